@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the tests labelled 'threads' with ThreadSanitizer and runs them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+build=build/tsan
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DSKYFORT_SANITIZE=thread -DSKYFORT_TESTS=ON -DSKYFORT_BENCH=OFF
+cmake --build "$build" -j "$jobs" --target threads_tests
+ctest --test-dir "$build" -j "$jobs" -L threads --output-on-failure --no-tests=ignore
