@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "wren/base/Ref.h"
@@ -104,8 +105,14 @@ public:
     void schedule(SelSchedule selector, Ref* target, float interval, bool paused);
     void unschedule(SelSchedule selector, Ref* target);
 
+    // Targets are keyed by address. A target that is a Ref is always keyed by its
+    // Ref part (the Ref* overloads below), so that a class with Ref as a second base
+    // finds its timers and its per-frame update under the same key; other objects
+    // must pass the same pointer every time.
+
     // Removes every timer of the target and its per-frame update.
     void unscheduleAllForTarget(void* target);
+    void unscheduleAllForTarget(Ref* target) { unscheduleAllForTarget(static_cast<void*>(target)); }
     // Removes every timer and the per-frame updates of priority >= minPriority.
     void unscheduleAllWithMinPriority(int32_t minPriority);
     void unscheduleAll();
@@ -113,15 +120,23 @@ public:
     // Per-frame updates: one per target. Lower priorities run first; equal
     // priorities run in registration order.
     void schedulePerFrame(SchedulerFunc callback, void* target, int32_t priority, bool paused);
+    void schedulePerFrame(SchedulerFunc callback, Ref* target, int32_t priority, bool paused) {
+        schedulePerFrame(std::move(callback), static_cast<void*>(target), priority, paused);
+    }
+    // Per-frame update calling `target->update(dt)`.
     template <typename T>
     void scheduleUpdate(T* target, int32_t priority, bool paused) {
-        schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
+        schedulePerFrame([target](float dt) { target->update(dt); }, keyOf(target), priority, paused);
     }
     void unscheduleUpdate(void* target);
+    void unscheduleUpdate(Ref* target) { unscheduleUpdate(static_cast<void*>(target)); }
 
-    // Stop or restart both the timers and the per-frame update of a target.
+    // Stop or restart both the timers and the per-frame update of a target;
+    // elapsed times are kept.
     void pauseTarget(void* target);
+    void pauseTarget(Ref* target) { pauseTarget(static_cast<void*>(target)); }
     void resumeTarget(void* target);
+    void resumeTarget(Ref* target) { resumeTarget(static_cast<void*>(target)); }
 
     // Any thread: queues `function` to run on the main thread at the end of the next tick.
     void performFunctionInMainThread(std::function<void()> function);
@@ -132,6 +147,15 @@ public:
     struct TimerElement;
 
 private:
+    template <typename T>
+    static void* keyOf(T* target) {
+        if constexpr (std::is_base_of_v<Ref, T>) {
+            return static_cast<Ref*>(target);
+        } else {
+            return target;
+        }
+    }
+
     void removeHashElement(TimerElement* element);
     void removeUpdateFromHash(UpdateEntry* entry);
     void priorityIn(UpdateEntry** list, SchedulerFunc callback, void* target, int32_t priority,
