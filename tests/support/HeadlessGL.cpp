@@ -1,0 +1,61 @@
+#include "tests/support/HeadlessGL.h"
+
+#include <GLES2/gl2.h>
+
+#include <mutex>
+#include <vector>
+
+namespace wren::test {
+
+std::ostream& operator<<(std::ostream& out, const Color& c) {
+    return out << "rgba(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+platform::GLContext* HeadlessGL::context() {
+    // Kept for the life of the process (reachable, so not a leak): tearing the
+    // context down during static destruction races the drivers' own exit handlers.
+    static platform::GLContext* shared = [] {
+        platform::GLContextOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.headless = true;
+        return platform::GLContext::create(options).release();
+    }();
+    if (shared && !shared->makeCurrent()) return nullptr;
+    return shared;
+}
+
+void GLTest::SetUp() {
+    gl_ = HeadlessGL::context();
+    if (!gl_) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, gl_->width(), gl_->height());
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFFu);
+    clear(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+int GLTest::width() const { return gl_ ? gl_->width() : 0; }
+
+int GLTest::height() const { return gl_ ? gl_->height() : 0; }
+
+Color GLTest::rgbaAt(int x, int y) const {
+    std::vector<uint8_t> pixel;
+    if (!platform::readPixelsRGBA(x, y, 1, 1, pixel)) return Color{};
+    return Color{pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+void GLTest::clear(float r, float g, float b, float a) {
+    glClearColor(r, g, b, a);
+    glClearDepthf(1.0f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GLTest::clear(Color c) { clear(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
+
+}  // namespace wren::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+
+#include "wren/platform/linux/GLContext.h"
+
+namespace wren::test {
+
+struct Color {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Color& c);
+
+// One headless OpenGL ES 2 context for the whole test process, made on first use.
+class HeadlessGL {
+public:
+    static constexpr int kWidth = 1136;
+    static constexpr int kHeight = 640;
+    // The context, made current; null when none can be made on this machine.
+    static platform::GLContext* context();
+};
+
+// Base of every test that draws. Skips the test when there is no GL; otherwise the
+// context is current, framebuffer 0 is bound, the viewport covers the whole surface,
+// the scissor test is off, pending GL errors are drained and the surface is cleared
+// to opaque black.
+class GLTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    platform::GLContext* gl() const { return gl_; }
+    int width() const;
+    int height() const;
+    // The pixel at (x, y) of the current framebuffer, GL coordinates: origin at the
+    // bottom left. All zero when it cannot be read.
+    Color rgbaAt(int x, int y) const;
+    // Clears colour (to the given colour), depth and stencil.
+    void clear(float r, float g, float b, float a = 1.0f);
+    void clear(Color c);
+
+private:
+    platform::GLContext* gl_ = nullptr;
+};
+
+}  // namespace wren::test
