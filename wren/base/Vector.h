@@ -16,8 +16,9 @@ namespace wren {
 // never touches reference counts. Null pointers are never stored.
 template <class T>
 class Vector {
-    static_assert(std::is_pointer_v<T> && std::is_base_of_v<Ref, std::remove_pointer_t<T>>,
-                  "wren::Vector holds pointers to Ref subclasses");
+    // Only the pointer-ness is checked here: the pointee may still be
+    // incomplete where a class declares a Vector of its own kind.
+    static_assert(std::is_pointer_v<T>, "wren::Vector holds pointers to Ref subclasses");
 
 public:
     using iterator = typename std::vector<T>::iterator;
