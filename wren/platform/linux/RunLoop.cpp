@@ -90,8 +90,11 @@ void RunLoop::compact() {
 }
 
 void RunLoop::runOnce() {
+    const bool stoppedBefore = stopped_;
     if (pump_) pump_();
     ++periods_;
+    // The pump saw the application end (window closed): draw no further frame.
+    if (stopped_ && !stoppedBefore) return;
     ++firing_;
     // By index: a callback may add links (appended, and not due before a full
     // interval) or invalidate any link, itself included.

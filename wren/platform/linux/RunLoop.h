@@ -52,7 +52,8 @@ public:
     // time) sleeps to the next 60 Hz boundary. A period that overran skips the
     // boundaries it missed instead of firing a burst to catch up.
     void run();
-    // Exactly one period; never sleeps (tests, single-step mode).
+    // Exactly one period; never sleeps (tests, single-step mode). When the pump
+    // stops the loop, that period fires no links.
     void runOnce();
     void stop();
     bool isStopped() const;
