@@ -3,7 +3,10 @@
 #include <uthash.h>
 #include <utlist.h>
 
+#include <cstdlib>
 #include <utility>
+
+#include "wren/base/RefArray.h"
 
 namespace wren {
 
@@ -29,7 +32,7 @@ struct Scheduler::UpdateHashEntry {
 
 // The timers of one target. The array holds one reference per timer.
 struct Scheduler::TimerElement {
-    std::vector<Timer*> timers;
+    RefArray* timers = nullptr;
     void* target = nullptr;  // key
     int32_t timerIndex = 0;
     Timer* currentTimer = nullptr;
@@ -40,30 +43,11 @@ struct Scheduler::TimerElement {
 
 namespace {
 
-constexpr size_t kInitialTimerCapacity = 10;
+constexpr int64_t kInitialTimerCapacity = 10;
 constexpr size_t kInitialQueueCapacity = 30;
 
-// Removes the timer at `index`, dropping the array's reference to it.
-void removeTimerAt(std::vector<Timer*>& timers, size_t index) {
-    Timer* timer = timers[index];
-    timers.erase(timers.begin() + static_cast<std::ptrdiff_t>(index));
-    timer->release();
-}
-
-// Releases from the last timer to the first, as the array does when emptied.
-void removeAllTimers(std::vector<Timer*>& timers) {
-    while (!timers.empty()) {
-        Timer* timer = timers.back();
-        timers.pop_back();
-        timer->release();
-    }
-}
-
-bool containsTimer(const std::vector<Timer*>& timers, const Timer* timer) {
-    for (const Timer* t : timers) {
-        if (t == timer) return true;
-    }
-    return false;
+TimerTargetSelector* timerAt(const RefArray* timers, int64_t index) {
+    return static_cast<TimerTargetSelector*>(timers->items[index]);
 }
 
 }  // namespace
@@ -122,7 +106,10 @@ bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, SelSchedule sel
     return true;
 }
 
-void TimerTargetSelector::trigger() {
+// The selector may belong to a class whose Ref part is not its first base; the
+// member pointer carries the adjustment, which the sanitizer's type check on the
+// adjusted object does not follow.
+__attribute__((no_sanitize("vptr"))) void TimerTargetSelector::trigger() {
     if (target_ && selector_) {
         (target_->*selector_)(elapsed_);
     }
@@ -144,7 +131,7 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::removeHashElement(TimerElement* element) {
-    removeAllTimers(element->timers);
+    refArrayFree(element->timers);
     HASH_DEL(hashForTimers_, element);
     delete element;
 }
@@ -163,21 +150,28 @@ void Scheduler::schedule(SelSchedule selector, Ref* target, float interval, uint
         element->target = key;
         // An existing element keeps its paused state; only a new one takes `paused`.
         element->paused = paused;
-        element->timers.reserve(kInitialTimerCapacity);
         HASH_ADD_PTR(hashForTimers_, target, element);
+    }
+
+    if (!element->timers) {
+        element->timers = refArrayNew(kInitialTimerCapacity);
+        // Same policy as the hash tables when memory runs out.
+        if (!element->timers) std::exit(-1);
     } else {
-        for (Timer* timer : element->timers) {
-            auto* selectorTimer = static_cast<TimerTargetSelector*>(timer);
-            if (selectorTimer->getSelector() == selector) {
-                selectorTimer->setInterval(interval);
+        for (int64_t i = 0; i < element->timers->count; ++i) {
+            TimerTargetSelector* timer = timerAt(element->timers, i);
+            if (timer->getSelector() == selector) {
+                timer->setInterval(interval);
                 return;
             }
         }
+        refArrayEnsureExtraCapacity(element->timers, 1);
     }
 
     auto* timer = new TimerTargetSelector;
     timer->initWithSelector(this, selector, target, interval, repeat, delay);
-    element->timers.push_back(timer);  // the creation reference becomes the array's
+    refArrayAppend(element->timers, timer);
+    timer->release();
 }
 
 void Scheduler::unschedule(SelSchedule selector, Ref* target) {
@@ -188,8 +182,9 @@ void Scheduler::unschedule(SelSchedule selector, Ref* target) {
     HASH_FIND_PTR(hashForTimers_, &key, element);
     if (!element) return;
 
-    for (size_t i = 0; i < element->timers.size(); ++i) {
-        auto* timer = static_cast<TimerTargetSelector*>(element->timers[i]);
+    if (!element->timers) return;
+    for (int64_t i = 0; i < element->timers->count; ++i) {
+        TimerTargetSelector* timer = timerAt(element->timers, i);
         if (timer->getSelector() != selector) continue;
 
         // A timer removed from inside its own call finishes that call first.
@@ -197,11 +192,11 @@ void Scheduler::unschedule(SelSchedule selector, Ref* target) {
             element->currentTimer->retain();
             element->currentTimerSalvaged = true;
         }
-        removeTimerAt(element->timers, i);
-        if (element->timerIndex >= static_cast<int32_t>(i)) {
+        refArrayRemoveAt(element->timers, i, true);
+        if (element->timerIndex >= i) {
             element->timerIndex--;
         }
-        if (element->timers.empty()) {
+        if (element->timers->count == 0) {
             if (currentTarget_ == element) {
                 currentTargetSalvaged_ = true;
             } else {
@@ -218,12 +213,12 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     TimerElement* element = nullptr;
     HASH_FIND_PTR(hashForTimers_, &target, element);
     if (element) {
-        if (element->currentTimer && !element->currentTimerSalvaged &&
-            containsTimer(element->timers, element->currentTimer)) {
+        if (element->timers && element->currentTimer && !element->currentTimerSalvaged &&
+            refArrayContains(element->timers, element->currentTimer)) {
             element->currentTimer->retain();
             element->currentTimerSalvaged = true;
         }
-        removeAllTimers(element->timers);
+        if (element->timers) refArrayRemoveAll(element->timers);
         if (currentTarget_ == element) {
             currentTargetSalvaged_ = true;
         } else {
@@ -409,11 +404,11 @@ void Scheduler::update(float dt) {
         currentTarget_ = element;
         currentTargetSalvaged_ = false;
 
-        if (!element->paused) {
-            for (element->timerIndex = 0;
-                 element->timerIndex < static_cast<int32_t>(element->timers.size());
+        if (!element->paused && element->timers) {
+            // The count is read again after every call: calls may add or remove timers.
+            for (element->timerIndex = 0; element->timerIndex < element->timers->count;
                  ++element->timerIndex) {
-                element->currentTimer = element->timers[static_cast<size_t>(element->timerIndex)];
+                element->currentTimer = timerAt(element->timers, element->timerIndex);
                 element->currentTimerSalvaged = false;
 
                 element->currentTimer->update(dt);
@@ -426,7 +421,7 @@ void Scheduler::update(float dt) {
         }
 
         TimerElement* next = static_cast<TimerElement*>(element->hh.next);
-        if (currentTargetSalvaged_ && element->timers.empty()) {
+        if (currentTargetSalvaged_ && (!element->timers || element->timers->count == 0)) {
             removeHashElement(element);
         }
         element = next;
