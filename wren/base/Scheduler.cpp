@@ -142,6 +142,10 @@ void Scheduler::schedule(SelSchedule selector, Ref* target, float interval, bool
 
 void Scheduler::schedule(SelSchedule selector, Ref* target, float interval, uint32_t repeat,
                          float delay, bool paused) {
+    // Such a timer could never fire, and the removals ignore a null target, so it
+    // would only sit in the table until the scheduler goes.
+    if (!target || !selector) return;
+
     void* key = target;
     TimerElement* element = nullptr;
     HASH_FIND_PTR(hashForTimers_, &key, element);
@@ -303,6 +307,9 @@ void Scheduler::appendIn(UpdateEntry** list, SchedulerFunc callback, void* targe
 
 void Scheduler::schedulePerFrame(SchedulerFunc callback, void* target, int32_t priority,
                                  bool paused) {
+    // The removals ignore a null target: such an entry could never be removed.
+    if (!target || !callback) return;
+
     UpdateHashEntry* hashEntry = nullptr;
     HASH_FIND_PTR(hashForUpdates_, &target, hashEntry);
     if (hashEntry) {

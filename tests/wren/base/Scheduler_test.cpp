@@ -480,6 +480,19 @@ TEST_F(SchedulerTest, NullTargetsAndSelectorsAreIgnoredByRemovals) {
     EXPECT_EQ(journal_.ticksOf("p.a"), std::vector<int>{2});
 }
 
+TEST_F(SchedulerTest, NullTargetsAreNotRegistered) {
+    // Nothing could ever remove them again; the leak checker would see them left
+    // behind when the fixture destroys the scheduler.
+    bool called = false;
+    scheduler_->schedule(kA, static_cast<Ref*>(nullptr), 0.0f, false);
+    scheduler_->schedule(nullptr, probe("p"), 0.0f, false);
+    scheduler_->schedulePerFrame([&](float) { called = true; }, static_cast<void*>(nullptr), 0,
+                                 false);
+    tick(0.1f, 2);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(journal_.calls.empty());
+}
+
 TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesItsTimers) {
     Probe* p = probe("p");
     scheduler_->schedule(kA, p, 0.0f, false);
