@@ -1,0 +1,51 @@
+#include "wren/renderer/QuadCommand.h"
+
+#include "wren/renderer/GLProgram.h"
+#include "wren/renderer/GLProgramState.h"
+#include "wren/renderer/GLStateCache.h"
+
+#include <xxhash.h>
+
+namespace wren {
+
+QuadCommand::QuadCommand() { type_ = Type::QUAD; }
+
+void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
+                       const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
+                       const Mat4& modelView) {
+    globalOrder_ = globalOrder;
+    quads_ = quads;
+    quadsCount_ = quadCount;
+    mv_ = modelView;
+    if (textureID_ != textureId || blendType_.src != blendType.src || blendType_.dst != blendType.dst ||
+        glProgramState_ != glProgramState) {
+        textureID_ = textureId;
+        blendType_ = blendType;
+        glProgramState_ = glProgramState;
+        generateMaterialID();
+    }
+}
+
+void QuadCommand::generateMaterialID() {
+    if (!glProgramState_ || glProgramState_->getUniformCount() > 0) {
+        // Uniform values are per command: such commands never merge.
+        materialID_ = 0;
+        return;
+    }
+    const GLProgram* program = glProgramState_->getGLProgram();
+    const int32_t hashed[4] = {
+        static_cast<int32_t>(program ? program->getProgram() : 0),
+        static_cast<int32_t>(textureID_),
+        static_cast<int32_t>(blendType_.src),
+        static_cast<int32_t>(blendType_.dst),
+    };
+    materialID_ = XXH32(hashed, sizeof(hashed), 0);
+}
+
+void QuadCommand::useMaterial() const {
+    GL::bindTexture2D(textureID_);
+    GL::blendFunc(blendType_.src, blendType_.dst);
+    if (glProgramState_) glProgramState_->apply(mv_);
+}
+
+}  // namespace wren

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "wren/math/BlendFunc.h"
+#include "wren/math/Mat4.h"
+#include "wren/renderer/RenderCommand.h"
+#include "wren/renderer/VertexTypes.h"
+
+#include <GLES2/gl2.h>
+
+#include <sys/types.h>
+
+namespace wren {
+
+class GLProgramState;
+
+// Quads of one texture, blend function and program state; consecutive quad commands
+// with the same non-zero material id are drawn with one call.
+class QuadCommand : public RenderCommand {
+public:
+    QuadCommand();
+
+    // The quads are not copied: they must stay valid until the frame was rendered.
+    void init(float globalOrder, GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType,
+              V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& modelView);
+    void useMaterial() const;
+
+    uint32_t getMaterialID() const { return materialID_; }
+    GLuint getTextureID() const { return textureID_; }
+    V3F_C4B_T2F_Quad* getQuads() const { return quads_; }
+    ssize_t getQuadCount() const { return quadsCount_; }
+    GLProgramState* getGLProgramState() const { return glProgramState_; }
+    BlendFunc getBlendType() const { return blendType_; }
+    const Mat4& getModelView() const { return mv_; }
+
+protected:
+    void generateMaterialID();
+
+    uint32_t materialID_ = 0;
+    GLuint textureID_ = 0;
+    GLProgramState* glProgramState_ = nullptr;
+    BlendFunc blendType_ = BlendFunc::DISABLE;
+    V3F_C4B_T2F_Quad* quads_ = nullptr;
+    ssize_t quadsCount_ = 0;
+    Mat4 mv_;
+};
+
+}  // namespace wren

@@ -1,0 +1,362 @@
+#include "wren/renderer/Renderer.h"
+
+#include "wren/base/Configuration.h"
+#include "wren/base/Director.h"
+#include "wren/renderer/BatchCommand.h"
+#include "wren/renderer/CustomCommand.h"
+#include "wren/renderer/GLExtensions.h"
+#include "wren/renderer/GLStateCache.h"
+#include "wren/renderer/GroupCommand.h"
+#include "wren/renderer/MeshCommand.h"
+#include "wren/renderer/QuadCommand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace wren {
+
+namespace {
+
+bool compareRenderCommand(RenderCommand* a, RenderCommand* b) { return a->getGlobalOrder() < b->getGlobalOrder(); }
+
+bool vaoEnabled() { return Configuration::getInstance()->supportsShareableVAO(); }
+
+void setQuadAttribPointers() {
+    constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+}  // namespace
+
+// ---- RenderQueue ----
+
+void RenderQueue::push_back(RenderCommand* command) {
+    const float z = command->getGlobalOrder();
+    if (z < 0) {
+        queueNegZ_.push_back(command);
+    } else if (z > 0) {
+        queuePosZ_.push_back(command);
+    } else {
+        queue0_.push_back(command);
+    }
+}
+
+ssize_t RenderQueue::size() const {
+    return static_cast<ssize_t>(queueNegZ_.size() + queue0_.size() + queuePosZ_.size());
+}
+
+void RenderQueue::sort() {
+    std::sort(queueNegZ_.begin(), queueNegZ_.end(), compareRenderCommand);
+    std::sort(queuePosZ_.begin(), queuePosZ_.end(), compareRenderCommand);
+}
+
+RenderCommand* RenderQueue::operator[](ssize_t index) const {
+    if (index < 0) return nullptr;
+    auto i = static_cast<size_t>(index);
+    if (i < queueNegZ_.size()) return queueNegZ_[i];
+    i -= queueNegZ_.size();
+    if (i < queue0_.size()) return queue0_[i];
+    i -= queue0_.size();
+    if (i < queuePosZ_.size()) return queuePosZ_[i];
+    return nullptr;
+}
+
+void RenderQueue::clear() {
+    queueNegZ_.clear();
+    queue0_.clear();
+    queuePosZ_.clear();
+}
+
+// ---- Renderer ----
+
+Renderer::Renderer()
+    : quads_(new V3F_C4B_T2F_Quad[VBO_SIZE]), indices_(new GLushort[INDEX_VBO_SIZE]) {
+    groupCommandManager_ = new GroupCommandManager();
+    commandGroupStack_.push(0);
+    renderGroups_.emplace_back();
+    batchedQuadCommands_.reserve(64);
+    std::memset(static_cast<void*>(quads_.get()), 0, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE);
+    std::memset(indices_.get(), 0, sizeof(GLushort) * INDEX_VBO_SIZE);
+}
+
+Renderer::~Renderer() {
+    renderGroups_.clear();
+    groupCommandManager_->release();
+    groupCommandManager_ = nullptr;
+    if (glViewAssigned_) {
+        glDeleteBuffers(2, buffersVBO_);
+        if (vaoEnabled() && quadVAO_) {
+            glext::deleteVertexArrays(1, &quadVAO_);
+            GL::bindVAO(0);
+        }
+    }
+}
+
+void Renderer::initGLView() {
+    setupIndices();
+    setupBuffer();
+    glViewAssigned_ = true;
+}
+
+void Renderer::setupIndices() {
+    for (int i = 0; i < VBO_SIZE; ++i) {
+        const auto v = static_cast<GLushort>(i * 4);
+        GLushort* index = &indices_[static_cast<size_t>(i) * 6];
+        index[0] = v;
+        index[1] = static_cast<GLushort>(v + 1);
+        index[2] = static_cast<GLushort>(v + 2);
+        index[3] = static_cast<GLushort>(v + 3);
+        index[4] = static_cast<GLushort>(v + 2);
+        index[5] = static_cast<GLushort>(v + 1);
+    }
+}
+
+void Renderer::setupBuffer() {
+    if (vaoEnabled()) {
+        setupVBOAndVAO();
+    } else {
+        glGenBuffers(2, buffersVBO_);
+        setupVBO();
+    }
+}
+
+void Renderer::setupVBOAndVAO() {
+    glext::genVertexArrays(1, &quadVAO_);
+    GL::bindVAO(quadVAO_);
+
+    glGenBuffers(2, buffersVBO_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE, quads_.get(), GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    setQuadAttribPointers();
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, indices_.get(), GL_STATIC_DRAW);
+
+    GL::bindVAO(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVBO() {
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE, quads_.get(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, indices_.get(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+    const int renderQueue = commandGroupStack_.top();
+    if (!command || renderQueue < 0 || static_cast<size_t>(renderQueue) >= renderGroups_.size()) return;
+    renderGroups_[static_cast<size_t>(renderQueue)].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID) { commandGroupStack_.push(renderQueueID); }
+
+void Renderer::popGroup() {
+    // The main queue stays at the bottom: an unmatched pop must not leave addCommand
+    // without a queue.
+    if (commandGroupStack_.size() > 1) commandGroupStack_.pop();
+}
+
+int Renderer::createRenderQueue() {
+    renderGroups_.emplace_back();
+    return static_cast<int>(renderGroups_.size()) - 1;
+}
+
+void Renderer::render() {
+    if (glViewAssigned_) {
+        drawnBatches_ = 0;
+        drawnVertices_ = 0;
+        for (auto& queue : renderGroups_) queue.sort();
+        visitRenderQueue(renderGroups_[0]);
+        flush();
+    }
+    clean();
+}
+
+void Renderer::visitRenderQueue(const RenderQueue& queue) {
+    const ssize_t size = queue.size();
+    for (ssize_t index = 0; index < size; ++index) {
+        RenderCommand* command = queue[index];
+        if (!command) continue;
+        switch (command->getType()) {
+            case RenderCommand::Type::QUAD:
+                processQuadCommand(static_cast<QuadCommand*>(command));
+                break;
+            case RenderCommand::Type::CUSTOM:
+                flush();
+                static_cast<CustomCommand*>(command)->execute();
+                break;
+            case RenderCommand::Type::BATCH:
+                flush();
+                static_cast<BatchCommand*>(command)->execute();
+                break;
+            case RenderCommand::Type::GROUP: {
+                flush();
+                const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+                if (id >= 0 && static_cast<size_t>(id) < renderGroups_.size()) {
+                    visitRenderQueue(renderGroups_[static_cast<size_t>(id)]);
+                }
+                break;
+            }
+            case RenderCommand::Type::MESH: {
+                auto* mesh = static_cast<MeshCommand*>(command);
+                drawBatchedQuads();
+                lastMaterialID_ = 0;
+                if (lastBatchedMeshCommand_ && lastBatchedMeshCommand_->getMaterialID() == mesh->getMaterialID()) {
+                    mesh->batchDraw();
+                } else {
+                    if (lastBatchedMeshCommand_) lastBatchedMeshCommand_->postBatchDraw();
+                    mesh->preBatchDraw();
+                    mesh->batchDraw();
+                    lastBatchedMeshCommand_ = mesh;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void Renderer::processQuadCommand(QuadCommand* command) {
+    if (lastBatchedMeshCommand_) {
+        lastBatchedMeshCommand_->postBatchDraw();
+        lastBatchedMeshCommand_ = nullptr;
+    }
+    const ssize_t total = command->getQuadCount();
+    if (total <= 0 || !command->getQuads()) return;
+    if (numQuads_ + total > VBO_SIZE) drawBatchedQuads();
+
+    // A command larger than the whole buffer (a particle system with a big pool) is
+    // buffered and drawn in parts instead of overrunning the buffer.
+    ssize_t done = 0;
+    while (done < total) {
+        if (numQuads_ == VBO_SIZE) drawBatchedQuads();
+        const ssize_t part = std::min<ssize_t>(total - done, VBO_SIZE - numQuads_);
+        batchedQuadCommands_.push_back({command, part});
+        V3F_C4B_T2F_Quad* destination = &quads_[static_cast<size_t>(numQuads_)];
+        std::memcpy(static_cast<void*>(destination), command->getQuads() + done,
+                    sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(part));
+        convertToWorldCoordinates(destination, part, command->getModelView());
+        numQuads_ += static_cast<int>(part);
+        done += part;
+    }
+}
+
+void Renderer::convertToWorldCoordinates(V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView) {
+    for (ssize_t i = 0; i < quantity; ++i) {
+        V3F_C4B_T2F_Quad& q = quads[i];
+        modelView.transformPoint(&q.bl.vertices);
+        modelView.transformPoint(&q.br.vertices);
+        modelView.transformPoint(&q.tr.vertices);
+        modelView.transformPoint(&q.tl.vertices);
+    }
+}
+
+void Renderer::drawBatchedQuads() {
+    if (numQuads_ <= 0 || batchedQuadCommands_.empty()) return;
+
+    const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(numQuads_));
+    const bool useVAO = vaoEnabled();
+    if (useVAO) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+        // Re-specifying the storage lets the driver orphan the copy still in use.
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped) {
+            std::memcpy(mapped, quads_.get(), static_cast<size_t>(bytes));
+            glext::unmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quads_.get());
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        GL::bindVAO(quadVAO_);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, quads_.get(), GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setQuadAttribPointers();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
+    }
+
+    ssize_t start = 0;
+    ssize_t pending = 0;
+    auto drawPending = [&]() {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const GLvoid*>(start * 6 * static_cast<ssize_t>(sizeof(GLushort))));
+        ++drawnBatches_;
+        drawnVertices_ += pending * 6;
+        start += pending;
+        pending = 0;
+    };
+    for (const BatchedQuads& batched : batchedQuadCommands_) {
+        const uint32_t materialID = batched.command->getMaterialID();
+        if (materialID != lastMaterialID_ || materialID == 0) {
+            if (pending > 0) drawPending();
+            batched.command->useMaterial();
+            lastMaterialID_ = materialID;
+        }
+        pending += batched.count;
+    }
+    if (pending > 0) drawPending();
+
+    if (useVAO) {
+        GL::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    batchedQuadCommands_.clear();
+    numQuads_ = 0;
+}
+
+void Renderer::flush() {
+    drawBatchedQuads();
+    lastMaterialID_ = 0;
+    if (lastBatchedMeshCommand_) {
+        lastBatchedMeshCommand_->postBatchDraw();
+        lastBatchedMeshCommand_ = nullptr;
+    }
+}
+
+void Renderer::clean() {
+    for (auto& queue : renderGroups_) queue.clear();
+    batchedQuadCommands_.clear();
+    numQuads_ = 0;
+    lastMaterialID_ = 0;
+    lastBatchedMeshCommand_ = nullptr;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+    const Size screen = Director::getInstance()->getWinSize();
+    const float hw = screen.width / 2;
+    const float hh = screen.height / 2;
+    const float sx = size.width / 2;
+    const float sy = size.height / 2;
+
+    Vec4 centre(sx, sy, 0.0f, 1.0f);
+    transform.transformVector(&centre);
+    centre.x -= hw;
+    centre.y -= hh;
+
+    const float* m = transform.m;
+    const float wx = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
+    const float wy = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
+    return std::fabs(centre.x) - wx < hw && std::fabs(centre.y) - wy < hh;
+}
+
+}  // namespace wren

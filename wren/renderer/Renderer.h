@@ -1,0 +1,111 @@
+#pragma once
+
+#include "wren/math/Geometry.h"
+#include "wren/math/Mat4.h"
+#include "wren/renderer/RenderCommand.h"
+#include "wren/renderer/VertexTypes.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
+#include <stack>
+#include <sys/types.h>
+#include <vector>
+
+namespace wren {
+
+class GroupCommandManager;
+class MeshCommand;
+class QuadCommand;
+
+// The commands of one queue, in three runs by sign of their global order. Only the
+// negative and positive runs are sorted; the zero run keeps arrival order.
+class RenderQueue {
+public:
+    void push_back(RenderCommand* command);
+    ssize_t size() const;
+    void sort();
+    // Negative run first, then zero, then positive; null past the end.
+    RenderCommand* operator[](ssize_t index) const;
+    void clear();
+
+private:
+    std::vector<RenderCommand*> queueNegZ_;
+    std::vector<RenderCommand*> queue0_;
+    std::vector<RenderCommand*> queuePosZ_;
+};
+
+// Turns one frame of queued render commands into GL calls: sorts the queues by
+// global order and draws consecutive quads of one material with a single call.
+class Renderer {
+public:
+    // Quads whose six 16-bit indices still fit: 10922 x 6 = 65532.
+    static constexpr int VBO_SIZE = 10922;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6;
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Builds the index array and GL buffers; needs a current context.
+    void initGLView();
+
+    void addCommand(RenderCommand* command);
+    void pushGroup(int renderQueueID);
+    void popGroup();
+    int createRenderQueue();
+
+    // Draws and then empties every queue; without a GL view it only empties them.
+    void render();
+    // Empties every queue and the batching state without drawing.
+    void clean();
+
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    GroupCommandManager* getGroupCommandManager() const { return groupCommandManager_; }
+
+    // Statistics of the last render; nodes and atlases that draw by themselves add to them.
+    ssize_t getDrawnBatches() const { return drawnBatches_; }
+    ssize_t getDrawnVertices() const { return drawnVertices_; }
+    void addDrawnBatches(ssize_t number) { drawnBatches_ += number; }
+    void addDrawnVertices(ssize_t number) { drawnVertices_ += number; }
+
+    bool isGLViewAssigned() const { return glViewAssigned_; }
+
+protected:
+    void setupIndices();
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+    void visitRenderQueue(const RenderQueue& queue);
+    void processQuadCommand(QuadCommand* command);
+    void drawBatchedQuads();
+    void flush();
+    void convertToWorldCoordinates(V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView);
+
+    // A run of quads in the buffer that came from one command (a large command may
+    // be spread over several buffer fills).
+    struct BatchedQuads {
+        QuadCommand* command;
+        ssize_t count;
+    };
+
+    std::stack<int> commandGroupStack_;
+    std::vector<RenderQueue> renderGroups_;
+    uint32_t lastMaterialID_ = 0;
+    MeshCommand* lastBatchedMeshCommand_ = nullptr;
+    std::vector<BatchedQuads> batchedQuadCommands_;
+    std::unique_ptr<V3F_C4B_T2F_Quad[]> quads_;
+    std::unique_ptr<GLushort[]> indices_;
+    GLuint quadVAO_ = 0;
+    GLuint buffersVBO_[2] = {0, 0};  // vertex buffer, index buffer
+    int numQuads_ = 0;
+    bool glViewAssigned_ = false;
+    ssize_t drawnBatches_ = 0;
+    ssize_t drawnVertices_ = 0;
+    GroupCommandManager* groupCommandManager_ = nullptr;
+};
+
+}  // namespace wren
