@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace wren::ZipUtils {
 
@@ -61,7 +62,7 @@ int32_t inflateCCZBuffer(const unsigned char* buffer, int64_t length, unsigned c
     const int64_t compressedLength = length - 16;
     if (announced == 0 ||
         int64_t(announced) > plausibleInflatedLimit(compressedLength, kMaxInflatedLength) ||
-        compressedLength > int64_t(ULONG_MAX)) {
+        uint64_t(compressedLength) > std::numeric_limits<uLong>::max()) {
         return -1;
     }
 

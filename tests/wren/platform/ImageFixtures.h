@@ -1,0 +1,152 @@
+#pragma once
+
+// Builders for the image and container bytes the decoding tests feed in: PNGs written
+// with libpng, gzip / zlib / WRZ wrappers written with zlib, packed texture records and
+// little-endian header fields.
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace wren::test {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void putLE16(Bytes& b, size_t at, uint32_t v) {
+    if (b.size() < at + 2) b.resize(at + 2);
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+inline void putLE32(Bytes& b, size_t at, uint32_t v) {
+    if (b.size() < at + 4) b.resize(at + 4);
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+inline void putLE64(Bytes& b, size_t at, uint64_t v) {
+    putLE32(b, at, uint32_t(v));
+    putLE32(b, at + 4, uint32_t(v >> 32));
+}
+inline void putBE16(Bytes& b, size_t at, uint32_t v) {
+    if (b.size() < at + 2) b.resize(at + 2);
+    b[at] = uint8_t(v >> 8);
+    b[at + 1] = uint8_t(v);
+}
+inline void putBE32(Bytes& b, size_t at, uint32_t v) {
+    if (b.size() < at + 4) b.resize(at + 4);
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+inline void putText(Bytes& b, size_t at, const char* text) {
+    const size_t n = std::strlen(text);
+    if (b.size() < at + n) b.resize(at + n);
+    std::memcpy(b.data() + at, text, n);
+}
+inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+// deflate with the given window bits: 15 zlib wrapper, 31 gzip wrapper.
+inline Bytes deflateBytes(const Bytes& in, int windowBits, int level = Z_BEST_COMPRESSION) {
+    z_stream s;
+    std::memset(&s, 0, sizeof(s));
+    if (deflateInit2(&s, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    Bytes out(deflateBound(&s, uLong(in.size())) + 64);
+    s.next_in = const_cast<Bytef*>(in.data());
+    s.avail_in = uInt(in.size());
+    s.next_out = out.data();
+    s.avail_out = uInt(out.size());
+    const int rc = deflate(&s, Z_FINISH);
+    out.resize(out.size() - s.avail_out);
+    deflateEnd(&s);
+    return rc == Z_STREAM_END ? out : Bytes{};
+}
+inline Bytes gzipBytes(const Bytes& in) { return deflateBytes(in, 15 + 16); }
+inline Bytes zlibBytes(const Bytes& in) { return deflateBytes(in, 15); }
+
+// A WRZ container around `in`: big-endian header, then one zlib stream.
+inline Bytes wrzBytes(const Bytes& in, const char* signature = "WRZ!", uint16_t type = 0, uint16_t version = 2,
+                      uint32_t announced = 0xFFFFFFFF) {
+    Bytes out(16, 0);
+    putText(out, 0, signature);
+    putBE16(out, 4, type);
+    putBE16(out, 6, version);
+    putBE32(out, 12, announced == 0xFFFFFFFF ? uint32_t(in.size()) : announced);
+    append(out, zlibBytes(in));
+    return out;
+}
+
+struct PngSpec {
+    int width = 1;
+    int height = 1;
+    int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int bitDepth = 8;
+    Bytes pixels;                    // rows top first, packed as libpng takes them
+    std::vector<png_color> palette;  // for palette images
+    Bytes paletteAlpha;              // tRNS entries for palette images
+};
+
+inline void pngWriteToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+inline void pngFlushNothing(png_structp) {}
+
+inline Bytes makePng(const PngSpec& spec) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, pngWriteToVector, pngFlushNothing);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (!spec.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+    }
+    png_write_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    for (int y = 0; y < spec.height; ++y) {
+        png_write_row(png, const_cast<png_bytep>(spec.pixels.data() + size_t(y) * rowBytes));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+inline Bytes makeRgbaPng(int width, int height, const Bytes& rgba) {
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.pixels = rgba;
+    return makePng(spec);
+}
+
+// The texture record of the engine layer's texture files: 16-byte header and texels.
+inline Bytes textureRecord(uint16_t width, uint16_t height, uint32_t format, const Bytes& texels,
+                           uint32_t magic = 0x027CC250) {
+    Bytes out;
+    putLE16(out, 0, width);
+    putLE16(out, 2, height);
+    putLE32(out, 4, format);
+    putLE32(out, 8, uint32_t(texels.size()));
+    putLE32(out, 12, magic);
+    append(out, texels);
+    return out;
+}
+
+// A packed data file around `body`: zlib-compressed when `compress`, stored otherwise.
+inline Bytes packedFile(const Bytes& body, bool compress) {
+    Bytes stored = compress ? zlibBytes(body) : body;
+    Bytes out(76, 0);
+    putLE32(out, 0, 0x0138D470);
+    putLE32(out, 4, uint32_t(stored.size()));
+    putLE32(out, 8, uint32_t(body.size()));
+    putText(out, 12, "0123456789abcdef0123456789abcdef");
+    append(out, stored);
+    return out;
+}
+
+}  // namespace wren::test
