@@ -2,6 +2,7 @@
 
 #include "wren/base/__Array.h"
 #include "wren/base/__String.h"
+#include "wren/platform/FileUtils.h"
 
 namespace wren {
 
@@ -45,6 +46,10 @@ __Dictionary* __Dictionary::newFromValueMap(const ValueMap& map) {
         object->release();
     }
     return dictionary;
+}
+
+__Dictionary* __Dictionary::createWithContentsOfFile(const std::string& path) {
+    return newFromValueMap(FileUtils::getInstance()->getValueMapFromFile(path));
 }
 
 __Dictionary::~__Dictionary() {

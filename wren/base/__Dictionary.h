@@ -32,6 +32,10 @@ public:
     // dictionaries, vectors arrays, everything else the __String of
     // Value::asString. The caller owns the result (count 1).
     static __Dictionary* newFromValueMap(const ValueMap& map);
+    // The property-list dictionary file at `path` (resolved by the file
+    // utilities), converted as newFromValueMap. The caller owns the result
+    // (count 1); a missing file gives an empty dictionary.
+    static __Dictionary* createWithContentsOfFile(const std::string& path);
 
     __Dictionary() = default;
     ~__Dictionary() override;

@@ -4,6 +4,7 @@
 #include "wren/base/ZipUtils.h"
 #include "wren/platform/ATITC.h"
 #include "wren/platform/ETC1.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/platform/PackedFormats.h"
 #include "wren/platform/S3TC.h"
 #include "wren/platform/TGALib.h"
@@ -117,20 +118,9 @@ void Image::discardData() {
 }
 
 Data Image::readFileData(const std::string& path) {
-    Data result;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return result;
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > kMaxImageBytes) return result;
-    in.seekg(0);
-    auto* bytes = static_cast<unsigned char*>(std::malloc(size_t(size)));
-    if (!bytes) return result;
-    if (!in.read(reinterpret_cast<char*>(bytes), size)) {
-        std::free(bytes);
-        return result;
-    }
-    result.fastSet(bytes, size);
-    return result;
+    // The writable folder first, so that downloaded images replace the bundle's.
+    FileUtils* fileUtils = FileUtils::getInstance();
+    return fileUtils ? fileUtils->getDataFromFile(path) : Data();
 }
 
 bool Image::initWithImageFile(const std::string& path) {

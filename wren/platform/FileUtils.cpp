@@ -1,0 +1,336 @@
+#include "wren/platform/FileUtils.h"
+
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "wren/platform/linux/FileUtilsLinux.h"
+
+namespace wren {
+
+FileUtils* FileUtils::s_sharedFileUtils = nullptr;
+bool FileUtils::s_popupNotify = true;
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// Opens `path` for a whole-file read. Only regular files count: a folder opens
+// fine with stdio but has no length to read.
+FilePtr openRegularFile(const std::string& path, const char* mode) {
+    if (path.empty() || !mode) return nullptr;
+    FilePtr file(std::fopen(path.c_str(), mode));
+    if (!file) return nullptr;
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    return file;
+}
+
+// The length of an open file, or -1 when it cannot be told or is beyond the limit.
+int64_t fileLength(FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long length = std::ftell(file);
+    if (length < 0 || int64_t(length) > FileUtils::kMaxFileBytes) return -1;
+    if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
+    return int64_t(length);
+}
+
+std::string withTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    if (!s_sharedFileUtils) {
+        s_sharedFileUtils = new FileUtilsLinux();
+        if (!s_sharedFileUtils->init()) {
+            delete s_sharedFileUtils;
+            s_sharedFileUtils = nullptr;
+        }
+    }
+    return s_sharedFileUtils;
+}
+
+void FileUtils::destroyInstance() {
+    delete s_sharedFileUtils;
+    s_sharedFileUtils = nullptr;
+}
+
+FileUtils::FileUtils() {
+    filenameLookupDict_.max_load_factor(1.0f);
+    fullPathCache_.max_load_factor(1.0f);
+}
+
+FileUtils::~FileUtils() = default;
+
+bool FileUtils::init() {
+    searchPaths_.push_back(defaultResRootPath_);
+    searchResolutionsOrder_.push_back("");
+    return true;
+}
+
+void FileUtils::purgeCachedEntries() {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    fullPathCache_.clear();
+}
+
+// ---- whole-file reads ------------------------------------------------------
+
+Data FileUtils::getData(const std::string& filename, bool forString) {
+    Data result;
+    if (filename.empty()) return result;
+    const char* mode = forString ? "rt" : "rb";
+
+    FilePtr file = openRegularFile(getWritablePath() + "/" + filename, mode);
+    if (!file) file = openRegularFile(fullPathForFilename(filename), mode);
+    if (!file) return result;
+
+    const int64_t length = fileLength(file.get());
+    if (length <= 0) return result;
+    const size_t capacity = size_t(length) + (forString ? 1 : 0);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
+    if (!buffer) return result;
+    const size_t read = std::fread(buffer, 1, size_t(length), file.get());
+    if (forString) buffer[read] = '\0';
+    if (read == 0) {
+        std::free(buffer);
+        return result;
+    }
+    result.fastSet(buffer, int64_t(read));
+    return result;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) {
+    const Data data = getData(filename, true);
+    if (data.isNull()) return std::string();
+    const char* text = reinterpret_cast<const char*>(data.getBytes());
+    return std::string(text, strnlen(text, size_t(data.getSize())));
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename) { return getData(filename, false); }
+
+unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, ssize_t* size) {
+    if (size) *size = 0;
+    FilePtr file = openRegularFile(fullPathForFilename(filename), mode);
+    if (!file) return nullptr;
+    const int64_t length = fileLength(file.get());
+    if (length < 0) return nullptr;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(std::max<size_t>(size_t(length), 1)));
+    if (!buffer) return nullptr;
+    const size_t read = std::fread(buffer, 1, size_t(length), file.get());
+    if (size) *size = ssize_t(read);
+    return buffer;
+}
+
+unsigned char* FileUtils::getFileData(const char* filename, const char* mode, ssize_t* size) {
+    if (size) *size = 0;
+    if (!filename) return nullptr;
+    FilePtr file = openRegularFile(fullPathForFilename(filename), mode);
+    if (!file) return nullptr;
+    const int64_t length = fileLength(file.get());
+    if (length < 0) return nullptr;
+    auto* buffer = new (std::nothrow) unsigned char[std::max<size_t>(size_t(length), 1)];
+    if (!buffer) return nullptr;
+    const size_t read = std::fread(buffer, 1, size_t(length), file.get());
+    if (size) *size = ssize_t(read);
+    return buffer;
+}
+
+unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
+                                             ssize_t* size) {
+    if (size) *size = 0;
+    if (zipFilePath.empty() || filename.empty()) return nullptr;
+
+    unzFile zip = unzOpen64(zipFilePath.c_str());
+    if (!zip) return nullptr;
+    unsigned char* buffer = nullptr;
+    do {
+        if (unzLocateFile(zip, filename.c_str(), 1) != UNZ_OK) break;
+        char entryName[260];
+        unz_file_info64 info {};
+        if (unzGetCurrentFileInfo64(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        // The size comes from the archive's own directory: check it before trusting
+        // it with an allocation, and check that the entry really holds that much.
+        const uint64_t claimed = info.uncompressed_size;
+        if (claimed == 0 || claimed > uint64_t(kMaxFileBytes) || claimed > UINT_MAX) break;
+        if (unzOpenCurrentFile(zip) != UNZ_OK) break;
+        buffer = static_cast<unsigned char*>(std::malloc(size_t(claimed)));
+        const int read = buffer ? unzReadCurrentFile(zip, buffer, unsigned(claimed)) : -1;
+        // Closing after a full read also verifies the entry's checksum.
+        const int closed = unzCloseCurrentFile(zip);
+        if (read < 0 || uint64_t(read) != claimed || closed != UNZ_OK) {
+            std::free(buffer);
+            buffer = nullptr;
+            break;
+        }
+        if (size) *size = ssize_t(claimed);
+    } while (false);
+    unzClose(zip);
+    return buffer;
+}
+
+// ---- resolution ------------------------------------------------------------
+
+bool FileUtils::cachedFullPath(const std::string& filename, std::string& out) {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    auto it = fullPathCache_.find(filename);
+    if (it == fullPathCache_.end()) return false;
+    out = it->second;
+    return true;
+}
+
+std::string FileUtils::searchFullPath(const std::string& filename) {
+    const std::string newFilename = getNewFilename(filename);
+    for (const std::string& searchPath : searchPaths_) {
+        for (const std::string& resolution : searchResolutionsOrder_) {
+            std::string fullPath = getPathForFilename(newFilename, resolution, searchPath);
+            if (!fullPath.empty()) {
+                std::lock_guard<std::mutex> lock(cacheMutex_);
+                fullPathCache_.insert_or_assign(filename, fullPath);
+                return fullPath;
+            }
+        }
+    }
+    return std::string();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) {
+    if (filename.empty()) return std::string();
+    if (isAbsolutePath(filename)) return filename;
+    std::string cached;
+    if (cachedFullPath(filename, cached)) return cached;
+    std::string found = searchFullPath(filename);
+    return found.empty() ? filename : found;
+}
+
+bool FileUtils::isFileExist(const std::string& filename) {
+    if (isAbsolutePath(filename)) return isFileExistInternal(filename);
+    std::string cached;
+    if (cachedFullPath(filename, cached)) return true;
+    if (filename.empty()) return false;
+    return !searchFullPath(filename).empty();
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+
+std::string FileUtils::getNewFilename(const std::string& filename) const {
+    auto it = filenameLookupDict_.find(filename);
+    return it == filenameLookupDict_.end() ? filename : it->second.asString();
+}
+
+std::string FileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+                                          const std::string& searchPath) {
+    std::string file = filename;
+    std::string filePath;
+    const size_t slash = filename.find_last_of('/');
+    if (slash != std::string::npos) {
+        filePath = filename.substr(0, slash + 1);
+        file = filename.substr(slash + 1);
+    }
+    return getFullPathForDirectoryAndFilename(searchPath + filePath + resolutionDirectory, file);
+}
+
+std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                          const std::string& filename) {
+    std::string fullPath = withTrailingSlash(directory) + filename;
+    return isFileExistInternal(fullPath) ? fullPath : std::string();
+}
+
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile) {
+    const size_t slash = relativeFile.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : relativeFile.substr(0, slash + 1);
+    return directory + getNewFilename(filename);
+}
+
+// ---- translation table -----------------------------------------------------
+
+void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename) {
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) return;
+    ValueMap dict = getValueMapFromFile(fullPath);
+    if (dict.empty()) return;
+    auto metadata = dict.find("metadata");
+    if (metadata == dict.end() || metadata->second.getType() != Value::Type::MAP) return;
+    const ValueMap& meta = metadata->second.asValueMap();
+    auto version = meta.find("version");
+    if (version == meta.end() || version->second.asInt() != 1) return;
+    auto filenames = dict.find("filenames");
+    if (filenames == dict.end() || filenames->second.getType() != Value::Type::MAP) return;
+    setFilenameLookupDictionary(filenames->second.asValueMap());
+}
+
+void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict) {
+    purgeCachedEntries();
+    filenameLookupDict_ = filenameLookupDict;
+}
+
+// ---- search paths ----------------------------------------------------------
+
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
+    purgeCachedEntries();
+    searchResolutionsOrder_.clear();
+    bool hasEmpty = false;
+    for (const std::string& order : searchResolutionsOrder) {
+        if (order.empty()) hasEmpty = true;
+        searchResolutionsOrder_.push_back(withTrailingSlash(order));
+    }
+    if (!hasEmpty) searchResolutionsOrder_.push_back("");
+}
+
+void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) {
+    std::string entry = withTrailingSlash(order);
+    if (front) {
+        searchResolutionsOrder_.insert(searchResolutionsOrder_.begin(), std::move(entry));
+    } else {
+        searchResolutionsOrder_.push_back(std::move(entry));
+    }
+}
+
+const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const { return searchResolutionsOrder_; }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
+    purgeCachedEntries();
+    searchPaths_.clear();
+    bool hasRoot = false;
+    for (const std::string& path : searchPaths) {
+        std::string entry = isAbsolutePath(path) ? path : defaultResRootPath_ + path;
+        entry = withTrailingSlash(std::move(entry));
+        if (entry == defaultResRootPath_) hasRoot = true;
+        searchPaths_.push_back(std::move(entry));
+    }
+    if (!hasRoot) searchPaths_.push_back(defaultResRootPath_);
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::string entry = withTrailingSlash(isAbsolutePath(path) ? path : defaultResRootPath_ + path);
+    if (front) {
+        searchPaths_.insert(searchPaths_.begin(), std::move(entry));
+    } else {
+        searchPaths_.push_back(std::move(entry));
+    }
+}
+
+const std::vector<std::string>& FileUtils::getSearchPaths() const { return searchPaths_; }
+
+// ---- the rest --------------------------------------------------------------
+
+void FileUtils::setPopupNotify(bool notify) { s_popupNotify = notify; }
+bool FileUtils::isPopupNotify() { return s_popupNotify; }
+
+ValueMap FileUtils::getValueMapFromFile(const std::string&) { return ValueMap(); }
+bool FileUtils::writeToFile(const ValueMap&, const std::string&) { return false; }
+ValueVector FileUtils::getValueVectorFromFile(const std::string&) { return ValueVector(); }
+
+}  // namespace wren

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "wren/base/Data.h"
+#include "wren/base/Value.h"
+
+namespace wren {
+
+// The file system of the layer above the engine, registered so that it can be
+// found through the engine; the engine itself never calls it.
+class ExtensionFileSystem {
+public:
+    virtual ~ExtensionFileSystem() = default;
+    // The named file's contents, or null. `param` is the implementer's own and is
+    // passed on unchanged.
+    virtual void* openFileBuffer(const std::string& name, int param) = 0;
+};
+
+// The engine's single entry point for finding and reading files. Names are
+// resolved through search paths x resolution directories (with an optional
+// name-translation table), successful resolutions are cached, and whole-file
+// reads prefer a copy in the writable folder, so that downloaded files replace
+// the bundle's for every engine read.
+class FileUtils {
+public:
+    // Files larger than this are refused: nothing the game ships comes close, and a
+    // bogus size must not turn into a huge allocation.
+    static constexpr int64_t kMaxFileBytes = int64_t(256) << 20;
+
+    // The platform's instance, made on first use.
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    virtual ~FileUtils();
+
+    // Empties the full-path cache.
+    virtual void purgeCachedEntries();
+
+    // Whole-file reads: the writable folder first, then the resolved name. Empty on
+    // failure (and for an empty file). The string ends at the first NUL byte.
+    virtual std::string getStringFromFile(const std::string& filename);
+    virtual Data getDataFromFile(const std::string& filename);
+
+    // The file at the resolved name (no writable-folder try), read with `mode`.
+    // This form's buffer comes from malloc (free it); null and *size 0 on failure.
+    virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);
+    // This form's buffer comes from new[] (delete[] it).
+    virtual unsigned char* getFileData(const char* filename, const char* mode, ssize_t* size);
+    // One entry of a zip archive, by its exact name; the archive path is used as
+    // given. The buffer comes from malloc; null and *size 0 on failure.
+    virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
+                                              ssize_t* size);
+
+    // The full path of a name: absolute names as they are; otherwise the first
+    // candidate that exists, cached under the name; the name itself when none does.
+    virtual std::string fullPathForFilename(const std::string& filename);
+
+    // Loads a name-translation table from a property list ("metadata"/"version" 1,
+    // "filenames" map); other files leave the current table alone.
+    virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
+    virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
+    // The directory of `relativeFile` (through its last "/") followed by the
+    // translated name; nothing is checked on disk.
+    virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+
+    virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
+    virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
+    virtual const std::vector<std::string>& getSearchResolutionsOrder() const;
+
+    virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
+    virtual const std::vector<std::string>& getSearchPaths() const;
+
+    // The folder where the program may write, ending with "/".
+    virtual std::string getWritablePath() const = 0;
+
+    virtual bool isFileExist(const std::string& filename);
+    virtual bool isAbsolutePath(const std::string& path) const;
+
+    virtual void setPopupNotify(bool notify);
+    virtual bool isPopupNotify();
+
+    // Property lists. The path is resolved first; a missing or unreadable file
+    // gives an empty container.
+    virtual ValueMap getValueMapFromFile(const std::string& filename);
+    // Writes `dict` to exactly `fullPath`; false on failure.
+    virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
+    virtual ValueVector getValueVectorFromFile(const std::string& filename);
+
+    void addSearchPath(const std::string& path, bool front = false);
+    void setExtensionFileSystem(ExtensionFileSystem* fileSystem) { extensionFileSystem_ = fileSystem; }
+    ExtensionFileSystem* getExtensionFileSystem() const { return extensionFileSystem_; }
+
+protected:
+    FileUtils();
+
+    virtual bool init();
+    // The translated name, or the name itself.
+    virtual std::string getNewFilename(const std::string& filename) const;
+    virtual bool isFileExistInternal(const std::string& path) const = 0;
+    // One candidate: search path + the name's own directory + resolution directory,
+    // then the file part.
+    virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+                                           const std::string& searchPath);
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                           const std::string& filename);
+
+    // The whole-file read behind getStringFromFile and getDataFromFile.
+    Data getData(const std::string& filename, bool forString);
+
+    ValueMap filenameLookupDict_;
+    std::vector<std::string> searchResolutionsOrder_;
+    std::vector<std::string> searchPaths_;
+    std::string defaultResRootPath_;
+    ExtensionFileSystem* extensionFileSystem_ = nullptr;
+
+private:
+    // The double loop over search paths and resolution directories; the first
+    // candidate found is cached under `filename`. Empty when none exists.
+    std::string searchFullPath(const std::string& filename);
+    bool cachedFullPath(const std::string& filename, std::string& out);
+
+    // Guards fullPathCache_: the texture loader thread resolves names while the
+    // main thread may resolve (and so insert) or purge. The lists and the
+    // translation table are changed on the main thread before loading starts.
+    mutable std::mutex cacheMutex_;
+    std::unordered_map<std::string, std::string> fullPathCache_;
+
+    static FileUtils* s_sharedFileUtils;
+    static bool s_popupNotify;
+};
+
+}  // namespace wren
