@@ -1,0 +1,260 @@
+#include "tests/wren/renderer/RenderingFixture.h"
+#include "wren/platform/GLView.h"
+#include "wren/renderer/CustomCommand.h"
+#include "wren/renderer/GLProgramState.h"
+#include "wren/renderer/GroupCommand.h"
+#include "wren/renderer/QuadCommand.h"
+#include "wren/renderer/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wren {
+namespace {
+
+using test::Color;
+
+// Runs every renderer test twice: on the driver's vertex-array-object path and on
+// the plain buffer path.
+class RendererTest : public test::RenderingTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        RenderingTest::SetUp();
+        if (IsSkipped()) return;
+        if (GetParam() && !Configuration::getInstance()->supportsShareableVAO()) {
+            GTEST_SKIP() << "the driver has no vertex array objects";
+        }
+        Configuration::getInstance()->overrideCapability(Configuration::Capability::SHAREABLE_VAO, GetParam());
+        renderer_ = std::make_unique<Renderer>();
+        renderer_->initGLView();
+        spriteState_ = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
+        ASSERT_NE(spriteState_, nullptr);
+        white_ = makeTexture(Color4B(255, 255, 255, 255));
+    }
+
+    void TearDown() override {
+        renderer_.reset();
+        RenderingTest::TearDown();
+    }
+
+    // A command of quads kept alive for the frame.
+    QuadCommand* addQuads(std::vector<V3F_C4B_T2F_Quad> quads, float globalOrder = 0,
+                          GLProgramState* state = nullptr, GLuint texture = 0) {
+        quadStore_.push_back(std::make_unique<std::vector<V3F_C4B_T2F_Quad>>(std::move(quads)));
+        auto& stored = *quadStore_.back();
+        commands_.push_back(std::make_unique<QuadCommand>());
+        QuadCommand* command = commands_.back().get();
+        command->init(globalOrder, texture ? texture : white_, state ? state : spriteState_,
+                      BlendFunc::ALPHA_NON_PREMULTIPLIED, stored.data(), static_cast<ssize_t>(stored.size()),
+                      Mat4::IDENTITY);
+        renderer_->addCommand(command);
+        return command;
+    }
+
+    CustomCommand* addCustom(float globalOrder, std::function<void()> func) {
+        customs_.push_back(std::make_unique<CustomCommand>());
+        CustomCommand* command = customs_.back().get();
+        command->init(globalOrder);
+        command->func = std::move(func);
+        renderer_->addCommand(command);
+        return command;
+    }
+
+    // n quads of one pixel each, in rows from (x0, y0), all of one colour.
+    static std::vector<V3F_C4B_T2F_Quad> pixelQuads(int n, int firstIndex, int rowWidth, Color4B colour) {
+        std::vector<V3F_C4B_T2F_Quad> quads;
+        quads.reserve(static_cast<size_t>(n));
+        for (int i = firstIndex; i < firstIndex + n; ++i) {
+            quads.push_back(makeQuad(static_cast<float>(i % rowWidth), static_cast<float>(i / rowWidth), 1, 1, colour));
+        }
+        return quads;
+    }
+
+    std::unique_ptr<Renderer> renderer_;
+    GLProgramState* spriteState_ = nullptr;
+    GLuint white_ = 0;
+    std::vector<std::unique_ptr<std::vector<V3F_C4B_T2F_Quad>>> quadStore_;
+    std::vector<std::unique_ptr<QuadCommand>> commands_;
+    std::vector<std::unique_ptr<CustomCommand>> customs_;
+};
+
+TEST_P(RendererTest, QuadsOfOneMaterialDrawInOneCallWithTheirVertexColours) {
+    const Color4B red(255, 0, 0, 255);
+    const Color4B green(0, 255, 0, 255);
+    QuadCommand* a = addQuads({makeQuad(100, 100, 40, 40, red)});
+    QuadCommand* b = addQuads({makeQuad(300, 200, 40, 40, green)});
+    EXPECT_NE(a->getMaterialID(), 0u);
+    EXPECT_EQ(a->getMaterialID(), b->getMaterialID());
+
+    renderer_->render();
+
+    EXPECT_EQ(renderer_->getDrawnBatches(), 1);
+    EXPECT_EQ(renderer_->getDrawnVertices(), 12);
+    EXPECT_EQ(rgbaAt(120, 120), rgba(red));
+    EXPECT_EQ(rgbaAt(320, 220), rgba(green));
+    EXPECT_EQ(rgbaAt(200, 150), (Color{0, 0, 0, 255}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_P(RendererTest, TheModelViewMovesQuadsIntoWorldSpace) {
+    const Color4B blue(0, 0, 255, 255);
+    std::vector<V3F_C4B_T2F_Quad> quads = {makeQuad(0, 0, 20, 20, blue)};
+    QuadCommand command;
+    Mat4 moved;
+    Mat4::createTranslation(500, 300, 0, &moved);
+    command.init(0, white_, spriteState_, BlendFunc::ALPHA_NON_PREMULTIPLIED, quads.data(), 1, moved);
+    renderer_->addCommand(&command);
+    renderer_->render();
+    EXPECT_EQ(rgbaAt(510, 310), rgba(blue));
+    EXPECT_EQ(rgbaAt(10, 10), (Color{0, 0, 0, 255}));
+    // The caller's quads are left as they were.
+    EXPECT_FLOAT_EQ(quads[0].bl.vertices.x, 0.0f);
+}
+
+TEST_P(RendererTest, ACustomCommandBetweenQuadsSplitsTheBatch) {
+    int calls = 0;
+    addQuads({makeQuad(10, 10, 10, 10, Color4B(255, 0, 0, 255))});
+    addCustom(0, [&] { ++calls; });
+    addQuads({makeQuad(30, 10, 10, 10, Color4B(255, 0, 0, 255))});
+    renderer_->render();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(renderer_->getDrawnBatches(), 2);
+}
+
+TEST_P(RendererTest, CommandsRunInGlobalOrderWithZerosInArrivalOrder) {
+    std::vector<std::string> ran;
+    addCustom(-2, [&] { ran.push_back("-2"); });
+    addCustom(0, [&] { ran.push_back("0a"); });
+    addCustom(3, [&] { ran.push_back("3"); });
+    addCustom(-5, [&] { ran.push_back("-5"); });
+    addCustom(0, [&] { ran.push_back("0b"); });
+    renderer_->render();
+    EXPECT_EQ(ran, (std::vector<std::string>{"-5", "-2", "0a", "0b", "3"}));
+
+    // The queues are empty afterwards: nothing runs twice.
+    ran.clear();
+    renderer_->render();
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_P(RendererTest, UniformCarryingStatesNeverMerge) {
+    GLProgramState* tinted = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTexture_uColor");
+    ASSERT_NE(tinted, nullptr);
+    tinted->setUniformVec4("u_color", Vec4(1, 1, 1, 1));
+    QuadCommand* a = addQuads({makeQuad(10, 10, 10, 10, Color4B(255, 255, 255, 255))}, 0, tinted);
+    addQuads({makeQuad(30, 10, 10, 10, Color4B(255, 255, 255, 255))}, 0, tinted);
+    EXPECT_EQ(a->getMaterialID(), 0u);
+    renderer_->render();
+    EXPECT_EQ(renderer_->getDrawnBatches(), 2);
+}
+
+TEST_P(RendererTest, MoreQuadsThanTheBufferHoldsAreDrawnInSeveralCallsWithNothingLost) {
+    // 3 x 5000 = 15000 one-pixel quads, each at its own pixel.
+    const Color4B yellow(255, 255, 0, 255);
+    const int rowWidth = width();
+    for (int c = 0; c < 3; ++c) addQuads(pixelQuads(5000, c * 5000, rowWidth, yellow));
+    renderer_->render();
+    // 10000 fit, the third command starts a second fill; one material, so the second
+    // fill does not apply it again.
+    EXPECT_EQ(renderer_->getDrawnBatches(), 2);
+    EXPECT_EQ(renderer_->getDrawnVertices(), 15000 * 6);
+    for (int i : {0, 4999, 5000, 9999, 10000, 14999}) {
+        EXPECT_EQ(rgbaAt(i % rowWidth, i / rowWidth), rgba(yellow)) << "quad " << i;
+    }
+    EXPECT_EQ(rgbaAt(15000 % rowWidth, 15000 / rowWidth), (Color{0, 0, 0, 255}));
+}
+
+TEST_P(RendererTest, ACommandLargerThanTheBufferIsDrawnInParts) {
+    const Color4B cyan(0, 255, 255, 255);
+    const int rowWidth = width();
+    const int total = Renderer::VBO_SIZE * 2 + 500;
+    addQuads(pixelQuads(100, 0, rowWidth, cyan));
+    addQuads(pixelQuads(total, 100, rowWidth, cyan));
+    renderer_->render();
+    EXPECT_EQ(renderer_->getDrawnVertices(), static_cast<ssize_t>(total + 100) * 6);
+    // The 100 buffered quads are drawn first (the big command does not fit beside them),
+    // then two full buffers of the big command, then its last 500 at the end.
+    EXPECT_EQ(renderer_->getDrawnBatches(), 4);
+    for (int i : {0, 99, 100, Renderer::VBO_SIZE, 2 * Renderer::VBO_SIZE, total + 99}) {
+        EXPECT_EQ(rgbaAt(i % rowWidth, i / rowWidth), rgba(cyan)) << "quad " << i;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_P(RendererTest, AGroupIsDrawnAtItsPlaceInTheParentQueue) {
+    std::vector<std::string> ran;
+    GroupCommand group;  // takes a queue of the director's renderer
+    // This renderer makes its own queues; the group's id must exist here too.
+    while (renderer_->createRenderQueue() < group.getRenderQueueID()) {
+    }
+    group.init(0);
+    while (renderer_->createRenderQueue() < group.getRenderQueueID()) {
+    }
+    addCustom(0, [&] { ran.push_back("before"); });
+    renderer_->addCommand(&group);
+    renderer_->pushGroup(group.getRenderQueueID());
+    addCustom(0, [&] { ran.push_back("inside"); });
+    renderer_->popGroup();
+    addCustom(0, [&] { ran.push_back("after"); });
+    renderer_->render();
+    EXPECT_EQ(ran, (std::vector<std::string>{"before", "inside", "after"}));
+}
+
+TEST_P(RendererTest, RenderingBeforeTheGLViewDrawsNothingAndEmptiesTheQueues) {
+    Renderer fresh;
+    int calls = 0;
+    CustomCommand command;
+    command.func = [&] { ++calls; };
+    fresh.addCommand(&command);
+    fresh.render();
+    EXPECT_EQ(calls, 0);
+    fresh.initGLView();
+    fresh.render();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_P(RendererTest, VisibilityIsDecidedAgainstTheWindow) {
+    // The window is the director's design size.
+    test::DesignSizeView view;
+    view.setFrameSize(1136, 640);
+    view.setDesignResolutionSize(1136, 640, ResolutionPolicy::EXACT_FIT);
+    const Size win = Director::getInstance()->getWinSize();
+    ASSERT_EQ(win, Size(1136, 640));
+    Mat4 inside;
+    Mat4::createTranslation(win.width / 2, win.height / 2, 0, &inside);
+    EXPECT_TRUE(renderer_->checkVisibility(inside, Size(10, 10)));
+    Mat4 straddling;
+    Mat4::createTranslation(win.width - 5, 10, 0, &straddling);
+    EXPECT_TRUE(renderer_->checkVisibility(straddling, Size(10, 10)));
+    Mat4 outside;
+    Mat4::createTranslation(win.width + 50, 10, 0, &outside);
+    EXPECT_FALSE(renderer_->checkVisibility(outside, Size(10, 10)));
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferPaths, RendererTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "VAO" : "NoVAO"; });
+
+TEST(RenderQueueTest, IndexingWalksNegativeZeroThenPositive) {
+    CustomCommand neg, zero, pos;
+    neg.init(-1);
+    zero.init(0);
+    pos.init(1);
+    RenderQueue queue;
+    queue.push_back(&pos);
+    queue.push_back(&zero);
+    queue.push_back(&neg);
+    queue.sort();
+    EXPECT_EQ(queue.size(), 3);
+    EXPECT_EQ(queue[0], &neg);
+    EXPECT_EQ(queue[1], &zero);
+    EXPECT_EQ(queue[2], &pos);
+    EXPECT_EQ(queue[3], nullptr);
+    queue.clear();
+    EXPECT_EQ(queue.size(), 0);
+}
+
+}  // namespace
+}  // namespace wren
