@@ -1,6 +1,7 @@
 #include "wren/renderer/Texture2D.h"
 
 #include "wren/base/Configuration.h"
+#include "wren/base/Director.h"
 #include "wren/platform/Image.h"
 #include "wren/renderer/GLProgram.h"
 #include "wren/renderer/GLProgramCache.h"
@@ -322,7 +323,9 @@ void Texture2D::setAntiAliasTexParameters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
-Size Texture2D::getContentSize() const { return contentSize_; }
+Size Texture2D::getContentSize() const {
+    return contentSize_ / Director::getInstance()->getContentScaleFactor();
+}
 
 void Texture2D::setGLProgram(GLProgram* program) { assignRetained(shaderProgram_, program); }
 
