@@ -33,6 +33,12 @@ protected:
         if (IsSkipped()) return;
         Configuration::getInstance()->gatherGPUInfo();
         GL::invalidateStateCache();
+        usePixelProjection();
+    }
+
+    // Vertex coordinates are the surface's pixels (after anything that re-applied the
+    // director's own projection).
+    void usePixelProjection() {
         Director* director = Director::getInstance();
         Mat4 ortho;
         Mat4::createOrthographicOffCenter(0, static_cast<float>(width()), 0, static_cast<float>(height()), -1024,
