@@ -1,0 +1,212 @@
+#include "Kestrel/src/common/Kestrel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/common/MutiLanguageSet.h"
+#include "Kestrel/src/common/TimeSystem.h"
+#include "Kestrel/src/common/XmlFile.h"
+#include "Kestrel/src/os/TaskMan.h"
+#include "wren/base/Director.h"
+#include "wren/base/Scheduler.h"
+#include "wren/platform/GLView.h"
+
+namespace kestrel {
+namespace {
+
+constexpr const char* kTag = "kestrel";
+constexpr const char* kViewName = "RealmsOfAshenVale";
+constexpr long kDefaultFps = 60;
+
+KestrelPrivate* s_instance = nullptr;
+
+const std::string& emptyText() {
+    static const std::string empty;
+    return empty;
+}
+
+}  // namespace
+
+// ---- EventQueue ----------------------------------------------------------------
+
+bool EventQueue::push(const XEvent& event) {
+    if (((write_ + 1) & kMask) == read_) {
+        Logger::instance()->warn("pemlor", "Full event queue, can't insert.");
+        return false;
+    }
+    slots_[write_] = event;
+    write_ = (write_ + 1) & kMask;
+    return true;
+}
+
+XEvent* EventQueue::pop() {
+    if (read_ == write_) return nullptr;
+    XEvent* event = &slots_[read_];
+    read_ = (read_ + 1) & kMask;
+    return event;
+}
+
+// ---- KestrelPrivate ------------------------------------------------------------
+
+KestrelPrivate::KestrelPrivate()
+    : timeSystem_(new TimeSystem()), languageSet_(new MutiLanguageSet()), taskMan_(new TaskMan()) {}
+
+KestrelPrivate::~KestrelPrivate() = default;
+
+bool KestrelPrivate::create(const std::string& configPath) {
+    XmlFile config;
+    if (!config.load(configPath)) {
+        Logger::instance()->error(kTag, "cannot read the configuration '%s'", configPath.c_str());
+        return false;
+    }
+    const pugi::xml_node root = config.document().document_element();
+
+    wren::Director* director = wren::Director::getInstance();
+    wren::GLView* view = director->getOpenGLView();
+    if (!view) view = wren::GLView::create(kViewName);
+    if (view) {
+        director->setOpenGLView(view);
+    } else {
+        Logger::instance()->error(kTag, "no view to draw into");
+    }
+
+    long fps = kDefaultFps;
+    if (pugi::xml_attribute attribute = root.attribute("fps")) fps = std::strtol(attribute.value(), nullptr, 10);
+    if (fps <= 0) {
+        Logger::instance()->warn(kTag, "fps %ld in '%s' is not a rate; using %ld", fps, configPath.c_str(),
+                                 kDefaultFps);
+        fps = kDefaultFps;
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / static_cast<double>(fps));
+
+    const pugi::xml_attribute folder = root.child("MutiLanuage").attribute("value");
+    if (!folder) Logger::instance()->error(kTag, "no language folder in '%s'", configPath.c_str());
+    languageSet_->setFolder(folder.value());
+
+    timeSystem_->reset();
+    timeSystem_->start();
+    events_.reset();
+
+    director->getScheduler()->scheduleUpdate(this, 0, false);
+    scheduled_ = true;
+    return true;
+}
+
+void KestrelPrivate::destroy() {
+    if (scheduled_) {
+        wren::Director::getInstance()->getScheduler()->unscheduleUpdate(static_cast<wren::Ref*>(this));
+        scheduled_ = false;
+    }
+    if (timeSystem_) {
+        timeSystem_->stop();
+        timeSystem_ = nullptr;
+    }
+    // Deleting the manager does not wait for threads still running.
+    taskMan_ = nullptr;
+    languageSet_ = nullptr;
+}
+
+void KestrelPrivate::addUserEventListener(UserEventListener* listener) {
+    if (!listener) return;
+    listener->userEventRemoved_ = false;
+    if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) return;
+    listeners_.push_back(listener);
+}
+
+bool KestrelPrivate::eventHandle() {
+    std::erase_if(listeners_, [](UserEventListener* listener) { return listener->userEventRemoved_; });
+    // Listeners added during this round wait for the next one.
+    const size_t count = listeners_.size();
+    while (XEvent* slot = events_.pop()) {
+        // A copy: listeners may post enough events to bring the ring round to this slot.
+        XEvent event = *slot;
+        for (size_t i = 0; i < count; ++i) {
+            UserEventListener* listener = listeners_[i];
+            if (!listener->userEventEnabled_ || listener->userEventRemoved_) continue;
+            if (listener->onUserEvent(&event)) break;
+        }
+    }
+    return true;
+}
+
+void KestrelPrivate::update(float) {
+    // A timer or listener may destroy the facade; this frame finishes first.
+    retain();
+    if (timeSystem_) timeSystem_->update();
+    eventHandle();
+    release();
+}
+
+// ---- Kestrel -------------------------------------------------------------------
+
+bool Kestrel::create(const std::string& configPath) {
+    if (s_instance) {
+        Logger::instance()->error(kTag, "the engine layer exists already");
+        return false;
+    }
+    // The Ref's first reference is the facade's.
+    s_instance = new KestrelPrivate();
+    return s_instance->create(configPath);
+}
+
+void Kestrel::destroy() {
+    if (s_instance) {
+        KestrelPrivate* instance = s_instance;
+        instance->destroy();
+        s_instance = nullptr;
+        instance->release();
+    }
+    Logger::destroyInstance();
+}
+
+bool Kestrel::isCreated() { return s_instance != nullptr; }
+
+KestrelPrivate* Kestrel::privateInstance() { return s_instance; }
+
+TimeSystem* Kestrel::timeSystem() { return s_instance ? s_instance->timeSystem() : nullptr; }
+
+TaskMan* Kestrel::taskMan() { return s_instance ? s_instance->taskMan() : nullptr; }
+
+MutiLanguageSet* Kestrel::languageSet() { return s_instance ? s_instance->languageSet() : nullptr; }
+
+bool Kestrel::setLanguage(const std::string& name) {
+    MutiLanguageSet* set = languageSet();
+    return set && set->load(name);
+}
+
+bool Kestrel::hasLanguage(const std::string& name) {
+    MutiLanguageSet* set = languageSet();
+    return set && set->exists(name);
+}
+
+const std::string& Kestrel::text(uint32_t id) {
+    MutiLanguageSet* set = languageSet();
+    return set ? set->text(id) : emptyText();
+}
+
+const std::string& Kestrel::text(const HashString& key) {
+    MutiLanguageSet* set = languageSet();
+    return set ? set->text(key) : emptyText();
+}
+
+bool Kestrel::insertEvent(const XEvent& event) { return s_instance && s_instance->eventQueue().push(event); }
+
+bool Kestrel::postMemoryWarning() {
+    XEvent event;
+    event.m_type = EVT_SYSTEM;
+    event.m_data.m_system.m_type = SYS_EVT_MEMORY_WARN;
+    event.m_data.m_system.m_data = 0;
+    return insertEvent(event);
+}
+
+void Kestrel::addUserEventListener(UserEventListener* listener) {
+    if (s_instance) s_instance->addUserEventListener(listener);
+}
+
+void Kestrel::removeUserEventListener(UserEventListener* listener) {
+    if (listener) listener->userEventRemoved_ = true;
+}
+
+}  // namespace kestrel

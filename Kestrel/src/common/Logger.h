@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace kestrel {
+
+// Tagged log lines at the levels info, warn and error, written to standard error
+// one whole line per call, so lines from the main thread and the workers never
+// interleave mid-line. One per process; the facade destroys it at shutdown and a
+// later use makes a fresh, enabled one.
+class Logger {
+public:
+    enum Level : int {
+        LOG_LEVEL_INFO = 0,
+        LOG_LEVEL_WARNING = 1,
+        LOG_LEVEL_ERROR = 2,
+        LOG_LEVEL_DEBUG = 3,
+    };
+
+    // Messages are formatted into a buffer of this many bytes; longer ones are cut.
+    static constexpr size_t kMessageBytes = 4096;
+
+    static Logger* instance();
+    static void destroyInstance();
+
+    virtual ~Logger() = default;
+
+    void info(const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void warn(const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void error(const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The scripts' entry: the message is printed as it is, never used as a format.
+    void log(const char* tag, const char* message, int level);
+
+    void setEnabled(bool enabled) { enabled_.store(enabled, std::memory_order_relaxed); }
+    bool isEnabled() const { return enabled_.load(std::memory_order_relaxed); }
+
+    // The word printed for a level; "unknown" outside 0 to 3.
+    static const char* levelWord(int level);
+
+private:
+    Logger() = default;
+    void print(const std::string& line);
+
+    std::atomic<bool> enabled_{true};
+};
+
+}  // namespace kestrel

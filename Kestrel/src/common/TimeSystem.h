@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "Kestrel/src/common/IBase.h"
+
+namespace kestrel {
+
+// A native timer. The time system calls it with milliseconds: its period for
+// each period elapsed (false ends a periodic timer), or the frame time for a
+// per-frame timer.
+class ITimerCallBack {
+public:
+    virtual bool onTimer(uint64_t milliseconds) = 0;
+
+protected:
+    ~ITimerCallBack() = default;
+};
+
+// How script timers reach the scripts; the script system installs one. Without
+// it every script function counts as missing.
+class ITimerScriptCaller {
+public:
+    virtual bool hasFunction(const std::string& name) = 0;
+    // Calls the function with one unsigned argument and one result, read as a
+    // boolean (false for nothing or a failed call).
+    virtual bool callTimer(const std::string& name, uint64_t milliseconds) = 0;
+
+protected:
+    ~ITimerScriptCaller() = default;
+};
+
+// The layer's game clock and its timers, run once per frame on the main thread.
+//
+// Game time is kept in 64-bit milliseconds of a monotonic clock, so it neither
+// jumps when the wall clock is set nor wraps.
+class TimeSystem : public virtual IBase {
+public:
+    // A frame at least this long drops the periods it missed.
+    static constexpr uint64_t kLongFrameMs = 100;
+
+    struct timer_call_back_t {
+        ITimerCallBack* callback = nullptr;  // not owned; null for a script timer
+        std::string function;                // dotted script name; empty for a native timer
+        bool paused = false;
+        bool repeat = false;
+        uint64_t period = 0;  // 0 with repeat: every frame
+        uint64_t last = 0;    // game time of the last call, or of the creation
+        bool removed = false; // taken out while the list was being walked
+    };
+
+    TimeSystem() = default;
+    ~TimeSystem() override = default;
+
+    // A callback (or script name) already present keeps its first record.
+    void addTimer(ITimerCallBack* callback, uint64_t periodMs, bool repeat);
+    void addTimer(const std::string& function, uint64_t periodMs, bool repeat);
+    void removeTimer(ITimerCallBack* callback);
+    void removeTimer(const std::string& function);
+    void pauseTimer(ITimerCallBack* callback);
+    void resumeTimer(ITimerCallBack* callback);
+
+    // Game time as of the latest update (or reset/start).
+    uint64_t getTime() const;
+    void reset();
+    void start();
+    void stop();
+    bool isRunning() const { return runCounter_ >= 0; }
+    void update();
+    // Runs one record in the normal case; true when it is to be removed.
+    bool updateTimer(timer_call_back_t& record, uint64_t t);
+
+    size_t timerCount() const;
+    // The record of a callback, or null.
+    const timer_call_back_t* find(ITimerCallBack* callback) const;
+
+    static void setScriptCaller(ITimerScriptCaller* caller);
+    // Monotonic milliseconds of the engine's clock.
+    static uint64_t currentMilliseconds();
+    // Whole seconds of the wall clock; 0 when it cannot be read.
+    static uint64_t currentSeconds();
+
+private:
+    using List = std::list<std::unique_ptr<timer_call_back_t>>;
+
+    timer_call_back_t* findLive(ITimerCallBack* callback) const;
+    timer_call_back_t* findLive(const std::string& function) const;
+    void discard(List::iterator it);
+    void sweep();
+    void updateLongGap(timer_call_back_t& record, uint64_t t, bool& remove);
+    static bool scriptFunctionExists(const std::string& name);
+
+    float scale_ = 1.0f;
+    int32_t runCounter_ = 0;
+    uint64_t startStamp_ = 0;
+    uint64_t base_ = 0;
+    uint64_t nowStamp_ = 0;
+    uint64_t lastUpdate_ = 0;
+    List timers_;
+    // While the list is walked, removals only mark records; they are freed after.
+    int walking_ = 0;
+};
+
+// Detects a long press: fires `onLongTouch` every `delay` milliseconds (once when
+// not repeating) from `start` until `cancel`.
+class LongTouch : public ITimerCallBack {
+public:
+    // `timeSystem` null means the facade's.
+    explicit LongTouch(TimeSystem* timeSystem = nullptr) : timeSystem_(timeSystem) {}
+    virtual ~LongTouch();
+
+    bool onTimer(uint64_t milliseconds) override;
+    virtual void onLongTouch(float x, float y) = 0;
+
+    // False when already active (or when there is no time system).
+    bool start(bool repeat, uint64_t delayMs, float x, float y);
+    bool setPoint(float x, float y);
+    void cancel();
+    bool isActive() const { return active_; }
+
+private:
+    TimeSystem* timeSystem() const;
+
+    float x_ = 0.0f;
+    float y_ = 0.0f;
+    bool active_ = false;
+    TimeSystem* timeSystem_;
+};
+
+}  // namespace kestrel

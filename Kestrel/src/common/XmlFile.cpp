@@ -1,0 +1,46 @@
+#include "Kestrel/src/common/XmlFile.h"
+
+#include "Kestrel/src/common/Allocator.h"
+#include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/os/FileSystem.h"
+
+namespace kestrel {
+
+bool XmlFile::load(const std::string& path) {
+    ref_ptr<XFile> file = FileSystem::instance()->open(path, "rb");
+    if (!file) return false;
+    if (file->length() == 0 || file->length() > UINT32_MAX) return false;
+    size_ = static_cast<uint32_t>(file->length());
+
+    auto* buffer = static_cast<char*>(allocMemory(size_t(size_) + 1));
+    if (!buffer) return false;
+    const size_t got = file->read(buffer, 1, size_);
+    buffer[got] = '\0';
+    const pugi::xml_parse_result result =
+        document_.load_buffer(buffer, got, pugi::parse_default, pugi::encoding_auto);
+    freeMemory(buffer);
+    if (!result) return false;
+    if (!document_.first_child()) {
+        Logger::instance()->error("kestrel", "parse xml error: doc.empty");
+        return false;
+    }
+    return true;
+}
+
+bool XmlFile::save(const std::string& path) {
+    // A second declaration would make the saved file ill-formed, so a document
+    // saved twice keeps only the newest one.
+    for (pugi::xml_node node = document_.first_child(); node;) {
+        pugi::xml_node next = node.next_sibling();
+        if (node.type() == pugi::node_declaration) document_.remove_child(node);
+        node = next;
+    }
+    pugi::xml_node declaration = document_.prepend_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+
+    const std::string fullPath = FileSystem::instance()->fullPath(path);
+    return document_.save_file(fullPath.c_str(), "\t", pugi::format_indent, pugi::encoding_auto);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,417 @@
+#include "Kestrel/src/os/FileSystem.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "Kestrel/src/common/Allocator.h"
+#include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/common/MD5.h"
+
+namespace kestrel {
+namespace {
+
+constexpr const char* kTag = "kestrel";
+
+// A file longer than the header that starts with the magic is packed; a file of
+// exactly the header's length is an ordinary file that happens to start alike.
+bool looksPacked(const uint8_t* data, size_t length) {
+    return length > wren::PackedFileHeader::kSize && wren::isPackedFile(data, length);
+}
+
+bool modeWrites(const char* mode) {
+    return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
+}
+
+bool hasParentStep(const std::string& name) {
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- XFile -------------------------------------------------------------------
+
+XFile::~XFile() { close(); }
+
+void XFile::close() {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    freeData();
+}
+
+bool XFile::open(const std::string& path, const char* mode) {
+    close();
+    length_ = 0;
+    position_ = 0;
+    md5_.clear();
+    if (path.empty() || !mode) return false;
+
+    if (FILE* file = std::fopen(path.c_str(), mode)) {
+        // The C library opens folders for reading too; they are not files here.
+        struct stat info {};
+        if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+            std::fclose(file);
+            return false;
+        }
+        long size = -1;
+        if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+        if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+            std::fclose(file);
+            return false;
+        }
+        file_ = file;
+        length_ = static_cast<size_t>(size);
+        path_ = path;
+        if (length_ > wren::PackedFileHeader::kSize && !modeWrites(mode)) {
+            uint8_t head[wren::PackedFileHeader::kSize];
+            const size_t got = std::fread(head, 1, sizeof head, file_);
+            std::fseek(file_, 0, SEEK_SET);
+            if (got == sizeof head && looksPacked(head, length_)) {
+                wren::PackedFileHeader header;
+                wren::readPackedFileHeader(head, sizeof head, header);
+                // Refuse before reading the whole file when the header cannot fit it.
+                if (header.storedSize > length_ - wren::PackedFileHeader::kSize) {
+                    Logger::instance()->error(kTag, "packed file sizes disagree with the file: '%s'",
+                                              path.c_str());
+                    close();
+                    length_ = 0;
+                    return false;
+                }
+                const size_t wholeLength = length_;
+                auto* buffer = static_cast<uint8_t*>(allocMemory(wholeLength + 1));
+                const bool read = buffer && std::fread(buffer, 1, wholeLength, file_) == wholeLength;
+                std::fclose(file_);
+                file_ = nullptr;
+                const bool ok = read && openAsXFile(buffer, wholeLength, header);
+                freeMemory(buffer);
+                if (!ok) length_ = 0;
+                return ok;
+            }
+        }
+        return true;
+    }
+
+    // Only reads fall back to the engine's reader: a write must never land on, or
+    // pretend to have opened, a bundle file.
+    if (modeWrites(mode)) return false;
+    ssize_t size = 0;
+    unsigned char* data = wren::FileUtils::getInstance()->getFileData(path, mode, &size);
+    if (!data || size <= 0) {
+        std::free(data);
+        return false;
+    }
+    const auto dataLength = static_cast<size_t>(size);
+    if (looksPacked(data, dataLength)) {
+        wren::PackedFileHeader header;
+        wren::readPackedFileHeader(data, dataLength, header);
+        const bool ok = openAsXFile(data, dataLength, header);
+        std::free(data);
+        if (!ok) length_ = 0;
+        return ok;
+    }
+    data_ = data;
+    origin_ = Origin::Engine;
+    length_ = dataLength;
+    position_ = 0;
+    return true;
+}
+
+bool XFile::openAsXFile(const uint8_t* buffer, size_t bufferLength, const wren::PackedFileHeader& header) {
+    constexpr size_t kHeader = wren::PackedFileHeader::kSize;
+    if (!buffer || bufferLength < kHeader) return false;
+    const size_t stored = header.storedSize;
+    const size_t unpacked = header.unpackedSize;
+    if (stored > unpacked || stored > bufferLength - kHeader ||
+        unpacked > static_cast<size_t>(wren::FileUtils::kMaxFileBytes)) {
+        Logger::instance()->error(kTag, "packed file refused: stored %zu, unpacked %zu, %zu bytes present",
+                                  stored, unpacked, bufferLength - kHeader);
+        return false;
+    }
+
+    auto* out = static_cast<uint8_t*>(allocMemory(unpacked + 1));
+    if (!out) return false;
+    const uint8_t* body = buffer + kHeader;
+    if (stored < unpacked) {
+        uLongf destLength = static_cast<uLongf>(unpacked);
+        const int result = uncompress(out, &destLength, body, static_cast<uLong>(stored));
+        // A stream that ends early would leave the tail of the buffer unwritten.
+        if (result != Z_OK || destLength != unpacked) {
+            freeMemory(out);
+            return false;
+        }
+    } else if (unpacked > 0) {
+        std::memcpy(out, body, unpacked);
+    }
+    out[unpacked] = 0;
+
+    freeData();
+    data_ = out;
+    origin_ = Origin::Allocator;
+    length_ = unpacked;
+    position_ = 0;
+    md5_.assign(header.digest, strnlen(header.digest, wren::PackedFileHeader::kDigestSize));
+    return true;
+}
+
+size_t XFile::read(void* buffer, size_t count, size_t size) {
+    if (file_) return std::fread(buffer, size, count, file_);
+    if (!data_ || !buffer) return 0;
+    if (size != 0 && count > SIZE_MAX / size) return 0;
+    const size_t wanted = count * size;
+    const size_t remaining = position_ < length_ ? length_ - position_ : 0;
+    const size_t n = wanted <= remaining ? wanted : remaining;
+    if (n > 0) std::memcpy(buffer, data_ + position_, n);
+    position_ += n;
+    return n;
+}
+
+size_t XFile::write(const void* data, size_t length) {
+    if (!file_ || !data) return 0;
+    return std::fwrite(data, 1, length, file_);
+}
+
+bool XFile::gets(char* buffer, int size) {
+    if (!buffer || size <= 0) return false;
+    if (file_) return std::fgets(buffer, size, file_) != nullptr;
+    if (!data_ || position_ >= length_) return false;
+    int n = 0;
+    while (n < size - 1 && position_ < length_) {
+        const char c = static_cast<char>(data_[position_++]);
+        buffer[n++] = c;
+        if (c == '\n') break;
+    }
+    buffer[n] = '\0';
+    return true;
+}
+
+bool XFile::seek(long offset, int origin) {
+    if (file_) return std::fseek(file_, offset, origin) == 0;
+    if (!data_) return false;
+    long long base = 0;
+    switch (origin) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = static_cast<long long>(position_); break;
+        case SEEK_END: base = static_cast<long long>(length_); break;
+        default: return false;
+    }
+    const long long target = base + offset;
+    if (target < 0 || target > static_cast<long long>(length_)) return false;
+    position_ = static_cast<size_t>(target);
+    return true;
+}
+
+long XFile::tell() const {
+    if (file_) return std::ftell(file_);
+    return static_cast<long>(position_);
+}
+
+void XFile::freeData() {
+    if (!data_) return;
+    if (origin_ == Origin::Allocator) {
+        freeMemory(data_);
+    } else {
+        std::free(data_);
+    }
+    data_ = nullptr;
+    origin_ = Origin::None;
+}
+
+const std::string& XFile::getMd5() {
+    if (!md5_.empty()) return md5_;
+    if (file_) {
+        MD5 digest;
+        digest.update(file_);
+        md5_ = digest.toString();
+    } else if (data_) {
+        md5_ = MD5(data_, length_).toString();
+    }
+    return md5_;
+}
+
+// ---- FileSystem --------------------------------------------------------------
+
+FileSystem* FileSystem::instance() {
+    static FileSystem fileSystem;
+    return &fileSystem;
+}
+
+std::string FileSystem::getCachePath() {
+    std::lock_guard<std::mutex> lock(cachePathMutex_);
+    if (cachePath_.empty()) {
+        cachePath_ = wren::FileUtils::getInstance()->getWritablePath();
+        createDirectory(cachePath_);
+    }
+    return cachePath_;
+}
+
+std::string FileSystem::fullPath(const std::string& name) {
+    return wren::FileUtils::getInstance()->fullPathForFilename(name);
+}
+
+std::string FileSystem::writablePathFor(const std::string& name) {
+    if (name.empty() || hasParentStep(name)) return std::string();
+    const std::string cache = getCachePath();
+    // A name that already is a path in the writable folder stays as it is.
+    if (name.size() > cache.size() && name.compare(0, cache.size(), cache) == 0) return name;
+    return cache + name;
+}
+
+ref_ptr<XFile> FileSystem::open(const std::string& name, const char* mode) {
+    ref_ptr<XFile> file(new XFile());
+    if (modeWrites(mode)) {
+        const std::string path = writablePathFor(name);
+        if (path.empty()) {
+            Logger::instance()->error(kTag, "refused to write outside the writable folder: '%s'", name.c_str());
+            return nullptr;
+        }
+        return file->open(path, mode) ? file : nullptr;
+    }
+    if (file->open(getCachePath() + name, mode)) return file;
+    if (file->open(fullPath(name), mode)) return file;
+    if (file->open(name, mode)) return file;
+    return nullptr;
+}
+
+bool FileSystem::exists(const char* path) {
+    if (!path) return false;
+    const std::string name(path);
+    if (access(path, F_OK) == 0) return true;
+    if (access((getCachePath() + name).c_str(), F_OK) == 0) return true;
+    const std::string full = fullPath(name);
+    return !full.empty() && access(full.c_str(), F_OK) == 0;
+}
+
+std::string FileSystem::readString(const std::string& name) {
+    ref_ptr<XFile> file = open(name, "rb");
+    if (!file || file->length() == 0) return std::string();
+    std::string text(file->length(), '\0');
+    const size_t got = file->read(text.data(), 1, text.size());
+    text.resize(got);
+    return text;
+}
+
+void FileSystem::writeString(const std::string& name, const std::string& text) {
+    if (text.empty()) return;
+    ref_ptr<XFile> file = open(name, "wb");
+    if (!file) return;
+    if (file->write(text.data(), text.size()) != text.size()) {
+        Logger::instance()->error(kTag, "write failed: '%s'", name.c_str());
+    }
+}
+
+std::string FileSystem::getFileMd5Value(const std::string& name) {
+    ref_ptr<XFile> file = open(name, "rb");
+    if (!file) return std::string();
+    return file->getMd5();
+}
+
+bool FileSystem::removeDirectory(const char* path) {
+    if (!path) return false;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(path, ec);
+    if (ec) return true;  // nothing there to remove
+    bool allRemoved = true;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code removeError;
+        std::filesystem::remove_all(it->path(), removeError);
+        if (removeError) {
+            Logger::instance()->error(kTag, "remove failed: '%s'", it->path().c_str());
+            allRemoved = false;
+        }
+        if (ec) break;
+    }
+    if (ec) allRemoved = false;
+    return allRemoved;
+}
+
+bool FileSystem::createDirectory(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) return true;
+
+    std::string prefix;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) {
+            prefix += "/";
+            prefix.append(path, start, end - start);
+            if (stat(prefix.c_str(), &info) != 0) {
+                // The process's file-mode mask applies: these folders hold files that
+                // win over the bundle, so they must not become writable by others.
+                if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+                    Logger::instance()->error(kTag, "create directory failed: '%s'", prefix.c_str());
+                    return false;
+                }
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+int FileSystem::removeFile(const std::string& path) { return std::remove(path.c_str()); }
+
+std::vector<std::string> FileSystem::listFiles(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return names;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || typeError) continue;
+        std::string name = it->path().filename().string();
+        if (!extension.empty() && getExtension(name) != extension) continue;
+        names.push_back(std::move(name));
+        if (ec) break;
+    }
+    return names;
+}
+
+std::string FileSystem::getExtension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(dot);
+}
+
+std::string FileSystem::getFileName(const std::string& path) {
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos) cut = path.rfind('\\');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string FileSystem::getDirectory(const std::string& path) {
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos) cut = path.rfind('\\');
+    return cut == std::string::npos ? path : path.substr(0, cut + 1);
+}
+
+void FileSystem::addArchive(const ref_ptr<IArchive>& archive) {
+    if (archive) archives_.push_back(archive);
+}
+
+void* FileSystem::openFileBuffer(const std::string& name, int param) {
+    for (const ref_ptr<IArchive>& archive : archives_) {
+        if (void* buffer = archive->openFileBuffer(name, param)) return buffer;
+    }
+    Logger::instance()->warn(kTag, "fail to open file buffer: %s", name.c_str());
+    return nullptr;
+}
+
+}  // namespace kestrel
