@@ -92,7 +92,7 @@ Renderer::~Renderer() {
     groupCommandManager_ = nullptr;
     if (glViewAssigned_) {
         glDeleteBuffers(2, buffersVBO_);
-        if (vaoEnabled() && quadVAO_) {
+        if (quadVAO_) {
             glext::deleteVertexArrays(1, &quadVAO_);
             GL::bindVAO(0);
         }
@@ -271,7 +271,8 @@ void Renderer::drawBatchedQuads() {
     if (numQuads_ <= 0 || batchedQuadCommands_.empty()) return;
 
     const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(numQuads_));
-    const bool useVAO = vaoEnabled();
+    // The path follows what the buffers were built for at initGLView.
+    const bool useVAO = quadVAO_ != 0 && vaoEnabled();
     if (useVAO) {
         glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
         // Re-specifying the storage lets the driver orphan the copy still in use.

@@ -34,7 +34,7 @@ TextureAtlas::~TextureAtlas() {
     std::free(quads_);
     std::free(indices_);
     if (buffersVBO_[0] || buffersVBO_[1]) glDeleteBuffers(2, buffersVBO_);
-    if (vaoEnabled() && VAOname_) {
+    if (VAOname_) {
         glext::deleteVertexArrays(1, &VAOname_);
         GL::bindVAO(0);
     }
@@ -201,7 +201,8 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     GL::bindTexture2D(texture_ ? texture_->getName() : 0);
 
     const auto byteOffset = reinterpret_cast<const GLvoid*>(start * 6 * static_cast<ssize_t>(sizeof(GLushort)));
-    if (vaoEnabled()) {
+    // The path follows what the buffers were built for.
+    if (VAOname_ && vaoEnabled()) {
         if (dirty_) {
             const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * (start + numberOfQuads));
             glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);

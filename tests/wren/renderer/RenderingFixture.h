@@ -56,6 +56,12 @@ protected:
 
     // A 1 x 1 texture of one colour.
     GLuint makeTexture(Color4B colour) {
+        const uint8_t pixel[4] = {colour.r, colour.g, colour.b, colour.a};
+        return makeTexture(1, 1, pixel);
+    }
+
+    // RGBA texels, first row at v = 0; nearest filtering.
+    GLuint makeTexture(int w, int h, const uint8_t* rgba) {
         GLuint name = 0;
         glGenTextures(1, &name);
         GL::bindTexture2D(name);
@@ -63,8 +69,7 @@ protected:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        const uint8_t pixel[4] = {colour.r, colour.g, colour.b, colour.a};
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         textures_.push_back(name);
         return name;
     }
