@@ -314,6 +314,8 @@ bool Image::initWithPngData(const unsigned char* data, int64_t dataLen) {
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (bitDepth == 16) png_set_strip_16(png);
     if (bitDepth < 8) png_set_packing(png);
+    // Interlaced files are de-interlaced by the whole-image read.
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     PF format = PF::NONE;

@@ -83,6 +83,7 @@ struct PngSpec {
     Bytes pixels;                    // rows top first, packed as libpng takes them
     std::vector<png_color> palette;  // for palette images
     Bytes paletteAlpha;              // tRNS entries for palette images
+    bool interlaced = false;
 };
 
 inline void pngWriteToVector(png_structp png, png_bytep data, png_size_t length) {
@@ -101,15 +102,18 @@ inline Bytes makePng(const PngSpec& spec) {
     }
     png_set_write_fn(png, &out, pngWriteToVector, pngFlushNothing);
     png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
     if (!spec.paletteAlpha.empty()) {
         png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
     }
     png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
     const size_t rowBytes = png_get_rowbytes(png, info);
-    for (int y = 0; y < spec.height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(spec.pixels.data() + size_t(y) * rowBytes));
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < spec.height; ++y) {
+            png_write_row(png, const_cast<png_bytep>(spec.pixels.data() + size_t(y) * rowBytes));
+        }
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -197,7 +197,14 @@ TEST(ImageTest, PngColourTypesAfterTransformations) {
     test::PngSpec rgba16;
     rgba16.bitDepth = 16;
     rgba16.pixels = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xFF};
+    test::PngSpec interlaced;
+    interlaced.width = 3;
+    interlaced.height = 3;
+    interlaced.colorType = PNG_COLOR_TYPE_RGB;
+    interlaced.interlaced = true;
+    for (int i = 0; i < 27; ++i) interlaced.pixels.push_back(uint8_t(i * 9));
     const Case cases[] = {
+        {"interlaced RGB", interlaced, PF::RGB888, interlaced.pixels, false},
         {"grey of depth 4", grey4, PF::I8, {255, 51}, false},
         {"RGB", rgb, PF::RGB888, {1, 2, 3}, false},
         {"grey with alpha is not premultiplied", greyAlpha, PF::AI88, {200, 100}, false},
