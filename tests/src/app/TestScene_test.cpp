@@ -6,17 +6,23 @@
 
 namespace {
 
-class TestSceneTest : public wren::test::RenderingTest {};
+class TestSceneTest : public wren::test::RenderingTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        RenderingTest::SetUp();
+        if (IsSkipped()) return;
+        // A window the size of the surface; the design change applies the director's
+        // own (perspective) projection.
+        view_.setFrameSize(static_cast<float>(width()), static_cast<float>(height()));
+        view_.setDesignResolutionSize(static_cast<float>(width()), static_cast<float>(height()),
+                                      wren::ResolutionPolicy::EXACT_FIT);
+        if (!GetParam()) usePixelProjection();
+    }
+    wren::test::DesignSizeView view_;
+};
 
-TEST_F(TestSceneTest, DrawsItsQuadThroughTheRenderer) {
+TEST_P(TestSceneTest, DrawsItsQuadThroughTheRenderer) {
     wren::AutoreleasePool pool;
-    // A window the size of the surface.
-    wren::test::DesignSizeView view;
-    view.setFrameSize(static_cast<float>(width()), static_cast<float>(height()));
-    view.setDesignResolutionSize(static_cast<float>(width()), static_cast<float>(height()),
-                                 wren::ResolutionPolicy::EXACT_FIT);
-    usePixelProjection();  // the design change re-applied the director's own projection
-
     TestScene* scene = TestScene::create();
     ASSERT_NE(scene, nullptr);
     wren::Renderer renderer;
@@ -27,6 +33,13 @@ TEST_F(TestSceneTest, DrawsItsQuadThroughTheRenderer) {
     EXPECT_EQ(renderer.getDrawnBatches(), 1);
     EXPECT_EQ(rgbaAt(width() / 2, height() / 2), rgba(TestScene::kQuadColor));
     EXPECT_EQ(rgbaAt(width() / 8, height() / 8), (wren::test::Color{0, 0, 0, 255}));
+    EXPECT_EQ(rgbaAt(width() * 3 / 4 + 4, height() / 2), (wren::test::Color{0, 0, 0, 255}));
+    EXPECT_EQ(rgbaAt(width() * 3 / 4 - 4, height() / 2), rgba(TestScene::kQuadColor));
 }
+
+INSTANTIATE_TEST_SUITE_P(Projections, TestSceneTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "DirectorPerspective" : "Orthographic";
+                         });
 
 }  // namespace
