@@ -258,3 +258,23 @@ TEST(RenderQueueTest, IndexingWalksNegativeZeroThenPositive) {
 
 }  // namespace
 }  // namespace wren
+
+namespace wren {
+namespace {
+
+TEST(GroupCommandTest, ADestroyedGroupGivesItsQueueToTheNextOne) {
+    int firstID = -1;
+    {
+        GroupCommand first;
+        firstID = first.getRenderQueueID();
+        EXPECT_GT(firstID, 0);  // queue 0 is the main queue
+        GroupCommand second;
+        EXPECT_NE(second.getRenderQueueID(), firstID);
+    }
+    GroupCommand again;
+    GroupCommand another;
+    EXPECT_TRUE(again.getRenderQueueID() == firstID || another.getRenderQueueID() == firstID);
+}
+
+}  // namespace
+}  // namespace wren
