@@ -16,7 +16,6 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 
 namespace wren {
