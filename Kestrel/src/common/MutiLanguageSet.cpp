@@ -60,7 +60,7 @@ bool MutiLanguageSet::load(const std::string& language) {
     if (!file || file->length() == 0) return false;
 
     std::vector<uint8_t> contents(file->length());
-    contents.resize(file->read(contents.data(), 1, contents.size()));
+    contents.resize(file->read(contents.data(), contents.size(), 1));
     Reader reader(contents.data(), contents.size());
 
     uint32_t rawCount = 0;

@@ -14,17 +14,17 @@ bool XmlFile::load(const std::string& path) {
 
     auto* buffer = static_cast<char*>(allocMemory(size_t(size_) + 1));
     if (!buffer) return false;
-    const size_t got = file->read(buffer, 1, size_);
+    const size_t got = file->read(buffer, size_, 1);
     buffer[got] = '\0';
     const pugi::xml_parse_result result =
         document_.load_buffer(buffer, got, pugi::parse_default, pugi::encoding_auto);
     freeMemory(buffer);
-    if (!result) return false;
-    if (!document_.first_child()) {
+    // A file with nothing but a declaration or comments parses to no element.
+    if (result.status == pugi::status_no_document_element || (result && !document_.first_child())) {
         Logger::instance()->error("kestrel", "parse xml error: doc.empty");
         return false;
     }
-    return true;
+    return static_cast<bool>(result);
 }
 
 bool XmlFile::save(const std::string& path) {

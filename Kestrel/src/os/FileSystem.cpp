@@ -302,7 +302,7 @@ std::string FileSystem::readString(const std::string& name) {
     ref_ptr<XFile> file = open(name, "rb");
     if (!file || file->length() == 0) return std::string();
     std::string text(file->length(), '\0');
-    const size_t got = file->read(text.data(), 1, text.size());
+    const size_t got = file->read(text.data(), text.size(), 1);
     text.resize(got);
     return text;
 }

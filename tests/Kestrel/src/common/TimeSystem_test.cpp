@@ -1,0 +1,273 @@
+#include "Kestrel/src/common/TimeSystem.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/FakeClock.h"
+
+namespace kestrel {
+namespace {
+
+using testing::ElementsAre;
+using Calls = std::vector<uint64_t>;
+
+class Recorder : public ITimerCallBack {
+public:
+    bool onTimer(uint64_t ms) override {
+        calls.push_back(ms);
+        return action ? action(ms) : keep;
+    }
+    Calls calls;
+    bool keep = true;
+    std::function<bool(uint64_t)> action;
+};
+
+class TimeSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        time_ = new TimeSystem();
+        time_->reset();
+        time_->start();
+    }
+    // One frame, `ms` after the previous one.
+    void frame(uint64_t ms) {
+        clock_.advanceMicros(static_cast<int64_t>(ms) * 1000);
+        time_->update();
+    }
+
+    wren::test::FakeClock clock_;
+    ref_ptr<TimeSystem> time_;
+};
+
+TEST_F(TimeSystemTest, NativeTimersOverFrames) {
+    struct Case {
+        const char* name;
+        uint64_t period;
+        bool repeat;
+        bool keep;  // what the callback returns
+        std::vector<uint64_t> frames;
+        std::vector<Calls> calls;  // per frame
+        bool removed;
+    } cases[] = {
+        {"40 ms timer under 16 ms frames", 40, true, true, {16, 16, 16, 16, 16, 16},
+         {{}, {}, {40}, {}, {40}, {}}, false},
+        {"a 90 ms frame catches up two periods and carries 10 ms", 40, true, true, {90, 16, 14},
+         {{40, 40}, {}, {40}}, false},
+        {"a 250 ms frame calls once and drops the missed periods", 40, true, true, {250, 16, 24},
+         {{40}, {}, {40}}, false},
+        {"per-frame timer gets the frame time, 0 after a long frame", 0, true, true, {16, 99, 150, 16},
+         {{16}, {99}, {0}, {16}}, false},
+        {"per-frame timer's false result counts only after a long frame", 0, true, false, {16, 99, 100, 16},
+         {{16}, {99}, {0}, {}}, true},
+        {"a callback returning false ends its timer", 40, true, false, {30, 10, 40}, {{}, {40}, {}}, true},
+        {"a one-shot timer fires once whatever it returns", 1, false, true, {16, 16}, {{1}, {}}, true},
+        {"a one-shot timer returning false fires once", 1, false, false, {16, 16}, {{1}, {}}, true},
+        {"a one-shot timer in a long frame fires once", 40, false, true, {150, 50}, {{40}, {}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Recorder timer;
+        timer.keep = c.keep;
+        time_->addTimer(&timer, c.period, c.repeat);
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << i);
+            timer.calls.clear();
+            frame(c.frames[i]);
+            EXPECT_EQ(timer.calls, c.calls[i]);
+        }
+        EXPECT_EQ(time_->find(&timer) == nullptr, c.removed);
+        time_->removeTimer(&timer);
+    }
+}
+
+TEST_F(TimeSystemTest, CarriedRemainderAndLastStamp) {
+    Recorder timer;
+    time_->addTimer(&timer, 40, true);
+    const uint64_t start = time_->getTime();
+    frame(90);
+    ASSERT_NE(time_->find(&timer), nullptr);
+    EXPECT_EQ(time_->find(&timer)->last, start + 80);
+    frame(250);
+    EXPECT_EQ(time_->find(&timer)->last, start + 340);
+}
+
+TEST_F(TimeSystemTest, GameTimeKeepsCountingAcrossThe32BitBoundary) {
+    clock_.setMicros((int64_t(1) << 32) * 1000 - 50'000);  // 50 ms before 2^32 ms
+    SetUp();
+    Recorder perFrame;
+    Recorder periodic;
+    time_->addTimer(&perFrame, 0, true);
+    time_->addTimer(&periodic, 40, true);
+    uint64_t previous = time_->getTime();
+    for (int i = 0; i < 8; ++i) {
+        frame(16);
+        EXPECT_EQ(time_->getTime(), previous + 16);
+        previous = time_->getTime();
+    }
+    EXPECT_EQ(perFrame.calls, Calls(8, 16));
+    EXPECT_EQ(periodic.calls, Calls(3, 40));
+    EXPECT_GT(TimeSystem::currentMilliseconds(), uint64_t(1) << 32);
+}
+
+TEST_F(TimeSystemTest, WallClockSeconds) {
+    clock_.setMicros(1'234'567'890);
+    EXPECT_EQ(TimeSystem::currentSeconds(), 1234u);
+    EXPECT_EQ(TimeSystem::currentMilliseconds(), 1'234'567u);
+    clock_.setFailing(true);
+    EXPECT_EQ(TimeSystem::currentSeconds(), 0u);
+}
+
+TEST_F(TimeSystemTest, StoppedClockFreezesTimersAndResumesWithoutAJump) {
+    Recorder timer;
+    time_->addTimer(&timer, 40, true);
+    frame(30);
+    time_->stop();
+    time_->stop();  // the counter is now below zero
+    EXPECT_FALSE(time_->isRunning());
+    const uint64_t frozen = time_->getTime();
+    frame(500);
+    EXPECT_EQ(time_->getTime(), frozen);
+    EXPECT_TRUE(timer.calls.empty());
+    time_->start();
+    frame(10);
+    EXPECT_EQ(time_->getTime(), frozen + 10);
+    EXPECT_THAT(timer.calls, ElementsAre(40));
+}
+
+TEST_F(TimeSystemTest, PausedTimerWaitsAFullPeriodAfterResume) {
+    Recorder timer;
+    time_->addTimer(&timer, 40, true);
+    time_->pauseTimer(&timer);
+    frame(50);
+    frame(50);
+    EXPECT_TRUE(timer.calls.empty());
+    time_->resumeTimer(&timer);
+    frame(30);
+    EXPECT_TRUE(timer.calls.empty());
+    frame(10);
+    EXPECT_THAT(timer.calls, ElementsAre(40));
+}
+
+TEST_F(TimeSystemTest, AddingTwiceKeepsTheFirstRecordAndUnknownRemovalsDoNothing) {
+    Recorder timer;
+    Recorder stranger;
+    time_->addTimer(&timer, 40, true);
+    time_->addTimer(&timer, 10, false);
+    ASSERT_EQ(time_->timerCount(), 1u);
+    EXPECT_EQ(time_->find(&timer)->period, 40u);
+    EXPECT_TRUE(time_->find(&timer)->repeat);
+    time_->removeTimer(&stranger);
+    time_->removeTimer(static_cast<ITimerCallBack*>(nullptr));
+    time_->removeTimer(std::string("Nobody.tick"));
+    EXPECT_EQ(time_->timerCount(), 1u);
+    time_->removeTimer(&timer);
+    EXPECT_EQ(time_->timerCount(), 0u);
+}
+
+TEST_F(TimeSystemTest, CallbacksMayChangeTheListWhileItIsWalked) {
+    Recorder self;
+    Recorder victim;
+    Recorder added;
+    Recorder after;
+    // `self` removes its own record and the next one, and adds a per-frame timer.
+    self.action = [&](uint64_t) {
+        time_->removeTimer(&self);
+        time_->removeTimer(&victim);
+        time_->addTimer(&added, 0, true);
+        return true;
+    };
+    time_->addTimer(&self, 40, true);
+    time_->addTimer(&victim, 40, true);
+    time_->addTimer(&after, 40, true);
+    frame(90);  // would be two periods for `self`
+    EXPECT_THAT(self.calls, ElementsAre(40));
+    EXPECT_TRUE(victim.calls.empty());
+    EXPECT_THAT(after.calls, ElementsAre(40, 40));
+    // Added during the walk: visited in the same walk, with nothing elapsed yet.
+    EXPECT_THAT(added.calls, ElementsAre(0));
+    EXPECT_EQ(time_->find(&self), nullptr);
+    EXPECT_EQ(time_->find(&victim), nullptr);
+    EXPECT_EQ(time_->timerCount(), 2u);
+    frame(16);
+    EXPECT_THAT(added.calls, ElementsAre(0, 16));
+}
+
+class FakeScripts : public ITimerScriptCaller {
+public:
+    bool hasFunction(const std::string& name) override { return results.count(name) > 0; }
+    bool callTimer(const std::string& name, uint64_t ms) override {
+        calls[name].push_back(ms);
+        return results[name];
+    }
+    std::map<std::string, bool> results;
+    std::map<std::string, Calls> calls;
+};
+
+TEST_F(TimeSystemTest, ScriptTimersEndWhenTheFunctionReturnsTrue) {
+    FakeScripts scripts;
+    scripts.results = {{"Game.done", true}, {"Game.more", false}, {"Game.frame", true}};
+    TimeSystem::setScriptCaller(&scripts);
+    time_->addTimer("Game.done", 40, true);
+    time_->addTimer("Game.more", 40, true);
+    time_->addTimer("Game.frame", 0, true);
+    time_->addTimer("Game.missing", 40, true);
+    time_->addTimer("Game.missingOnce", 40, false);
+    time_->addTimer("Game.more", 10, false);  // a second add changes nothing
+    EXPECT_EQ(time_->timerCount(), 5u);
+
+    frame(16);
+    frame(30);
+    EXPECT_THAT(scripts.calls["Game.done"], ElementsAre(40));
+    EXPECT_THAT(scripts.calls["Game.more"], ElementsAre(40));
+    EXPECT_THAT(scripts.calls["Game.frame"], ElementsAre(16, 30));  // result ignored
+    // Done and the missing one-shot are gone; the missing periodic one stays.
+    EXPECT_EQ(time_->timerCount(), 3u);
+    frame(150);
+    EXPECT_THAT(scripts.calls["Game.more"], ElementsAre(40, 40));
+    EXPECT_THAT(scripts.calls["Game.frame"], ElementsAre(16, 30, 0));
+    // After a long frame a true result ends the per-frame script timer.
+    EXPECT_EQ(time_->timerCount(), 2u);
+    time_->removeTimer(std::string("Game.more"));
+    time_->removeTimer(std::string("Game.missing"));
+    EXPECT_EQ(time_->timerCount(), 0u);
+    TimeSystem::setScriptCaller(nullptr);
+}
+
+class PressRecorder : public LongTouch {
+public:
+    explicit PressRecorder(TimeSystem* time) : LongTouch(time) {}
+    void onLongTouch(float x, float y) override { presses.push_back({x, y}); }
+    std::vector<std::pair<float, float>> presses;
+};
+
+TEST_F(TimeSystemTest, LongTouchFiresEveryDelayUntilCancelled) {
+    PressRecorder touch(time_.get());
+    EXPECT_TRUE(touch.start(true, 400, 10.0f, 20.0f));
+    EXPECT_FALSE(touch.start(true, 400, 1.0f, 1.0f));
+    EXPECT_EQ(time_->timerCount(), 1u);
+    for (int i = 0; i < 5; ++i) frame(80);
+    ASSERT_EQ(touch.presses.size(), 1u);
+    EXPECT_EQ(touch.presses[0], std::make_pair(10.0f, 20.0f));
+    touch.setPoint(30.0f, 40.0f);
+    for (int i = 0; i < 5; ++i) frame(80);
+    ASSERT_EQ(touch.presses.size(), 2u);
+    EXPECT_EQ(touch.presses[1], std::make_pair(30.0f, 40.0f));
+    touch.cancel();
+    EXPECT_FALSE(touch.isActive());
+    EXPECT_EQ(time_->timerCount(), 0u);
+    touch.cancel();
+    for (int i = 0; i < 10; ++i) frame(80);
+    EXPECT_EQ(touch.presses.size(), 2u);
+    // Without a facade and without a time system of its own there is nothing to start.
+    PressRecorder orphan(nullptr);
+    EXPECT_FALSE(orphan.start(true, 400, 0, 0));
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,322 @@
+#include "Kestrel/src/os/FileSystem.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Kestrel/src/common/MD5.h"
+#include "tests/Kestrel/src/os/TestFolders.h"
+
+namespace kestrel {
+namespace {
+
+using test::TestFolders;
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders_.clear();
+        fs_ = FileSystem::instance();
+    }
+    void TearDown() override { folders_.clear(); }
+
+    std::string readAll(const ref_ptr<XFile>& file) {
+        std::string bytes(file->length(), '\0');
+        bytes.resize(file->read(bytes.data(), bytes.size(), 1));
+        return bytes;
+    }
+
+    const TestFolders& folders_ = TestFolders::get();
+    FileSystem* fs_ = nullptr;
+};
+
+TEST_F(FileSystemTest, CachePathIsTheEnginesWritableFolder) {
+    EXPECT_EQ(fs_->getCachePath(), folders_.writable() + "/");
+}
+
+TEST_F(FileSystemTest, PackedFilesOpenAsTheirUnpackedContents) {
+    const std::string text = "the same sentence again and again, the same sentence again and again";
+    // A stream that inflates to fewer bytes than its header promises.
+    std::string shortStream = test::deflatedPackedFile(text);
+    const uint32_t longer = static_cast<uint32_t>(text.size() + 10);
+    shortStream[8] = char(longer & 0xFF);
+    shortStream[9] = char(longer >> 8);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool opens;
+        std::string contents;
+    };
+    ASSERT_LT(test::deflatedPackedFile(text).size(), test::storedPackedFile(text).size());
+    const std::vector<Case> cases = {
+        {"deflated", test::deflatedPackedFile(text), true, text},
+        {"stored", test::storedPackedFile(text), true, text},
+        {"one byte", test::packedFile(1, 1, "x"), true, "x"},
+        // Exactly the header's length: an ordinary file.
+        {"header only", test::packedFile(0, 0, ""), true, test::packedFile(0, 0, "")},
+        {"stored larger than unpacked", test::packedFile(8, 4, "abcdefgh"), false, ""},
+        {"stored beyond the file", test::packedFile(1000, 1000, "short"), false, ""},
+        {"deflated beyond the file", test::packedFile(500, 4000, "zz"), false, ""},
+        {"huge unpacked size", test::packedFile(4, 0xFFFFFFF0u, "abcd"), false, ""},
+        {"unpacked size larger than the stream", shortStream, false, ""},
+        {"not a zlib stream", test::packedFile(4, 10, "abcd"), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool inBundle : {false, true}) {
+            SCOPED_TRACE(inBundle ? "bundle" : "writable");
+            folders_.clear();
+            ASSERT_TRUE(inBundle ? folders_.writeBundle("data.bin", c.bytes) : folders_.writeWritable("data.bin", c.bytes));
+            ref_ptr<XFile> file = fs_->open("data.bin", "rb");
+            if (!c.opens) {
+                EXPECT_FALSE(file);
+                continue;
+            }
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->length(), c.contents.size());
+            EXPECT_EQ(readAll(file), c.contents);
+        }
+    }
+}
+
+TEST_F(FileSystemTest, RefusedHeaderAsksForNoMemoryFromItsSizes) {
+    // openAsXFile is handed exactly the bytes present; ASan reports any read past them.
+    const std::string bytes = test::packedFile(64, 64, std::string(10, 'a'));
+    std::vector<uint8_t> exact(bytes.begin(), bytes.end());
+    wren::PackedFileHeader header;
+    ASSERT_TRUE(wren::readPackedFileHeader(exact.data(), exact.size(), header));
+    XFile file;
+    EXPECT_FALSE(file.openAsXFile(exact.data(), exact.size(), header));
+    EXPECT_FALSE(file.isInMemory());
+    EXPECT_FALSE(file.openAsXFile(exact.data(), 10, header));
+}
+
+TEST_F(FileSystemTest, WritableCopyWinsOverTheBundle) {
+    ASSERT_TRUE(folders_.writeBundle("datafiles/a.txt", "bundle"));
+    ASSERT_TRUE(folders_.writeWritable("datafiles/a.txt", "writable"));
+    ASSERT_TRUE(folders_.writeBundle("datafiles/b.txt", "only in the bundle"));
+    EXPECT_EQ(fs_->readString("datafiles/a.txt"), "writable");
+    EXPECT_EQ(fs_->readString("datafiles/b.txt"), "only in the bundle");
+    EXPECT_EQ(fs_->readString("datafiles/missing.txt"), "");
+    EXPECT_FALSE(fs_->open("datafiles/missing.txt", "rb"));
+    // A folder is not a file.
+    EXPECT_FALSE(fs_->open("datafiles", "rb"));
+}
+
+TEST_F(FileSystemTest, ReadStringKeepsZeroBytes) {
+    const std::string bytes("a\0b\0c", 5);
+    ASSERT_TRUE(folders_.writeWritable("zeros", bytes));
+    EXPECT_EQ(fs_->readString("zeros"), bytes);
+}
+
+TEST_F(FileSystemTest, WritesLandInTheWritableFolderOnly) {
+    ASSERT_TRUE(folders_.writeBundle("settings.xml", "bundle copy"));
+    fs_->writeString("settings.xml", "new");
+    EXPECT_EQ(folders_.readWritable("settings.xml"), "new");
+    EXPECT_EQ(folders_.readBundle("settings.xml"), "bundle copy");
+
+    // An absolute path inside the writable folder is that path.
+    ref_ptr<XFile> inside = fs_->open(fs_->getCachePath() + "inside.bin", "wb");
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->write("xyz", 3), 3u);
+    inside = nullptr;
+    EXPECT_EQ(folders_.readWritable("inside.bin"), "xyz");
+
+    // Names that climb out of the writable folder are refused, and a write never
+    // falls back to the bundle or the name as given.
+    EXPECT_FALSE(fs_->open("../escape.txt", "wb"));
+    EXPECT_FALSE(fs_->open("sub/../../escape.txt", "wb"));
+    EXPECT_FALSE(fs_->open(folders_.bundle() + "/settings.xml", "wb"));
+    EXPECT_FALSE(fs_->open("no/such/folder/file", "wb"));
+    EXPECT_EQ(folders_.readBundle("settings.xml"), "bundle copy");
+
+    // An empty text writes no file.
+    fs_->writeString("empty.txt", "");
+    EXPECT_FALSE(fs_->exists("empty.txt"));
+}
+
+TEST_F(FileSystemTest, MemoryReadsAdvanceToTheEndOnAShortRead) {
+    ASSERT_TRUE(folders_.writeBundle("mem.txt", "0123456789"));  // the engine reads bundle files whole
+    XFile file;
+    ASSERT_TRUE(file.open("mem.txt", "rb"));
+    ASSERT_TRUE(file.isInMemory());
+    char buffer[16] = {};
+    ASSERT_TRUE(file.seek(6, SEEK_SET));
+    EXPECT_EQ(file.read(buffer, 10, 1), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(file.tell(), 10);
+    // The bytes are not delivered a second time.
+    EXPECT_EQ(file.read(buffer, 1, 1), 0u);
+
+    ASSERT_TRUE(file.seek(2, SEEK_SET));
+    EXPECT_EQ(file.read(buffer, 2, 3), 6u);
+    EXPECT_EQ(std::string(buffer, 6), "234567");
+    EXPECT_EQ(file.tell(), 8);
+}
+
+TEST_F(FileSystemTest, MemorySeekAcceptsEveryPositionUpToTheEnd) {
+    ASSERT_TRUE(folders_.writeBundle("mem.txt", "0123456789"));
+    XFile file;
+    ASSERT_TRUE(file.open("mem.txt", "rb"));
+    struct Case {
+        long offset;
+        int origin;
+        bool ok;
+        long position;
+    } cases[] = {
+        {10, SEEK_SET, true, 10}, {0, SEEK_END, true, 10}, {-10, SEEK_END, true, 0}, {11, SEEK_SET, false, 0},
+        {-1, SEEK_SET, false, 0}, {1, SEEK_END, false, 0},  {3, SEEK_CUR, true, 3},   {-4, SEEK_CUR, false, 3},
+        {0, 7, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " from " << c.origin);
+        EXPECT_EQ(file.seek(c.offset, c.origin), c.ok);
+        EXPECT_EQ(file.tell(), c.position);
+    }
+}
+
+TEST_F(FileSystemTest, MemoryGetsReadsLineByLine) {
+    ASSERT_TRUE(folders_.writeBundle("lines.txt", "first\nsecond line\nlast"));
+    XFile file;
+    ASSERT_TRUE(file.open("lines.txt", "rb"));
+    char line[8];
+    std::vector<std::string> got;
+    while (file.gets(line, sizeof line)) got.emplace_back(line);
+    EXPECT_THAT(got, testing::ElementsAre("first\n", "second ", "line\n", "last"));
+}
+
+TEST_F(FileSystemTest, Md5OfPackedPlainAndMissingFiles) {
+    const std::string digest = "0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(folders_.writeWritable("packed.bin", test::deflatedPackedFile("payload payload payload", digest)));
+    ASSERT_TRUE(folders_.writeWritable("plain.txt", "hello world"));
+    ASSERT_TRUE(folders_.writeBundle("bundled.txt", "hello world"));
+    EXPECT_EQ(fs_->getFileMd5Value("packed.bin"), digest);
+    EXPECT_EQ(fs_->getFileMd5Value("plain.txt"), MD5(std::string("hello world")).toString());
+    EXPECT_EQ(fs_->getFileMd5Value("bundled.txt"), MD5(std::string("hello world")).toString());
+    EXPECT_EQ(fs_->getFileMd5Value("missing.txt"), "");
+}
+
+TEST_F(FileSystemTest, ExistsLooksAsGivenThenWritableThenBundle) {
+    ASSERT_TRUE(folders_.writeWritable("w.txt", "w"));
+    ASSERT_TRUE(folders_.writeBundle("b.txt", "b"));
+    EXPECT_TRUE(fs_->exists("w.txt"));
+    EXPECT_TRUE(fs_->exists("b.txt"));
+    EXPECT_TRUE(fs_->exists(folders_.writable() + "/w.txt"));
+    EXPECT_FALSE(fs_->exists("nowhere.txt"));
+    EXPECT_FALSE(fs_->exists(static_cast<const char*>(nullptr)));
+}
+
+TEST_F(FileSystemTest, CreateDirectoryMakesEveryMissingLevel) {
+    const std::string deep = folders_.writable() + "/a/b/c";
+    EXPECT_TRUE(fs_->createDirectory(deep));
+    struct stat info {};
+    ASSERT_EQ(stat(deep.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    // Never writable by others, whatever the mask was.
+    EXPECT_EQ(info.st_mode & S_IWOTH, 0u);
+    EXPECT_TRUE(fs_->createDirectory(deep));
+    // A file in the way cannot become a folder.
+    ASSERT_TRUE(folders_.writeWritable("file", "x"));
+    EXPECT_FALSE(fs_->createDirectory(folders_.writable() + "/file/sub"));
+}
+
+TEST_F(FileSystemTest, RemoveDirectoryEmptiesTheFolderAndKeepsIt) {
+    ASSERT_TRUE(folders_.writeWritable("cache/one.txt", "1"));
+    ASSERT_TRUE(folders_.writeWritable("cache/sub/two.txt", "2"));
+    const std::string cache = folders_.writable() + "/cache";
+    EXPECT_TRUE(fs_->removeDirectory(cache.c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(cache));
+    EXPECT_TRUE(std::filesystem::is_empty(cache));
+    EXPECT_TRUE(fs_->removeDirectory((folders_.writable() + "/not-there").c_str()));
+    EXPECT_FALSE(fs_->removeDirectory(nullptr));
+}
+
+TEST_F(FileSystemTest, RemoveDirectoryReportsAFailedRemoval) {
+    ASSERT_TRUE(folders_.writeWritable("cache/locked/file.txt", "x"));
+    ASSERT_TRUE(folders_.writeWritable("cache/free.txt", "y"));
+    const std::string locked = folders_.writable() + "/cache/locked/file.txt";
+    // An immutable file cannot be removed even by the superuser.
+    const int fd = ::open(locked.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (immutable) {
+        flags |= FS_IMMUTABLE_FL;
+        immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (!immutable && geteuid() != 0) {
+        // Without the flag, a folder the user cannot write keeps its entries.
+        chmod((folders_.writable() + "/cache/locked").c_str(), 0555);
+    } else if (!immutable) {
+        ::close(fd);
+        GTEST_SKIP() << "no way to make a removal fail here";
+    }
+
+    EXPECT_FALSE(fs_->removeDirectory((folders_.writable() + "/cache").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(folders_.writable() + "/cache/free.txt"));
+
+    if (immutable) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    } else {
+        chmod((folders_.writable() + "/cache/locked").c_str(), 0755);
+    }
+    ::close(fd);
+}
+
+TEST_F(FileSystemTest, ListFilesFiltersByExtensionAndSkipsFolders) {
+    ASSERT_TRUE(folders_.writeWritable("videos/1.video", "a"));
+    ASSERT_TRUE(folders_.writeWritable("videos/2.video", "b"));
+    ASSERT_TRUE(folders_.writeWritable("videos/notes.txt", "c"));
+    ASSERT_TRUE(folders_.writeWritable("videos/sub.video/inner", "d"));
+    const std::string folder = folders_.writable() + "/videos";
+    std::vector<std::string> videos = fs_->listFiles(folder, ".video");
+    std::sort(videos.begin(), videos.end());
+    EXPECT_THAT(videos, testing::ElementsAre("1.video", "2.video"));
+    std::vector<std::string> all = fs_->listFiles(folder, "");
+    std::sort(all.begin(), all.end());
+    EXPECT_THAT(all, testing::ElementsAre("1.video", "2.video", "notes.txt"));
+    EXPECT_TRUE(fs_->listFiles(folder + "/missing", "").empty());
+}
+
+TEST_F(FileSystemTest, PathPieces) {
+    struct Case {
+        const char* path;
+        const char* extension;
+        const char* fileName;
+        const char* directory;
+    } cases[] = {
+        {"datafiles/ui/gui.cfg", ".cfg", "gui.cfg", "datafiles/ui/"},
+        {"a\\b\\c.txt", ".txt", "c.txt", "a\\b\\"},
+        {"plain", "", "plain", "plain"},
+        {"/root/", "", "", "/root/"},
+        {"x.tar.gz", ".gz", "x.tar.gz", "x.tar.gz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileSystem::getExtension(c.path), c.extension);
+        EXPECT_EQ(FileSystem::getFileName(c.path), c.fileName);
+        EXPECT_EQ(FileSystem::getDirectory(c.path), c.directory);
+    }
+}
+
+TEST_F(FileSystemTest, OpenFileBufferWithoutArchivesWarnsAndFails) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fs_->openFileBuffer("any.bin", 0), nullptr);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::HasSubstr("kestrel    warn  fail to open file buffer: any.bin"));
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tests/support/TempDir.h"
+#include "wren/platform/FileUtils.h"
+#include "wren/platform/PackedFormats.h"
+#include "wren/platform/linux/FileUtilsLinux.h"
+
+namespace kestrel::test {
+
+// The layer's file system keeps the writable folder it first saw for the whole
+// process, so every test of this program shares one writable folder and one bundle,
+// both temporary. Tests empty them when they finish.
+class TestFolders {
+public:
+    static TestFolders& get() {
+        static TestFolders folders;
+        return folders;
+    }
+
+    const std::string& writable() const { return writable_.path(); }
+    const std::string& bundle() const { return bundle_.path(); }
+    bool writeWritable(const std::string& name, const std::string& bytes) const { return writable_.write(name, bytes); }
+    bool writeBundle(const std::string& name, const std::string& bytes) const { return bundle_.write(name, bytes); }
+    std::string readWritable(const std::string& name) const { return writable_.read(name); }
+    std::string readBundle(const std::string& name) const { return bundle_.read(name); }
+
+    // Empties both folders and forgets the engine's resolved names.
+    void clear() const {
+        for (const std::string* folder : {&writable_.path(), &bundle_.path()}) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(*folder, ec)) {
+                std::error_code ignored;
+                std::filesystem::remove_all(entry.path(), ignored);
+            }
+        }
+        wren::FileUtils::getInstance()->purgeCachedEntries();
+    }
+
+private:
+    TestFolders() {
+        wren::FileUtilsLinux::setWritableFolder(writable_.path());
+        wren::FileUtilsLinux::setBundleRoot(bundle_.path());
+    }
+
+    wren::test::TempDir writable_;
+    wren::test::TempDir bundle_;
+};
+
+// A packed data file: the header, then `body` as given; the sizes may be set to
+// disagree with the body on purpose.
+inline std::string packedFile(uint32_t storedSize, uint32_t unpackedSize, const std::string& body,
+                              const std::string& digest = "") {
+    wren::PackedFileHeader header;
+    header.magic = wren::PackedFileHeader::kMagic;
+    header.storedSize = storedSize;
+    header.unpackedSize = unpackedSize;
+    digest.copy(header.digest, sizeof header.digest - 1);
+    uint8_t bytes[wren::PackedFileHeader::kSize];
+    wren::writePackedFileHeader(header, bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes) + body;
+}
+
+inline std::string storedPackedFile(const std::string& contents, const std::string& digest = "");
+
+// `contents` deflated with zlib's compress, in a packed file with matching sizes.
+// Contents that do not shrink are stored instead, as the packer does.
+inline std::string deflatedPackedFile(const std::string& contents, const std::string& digest = "") {
+    uLongf length = compressBound(static_cast<uLong>(contents.size()));
+    std::string body(length, '\0');
+    compress(reinterpret_cast<Bytef*>(body.data()), &length, reinterpret_cast<const Bytef*>(contents.data()),
+             static_cast<uLong>(contents.size()));
+    body.resize(length);
+    if (body.size() >= contents.size()) return storedPackedFile(contents, digest);
+    return packedFile(static_cast<uint32_t>(body.size()), static_cast<uint32_t>(contents.size()), body, digest);
+}
+
+// `contents` stored as they are.
+inline std::string storedPackedFile(const std::string& contents, const std::string& digest) {
+    return packedFile(static_cast<uint32_t>(contents.size()), static_cast<uint32_t>(contents.size()), contents,
+                      digest);
+}
+
+}  // namespace kestrel::test
