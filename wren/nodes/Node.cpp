@@ -1,17 +1,57 @@
 #include "wren/nodes/Node.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "wren/actions/ActionManager.h"
 #include "wren/base/Director.h"
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/Scheduler.h"
+#include "wren/base/Touch.h"
+#include "wren/renderer/GLProgramState.h"
 
 namespace wren {
+
+namespace detail {
+bool fullNameMatch(const std::string& pattern, const std::string& name);
+}
+
+namespace {
+// Single precision on purpose: the matrices are built from this exact constant.
+constexpr float kDegreesToRadians = 0.017453292f;
+
+const size_t kEmptyNameHash = std::hash<std::string>{}(std::string());
+
+bool nodeComesBefore(const Node* a, const Node* b) {
+    return a->getLocalZOrder() < b->getLocalZOrder() ||
+           (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
+}
+
+bool fullMatch(const std::string& pattern, const std::string& name) { return detail::fullNameMatch(pattern, name); }
+
+// One level of a path search: children of `node` whose names match the first
+// component; the rest of the path continues below each match.
+bool searchFromNode(const Node* node, const std::string& pattern, const std::function<bool(Node*)>& callback) {
+    const size_t slash = pattern.find('/');
+    const bool hasRest = slash != std::string::npos;
+    const std::string level = hasRest ? pattern.substr(0, slash) : pattern;
+    const std::string rest = hasRest ? pattern.substr(slash + 1) : std::string();
+    for (Node* child : node->getChildren()) {
+        if (!child || !fullMatch(level, child->getName())) continue;
+        if (hasRest) {
+            if (searchFromNode(child, rest, callback)) return true;
+        } else if (callback(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
 
 int32_t Node::globalOrderOfArrival_ = 1;
 
 Node::Node() {
+    hashOfName_ = kEmptyNameHash;
     Director* director = Director::getInstance();
     scheduler_ = director->getScheduler();
     safeRetain(scheduler_);
@@ -22,11 +62,16 @@ Node::Node() {
 }
 
 Node::~Node() {
+    safeRelease(userObject_);
+    safeRelease(glProgramState_);
     // The children outlive their parent only through other references; they must
     // not point back at it.
-    for (Node* child : children_) child->parent_ = nullptr;
+    for (Node* child : children_) {
+        if (child) child->parent_ = nullptr;
+    }
     safeRelease(actionManager_);
     safeRelease(scheduler_);
+    if (eventDispatcher_) eventDispatcher_->removeEventListenersForTarget(this);
     safeRelease(eventDispatcher_);
 }
 
@@ -42,11 +87,162 @@ Node* Node::create() {
 
 std::string Node::getDescription() const { return formatString("<Node | Tag = %d", tag_); }
 
+// ---- z order -----------------------------------------------------------------
+
 void Node::setLocalZOrder(int32_t localZOrder) {
     if (localZOrder_ == localZOrder) return;
     localZOrder_ = localZOrder;
     if (parent_) parent_->reorderChild(this, localZOrder);
+    if (eventDispatcher_) eventDispatcher_->setDirtyForNode(this);
 }
+
+void Node::setGlobalZOrder(float globalZOrder) {
+    if (globalZOrder_ == globalZOrder) return;
+    globalZOrder_ = globalZOrder;
+    if (eventDispatcher_) eventDispatcher_->setDirtyForNode(this);
+}
+
+// ---- geometry ------------------------------------------------------------------
+
+void Node::setScaleX(float scaleX) {
+    if (scaleX_ == scaleX) return;
+    scaleX_ = scaleX;
+    invalidateTransform();
+}
+
+void Node::setScaleY(float scaleY) {
+    if (scaleY_ == scaleY) return;
+    scaleY_ = scaleY;
+    invalidateTransform();
+}
+
+void Node::setScaleZ(float scaleZ) {
+    if (scaleZ_ == scaleZ) return;
+    scaleZ_ = scaleZ;
+    invalidateTransform();
+}
+
+void Node::setScale(float scale) {
+    if (scaleX_ == scale && scaleY_ == scale && scaleZ_ == scale) return;
+    scaleX_ = scaleY_ = scaleZ_ = scale;
+    invalidateTransform();
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    if (scaleX_ == scaleX && scaleY_ == scaleY) return;
+    scaleX_ = scaleX;
+    scaleY_ = scaleY;
+    invalidateTransform();
+}
+
+void Node::setPosition(const Vec2& position) {
+    if (position_.equals(position)) return;
+    position_ = position;
+    invalidateTransform();
+    usingNormalizedPosition_ = false;
+}
+
+void Node::setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+
+void Node::getPosition(float* x, float* y) const {
+    *x = position_.x;
+    *y = position_.y;
+}
+
+void Node::setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+
+void Node::setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+
+void Node::setNormalizedPosition(const Vec2& position) {
+    if (normalizedPosition_.equals(position)) return;
+    normalizedPosition_ = position;
+    usingNormalizedPosition_ = true;
+    invalidateTransform();
+}
+
+void Node::setPositionZ(float positionZ) {
+    if (positionZ_ == positionZ) return;
+    invalidateTransform();
+    positionZ_ = positionZ;
+    setGlobalZOrder(positionZ);
+}
+
+void Node::setPosition3D(const Vec3& position) {
+    if (positionZ_ != position.z) invalidateTransform();
+    positionZ_ = position.z;
+    setPosition(Vec2(position.x, position.y));
+}
+
+Vec3 Node::getPosition3D() const { return Vec3(position_.x, position_.y, positionZ_); }
+
+void Node::setSkewX(float skewX) {
+    if (skewX_ == skewX) return;
+    skewX_ = skewX;
+    invalidateTransform();
+}
+
+void Node::setSkewY(float skewY) {
+    if (skewY_ == skewY) return;
+    skewY_ = skewY;
+    invalidateTransform();
+}
+
+void Node::setAnchorPoint(const Vec2& anchorPoint) {
+    if (anchorPoint_.equals(anchorPoint)) return;
+    anchorPoint_ = anchorPoint;
+    anchorPointInPoints_ = Vec2(contentSize_.width * anchorPoint_.x, contentSize_.height * anchorPoint_.y);
+    invalidateTransform();
+}
+
+void Node::setContentSize(const Size& contentSize) {
+    if (contentSize_.equals(contentSize)) return;
+    contentSize_ = contentSize;
+    anchorPointInPoints_ = Vec2(contentSize_.width * anchorPoint_.x, contentSize_.height * anchorPoint_.y);
+    contentSizeDirty_ = true;
+    invalidateTransform();
+}
+
+void Node::setVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    if (visible_) invalidateTransform();
+}
+
+void Node::setRotation(float rotation) {
+    if (rotationZX_ == rotation) return;
+    rotationZX_ = rotationZY_ = rotation;
+    invalidateTransform();
+}
+
+void Node::setRotation3D(const Vec3& rotation) {
+    if (rotationX_ == rotation.x && rotationY_ == rotation.y && rotationZX_ == rotation.z) return;
+    invalidateTransform();
+    rotationX_ = rotation.x;
+    rotationY_ = rotation.y;
+    rotationZX_ = rotationZY_ = rotation.z;
+}
+
+Vec3 Node::getRotation3D() const { return Vec3(rotationX_, rotationY_, rotationZX_); }
+
+void Node::setRotationSkewX(float rotationX) {
+    if (rotationZX_ == rotationX) return;
+    rotationZX_ = rotationX;
+    invalidateTransform();
+}
+
+void Node::setRotationSkewY(float rotationY) {
+    if (rotationZY_ == rotationY) return;
+    rotationZY_ = rotationY;
+    invalidateTransform();
+}
+
+void Node::ignoreAnchorPointForPosition(bool ignore) {
+    if (ignore == ignoreAnchorPointForPosition_) return;
+    ignoreAnchorPointForPosition_ = ignore;
+    invalidateTransform();
+}
+
+// ---- children ----------------------------------------------------------------
 
 void Node::addChild(Node* child) { addChild(child, child->getLocalZOrder(), child->getName()); }
 
@@ -57,11 +253,12 @@ void Node::addChild(Node* child, int32_t localZOrder, int32_t tag) {
 }
 
 void Node::addChild(Node* child, int32_t localZOrder, const std::string& name) {
-    addChildHelper(child, localZOrder, -1, name, false);
+    addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
 void Node::addChildHelper(Node* child, int32_t localZOrder, int32_t tag, const std::string& name, bool setTag) {
     if (children_.empty()) children_.reserve(4);
+    transformUpdated_ = true;
     reorderChildDirty_ = true;
     children_.pushBack(child);
     child->_setLocalZOrder(localZOrder);
@@ -76,6 +273,8 @@ void Node::addChildHelper(Node* child, int32_t localZOrder, int32_t tag, const s
         child->onEnter();
         if (transitionFinished_) child->onEnterTransitionDidFinish();
     }
+    if (cascadeColorEnabled_) updateCascadeColor();
+    if (cascadeOpacityEnabled_) updateCascadeOpacity();
 }
 
 Node* Node::getChildByTag(int32_t tag) const {
@@ -86,10 +285,46 @@ Node* Node::getChildByTag(int32_t tag) const {
 }
 
 Node* Node::getChildByName(const std::string& name) const {
+    if (children_.empty()) return nullptr;
+    const size_t hash = std::hash<std::string>{}(name);
     for (Node* child : children_) {
-        if (child && child->name_ == name) return child;
+        if (child && child->hashOfName_ == hash && child->name_ == name) return child;
     }
     return nullptr;
+}
+
+void Node::enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const {
+    doEnumerate(name, callback);
+}
+
+bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const {
+    const size_t length = name.length();
+    bool recursive = false;
+    if (length >= 3) {
+        if (name.compare(0, 2, "//") == 0) {
+            recursive = true;
+            name = name.substr(2);
+        }
+        if (length >= 4 && name.length() >= 3 && name.compare(name.length() - 3, 3, "/..") == 0) {
+            name = "[[:alnum:]]+/" + name.substr(0, name.length() - 3);
+        }
+    }
+    if (recursive) return doEnumerateRecursive(this, name, callback);
+    return searchFromNode(this, name, callback);
+}
+
+bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
+                                const std::function<bool(Node*)>& callback) const {
+    if (searchFromNode(node, name, callback)) return true;
+    for (Node* child : node->getChildren()) {
+        if (child && doEnumerateRecursive(child, name, callback)) return true;
+    }
+    return false;
+}
+
+void Node::setParent(Node* parent) {
+    parent_ = parent;
+    invalidateTransform();
 }
 
 void Node::removeFromParent() { removeFromParentAndCleanup(true); }
@@ -100,24 +335,35 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (children_.empty()) return;
-    ssize_t index = children_.getIndex(child);
+    const ssize_t index = children_.getIndex(child);
     if (index >= 0) detachChild(child, index, cleanup);
 }
 
-void Node::detachChild(Node* child, ssize_t index, bool cleanup) {
+void Node::removeChildByTag(int32_t tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
     if (running_) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    if (cleanup) child->cleanup();
+    if (doCleanup) child->cleanup();
     child->setParent(nullptr);
-    children_.erase(index);
+    // The lifecycle calls above may have changed the list; erase the child where it
+    // is now.
+    const ssize_t at = children_.at(index) == child ? index : children_.getIndex(child);
+    if (at >= 0) children_.erase(at);
 }
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (Node* child : children_) {
+    for (Node* child : Vector<Node*>(children_)) {
         if (running_) {
             child->onExitTransitionDidStart();
             child->onExit();
@@ -134,74 +380,452 @@ void Node::reorderChild(Node* child, int32_t localZOrder) {
     child->_setLocalZOrder(localZOrder);
 }
 
+void Node::sortNodes(Vector<Node*>& nodes) { std::stable_sort(nodes.begin(), nodes.end(), nodeComesBefore); }
+
 void Node::sortAllChildren() {
     if (!reorderChildDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        return a->getLocalZOrder() < b->getLocalZOrder() ||
-               (a->getLocalZOrder() == b->getLocalZOrder() && a->orderOfArrival_ < b->orderOfArrival_);
-    });
+    sortNodes(children_);
     reorderChildDirty_ = false;
 }
 
+// ---- tags, names, user data ------------------------------------------------------
+
+void Node::setName(const std::string& name) {
+    name_ = name;
+    hashOfName_ = std::hash<std::string>{}(name);
+}
+
+void Node::setUserObject(Ref* userObject) {
+    safeRetain(userObject);
+    safeRelease(userObject_);
+    userObject_ = userObject;
+}
+
+GLProgram* Node::getGLProgram() const { return glProgramState_ ? glProgramState_->getGLProgram() : nullptr; }
+
+void Node::setGLProgramState(GLProgramState* glProgramState) {
+    if (glProgramState == glProgramState_) return;
+    safeRelease(glProgramState_);
+    glProgramState_ = glProgramState;
+    safeRetain(glProgramState_);
+}
+
+// ---- lifecycle ------------------------------------------------------------------
+
 void Node::onEnter() {
+    if (onEnterCallback_) onEnterCallback_();
     transitionFinished_ = false;
-    for (Node* child : children_) child->onEnter();
+    for (Node* child : Vector<Node*>(children_)) child->onEnter();
     resume();
     running_ = true;
 }
 
 void Node::onEnterTransitionDidFinish() {
+    if (onEnterTransitionDidFinishCallback_) onEnterTransitionDidFinishCallback_();
     transitionFinished_ = true;
-    for (Node* child : children_) child->onEnterTransitionDidFinish();
+    for (Node* child : Vector<Node*>(children_)) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    for (Node* child : children_) child->onExitTransitionDidStart();
+    if (onExitTransitionDidStartCallback_) onExitTransitionDidStartCallback_();
+    for (Node* child : Vector<Node*>(children_)) child->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
+    if (onExitCallback_) onExitCallback_();
     pause();
     running_ = false;
-    for (Node* child : children_) child->onExit();
+    for (Node* child : Vector<Node*>(children_)) child->onExit();
 }
 
 void Node::cleanup() {
+    stopAllActions();
     if (scheduler_) scheduler_->unscheduleAllForTarget(this);
-    for (Node* child : children_) child->cleanup();
+    for (Node* child : Vector<Node*>(children_)) child->cleanup();
 }
 
 void Node::pause() {
     if (scheduler_) scheduler_->pauseTarget(this);
+    if (actionManager_) actionManager_->pauseTarget(this);
+    if (eventDispatcher_) eventDispatcher_->pauseEventListenersForTarget(this);
 }
 
 void Node::resume() {
     if (scheduler_) scheduler_->resumeTarget(this);
+    if (actionManager_) actionManager_->resumeTarget(this);
+    if (eventDispatcher_) eventDispatcher_->resumeEventListenersForTarget(this);
+}
+
+// ---- services ----------------------------------------------------------------------
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == eventDispatcher_) return;
+    if (eventDispatcher_) eventDispatcher_->removeEventListenersForTarget(this);
+    safeRetain(dispatcher);
+    safeRelease(eventDispatcher_);
+    eventDispatcher_ = dispatcher;
+}
+
+void Node::setActionManager(ActionManager* actionManager) {
+    if (actionManager == actionManager_) return;
+    if (actionManager_) actionManager_->removeAllActionsFromTarget(this);
+    safeRetain(actionManager);
+    safeRelease(actionManager_);
+    actionManager_ = actionManager;
+}
+
+void Node::setScheduler(Scheduler* scheduler) {
+    if (scheduler == scheduler_) return;
+    if (scheduler_) scheduler_->unscheduleAllForTarget(this);
+    safeRetain(scheduler);
+    safeRelease(scheduler_);
+    scheduler_ = scheduler;
+}
+
+Action* Node::runAction(Action* action) {
+    if (actionManager_) actionManager_->addAction(action, this, !running_);
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (actionManager_) actionManager_->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    if (actionManager_) actionManager_->removeAction(action);
+}
+
+void Node::stopActionByTag(int32_t tag) {
+    if (actionManager_) actionManager_->removeActionByTag(tag, this);
+}
+
+void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+
+void Node::scheduleUpdateWithPriority(int32_t priority) {
+    if (scheduler_) scheduler_->scheduleUpdate(this, priority, !running_);
+}
+
+void Node::unscheduleUpdate() {
+    if (scheduler_) scheduler_->unscheduleUpdate(this);
+}
+
+void Node::schedule(SelSchedule selector) { schedule(selector, 0.0f); }
+
+void Node::schedule(SelSchedule selector, float interval) {
+    if (scheduler_) scheduler_->schedule(selector, this, interval, REPEAT_FOREVER, 0.0f, !running_);
+}
+
+void Node::unschedule(SelSchedule selector) {
+    if (!selector || !scheduler_) return;
+    scheduler_->unschedule(selector, this);
+}
+
+void Node::update(float /*delta*/) {}
+
+// ---- colour and opacity ----------------------------------------------------------
+
+void Node::setOpacity(uint8_t opacity) {
+    displayedOpacity_ = realOpacity_ = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255.0);
+    updateColor();
+    if (cascadeOpacityEnabled_) {
+        for (Node* child : children_) child->updateDisplayedOpacity(displayedOpacity_);
+    }
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled) {
+    if (cascadeOpacityEnabled_ == cascadeOpacityEnabled) return;
+    cascadeOpacityEnabled_ = cascadeOpacityEnabled;
+    if (cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    } else {
+        disableCascadeOpacity();
+    }
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (parent_ && parent_->isCascadeOpacityEnabled()) parentOpacity = parent_->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
+    displayedOpacity_ = realOpacity_;
+    for (Node* child : children_) child->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color) {
+    displayedColor_ = realColor_ = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    displayedColor_.r = static_cast<uint8_t>(realColor_.r * parentColor.r / 255.0);
+    displayedColor_.g = static_cast<uint8_t>(realColor_.g * parentColor.g / 255.0);
+    displayedColor_.b = static_cast<uint8_t>(realColor_.b * parentColor.b / 255.0);
+    updateColor();
+    if (cascadeColorEnabled_) {
+        for (Node* child : children_) child->updateDisplayedColor(displayedColor_);
+    }
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled) {
+    if (cascadeColorEnabled_ == cascadeColorEnabled) return;
+    cascadeColorEnabled_ = cascadeColorEnabled;
+    if (cascadeColorEnabled) {
+        updateCascadeColor();
+    } else {
+        disableCascadeColor();
+    }
+}
+
+void Node::updateCascadeColor() {
+    Color3B parentColor = Color3B::WHITE;
+    if (parent_ && parent_->isCascadeColorEnabled()) parentColor = parent_->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
+    for (Node* child : children_) child->updateDisplayedColor(Color3B::WHITE);
+}
+
+// ---- matrices ------------------------------------------------------------------------
+
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!transformDirty_) return transform_;
+
+    float x = position_.x;
+    float y = position_.y;
+    const float z = positionZ_;
+    if (ignoreAnchorPointForPosition_) {
+        x += anchorPointInPoints_.x;
+        y += anchorPointInPoints_.y;
+    }
+
+    float cx = 1, sx = 0, cy = 1, sy = 0;
+    if (rotationZX_ != 0.0f || rotationZY_ != 0.0f) {
+        const float radiansX = -rotationZX_ * kDegreesToRadians;
+        const float radiansY = -rotationZY_ * kDegreesToRadians;
+        cx = std::cos(radiansX);
+        sx = std::sin(radiansX);
+        cy = std::cos(radiansY);
+        sy = std::sin(radiansY);
+    }
+
+    const bool needsSkew = skewX_ != 0.0f || skewY_ != 0.0f;
+    const bool hasAnchor = !anchorPointInPoints_.equals(Vec2(0, 0));
+    const float ax = anchorPointInPoints_.x * scaleX_;
+    const float ay = anchorPointInPoints_.y * scaleY_;
+
+    // Folding the anchor into the translation saves two matrix products in the
+    // common case without skew.
+    if (!needsSkew && hasAnchor) {
+        x += -cy * ax + sx * ay;
+        y += -sy * ax - cx * ay;
+    }
+
+    Mat4& m = transform_;
+    m.m[0] = cy * scaleX_;
+    m.m[1] = sy * scaleX_;
+    m.m[2] = 0;
+    m.m[3] = 0;
+    m.m[4] = -sx * scaleY_;
+    m.m[5] = cx * scaleY_;
+    m.m[6] = 0;
+    m.m[7] = 0;
+    m.m[8] = 0;
+    m.m[9] = 0;
+    m.m[10] = scaleZ_;
+    m.m[11] = 0;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    m.m[15] = 1;
+
+    // The 3D tilts pivot about the scaled anchor.
+    if (rotationX_ != 0.0f || rotationY_ != 0.0f) {
+        if (!ignoreAnchorPointForPosition_) m.translate(ax, ay, 0);
+        if (rotationY_ != 0.0f) {
+            Mat4 rotation;
+            Mat4::createRotationY(rotationY_ * kDegreesToRadians, &rotation);
+            m = m * rotation;
+        }
+        if (rotationX_ != 0.0f) {
+            Mat4 rotation;
+            Mat4::createRotationX(rotationX_ * kDegreesToRadians, &rotation);
+            m = m * rotation;
+        }
+        if (!ignoreAnchorPointForPosition_) m.translate(-ax, -ay, 0);
+    }
+
+    if (needsSkew) {
+        Mat4 skew;
+        skew.m[1] = std::tan(skewX_ * kDegreesToRadians);
+        skew.m[4] = std::tan(skewY_ * kDegreesToRadians);
+        m = m * skew;
+        if (hasAnchor) {
+            m.m[12] += -m.m[0] * anchorPointInPoints_.x - m.m[4] * anchorPointInPoints_.y;
+            m.m[13] += -m.m[1] * anchorPointInPoints_.x - m.m[5] * anchorPointInPoints_.y;
+        }
+    }
+
+    if (useAdditionalTransform_) m = m * additionalTransform_;
+
+    transformDirty_ = false;
+    return transform_;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    AffineTransform result;
+    mat4ToAffineTransform(getNodeToParentTransform(), &result);
+    return result;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform) {
+    transform_ = transform;
+    transformDirty_ = false;
+    transformUpdated_ = true;
+    inverseDirty_ = true;
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+    if (inverseDirty_) {
+        inverse_ = getNodeToParentTransform().getInversed();
+        inverseDirty_ = false;
+    }
+    return inverse_;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    AffineTransform result;
+    mat4ToAffineTransform(getParentToNodeTransform(), &result);
+    return result;
+}
+
+Mat4 Node::getNodeToWorldTransform() const {
+    Mat4 t = getNodeToParentTransform();
+    for (const Node* p = parent_; p != nullptr; p = p->getParent()) t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    AffineTransform t = getNodeToParentAffineTransform();
+    for (const Node* p = parent_; p != nullptr; p = p->getParent()) {
+        t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+    }
+    return t;
+}
+
+Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return AffineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform) {
+    if (additionalTransform) {
+        additionalTransform_ = *additionalTransform;
+        useAdditionalTransform_ = true;
+    } else {
+        useAdditionalTransform_ = false;
+    }
+    invalidateTransform();
+}
+
+Mat4 Node::transform(const Mat4& parentTransform) { return parentTransform * getNodeToParentTransform(); }
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    Vec3 point(worldPoint.x, worldPoint.y, 0);
+    getWorldToNodeTransform().transformPoint(&point);
+    return Vec2(point.x, point.y);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    Vec3 point(nodePoint.x, nodePoint.y, 0);
+    getNodeToWorldTransform().transformPoint(&point);
+    return Vec2(point.x, point.y);
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - anchorPointInPoints_;
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + anchorPointInPoints_);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+
+Rect Node::getBoundingBox() const {
+    const Rect rect(0, 0, contentSize_.width, contentSize_.height);
+    return RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+// ---- visiting ---------------------------------------------------------------------------
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    uint32_t flags = parentFlags;
+    if (transformUpdated_) flags |= FLAGS_TRANSFORM_DIRTY;
+    if (contentSizeDirty_) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+
+    if (usingNormalizedPosition_ && (flags & FLAGS_CONTENT_SIZE_DIRTY) && parent_) {
+        const Size& parentSize = parent_->getContentSize();
+        position_ = Vec2(normalizedPosition_.x * parentSize.width, normalizedPosition_.y * parentSize.height);
+        invalidateTransform();
+    }
+
+    if (flags & FLAGS_DIRTY_MASK) modelViewTransform_ = transform(parentTransform);
+
+    transformUpdated_ = false;
+    contentSizeDirty_ = false;
+    return flags;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!visible_) return;
+
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    // Code that draws during this visit reads the node's matrix from the stack.
+    Director* director = Director::getInstance();
+    director->pushMatrix(MatrixStackType::MODELVIEW);
+    director->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+
+    if (children_.empty()) {
+        draw(renderer, modelViewTransform_, flags);
+    } else {
+        sortAllChildren();
+        ssize_t i = 0;
+        for (; i < children_.size(); ++i) {
+            Node* child = children_.at(i);
+            if (!child || child->getLocalZOrder() >= 0) break;
+            child->visit(renderer, modelViewTransform_, flags);
+        }
+        draw(renderer, modelViewTransform_, flags);
+        for (; i < children_.size(); ++i) {
+            Node* child = children_.at(i);
+            if (child) child->visit(renderer, modelViewTransform_, flags);
+        }
+    }
+
+    director->popMatrix(MatrixStackType::MODELVIEW);
+}
+
+void Node::visit() {
+    Director* director = Director::getInstance();
+    visit(director->getRenderer(), director->getMatrix(MatrixStackType::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
 
-void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visible_) return;
-    // The node's own placement (position, scale, rotation) is not modelled yet:
-    // a node draws in its parent's space.
-    const Mat4& transform = parentTransform;
-    const uint32_t flags = parentFlags;
-    if (children_.empty()) {
-        draw(renderer, transform, flags);
-        return;
-    }
-    sortAllChildren();
-    ssize_t i = 0;
-    for (; i < children_.size(); ++i) {
-        Node* child = children_.at(i);
-        if (!child || child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, transform, flags);
-    }
-    draw(renderer, transform, flags);
-    for (; i < children_.size(); ++i) {
-        Node* child = children_.at(i);
-        if (child) child->visit(renderer, transform, flags);
-    }
+void Node::draw() { draw(Director::getInstance()->getRenderer(), modelViewTransform_, FLAGS_TRANSFORM_DIRTY); }
+
+void Node::updateTransform() {
+    for (Node* child : children_) child->updateTransform();
 }
 
 Scene* Node::getScene() const { return parent_ ? parent_->getScene() : nullptr; }

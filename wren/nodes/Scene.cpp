@@ -1,6 +1,13 @@
 #include "wren/nodes/Scene.h"
 
+#include "wren/base/Director.h"
+
 namespace wren {
+
+Scene::Scene() {
+    ignoreAnchorPointForPosition_ = true;
+    Node::setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 Scene* Scene::create() {
     auto* scene = new Scene();
@@ -12,7 +19,10 @@ Scene* Scene::create() {
     return scene;
 }
 
-bool Scene::init() { return Node::init(); }
+bool Scene::init() {
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
 
 std::string Scene::getDescription() const { return formatString("<Scene | tag = %d>", tag_); }
 

@@ -4,7 +4,7 @@
 
 namespace wren {
 
-// The root of a node tree that the director runs.
+// The root of a node tree that the director runs; as big as the window.
 class Scene : public Node {
 public:
     static Scene* create();
@@ -17,7 +17,7 @@ public:
     bool init() override;
 
 protected:
-    Scene() = default;
+    Scene();
 };
 
 }  // namespace wren
