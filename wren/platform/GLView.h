@@ -1,9 +1,11 @@
 #pragma once
 
+#include "wren/base/EventTouch.h"
 #include "wren/base/Ref.h"
 #include "wren/math/Geometry.h"
 #include "wren/math/Vec2.h"
 
+#include <cstdint>
 #include <string>
 
 namespace wren {
@@ -56,6 +58,15 @@ public:
     virtual Rect getScissorRect() const;
     virtual void setViewName(const std::string& name) { viewName_ = name; }
 
+    // Platform touches: `num` entries of the platform's identifier of each finger and
+    // its position in pixels of the frame, origin top left. Each call dispatches at
+    // most one touch event; the fingers share five touch slots, and a finger that
+    // finds none free is ignored until it lifts.
+    virtual void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
+
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     ResolutionPolicy getResolutionPolicy() const { return resolutionPolicy_; }
@@ -64,6 +75,8 @@ public:
 
 protected:
     void updateDesignResolutionSize();
+    void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, const intptr_t ids[],
+                                    const float xs[], const float ys[]);
 
     Size screenSize_;
     Size designResolutionSize_;

@@ -2,7 +2,66 @@
 
 #include <SDL.h>
 
+#include "wren/base/Director.h"
+#include "wren/base/EventDispatcher.h"
+#include "wren/base/EventKeyboard.h"
+#include "wren/platform/GLView.h"
+#include "wren/platform/linux/RenderView.h"
+
 namespace wren::platform {
+
+namespace {
+
+// The mouse as a finger: an identity no SDL finger id takes (those count up from 0).
+constexpr intptr_t kMouseTouchId = -1;
+
+enum class Phase { Began, Moved, Ended, Cancelled };
+
+RenderView* touchTarget() {
+    GLView* glView = Director::getInstance()->getOpenGLView();
+    return glView ? glView->getRenderView() : nullptr;
+}
+
+void sendTouch(Phase phase, intptr_t id, float x, float y) {
+    RenderView* view = touchTarget();
+    if (!view) return;
+    const RenderView::TouchPoint touch{id, x, y};
+    switch (phase) {
+    case Phase::Began: view->touchesBegan(&touch, 1); break;
+    case Phase::Moved: view->touchesMoved(&touch, 1); break;
+    case Phase::Ended: view->touchesEnded(&touch, 1); break;
+    case Phase::Cancelled: view->touchesCancelled(&touch, 1); break;
+    }
+}
+
+EventKeyboard::KeyCode keyCodeOf(SDL_Keycode key) {
+    using KeyCode = EventKeyboard::KeyCode;
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::KEY_A) + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::KEY_0) + (key - SDLK_0));
+    }
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::KEY_BACK;
+    case SDLK_MENU:
+    case SDLK_APPLICATION: return KeyCode::KEY_MENU;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::KEY_ENTER;
+    case SDLK_SPACE: return KeyCode::KEY_SPACE;
+    case SDLK_BACKSPACE: return KeyCode::KEY_BACKSPACE;
+    case SDLK_TAB: return KeyCode::KEY_TAB;
+    case SDLK_DELETE: return KeyCode::KEY_DELETE;
+    case SDLK_LEFT: return KeyCode::KEY_LEFT_ARROW;
+    case SDLK_RIGHT: return KeyCode::KEY_RIGHT_ARROW;
+    case SDLK_UP: return KeyCode::KEY_UP_ARROW;
+    case SDLK_DOWN: return KeyCode::KEY_DOWN_ARROW;
+    default: return KeyCode::KEY_NONE;
+    }
+}
+
+}  // namespace
 
 void EventPump::pump() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
@@ -14,6 +73,20 @@ void EventPump::dispatch(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
         quit();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+        handleMouse(event);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        handleFinger(event);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(event);
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -28,6 +101,54 @@ void EventPump::dispatch(const SDL_Event& event) {
     default:
         break;
     }
+}
+
+void EventPump::handleMouse(const SDL_Event& event) {
+    // SDL also reports each finger as a mouse; the finger events carry it already.
+    if (event.type == SDL_MOUSEMOTION) {
+        if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return;
+        sendTouch(Phase::Moved, kMouseTouchId, static_cast<float>(event.motion.x),
+                  static_cast<float>(event.motion.y));
+        return;
+    }
+    if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+    const auto x = static_cast<float>(event.button.x);
+    const auto y = static_cast<float>(event.button.y);
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+        if (mouseDown_) return;
+        mouseDown_ = true;
+        sendTouch(Phase::Began, kMouseTouchId, x, y);
+    } else {
+        if (!mouseDown_) return;
+        mouseDown_ = false;
+        sendTouch(Phase::Ended, kMouseTouchId, x, y);
+    }
+}
+
+void EventPump::handleFinger(const SDL_Event& event) {
+    RenderView* view = touchTarget();
+    if (!view) return;
+    // Finger positions are fractions of the window.
+    const Rect& frame = view->getFrame();
+    const float x = event.tfinger.x * frame.size.width;
+    const float y = event.tfinger.y * frame.size.height;
+    const auto id = static_cast<intptr_t>(event.tfinger.fingerId);
+    switch (event.type) {
+    case SDL_FINGERDOWN: sendTouch(Phase::Began, id, x, y); break;
+    case SDL_FINGERMOTION: sendTouch(Phase::Moved, id, x, y); break;
+    default: sendTouch(Phase::Ended, id, x, y); break;
+    }
+}
+
+void EventPump::handleKey(const SDL_Event& event) {
+    // A held key repeats its key-down; a phone's back key does not.
+    if (event.key.repeat != 0) return;
+    const EventKeyboard::KeyCode code = keyCodeOf(event.key.keysym.sym);
+    if (code == EventKeyboard::KeyCode::KEY_NONE) return;
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (!dispatcher) return;
+    EventKeyboard keyEvent(code, event.type == SDL_KEYDOWN);
+    dispatcher->dispatchEvent(&keyEvent);
 }
 
 void EventPump::emit(LifecycleEvent event) {

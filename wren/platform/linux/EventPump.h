@@ -8,8 +8,11 @@ namespace wren::platform {
 
 enum class LifecycleEvent { WillResignActive, DidBecomeActive, DidEnterBackground, WillEnterForeground, WillTerminate };
 
-// Drains SDL's event queue and maps the window's focus, minimise, restore and close
-// onto the application's life cycle. The mapping keeps the phone's order of
+// Drains SDL's event queue. Mouse and finger events become touches of the render
+// view of the director's GL view (the mouse is one finger while its left button is
+// down); keys reach the keyboard listeners, Escape and the Android back key as the
+// back key. The window's focus, minimise, restore and close map onto the
+// application's life cycle. The mapping keeps the phone's order of
 // notifications whatever order the window system reports in: an active application
 // resigns before it goes to the background, and comes back to the foreground before
 // it becomes active again; repeated reports of a state it is already in are dropped.
@@ -28,6 +31,9 @@ public:
     bool isInBackground() const { return background_; }
 
 private:
+    void handleMouse(const SDL_Event& event);
+    void handleFinger(const SDL_Event& event);
+    void handleKey(const SDL_Event& event);
     void emit(LifecycleEvent event);
     void resignActive();
     void becomeActive();
@@ -39,6 +45,8 @@ private:
     bool active_ = true;
     bool background_ = false;
     bool terminated_ = false;
+    // The left mouse button went down over the window and has not come up yet.
+    bool mouseDown_ = false;
 };
 
 }  // namespace wren::platform

@@ -6,6 +6,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -70,6 +72,21 @@ public:
 
     bool becomeFirstResponder();
     bool resignFirstResponder();
+
+    // One finger as the window reports it: an identity that stays the same while
+    // the finger is down, and its position in view points, origin top left.
+    struct TouchPoint {
+        intptr_t id = 0;
+        float x = 0;
+        float y = 0;
+    };
+    // At most this many touches of one call are passed on.
+    static constexpr size_t kMaxTouchesPerEvent = 10;
+    // Touch input: forwarded, in pixels, to the director's GL view.
+    void touchesBegan(const TouchPoint* touches, size_t count);
+    void touchesMoved(const TouchPoint* touches, size_t count);
+    void touchesEnded(const TouchPoint* touches, size_t count);
+    void touchesCancelled(const TouchPoint* touches, size_t count);
 
     static GLenum convertPixelFormat(const std::string& pixelFormat);
 
