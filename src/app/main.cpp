@@ -1,1 +1,21 @@
-int main() { return 0; }
+#include <iostream>
+#include <string>
+
+#include "src/app/CommandLine.h"
+#include "src/app/Program.h"
+
+int main(int argc, char** argv) {
+    CommandLineOptions options;
+    std::string error;
+    const std::string name = argc > 0 ? argv[0] : "skyfort";
+    if (!CommandLine::parse(argc, argv, options, error)) {
+        std::cerr << name << ": " << error << "\n" << CommandLine::usage(name);
+        return 2;
+    }
+    if (options.help) {
+        std::cout << CommandLine::usage(name);
+        return 0;
+    }
+    Program::installSignalHandlers();
+    return Program::run(options, std::cerr);
+}

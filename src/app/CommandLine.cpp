@@ -1,0 +1,97 @@
+#include "src/app/CommandLine.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool parseFrameCount(const std::string& text, int& out) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value <= 0 || value > INT_MAX) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// This file lives in <source root>/src/app/.
+std::filesystem::path sourceRoot() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+std::filesystem::path executableDirectory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path(ec) : exe.parent_path();
+}
+
+}  // namespace
+
+bool CommandLine::parse(int argc, const char* const* argv, CommandLineOptions& options, std::string& error) {
+    options = CommandLineOptions{};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = "missing value for " + arg;
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--headless") {
+            options.display = CommandLineOptions::Display::Headless;
+        } else if (arg == "--window") {
+            options.display = CommandLineOptions::Display::Window;
+        } else if (arg == "--frames") {
+            std::string text;
+            if (!value(text)) return false;
+            if (!parseFrameCount(text, options.frames)) {
+                error = "--frames needs a positive whole number, not \"" + text + "\"";
+                return false;
+            }
+        } else if (arg == "--screenshot") {
+            if (!value(options.screenshot)) return false;
+            if (options.screenshot.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+        } else if (arg == "--data") {
+            if (!value(options.dataDir)) return false;
+            if (options.dataDir.empty()) {
+                error = "--data needs a folder";
+                return false;
+            }
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CommandLine::usage(const std::string& programName) {
+    return "usage: " + programName +
+           " [options]\n"
+           "  --headless          draw off screen (the default when there is no display)\n"
+           "  --window            draw in a window\n"
+           "  --frames N          stop after N drawn frames\n"
+           "  --screenshot FILE   write the last drawn frame to FILE as PNG\n"
+           "  --data DIR          read the game's data files from DIR\n"
+           "  --help              show this text\n";
+}
+
+std::string CommandLine::defaultDataDirectory() {
+    std::error_code ec;
+    const std::filesystem::path sample = sourceRoot() / "assets";
+    if (std::filesystem::is_directory(sample, ec)) return sample.string();
+    return (executableDirectory() / "assets").string();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// How the program was asked to run.
+struct CommandLineOptions {
+    enum class Display { Auto, Headless, Window };
+
+    Display display = Display::Auto;
+    // Stop after this many drawn frames; 0 runs until the program is closed.
+    int frames = 0;
+    // Written from the last drawn frame when not empty.
+    std::string screenshot;
+    // The bundle root; empty picks the default (defaultDataDirectory).
+    std::string dataDir;
+    bool help = false;
+};
+
+class CommandLine {
+public:
+    // False, with a message in `error`, for an unknown option or a bad value.
+    static bool parse(int argc, const char* const* argv, CommandLineOptions& options, std::string& error);
+    // What --help prints.
+    static std::string usage(const std::string& programName);
+    // The sample data of the source tree when it is there, else "assets" next to
+    // the executable.
+    static std::string defaultDataDirectory();
+};

@@ -1,0 +1,72 @@
+#include "src/app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool parse(std::vector<const char*> args, CommandLineOptions& options, std::string& error) {
+    args.insert(args.begin(), "skyfort");
+    return CommandLine::parse(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+    CommandLineOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--headless", "--frames", "120", "--screenshot", "out.png", "--data", "/tmp"}, options, error))
+        << error;
+    EXPECT_EQ(options.display, CommandLineOptions::Display::Headless);
+    EXPECT_EQ(options.frames, 120);
+    EXPECT_EQ(options.screenshot, "out.png");
+    EXPECT_EQ(options.dataDir, "/tmp");
+    EXPECT_FALSE(options.help);
+
+    ASSERT_TRUE(parse({"--window", "--help"}, options, error));
+    EXPECT_EQ(options.display, CommandLineOptions::Display::Window);
+    EXPECT_TRUE(options.help);
+
+    // Nothing given: the display is chosen at run time and the program runs until closed.
+    ASSERT_TRUE(parse({}, options, error));
+    EXPECT_EQ(options.display, CommandLineOptions::Display::Auto);
+    EXPECT_EQ(options.frames, 0);
+    EXPECT_TRUE(options.screenshot.empty());
+    EXPECT_TRUE(options.dataDir.empty());
+}
+
+TEST(CommandLine, RefusesBadInput) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"--frames"},
+        {"--frames", "0"},
+        {"--frames", "-3"},
+        {"--frames", "12x"},
+        {"--frames", "99999999999"},
+        {"--screenshot"},
+        {"--screenshot", ""},
+        {"--data"},
+        {"--fullscreen"},
+        {"frames"},
+    };
+    for (const auto& args : cases) {
+        CommandLineOptions options;
+        std::string error;
+        EXPECT_FALSE(parse(args, options, error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+TEST(CommandLine, UsageListsTheOptions) {
+    const std::string usage = CommandLine::usage("skyfort");
+    for (const char* option : {"--headless", "--window", "--frames N", "--screenshot FILE", "--data DIR", "--help"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(CommandLine, DefaultDataIsTheSourceTreesSampleFolderWhenPresent) {
+    const std::string dir = CommandLine::defaultDataDirectory();
+    EXPECT_FALSE(dir.empty());
+    EXPECT_EQ(dir.substr(dir.size() - 6), "assets");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "src/app/Program.h"
+
+#include <png.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/app/AppDelegate.h"
+#include "tests/support/HeadlessGL.h"
+#include "tests/support/TempDir.h"
+#include "wren/platform/Application.h"
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool readPNG(const std::string& path, Picture& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+// The shared test context also keeps the GL driver loaded for the whole process:
+// were it unloaded when a run's own context goes, the leak checker could no longer
+// tell the driver's lifetime allocations from ours.
+bool canDraw() { return wren::test::HeadlessGL::context() != nullptr; }
+
+TEST(Program, HeadlessRunDrawsTheClearColourIntoTheScreenshot) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    wren::test::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+
+    CommandLineOptions options;
+    options.display = CommandLineOptions::Display::Headless;
+    options.frames = 5;
+    options.screenshot = dir.file("last.png");
+    std::ostringstream errors;
+    ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
+    EXPECT_TRUE(errors.str().empty()) << errors.str();
+    // The application object lives only as long as the run.
+    EXPECT_EQ(wren::Application::getInstance(), nullptr);
+
+    Picture picture;
+    ASSERT_TRUE(readPNG(options.screenshot, picture));
+    ASSERT_EQ(picture.width, 1136);
+    ASSERT_EQ(picture.height, 640);
+    const uint8_t expected[4] = {
+        static_cast<uint8_t>(AppDelegate::kClearRed * 255.0f + 0.5f),
+        static_cast<uint8_t>(AppDelegate::kClearGreen * 255.0f + 0.5f),
+        static_cast<uint8_t>(AppDelegate::kClearBlue * 255.0f + 0.5f),
+        255,
+    };
+    size_t mismatches = 0;
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        if (picture.rgba[i] != expected[0] || picture.rgba[i + 1] != expected[1] ||
+            picture.rgba[i + 2] != expected[2] || picture.rgba[i + 3] != expected[3]) {
+            ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "first pixel " << int(picture.rgba[0]) << "," << int(picture.rgba[1]) << ","
+                              << int(picture.rgba[2]) << "," << int(picture.rgba[3]);
+
+    // A second run in the same process starts from scratch.
+    options.frames = 2;
+    options.screenshot = dir.file("again.png");
+    ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
+    EXPECT_TRUE(readPNG(options.screenshot, picture));
+}
+
+TEST(Program, ReportsAMissingDataFolder) {
+    CommandLineOptions options;
+    options.display = CommandLineOptions::Display::Headless;
+    options.frames = 1;
+    options.dataDir = "/nonexistent/skyfort-data";
+    std::ostringstream errors;
+    EXPECT_EQ(Program::run(options, errors), 1);
+    EXPECT_NE(errors.str().find("/nonexistent/skyfort-data"), std::string::npos);
+}
+
+TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    CommandLineOptions options;
+    options.display = CommandLineOptions::Display::Headless;
+    options.frames = 1;
+    options.screenshot = "/nonexistent/folder/shot.png";
+    std::ostringstream errors;
+    EXPECT_EQ(Program::run(options, errors), 1);
+    EXPECT_NE(errors.str().find("screenshot"), std::string::npos);
+}
+
+}  // namespace
