@@ -1,0 +1,467 @@
+#include "wren/nodes/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/wren/nodes/SceneFixture.h"
+#include "wren/base/Scheduler.h"
+#include "wren/renderer/Renderer.h"
+
+namespace wren {
+namespace {
+
+using test::SceneFixture;
+
+// Notes its draws and lifecycle calls in a shared log under its name.
+class LoggingNode : public Node {
+public:
+    static LoggingNode* create(const std::string& label, std::vector<std::string>* log) {
+        auto* node = new LoggingNode();
+        node->label_ = label;
+        node->log_ = log;
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer*, const Mat4&, uint32_t) override { log_->push_back(label_); }
+    void onEnter() override {
+        log_->push_back(label_ + ":enter");
+        Node::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        log_->push_back(label_ + ":finish");
+        Node::onEnterTransitionDidFinish();
+    }
+    void onExit() override {
+        log_->push_back(label_ + ":exit");
+        Node::onExit();
+    }
+    bool transformUpdated() const { return transformUpdated_; }
+
+private:
+    std::string label_;
+    std::vector<std::string>* log_ = nullptr;
+};
+
+// A node that counts its scheduled updates.
+class TickingNode : public Node {
+public:
+    static TickingNode* create() {
+        auto* node = new TickingNode();
+        node->autorelease();
+        return node;
+    }
+    void update(float) override { ++updates; }
+    void tick(float) { ++ticks; }
+    int updates = 0;
+    int ticks = 0;
+};
+
+std::vector<Node*> childrenOf(Node* parent) {
+    return std::vector<Node*>(parent->getChildren().begin(), parent->getChildren().end());
+}
+
+using NodeTest = SceneFixture;
+
+TEST_F(NodeTest, ChildrenSortByLocalZThenArrivalAndReorderMovesBehindEqualZ) {
+    Node* parent = Node::create();
+    Node* z1 = Node::create();
+    Node* first0 = Node::create();
+    Node* second0 = Node::create();
+    parent->addChild(z1, 1);
+    parent->addChild(first0, 0);
+    parent->addChild(second0, 0);
+    // Insertion order stays until the next sort.
+    EXPECT_EQ(childrenOf(parent), (std::vector<Node*>{z1, first0, second0}));
+
+    parent->sortAllChildren();
+    EXPECT_EQ(childrenOf(parent), (std::vector<Node*>{first0, second0, z1}));
+
+    parent->reorderChild(first0, 0);
+    parent->sortAllChildren();
+    EXPECT_EQ(childrenOf(parent), (std::vector<Node*>{second0, first0, z1}));
+}
+
+TEST_F(NodeTest, SetLocalZOrderWithTheCurrentValueTouchesNothing) {
+    Node* parent = Node::create();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    parent->addChild(a, 0);
+    parent->addChild(b, 0);
+    parent->sortAllChildren();
+    const int32_t arrival = a->getOrderOfArrival();
+    a->setLocalZOrder(0);
+    EXPECT_EQ(a->getOrderOfArrival(), arrival);
+    // A real change reorders through the parent.
+    a->setLocalZOrder(2);
+    EXPECT_GT(a->getOrderOfArrival(), arrival);
+    parent->sortAllChildren();
+    EXPECT_EQ(childrenOf(parent), (std::vector<Node*>{b, a}));
+}
+
+TEST_F(NodeTest, AddChildFormsSetTagOrNameAsAsked) {
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    child->setTag(7);
+    child->setName("keep");
+    child->setLocalZOrder(3);
+    parent->addChild(child);
+    EXPECT_EQ(child->getLocalZOrder(), 3);
+    EXPECT_EQ(child->getName(), "keep");
+    EXPECT_EQ(child->getTag(), 7);
+    EXPECT_EQ(child->getParent(), parent);
+
+    Node* tagged = Node::create();
+    tagged->setName("name");
+    parent->addChild(tagged, 1, 42);
+    EXPECT_EQ(tagged->getTag(), 42);
+    EXPECT_EQ(tagged->getName(), "name");
+
+    Node* named = Node::create();
+    named->setTag(9);
+    parent->addChild(named, 1, std::string("other"));
+    EXPECT_EQ(named->getTag(), 9);
+    EXPECT_EQ(named->getName(), "other");
+
+    EXPECT_EQ(parent->getChildByTag(42), tagged);
+    EXPECT_EQ(parent->getChildByName("other"), named);
+    EXPECT_EQ(parent->getChildByName("missing"), nullptr);
+    EXPECT_EQ(parent->getChildByTag(1000), nullptr);
+
+    parent->removeChildByTag(42);
+    parent->removeChildByName("other");
+    EXPECT_EQ(parent->getChildrenCount(), 1);
+    parent->removeChildByName("nobody");
+    EXPECT_EQ(parent->getChildrenCount(), 1);
+}
+
+TEST_F(NodeTest, EmptyNameFindsTheChildWithTheDefaultName) {
+    Node* parent = Node::create();
+    Node* unnamed = Node::create();
+    Node* named = Node::create();
+    named->setName("x");
+    parent->addChild(named);
+    parent->addChild(unnamed);
+    EXPECT_EQ(parent->getChildByName(""), unnamed);
+}
+
+TEST_F(NodeTest, EnumerateChildrenFollowsPathsDepthFirstAndStops) {
+    // root: a(item, b(item)), item, c(a(b))
+    Node* root = Node::create();
+    auto named = [](const std::string& name) {
+        Node* n = Node::create();
+        n->setName(name);
+        return n;
+    };
+    Node* a = named("a");
+    Node* aItem = named("item");
+    Node* b = named("b");
+    Node* bItem = named("item");
+    Node* item = named("item");
+    Node* c = named("c");
+    Node* ca = named("a");
+    Node* cab = named("b");
+    root->addChild(a);
+    a->addChild(aItem);
+    a->addChild(b);
+    b->addChild(bItem);
+    root->addChild(item);
+    root->addChild(c);
+    c->addChild(ca);
+    ca->addChild(cab);
+
+    struct Case {
+        std::string path;
+        int stopAfter;  // 0: never stop
+        std::vector<Node*> expected;
+    };
+    const std::vector<Case> cases = {
+        // The root's own children first, then each child's subtree in turn.
+        {"//item", 0, {item, aItem, bItem}},
+        {"//item", 2, {item, aItem}},
+        {"a/b", 0, {b}},
+        {"//a/b", 0, {b, cab}},
+        {"item", 0, {item}},
+        {"b/..", 0, {b}},
+        {"[ac]", 0, {a, c}},
+        {"(", 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Node*> seen;
+        root->enumerateChildren(c.path, [&](Node* n) {
+            seen.push_back(n);
+            return c.stopAfter != 0 && static_cast<int>(seen.size()) >= c.stopAfter;
+        });
+        EXPECT_EQ(seen, c.expected) << c.path;
+    }
+
+}
+
+TEST_F(NodeTest, ChildAddedToRunningParentEntersAtOnce) {
+    std::vector<std::string> log;
+    Scene* scene = runScene();
+    auto* child = LoggingNode::create("child", &log);
+    scene->addChild(child);
+    EXPECT_TRUE(child->isRunning());
+    EXPECT_EQ(log, (std::vector<std::string>{"child:enter", "child:finish"}));
+
+    log.clear();
+    auto* late = LoggingNode::create("late", &log);
+    // A running parent whose transition has not finished: enter only.
+    Node* fresh = Node::create();
+    fresh->onEnter();
+    fresh->addChild(late);
+    EXPECT_EQ(log, (std::vector<std::string>{"late:enter"}));
+    fresh->onExit();
+
+    log.clear();
+    scene->removeChild(child, false);
+    EXPECT_FALSE(child->isRunning());
+    EXPECT_EQ(log, (std::vector<std::string>{"child:exit"}));
+}
+
+TEST_F(NodeTest, RemovingWithoutCleanupKeepsScheduledCallbacksPaused) {
+    Scene* scene = runScene();
+    auto* node = TickingNode::create();
+    node->retain();
+    scene->addChild(node);
+    node->scheduleUpdate();
+    node->schedule(scheduleSelector(&TickingNode::tick));
+    Scheduler* scheduler = director_->getScheduler();
+    scheduler->update(0.1f);
+    scheduler->update(0.1f);
+    EXPECT_EQ(node->updates, 2);
+    const int ticks = node->ticks;
+    EXPECT_GE(ticks, 1);
+
+    scene->removeChild(node, false);
+    scheduler->update(0.1f);
+    EXPECT_EQ(node->updates, 2);
+    EXPECT_EQ(node->ticks, ticks);
+
+    // Back in the running scene, both run again.
+    scene->addChild(node);
+    scheduler->update(0.1f);
+    EXPECT_EQ(node->updates, 3);
+    EXPECT_EQ(node->ticks, ticks + 1);
+
+    // Removed with cleanup, they are gone for good.
+    scene->removeChild(node, true);
+    scene->addChild(node);
+    scheduler->update(0.1f);
+    EXPECT_EQ(node->updates, 3);
+    EXPECT_EQ(node->ticks, ticks + 1);
+    node->release();
+}
+
+TEST_F(NodeTest, ScheduledWhileNotRunningStartsPausedUntilEnter) {
+    auto* node = TickingNode::create();
+    node->scheduleUpdate();
+    director_->getScheduler()->update(0.1f);
+    EXPECT_EQ(node->updates, 0);
+    node->onEnter();
+    director_->getScheduler()->update(0.1f);
+    EXPECT_EQ(node->updates, 1);
+    node->onExit();
+    node->cleanup();
+}
+
+TEST_F(NodeTest, OpacityAndColourCascadeThroughParentsThatAllowIt) {
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    child->setOpacity(128);
+    parent->setCascadeOpacityEnabled(true);
+    parent->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    parent->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128);
+    EXPECT_EQ(parent->getDisplayedOpacity(), 128);
+
+    parent->setCascadeColorEnabled(true);
+    parent->setColor(Color3B(255, 128, 0));
+    child->setColor(Color3B(128, 255, 255));
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(128, 128, 0));
+    parent->setCascadeColorEnabled(false);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(128, 255, 255));
+
+    // Without a cascading parent the displayed colour is the node's own.
+    Node* lone = Node::create();
+    lone->setColor(Color3B(1, 2, 3));
+    EXPECT_EQ(lone->getDisplayedColor(), lone->getColor());
+}
+
+TEST_F(NodeTest, DescriptionHasNoClosingBracket) {
+    Node* node = Node::create();
+    node->setTag(5);
+    EXPECT_EQ(node->getDescription(), "<Node | Tag = 5");
+    Scene* scene = Scene::create();
+    scene->setTag(3);
+    EXPECT_EQ(scene->getDescription(), "<Scene | tag = 3>");
+    EXPECT_EQ(scene->getScene(), scene);
+    scene->addChild(node);
+    EXPECT_EQ(node->getScene(), scene);
+    EXPECT_EQ(Node::create()->getScene(), nullptr);
+}
+
+TEST_F(NodeTest, UserObjectIsRetainedAndReleased) {
+    Node* node = Node::create();
+    Node* object = Node::create();
+    const uint32_t before = object->getReferenceCount();
+    node->setUserObject(object);
+    EXPECT_EQ(object->getReferenceCount(), before + 1);
+    node->setUserObject(nullptr);
+    EXPECT_EQ(object->getReferenceCount(), before);
+}
+
+// ---- transforms ----------------------------------------------------------------
+
+void expectNear(const Vec2& actual, const Vec2& expected, float tolerance = 1e-3f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+TEST_F(NodeTest, NodeToParentFoldsTheScaledAnchorIntoTheTranslation) {
+    Node* node = Node::create();
+    node->setPosition(Vec2(100, 50));
+    node->setContentSize(Size(40, 20));
+    node->setAnchorPoint(Vec2(0.5f, 0.5f));
+    Mat4 m = node->getNodeToParentTransform();
+    EXPECT_FLOAT_EQ(m.m[12], 80);
+    EXPECT_FLOAT_EQ(m.m[13], 40);
+    EXPECT_FLOAT_EQ(m.m[0], 1);
+    EXPECT_FLOAT_EQ(m.m[5], 1);
+    EXPECT_EQ(node->getAnchorPointInPoints(), Vec2(20, 10));
+
+    node->setScale(2);
+    m = node->getNodeToParentTransform();
+    EXPECT_FLOAT_EQ(m.m[12], 60);
+    EXPECT_FLOAT_EQ(m.m[13], 30);
+    // The inverse follows the rebuilt matrix, not the one before the change.
+    const Mat4& inverse = node->getParentToNodeTransform();
+    EXPECT_FLOAT_EQ(inverse.m[0], 0.5f);
+    EXPECT_FLOAT_EQ(inverse.m[5], 0.5f);
+
+    node->setScale(1);
+    node->ignoreAnchorPointForPosition(true);
+    m = node->getNodeToParentTransform();
+    EXPECT_FLOAT_EQ(m.m[12], 100);
+    EXPECT_FLOAT_EQ(m.m[13], 50);
+
+    EXPECT_EQ(node->getBoundingBox().origin, Vec2(100, 50));
+    EXPECT_EQ(node->getBoundingBox().size, Size(40, 20));
+}
+
+TEST_F(NodeTest, RotationAndSkewMatrices) {
+    Node* rotated = Node::create();
+    rotated->setRotation(30);
+    const Mat4& r = rotated->getNodeToParentTransform();
+    EXPECT_NEAR(r.m[0], std::cos(30 * 0.017453292f), 1e-6);
+    EXPECT_NEAR(r.m[1], std::sin(-30 * 0.017453292f), 1e-6);
+    // Clockwise on a y-up screen: the x axis tips downwards.
+    expectNear(rotated->convertToWorldSpace(Vec2(1, 0)), Vec2(0.8660254f, -0.5f));
+
+    Node* skewed = Node::create();
+    skewed->setSkewX(45);
+    const Mat4& s = skewed->getNodeToParentTransform();
+    EXPECT_NEAR(s.m[1], 1.0f, 1e-6);
+    EXPECT_FLOAT_EQ(s.m[4], 0.0f);
+
+    // setRotation compares with the first angle only.
+    Node* node = Node::create();
+    node->setRotationSkewY(30);
+    node->setRotation(0);
+    EXPECT_FLOAT_EQ(node->getRotationSkewY(), 30);
+    EXPECT_FLOAT_EQ(node->getRotation(), 0);
+}
+
+TEST_F(NodeTest, PositionWithinEpsilonDoesNotInvalidate) {
+    std::vector<std::string> log;
+    auto* node = LoggingNode::create("n", &log);
+    node->setPosition(Vec2(10, 10));
+    node->visit(director_->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_FALSE(node->transformUpdated());
+    node->setPosition(Vec2(10 + 1e-8f, 10));
+    EXPECT_FALSE(node->transformUpdated());
+    node->setPosition(Vec2(11, 10));
+    EXPECT_TRUE(node->transformUpdated());
+}
+
+TEST_F(NodeTest, WorldAndNodeSpaceRoundTripThroughChains) {
+    struct Link {
+        Vec2 position;
+        Size size;
+        Vec2 anchor;
+        float scaleX, scaleY, rotation, skewX, skewY;
+        bool ignoreAnchor;
+    };
+    const std::vector<std::vector<Link>> chains = {
+        {{{100, 50}, {40, 20}, {0.5f, 0.5f}, 1, 1, 0, 0, 0, false}},
+        {{{10, 20}, {100, 100}, {0, 0}, 2, 3, 0, 0, 0, false}, {{-5, 7}, {10, 10}, {1, 1}, 0.5f, 0.25f, 45, 0, 0, false}},
+        {{{300, 200}, {64, 32}, {0.5f, 0.5f}, 1.5f, 1.5f, 30, 0, 0, true},
+         {{12, -8}, {20, 20}, {0.2f, 0.8f}, 1, 2, -75, 10, 0, false},
+         {{4, 4}, {8, 8}, {0.5f, 0.5f}, 0.75f, 0.75f, 0, 20, -15, false}},
+    };
+    const std::vector<Vec2> points = {{0, 0}, {100, 50}, {-33.5f, 71.25f}, {512, 384}};
+    for (size_t c = 0; c < chains.size(); ++c) {
+        Node* root = Node::create();
+        Node* parent = root;
+        for (const Link& link : chains[c]) {
+            Node* node = Node::create();
+            node->setPosition(link.position);
+            node->setContentSize(link.size);
+            node->setAnchorPoint(link.anchor);
+            node->setScale(link.scaleX, link.scaleY);
+            node->setRotation(link.rotation);
+            node->setSkewX(link.skewX);
+            node->setSkewY(link.skewY);
+            node->ignoreAnchorPointForPosition(link.ignoreAnchor);
+            parent->addChild(node);
+            parent = node;
+        }
+        for (const Vec2& p : points) {
+            expectNear(parent->convertToWorldSpace(parent->convertToNodeSpace(p)), p, 2e-3f);
+            expectNear(parent->convertToNodeSpace(parent->convertToWorldSpace(p)), p, 2e-3f);
+            // The affine forms agree with the matrices.
+            expectNear(PointApplyAffineTransform(p, parent->getNodeToWorldAffineTransform()),
+                       parent->convertToWorldSpace(p), 2e-3f);
+        }
+    }
+}
+
+TEST_F(NodeTest, VisitDrawsNegativeChildrenFirstAndSkipsHiddenSubtrees) {
+    std::vector<std::string> log;
+    auto* parent = LoggingNode::create("parent", &log);
+    const int zs[] = {3, 0, -1, -2};
+    for (int z : zs) parent->addChild(LoggingNode::create(std::to_string(z), &log), z);
+    parent->visit(director_->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"-2", "-1", "parent", "0", "3"}));
+
+    log.clear();
+    auto* hidden = LoggingNode::create("hidden", &log);
+    auto* below = LoggingNode::create("below", &log);
+    hidden->addChild(below);
+    hidden->setVisible(false);
+    hidden->visit(director_->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(below->transformUpdated());
+    hidden->setVisible(true);
+    hidden->visit(director_->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_FALSE(below->transformUpdated());
+}
+
+TEST_F(NodeTest, NormalizedPositionFollowsTheParentsContentSize) {
+    Node* parent = Node::create();
+    parent->setContentSize(Size(200, 100));
+    Node* child = Node::create();
+    parent->addChild(child);
+    child->setNormalizedPosition(Vec2(0.5f, 0.25f));
+    parent->visit(director_->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(child->getPosition(), Vec2(100, 25));
+    EXPECT_FLOAT_EQ(child->getNodeToParentTransform().m[12], 100);
+}
+
+}  // namespace
+}  // namespace wren
