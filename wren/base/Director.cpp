@@ -10,12 +10,20 @@
 #include "wren/base/EventCustom.h"
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/Scheduler.h"
+#include "wren/base/UserDefault.h"
 #include "wren/math/Vec4.h"
+#include "wren/nodes/AnimationCache.h"
+#include "wren/nodes/DrawNode.h"
 #include "wren/nodes/Scene.h"
+#include "wren/nodes/SpriteFrameCache.h"
 #include "wren/platform/Application.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/platform/GLView.h"
+#include "wren/renderer/GLProgramCache.h"
+#include "wren/renderer/GLProgramStateCache.h"
 #include "wren/renderer/GLStateCache.h"
 #include "wren/renderer/Renderer.h"
+#include "wren/renderer/Texture2D.h"
 #include "wren/renderer/TextureCache.h"
 
 namespace wren {
@@ -134,9 +142,18 @@ void Director::setDefaultValues() {
     } else if (projection == "custom") {
         projection_ = PROJECTION_CUSTOM;
     }
-    // The texture keys ("wren.texture.pixel_format_for_png",
-    // "wren.texture.pvrv2_has_alpha_premultiplied") are applied by the textures
-    // themselves once they exist; the configuration holds neither key.
+    const std::string pixelFormat =
+        conf->getValue("wren.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+
+    Texture2D::PVRImagesHavePremultipliedAlpha(
+        conf->getValue("wren.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 // ---- the frame -------------------------------------------------------------
@@ -419,6 +436,13 @@ void Director::purgeDirector() {
     stopAnimation();
     safeRelease(fpsLabel_);
 
+    DrawPrimitives::free();
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     GL::invalidateStateCache();
     destroyTextureCache();
 
