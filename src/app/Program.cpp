@@ -14,6 +14,7 @@
 #include "wren/base/EventListenerCustom.h"
 #include "wren/platform/GLView.h"
 #include "wren/platform/linux/ES2Renderer.h"
+#include "wren/platform/linux/FileUtilsLinux.h"
 #include "wren/platform/linux/EventPump.h"
 #include "wren/platform/linux/GLContext.h"
 #include "wren/platform/linux/RenderView.h"
@@ -74,6 +75,9 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
         errors << "data folder not found: " << dataDir << "\n";
         return 1;
     }
+    // Every file the engine reads resolves against the bundle root, so it is set
+    // before anything is created.
+    wren::FileUtilsLinux::setBundleRoot(dataDir);
 
     AppDelegate app;
     wren::Director* director = wren::Director::getInstance();
