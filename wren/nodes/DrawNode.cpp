@@ -44,7 +44,7 @@ DrawNode::~DrawNode() {
     buffer_ = nullptr;
     if (vbo_) glDeleteBuffers(1, &vbo_);
     vbo_ = 0;
-    if (vao_ && vaoSupported()) {
+    if (vao_) {
         glext::deleteVertexArrays(1, &vao_);
         GL::bindVAO(0);
     }
@@ -52,13 +52,10 @@ DrawNode::~DrawNode() {
 }
 
 void DrawNode::describeAttributes() {
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<const GLvoid*>(offsetof(V2F_C4B_T2F, vertices)));
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
                           reinterpret_cast<const GLvoid*>(offsetof(V2F_C4B_T2F, colors)));
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<const GLvoid*>(offsetof(V2F_C4B_T2F, texCoords)));
 }
@@ -76,9 +73,18 @@ bool DrawNode::init() {
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStride) * bufferCapacity_, buffer_, GL_STREAM_DRAW);
+    if (vao_) {
+        // Recorded in the vertex array object, not in the shared state.
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    } else {
+        // Through the state cache, so that later drawing knows what is enabled.
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    }
     describeAttributes();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (vaoSupported()) GL::bindVAO(0);
+    if (vao_) GL::bindVAO(0);
 
     dirty_ = true;
     return true;

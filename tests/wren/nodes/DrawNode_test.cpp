@@ -4,6 +4,8 @@
 
 #include "tests/wren/nodes/SceneFixture.h"
 #include "tests/wren/renderer/RenderingFixture.h"
+#include "wren/base/Configuration.h"
+#include "wren/nodes/Layer.h"
 #include "wren/renderer/Renderer.h"
 
 namespace wren {
@@ -94,7 +96,10 @@ protected:
     Renderer* renderer_ = nullptr;
 };
 
-TEST_F(DrawNodeRenderingTest, FilledPolygonInteriorHasItsFillColour) {
+class DrawNodeBufferPathTest : public DrawNodeRenderingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DrawNodeBufferPathTest, FilledPolygonInteriorHasItsFillColour) {
+    Configuration::getInstance()->overrideCapability(Configuration::Capability::SHAREABLE_VAO, GetParam());
     DrawNode* node = DrawNode::create();
     const Vec2 pentagon[] = {{100, 100}, {200, 90}, {240, 180}, {150, 240}, {80, 170}};
     node->drawPolygon(pentagon, 5, Color4F(0, 1, 0, 1), 0, Color4F(0, 0, 0, 0));
@@ -109,7 +114,22 @@ TEST_F(DrawNodeRenderingTest, FilledPolygonInteriorHasItsFillColour) {
     // The border straddles the square's outline.
     EXPECT_EQ(rgbaAt(310, 130), (test::Color{255, 0, 0, 255}));
     EXPECT_EQ(rgbaAt(50, 50), (test::Color{0, 0, 0, 255}));
+
+    // Whatever the draw node left enabled is known to the state cache: a colour
+    // layer drawn next, with client-side arrays, draws cleanly.
+    DrawNode::create();
+    LayerColor* layer = LayerColor::create(Color4B(255, 255, 255, 255), 20, 20);
+    layer->setPosition(Vec2(500, 300));
+    layer->visit(renderer_, Mat4::IDENTITY, 0);
+    renderer_->render();
+    EXPECT_EQ(rgbaAt(510, 310), (test::Color{255, 255, 255, 255}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothBufferPaths, DrawNodeBufferPathTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("VertexArrayObject") : std::string("PlainBuffer");
+                         });
 
 TEST_F(DrawNodeRenderingTest, SolidRectPrimitiveDrawsAtOnce) {
     DrawPrimitives::drawSolidRect(Vec2(10, 20), Vec2(30, 60), Color4F(1, 1, 0, 1));
