@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "tests/wren/nodes/SpriteSheetFixture.h"
+#include "wren/nodes/Sprite.h"
+#include "wren/nodes/SpriteBatchNode.h"
+#include "wren/nodes/SpriteFrame.h"
+#include "wren/nodes/SpriteFrameCache.h"
+#include "wren/renderer/Texture2D.h"
+#include "wren/renderer/TextureCache.h"
+
+namespace wren {
+namespace {
+
+using test::Color;
+
+Color colour(Color4B c) { return Color{c.r, c.g, c.b, c.a}; }
+
+void expectTexCoords(const V3F_C4B_T2F& vertex, float u, float v, const char* which) {
+    EXPECT_FLOAT_EQ(vertex.texCoords.u, u) << which;
+    EXPECT_FLOAT_EQ(vertex.texCoords.v, v) << which;
+}
+
+class SpriteTest : public test::SpriteTest {};
+
+TEST_F(SpriteTest, PlainSpriteShowsTheSharedWhiteTexture) {
+    Sprite* sprite = Sprite::create();
+    ASSERT_NE(sprite, nullptr);
+    Texture2D* white = sprite->getTexture();
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white, director_->getTextureCache()->getTextureForKey("/wr_2x2_white_image"));
+    EXPECT_EQ(sprite->getTextureRect(), Rect());
+    EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(sprite->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    EXPECT_FALSE(sprite->isOpacityModifyRGB());
+    EXPECT_EQ(Sprite::create()->getTexture(), white);
+
+    EXPECT_EQ(Sprite::create(dir_.file("missing.png")), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("unknown"), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
+}
+
+TEST_F(SpriteTest, PremultipliedTexturesScaleTheVertexColourByOpacity) {
+    Sprite* sprite = Sprite::createWithTexture(makeTexture(test::Pixels(4, 4), true));
+    EXPECT_EQ(sprite->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_TRUE(sprite->isOpacityModifyRGB());
+    sprite->setOpacity(128);
+    EXPECT_EQ(sprite->getQuad().bl.colors, Color4B(128, 128, 128, 128));
+    sprite->setColor(Color3B(200, 10, 255));
+    sprite->setOpacity(100);
+    EXPECT_EQ(sprite->getQuad().tr.colors, Color4B(78, 3, 100, 100));
+}
+
+TEST_F(SpriteTest, TextureCoordinatesFollowRotationAndFlips) {
+    Texture2D* texture = makeTexture(test::Pixels(128, 64));
+    struct Case {
+        bool rotated, flipX, flipY;
+        float bl[2], br[2], tl[2], tr[2];
+    };
+    const float l = 10 / 128.0f, r = 40 / 128.0f, t = 20 / 64.0f, b = 60 / 64.0f;
+    const float rl = 10 / 128.0f, rr = 50 / 128.0f, rt = 20 / 64.0f, rb = 50 / 64.0f;
+    const Case cases[] = {
+        {false, false, false, {l, b}, {r, b}, {l, t}, {r, t}},
+        {false, true, false, {r, b}, {l, b}, {r, t}, {l, t}},
+        {false, false, true, {l, t}, {r, t}, {l, b}, {r, b}},
+        {true, false, false, {rl, rt}, {rl, rb}, {rr, rt}, {rr, rb}},
+        {true, true, false, {rl, rb}, {rl, rt}, {rr, rb}, {rr, rt}},
+        {true, false, true, {rr, rt}, {rr, rb}, {rl, rt}, {rl, rb}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rotated " << c.rotated << " flipX " << c.flipX << " flipY " << c.flipY);
+        Sprite* sprite = Sprite::createWithTexture(texture, Rect(10, 20, 30, 40), c.rotated);
+        sprite->setFlippedX(c.flipX);
+        sprite->setFlippedY(c.flipY);
+        const V3F_C4B_T2F_Quad& q = sprite->getQuad();
+        expectTexCoords(q.bl, c.bl[0], c.bl[1], "bottom-left");
+        expectTexCoords(q.br, c.br[0], c.br[1], "bottom-right");
+        expectTexCoords(q.tl, c.tl[0], c.tl[1], "top-left");
+        expectTexCoords(q.tr, c.tr[0], c.tr[1], "top-right");
+    }
+}
+
+TEST_F(SpriteTest, TrimmedFramesArePlacedInTheUntrimmedBox) {
+    Texture2D* texture = makeTexture(test::Pixels(64, 64));
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 40, 20), false, Vec2(5, -3), Size(100, 100));
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    EXPECT_EQ(sprite->getContentSize(), Size(100, 100));
+    EXPECT_EQ(sprite->getOffsetPosition(), Vec2(35, 37));
+    EXPECT_EQ(sprite->getQuad().bl.vertices, Vec3(35, 37, 0));
+    EXPECT_EQ(sprite->getQuad().tr.vertices, Vec3(75, 57, 0));
+    sprite->setFlippedX(true);
+    EXPECT_EQ(sprite->getOffsetPosition(), Vec2(25, 37));
+    sprite->setFlippedY(true);
+    EXPECT_EQ(sprite->getOffsetPosition(), Vec2(25, 43));
+
+    EXPECT_TRUE(sprite->isFrameDisplayed(frame));
+    SpriteFrame* other = SpriteFrame::createWithTexture(makeTexture(test::Pixels(64, 64)), Rect(0, 0, 40, 20), false,
+                                                        Vec2(5, -3), Size(100, 100));
+    EXPECT_FALSE(sprite->isFrameDisplayed(other));
+
+    SpriteFrame* shown = sprite->getSpriteFrame();
+    EXPECT_EQ(shown->getRectInPixels(), Rect(0, 0, 40, 20));
+    EXPECT_EQ(shown->getOffsetInPixels(), Vec2(5, -3));
+    EXPECT_EQ(shown->getOriginalSizeInPixels(), Size(100, 100));
+}
+
+TEST_F(SpriteTest, SheetFramesRenderTheirColoursRotatedAndFlipped) {
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(test::writeSheet(dir_, "render", 3));
+    Node* root = Node::create();
+    auto add = [&](const char* name, float x, float y, bool flipX = false) {
+        Sprite* sprite = Sprite::createWithSpriteFrameName(name);
+        EXPECT_NE(sprite, nullptr) << name;
+        if (!sprite) return;
+        sprite->setPosition(Vec2(x, y));
+        sprite->setFlippedX(flipX);
+        root->addChild(sprite);
+    };
+    add("red", 100, 100);
+    add("red_alias", 100, 200);
+    add("flip", 150, 100);
+    add("flip", 200, 100, true);
+    add("trimmed", 250, 100);
+    add("rot", 300, 100);
+    add("rot", 350, 100, true);
+    render(root);
+
+    struct Probe {
+        int x, y;
+        Color4B expected;
+    };
+    const Probe probes[] = {
+        {100, 100, test::kRed},     {95, 95, test::kRed},        {100, 200, test::kRed},
+        {145, 100, test::kMagenta}, {155, 100, test::kCyan},     // left half, right half
+        {195, 100, test::kCyan},    {205, 100, test::kMagenta},  // flipped
+        {254, 94, test::kYellow},                                 // trimmed: (246..262, 90..98)
+        {240, 110, Color4B(0, 0, 0, 255)},                        // inside the untrimmed box only
+        {295, 100, test::kGreen},   {305, 100, test::kBlue},     // rotated
+        {345, 100, test::kBlue},    {355, 100, test::kGreen},    // rotated and flipped
+        {100, 120, Color4B(0, 0, 0, 255)},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_EQ(rgbaAt(p.x, p.y), colour(p.expected)) << "at " << p.x << ", " << p.y;
+    }
+}
+
+TEST_F(SpriteTest, SpritesOfOneTextureShareADrawCall) {
+    Texture2D* texture = makeTexture(test::Pixels(8, 8));
+    Node* root = Node::create();
+    for (int i = 0; i < 5; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(Vec2(20.0f + 10 * i, 20));
+        root->addChild(sprite);
+    }
+    render(root);
+    EXPECT_EQ(renderer_->getDrawnBatches(), 1);
+}
+
+TEST_F(SpriteTest, CullingIsRecomputedOnlyWhenTheTransformChanged) {
+    Sprite* sprite = Sprite::createWithTexture(makeTexture(test::Pixels(8, 8)));
+    Mat4 far;
+    Mat4::createTranslation(-5000, -5000, 0, &far);
+    sprite->draw(renderer_, far, Node::FLAGS_TRANSFORM_DIRTY);
+    EXPECT_FALSE(sprite->isInsideBounds());
+    sprite->draw(renderer_, Mat4::IDENTITY, 0);  // no transform change: the last answer stands
+    EXPECT_FALSE(sprite->isInsideBounds());
+    Mat4 near;
+    Mat4::createTranslation(100, 100, 0, &near);
+    sprite->draw(renderer_, near, Node::FLAGS_TRANSFORM_DIRTY);
+    EXPECT_TRUE(sprite->isInsideBounds());
+    renderer_->render();
+}
+
+TEST_F(SpriteTest, DescriptionNamesTagAndTexture) {
+    Texture2D* texture = makeTexture(test::Pixels(2, 2));
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setTag(5);
+    EXPECT_EQ(sprite->getDescription(),
+              formatString("<Sprite | Tag = 5, TextureID = %d>", static_cast<int>(texture->getName())));
+}
+
+}  // namespace
+}  // namespace wren
