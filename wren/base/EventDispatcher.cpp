@@ -520,7 +520,9 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (found != listenerMap_.end()) {
         dispatchEventToListeners(found->second, [event](EventListener* l) {
             event->setCurrentTarget(l->getAssociatedNode());
-            l->getOnEvent()(event);
+            // Touch listeners have no event callback; a custom event named like
+            // their id must not reach them.
+            if (l->getOnEvent()) l->getOnEvent()(event);
             return event->isStopped();
         });
     }

@@ -1,15 +1,5 @@
 #pragma once
 
-#include "wren/math/BlendFunc.h"
-
-namespace wren {
-
-// A node that draws with one blend function.
-class BlendProtocol {
-public:
-    virtual ~BlendProtocol() = default;
-    virtual void setBlendFunc(const BlendFunc& blendFunc) = 0;
-    virtual const BlendFunc& getBlendFunc() const = 0;
-};
-
-}  // namespace wren
+// The blend-function interface is declared once, with the texture interface that
+// extends it; this header names it for nodes that draw without a texture.
+#include "wren/nodes/SpriteProtocols.h"

@@ -235,6 +235,18 @@ TEST_F(EventDispatcherTest, ListenersWithoutTheirCallbacksAreNotRegistered) {
     EXPECT_FALSE(named->isRegistered());
 }
 
+TEST_F(EventDispatcherTest, CustomEventNamedLikeATouchIdReachesNoTouchListener) {
+    EventListenerTouchOneByOne* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this](Touch*, Event*) {
+        log_.push_back("touch");
+        return true;
+    };
+    dispatcher_->addEventListenerWithFixedPriority(touches, 1);
+    EventCustom impostor(EventListenerTouchOneByOne::LISTENER_ID);
+    dispatcher_->dispatchEvent(&impostor);
+    EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(EventDispatcherTest, CloneKeepsClaimedTouchesAndSwallowing) {
     EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
