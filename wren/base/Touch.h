@@ -24,8 +24,6 @@ public:
     Vec2 getLocation() const;
     Vec2 getPreviousLocation() const;
     Vec2 getStartLocation() const;
-    // Movement since the previous update, in GL coordinates.
-    Vec2 getDelta() const { return getLocation() - getPreviousLocation(); }
 
 private:
     int32_t id_ = 0;

@@ -267,9 +267,6 @@ public:
 
     virtual bool init() { return true; }
 
-    // The process-wide counter that orders siblings of equal local z order.
-    static int32_t getGlobalOrderOfArrival() { return globalOrderOfArrival_; }
-
 protected:
     Node();
 
@@ -350,6 +347,7 @@ protected:
     std::function<void()> onEnterTransitionDidFinishCallback_;
     std::function<void()> onExitTransitionDidStartCallback_;
 
+    // The process-wide counter that orders siblings of equal local z order.
     static int32_t globalOrderOfArrival_;
 };
 
