@@ -105,41 +105,47 @@ TEST_F(SpriteTest, TrimmedFramesArePlacedInTheUntrimmedBox) {
 }
 
 TEST_F(SpriteTest, SheetFramesRenderTheirColoursRotatedAndFlipped) {
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(test::writeSheet(dir_, "render", 3));
-    Node* root = Node::create();
-    auto add = [&](const char* name, float x, float y, bool flipX = false) {
-        Sprite* sprite = Sprite::createWithSpriteFrameName(name);
-        EXPECT_NE(sprite, nullptr) << name;
-        if (!sprite) return;
-        sprite->setPosition(Vec2(x, y));
-        sprite->setFlippedX(flipX);
-        root->addChild(sprite);
-    };
-    add("red", 100, 100);
-    add("red_alias", 100, 200);
-    add("flip", 150, 100);
-    add("flip", 200, 100, true);
-    add("trimmed", 250, 100);
-    add("rot", 300, 100);
-    add("rot", 350, 100, true);
-    render(root);
-
     struct Probe {
         int x, y;
         Color4B expected;
+        int minFormat;  // rotation needs format 2, aliases format 3
     };
+    const Color4B black(0, 0, 0, 255);
     const Probe probes[] = {
-        {100, 100, test::kRed},     {95, 95, test::kRed},        {100, 200, test::kRed},
-        {145, 100, test::kMagenta}, {155, 100, test::kCyan},     // left half, right half
-        {195, 100, test::kCyan},    {205, 100, test::kMagenta},  // flipped
-        {254, 94, test::kYellow},                                 // trimmed: (246..262, 90..98)
-        {240, 110, Color4B(0, 0, 0, 255)},                        // inside the untrimmed box only
-        {295, 100, test::kGreen},   {305, 100, test::kBlue},     // rotated
-        {345, 100, test::kBlue},    {355, 100, test::kGreen},    // rotated and flipped
-        {100, 120, Color4B(0, 0, 0, 255)},
+        {100, 100, test::kRed, 0},     {95, 95, test::kRed, 0},        {100, 200, test::kRed, 3},
+        {145, 100, test::kMagenta, 0}, {155, 100, test::kCyan, 0},     // left half, right half
+        {195, 100, test::kCyan, 0},    {205, 100, test::kMagenta, 0},  // flipped
+        {254, 94, test::kYellow, 0},                                    // trimmed: (246..262, 90..98)
+        {240, 110, black, 0},                                           // inside the untrimmed box only
+        {295, 100, test::kGreen, 2},   {305, 100, test::kBlue, 2},     // rotated
+        {345, 100, test::kBlue, 2},    {355, 100, test::kGreen, 2},    // rotated and flipped
+        {100, 120, black, 0},
     };
-    for (const Probe& p : probes) {
-        EXPECT_EQ(rgbaAt(p.x, p.y), colour(p.expected)) << "at " << p.x << ", " << p.y;
+    for (int format = 0; format <= 3; ++format) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            test::writeSheet(dir_, "render" + std::to_string(format), format));
+        Node* root = Node::create();
+        auto add = [&](const char* name, float x, float y, bool flipX = false) {
+            Sprite* sprite = Sprite::createWithSpriteFrameName(name);
+            if (!sprite) return;
+            sprite->setPosition(Vec2(x, y));
+            sprite->setFlippedX(flipX);
+            root->addChild(sprite);
+        };
+        add("red", 100, 100);
+        add("red_alias", 100, 200);
+        add("flip", 150, 100);
+        add("flip", 200, 100, true);
+        add("trimmed", 250, 100);
+        add("rot", 300, 100);
+        add("rot", 350, 100, true);
+        render(root);
+        for (const Probe& p : probes) {
+            const Color4B expected = format >= p.minFormat ? p.expected : black;
+            EXPECT_EQ(rgbaAt(p.x, p.y), colour(expected)) << "at " << p.x << ", " << p.y;
+        }
+        SpriteFrameCache::destroyInstance();
     }
 }
 
