@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/app/CommandLine.h"
 #include "wren/platform/Application.h"
 
 namespace wren {
@@ -15,13 +16,22 @@ public:
     static constexpr float kClearGreen = 128.0f / 255.0f;
     static constexpr float kClearBlue = 192.0f / 255.0f;
 
-    AppDelegate();
+    // `fixedStep` makes the demo advance exactly one 60th of a second per frame, so
+    // that an off-screen run draws the same pictures every time.
+    explicit AppDelegate(CommandLineOptions::SceneKind scene = CommandLineOptions::SceneKind::Demo,
+                         bool fixedStep = false);
     ~AppDelegate() override = default;
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
+    // Whether the launch handler got its first scene running.
+    bool launched() const { return launched_; }
+
 private:
     wren::Director* director_;
+    CommandLineOptions::SceneKind scene_;
+    bool fixedStep_;
+    bool launched_ = false;
 };

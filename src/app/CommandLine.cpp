@@ -64,6 +64,19 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLineOptions& o
                 error = "--screenshot needs a file name";
                 return false;
             }
+        } else if (arg == "--scene") {
+            std::string text;
+            if (!value(text)) return false;
+            if (text == "demo") {
+                options.scene = CommandLineOptions::SceneKind::Demo;
+            } else if (text == "quad") {
+                options.scene = CommandLineOptions::SceneKind::Quad;
+            } else if (text == "empty") {
+                options.scene = CommandLineOptions::SceneKind::Empty;
+            } else {
+                error = "--scene is one of demo, quad, empty, not \"" + text + "\"";
+                return false;
+            }
         } else if (arg == "--data") {
             if (!value(options.dataDir)) return false;
             if (options.dataDir.empty()) {
@@ -85,6 +98,7 @@ std::string CommandLine::usage(const std::string& programName) {
            "  --window            draw in a window\n"
            "  --frames N          stop after N drawn frames\n"
            "  --screenshot FILE   write the last drawn frame to FILE as PNG\n"
+           "  --scene NAME        demo (a ship from a sprite sheet, the default), quad or empty\n"
            "  --data DIR          read the game's data files from DIR\n"
            "  --help              show this text\n";
 }

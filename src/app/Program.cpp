@@ -79,7 +79,7 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
     // before anything is created.
     wren::FileUtilsLinux::setBundleRoot(dataDir);
 
-    AppDelegate app;
+    AppDelegate app(options.scene, headless);
     wren::Director* director = wren::Director::getInstance();
 
     wren::platform::RenderView::Options viewOptions;
@@ -127,10 +127,16 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
     });
 
     app.run();
-    loop->run();
-
     int status = 0;
-    if (!options.screenshot.empty() && !writeScreenshot(renderView, options.screenshot)) {
+    if (app.launched()) {
+        loop->run();
+    } else {
+        // Without a scene no frame is ever drawn, so the loop would never end.
+        errors << "the first scene could not be created\n";
+        status = 1;
+    }
+
+    if (status == 0 && !options.screenshot.empty() && !writeScreenshot(renderView, options.screenshot)) {
         errors << "cannot write the screenshot " << options.screenshot << "\n";
         status = 1;
     }

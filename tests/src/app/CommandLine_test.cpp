@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,21 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(options.display, CommandLineOptions::Display::Window);
     EXPECT_TRUE(options.help);
 
+    for (auto [name, kind] : {std::pair{"demo", CommandLineOptions::SceneKind::Demo},
+                              std::pair{"quad", CommandLineOptions::SceneKind::Quad},
+                              std::pair{"empty", CommandLineOptions::SceneKind::Empty}}) {
+        CommandLineOptions chosen;
+        ASSERT_TRUE(parse({"--scene", name}, chosen, error)) << error;
+        EXPECT_EQ(chosen.scene, kind) << name;
+    }
+
     // Nothing given: the display is chosen at run time and the program runs until closed.
     ASSERT_TRUE(parse({}, options, error));
     EXPECT_EQ(options.display, CommandLineOptions::Display::Auto);
     EXPECT_EQ(options.frames, 0);
     EXPECT_TRUE(options.screenshot.empty());
     EXPECT_TRUE(options.dataDir.empty());
+    EXPECT_EQ(options.scene, CommandLineOptions::SceneKind::Demo);
 }
 
 TEST(CommandLine, RefusesBadInput) {
@@ -45,6 +55,8 @@ TEST(CommandLine, RefusesBadInput) {
         {"--screenshot"},
         {"--screenshot", ""},
         {"--data"},
+        {"--scene"},
+        {"--scene", "menu"},
         {"--fullscreen"},
         {"frames"},
     };
@@ -58,7 +70,7 @@ TEST(CommandLine, RefusesBadInput) {
 
 TEST(CommandLine, UsageListsTheOptions) {
     const std::string usage = CommandLine::usage("skyfort");
-    for (const char* option : {"--headless", "--window", "--frames N", "--screenshot FILE", "--data DIR", "--help"}) {
+    for (const char* option : {"--headless", "--window", "--frames N", "--screenshot FILE", "--data DIR", "--scene NAME", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -3,15 +3,19 @@
 #include <png.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "src/app/AppDelegate.h"
+#include "src/app/DemoScene.h"
+#include "src/app/TestScene.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/platform/Application.h"
+#include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace {
 
@@ -19,6 +23,12 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
+
+    // Row 0 is the top of the picture.
+    std::array<uint8_t, 4> at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+    }
 };
 
 bool readPNG(const std::string& path, Picture& out) {
@@ -48,6 +58,7 @@ TEST(Program, HeadlessRunDrawsTheClearColourIntoTheScreenshot) {
 
     CommandLineOptions options;
     options.display = CommandLineOptions::Display::Headless;
+    options.scene = CommandLineOptions::SceneKind::Empty;
     options.frames = 5;
     options.screenshot = dir.file("last.png");
     std::ostringstream errors;
@@ -81,6 +92,44 @@ TEST(Program, HeadlessRunDrawsTheClearColourIntoTheScreenshot) {
     options.screenshot = dir.file("again.png");
     ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
     EXPECT_TRUE(readPNG(options.screenshot, picture));
+}
+
+// The default run: the demo ship, stepped exactly one 60th of a second per frame when
+// off screen, is where its eased path puts it after the frames drawn; the test quad
+// covers the middle of the window.
+TEST(Program, HeadlessScenesDrawWhereTheyShould) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    wren::test::TempDir dir;
+    const std::string writable = dir.file("writable");
+    wren::FileUtilsLinux::setWritableFolder(writable);
+
+    CommandLineOptions options;
+    options.display = CommandLineOptions::Display::Headless;
+    options.frames = 91;
+    options.screenshot = dir.file("demo.png");
+    std::ostringstream errors;
+    ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
+    Picture picture;
+    ASSERT_TRUE(readPNG(options.screenshot, picture));
+    const wren::Vec2 ship = DemoScene::positionAfterFrames(91);
+    EXPECT_NEAR(ship.x, 828.2f, 0.1f);
+    // The picture is stored top-down; the scene's y runs up.
+    const int x = static_cast<int>(ship.x), y = picture.height - static_cast<int>(ship.y);
+    EXPECT_EQ(picture.at(x - 40, y), (std::array<uint8_t, 4>{255, 127, 0, 255}));
+    EXPECT_EQ(picture.at(x + 200, y), (std::array<uint8_t, 4>{
+        static_cast<uint8_t>(AppDelegate::kClearRed * 255.0f + 0.5f),
+        static_cast<uint8_t>(AppDelegate::kClearGreen * 255.0f + 0.5f),
+        static_cast<uint8_t>(AppDelegate::kClearBlue * 255.0f + 0.5f), 255}));
+
+    options.scene = CommandLineOptions::SceneKind::Quad;
+    options.frames = 3;
+    options.screenshot = dir.file("quad.png");
+    ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
+    ASSERT_TRUE(readPNG(options.screenshot, picture));
+    const wren::Color4B quad = TestScene::kQuadColor;
+    EXPECT_EQ(picture.at(picture.width / 2, picture.height / 2), (std::array<uint8_t, 4>{quad.r, quad.g, quad.b, quad.a}));
+    EXPECT_NE(picture.at(4, 4), (std::array<uint8_t, 4>{quad.r, quad.g, quad.b, quad.a}));
+    wren::FileUtilsLinux::setWritableFolder("");
 }
 
 TEST(Program, ReportsAMissingDataFolder) {
