@@ -16,22 +16,8 @@ using test::ActionProbe;
 using test::filtered;
 using Log = std::vector<std::string>;
 
-class IntervalActionTest : public ::testing::Test {
+class IntervalActionTest : public test::ActionFixture {
 protected:
-    void SetUp() override {
-        manager_ = new ActionManager();
-        node_ = Node::create();
-        node_->retain();
-    }
-    void TearDown() override {
-        manager_->release();
-        node_->release();
-        pool_.clear();
-    }
-
-    AutoreleasePool pool_{"interval action test"};
-    ActionManager* manager_ = nullptr;
-    Node* node_ = nullptr;
     Log log_;
 };
 

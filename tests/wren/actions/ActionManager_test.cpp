@@ -15,22 +15,8 @@ using test::filtered;
 using test::WatchedNode;
 using Log = std::vector<std::string>;
 
-class ActionManagerTest : public ::testing::Test {
+class ActionManagerTest : public test::ActionFixture {
 protected:
-    void SetUp() override {
-        manager_ = new ActionManager();
-        node_ = Node::create();
-        node_->retain();
-    }
-    void TearDown() override {
-        manager_->release();
-        node_->release();
-        pool_.clear();
-    }
-
-    AutoreleasePool pool_{"action manager test"};
-    ActionManager* manager_ = nullptr;
-    Node* node_ = nullptr;
     Log log_;
 };
 

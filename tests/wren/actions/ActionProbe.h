@@ -1,10 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "wren/actions/ActionInterval.h"
+#include "wren/actions/ActionManager.h"
 #include "wren/base/Ref.h"
 #include "wren/nodes/Node.h"
 
@@ -88,6 +91,26 @@ public:
 private:
     WatchedNode() = default;
     bool* destroyed_ = nullptr;
+};
+
+// A fresh action manager and a retained node for each test, with a pool that is
+// drained after both are released.
+class ActionFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager_ = new ActionManager();
+        node_ = Node::create();
+        node_->retain();
+    }
+    void TearDown() override {
+        manager_->release();
+        node_->release();
+        pool_.clear();
+    }
+
+    AutoreleasePool pool_{"action test"};
+    ActionManager* manager_ = nullptr;
+    Node* node_ = nullptr;
 };
 
 // The log without the isDone queries, unless they are asked for.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/wren/actions/ActionProbe.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionManager.h"
 #include "wren/actions/PropertyActions.h"
@@ -8,28 +9,13 @@
 namespace wren {
 namespace {
 
-class PropertyActionTest : public ::testing::Test {
+class PropertyActionTest : public test::ActionFixture {
 protected:
-    void SetUp() override {
-        manager_ = new ActionManager();
-        node_ = Node::create();
-        node_->retain();
-    }
-    void TearDown() override {
-        manager_->release();
-        node_->release();
-        pool_.clear();
-    }
-
     // Runs `action` alone on the node: starts it, then steps `steps` frames of `dt`.
     void run(Action* action, int steps, float dt) {
         manager_->addAction(action, node_, false);
         for (int i = 0; i < steps; ++i) manager_->update(dt);
     }
-
-    AutoreleasePool pool_{"property action test"};
-    ActionManager* manager_ = nullptr;
-    Node* node_ = nullptr;
 };
 
 TEST_F(PropertyActionTest, ConcurrentMovesAddUp) {
