@@ -29,16 +29,17 @@ block::Rgba quarterDifference(block::Rgba c0, block::Rgba c1) {
     return {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), 255};
 }
 
-void decodeBlock(const uint8_t* block, uint32_t* out, uint32_t stride, ATITCDecodeFlag flag) {
-    uint8_t alpha[16];
-    const uint8_t* colourBlock = block;
-    if (flag == ATITCDecodeFlag::ATC_EXPLICIT_ALPHA) {
-        block::explicitAlpha(block, alpha);
-        colourBlock += 8;
-    } else if (flag == ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA) {
-        block::interpolatedAlpha(block, alpha);
-        colourBlock += 8;
+block::AlphaKind alphaKind(ATITCDecodeFlag flag) {
+    switch (flag) {
+    case ATITCDecodeFlag::ATC_EXPLICIT_ALPHA: return block::AlphaKind::Explicit;
+    case ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA: return block::AlphaKind::Interpolated;
+    default: return block::AlphaKind::None;
     }
+}
+
+void decodeBlock(const uint8_t* block, uint32_t* out, uint32_t stride, block::AlphaKind kind) {
+    uint8_t alpha[16];
+    const uint8_t* colourBlock = block::readAlpha(block, kind, alpha);
 
     const uint16_t raw0 = block::readLE16(colourBlock);
     const uint16_t raw1 = block::readLE16(colourBlock + 2);
@@ -59,29 +60,18 @@ void decodeBlock(const uint8_t* block, uint32_t* out, uint32_t stride, ATITCDeco
         table[3] = c1;
     }
 
-    for (int i = 0; i < 16; ++i) {
-        block::Rgba c = table[(indices >> (2 * i)) & 3];
-        if (flag != ATITCDecodeFlag::ATC_RGB) c.a = alpha[i];
-        block::store(out + (i / 4) * stride + (i % 4), c);
-    }
+    block::storeIndexed(table, indices, kind == block::AlphaKind::None ? nullptr : alpha, out, stride);
 }
 
 }  // namespace
 
 uint32_t atitcEncodedDataSize(uint32_t width, uint32_t height, ATITCDecodeFlag flag) {
-    const uint32_t blockSize = flag == ATITCDecodeFlag::ATC_RGB ? 8 : 16;
-    return (width / 4) * (height / 4) * blockSize;
+    return block::encodedSize(width, height, alphaKind(flag));
 }
 
 void atitcDecode(const uint8_t* in, uint32_t* out, uint32_t width, uint32_t height,
                  ATITCDecodeFlag flag) {
-    const uint32_t blockSize = flag == ATITCDecodeFlag::ATC_RGB ? 8 : 16;
-    for (uint32_t by = 0; by + 4 <= height; by += 4) {
-        for (uint32_t bx = 0; bx + 4 <= width; bx += 4) {
-            decodeBlock(in, out + size_t(by) * width + bx, width, flag);
-            in += blockSize;
-        }
-    }
+    block::decodeBlocks(in, out, width, height, alphaKind(flag), decodeBlock);
 }
 
 }  // namespace wren

@@ -2,6 +2,7 @@
 
 // Pieces shared by the S3TC and ATC block decoders.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -59,6 +60,52 @@ inline void interpolatedAlpha(const uint8_t* block, uint8_t alpha[16]) {
     }
     const uint64_t indices = bits >> 16;
     for (int i = 0; i < 16; ++i) alpha[i] = table[(indices >> (3 * i)) & 7];
+}
+
+// Where a block keeps its alpha: nowhere (8-byte blocks), or in an 8-byte half, explicit
+// or interpolated, ahead of the colour half (16-byte blocks).
+enum class AlphaKind { None, Explicit, Interpolated };
+
+inline uint32_t blockBytes(AlphaKind kind) { return kind == AlphaKind::None ? 8 : 16; }
+
+// Reads a block's alpha half, if it has one, into `alpha`; returns where its colour half starts.
+inline const uint8_t* readAlpha(const uint8_t* block, AlphaKind kind, uint8_t alpha[16]) {
+    switch (kind) {
+    case AlphaKind::None: return block;
+    case AlphaKind::Explicit: explicitAlpha(block, alpha); break;
+    case AlphaKind::Interpolated: interpolatedAlpha(block, alpha); break;
+    }
+    return block + 8;
+}
+
+// Writes the 4 x 4 texels that the 2-bit `indices` (row order, low bits first) pick from
+// `table`; with `alpha`, its values replace the table's.
+inline void storeIndexed(const Rgba table[4], uint32_t indices, const uint8_t* alpha, uint32_t* out,
+                         uint32_t stride) {
+    for (int i = 0; i < 16; ++i) {
+        Rgba c = table[(indices >> (2 * i)) & 3];
+        if (alpha) c.a = alpha[i];
+        store(out + (i / 4) * stride + (i % 4), c);
+    }
+}
+
+// Bytes of the whole 4 x 4 blocks in a width x height level.
+inline uint32_t encodedSize(uint32_t width, uint32_t height, AlphaKind kind) {
+    return (width / 4) * (height / 4) * blockBytes(kind);
+}
+
+// Calls decode(block, firstTexel, stride, kind) for each whole 4 x 4 block, in order; a partial
+// block at the right or bottom edge is skipped and its bytes are not read.
+template <typename DecodeBlock>
+void decodeBlocks(const uint8_t* in, uint32_t* out, uint32_t width, uint32_t height, AlphaKind kind,
+                  DecodeBlock decode) {
+    const uint32_t size = blockBytes(kind);
+    for (uint32_t by = 0; by + 4 <= height; by += 4) {
+        for (uint32_t bx = 0; bx + 4 <= width; bx += 4) {
+            decode(in, out + size_t(by) * width + bx, width, kind);
+            in += size;
+        }
+    }
 }
 
 }  // namespace wren::block

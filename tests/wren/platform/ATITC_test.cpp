@@ -11,23 +11,10 @@ namespace wren {
 namespace {
 
 using test::Bytes;
+using test::colourBlock;
+using test::kFirstFourIndices;
+using test::texelBytes;
 using RGBA = std::array<int, 4>;
-
-Bytes colourBlock(uint16_t c0, uint16_t c1, uint32_t indices) {
-    Bytes b;
-    test::putLE16(b, 0, c0);
-    test::putLE16(b, 2, c1);
-    test::putLE32(b, 4, indices);
-    return b;
-}
-
-// Output bytes 0..3 of texel (x, y).
-RGBA texel(const std::vector<uint32_t>& out, int width, int x, int y) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&out[size_t(y) * width + x]);
-    return {p[0], p[1], p[2], p[3]};
-}
-
-constexpr uint32_t kFirstFourIndices = 0b11100100;
 
 TEST(ATITCTest, RgbBlocksInBothModes) {
     struct Case {
@@ -51,7 +38,7 @@ TEST(ATITCTest, RgbBlocksInBothModes) {
         SCOPED_TRACE(c.name);
         std::vector<uint32_t> out(16, 0xDEADBEEF);
         atitcDecode(c.block.data(), out.data(), 4, 4, ATITCDecodeFlag::ATC_RGB);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(texel(out, 4, i, 0), c.first4[i]) << "index " << i;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(texelBytes(out, 4, i, 0), c.first4[i]) << "index " << i;
     }
 }
 
@@ -62,9 +49,9 @@ TEST(ATITCTest, AlphaVariantsTakeAlphaFromTheAlphaBlock) {
     test::append(explicitBlock, colourBlock(0x8000 | 0x7C00 | 0x001F, 0xFFFF, kFirstFourIndices));
     std::vector<uint32_t> out(16, 0);
     atitcDecode(explicitBlock.data(), out.data(), 4, 4, ATITCDecodeFlag::ATC_EXPLICIT_ALPHA);
-    EXPECT_EQ(texel(out, 4, 0, 0), (RGBA{0, 0, 0, 51}));  // the zero entry keeps the block's alpha
-    EXPECT_EQ(texel(out, 4, 1, 0), (RGBA{186, 196, 186, 255}));
-    EXPECT_EQ(texel(out, 4, 2, 0), (RGBA{248, 4, 248, 0}));
+    EXPECT_EQ(texelBytes(out, 4, 0, 0), (RGBA{0, 0, 0, 51}));  // the zero entry keeps the block's alpha
+    EXPECT_EQ(texelBytes(out, 4, 1, 0), (RGBA{186, 196, 186, 255}));
+    EXPECT_EQ(texelBytes(out, 4, 2, 0), (RGBA{248, 4, 248, 0}));
 
     // Interpolated: end points 10 < 200, index 7 of texel 0 gives 255, index 6 of texel 1 gives 0.
     const uint64_t bits = 10 | (200 << 8) | (uint64_t(7) << 16) | (uint64_t(6) << 19) | (uint64_t(2) << 22);
@@ -72,10 +59,10 @@ TEST(ATITCTest, AlphaVariantsTakeAlphaFromTheAlphaBlock) {
     test::putLE64(interpolated, 0, bits);
     test::append(interpolated, colourBlock(0x7C00, 0x001F, 0));
     atitcDecode(interpolated.data(), out.data(), 4, 4, ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA);
-    EXPECT_EQ(texel(out, 4, 0, 0), (RGBA{0, 0, 248, 255}));
-    EXPECT_EQ(texel(out, 4, 1, 0), (RGBA{0, 0, 248, 0}));
-    EXPECT_EQ(texel(out, 4, 2, 0), (RGBA{0, 0, 248, 48}));
-    EXPECT_EQ(texel(out, 4, 3, 3), (RGBA{0, 0, 248, 10}));
+    EXPECT_EQ(texelBytes(out, 4, 0, 0), (RGBA{0, 0, 248, 255}));
+    EXPECT_EQ(texelBytes(out, 4, 1, 0), (RGBA{0, 0, 248, 0}));
+    EXPECT_EQ(texelBytes(out, 4, 2, 0), (RGBA{0, 0, 248, 48}));
+    EXPECT_EQ(texelBytes(out, 4, 3, 3), (RGBA{0, 0, 248, 10}));
 }
 
 TEST(ATITCTest, WholeBlocksOnly) {

@@ -1,12 +1,13 @@
 #pragma once
 
 // Builders for the image and container bytes the decoding tests feed in: PNGs written
-// with libpng, gzip / zlib / WRZ wrappers written with zlib, packed texture records and
-// little-endian header fields.
+// with libpng, gzip / zlib / WRZ wrappers written with zlib, packed texture records,
+// compressed-texture blocks and little-endian header fields.
 
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -44,6 +45,25 @@ inline void putText(Bytes& b, size_t at, const char* text) {
     std::memcpy(b.data() + at, text, n);
 }
 inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+// The colour half of an S3TC or ATC block: two 16-bit end colours, then 2-bit indices
+// for the 16 texels in row order, low bits first.
+inline Bytes colourBlock(uint16_t c0, uint16_t c1, uint32_t indices) {
+    Bytes b;
+    putLE16(b, 0, c0);
+    putLE16(b, 2, c1);
+    putLE32(b, 4, indices);
+    return b;
+}
+
+// Indices 0, 1, 2, 3 for texels 0..3 of a block, 0 for the rest.
+constexpr uint32_t kFirstFourIndices = 0b11100100;
+
+// Memory bytes 0..3 of texel (x, y) of decoded 32-bit texels with a row stride of `width`.
+inline std::array<int, 4> texelBytes(const std::vector<uint32_t>& out, int width, int x, int y) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&out[size_t(y) * width + x]);
+    return {p[0], p[1], p[2], p[3]};
+}
 
 // deflate with the given window bits: 15 zlib wrapper, 31 gzip wrapper.
 inline Bytes deflateBytes(const Bytes& in, int windowBits, int level = Z_BEST_COMPRESSION) {

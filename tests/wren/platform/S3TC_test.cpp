@@ -11,15 +11,10 @@ namespace wren {
 namespace {
 
 using test::Bytes;
+using test::colourBlock;
+using test::kFirstFourIndices;
+using test::texelBytes;
 using RGBA = std::array<int, 4>;
-
-Bytes colourBlock(uint16_t c0, uint16_t c1, uint32_t indices) {
-    Bytes b;
-    test::putLE16(b, 0, c0);
-    test::putLE16(b, 2, c1);
-    test::putLE32(b, 4, indices);
-    return b;
-}
 
 // Alpha indices 0..7 for texels 0..7, 0 for the rest, after the two end points.
 Bytes interpolatedAlphaBlock(uint8_t a0, uint8_t a1) {
@@ -29,14 +24,6 @@ Bytes interpolatedAlphaBlock(uint8_t a0, uint8_t a1) {
     test::putLE64(b, 0, bits);
     return b;
 }
-
-RGBA texel(const std::vector<uint32_t>& out, int width, int x, int y) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&out[size_t(y) * width + x]);
-    return {p[0], p[1], p[2], p[3]};
-}
-
-// Indices 0, 1, 2, 3 for texels 0..3, 0 for the rest.
-constexpr uint32_t kFirstFourIndices = 0b11100100;
 
 TEST(S3TCTest, Dxt1ColourTables) {
     struct Case {
@@ -58,8 +45,8 @@ TEST(S3TCTest, Dxt1ColourTables) {
         SCOPED_TRACE(c.name);
         std::vector<uint32_t> out(16, 0xDEADBEEF);
         s3tcDecode(c.block.data(), out.data(), 4, 4, S3TCDecodeFlag::DXT1);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(texel(out, 4, i, 0), c.first4[i]) << "index " << i;
-        EXPECT_EQ(texel(out, 4, 3, 3), c.first4[0]);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(texelBytes(out, 4, i, 0), c.first4[i]) << "index " << i;
+        EXPECT_EQ(texelBytes(out, 4, 3, 3), c.first4[0]);
     }
 }
 
@@ -69,11 +56,11 @@ TEST(S3TCTest, Dxt3ExplicitAlphaAndFourColoursWhateverTheOrder) {
     test::append(b, colourBlock(0x0000, 0xFFFF, kFirstFourIndices));
     std::vector<uint32_t> out(16, 0);
     s3tcDecode(b.data(), out.data(), 4, 4, S3TCDecodeFlag::DXT3);
-    EXPECT_EQ(texel(out, 4, 0, 0), (RGBA{0, 0, 0, 255}));
-    EXPECT_EQ(texel(out, 4, 1, 0), (RGBA{248, 255, 248, 17}));
-    EXPECT_EQ(texel(out, 4, 2, 0), (RGBA{81, 83, 81, 0}));
-    EXPECT_EQ(texel(out, 4, 3, 0), (RGBA{162, 167, 162, 0}));
-    EXPECT_EQ(texel(out, 4, 3, 3), (RGBA{0, 0, 0, 8 * 17}));
+    EXPECT_EQ(texelBytes(out, 4, 0, 0), (RGBA{0, 0, 0, 255}));
+    EXPECT_EQ(texelBytes(out, 4, 1, 0), (RGBA{248, 255, 248, 17}));
+    EXPECT_EQ(texelBytes(out, 4, 2, 0), (RGBA{81, 83, 81, 0}));
+    EXPECT_EQ(texelBytes(out, 4, 3, 0), (RGBA{162, 167, 162, 0}));
+    EXPECT_EQ(texelBytes(out, 4, 3, 3), (RGBA{0, 0, 0, 8 * 17}));
 }
 
 TEST(S3TCTest, Dxt5AlphaModes) {
@@ -93,9 +80,9 @@ TEST(S3TCTest, Dxt5AlphaModes) {
         test::append(b, colourBlock(0xFFFF, 0x0000, 0));
         std::vector<uint32_t> out(16, 0);
         s3tcDecode(b.data(), out.data(), 4, 4, S3TCDecodeFlag::DXT5);
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(texel(out, 4, i % 4, i / 4)[3], c.table[i]) << "index " << i;
-        for (int i = 8; i < 16; ++i) EXPECT_EQ(texel(out, 4, i % 4, i / 4)[3], c.a0);
-        EXPECT_EQ(texel(out, 4, 0, 0)[0], 248);  // the colour comes from the colour block
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(texelBytes(out, 4, i % 4, i / 4)[3], c.table[i]) << "index " << i;
+        for (int i = 8; i < 16; ++i) EXPECT_EQ(texelBytes(out, 4, i % 4, i / 4)[3], c.a0);
+        EXPECT_EQ(texelBytes(out, 4, 0, 0)[0], 248);  // the colour comes from the colour block
     }
 }
 
@@ -105,9 +92,9 @@ TEST(S3TCTest, WholeBlocksOnlyLaidOutRowByRow) {
     test::append(two, colourBlock(0x001F, 0x0000, 0));
     std::vector<uint32_t> out(32, 0);
     s3tcDecode(two.data(), out.data(), 8, 4, S3TCDecodeFlag::DXT1);
-    EXPECT_EQ(texel(out, 8, 3, 3), (RGBA{248, 0, 0, 255}));
-    EXPECT_EQ(texel(out, 8, 4, 0), (RGBA{0, 0, 248, 255}));
-    EXPECT_EQ(texel(out, 8, 7, 3), (RGBA{0, 0, 248, 255}));
+    EXPECT_EQ(texelBytes(out, 8, 3, 3), (RGBA{248, 0, 0, 255}));
+    EXPECT_EQ(texelBytes(out, 8, 4, 0), (RGBA{0, 0, 248, 255}));
+    EXPECT_EQ(texelBytes(out, 8, 7, 3), (RGBA{0, 0, 248, 255}));
     EXPECT_EQ(s3tcEncodedDataSize(8, 4, S3TCDecodeFlag::DXT1), 16u);
     EXPECT_EQ(s3tcEncodedDataSize(8, 4, S3TCDecodeFlag::DXT5), 32u);
 
