@@ -101,7 +101,85 @@ constexpr int64_t kKTXHeaderSize = 64;
 
 int64_t blockCompressedSize(int64_t blockSize, int64_t w, int64_t h) { return blockSize * ((w + 3) / 4) * ((h + 3) / 4); }
 
+// ---- levels ------------------------------------------------------------------------
+
+// A stored mipmap level: its size in texels and where its bytes lie.
+struct Level {
+    int64_t w, h, offset, size;
+};
+
+// Lays out the block-compressed levels of a width x height image, halving down to 1 x 1 or
+// `levelCount` levels (room for which `levels` must have), each followed by `gap` bytes, in
+// `available` bytes. Adds up in `decodedTotal` what they take decoded to RGBA8888. The
+// number of levels, or -1 when one of them is cut short.
+int layOutBlockLevels(int64_t width, int64_t height, int64_t levelCount, int64_t blockSize, int64_t available,
+                      int64_t gap, Level* levels, int64_t& decodedTotal) {
+    int count = 0;
+    decodedTotal = 0;
+    int64_t w = width, h = height, offset = 0;
+    for (int i = 0; i < levelCount; ++i) {
+        const int64_t lw = std::max<int64_t>(w, 1), lh = std::max<int64_t>(h, 1);
+        const int64_t size = blockCompressedSize(blockSize, lw, lh);
+        if (offset > available || size > available - offset) return -1;  // truncated level data
+        levels[count++] = {lw, lh, offset, size};
+        decodedTotal += lw * lh * 4;
+        offset += size + gap;
+        if (lw == 1 && lh == 1) break;
+        w /= 2;
+        h /= 2;
+    }
+    return count;
+}
+
+// A malloc'd copy of `length` bytes (at least one byte is allocated); null when memory runs out.
+unsigned char* copyBytes(const unsigned char* bytes, int64_t length) {
+    auto* copy = static_cast<unsigned char*>(std::malloc(size_t(std::max<int64_t>(length, 1))));
+    if (copy) std::memcpy(copy, bytes, size_t(length));
+    return copy;
+}
+
+// Every level at `blocks` decoded by decode(levelBlocks, texels, w, h) to RGBA8888, one after
+// another in a malloc'd buffer of `decodedTotal` bytes; the levels are moved to point into it.
+// Null when memory runs out.
+template <typename Decode>
+unsigned char* decodeBlockLevels(const unsigned char* blocks, Level* levels, int count, int64_t decodedTotal,
+                                 Decode decode) {
+    auto* pixels = static_cast<unsigned char*>(std::malloc(size_t(decodedTotal)));
+    auto* scratch = static_cast<unsigned char*>(std::malloc(size_t(levels[0].w * levels[0].h * 4)));
+    if (!pixels || !scratch) {
+        std::free(pixels);
+        std::free(scratch);
+        return nullptr;
+    }
+    int64_t decodedOffset = 0;
+    for (int i = 0; i < count; ++i) {
+        const int64_t bytes = levels[i].w * levels[i].h * 4;
+        std::memset(scratch, 0, size_t(bytes));
+        decode(blocks + levels[i].offset, reinterpret_cast<uint32_t*>(scratch), uint32_t(levels[i].w),
+               uint32_t(levels[i].h));
+        std::memcpy(pixels + decodedOffset, scratch, size_t(bytes));
+        levels[i].offset = decodedOffset;
+        levels[i].size = bytes;
+        decodedOffset += bytes;
+    }
+    std::free(scratch);
+    return pixels;
+}
+
 }  // namespace
+
+template <typename LevelRecord>
+void Image::adoptLevels(unsigned char* bytes, int64_t length, Texture2D::PixelFormat format, int64_t width,
+                        int64_t height, const LevelRecord* levels, int count) {
+    discardData();
+    data_ = bytes;
+    dataLen_ = length;
+    renderFormat_ = format;
+    width_ = int(width);
+    height_ = int(height);
+    for (int i = 0; i < count; ++i) mipmaps_[i] = {data_ + levels[i].offset, int32_t(levels[i].size)};
+    numberOfMipmaps_ = count;
+}
 
 Image::Image() {
     for (auto& m : mipmaps_) m = MipmapInfo{};
@@ -398,7 +476,6 @@ bool Image::initWithPVRv2Data(const unsigned char* data, int64_t dataLen) {
     const int64_t payload = dataLen - kPVRHeaderSize;
     const int64_t dataLength = std::min(headerDataLength, payload);
 
-    struct Level { int64_t offset, length; };
     Level levels[MIPMAP_MAX];
     int count = 0;
     int64_t w = width, h = height, offset = 0;
@@ -414,26 +491,15 @@ bool Image::initWithPVRv2Data(const unsigned char* data, int64_t dataLen) {
         down = std::max<int64_t>(down, 2);
         int64_t length = across * down * (blockSize * info->bpp / 8);
         length = std::min(length, dataLength - offset);
-        levels[count++] = {offset, length};
+        levels[count++] = {w, h, offset, length};
         offset += length;
         w = std::max<int64_t>(w / 2, 1);
         h = std::max<int64_t>(h / 2, 1);
     }
 
-    auto* copy = static_cast<unsigned char*>(std::malloc(size_t(std::max<int64_t>(payload, 1))));
+    unsigned char* copy = copyBytes(data + kPVRHeaderSize, payload);
     if (!copy) return false;
-    std::memcpy(copy, data + kPVRHeaderSize, size_t(payload));
-    discardData();
-    data_ = copy;
-    dataLen_ = payload;
-    renderFormat_ = it->second;
-    width_ = int(width);
-    height_ = int(height);
-    for (int i = 0; i < count; ++i) {
-        mipmaps_[i].address = data_ + levels[i].offset;
-        mipmaps_[i].len = int32_t(levels[i].length);
-    }
-    numberOfMipmaps_ = count;
+    adoptLevels(copy, payload, it->second, width, height, levels, count);
     return true;
 }
 
@@ -458,7 +524,6 @@ bool Image::initWithPVRv3Data(const unsigned char* data, int64_t dataLen) {
     if (metadataLength > dataLen - kPVRHeaderSize) return false;
 
     const int64_t payload = dataLen - kPVRHeaderSize - metadataLength;
-    struct Level { int64_t offset, length; };
     Level levels[MIPMAP_MAX];
     int64_t w = width, h = height, offset = 0;
     for (int i = 0; i < mipmapCount; ++i) {
@@ -472,27 +537,16 @@ bool Image::initWithPVRv3Data(const unsigned char* data, int64_t dataLen) {
         down = std::max<int64_t>(down, 2);
         int64_t length = across * down * (blockSize * info->bpp / 8);
         length = std::min(length, payload - offset);
-        levels[i] = {offset, length};
+        levels[i] = {w, h, offset, length};
         offset += length;
         w = std::max<int64_t>(w / 2, 1);
         h = std::max<int64_t>(h / 2, 1);
     }
 
-    auto* copy = static_cast<unsigned char*>(std::malloc(size_t(std::max<int64_t>(payload, 1))));
+    unsigned char* copy = copyBytes(data + kPVRHeaderSize + metadataLength, payload);
     if (!copy) return false;
-    std::memcpy(copy, data + kPVRHeaderSize + metadataLength, size_t(payload));
-    discardData();
-    data_ = copy;
-    dataLen_ = payload;
-    renderFormat_ = it->second;
+    adoptLevels(copy, payload, it->second, width, height, levels, int(mipmapCount));
     if (flags & 2) premultipliedAlpha_ = true;
-    width_ = int(width);
-    height_ = int(height);
-    for (int i = 0; i < mipmapCount; ++i) {
-        mipmaps_[i].address = data_ + levels[i].offset;
-        mipmaps_[i].len = int32_t(levels[i].length);
-    }
-    numberOfMipmaps_ = int(mipmapCount);
     return true;
 }
 
@@ -555,65 +609,24 @@ bool Image::initWithS3TCData(const unsigned char* data, int64_t dataLen) {
     const bool hardware = Configuration::getInstance()->supportsS3TC();
 
     // Walk the levels once to check that every one of them is complete.
-    struct Level { int64_t w, h, offset, size; };
     Level levels[MIPMAP_MAX];
-    int count = 0;
     int64_t decodedTotal = 0;
-    {
-        int64_t w = width, h = height, offset = 0;
-        for (int i = 0; i < levelCount; ++i) {
-            const int64_t lw = std::max<int64_t>(w, 1), lh = std::max<int64_t>(h, 1);
-            const int64_t size = blockCompressedSize(blockSize, lw, lh);
-            if (size > compressedLen - offset) return false;  // truncated level data
-            levels[count++] = {lw, lh, offset, size};
-            decodedTotal += lw * lh * 4;
-            offset += size;
-            if (lw == 1 && lh == 1) break;
-            w /= 2;
-            h /= 2;
-        }
-    }
+    const int count = layOutBlockLevels(width, height, levelCount, blockSize, compressedLen, 0, levels, decodedTotal);
+    if (count < 0) return false;
+    // Only the levels actually recorded count as mipmaps: the header may count more than reach 1 x 1.
 
     if (hardware) {
-        auto* copy = static_cast<unsigned char*>(std::malloc(size_t(std::max<int64_t>(compressedLen, 1))));
+        unsigned char* copy = copyBytes(compressed, compressedLen);
         if (!copy) return false;
-        std::memcpy(copy, compressed, size_t(compressedLen));
-        discardData();
-        data_ = copy;
-        dataLen_ = compressedLen;
-        renderFormat_ = compressedFormat;
-        for (int i = 0; i < count; ++i) mipmaps_[i] = {data_ + levels[i].offset, int32_t(levels[i].size)};
+        adoptLevels(copy, compressedLen, compressedFormat, width, height, levels, count);
     } else {
         if (decodedTotal > kMaxImageBytes) return false;
-        auto* pixels = static_cast<unsigned char*>(std::malloc(size_t(decodedTotal)));
-        auto* scratch = static_cast<unsigned char*>(std::malloc(size_t(levels[0].w * levels[0].h * 4)));
-        if (!pixels || !scratch) {
-            std::free(pixels);
-            std::free(scratch);
-            return false;
-        }
-        int64_t decodedOffset = 0;
-        for (int i = 0; i < count; ++i) {
-            const int64_t bytes = levels[i].w * levels[i].h * 4;
-            std::memset(scratch, 0, size_t(bytes));
-            s3tcDecode(compressed + levels[i].offset, reinterpret_cast<uint32_t*>(scratch), uint32_t(levels[i].w),
-                       uint32_t(levels[i].h), flag);
-            std::memcpy(pixels + decodedOffset, scratch, size_t(bytes));
-            levels[i].offset = decodedOffset;
-            levels[i].size = bytes;
-            decodedOffset += bytes;
-        }
-        std::free(scratch);
-        discardData();
-        data_ = pixels;
-        dataLen_ = decodedTotal;
-        renderFormat_ = PF::RGBA8888;
-        for (int i = 0; i < count; ++i) mipmaps_[i] = {data_ + levels[i].offset, int32_t(levels[i].size)};
+        unsigned char* pixels = decodeBlockLevels(
+            compressed, levels, count, decodedTotal,
+            [flag](const unsigned char* blocks, uint32_t* out, uint32_t w, uint32_t h) { s3tcDecode(blocks, out, w, h, flag); });
+        if (!pixels) return false;
+        adoptLevels(pixels, decodedTotal, PF::RGBA8888, width, height, levels, count);
     }
-    width_ = int(width);
-    height_ = int(height);
-    // Only the levels actually recorded: the header may count more than reach 1 x 1.
-    numberOfMipmaps_ = count;
     return true;
 }
 
@@ -659,64 +672,24 @@ bool Image::initWithATITCData(const unsigned char* data, int64_t dataLen) {
     const int64_t available = dataLen - base;
     const bool hardware = Configuration::getInstance()->supportsATITC();
 
-    struct Level { int64_t w, h, offset, size; };
+    // Each level is followed by the next one's image-size field.
     Level levels[MIPMAP_MAX];
-    int count = 0;
     int64_t decodedTotal = 0;
-    {
-        int64_t w = width, h = height, offset = 0;
-        for (int i = 0; i < levelCount; ++i) {
-            const int64_t lw = std::max<int64_t>(w, 1), lh = std::max<int64_t>(h, 1);
-            const int64_t size = blockCompressedSize(blockSize, lw, lh);
-            if (offset > available || size > available - offset) return false;  // truncated level data
-            levels[count++] = {lw, lh, offset, size};
-            decodedTotal += lw * lh * 4;
-            offset += size + 4;
-            if (lw == 1 && lh == 1) break;
-            w /= 2;
-            h /= 2;
-        }
-    }
+    const int count = layOutBlockLevels(width, height, levelCount, blockSize, available, 4, levels, decodedTotal);
+    if (count < 0) return false;
 
     if (hardware) {
-        auto* copy = static_cast<unsigned char*>(std::malloc(size_t(std::max<int64_t>(available, 1))));
+        unsigned char* copy = copyBytes(data + base, available);
         if (!copy) return false;
-        std::memcpy(copy, data + base, size_t(available));
-        discardData();
-        data_ = copy;
-        dataLen_ = available;
-        renderFormat_ = compressedFormat;
-        for (int i = 0; i < count; ++i) mipmaps_[i] = {data_ + levels[i].offset, int32_t(levels[i].size)};
+        adoptLevels(copy, available, compressedFormat, width, height, levels, count);
     } else {
         if (decodedTotal > kMaxImageBytes) return false;
-        auto* pixels = static_cast<unsigned char*>(std::malloc(size_t(decodedTotal)));
-        auto* scratch = static_cast<unsigned char*>(std::malloc(size_t(levels[0].w * levels[0].h * 4)));
-        if (!pixels || !scratch) {
-            std::free(pixels);
-            std::free(scratch);
-            return false;
-        }
-        int64_t decodedOffset = 0;
-        for (int i = 0; i < count; ++i) {
-            const int64_t bytes = levels[i].w * levels[i].h * 4;
-            std::memset(scratch, 0, size_t(bytes));
-            atitcDecode(data + base + levels[i].offset, reinterpret_cast<uint32_t*>(scratch), uint32_t(levels[i].w),
-                        uint32_t(levels[i].h), flag);
-            std::memcpy(pixels + decodedOffset, scratch, size_t(bytes));
-            levels[i].offset = decodedOffset;
-            levels[i].size = bytes;
-            decodedOffset += bytes;
-        }
-        std::free(scratch);
-        discardData();
-        data_ = pixels;
-        dataLen_ = decodedTotal;
-        renderFormat_ = PF::RGBA8888;
-        for (int i = 0; i < count; ++i) mipmaps_[i] = {data_ + levels[i].offset, int32_t(levels[i].size)};
+        unsigned char* pixels = decodeBlockLevels(
+            data + base, levels, count, decodedTotal,
+            [flag](const unsigned char* blocks, uint32_t* out, uint32_t w, uint32_t h) { atitcDecode(blocks, out, w, h, flag); });
+        if (!pixels) return false;
+        adoptLevels(pixels, decodedTotal, PF::RGBA8888, width, height, levels, count);
     }
-    width_ = int(width);
-    height_ = int(height);
-    numberOfMipmaps_ = count;
     return true;
 }
 

@@ -80,6 +80,12 @@ private:
     bool initWithTGAData(TGAInfo* tgaData);
     void premultiplyAlpha();
     void discardData();
+    // Takes `bytes` (from malloc, `length` long) as the data of a width x height image in
+    // `format`, its mipmaps being the `count` levels at their offsets in it. Defined and used
+    // only in Image.cpp, whose level records have an `offset` and a `size`.
+    template <typename Level>
+    void adoptLevels(unsigned char* bytes, int64_t length, Texture2D::PixelFormat format, int64_t width,
+                     int64_t height, const Level* levels, int count);
 
     unsigned char* data_ = nullptr;
     int64_t dataLen_ = 0;
