@@ -267,6 +267,10 @@ void Node::addChildHelper(Node* child, int32_t localZOrder, int32_t tag, const s
     } else {
         child->setName(name);
     }
+    enterChild(child);
+}
+
+void Node::enterChild(Node* child) {
     child->setParent(this);
     child->setOrderOfArrival(globalOrderOfArrival_++);
     if (running_) {
@@ -347,13 +351,22 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* child = getChildByName(name)) removeChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
+void Node::exitChild(Node* child, bool cleanup) {
     if (running_) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    if (doCleanup) child->cleanup();
+    if (cleanup) child->cleanup();
     child->setParent(nullptr);
+}
+
+void Node::exitAllChildren(Vector<Node*>& list, bool cleanup) {
+    for (Node* child : Vector<Node*>(list)) exitChild(child, cleanup);
+    list.clear();
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
+    exitChild(child, doCleanup);
     // The lifecycle calls above may have changed the list; erase the child where it
     // is now.
     const ssize_t at = children_.at(index) == child ? index : children_.getIndex(child);
@@ -362,17 +375,7 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (Node* child : Vector<Node*>(children_)) {
-        if (running_) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
-    children_.clear();
-}
+void Node::removeAllChildrenWithCleanup(bool cleanup) { exitAllChildren(children_, cleanup); }
 
 void Node::reorderChild(Node* child, int32_t localZOrder) {
     reorderChildDirty_ = true;

@@ -280,6 +280,15 @@ protected:
 
     void addChildHelper(Node* child, int32_t localZOrder, int32_t tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
+    // What a child goes through on joining this node, whichever list keeps it: this node
+    // as its parent, a place in the order of arrival, the enter calls while running, then
+    // the cascaded colour and opacity.
+    void enterChild(Node* child);
+    // What a child goes through on leaving: the exit calls while running, its cleanup when
+    // asked for, and no parent. The caller takes it out of the list.
+    void exitChild(Node* child, bool cleanup);
+    // exitChild for every node of `list` (which the calls may change), then empties it.
+    void exitAllChildren(Vector<Node*>& list, bool cleanup);
     // Marks the cached matrices stale.
     void invalidateTransform() {
         transformDirty_ = true;

@@ -36,15 +36,8 @@ void ProtectedNode::addProtectedChild(Node* child, int32_t localZOrder, int32_t 
     protectedChildren_.pushBack(child);
     child->_setLocalZOrder(localZOrder);
     child->setTag(tag);
-    child->setParent(this);
-    // Protected and ordinary children draw from the same counter.
-    child->setOrderOfArrival(globalOrderOfArrival_++);
-    if (running_) {
-        child->onEnter();
-        if (transitionFinished_) child->onEnterTransitionDidFinish();
-    }
-    if (cascadeColorEnabled_) updateCascadeColor();
-    if (cascadeOpacityEnabled_) updateCascadeOpacity();
+    // Protected and ordinary children draw from the same order-of-arrival counter.
+    enterChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int32_t tag) {
@@ -57,12 +50,7 @@ Node* ProtectedNode::getProtectedChildByTag(int32_t tag) {
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (protectedChildren_.empty()) return;
     if (protectedChildren_.getIndex(child) < 0) return;
-    if (running_) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) child->cleanup();
-    child->setParent(nullptr);
+    exitChild(child, cleanup);
     // The lifecycle calls may have changed the list: erase the child where it is now.
     const ssize_t index = protectedChildren_.getIndex(child);
     if (index >= 0) protectedChildren_.erase(index);
@@ -75,15 +63,7 @@ void ProtectedNode::removeProtectedChildByTag(int32_t tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    for (Node* child : Vector<Node*>(protectedChildren_)) {
-        if (running_) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
-    protectedChildren_.clear();
+    exitAllChildren(protectedChildren_, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int32_t localZOrder) {
