@@ -1,6 +1,5 @@
 #include "wren/renderer/Renderer.h"
 
-#include "wren/base/Configuration.h"
 #include "wren/base/Director.h"
 #include "wren/renderer/BatchCommand.h"
 #include "wren/renderer/CustomCommand.h"
@@ -8,6 +7,7 @@
 #include "wren/renderer/GLStateCache.h"
 #include "wren/renderer/GroupCommand.h"
 #include "wren/renderer/MeshCommand.h"
+#include "wren/renderer/QuadBuffers.h"
 #include "wren/renderer/QuadCommand.h"
 
 #include <algorithm>
@@ -20,18 +20,6 @@ namespace wren {
 namespace {
 
 bool compareRenderCommand(RenderCommand* a, RenderCommand* b) { return a->getGlobalOrder() < b->getGlobalOrder(); }
-
-bool vaoEnabled() { return Configuration::getInstance()->supportsShareableVAO(); }
-
-void setQuadAttribPointers() {
-    constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
-}
 
 }  // namespace
 
@@ -106,20 +94,11 @@ void Renderer::initGLView() {
 }
 
 void Renderer::setupIndices() {
-    for (int i = 0; i < VBO_SIZE; ++i) {
-        const auto v = static_cast<GLushort>(i * 4);
-        GLushort* index = &indices_[static_cast<size_t>(i) * 6];
-        index[0] = v;
-        index[1] = static_cast<GLushort>(v + 1);
-        index[2] = static_cast<GLushort>(v + 2);
-        index[3] = static_cast<GLushort>(v + 3);
-        index[4] = static_cast<GLushort>(v + 2);
-        index[5] = static_cast<GLushort>(v + 1);
-    }
+    quadbuffers::writeIndices(indices_.get(), VBO_SIZE);
 }
 
 void Renderer::setupBuffer() {
-    if (vaoEnabled()) {
+    if (quadbuffers::vaoEnabled()) {
         setupVBOAndVAO();
     } else {
         glGenBuffers(2, buffersVBO_);
@@ -137,7 +116,7 @@ void Renderer::setupVBOAndVAO() {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    setQuadAttribPointers();
+    quadbuffers::setAttribPointers();
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, indices_.get(), GL_STATIC_DRAW);
@@ -272,7 +251,7 @@ void Renderer::drawBatchedQuads() {
 
     const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(numQuads_));
     // The path follows what the buffers were built for at initGLView.
-    const bool useVAO = quadVAO_ != 0 && vaoEnabled();
+    const bool useVAO = quadVAO_ != 0 && quadbuffers::vaoEnabled();
     if (useVAO) {
         glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
         // Re-specifying the storage lets the driver orphan the copy still in use.
@@ -290,7 +269,7 @@ void Renderer::drawBatchedQuads() {
         glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
         glBufferData(GL_ARRAY_BUFFER, bytes, quads_.get(), GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setQuadAttribPointers();
+        quadbuffers::setAttribPointers();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
     }
 

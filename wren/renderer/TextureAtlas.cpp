@@ -1,9 +1,9 @@
 #include "wren/renderer/TextureAtlas.h"
 
-#include "wren/base/Configuration.h"
 #include "wren/base/Director.h"
 #include "wren/renderer/GLExtensions.h"
 #include "wren/renderer/GLStateCache.h"
+#include "wren/renderer/QuadBuffers.h"
 #include "wren/renderer/Renderer.h"
 #include "wren/renderer/Texture2D.h"
 
@@ -13,22 +13,6 @@
 #include <cstring>
 
 namespace wren {
-
-namespace {
-
-bool vaoEnabled() { return Configuration::getInstance()->supportsShareableVAO(); }
-
-void setQuadAttribPointers() {
-    constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
-}
-
-}  // namespace
 
 TextureAtlas::~TextureAtlas() {
     std::free(quads_);
@@ -55,7 +39,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
         if (quads_) std::memset(static_cast<void*>(quads_), 0, count * sizeof(V3F_C4B_T2F_Quad));
         if (indices_) std::memset(indices_, 0, count * 6 * sizeof(GLushort));
         setupIndices();
-        if (vaoEnabled()) {
+        if (quadbuffers::vaoEnabled()) {
             setupVBOandVAO();
         } else {
             glGenBuffers(2, buffersVBO_);
@@ -81,16 +65,7 @@ V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
 }
 
 void TextureAtlas::setupIndices() {
-    for (ssize_t i = 0; i < capacity_; ++i) {
-        const auto v = static_cast<GLushort>(i * 4);
-        GLushort* index = &indices_[i * 6];
-        index[0] = v;
-        index[1] = static_cast<GLushort>(v + 1);
-        index[2] = static_cast<GLushort>(v + 2);
-        index[3] = static_cast<GLushort>(v + 3);
-        index[4] = static_cast<GLushort>(v + 2);
-        index[5] = static_cast<GLushort>(v + 1);
-    }
+    quadbuffers::writeIndices(indices_, capacity_ > 0 ? static_cast<size_t>(capacity_) : 0);
 }
 
 void TextureAtlas::setupVBOandVAO() {
@@ -104,7 +79,7 @@ void TextureAtlas::setupVBOandVAO() {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    setQuadAttribPointers();
+    quadbuffers::setAttribPointers();
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * capacity_ * 6), indices_,
@@ -202,7 +177,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
 
     const auto byteOffset = reinterpret_cast<const GLvoid*>(start * 6 * static_cast<ssize_t>(sizeof(GLushort)));
     // The path follows what the buffers were built for.
-    if (VAOname_ && vaoEnabled()) {
+    if (VAOname_ && quadbuffers::vaoEnabled()) {
         if (dirty_) {
             const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * (start + numberOfQuads));
             glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
@@ -228,7 +203,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
             dirty_ = false;
         }
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setQuadAttribPointers();
+        quadbuffers::setAttribPointers();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(numberOfQuads * 6), GL_UNSIGNED_SHORT, byteOffset);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
