@@ -50,6 +50,24 @@ TimerTargetSelector* timerAt(const RefArray* timers, int64_t index) {
     return static_cast<TimerTargetSelector*>(timers->items[index]);
 }
 
+// A new per-frame entry for `target`, already findable in `hash` by its target; the
+// caller links it into `list`.
+Scheduler::UpdateEntry* newUpdateEntry(Scheduler::UpdateHashEntry*& hash, Scheduler::UpdateEntry** list,
+                                       SchedulerFunc callback, void* target, int32_t priority, bool paused) {
+    auto* entry = new Scheduler::UpdateEntry;
+    entry->callback = std::move(callback);
+    entry->target = target;
+    entry->priority = priority;
+    entry->paused = paused;
+
+    auto* hashEntry = new Scheduler::UpdateHashEntry;
+    hashEntry->target = target;
+    hashEntry->list = list;
+    hashEntry->entry = entry;
+    HASH_ADD_PTR(hash, target, hashEntry);
+    return entry;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -263,11 +281,7 @@ void Scheduler::unscheduleAllWithMinPriority(int32_t minPriority) {
 
 void Scheduler::priorityIn(UpdateEntry** list, SchedulerFunc callback, void* target,
                            int32_t priority, bool paused) {
-    auto* entry = new UpdateEntry;
-    entry->callback = std::move(callback);
-    entry->target = target;
-    entry->priority = priority;
-    entry->paused = paused;
+    UpdateEntry* entry = newUpdateEntry(hashForUpdates_, list, std::move(callback), target, priority, paused);
 
     // Before the first entry of greater priority: equal priorities keep their order.
     UpdateEntry* position = nullptr;
@@ -282,27 +296,11 @@ void Scheduler::priorityIn(UpdateEntry** list, SchedulerFunc callback, void* tar
     } else {
         DL_APPEND(*list, entry);
     }
-
-    auto* hashEntry = new UpdateHashEntry;
-    hashEntry->target = target;
-    hashEntry->list = list;
-    hashEntry->entry = entry;
-    HASH_ADD_PTR(hashForUpdates_, target, hashEntry);
 }
 
 void Scheduler::appendIn(UpdateEntry** list, SchedulerFunc callback, void* target, bool paused) {
-    auto* entry = new UpdateEntry;
-    entry->callback = std::move(callback);
-    entry->target = target;
-    entry->priority = 0;
-    entry->paused = paused;
+    UpdateEntry* entry = newUpdateEntry(hashForUpdates_, list, std::move(callback), target, 0, paused);
     DL_APPEND(*list, entry);
-
-    auto* hashEntry = new UpdateHashEntry;
-    hashEntry->target = target;
-    hashEntry->list = list;
-    hashEntry->entry = entry;
-    HASH_ADD_PTR(hashForUpdates_, target, hashEntry);
 }
 
 void Scheduler::schedulePerFrame(SchedulerFunc callback, void* target, int32_t priority,
