@@ -81,20 +81,7 @@ TEST_F(DrawNodeTest, SoftEdgeWithoutBorderAndInvisibleBorderAlike) {
     EXPECT_NEAR(bordered->getVertices()[6 + 4].vertices.x, -2, 1e-5);
 }
 
-class DrawNodeRenderingTest : public test::RenderingTest {
-protected:
-    void SetUp() override {
-        RenderingTest::SetUp();
-        if (IsSkipped()) return;
-        renderer_ = Director::getInstance()->getRenderer();
-        if (!renderer_->isGLViewAssigned()) renderer_->initGLView();
-    }
-    void TearDown() override {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        RenderingTest::TearDown();
-    }
-    Renderer* renderer_ = nullptr;
-};
+class DrawNodeRenderingTest : public test::NodeRenderingTest {};
 
 class DrawNodeBufferPathTest : public DrawNodeRenderingTest, public ::testing::WithParamInterface<bool> {};
 

@@ -107,25 +107,12 @@ TEST_F(LayerTest, GradientCornersFollowTheVector) {
 
 // ---- drawn headless ----------------------------------------------------------------
 
-class LayerRenderingTest : public test::RenderingTest {
+class LayerRenderingTest : public test::NodeRenderingTest {
 protected:
-    void SetUp() override {
-        RenderingTest::SetUp();
-        if (IsSkipped()) return;
-        renderer_ = Director::getInstance()->getRenderer();
-        if (!renderer_->isGLViewAssigned()) renderer_->initGLView();
-    }
-    void TearDown() override {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        RenderingTest::TearDown();
-    }
-
     void drawFrame(Node* node) {
         node->visit(renderer_, Mat4::IDENTITY, 0);
         renderer_->render();
     }
-
-    Renderer* renderer_ = nullptr;
 };
 
 TEST_F(LayerRenderingTest, ColourLayerBlendsOverWhatIsBelow) {

@@ -6,6 +6,7 @@
 #include "wren/math/Mat4.h"
 #include "wren/platform/GLView.h"
 #include "wren/renderer/GLStateCache.h"
+#include "wren/renderer/Renderer.h"
 #include "wren/renderer/VertexTypes.h"
 
 #include <GLES2/gl2.h>
@@ -89,6 +90,24 @@ protected:
 
 private:
     std::vector<GLuint> textures_;
+};
+
+// A RenderingTest that draws nodes through the director's renderer, its buffers set up,
+// and drains the autorelease pool after each test.
+class NodeRenderingTest : public RenderingTest {
+protected:
+    void SetUp() override {
+        RenderingTest::SetUp();
+        if (IsSkipped()) return;
+        renderer_ = Director::getInstance()->getRenderer();
+        if (!renderer_->isGLViewAssigned()) renderer_->initGLView();
+    }
+    void TearDown() override {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        RenderingTest::TearDown();
+    }
+
+    Renderer* renderer_ = nullptr;
 };
 
 }  // namespace wren::test
