@@ -4,17 +4,12 @@
 
 #include <vector>
 
+#include "tests/wren/base/ItemFixture.h"
+
 namespace wren {
 namespace {
 
-struct Item : Ref {
-    explicit Item(int id, std::vector<int>* destroyed = nullptr) : id(id), destroyed(destroyed) {}
-    ~Item() override {
-        if (destroyed) destroyed->push_back(id);
-    }
-    int id;
-    std::vector<int>* destroyed;
-};
+using test::Item;
 
 std::vector<int> ids(const RefArray* array) {
     std::vector<int> out;

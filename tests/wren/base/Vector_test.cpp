@@ -5,17 +5,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/wren/base/ItemFixture.h"
+
 namespace wren {
 namespace {
 
-struct Item : Ref {
-    explicit Item(int id, std::vector<int>* destroyed = nullptr) : id(id), destroyed(destroyed) {}
-    ~Item() override {
-        if (destroyed) destroyed->push_back(id);
-    }
-    int id;
-    std::vector<int>* destroyed;
-};
+using test::Item;
 
 // Three items owned by the test (count 1 each) so that every count seen
 // above 1 belongs to the vector under test.
