@@ -10,19 +10,8 @@ namespace wren {
 namespace {
 
 using test::Bytes;
+using test::pkmHeader;
 using RGB = std::array<int, 3>;
-
-Bytes pkmHeader(uint32_t encodedW, uint32_t encodedH, uint32_t w, uint32_t h, uint32_t format = 0,
-                const char* magic = "PKM 10") {
-    Bytes b(16, 0);
-    test::putText(b, 0, magic);
-    test::putBE16(b, 6, format);
-    test::putBE16(b, 8, encodedW);
-    test::putBE16(b, 10, encodedH);
-    test::putBE16(b, 12, w);
-    test::putBE16(b, 14, h);
-    return b;
-}
 
 Bytes block(uint32_t high, uint32_t low) {
     Bytes b;

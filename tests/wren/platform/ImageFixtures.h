@@ -46,6 +46,19 @@ inline void putText(Bytes& b, size_t at, const char* text) {
 }
 inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
+// The 16-byte header of a PKM (ETC1) file: the block-padded size, then the image's.
+inline Bytes pkmHeader(uint32_t encodedW, uint32_t encodedH, uint32_t w, uint32_t h, uint32_t format = 0,
+                       const char* magic = "PKM 10") {
+    Bytes b(16, 0);
+    putText(b, 0, magic);
+    putBE16(b, 6, format);
+    putBE16(b, 8, encodedW);
+    putBE16(b, 10, encodedH);
+    putBE16(b, 12, w);
+    putBE16(b, 14, h);
+    return b;
+}
+
 // The colour half of an S3TC or ATC block: two 16-bit end colours, then 2-bit indices
 // for the 16 texels in row order, low bits first.
 inline Bytes colourBlock(uint16_t c0, uint16_t c1, uint32_t indices) {

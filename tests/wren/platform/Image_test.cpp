@@ -76,12 +76,7 @@ Bytes pvr3(uint32_t width, uint32_t height, uint64_t pixelFormat, uint32_t mipma
 }
 
 Bytes pkm(uint32_t width, uint32_t height, const Bytes& blocks) {
-    Bytes b(16, 0);
-    test::putText(b, 0, "PKM 10");
-    test::putBE16(b, 8, (width + 3) & ~3u);
-    test::putBE16(b, 10, (height + 3) & ~3u);
-    test::putBE16(b, 12, width);
-    test::putBE16(b, 14, height);
+    Bytes b = test::pkmHeader((width + 3) & ~3u, (height + 3) & ~3u, width, height);
     test::append(b, blocks);
     return b;
 }
