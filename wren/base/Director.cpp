@@ -279,9 +279,7 @@ void Director::setOpenGLView(GLView* openGLView) {
     assignRetained(openGLView_, openGLView);
     if (!openGLView_) return;
 
-    winSizeInPoints_ = openGLView_->getDesignResolutionSize();
-    createStatsLabel();
-    setGLDefaultValues();
+    applyDesignResolution(openGLView_->getDesignResolutionSize());
     renderer_->initGLView();
     eventDispatcher_->setEnabled(true);
 }
@@ -488,6 +486,12 @@ void DisplayLinkDirector::setAnimationInterval(double interval) {
         stopAnimation();
         startAnimation();
     }
+}
+
+void Director::applyDesignResolution(const Size& designSize) {
+    winSizeInPoints_ = designSize;
+    createStatsLabel();
+    setGLDefaultValues();
 }
 
 }  // namespace wren

@@ -146,6 +146,10 @@ public:
     void purgeDirector();
     void destroyTextureCache();
 
+    // The GL view calls this when its design resolution changes: the window size in
+    // points follows it, with the statistics label and the GL defaults.
+    void applyDesignResolution(const Size& designSize);
+
 protected:
     Director();
 

@@ -9,21 +9,6 @@
 
 namespace wren {
 
-namespace {
-
-// The director keeps its window size to itself; the view that owns the design
-// resolution is the one party that must change it, so it reaches in through this
-// accessor instead of widening the director's public surface.
-struct DirectorWindowAccess : Director {
-    static void applyDesignResolution(Director* director, const Size& designSize) {
-        director->*(&DirectorWindowAccess::winSizeInPoints_) = designSize;
-        (director->*(&DirectorWindowAccess::createStatsLabel))();
-        director->setGLDefaultValues();
-    }
-};
-
-}  // namespace
-
 void GLViewProtocol::setFrameSize(float width, float height) {
     screenSize_ = Size(width, height);
     designResolutionSize_ = Size(width, height);
@@ -69,7 +54,7 @@ void GLViewProtocol::updateDesignResolutionSize() {
     viewPortRect_.setRect((screenSize_.width - viewPortW) / 2, (screenSize_.height - viewPortH) / 2, viewPortW,
                           viewPortH);
 
-    DirectorWindowAccess::applyDesignResolution(Director::getInstance(), getDesignResolutionSize());
+    Director::getInstance()->applyDesignResolution(getDesignResolutionSize());
 }
 
 Size GLViewProtocol::getVisibleSize() const {
