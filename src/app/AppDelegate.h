@@ -1,6 +1,7 @@
 #pragma once
 
-#include "src/app/CommandLine.h"
+#include <string>
+
 #include "wren/platform/Application.h"
 
 namespace wren {
@@ -18,8 +19,7 @@ public:
 
     // `fixedStep` makes the demo advance exactly one 60th of a second per frame, so
     // that an off-screen run draws the same pictures every time.
-    explicit AppDelegate(CommandLineOptions::SceneKind scene = CommandLineOptions::SceneKind::Demo,
-                         bool fixedStep = false);
+    explicit AppDelegate(std::string scene = "demo", bool fixedStep = false);
     ~AppDelegate() override = default;
 
     bool applicationDidFinishLaunching() override;
@@ -31,7 +31,7 @@ public:
 
 private:
     wren::Director* director_;
-    CommandLineOptions::SceneKind scene_;
+    std::string scene_;
     bool fixedStep_;
     bool launched_ = false;
 };

@@ -1,7 +1,10 @@
 #include "src/app/CommandLine.h"
 
+#include "src/app/SceneCatalog.h"
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -67,16 +70,11 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLineOptions& o
         } else if (arg == "--scene") {
             std::string text;
             if (!value(text)) return false;
-            if (text == "demo") {
-                options.scene = CommandLineOptions::SceneKind::Demo;
-            } else if (text == "quad") {
-                options.scene = CommandLineOptions::SceneKind::Quad;
-            } else if (text == "empty") {
-                options.scene = CommandLineOptions::SceneKind::Empty;
-            } else {
-                error = "--scene is one of demo, quad, empty, not \"" + text + "\"";
+            if (!SceneCatalog::find(text)) {
+                error = "--scene is one of " + SceneCatalog::names() + ", not \"" + text + "\"";
                 return false;
             }
+            options.scene = text;
         } else if (arg == "--data") {
             if (!value(options.dataDir)) return false;
             if (options.dataDir.empty()) {
@@ -92,15 +90,21 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLineOptions& o
 }
 
 std::string CommandLine::usage(const std::string& programName) {
-    return "usage: " + programName +
-           " [options]\n"
-           "  --headless          draw off screen (the default when there is no display)\n"
-           "  --window            draw in a window\n"
-           "  --frames N          stop after N drawn frames\n"
-           "  --screenshot FILE   write the last drawn frame to FILE as PNG\n"
-           "  --scene NAME        demo (a ship from a sprite sheet, the default), quad or empty\n"
-           "  --data DIR          read the game's data files from DIR\n"
-           "  --help              show this text\n";
+    std::string text = "usage: " + programName +
+                       " [options]\n"
+                       "  --headless          draw off screen (the default when there is no display)\n"
+                       "  --window            draw in a window\n"
+                       "  --frames N          stop after N drawn frames\n"
+                       "  --screenshot FILE   write the last drawn frame to FILE as PNG\n"
+                       "  --scene NAME        what to show, one of:\n";
+    for (const SceneCatalog::Entry& entry : SceneCatalog::entries()) {
+        std::string name = entry.name;
+        name.resize(std::max<size_t>(name.size() + 1, 14), ' ');
+        text += "                        " + name + entry.summary + "\n";
+    }
+    text += "  --data DIR          read the game's data files from DIR\n"
+            "  --help              show this text\n";
+    return text;
 }
 
 std::string CommandLine::defaultDataDirectory() {

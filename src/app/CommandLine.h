@@ -5,12 +5,10 @@
 // How the program was asked to run.
 struct CommandLineOptions {
     enum class Display { Auto, Headless, Window };
-    // What the program shows: the moving ship of the demo scene (the default), the
-    // renderer's single test quad, or nothing but the clear colour.
-    enum class SceneKind { Demo, Quad, Empty };
 
     Display display = Display::Auto;
-    SceneKind scene = SceneKind::Demo;
+    // The name of a scene of the SceneCatalog.
+    std::string scene = "demo";
     // Stop after this many drawn frames; 0 runs until the program is closed.
     int frames = 0;
     // Written from the last drawn frame when not empty.

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "src/app/SceneCatalog.h"
+
 namespace {
 
 bool parse(std::vector<const char*> args, CommandLineOptions& options, std::string& error) {
@@ -28,12 +30,11 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(options.display, CommandLineOptions::Display::Window);
     EXPECT_TRUE(options.help);
 
-    for (auto [name, kind] : {std::pair{"demo", CommandLineOptions::SceneKind::Demo},
-                              std::pair{"quad", CommandLineOptions::SceneKind::Quad},
-                              std::pair{"empty", CommandLineOptions::SceneKind::Empty}}) {
+    // Every scene of the catalog can be chosen by name.
+    for (const SceneCatalog::Entry& entry : SceneCatalog::entries()) {
         CommandLineOptions chosen;
-        ASSERT_TRUE(parse({"--scene", name}, chosen, error)) << error;
-        EXPECT_EQ(chosen.scene, kind) << name;
+        ASSERT_TRUE(parse({"--scene", entry.name}, chosen, error)) << error;
+        EXPECT_EQ(chosen.scene, entry.name);
     }
 
     // Nothing given: the display is chosen at run time and the program runs until closed.
@@ -42,7 +43,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(options.frames, 0);
     EXPECT_TRUE(options.screenshot.empty());
     EXPECT_TRUE(options.dataDir.empty());
-    EXPECT_EQ(options.scene, CommandLineOptions::SceneKind::Demo);
+    EXPECT_EQ(options.scene, "demo");
 }
 
 TEST(CommandLine, RefusesBadInput) {

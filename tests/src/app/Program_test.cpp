@@ -1,6 +1,5 @@
 #include "src/app/Program.h"
 
-#include <png.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,44 +11,16 @@
 #include "src/app/AppDelegate.h"
 #include "src/app/DemoScene.h"
 #include "src/app/TestScene.h"
-#include "tests/support/HeadlessGL.h"
+#include "tests/src/app/ProgramFixture.h"
 #include "tests/support/TempDir.h"
 #include "wren/platform/Application.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace {
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
-    // Row 0 is the top of the picture.
-    std::array<uint8_t, 4> at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-    }
-};
-
-bool readPNG(const std::string& path, Picture& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
-
-// The shared test context also keeps the GL driver loaded for the whole process:
-// were it unloaded when a run's own context goes, the leak checker could no longer
-// tell the driver's lifetime allocations from ours.
-bool canDraw() { return wren::test::HeadlessGL::context() != nullptr; }
+using skyfort::test::canDraw;
+using skyfort::test::Picture;
+using skyfort::test::readPNG;
 
 TEST(Program, HeadlessRunDrawsTheClearColourIntoTheScreenshot) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
@@ -58,7 +29,7 @@ TEST(Program, HeadlessRunDrawsTheClearColourIntoTheScreenshot) {
 
     CommandLineOptions options;
     options.display = CommandLineOptions::Display::Headless;
-    options.scene = CommandLineOptions::SceneKind::Empty;
+    options.scene = "empty";
     options.frames = 5;
     options.screenshot = dir.file("last.png");
     std::ostringstream errors;
@@ -121,7 +92,7 @@ TEST(Program, HeadlessScenesDrawWhereTheyShould) {
         static_cast<uint8_t>(AppDelegate::kClearGreen * 255.0f + 0.5f),
         static_cast<uint8_t>(AppDelegate::kClearBlue * 255.0f + 0.5f), 255}));
 
-    options.scene = CommandLineOptions::SceneKind::Quad;
+    options.scene = "quad";
     options.frames = 3;
     options.screenshot = dir.file("quad.png");
     ASSERT_EQ(Program::run(options, errors), 0) << errors.str();

@@ -1,0 +1,39 @@
+#include "src/app/SceneCatalog.h"
+
+#include "src/app/DemoScene.h"
+#include "src/app/TestScene.h"
+#include "wren/nodes/Scene.h"
+
+namespace {
+
+wren::Scene* makeDemo(const SceneSetup& setup) { return DemoScene::create(setup.fixedStep); }
+wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
+wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
+
+}  // namespace
+
+const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
+    // One row per scene; a new scene adds its row here.
+    static const std::vector<Entry> table = {
+        {"demo", "a ship from a sprite sheet under an eased move (the default)", makeDemo},
+        {"quad", "the renderer's test quad", makeQuad},
+        {"empty", "nothing but the clear colour", makeEmpty},
+    };
+    return table;
+}
+
+const SceneCatalog::Entry* SceneCatalog::find(const std::string& name) {
+    for (const Entry& entry : entries()) {
+        if (name == entry.name) return &entry;
+    }
+    return nullptr;
+}
+
+std::string SceneCatalog::names() {
+    std::string out;
+    for (const Entry& entry : entries()) {
+        if (!out.empty()) out += ", ";
+        out += entry.name;
+    }
+    return out;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace wren {
+class Scene;
+}
+
+// What a scene of the catalog is told when it is made.
+struct SceneSetup {
+    // Advance exactly one 60th of a second per frame (off-screen runs), so that the
+    // same number of frames always draws the same picture.
+    bool fixedStep = false;
+};
+
+// The scenes the program can show (`--scene NAME`): the game's own first screen and
+// one scene per visible capability of the engine, for people and screenshot tests.
+class SceneCatalog {
+public:
+    struct Entry {
+        const char* name;
+        // One line for --help.
+        const char* summary;
+        // Null when the scene cannot be made (a missing file, a failed init).
+        wren::Scene* (*create)(const SceneSetup& setup);
+    };
+
+    static constexpr const char* kDefaultScene = "demo";
+
+    static const std::vector<Entry>& entries();
+    // Null for a name the catalog does not have.
+    static const Entry* find(const std::string& name);
+    // "demo, quad, empty, ...", in catalog order.
+    static std::string names();
+};
