@@ -1,0 +1,42 @@
+#pragma once
+
+#include "wren/base/Data.h"
+#include "wren/platform/FontDefinition.h"
+
+namespace wren {
+
+// What the engine asks of the device itself: screen density, the accelerometer, and
+// text rendered into RGBA bitmaps by the device's font system.
+class Device {
+public:
+    // High 4 bits: vertical placement (1 top, 2 bottom, 3 centre); low 4 bits:
+    // horizontal (1 left, 2 right, 3 centre).
+    enum class TextAlign {
+        CENTER = 0x33,
+        TOP = 0x13,
+        TOP_RIGHT = 0x12,
+        RIGHT = 0x32,
+        BOTTOM_RIGHT = 0x22,
+        BOTTOM = 0x23,
+        BOTTOM_LEFT = 0x21,
+        LEFT = 0x31,
+        TOP_LEFT = 0x11,
+    };
+
+    // Computed on the first call from the screen scale and the interface idiom, then
+    // kept for the life of the process.
+    static int getDPI();
+
+    static void setAccelerometerEnabled(bool enabled);
+    static void setAccelerometerInterval(float seconds);
+
+    // `text` rendered as width x height premultiplied RGBA pixels (4 bytes each).
+    // Empty on failure; the out values are then left untouched.
+    static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
+                                      int& width, int& height, bool& hasPremultipliedAlpha);
+
+private:
+    Device() = delete;
+};
+
+}  // namespace wren
