@@ -130,6 +130,12 @@ bool BinaryLayoutLoader::readBinary(const unsigned char* bytes, size_t size) {
             wren::log("binary layout: compressed body of %u bytes, only %zu present", compressedSize, available);
             return false;
         }
+        // Deflate shrinks by at most about 1032 to 1: a body declared larger than its
+        // compressed bytes can ever give is refused before it is allocated.
+        if (uint64_t(rawSize) > uint64_t(compressedSize) * 1032 + 1024) {
+            wren::log("binary layout: %u compressed bytes cannot hold a body of %u", compressedSize, rawSize);
+            return false;
+        }
         ownedBody_ = static_cast<unsigned char*>(std::malloc(std::max<size_t>(rawSize, 1)));
         if (!ownedBody_) return false;
         uLongf inflated = rawSize;
