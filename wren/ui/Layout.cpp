@@ -36,6 +36,8 @@ Layout* Layout::create() {
     return layout;
 }
 
+Ref* Layout::createInstance() { return create(); }
+
 Layout::~Layout() { safeRelease(clippingStencil_); }
 
 bool Layout::init() {

@@ -42,6 +42,8 @@ public:
     enum class BackGroundColorType : int32_t { NONE = 0, SOLID = 1, GRADIENT = 2 };
 
     static Layout* create();
+    // For the class registry of the layout reader.
+    static Ref* createInstance();
 
     ~Layout() override;
 

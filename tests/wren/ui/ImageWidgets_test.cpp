@@ -122,6 +122,14 @@ TEST_F(ImageWidgetsTest, ImagesByFrameNameAndImagesThatCannotBeShown) {
         {"unknown frame", "image_widgets_no_such_frame", Widget::TextureResType::PLIST},
         {"missing file", dir_.file("missing.png"), Widget::TextureResType::LOCAL},
     };
+    // Reported once per name, however often it is asked for.
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) ImageView::create("image_widgets_reported_once", Widget::TextureResType::PLIST);
+    const std::string output = testing::internal::GetCapturedStdout();
+    const auto first = output.find("image_widgets_reported_once");
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find("image_widgets_reported_once", first + 1), std::string::npos) << output;
+
     for (const Row& row : rows) {
         for (bool scale9 : {false, true}) {
             SCOPED_TRACE(std::string(row.name) + (scale9 ? ", scale-9" : ""));
