@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,20 @@ bool fits(size_t begin, uint64_t count, size_t itemSize, size_t end) {
 }
 
 }  // namespace
+
+int textToIntClamped(const char* text) {
+    if (!text) return 0;
+    // strtoll stops at the first character that is no digit, as atoi does, and clamps.
+    const long long value = std::strtoll(text, nullptr, 10);
+    return int(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int truncateToInt(float value) {
+    if (!(value == value)) return 0;
+    if (value <= float(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (value >= float(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return int(value);
+}
 
 // ---- nodes -----------------------------------------------------------------
 

@@ -109,4 +109,10 @@ private:
     const BinaryLayoutNode* root_ = nullptr;
 };
 
+// Numbers in value texts of downloaded files: the integer as atoi reads it (sign,
+// leading digits; none gives 0), clamped to int's range, where atoi itself would be
+// undefined; and a float cut toward zero into int's range.
+int textToIntClamped(const char* text);
+int truncateToInt(float value);
+
 }  // namespace wrenkit
