@@ -203,3 +203,128 @@ TEST_F(WidgetReadersTest, ResourcePaths) {
 
 }  // namespace
 }  // namespace wren::ui
+
+namespace wren::ui {
+namespace {
+
+// Each kind's own keys: the JSON defaults, and where the binary form differs.
+TEST_F(WidgetReadersTest, KindDefaultsFromJson) {
+    image("ui/bar.png", 200, 20, Color4B(255, 0, 0, 255));
+    const Row rows[] = {
+        {"bare panel", "Panel", "{}",
+         [](Widget* w) {
+             auto* p = static_cast<Layout*>(w);
+             EXPECT_EQ(p->getBackGroundColorType(), Layout::BackGroundColorType::SOLID);
+             EXPECT_EQ(p->getBackGroundColor(), Color3B(150, 200, 255));
+             EXPECT_EQ(p->getBackGroundStartColor(), Color3B(255, 255, 255));
+             EXPECT_EQ(p->getBackGroundEndColor(), Color3B(150, 200, 255));
+             EXPECT_EQ(p->getBackGroundColorOpacity(), 100);
+             EXPECT_EQ(p->getBackGroundColorVector(), Vec2(0, -0.5f));
+             EXPECT_EQ(p->getLayoutType(), Layout::Type::ABSOLUTE);
+             EXPECT_FALSE(p->isClippingEnabled());
+         }},
+        {"panel colours low bytes", "Panel", R"({"bgColorR":256,"bgColorG":-1,"colorType":2,"clipAble":true})",
+         [](Widget* w) {
+             auto* p = static_cast<Layout*>(w);
+             EXPECT_EQ(p->getBackGroundColor(), Color3B(0, 255, 255));
+             EXPECT_EQ(p->getBackGroundColorType(), Layout::BackGroundColorType::GRADIENT);
+             EXPECT_TRUE(p->isClippingEnabled());
+         }},
+        {"panel insets only with scale-9", "Panel", R"({"capInsetsX":5,"capInsetsWidth":7})",
+         [](Widget* w) { EXPECT_EQ(static_cast<Layout*>(w)->getBackGroundImageCapInsets(), Rect()); }},
+        {"scale-9 image view without size", "ImageView", R"({"scale9Enable":true})",
+         [](Widget* w) {
+             auto* v = static_cast<ImageView*>(w);
+             EXPECT_TRUE(v->isScale9Enabled());
+             EXPECT_EQ(v->getContentSize(), Size(80, 80));
+             EXPECT_EQ(v->getCapInsets(), Rect(0, 0, 1, 1));
+         }},
+        {"image view without scale-9", "ImageView", R"({"scale9Width":30,"capInsetsX":3})",
+         [](Widget* w) {
+             auto* v = static_cast<ImageView*>(w);
+             EXPECT_FALSE(v->isScale9Enabled());
+             EXPECT_EQ(v->getCapInsets(), Rect());
+         }},
+        {"loading bar", "LoadingBar", R"({"scale9Enable":true,"textureData":{"path":"bar.png"}})",
+         [](Widget* w) {
+             auto* b = static_cast<LoadingBar*>(w);
+             EXPECT_EQ(b->getCapInsets(), Rect(0, 0, 1, 1));
+             EXPECT_FLOAT_EQ(b->getPercent(), 100.0f);
+             EXPECT_EQ(b->getDirection(), LoadingBar::Direction::LEFT);
+         }},
+        {"slider", "Slider", R"({"scale9Enable":true,"percent":30,"barFileNameData":{"path":"bar.png"}})",
+         [](Widget* w) {
+             auto* s = static_cast<Slider*>(w);
+             EXPECT_EQ(s->getPercent(), 30);
+             EXPECT_FLOAT_EQ(s->getContentSize().width, 290.0f);
+         }},
+        {"button with one scale-9 size", "Button",
+         R"({"scale9Enable":true,"scale9Width":50,"ignoreSize":false,"width":20,"height":10})",
+         [](Widget* w) { EXPECT_EQ(w->getContentSize(), Size(20, 10)); }},
+        {"button with both", "Button", R"({"scale9Enable":true,"scale9Width":50,"scale9Height":30,"ignoreSize":false})",
+         [](Widget* w) { EXPECT_EQ(w->getContentSize(), Size(50, 30)); }},
+        {"check box with one image", "CheckBox", R"({"backGroundBoxData":{"path":"bar.png"}})",
+         [this](Widget* w) {
+             auto* c = static_cast<CheckBox*>(w);
+             EXPECT_EQ(c->getBackGroundRenderer()->getTexture(), textureNamed("ui/bar.png"));
+             EXPECT_NE(c->getFrontCrossRenderer()->getTexture(), textureNamed("ui/bar.png"));
+         }},
+    };
+    run(rows, std::size(rows), false);
+}
+
+TEST_F(WidgetReadersTest, KindOptionsFromBinary) {
+    image("ui/bar.png", 200, 20, Color4B(255, 0, 0, 255));
+    const Row rows[] = {
+        {"bare panel", "Panel", "{}",
+         [](Widget* w) {
+             auto* p = static_cast<Layout*>(w);
+             EXPECT_EQ(p->getBackGroundColorType(), Layout::BackGroundColorType::NONE);
+             EXPECT_EQ(p->getBackGroundColor(), Color3B(0, 0, 0));
+             EXPECT_EQ(p->getBackGroundStartColor(), Color3B(0, 0, 0));
+             EXPECT_EQ(p->getBackGroundColorVector(), Vec2(0, 0));
+         }},
+        {"panel keys", "Panel",
+         R"({"colorType":"1","bgColorR":"10","bgColorG":"20","bgColorB":"300","bgColorOpacity":"200",
+             "vectorY":"-1","layoutType":"1"})",
+         [](Widget* w) {
+             auto* p = static_cast<Layout*>(w);
+             EXPECT_EQ(p->getBackGroundColorType(), Layout::BackGroundColorType::SOLID);
+             EXPECT_EQ(p->getBackGroundColor(), Color3B(10, 20, 44));
+             EXPECT_EQ(p->getBackGroundColorOpacity(), 200);
+             EXPECT_EQ(p->getBackGroundColorVector(), Vec2(0, -1));
+             EXPECT_EQ(p->getLayoutType(), Layout::Type::VERTICAL);
+         }},
+        {"scale-9 with the text true stays off", "ImageView", R"({"scale9Enable":"true"})",
+         [](Widget* w) { EXPECT_FALSE(static_cast<ImageView*>(w)->isScale9Enabled()); }},
+        {"scale-9 image view", "ImageView",
+         R"({"scale9Enable":"1","scale9Width":"40","scale9Height":"30","width":"40","height":"30","capInsetsX":"2"})",
+         [](Widget* w) {
+             auto* v = static_cast<ImageView*>(w);
+             EXPECT_TRUE(v->isScale9Enabled());
+             EXPECT_EQ(v->getContentSize(), Size(40, 30));
+             EXPECT_EQ(v->getCapInsets(), Rect(2, 0, 0, 0));
+         }},
+        {"scale-9 loading bar without insets", "LoadingBar", R"({"scale9Enable":"1"})",
+         [](Widget* w) { EXPECT_EQ(static_cast<LoadingBar*>(w)->getCapInsets(), Rect(0, 0, 0, 0)); }},
+        {"loading bar percent as atoi reads it", "LoadingBar",
+         R"({"ignoreSize":"1","percent":"55.9","textureData":{"path":"bar.png","plist":"","resourceType":"0"}})",
+         [](Widget* w) { EXPECT_FLOAT_EQ(static_cast<LoadingBar*>(w)->getPercent(), 55.0f); }},
+        {"slider without percent keeps it", "Slider", R"({"scale9Enable":"1"})",
+         [](Widget* w) {
+             auto* s = static_cast<Slider*>(w);
+             EXPECT_EQ(s->getPercent(), 0);
+             EXPECT_FLOAT_EQ(s->getContentSize().width, 0.0f);
+         }},
+        {"two normal images: the second stays", "Button",
+         R"({"normalData":{"path":"nope.png","plist":"","resourceType":"0"},
+             "normalData":{"path":"bar.png","plist":"","resourceType":"0"}})",
+         [this](Widget* w) {
+             EXPECT_EQ(textureOf(static_cast<Button*>(w)->getNormalRenderer()), textureNamed(bundle("ui/bar.png")));
+         }},
+    };
+    run(rows, std::size(rows), true);
+}
+
+}  // namespace
+}  // namespace wren::ui
