@@ -220,10 +220,14 @@ std::vector<std::shared_ptr<MusicOutput::Stream>> MusicOutput::streams() const {
 }
 
 void MusicOutput::captureScheduler() {
+    // The director in charge now: a program run in a process that ran others before
+    // has a new one.
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (scheduler_) return;
-    scheduler_ = Director::getInstance()->getScheduler();
-    safeRetain(scheduler_);
+    if (scheduler == scheduler_) return;
+    safeRetain(scheduler);
+    safeRelease(scheduler_);
+    scheduler_ = scheduler;
 }
 
 void MusicOutput::toMainThread(std::function<void()> function) {
