@@ -74,10 +74,10 @@ void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect) {
     // The image's first row is at v = top: the texture shows upright.
     for (int32_t i = 0; i < totalParticles_; ++i) {
         V3F_C4B_T2F_Quad& quad = quads_[i];
-        quad.bl.texCoords = Tex2F(left, bottom);
-        quad.br.texCoords = Tex2F(right, bottom);
-        quad.tl.texCoords = Tex2F(left, top);
-        quad.tr.texCoords = Tex2F(right, top);
+        quad.bl.texCoords = Tex2F{left, bottom};
+        quad.br.texCoords = Tex2F{right, bottom};
+        quad.tl.texCoords = Tex2F{left, top};
+        quad.tr.texCoords = Tex2F{right, top};
     }
 }
 
