@@ -1,6 +1,7 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/DemoScene.h"
+#include "src/app/LayoutScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/TestScene.h"
 #include "src/app/WidgetsScene.h"
@@ -13,6 +14,8 @@ wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
 wren::Scene* makeParticles(const SceneSetup& setup) { return ParticlesScene::create(setup.fixedStep); }
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
+wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); }
+wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
 
 }  // namespace
 
@@ -24,6 +27,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"empty", "nothing but the clear colour", makeEmpty},
         {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
         {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
+        {"layout", "the sample screen read from its layout file", makeLayout},
+        {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
     };
     return table;
 }
