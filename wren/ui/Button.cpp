@@ -139,13 +139,7 @@ void Button::setScale9Enabled(bool enabled) {
     addProtectedChild(buttonNormalRenderer_, kImageZ, kRendererTag);
     addProtectedChild(buttonClickedRenderer_, kImageZ, kRendererTag);
     addProtectedChild(buttonDisableRenderer_, kImageZ, kRendererTag);
-    if (scale9Enabled_) {
-        const bool ignoreBefore = ignoreSize_;
-        ignoreContentAdaptWithSize(false);
-        prevIgnoreSize_ = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(prevIgnoreSize_);
-    }
+    switchIgnoreSizeForScale9(scale9Enabled_, prevIgnoreSize_);
     setCapInsetsNormalRenderer(capInsetsNormal_);
     setCapInsetsPressedRenderer(capInsetsPressed_);
     setCapInsetsDisabledRenderer(capInsetsDisabled_);
@@ -153,10 +147,7 @@ void Button::setScale9Enabled(bool enabled) {
 }
 
 void Button::ignoreContentAdaptWithSize(bool ignore) {
-    // A stretched image cannot take its size from its texture.
-    if (scale9Enabled_ && ignore) return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    prevIgnoreSize_ = ignore;
+    ignoreSizeUnlessScale9(ignore, scale9Enabled_, prevIgnoreSize_);
 }
 
 void Button::setNormalRendererOpacity(uint8_t opacity) {
