@@ -2,6 +2,7 @@
 
 #include "src/app/DemoScene.h"
 #include "src/app/TestScene.h"
+#include "src/app/TextScene.h"
 #include "src/app/WidgetsScene.h"
 #include "wren/nodes/Scene.h"
 
@@ -10,6 +11,7 @@ namespace {
 wren::Scene* makeDemo(const SceneSetup& setup) { return DemoScene::create(setup.fixedStep); }
 wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
+wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
 
 }  // namespace
@@ -20,6 +22,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"demo", "a ship from a sprite sheet under an eased move (the default)", makeDemo},
         {"quad", "the renderer's test quad", makeQuad},
         {"empty", "nothing but the clear colour", makeEmpty},
+        {"text", "labels: TrueType outlined, shadowed and glowing, bitmap font, char map, system font, frame rate",
+         makeText},
         {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
     };
     return table;

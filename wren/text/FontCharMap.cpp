@@ -18,23 +18,28 @@ int valueInt(const ValueMap& dict, const char* key) {
 
 }  // namespace
 
-FontCharMap* FontCharMap::create(const std::string& plistFile) {
-    FileUtils* files = FileUtils::getInstance();
-    const ValueMap dict = files->getValueMapFromFile(plistFile);
+FontCharMap::Description FontCharMap::describe(const ValueMap& dict, const std::string& plistFile) {
+    Description description;
     auto name = dict.find("textureFilename");
-    const std::string image =
-        name == dict.end() ? std::string() : files->resolveReferencedFile(name->second.asString(), plistFile);
+    if (name != dict.end()) {
+        description.image = FileUtils::getInstance()->resolveReferencedFile(name->second.asString(), plistFile);
+    }
     const float csf = Director::getInstance()->getContentScaleFactor();
-    const int itemWidth = static_cast<int>(static_cast<float>(valueInt(dict, "itemWidth")) / csf);
-    const int itemHeight = static_cast<int>(static_cast<float>(valueInt(dict, "itemHeight")) / csf);
-    const int startChar = valueInt(dict, "firstChar");
+    description.itemWidth = static_cast<int>(static_cast<float>(valueInt(dict, "itemWidth")) / csf);
+    description.itemHeight = static_cast<int>(static_cast<float>(valueInt(dict, "itemHeight")) / csf);
+    description.startChar = valueInt(dict, "firstChar");
+    return description;
+}
 
-    Texture2D* texture = image.empty() ? nullptr : Director::getInstance()->getTextureCache()->addImage(image);
+FontCharMap* FontCharMap::create(const std::string& plistFile) {
+    const Description description = describe(FileUtils::getInstance()->getValueMapFromFile(plistFile), plistFile);
+    Texture2D* texture =
+        description.image.empty() ? nullptr : Director::getInstance()->getTextureCache()->addImage(description.image);
     if (!texture) {
         log("FontCharMap: the image of %s cannot be loaded", plistFile.c_str());
         return nullptr;
     }
-    return create(texture, itemWidth, itemHeight, startChar);
+    return create(texture, description.itemWidth, description.itemHeight, description.startChar);
 }
 
 FontCharMap* FontCharMap::create(const std::string& imageFile, int itemWidth, int itemHeight, int startChar) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "wren/base/Value.h"
 #include "wren/text/Font.h"
 
 namespace wren {
@@ -18,6 +19,16 @@ public:
     // Cell sizes in points; null when the image cannot be loaded.
     static FontCharMap* create(const std::string& imageFile, int itemWidth, int itemHeight, int startChar);
     static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startChar);
+
+    // What a char-map property list says: its image, beside the list (empty when it
+    // names none, or one outside the data folders), and its cells in points.
+    struct Description {
+        std::string image;
+        int itemWidth = 0;
+        int itemHeight = 0;
+        int startChar = 0;
+    };
+    static Description describe(const ValueMap& dict, const std::string& plistFile);
 
     FontAtlas* createFontAtlas() override;
     // No kerning: zeros.

@@ -187,8 +187,7 @@ bool FontFreeType::getGlyphBitmap(char16_t letter, GlyphBitmap& out) {
     if (!face_) return false;
     const FT_UInt index = FT_Get_Char_Index(face_, letter);
     if (index == 0) return false;
-    const FT_Int32 flags = distanceFieldEnabled_ ? (FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT)
-                                                 : FT_LOAD_RENDER;
+    const FT_Int32 flags = distanceFieldEnabled_ ? (FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) : FT_LOAD_DEFAULT;
     if (FT_Load_Glyph(face_, index, flags) != 0) return false;
 
     const FT_Glyph_Metrics& metrics = face_->glyph->metrics;
@@ -197,6 +196,17 @@ bool FontFreeType::getGlyphBitmap(char16_t letter, GlyphBitmap& out) {
     out.rectWidth = static_cast<int>(metrics.width >> 6);
     out.rectHeight = static_cast<int>(metrics.height >> 6);
     out.advance = static_cast<int>(metrics.horiAdvance >> 6);
+    // A glyph that could never fit a page is not rendered at all: a font file (which
+    // can be downloaded) decides how large its outlines are.
+    if (face_->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&face_->glyph->outline, &box);
+        if ((box.xMax - box.xMin) / 64 > FontAtlas::kPageSize || (box.yMax - box.yMin) / 64 > FontAtlas::kPageSize) {
+            out.rectWidth = out.rectHeight = 0;
+            return false;
+        }
+    }
+    if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& bitmap = face_->glyph->bitmap;
     out.width = static_cast<int>(bitmap.width);
     out.height = static_cast<int>(bitmap.rows);
@@ -270,6 +280,10 @@ bool FontFreeType::renderOutline(char16_t letter, std::vector<uint8_t>& pixels, 
     FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_GRIDFIT, &box);
     width = static_cast<int>((box.xMax - box.xMin) >> 6);
     height = static_cast<int>((box.yMax - box.yMin) >> 6);
+    if (width > FontAtlas::kPageSize || height > FontAtlas::kPageSize) {
+        FT_Done_Glyph(glyph);
+        return false;
+    }
     left = static_cast<int>(box.xMin >> 6);
     top = static_cast<int>(box.yMax >> 6);
     pixels.assign(static_cast<size_t>(width) * height, 0);

@@ -99,27 +99,20 @@ void Label::reset() {
     systemFontDirty_ = false;
     systemFontName_ = kDefaultSystemFont;
     systemFontSize_ = 12.0f;
-    dropLetters();
-    batchNodes_.assign(1, this);
+    // Pages, letter sprites and the system-font sprites all go; the content is dirty.
+    removeAllChildrenWithCleanup(true);
     if (fontAtlas_) {
         FontAtlasCache::releaseAtlas(fontAtlas_);
         fontAtlas_ = nullptr;
     }
     fontKind_ = LabelFontKind::SYSTEM_FONT;
     effect_ = LabelEffect::NORMAL;
-    for (Sprite* sprite : descendants_) sprite->setBatchNode(nullptr);
-    descendants_.clear();
-    Node::removeAllChildrenWithCleanup(true);
-    systemFontSprite_ = nullptr;
-    shadowSprite_ = nullptr;
     safeRelease(reusedLetter_);
     textColor_ = Color4B::WHITE;
     textColorF_ = Color4F::WHITE;
     setColor(Color3B::WHITE);
     shadowEnabled_ = false;
     blendFuncDirty_ = false;
-    // Whatever was shown came from the font just dropped.
-    contentDirty_ = true;
 }
 
 // Font choice
@@ -529,6 +522,41 @@ const Size& Label::getContentSize() const {
 Rect Label::getBoundingBox() const {
     getContentSize();
     return Node::getBoundingBox();
+}
+
+void Label::removeChild(Node* child, bool cleanup) {
+    if (!child) return;
+    if (child == systemFontSprite_) systemFontSprite_ = nullptr;
+    if (child == shadowSprite_) shadowSprite_ = nullptr;
+    if (std::find(batchNodes_.begin() + 1, batchNodes_.end(), child) != batchNodes_.end()) {
+        // The pages are rebuilt together.
+        dropLetters();
+        child->retain();
+        for (size_t i = 1; i < batchNodes_.size(); ++i) Node::removeChild(batchNodes_[i], cleanup);
+        batchNodes_.assign(1, this);
+        child->release();
+        contentDirty_ = true;
+        return;
+    }
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (sprite && sprite->getBatchNode() == this) {
+        removeSpriteWithoutQuad(sprite, cleanup);
+        return;
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void Label::removeAllChildrenWithCleanup(bool cleanup) {
+    for (Sprite* sprite : descendants_) sprite->setBatchNode(nullptr);
+    descendants_.clear();
+    Node::removeAllChildrenWithCleanup(cleanup);
+    batchNodes_.assign(1, this);
+    systemFontSprite_ = nullptr;
+    shadowSprite_ = nullptr;
+    if (textureAtlas_) textureAtlas_->removeAllQuads();
+    letters_.clear();
+    visibleLetterCount_ = 0;
+    contentDirty_ = true;
 }
 
 void Label::addChild(Node* /*child*/, int32_t /*zOrder*/, int32_t /*tag*/) {}

@@ -129,6 +129,11 @@ public:
     void addChild(Node* child, int32_t zOrder, int32_t tag) override;
     void addChild(Node* child, int32_t zOrder, const std::string& name) override;
     using SpriteBatchNode::addChild;
+    // The label's own children (pages, letter sprites, the system-font sprites) may be
+    // taken away; what they showed is rebuilt at the next layout.
+    using SpriteBatchNode::removeChild;
+    void removeChild(Node* child, bool cleanup) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     void sortAllChildren() override {}
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;

@@ -164,6 +164,28 @@ TEST_F(LabelTest, TakesNoChildrenFromOutside) {
     EXPECT_EQ(label->getChildrenCount(), children);
 }
 
+TEST_F(LabelTest, ChildrenTakenAwayAreRebuilt) {
+    Label* system = Label::createWithSystemFont("Hello", "Helvetica", 24);
+    system->setPosition(Vec2(200, 200));
+    render(system);
+    system->removeAllChildren();
+    EXPECT_EQ(system->getSystemFontSprite(), nullptr);
+    render(system);
+    EXPECT_NE(system->getSystemFontSprite(), nullptr);
+    EXPECT_FALSE(ink().empty());
+
+    Label* ttf = Label::createWithTTF("Hello", kSans, 24);
+    ASSERT_NE(ttf, nullptr);
+    ttf->setPosition(Vec2(200, 200));
+    Sprite* letter = ttf->getLetter(1);
+    ASSERT_NE(letter, nullptr);
+    ttf->removeChild(letter, true);
+    ttf->removeAllChildren();
+    render(ttf);
+    EXPECT_FALSE(ink().empty());
+    EXPECT_EQ(ttf->getChildByTag(1), nullptr);
+}
+
 TEST_F(LabelTest, DescriptionNamesTheText) {
     Label* label = Label::createWithTTF("Hi", kSans, 20);
     ASSERT_NE(label, nullptr);

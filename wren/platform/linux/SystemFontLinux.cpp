@@ -106,6 +106,8 @@ std::string findFontFile(const std::string& baseName) {
 
 namespace {
 
+constexpr FT_Pos kMaxGlyphSide = 4096;
+
 FT_Library library() {
     static FT_Library lib = [] {
         FT_Library created = nullptr;
@@ -189,7 +191,12 @@ public:
         if (strokeWidth > 0.0f && image->format == FT_GLYPH_FORMAT_OUTLINE && stroker(strokeWidth)) {
             FT_Glyph_Stroke(&image, stroker_, 1);
         }
-        if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+        // A font file decides how large its outlines are: one far larger than any text
+        // bitmap is not rendered.
+        FT_BBox box;
+        FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_PIXELS, &box);
+        const bool tooLarge = box.xMax - box.xMin > kMaxGlyphSide || box.yMax - box.yMin > kMaxGlyphSide;
+        if (!tooLarge && FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
             auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(image);
             blend(bitmapGlyph->bitmap, static_cast<int>(std::lround(penX)) + bitmapGlyph->left,
                   baseline - bitmapGlyph->top, plane, width, height);
