@@ -23,10 +23,14 @@ bool parseFrameCount(const std::string& text, int& out) {
     return true;
 }
 
-// The build tells where the sources are: __FILE__ is relative to the build folder
-// when the compiler is given relative paths, which would leave the sample data to be
-// looked for relative to wherever the program was started.
-std::filesystem::path sourceRoot() { return std::filesystem::path(SKYFORT_SOURCE_DIR); }
+std::filesystem::path sourceRoot() {
+#ifdef SKYFORT_SOURCE_DIR
+    return SKYFORT_SOURCE_DIR;
+#else
+    // This file lives in <source root>/src/app/.
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+#endif
+}
 
 std::filesystem::path executableDirectory() {
     std::error_code ec;
