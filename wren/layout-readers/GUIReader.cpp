@@ -20,6 +20,7 @@
 #include "wren/layout-readers/TextBMFontReader.h"
 #include "wren/layout-readers/TextReader.h"
 #include "wren/layout-readers/WidgetPropertiesReader.h"
+#include "wren/layout-readers/WidgetPropertiesReader0250.h"
 #include "wren/layout-readers/WidgetTypes.h"
 #include "wren/platform/FileUtils.h"
 #include "wren/ui/Button.h"
@@ -133,7 +134,7 @@ Widget* GUIReader::createWidgetFromJsonFile(const char* fileName) {
     if (version && getVersionInteger(version) > kLastOldVersion) {
         reader = WidgetPropertiesReader0300::create();
     } else {
-        return nullptr;
+        reader = WidgetPropertiesReader0250::create();
     }
     return reader->buildFromJson(document, filePath_, name.c_str());
 }
