@@ -52,7 +52,8 @@ void ButtonReader::readJsonOptions(Widget* widget, const rapidjson::Value& optio
                                         uint8_t(json->getIntValue(options, "textColorG", 255)),
                                         uint8_t(json->getIntValue(options, "textColorB", 255))));
     button->setTitleFontSize(float(json->getIntValue(options, "fontSize", 14)));
-    button->setTitleFontName(json->getStringValue(options, "fontName", "微软雅黑"));
+    const char* font = json->getStringValue(options, "fontName", "微软雅黑");
+    if (isFontAllowed(font)) button->setTitleFontName(font);
 
     WidgetReader::readJsonColorOptions(widget, options);
 }
@@ -109,7 +110,7 @@ void ButtonReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* l
         } else if (isKey(key, "fontSize")) {
             button->setTitleFontSize(textToFloat(value));
         } else if (isKey(key, "fontName")) {
-            button->setTitleFontName(value);
+            if (isFontAllowed(value)) button->setTitleFontName(value);
         }
     }
     endBinaryOptions(widget);

@@ -28,11 +28,7 @@ void setFont(Text* text, const std::string& fontName) {
         if (!checked.empty()) text->setFontName(checked);
         return;
     }
-    if (!wren::isDataFilePathAllowed(fontName)) {
-        wren::checkedDataFilePath(fontName, "layout font");
-        return;
-    }
-    text->setFontName(fontName);
+    if (WidgetReader::isFontAllowed(fontName)) text->setFontName(fontName);
 }
 
 }  // namespace

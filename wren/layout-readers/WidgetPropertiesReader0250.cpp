@@ -161,7 +161,9 @@ void WidgetPropertiesReader0250::setButtonOptions(Widget* widget, const rapidjso
     auto component = [&](const char* key) { return j->hasMember(options, key) ? lowByte(options, key) : uint8_t(255); };
     button->setTitleColor(wren::Color3B(component("textColorR"), component("textColorG"), component("textColorB")));
     if (j->hasMember(options, "fontSize")) button->setTitleFontSize(float(j->getIntValue(options, "fontSize")));
-    if (const char* font = j->getStringValue(options, "fontName")) button->setTitleFontName(font);
+    if (const char* font = j->getStringValue(options, "fontName")) {
+        if (WidgetReader::isFontAllowed(font)) button->setTitleFontName(font);
+    }
     setColorOptions(widget, options);
 }
 
@@ -202,8 +204,7 @@ void WidgetPropertiesReader0250::setLabelOptions(Widget* widget, const rapidjson
     text->setString(j->getStringValue(options, "text", ""));
     if (j->hasMember(options, "fontSize")) text->setFontSize(j->getIntValue(options, "fontSize"));
     if (const char* font = j->getStringValue(options, "fontName")) {
-        if (wren::isDataFilePathAllowed(font)) text->setFontName(font);
-        else wren::checkedDataFilePath(font, "layout font");
+        if (WidgetReader::isFontAllowed(font)) text->setFontName(font);
     }
     if (j->hasMember(options, "areaWidth") && j->hasMember(options, "areaHeight")) {
         text->setTextAreaSize(wren::Size(j->getFloatValue(options, "areaWidth"), j->getFloatValue(options, "areaHeight")));

@@ -125,6 +125,12 @@ std::string WidgetReader::resolveResourcePath(const rapidjson::Value& resource, 
     return std::string();
 }
 
+bool WidgetReader::isFontAllowed(const std::string& fontName) {
+    if (wren::isDataFilePathAllowed(fontName)) return true;
+    wren::checkedDataFilePath(fontName, "layout font");
+    return false;
+}
+
 // ---- binary ----------------------------------------------------------------------
 
 int WidgetReader::binaryResourceType(const BinaryLayoutLoader* loader, const BinaryLayoutNode* resource) {

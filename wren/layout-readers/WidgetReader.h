@@ -46,6 +46,9 @@ public:
                                     int type) const;
     // The resource type of a binary resource node (its third child), 0 without one.
     static int binaryResourceType(const BinaryLayoutLoader* loader, const BinaryLayoutNode* resource);
+    // A font name of a layout may name a font file: one outside the program's files is
+    // not used (logged).
+    static bool isFontAllowed(const std::string& fontName);
     void readJsonAnchorPoint(wren::ui::Widget* widget, const rapidjson::Value& options);
 
     // The text converters of the binary form: atoi; atoi == 1 ("true" is false);

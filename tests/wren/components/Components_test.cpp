@@ -58,6 +58,14 @@ std::string component(const std::string& className, const std::string& path, int
            R"(,"fileData":)" + file + extra + "}";
 }
 
+// One row of component descriptions and whether they set the component up.
+struct SetUpCase {
+    const char* name;
+    std::string description;
+    bool binary;
+    bool ok;
+};
+
 class ComponentsTest : public wren::test::LayoutTest {
 protected:
     template <typename T>
@@ -133,13 +141,7 @@ TEST_F(ComponentsTest, InputDelegateListeners) {
 TEST_F(ComponentsTest, AttributeFileIsParsed) {
     put("data/attr.json", R"({"hp":10})");
     put("data/broken.json", R"({"hp":)");
-    struct Case {
-        const char* name;
-        std::string description;
-        bool binary;
-        bool ok;
-    };
-    const Case cases[] = {
+    const SetUpCase cases[] = {
         {"JSON", component("ComAttribute", "data/attr.json", 0), false, true},
         {"binary", component("ComAttribute", "data/attr.json", 0), true, true},
         {"other resource type", component("ComAttribute", "data/attr.json", 1), false, false},
@@ -159,13 +161,7 @@ TEST_F(ComponentsTest, AttributeFileIsParsed) {
 }
 
 TEST_F(ComponentsTest, AudioSettingUp) {
-    struct Case {
-        const char* name;
-        std::string description;
-        bool binary;
-        bool ok;
-    };
-    const Case cases[] = {
+    const SetUpCase cases[] = {
         {"empty path, binary", component("WRComAudio", "", 0), true, true},
         {"empty path, JSON", component("WRComAudio", "", 0), false, false},
         {"another class, binary", component("Other", "sounds/a.wav", 0), true, true},
@@ -197,20 +193,7 @@ TEST_F(ComponentsTest, RenderedNodes) {
     image("art/sheet.png", 8, 8, wren::Color4B(0, 255, 0, 255));
     put("ui/panel.EJSON", wren::test::layoutText(R"({"classname":"Panel","options":{"name":"from_layout"}})"));
     // A sprite sheet under an odd name: its texture is the name cut at ".plist".
-    wren::ValueMap frame;
-    frame["frame"] = wren::Value("{{0,0},{8,8}}");
-    frame["rotated"] = wren::Value(false);
-    frame["offset"] = wren::Value("{0,0}");
-    frame["sourceSize"] = wren::Value("{8,8}");
-    wren::ValueMap frames;
-    frames["leaf.png"] = wren::Value(frame);
-    wren::ValueMap metadata;
-    metadata["format"] = wren::Value(2);
-    wren::ValueMap sheet;
-    sheet["frames"] = wren::Value(frames);
-    sheet["metadata"] = wren::Value(metadata);
-    ASSERT_TRUE(dir_.write("bundle/art/sheet.plist.bak", ""));
-    ASSERT_TRUE(wren::FileUtils::getInstance()->writeToFile(sheet, bundle("art/sheet.plist.bak")));
+    sheet("art/sheet.plist.bak", "leaf.png", 8, "");
     wren::ValueMap particles;
     particles["maxParticles"] = wren::Value(20);
     particles["emitterType"] = wren::Value(0);

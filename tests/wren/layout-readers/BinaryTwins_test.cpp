@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tests/wren/layout-readers/LayoutFixture.h"
-#include "wren/base/Value.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/CheckBox.h"
 #include "wren/ui/ImageView.h"
@@ -152,20 +151,7 @@ TEST_F(BinaryTwinsTest, BothFormsBuildTheSameTree) {
 }
 
 TEST_F(BinaryTwinsTest, BinarySheetsLoadAsWritten) {
-    ValueMap frame;
-    frame["frame"] = Value("{{0,0},{12,12}}");
-    frame["rotated"] = Value(false);
-    frame["offset"] = Value("{0,0}");
-    frame["sourceSize"] = Value("{12,12}");
-    ValueMap frames;
-    frames["tile.png"] = Value(frame);
-    ValueMap metadata;
-    metadata["format"] = Value(2);
-    metadata["textureFileName"] = Value("bg.png");
-    ValueMap sheet;
-    sheet["frames"] = Value(frames);
-    sheet["metadata"] = Value(metadata);
-    ASSERT_TRUE(FileUtils::getInstance()->writeToFile(sheet, bundle("ui/twin/sheet.plist")));
+    sheet("ui/twin/sheet.plist", "tile.png", 12, "bg.png");
     // The sheet's name is bundle-relative, not relative to the layout's folder.
     const std::string tree = R"({"classname":"ImageView","options":{"fileNameData":{"path":"tile.png","plist":"",
         "resourceType":1}}})";

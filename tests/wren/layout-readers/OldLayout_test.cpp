@@ -5,7 +5,6 @@
 
 #include "tests/wren/layout-readers/LayoutFixture.h"
 #include "wren/base/Director.h"
-#include "wren/base/Value.h"
 #include "wren/layout-readers/WidgetPropertiesReader0250.h"
 #include "wren/nodes/SpriteFrame.h"
 #include "wren/ui/Button.h"
@@ -48,21 +47,7 @@ TEST_F(OldLayoutTest, VersionDecidesTheGeneration) {
 TEST_F(OldLayoutTest, KindsImagesAndChildren) {
     image("ui/old/btn.png", 20, 10, Color4B(255, 0, 0, 255));
     image("ui/old/sheet.png", 16, 16, Color4B(0, 255, 0, 255));
-    ValueMap frame;
-    frame["frame"] = Value("{{0,0},{16,16}}");
-    frame["rotated"] = Value(false);
-    frame["offset"] = Value("{0,0}");
-    frame["sourceSize"] = Value("{16,16}");
-    ValueMap frames;
-    frames["btn.png"] = Value(frame);
-    ValueMap metadata;
-    metadata["format"] = Value(2);
-    metadata["textureFileName"] = Value("sheet.png");
-    ValueMap sheet;
-    sheet["frames"] = Value(frames);
-    sheet["metadata"] = Value(metadata);
-    ASSERT_TRUE(dir_.write("bundle/ui/old/sheet.plist", ""));
-    ASSERT_TRUE(FileUtils::getInstance()->writeToFile(sheet, bundle("ui/old/sheet.plist")));
+    sheet("ui/old/sheet.plist", "btn.png", 16, "sheet.png");
 
     const std::string tree = R"({"classname":"Panel","options":{"name":"root"},"children":[
         {"classname":"TextButton","options":{"name":"merged","useMergedTexture":true,"normal":"btn.png","text":"A"}},
