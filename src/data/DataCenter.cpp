@@ -31,8 +31,7 @@ bool DataCenter::loadSources(const pugi::xml_node& list) {
     kestrel::ref_ptr<VariantDatabaseSource> source = new VariantDatabaseSource(this);
     for (pugi::xml_node entry = list.first_child(); entry; entry = entry.next_sibling()) {
         if (entry.type() != pugi::node_element) continue;
-        tableType_ = entry.attribute("flag").as_int(0);
-        keep_ = entry.attribute("keep").as_bool(true);
+        beginTable(entry.attribute("flag").as_int(0), entry.attribute("keep").as_bool(true));
         // Tables of type 0 or below keep every record and file nothing.
         source->setListener(tableType_ > 0 ? this : nullptr);
         source->loadFile(entry.attribute("file").value());

@@ -7,13 +7,12 @@
 
 #include "Kestrel/src/common/IBase.h"
 #include "src/data/IDataSource.h"
+#include "src/data/IDatabaseObject.h"
 #include "src/data/ObjectStore.h"
 
 namespace pugi {
 class xml_node;
 }
-
-class IDatabaseObject;
 
 // The record ids of one building class, in the order the tables list them.
 struct BuildingClassStorer {
@@ -69,8 +68,13 @@ public:
     // level tables stay.
     void clear();
 
-    // The table type and keep flag of the file being loaded (and after loading, of the
-    // last one).
+    // The type and keep flag of the table loaded next (loadSources sets them for each
+    // file): what onRecordLoaded files its records by and answers. After loading they
+    // are those of the last file.
+    void beginTable(int32_t type, bool keep) {
+        tableType_ = type;
+        keep_ = keep;
+    }
     int32_t tableType() const { return tableType_; }
     bool keep() const { return keep_; }
 

@@ -51,8 +51,12 @@ public:
     // Between neighbouring cells: the mean of the two weights, times the diagonal's
     // length for a diagonal step.
     float groundStepCost(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) const {
-        const float cost = weight(fromX, fromY) * 0.5f + weight(toX, toY) * 0.5f;
-        return fromX != toX && fromY != toY ? cost * kDiagonal : cost;
+        return stepCost(weight(fromX, fromY), weight(toX, toY), fromX != toX && fromY != toY);
+    }
+    // The same for two cells known to lie on the grid, as the path search asks.
+    float groundStepCostOnGrid(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) const {
+        return stepCost(weights_[size_t(index(fromX, fromY))], weights_[size_t(index(toX, toY))],
+                        fromX != toX && fromY != toY);
     }
     // Flying ignores the weights.
     static float airStepCost(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
@@ -70,6 +74,10 @@ public:
 
 private:
     MapGrid();
+    static float stepCost(float fromWeight, float toWeight, bool diagonal) {
+        const float cost = fromWeight * 0.5f + toWeight * 0.5f;
+        return diagonal ? cost * kDiagonal : cost;
+    }
     int32_t index(int32_t x, int32_t y) const { return x + width_ * y; }
     bool blocksSight(int32_t x, int32_t y) const;
     // Warns once per footprint when part of it lies off the grid.

@@ -15,6 +15,13 @@ bool SPFA::resetCells(XPoint<int> size, XPoint<int> source) {
         }
     } else {
         cells_.reset(new Info[count]());
+        for (int32_t y = 0; y < size.y; ++y) {
+            for (int32_t x = 0; x < size.x; ++x) {
+                Info& cell = cells_[size_t(x) + size_t(size.x) * size_t(y)];
+                cell.x = x;
+                cell.y = y;
+            }
+        }
     }
     valid_ = 1;
     width_ = size.x;

@@ -2,8 +2,9 @@
 
 #include <cfloat>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "src/fight/Path.h"
 #include "src/fight/XPoint.h"
@@ -18,6 +19,7 @@
 // battles rely on.
 class SPFA {
 public:
+    // x and y are the cell's own coordinates, set when the cells are made.
     struct Info {
         int32_t x = 0;
         int32_t y = 0;
@@ -71,55 +73,97 @@ private:
     int32_t sourceY_ = 0;
     uint8_t valid_ = 0;
     // Kept between searches so that a search allocates nothing.
-    std::deque<XPoint<int>> queue_;
+    std::vector<uint8_t> passable_;
+    std::vector<int32_t> queue_;
 };
 
 template <typename Passable, typename StepCost>
 bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, int directionCount,
                   StepCost&& stepCost) {
     if (!resetCells(size, source)) return false;
-    const int directions = directionCount < 4 ? 4 : (directionCount > 8 ? 8 : directionCount);
+    // Four straight neighbours, or all eight.
+    const int directions = directionCount >= 8 ? 8 : 4;
+    const int32_t width = width_;
+    const int32_t height = height_;
+    const int32_t count = width * height;
+
+    // Passability does not change during a search: each cell is asked once. The map
+    // has a frame of impassable cells round the grid, so that a neighbour off the grid
+    // needs no test of its own.
+    const int32_t framed = width + 2;
+    passable_.assign(size_t(framed) * size_t(height + 2), 0);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) passable_[size_t(x + 1 + framed * (y + 1))] = isPassable(x, y) ? 1 : 0;
+    }
 
     Info& start = at(source.x, source.y);
-    start.x = source.x;
-    start.y = source.y;
     start.cost = 0.0f;
     start.previousX = source.x;
     start.previousY = source.y;
     start.queued = 1;
     start.reached = 1;
-    queue_.clear();
-    queue_.push_back(source);
 
-    while (!queue_.empty()) {
-        const XPoint<int> r = queue_.front();
-        queue_.pop_front();
-        Info& from = at(r.x, r.y);
-        for (int d = 0; d < directions; ++d) {
-            const XPoint<int> n{r.x + kNeighbourX[d], r.y + kNeighbourY[d]};
-            if (n.x < 0 || n.x >= width_ || n.y < 0 || n.y >= height_) continue;
-            Info& to = at(n.x, n.y);
-            to.x = n.x;
-            to.y = n.y;
-            const float c = stepCost(r.x, r.y, n.x, n.y);
-            if (n.x == r.x || n.y == r.y) {
-                if (!isPassable(n.x, n.y)) continue;
-            } else if (!isPassable(n.x, n.y) || !isPassable(n.x, r.y) || !isPassable(r.x, n.y)) {
-                continue;
-            }
-            const float total = from.cost + c;
-            if (!(total < to.cost)) continue;
-            to.cost = total;
-            to.previousX = r.x;
-            to.previousY = r.y;
-            to.reached = 1;
-            if (to.queued) continue;
-            to.queued = 1;
-            if (!queue_.empty() && total < at(queue_.front().x, queue_.front().y).cost) {
-                queue_.push_front(n);
-            } else {
-                queue_.push_back(n);
-            }
+    // The work queue, double-ended: a ring of cell indices. A cell is in it at most
+    // once at a time, so it never holds more than every cell.
+    queue_.resize(size_t(count));
+    int32_t head = 0;
+    int32_t length = 1;
+    queue_[0] = source.x + width * source.y;
+
+    // One neighbour of the cell being relaxed; the direction is a constant, so the
+    // eight are unrolled.
+    int32_t r = 0;
+    int32_t rx = 0;
+    int32_t ry = 0;
+    int32_t framedR = 0;
+    float fromCost = 0.0f;
+    const auto relax = [&]<int D>(std::integral_constant<int, D>) {
+        constexpr int32_t dx = kNeighbourX[D];
+        constexpr int32_t dy = kNeighbourY[D];
+        if (!passable_[size_t(framedR + dx + framed * dy)]) return;
+        // A diagonal step also needs both cells beside it: no corner is cut.
+        if constexpr (D >= 4) {
+            if (!passable_[size_t(framedR + dx)] || !passable_[size_t(framedR + framed * dy)]) return;
+        }
+        const int32_t n = r + dx + width * dy;
+        Info& to = cells_[size_t(n)];
+        const float total = fromCost + stepCost(rx, ry, rx + dx, ry + dy);
+        if (!(total < to.cost)) return;
+        to.cost = total;
+        to.previousX = rx;
+        to.previousY = ry;
+        to.reached = 1;
+        if (to.queued) return;
+        to.queued = 1;
+        // Small label first: a cell cheaper than the queue's front goes before it.
+        if (length > 0 && total < cells_[size_t(queue_[size_t(head)])].cost) {
+            head = head == 0 ? count - 1 : head - 1;
+            queue_[size_t(head)] = n;
+        } else {
+            const int32_t tail = head + length;
+            queue_[size_t(tail >= count ? tail - count : tail)] = n;
+        }
+        ++length;
+    };
+
+    while (length > 0) {
+        r = queue_[size_t(head)];
+        Info& from = cells_[size_t(r)];
+        head = head + 1 == count ? 0 : head + 1;
+        --length;
+        rx = from.x;
+        ry = from.y;
+        framedR = rx + 1 + framed * (ry + 1);
+        fromCost = from.cost;
+        relax(std::integral_constant<int, 0>());
+        relax(std::integral_constant<int, 1>());
+        relax(std::integral_constant<int, 2>());
+        relax(std::integral_constant<int, 3>());
+        if (directions == 8) {
+            relax(std::integral_constant<int, 4>());
+            relax(std::integral_constant<int, 5>());
+            relax(std::integral_constant<int, 6>());
+            relax(std::integral_constant<int, 7>());
         }
         from.queued = 0;
     }

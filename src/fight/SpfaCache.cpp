@@ -38,7 +38,7 @@ SPFA* SpfaCache::get(SearchMap& searches, const XPoint<int>& cell, bool air) {
         search->search({grid.width(), grid.height()}, cell, passable, 8, &MapGrid::airStepCost);
     } else {
         search->search({grid.width(), grid.height()}, cell, passable, 8,
-                       [&grid](int fx, int fy, int tx, int ty) { return grid.groundStepCost(fx, fy, tx, ty); });
+                       [&grid](int fx, int fy, int tx, int ty) { return grid.groundStepCostOnGrid(fx, fy, tx, ty); });
     }
     SPFA* result = search.get();
     searches.emplace(cell, std::move(search));
