@@ -64,23 +64,21 @@ void MapGrid::occupy(AgentObject* agent) {
             if (!piece) c.blocked = 1;
             c.agent = agent;
             if (agent->margin > 0.0f && !piece) {
+                // Footprints of 5 get their borders but no edge flags.
+                const auto border = [&c, big](uint8_t& onEdge, float& at, float value) {
+                    c.hasBorder = 1;
+                    onEdge = !big;
+                    at = value;
+                };
                 if (j < edge) {
-                    c.hasBorder = 1;
-                    c.onLowYEdge = !big;
-                    c.lowYBorder = p.y - half * cellSize_ + m;
+                    border(c.onLowYEdge, c.lowYBorder, p.y - half * cellSize_ + m);
                 } else if (j >= n - edge) {
-                    c.hasBorder = 1;
-                    c.onHighYEdge = !big;
-                    c.highYBorder = p.y + half * cellSize_ - m;
+                    border(c.onHighYEdge, c.highYBorder, p.y + half * cellSize_ - m);
                 }
                 if (i < edge) {
-                    c.hasBorder = 1;
-                    c.onLowXEdge = !big;
-                    c.lowXBorder = p.x - half * cellSize_ + m;
+                    border(c.onLowXEdge, c.lowXBorder, p.x - half * cellSize_ + m);
                 } else if (i >= n - edge) {
-                    c.hasBorder = 1;
-                    c.onHighXEdge = !big;
-                    c.highXBorder = p.x + half * cellSize_ - m;
+                    border(c.onHighXEdge, c.highXBorder, p.x + half * cellSize_ - m);
                 }
             }
             if (piece && isMoat(*agent)) weights_[index(x, y)] = kMoatWeight;

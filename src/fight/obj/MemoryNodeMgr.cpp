@@ -60,6 +60,14 @@ void* MemoryNodeMgr::getData() {
     return allocation + kHeaderBytes;
 }
 
+void* MemoryNodeMgr::getDataFor(size_t size) {
+    if (size > blockSize_) {
+        std::fprintf(stderr, "an object of %zu bytes does not fit its pool's %zu-byte blocks\n", size, blockSize_);
+        std::abort();
+    }
+    return getData();
+}
+
 void MemoryNodeMgr::release(void* block) {
     if (!block) return;
     auto* freed = static_cast<FreeBlock*>(block);

@@ -29,6 +29,9 @@ public:
 
     // A block of blockSize() bytes: the last released one, else a new one.
     void* getData();
+    // A block for an object of `size` bytes (a pooled class's operator new); an object
+    // that does not fit ends the process with a message rather than overrun a block.
+    void* getDataFor(size_t size);
     // Gives a block back. Under AddressSanitizer it stays poisoned until handed out
     // again, so a use after release is reported.
     void release(void* block);

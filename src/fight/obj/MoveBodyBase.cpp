@@ -1,6 +1,5 @@
 #include "src/fight/obj/MoveBodyBase.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "src/fight/FightModel.h"
@@ -18,12 +17,7 @@ MoveBodyBase::~MoveBodyBase() {
 }
 
 void* MoveBodyBase::operator new(size_t size) {
-    MemoryNodeMgr& pool = MemoryNodeMgr::moveBodyPool();
-    if (size > pool.blockSize()) {
-        std::fprintf(stderr, "move body of %zu bytes does not fit its %zu-byte block\n", size, pool.blockSize());
-        std::abort();
-    }
-    return pool.getData();
+    return MemoryNodeMgr::moveBodyPool().getDataFor(size);
 }
 
 void MoveBodyBase::operator delete(void* block) {
