@@ -26,7 +26,8 @@ public:
     virtual uint32_t id() const = 0;
     // The value under the key; a shared empty value (type none) when there is none.
     virtual const kestrel::Variant& value(const kestrel::MutiHash& key) const = 0;
-    const kestrel::Variant& constValue(uint32_t column, uint32_t level) const { return value({column, level}); }
+    // The same by column key and level (the scripts' reader).
+    virtual const kestrel::Variant& constValue(uint32_t column, uint32_t level) const { return value({column, level}); }
     virtual const ValueMap& values() const = 0;
     // Tells the listeners (while notification is on), then stores a copy.
     virtual void setValue(const kestrel::MutiHash& key, const kestrel::Variant& value) = 0;
