@@ -13,14 +13,23 @@ namespace {
 
 std::string generatedTable() {
     std::string text = "Name";
-    for (int c = 1; c < 16; ++c) text += ",Column" + std::to_string(c);
+    for (int c = 1; c < 16; ++c) {
+        text += ",Column";
+        text += std::to_string(c);
+    }
     text += "\nString";
     for (int c = 1; c < 16; ++c) text += ",int";
     text += '\n';
     for (int record = 0; record < 250; ++record) {
         for (int level = 0; level < 4; ++level) {
-            if (level == 0) text += "Record" + std::to_string(record);
-            for (int c = 1; c < 16; ++c) text += "," + std::to_string(record * 100 + level * 16 + c);
+            if (level == 0) {
+                text += "Record";
+                text += std::to_string(record);
+            }
+            for (int c = 1; c < 16; ++c) {
+                text += ',';
+                text += std::to_string(record * 100 + level * 16 + c);
+            }
             text += '\n';
         }
     }
