@@ -1,14 +1,18 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/DemoScene.h"
+#include "src/app/ParticlesScene.h"
 #include "src/app/TestScene.h"
+#include "src/app/WidgetsScene.h"
 #include "wren/nodes/Scene.h"
 
 namespace {
 
 wren::Scene* makeDemo(const SceneSetup& setup) { return DemoScene::create(setup.fixedStep); }
 wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
+wren::Scene* makeParticles(const SceneSetup& setup) { return ParticlesScene::create(setup.fixedStep); }
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
+wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
 
 }  // namespace
 
@@ -18,6 +22,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"demo", "a ship from a sprite sheet under an eased move (the default)", makeDemo},
         {"quad", "the renderer's test quad", makeQuad},
         {"empty", "nothing but the clear colour", makeEmpty},
+        {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
+        {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
     };
     return table;
 }

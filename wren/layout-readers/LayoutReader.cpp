@@ -1,0 +1,142 @@
+#include "wren/layout-readers/LayoutReader.h"
+
+#include <rapidjson/document.h>
+
+#include "wren/base/Director.h"
+#include "wren/base/ObjectFactory.h"
+#include "wren/layout-readers/BinaryLayoutLoader.h"
+#include "wren/layout-readers/JsonHelper.h"
+#include "wren/ui/Layout.h"
+
+namespace wrenkit {
+
+using wren::ui::Layout;
+using wren::ui::Widget;
+
+namespace {
+
+const wren::ObjectFactory::TypeEntry s_type("LayoutReader", &LayoutReader::createInstance);
+
+// The background colours a container has when its file names none, by its kind.
+struct ColourDefaults {
+    int solid[3];
+    int start[3];
+    int end[3];
+};
+
+ColourDefaults defaultsFor(Widget*) {
+    return {{150, 200, 255}, {255, 255, 255}, {150, 200, 255}};
+}
+
+wren::Color3B colour(const int (&c)[3]) { return wren::Color3B(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])); }
+
+}  // namespace
+
+LayoutReader* LayoutReader::getInstance() {
+    static LayoutReader* instance = new LayoutReader();
+    return instance;
+}
+
+wren::Ref* LayoutReader::createInstance() { return getInstance(); }
+
+void LayoutReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
+    WidgetReader::readJsonOptions(widget, options);
+    JsonHelper* json = JsonHelper::getInstance();
+    auto* panel = static_cast<Layout*>(widget);
+
+    if (json->getBooleanValue(options, "adaptScreen")) {
+        panel->setContentSize(wren::Director::getInstance()->getWinSize());
+    } else {
+        panel->setContentSize(wren::Size(json->getFloatValue(options, "width"), json->getFloatValue(options, "height")));
+    }
+    panel->setClippingEnabled(json->getBooleanValue(options, "clipAble"));
+    const bool scale9 = json->getBooleanValue(options, "backGroundScale9Enable");
+    panel->setBackGroundImageScale9Enabled(scale9);
+
+    ColourDefaults c = defaultsFor(widget);
+    const char* const keys[3][3] = {{"bgColorR", "bgColorG", "bgColorB"},
+                                    {"bgStartColorR", "bgStartColorG", "bgStartColorB"},
+                                    {"bgEndColorR", "bgEndColorG", "bgEndColorB"}};
+    int* const slots[3] = {c.solid, c.start, c.end};
+    for (int set = 0; set < 3; ++set) {
+        for (int i = 0; i < 3; ++i) slots[set][i] = json->getIntValue(options, keys[set][i], slots[set][i]);
+    }
+    panel->setBackGroundColorVector(
+        wren::Vec2(json->getFloatValue(options, "vectorX"), json->getFloatValue(options, "vectorY", -0.5f)));
+    const int colourOpacity = json->getIntValue(options, "bgColorOpacity", 100);
+    panel->setBackGroundColorType(Layout::BackGroundColorType(json->getIntValue(options, "colorType", 1)));
+    panel->setBackGroundColor(colour(c.start), colour(c.end));
+    panel->setBackGroundColor(colour(c.solid));
+    panel->setBackGroundColorOpacity(uint8_t(colourOpacity));
+
+    const rapidjson::Value& resource = json->getSubDictionary(options, "backGroundImageData");
+    const int type = json->getIntValue(resource, "resourceType");
+    panel->setBackGroundImage(resolveResourcePath(resource, "path", type), Widget::TextureResType(type));
+    if (scale9) {
+        panel->setBackGroundImageCapInsets(wren::Rect(
+            json->getFloatValue(options, "capInsetsX"), json->getFloatValue(options, "capInsetsY"),
+            json->getFloatValue(options, "capInsetsWidth", 1.0f), json->getFloatValue(options, "capInsetsHeight", 1.0f)));
+    }
+    panel->setLayoutType(Layout::Type(json->getIntValue(options, "layoutType")));
+    panel->setBackGroundImageColor(wren::Color3B(uint8_t(json->getIntValue(options, "colorR", 255)),
+                                                 uint8_t(json->getIntValue(options, "colorG", 255)),
+                                                 uint8_t(json->getIntValue(options, "colorB", 255))));
+    panel->setBackGroundImageOpacity(uint8_t(json->getIntValue(options, "opacity", 255)));
+    WidgetReader::readJsonColorOptions(widget, options);
+}
+
+void LayoutReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* loader,
+                                     const BinaryLayoutNode* options) {
+    WidgetReader::readBinaryOptions(widget, loader, options);
+    auto* panel = static_cast<Layout*>(widget);
+    beginBinaryOptions(widget);
+    int solid[3] = {0, 0, 0};
+    int start[3] = {0, 0, 0};
+    int end[3] = {0, 0, 0};
+    wren::Vec2 vector;
+    int colourOpacity = panel->getBackGroundColorOpacity();
+    wren::Rect capInsets;
+    int layoutType = 0;
+    const BinaryLayoutNode* children = options->getChildArray(loader);
+    for (int i = 0; i < options->getChildCount(); ++i) {
+        const BinaryLayoutNode& child = children[i];
+        if (readCommonBinaryKey(widget, loader, child, true)) continue;
+        const char* key = child.getName(loader);
+        const char* value = child.getValue(loader);
+        if (isKey(key, "adaptScreen")) setPendingAdaptScreen(textToBool(value));
+        else if (isKey(key, "clipAble")) panel->setClippingEnabled(textToBool(value));
+        else if (isKey(key, "backGroundScale9Enable")) panel->setBackGroundImageScale9Enabled(textToBool(value));
+        else if (isKey(key, "bgColorR")) solid[0] = textToInt(value);
+        else if (isKey(key, "bgColorG")) solid[1] = textToInt(value);
+        else if (isKey(key, "bgColorB")) solid[2] = textToInt(value);
+        else if (isKey(key, "bgStartColorR")) start[0] = textToInt(value);
+        else if (isKey(key, "bgStartColorG")) start[1] = textToInt(value);
+        else if (isKey(key, "bgStartColorB")) start[2] = textToInt(value);
+        else if (isKey(key, "bgEndColorR")) end[0] = textToInt(value);
+        else if (isKey(key, "bgEndColorG")) end[1] = textToInt(value);
+        else if (isKey(key, "bgEndColorB")) end[2] = textToInt(value);
+        else if (isKey(key, "vectorX")) vector.x = textToFloat(value);
+        else if (isKey(key, "vectorY")) vector.y = textToFloat(value);
+        else if (isKey(key, "bgColorOpacity")) colourOpacity = textToInt(value);
+        else if (isKey(key, "colorType")) panel->setBackGroundColorType(Layout::BackGroundColorType(textToInt(value)));
+        else if (isKey(key, "backGroundImageData")) {
+            const int type = binaryResourceType(loader, &child);
+            panel->setBackGroundImage(resolveResourcePath(loader, &child, type), Widget::TextureResType(type));
+        } else if (isKey(key, "capInsetsX")) capInsets.origin.x = textToFloat(value);
+        else if (isKey(key, "capInsetsY")) capInsets.origin.y = textToFloat(value);
+        else if (isKey(key, "capInsetsWidth")) capInsets.size.width = textToFloat(value);
+        else if (isKey(key, "capInsetsHeight")) capInsets.size.height = textToFloat(value);
+        else if (isKey(key, "layoutType")) layoutType = textToInt(value);
+    }
+    panel->setBackGroundColor(colour(start), colour(end));
+    panel->setBackGroundColor(colour(solid));
+    panel->setBackGroundColorVector(vector);
+    panel->setBackGroundColorOpacity(uint8_t(colourOpacity));
+    panel->setBackGroundImageColor(getPendingColor());
+    panel->setBackGroundImageOpacity(uint8_t(getPendingOpacity()));
+    if (panel->isBackGroundImageScale9Enabled()) panel->setBackGroundImageCapInsets(capInsets);
+    panel->setLayoutType(Layout::Type(layoutType));
+    endBinaryOptions(widget);
+}
+
+}  // namespace wrenkit

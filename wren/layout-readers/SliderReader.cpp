@@ -1,0 +1,92 @@
+#include "wren/layout-readers/SliderReader.h"
+
+#include <rapidjson/document.h>
+
+#include "wren/base/ObjectFactory.h"
+#include "wren/layout-readers/BinaryLayoutLoader.h"
+#include "wren/layout-readers/JsonHelper.h"
+#include "wren/ui/Slider.h"
+
+namespace wrenkit {
+
+using wren::ui::Slider;
+using wren::ui::Widget;
+
+namespace {
+
+const wren::ObjectFactory::TypeEntry s_type("SliderReader", &SliderReader::createInstance);
+
+using Load = void (Slider::*)(const std::string&, Widget::TextureResType);
+struct Image {
+    const char* key;
+    Load load;
+};
+const Image kImages[] = {
+    {"barFileNameData", &Slider::loadBarTexture},
+    {"ballNormalData", &Slider::loadBallTextureNormal},
+    {"ballPressedData", &Slider::loadBallTexturePressed},
+    {"ballDisabledData", &Slider::loadBallTextureDisabled},
+    {"progressBarData", &Slider::loadProgressBarTexture},
+};
+
+}  // namespace
+
+SliderReader* SliderReader::getInstance() {
+    static SliderReader* instance = new SliderReader();
+    return instance;
+}
+
+wren::Ref* SliderReader::createInstance() { return getInstance(); }
+
+void SliderReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
+    WidgetReader::readJsonOptions(widget, options);
+    JsonHelper* json = JsonHelper::getInstance();
+    auto* slider = static_cast<Slider*>(widget);
+    const bool scale9 = json->getBooleanValue(options, "scale9Enable");
+    slider->setScale9Enabled(scale9);
+    slider->setPercent(json->getIntValue(options, "percent"));
+    const float length = json->getFloatValue(options, "length", 290.0f);
+    for (const Image& image : kImages) {
+        const rapidjson::Value& resource = json->getSubDictionary(options, image.key);
+        const int type = json->getIntValue(resource, "resourceType");
+        (slider->*image.load)(resolveResourcePath(resource, "path", type), Widget::TextureResType(type));
+        if (image.load == &Slider::loadBarTexture && scale9) {
+            slider->setContentSize(wren::Size(length, slider->getContentSize().height));
+        }
+    }
+    WidgetReader::readJsonColorOptions(widget, options);
+}
+
+void SliderReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* loader,
+                                     const BinaryLayoutNode* options) {
+    auto* slider = static_cast<Slider*>(widget);
+    beginBinaryOptions(widget);
+    int percent = slider->getPercent();
+    float length = 0.0f;
+    const BinaryLayoutNode* children = options->getChildArray(loader);
+    for (int i = 0; i < options->getChildCount(); ++i) {
+        const BinaryLayoutNode& child = children[i];
+        if (readCommonBinaryKey(widget, loader, child, true)) continue;
+        const char* key = child.getName(loader);
+        const char* value = child.getValue(loader);
+        if (isKey(key, "scale9Enable")) {
+            slider->setScale9Enabled(textToBool(value));
+        } else if (isKey(key, "percent")) {
+            percent = textToInt(value);
+        } else if (isKey(key, "length")) {
+            length = textToFloat(value);
+        } else {
+            for (const Image& image : kImages) {
+                if (!isKey(key, image.key)) continue;
+                const int type = binaryResourceType(loader, &child);
+                (slider->*image.load)(resolveResourcePath(loader, &child, type), Widget::TextureResType(type));
+                break;
+            }
+        }
+    }
+    if (slider->isScale9Enabled()) slider->setContentSize(wren::Size(length, slider->getContentSize().height));
+    slider->setPercent(percent);
+    endBinaryOptions(widget);
+}
+
+}  // namespace wrenkit

@@ -1,0 +1,34 @@
+#include "wren/layout-readers/WidgetTypes.h"
+
+#include "wren/base/ObjectFactory.h"
+#include "wren/ui/Button.h"
+#include "wren/ui/CheckBox.h"
+#include "wren/ui/ImageView.h"
+#include "wren/ui/Layout.h"
+#include "wren/ui/LoadingBar.h"
+#include "wren/ui/Slider.h"
+
+namespace wrenkit {
+
+namespace {
+
+template <typename T>
+wren::Ref* make() {
+    return T::create();
+}
+
+// Built before main, registering as each class's own entry would; in the order the
+// layout reader registers them again.
+const wren::ObjectFactory::TypeEntry kEntries[] = {
+    {"Button", &make<wren::ui::Button>},         {"CheckBox", &make<wren::ui::CheckBox>},
+    {"ImageView", &make<wren::ui::ImageView>},   {"LoadingBar", &make<wren::ui::LoadingBar>},
+    {"Slider", &make<wren::ui::Slider>},         {"Layout", &make<wren::ui::Layout>},
+};
+
+}  // namespace
+
+void registerWidgetTypes() {
+    for (const auto& entry : kEntries) wren::ObjectFactory::getInstance()->registerType(entry);
+}
+
+}  // namespace wrenkit
