@@ -7,6 +7,7 @@
 #include "wren/armature/Bone.h"
 #include "wren/armature/ColliderDetector.h"
 #include "wren/armature/Datas.h"
+#include "wren/armature/DisplayFactory.h"
 #include "wren/armature/DisplayManager.h"
 #include "wren/armature/Skin.h"
 #include "wren/armature/Tween.h"
@@ -283,6 +284,12 @@ void Armature::setAnchorPoint(const wren::Vec2& point) {
                                       contentSize_.height * point.y - offsetPoint_.y);
     realAnchorPointInPoints_ = wren::Vec2(contentSize_.width * point.x, contentSize_.height * point.y);
     invalidateTransform();
+}
+
+bool Armature::countNestedArmature() {
+    if (nestedArmatures_ >= DisplayFactory::kMaxNestedArmatures) return false;
+    ++nestedArmatures_;
+    return true;
 }
 
 void Armature::drawContour() {

@@ -77,6 +77,9 @@ public:
     virtual wren::Node* getBatchNode() const { return batchNode_; }
 
     const wren::Vec2& getOffsetPoint() const { return offsetPoint_; }
+    // Counts one more armature built inside this one; false once there are as many
+    // as a single armature may build.
+    bool countNestedArmature();
 
 protected:
     Armature() = default;
@@ -99,6 +102,7 @@ private:
     wren::Vec2 offsetPoint_;
     wren::Vec2 realAnchorPointInPoints_;
     ArmatureAnimation* animation_ = nullptr;
+    int nestedArmatures_ = 0;
 };
 
 }  // namespace wrenkit

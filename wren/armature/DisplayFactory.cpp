@@ -23,10 +23,12 @@ std::string textureName(const std::string& displayName) {
     return dot == std::string::npos ? displayName : displayName.substr(0, dot);
 }
 
-int nestingDepth(const Bone* bone) {
+// How deep the bone's armature is nested, and the outermost armature.
+int nestingDepth(const Bone* bone, Armature*& outermost) {
     int depth = 0;
-    for (const Armature* armature = bone ? bone->getArmature() : nullptr; armature && armature->getParentBone();
-         armature = armature->getParentBone()->getArmature()) {
+    outermost = bone ? bone->getArmature() : nullptr;
+    while (outermost && outermost->getParentBone() && outermost->getParentBone()->getArmature()) {
+        outermost = outermost->getParentBone()->getArmature();
         if (++depth > DisplayFactory::kMaxArmatureNesting) break;
     }
     return depth;
@@ -76,8 +78,13 @@ void DisplayFactory::initSpriteDisplay(Bone* bone, DecorativeDisplay* decoDispla
 
 void DisplayFactory::createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDisplay) {
     const std::string& name = decoDisplay->getDisplayData()->displayName;
-    if (nestingDepth(bone) >= kMaxArmatureNesting) {
+    Armature* outermost = nullptr;
+    if (nestingDepth(bone, outermost) >= kMaxArmatureNesting) {
         wren::log("armature \"%s\" nested too deeply; not shown", name.c_str());
+        return;
+    }
+    if (outermost && !outermost->countNestedArmature()) {
+        wren::log("armature \"%s\": too many nested armatures; not shown", outermost->getName().c_str());
         return;
     }
     decoDisplay->setDisplay(Armature::create(name, bone));

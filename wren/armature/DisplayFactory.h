@@ -22,7 +22,7 @@ public:
     static void createSpriteDisplay(Bone* bone, DecorativeDisplay* decoDisplay);
     static void initSpriteDisplay(Bone* bone, DecorativeDisplay* decoDisplay, const std::string& displayName,
                                   Skin* skin);
-    // An armature shown by the bone; nested no deeper than kMaxArmatureNesting.
+    // An armature shown by the bone, within the limits below.
     static void createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDisplay);
     // A particle system from its description file, which must lie among the
     // program's files.
@@ -33,9 +33,11 @@ public:
     static void updateDisplay(Bone* bone, float dt, bool dirty);
     static void updateParticleDisplay(Bone* bone, wren::Node* particleSystem, float dt);
 
-    // Armature files may name armatures that show each other; deeper nesting than
-    // this is refused rather than recursing without end.
+    // Armature files may name armatures that show each other: deeper nesting than
+    // this is refused rather than recursing without end, and one armature builds no
+    // more nested ones than kMaxNestedArmatures in all, however they fan out.
     static constexpr int kMaxArmatureNesting = 8;
+    static constexpr int kMaxNestedArmatures = 256;
 };
 
 }  // namespace wrenkit
