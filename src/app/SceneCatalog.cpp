@@ -1,5 +1,6 @@
 #include "src/app/SceneCatalog.h"
 
+#include "src/app/ArmatureScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/TestScene.h"
@@ -13,6 +14,7 @@ wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
 wren::Scene* makeParticles(const SceneSetup& setup) { return ParticlesScene::create(setup.fixedStep); }
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
+wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -24,6 +26,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"empty", "nothing but the clear colour", makeEmpty},
         {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
         {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
+        {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
     };
     return table;
 }
