@@ -158,6 +158,8 @@ bool WidgetsScene::initInFolder(const std::string& folder) {
         button->setCapInsets(wren::Rect(8, 8, 16, 16));
         button->setContentSize(wren::Size(200, 64));
         button->setName(kButtonTitles[i]);
+        button->setTitleText(kButtonTitles[i]);
+        button->setTitleFontSize(kTitleSize);
         column->addChild(button);
         auto* parameter = static_cast<LinearLayoutParameter*>(button->getLayoutParameter());
         parameter->setGravity(LinearLayoutParameter::LinearGravity::CENTER_HORIZONTAL);

@@ -32,7 +32,9 @@ public:
     // The column of buttons; each button 200 x 64.
     static constexpr wren::Rect kButtons{368, 320, 240, 256};
     static constexpr wren::Color4B kButtonColor{40, 150, 70, 255};
+    // Titles in the default system font, white with a black outline.
     static constexpr const char* kButtonTitles[2] = {"Start", "Options"};
+    static constexpr float kTitleSize = 26;
     static constexpr wren::Vec2 kCheckBox{760, 512};
     static constexpr wren::Color4B kBoxColor{230, 230, 230, 255};
     static constexpr wren::Color4B kCrossColor{30, 160, 30, 255};

@@ -86,7 +86,9 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& cap
     return initWithBatchNode(batch, spriteFrame->getRect(), spriteFrame->isRotated(), capInsets);
 }
 
-bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) { return initWithSpriteFrame(spriteFrame, Rect::ZERO); }
+bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
+    return initWithSpriteFrame(spriteFrame, Rect::ZERO);
+}
 
 bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);

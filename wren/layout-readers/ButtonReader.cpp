@@ -47,6 +47,12 @@ void ButtonReader::readJsonOptions(Widget* widget, const rapidjson::Value& optio
                 wren::Size(json->getFloatValue(options, "scale9Width"), json->getFloatValue(options, "scale9Height")));
         }
     }
+    if (const char* text = json->getStringValue(options, "text")) button->setTitleText(text);
+    button->setTitleColor(wren::Color3B(uint8_t(json->getIntValue(options, "textColorR", 255)),
+                                        uint8_t(json->getIntValue(options, "textColorG", 255)),
+                                        uint8_t(json->getIntValue(options, "textColorB", 255))));
+    button->setTitleFontSize(float(json->getIntValue(options, "fontSize", 14)));
+    button->setTitleFontName(json->getStringValue(options, "fontName", "微软雅黑"));
 
     WidgetReader::readJsonColorOptions(widget, options);
 }
@@ -80,6 +86,8 @@ void ButtonReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* l
         } else if (isKey(key, "disabledData")) {
             const auto [path, type] = resource();
             button->loadTextureDisabled(path, type);
+        } else if (isKey(key, "text")) {
+            button->setTitleText(value);
         } else if (isKey(key, "capInsetsX")) {
             capInsets.origin.x = textToFloat(value);
         } else if (isKey(key, "capInsetsY")) {
@@ -98,6 +106,10 @@ void ButtonReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* l
             green = textToInt(value);
         } else if (isKey(key, "textColorB")) {
             blue = textToInt(value);
+        } else if (isKey(key, "fontSize")) {
+            button->setTitleFontSize(textToFloat(value));
+        } else if (isKey(key, "fontName")) {
+            button->setTitleFontName(value);
         }
     }
     endBinaryOptions(widget);
@@ -105,7 +117,7 @@ void ButtonReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* l
         button->setCapInsets(capInsets);
         button->setContentSize(scale9Size);
     }
-    (void)red, (void)green, (void)blue;
+    button->setTitleColor(wren::Color3B(uint8_t(red), uint8_t(green), uint8_t(blue)));
 }
 
 }  // namespace wrenkit

@@ -16,7 +16,11 @@
 #include "wren/layout-readers/LayoutReader.h"
 #include "wren/layout-readers/LoadingBarReader.h"
 #include "wren/layout-readers/SliderReader.h"
+#include "wren/layout-readers/TextAtlasReader.h"
+#include "wren/layout-readers/TextBMFontReader.h"
+#include "wren/layout-readers/TextReader.h"
 #include "wren/layout-readers/WidgetPropertiesReader.h"
+#include "wren/layout-readers/WidgetPropertiesReader0250.h"
 #include "wren/layout-readers/WidgetTypes.h"
 #include "wren/platform/FileUtils.h"
 #include "wren/ui/Button.h"
@@ -25,6 +29,9 @@
 #include "wren/ui/Layout.h"
 #include "wren/ui/LoadingBar.h"
 #include "wren/ui/Slider.h"
+#include "wren/ui/Text.h"
+#include "wren/ui/TextAtlas.h"
+#include "wren/ui/TextBMFont.h"
 
 namespace wrenkit {
 
@@ -53,8 +60,9 @@ GUIReader::GUIReader() {
     const Entry readers[] = {
         {"ButtonReader", &ButtonReader::createInstance},         {"CheckBoxReader", &CheckBoxReader::createInstance},
         {"SliderReader", &SliderReader::createInstance},         {"ImageViewReader", &ImageViewReader::createInstance},
-        {"LoadingBarReader", &LoadingBarReader::createInstance}, {"LayoutReader", &LayoutReader::createInstance},
-        {"WidgetReader", &WidgetReader::createInstance},
+        {"LoadingBarReader", &LoadingBarReader::createInstance}, {"TextAtlasReader", &TextAtlasReader::createInstance},
+        {"TextReader", &TextReader::createInstance},             {"TextBMFontReader", &TextBMFontReader::createInstance},
+        {"LayoutReader", &LayoutReader::createInstance},         {"WidgetReader", &WidgetReader::createInstance},
     };
     for (const Entry& entry : readers) factory->registerType(entry);
     registerWidgetTypes();
@@ -104,6 +112,9 @@ std::string GUIReader::getReaderNameForWidget(Widget* widget) {
     if (dynamic_cast<Button*>(widget)) return "ButtonReader";
     if (dynamic_cast<CheckBox*>(widget)) return "CheckBoxReader";
     if (dynamic_cast<ImageView*>(widget)) return "ImageViewReader";
+    if (dynamic_cast<TextAtlas*>(widget)) return "TextAtlasReader";
+    if (dynamic_cast<TextBMFont*>(widget)) return "TextBMFontReader";
+    if (dynamic_cast<Text*>(widget)) return "TextReader";
     if (dynamic_cast<LoadingBar*>(widget)) return "LoadingBarReader";
     if (dynamic_cast<Slider*>(widget)) return "SliderReader";
     if (dynamic_cast<Layout*>(widget)) return "LayoutReader";
@@ -123,7 +134,7 @@ Widget* GUIReader::createWidgetFromJsonFile(const char* fileName) {
     if (version && getVersionInteger(version) > kLastOldVersion) {
         reader = WidgetPropertiesReader0300::create();
     } else {
-        return nullptr;
+        reader = WidgetPropertiesReader0250::create();
     }
     return reader->buildFromJson(document, filePath_, name.c_str());
 }

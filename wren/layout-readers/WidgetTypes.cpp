@@ -7,6 +7,9 @@
 #include "wren/ui/Layout.h"
 #include "wren/ui/LoadingBar.h"
 #include "wren/ui/Slider.h"
+#include "wren/ui/Text.h"
+#include "wren/ui/TextAtlas.h"
+#include "wren/ui/TextBMFont.h"
 
 namespace wrenkit {
 
@@ -21,8 +24,10 @@ wren::Ref* make() {
 // layout reader registers them again.
 const wren::ObjectFactory::TypeEntry kEntries[] = {
     {"Button", &make<wren::ui::Button>},         {"CheckBox", &make<wren::ui::CheckBox>},
-    {"ImageView", &make<wren::ui::ImageView>},   {"LoadingBar", &make<wren::ui::LoadingBar>},
-    {"Slider", &make<wren::ui::Slider>},         {"Layout", &make<wren::ui::Layout>},
+    {"ImageView", &make<wren::ui::ImageView>},   {"Text", &make<wren::ui::Text>},
+    {"TextAtlas", &make<wren::ui::TextAtlas>},   {"TextBMFont", &make<wren::ui::TextBMFont>},
+    {"LoadingBar", &make<wren::ui::LoadingBar>}, {"Slider", &make<wren::ui::Slider>},
+    {"Layout", &make<wren::ui::Layout>},
 };
 
 }  // namespace

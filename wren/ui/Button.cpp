@@ -3,6 +3,8 @@
 #include "wren/actions/PropertyActions.h"
 #include "wren/extension/Scale9Sprite.h"
 #include "wren/nodes/Sprite.h"
+#include "wren/platform/FileUtils.h"
+#include "wren/text/Label.h"
 #include "wren/ui/WidgetImage.h"
 
 namespace wren::ui {
@@ -50,6 +52,11 @@ void Button::initRenderer() {
     addProtectedChild(buttonNormalRenderer_, kImageZ, kRendererTag);
     addProtectedChild(buttonClickedRenderer_, kImageZ, kRendererTag);
     addProtectedChild(buttonDisableRenderer_, kImageZ, kRendererTag);
+    titleRenderer_ = Label::create();
+    titleRenderer_->enableShadow(Color4B::BLACK, Size(2, -2), 0);
+    titleRenderer_->enableOutline(Color4B::BLACK, 2);
+    titleRenderer_->setAnchorPoint(Vec2(0.5f, 0.5f));
+    addProtectedChild(titleRenderer_, kTitleZ, kRendererTag);
 }
 
 void Button::loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,
@@ -139,13 +146,7 @@ void Button::setScale9Enabled(bool enabled) {
     addProtectedChild(buttonNormalRenderer_, kImageZ, kRendererTag);
     addProtectedChild(buttonClickedRenderer_, kImageZ, kRendererTag);
     addProtectedChild(buttonDisableRenderer_, kImageZ, kRendererTag);
-    if (scale9Enabled_) {
-        const bool ignoreBefore = ignoreSize_;
-        ignoreContentAdaptWithSize(false);
-        prevIgnoreSize_ = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(prevIgnoreSize_);
-    }
+    switchIgnoreSizeForScale9(scale9Enabled_, prevIgnoreSize_);
     setCapInsetsNormalRenderer(capInsetsNormal_);
     setCapInsetsPressedRenderer(capInsetsPressed_);
     setCapInsetsDisabledRenderer(capInsetsDisabled_);
@@ -153,10 +154,7 @@ void Button::setScale9Enabled(bool enabled) {
 }
 
 void Button::ignoreContentAdaptWithSize(bool ignore) {
-    // A stretched image cannot take its size from its texture.
-    if (scale9Enabled_ && ignore) return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    prevIgnoreSize_ = ignore;
+    ignoreSizeUnlessScale9(ignore, scale9Enabled_, prevIgnoreSize_);
 }
 
 void Button::setNormalRendererOpacity(uint8_t opacity) {
@@ -234,6 +232,11 @@ void Button::onPressStateChangedToDisabled() {
 }
 
 void Button::setFlipped(bool x, bool flipped) {
+    if (x) {
+        titleRenderer_->setScaleX(flipped ? -1.0f : 1.0f);
+    } else {
+        titleRenderer_->setScaleY(flipped ? -1.0f : 1.0f);
+    }
     for (Node* renderer : {buttonNormalRenderer_, buttonClickedRenderer_, buttonDisableRenderer_}) {
         if (scale9Enabled_) {
             if (x) {
@@ -261,7 +264,43 @@ void Button::onSizeChanged() {
     disabledTextureAdaptDirty_ = true;
 }
 
-void Button::updateTitleLocation() {}
+void Button::updateTitleLocation() {
+    titleRenderer_->setPosition(Vec2(contentSize_.width * 0.5f, contentSize_.height * 0.5f));
+}
+
+void Button::setTitleText(const std::string& text) { titleRenderer_->setString(text); }
+
+const std::string& Button::getTitleText() const { return titleRenderer_->getString(); }
+
+void Button::setTitleColor(const Color3B& color) { titleRenderer_->setColor(color); }
+
+const Color3B& Button::getTitleColor() const { return titleRenderer_->getColor(); }
+
+void Button::setTitleFontSize(float size) {
+    const int whole = static_cast<int>(size);
+    if (fontType_ == FontType::TTF) {
+        TrueTypeConfig config = titleRenderer_->getTTFConfig();
+        config.fontSize = whole;
+        titleRenderer_->setTTFConfig(config);
+    } else {
+        titleRenderer_->setSystemFontSize(size);
+    }
+    titleFontSize_ = whole;
+}
+
+void Button::setTitleFontName(const std::string& fontName) {
+    if (FileUtils::getInstance()->isFileExist(fontName)) {
+        TrueTypeConfig config = titleRenderer_->getTTFConfig();
+        config.fontFilePath = fontName;
+        config.fontSize = titleFontSize_;
+        titleRenderer_->setTTFConfig(config);
+        fontType_ = FontType::TTF;
+    } else {
+        titleRenderer_->setSystemFontName(fontName);
+        fontType_ = FontType::SYSTEM;
+    }
+    titleFontName_ = fontName;
+}
 
 void Button::fitRenderer(Node* renderer, const Size& textureSize, float* scaleX, float* scaleY) {
     if (ignoreSize_) {
@@ -319,6 +358,10 @@ void Button::copySpecialProperties(Widget* widget) {
     setCapInsetsNormalRenderer(model->capInsetsNormal_);
     setCapInsetsPressedRenderer(model->capInsetsPressed_);
     setCapInsetsDisabledRenderer(model->capInsetsDisabled_);
+    setTitleText(model->getTitleText());
+    setTitleFontName(model->titleFontName_);
+    setTitleFontSize(static_cast<float>(model->titleFontSize_));
+    setTitleColor(model->getTitleColor());
     pressedActionEnabled_ = model->pressedActionEnabled_;
 }
 

@@ -4,7 +4,11 @@
 
 #include "wren/ui/Widget.h"
 
-namespace wren::ui {
+namespace wren {
+
+class Label;
+
+namespace ui {
 
 // A push button: one of three images (normal, pressed, disabled) by its state, plain
 // or as scale-9 images stretched to its size, with a text title over them. Without a
@@ -30,6 +34,19 @@ public:
     virtual void setScale9Enabled(bool enabled);
     bool isScale9Enabled() const { return scale9Enabled_; }
     void setNormalRendererOpacity(uint8_t opacity);
+
+    // The title, drawn over the images with a black shadow and outline.
+    void setTitleText(const std::string& text);
+    const std::string& getTitleText() const;
+    void setTitleColor(const Color3B& color);
+    const Color3B& getTitleColor() const;
+    // Kept as a whole number of points.
+    void setTitleFontSize(float size);
+    int getTitleFontSize() const { return titleFontSize_; }
+    // A name that is an existing file is a TrueType font, any other a system font.
+    void setTitleFontName(const std::string& fontName);
+    const std::string& getTitleFontName() const { return titleFontName_; }
+    Label* getTitleRenderer() const { return titleRenderer_; }
 
     void ignoreContentAdaptWithSize(bool ignore) override;
     Node* getVirtualRenderer() override;
@@ -66,6 +83,7 @@ protected:
     Node* buttonNormalRenderer_ = nullptr;
     Node* buttonClickedRenderer_ = nullptr;
     Node* buttonDisableRenderer_ = nullptr;
+    Label* titleRenderer_ = nullptr;
     std::string normalFileName_;
     std::string clickedFileName_;
     std::string disabledFileName_;
@@ -91,6 +109,11 @@ protected:
     bool normalTextureAdaptDirty_ = true;
     bool pressedTextureAdaptDirty_ = true;
     bool disabledTextureAdaptDirty_ = true;
+    std::string titleFontName_ = "Thonburi";
+    int titleFontSize_ = 10;
+    // How the title font was set last: a system font, or a TrueType file.
+    enum class FontType { SYSTEM = 0, TTF = 1 } fontType_ = FontType::SYSTEM;
 };
 
-}  // namespace wren::ui
+}  // namespace ui
+}  // namespace wren

@@ -202,21 +202,6 @@ void CheckBox::onSizeChanged() {
     frontCrossDisabledRendererAdaptDirty_ = true;
 }
 
-void CheckBox::fitRenderer(Sprite* renderer) {
-    if (ignoreSize_) {
-        renderer->setScale(1.0f);
-    } else {
-        const Size textureSize = renderer->getContentSize();
-        if (textureSize.width <= 0.0f || textureSize.height <= 0.0f) {
-            renderer->setScale(1.0f);
-            return;
-        }
-        renderer->setScaleX(contentSize_.width / textureSize.width);
-        renderer->setScaleY(contentSize_.height / textureSize.height);
-    }
-    renderer->setPosition(Vec2(contentSize_.width * 0.5f, contentSize_.height * 0.5f));
-}
-
 void CheckBox::adaptRenderers() {
     const struct {
         bool* dirty;
@@ -228,7 +213,7 @@ void CheckBox::adaptRenderers() {
                      {&frontCrossDisabledRendererAdaptDirty_, frontCrossDisabledRenderer_}};
     for (const auto& entry : renderers) {
         if (!*entry.dirty) continue;
-        fitRenderer(entry.renderer);
+        fitRendererToSize(entry.renderer, contentSize_, ignoreSize_);
         *entry.dirty = false;
     }
 }

@@ -75,8 +75,6 @@ protected:
     void selectedEvent();
     void unSelectedEvent();
     void sendEvent(EventType type);
-    // One image renderer fitted to the widget's size.
-    void fitRenderer(Sprite* renderer);
 
     Sprite* backGroundBoxRenderer_ = nullptr;
     Sprite* backGroundSelectedBoxRenderer_ = nullptr;

@@ -94,21 +94,12 @@ void ImageView::setScale9Enabled(bool enabled) {
     imageRenderer_ = createImageRenderer(scale9Enabled_);
     loadTexture(textureFile_, imageTexType_);
     addProtectedChild(imageRenderer_, kRendererZ, kRendererTag);
-    if (scale9Enabled_) {
-        const bool ignoreBefore = ignoreSize_;
-        ignoreContentAdaptWithSize(false);
-        prevIgnoreSize_ = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(prevIgnoreSize_);
-    }
+    switchIgnoreSizeForScale9(scale9Enabled_, prevIgnoreSize_);
     setCapInsets(capInsets_);
 }
 
 void ImageView::ignoreContentAdaptWithSize(bool ignore) {
-    // A stretched image cannot take its size from its texture.
-    if (scale9Enabled_ && ignore) return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    prevIgnoreSize_ = ignore;
+    ignoreSizeUnlessScale9(ignore, scale9Enabled_, prevIgnoreSize_);
 }
 
 void ImageView::setCapInsets(const Rect& capInsets) {

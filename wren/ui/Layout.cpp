@@ -152,9 +152,7 @@ void Layout::onSizeChanged() {
     clippingRectDirty_ = true;
     if (backGroundImage_) {
         backGroundImage_->setPosition(Vec2(contentSize_.width * 0.5f, contentSize_.height * 0.5f));
-        if (backGroundScale9Enabled_) {
-            static_cast<extension::Scale9Sprite*>(backGroundImage_)->setPreferredSize(contentSize_);
-        }
+        if (extension::Scale9Sprite* scale9 = backGroundScale9()) scale9->setPreferredSize(contentSize_);
     }
     if (colorRender_) colorRender_->setContentSize(contentSize_);
     if (gradientRender_) gradientRender_->setContentSize(contentSize_);
@@ -199,27 +197,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     afterDrawStencilCmd_.func = [this] { onAfterDrawStencil(); };
     renderer->addCommand(&afterDrawStencilCmd_);
 
-    sortAllChildren();
-    sortAllProtectedChildren();
-    ssize_t i = 0;
-    for (; i < children_.size(); ++i) {
-        Node* child = children_.at(i);
-        if (!child || child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, modelViewTransform_, flags);
-    }
-    ssize_t j = 0;
-    for (; j < protectedChildren_.size(); ++j) {
-        Node* child = protectedChildren_.at(j);
-        if (!child || child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, modelViewTransform_, flags);
-    }
-    draw(renderer, modelViewTransform_, flags);
-    for (; j < protectedChildren_.size(); ++j) {
-        if (Node* child = protectedChildren_.at(j)) child->visit(renderer, modelViewTransform_, flags);
-    }
-    for (; i < children_.size(); ++i) {
-        if (Node* child = children_.at(i)) child->visit(renderer, modelViewTransform_, flags);
-    }
+    drawChildrenAndSelf(renderer, flags);
 
     afterVisitCmdStencil_.init(globalZOrder_);
     afterVisitCmdStencil_.func = [this] { onAfterVisitStencil(); };
@@ -487,9 +465,13 @@ void Layout::setBackGroundColorVector(const Vec2& vector) {
 
 void Layout::addBackGroundImage() {
     backGroundImage_ = createImageRenderer(backGroundScale9Enabled_);
-    if (backGroundScale9Enabled_) static_cast<extension::Scale9Sprite*>(backGroundImage_)->setPreferredSize(contentSize_);
+    if (extension::Scale9Sprite* scale9 = backGroundScale9()) scale9->setPreferredSize(contentSize_);
     addProtectedChild(backGroundImage_, kBackGroundImageZ, kRendererTag);
     backGroundImage_->setPosition(Vec2(contentSize_.width * 0.5f, contentSize_.height * 0.5f));
+}
+
+extension::Scale9Sprite* Layout::backGroundScale9() const {
+    return backGroundScale9Enabled_ ? static_cast<extension::Scale9Sprite*>(backGroundImage_) : nullptr;
 }
 
 void Layout::removeBackGroundImage() {
@@ -504,7 +486,7 @@ void Layout::setBackGroundImage(const std::string& fileName, TextureResType texT
     backGroundImageFileName_ = fileName;
     bgImageTexType_ = texType;
     loadWidgetImage(backGroundImage_, fileName, texType, FrameSource::CACHE);
-    if (backGroundScale9Enabled_) static_cast<extension::Scale9Sprite*>(backGroundImage_)->setPreferredSize(contentSize_);
+    if (extension::Scale9Sprite* scale9 = backGroundScale9()) scale9->setPreferredSize(contentSize_);
     backGroundImageTextureSize_ = backGroundImage_->getContentSize();
     backGroundImage_->setPosition(Vec2(contentSize_.width * 0.5f, contentSize_.height * 0.5f));
     backGroundImage_->setColor(backGroundImageColor_);
@@ -522,9 +504,7 @@ void Layout::setBackGroundImageScale9Enabled(bool enabled) {
 
 void Layout::setBackGroundImageCapInsets(const Rect& capInsets) {
     backGroundImageCapInsets_ = capInsets;
-    if (backGroundScale9Enabled_ && backGroundImage_) {
-        static_cast<extension::Scale9Sprite*>(backGroundImage_)->setCapInsets(capInsets);
-    }
+    if (extension::Scale9Sprite* scale9 = backGroundScale9()) scale9->setCapInsets(capInsets);
 }
 
 void Layout::setBackGroundImageColor(const Color3B& color) {

@@ -14,6 +14,10 @@ class DrawNode;
 class LayerColor;
 class LayerGradient;
 
+namespace extension {
+class Scale9Sprite;
+}
+
 namespace ui {
 
 class LayoutManager;
@@ -130,6 +134,8 @@ protected:
     void supplyTheLayoutParameterLackToChild(Widget* child);
     void addBackGroundImage();
     void removeBackGroundImage();
+    // The background image renderer when it is a scale-9 sprite, else null.
+    extension::Scale9Sprite* backGroundScale9() const;
     void setStencilClippingSize();
     void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);

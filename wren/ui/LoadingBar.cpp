@@ -93,13 +93,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
     barRenderer_ = createImageRenderer(scale9Enabled_);
     loadTexture(textureFile_, renderBarTexType_);
     addProtectedChild(barRenderer_, kRendererZ, kRendererTag);
-    if (scale9Enabled_) {
-        const bool ignoreBefore = ignoreSize_;
-        ignoreContentAdaptWithSize(false);
-        prevIgnoreSize_ = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(prevIgnoreSize_);
-    }
+    switchIgnoreSizeForScale9(scale9Enabled_, prevIgnoreSize_);
     setCapInsets(capInsets_);
     setPercent(percent_);
 }
@@ -130,9 +124,7 @@ void LoadingBar::setScale9Scale() {
 }
 
 void LoadingBar::ignoreContentAdaptWithSize(bool ignore) {
-    if (scale9Enabled_ && ignore) return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    prevIgnoreSize_ = ignore;
+    ignoreSizeUnlessScale9(ignore, scale9Enabled_, prevIgnoreSize_);
 }
 
 void LoadingBar::onSizeChanged() {

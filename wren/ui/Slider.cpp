@@ -113,21 +113,13 @@ void Slider::setScale9Enabled(bool enabled) {
     loadProgressBarTexture(progressBarTextureFile_, progressBarTexType_);
     addProtectedChild(barRenderer_, kBarZ, kRendererTag);
     addProtectedChild(progressBarRenderer_, kBarZ, kRendererTag);
-    if (scale9Enabled_) {
-        const bool ignoreBefore = ignoreSize_;
-        ignoreContentAdaptWithSize(false);
-        prevIgnoreSize_ = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(prevIgnoreSize_);
-    }
+    switchIgnoreSizeForScale9(scale9Enabled_, prevIgnoreSize_);
     setCapInsetsBarRenderer(capInsetsBarRenderer_);
     setCapInsetsProgressBarRenderer(capInsetsProgressBarRenderer_);
 }
 
 void Slider::ignoreContentAdaptWithSize(bool ignore) {
-    if (scale9Enabled_ && ignore) return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    prevIgnoreSize_ = ignore;
+    ignoreSizeUnlessScale9(ignore, scale9Enabled_, prevIgnoreSize_);
 }
 
 void Slider::setCapInsetsBarRenderer(const Rect& capInsets) {

@@ -166,6 +166,22 @@ void Widget::ignoreContentAdaptWithSize(bool ignore) {
     onSizeChanged();
 }
 
+void Widget::ignoreSizeUnlessScale9(bool ignore, bool scale9, bool& remembered) {
+    if (scale9 && ignore) return;
+    Widget::ignoreContentAdaptWithSize(ignore);
+    remembered = ignore;
+}
+
+void Widget::switchIgnoreSizeForScale9(bool scale9, bool& remembered) {
+    if (scale9) {
+        const bool before = ignoreSize_;
+        ignoreContentAdaptWithSize(false);
+        remembered = before;
+    } else {
+        ignoreContentAdaptWithSize(remembered);
+    }
+}
+
 void Widget::updateSizeAndPosition(const Size& parentSize) {
     switch (sizeType_) {
         case SizeType::PERCENT: {
@@ -200,7 +216,9 @@ void Widget::updateContentSizeWithTextureSize(const Size& size) {
 
 void Widget::setPosition(const Vec2& position) {
     if (running_) {
-        if (Widget* parent = getWidgetParent()) positionPercent_ = positionFractionOf(position, parent->getContentSize());
+        if (Widget* parent = getWidgetParent()) {
+            positionPercent_ = positionFractionOf(position, parent->getContentSize());
+        }
     }
     ProtectedNode::setPosition(position);
 }

@@ -188,6 +188,13 @@ protected:
     void onFocusChange(Widget* losing, Widget* gaining);
     // The content size of the widget parent, else of the plain parent; zero at the top.
     Size parentSize() const;
+    // For widgets whose images can be scale-9, which cannot take their size from a
+    // stretched image: while `scale9` is on a request to ignore the size is dropped;
+    // any other is carried out and remembered in `remembered`.
+    void ignoreSizeUnlessScale9(bool ignore, bool scale9, bool& remembered);
+    // On switching scale-9: on, ignore size goes off and the setting before is
+    // remembered; off, the remembered setting comes back.
+    void switchIgnoreSizeForScale9(bool scale9, bool& remembered);
 
     bool enabled_ = true;
     bool bright_ = true;

@@ -78,6 +78,22 @@ bool loadWidgetImage(Node* renderer, const std::string& name, Widget::TextureRes
     return loadWidgetImage(dynamic_cast<Sprite*>(renderer), name, type, frames);
 }
 
+bool fitRendererToSize(Node* renderer, const Size& size, bool ignoreSize) {
+    if (ignoreSize) {
+        renderer->setScale(1.0f);
+    } else {
+        const Size natural = renderer->getContentSize();
+        if (natural.width <= 0.0f || natural.height <= 0.0f) {
+            renderer->setScale(1.0f);
+            return false;
+        }
+        renderer->setScaleX(size.width / natural.width);
+        renderer->setScaleY(size.height / natural.height);
+    }
+    renderer->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
+    return true;
+}
+
 Node* createImageRenderer(bool scale9) {
     if (scale9) return extension::Scale9Sprite::create();
     return Sprite::create();

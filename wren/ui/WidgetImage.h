@@ -34,5 +34,10 @@ bool loadWidgetImage(Node* renderer, const std::string& name, Widget::TextureRes
 // A fresh renderer of the kind: a scale-9 sprite or an empty plain sprite.
 Node* createImageRenderer(bool scale9);
 
+// Fits a renderer to a widget of `size`: at scale 1 when the widget ignores its size,
+// else stretched per axis from the renderer's own size to `size`; then centred. A
+// renderer without area stays at scale 1 where it is, and false is returned.
+bool fitRendererToSize(Node* renderer, const Size& size, bool ignoreSize);
+
 }  // namespace ui
 }  // namespace wren

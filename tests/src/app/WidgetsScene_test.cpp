@@ -44,6 +44,17 @@ protected:
         ASSERT_EQ(picture_.height, 640);
     }
     Pixel at(float x, float y) const { return picture_.atScene(x, y); }
+    // Pixels of the box (scene points) for which `test` holds.
+    template <typename Test>
+    int count(const wren::Rect& box, Test test) const {
+        int n = 0;
+        for (int y = static_cast<int>(box.getMinY()); y < static_cast<int>(box.getMaxY()); ++y) {
+            for (int x = static_cast<int>(box.getMinX()); x < static_cast<int>(box.getMaxX()); ++x) {
+                if (test(at(static_cast<float>(x), static_cast<float>(y)))) ++n;
+            }
+        }
+        return n;
+    }
     void expectAt(float x, float y, const Pixel& expected, int tolerance, const char* what) const {
         const Pixel got = at(x, y);
         EXPECT_TRUE(near(got, expected, tolerance))
@@ -80,7 +91,14 @@ TEST_F(WidgetsSceneProgram, ButtonsBoxSliderBarAndScale9Image) {
     const float centreX = b.getMinX() + b.size.width / 2;
     const float firstY = b.getMaxY() - 32 - 32;
     const float secondY = firstY - 64 - 32;
+    auto white = [](const Pixel& p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; };
+    auto black = [](const Pixel& p) { return p[0] < 30 && p[1] < 30 && p[2] < 30; };
     for (float y : {firstY, secondY}) {
+        // The title: white letters outlined in black across the middle, none at the ends.
+        const wren::Rect middle(centreX - 60, y - 20, 120, 40);
+        EXPECT_GT(count(middle, white), 40) << "title at y " << y;
+        EXPECT_GT(count(middle, black), 40) << "title outline at y " << y;
+        EXPECT_EQ(count(wren::Rect(centreX - 98, y - 30, 20, 60), white), 0) << "title at y " << y;
         expectAt(centreX - 90, y, pixel(S::kButtonColor), 0, "button");
         expectAt(centreX + 90, y + 20, pixel(S::kButtonColor), 0, "button");
         expectAt(centreX - 99, y, Pixel{20, 90, 40, 255}, 0, "button frame");

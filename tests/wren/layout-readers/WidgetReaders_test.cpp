@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/wren/layout-readers/LayoutFixture.h"
+#include "tests/wren/text/BMFontFixture.h"
 #include "wren/base/Director.h"
 #include "wren/extension/Scale9Sprite.h"
 #include "wren/layout-readers/WidgetReader.h"
@@ -16,6 +17,9 @@
 #include "wren/ui/LayoutParameter.h"
 #include "wren/ui/LoadingBar.h"
 #include "wren/ui/Slider.h"
+#include "wren/ui/Text.h"
+#include "wren/ui/TextAtlas.h"
+#include "wren/ui/TextBMFont.h"
 
 namespace wren::ui {
 namespace {
@@ -321,6 +325,99 @@ TEST_F(WidgetReadersTest, KindOptionsFromBinary) {
              "normalData":{"path":"bar.png","plist":"","resourceType":"0"}})",
          [this](Widget* w) {
              EXPECT_EQ(textureOf(static_cast<Button*>(w)->getNormalRenderer()), textureNamed(bundle("ui/bar.png")));
+         }},
+    };
+    run(rows, std::size(rows), true);
+}
+
+}  // namespace
+}  // namespace wren::ui
+
+namespace wren::ui {
+namespace {
+
+class TextReadersTest : public WidgetReadersTest {
+protected:
+    void SetUp() override {
+        WidgetReadersTest::SetUp();
+        if (IsSkipped()) return;
+        // Ten 24 x 32 cells; a bitmap font whose letters are 10 x 20.
+        image("ui/digits.png", 240, 32, Color4B(255, 255, 255, 255));
+        image("ui/page.png", 256, 64, Color4B(255, 255, 255, 255));
+        put("ui/font.fnt", test::fntText());
+    }
+};
+
+TEST_F(TextReadersTest, JsonDefaultsAndMissingItems) {
+    const Row rows[] = {
+        {"bare text", "Label", "{}",
+         [](Widget* w) {
+             auto* t = static_cast<Text*>(w);
+             EXPECT_EQ(t->getString(), "Text Label");
+             EXPECT_EQ(t->getFontSize(), 20);
+             EXPECT_EQ(t->getFontName(), "微软雅黑");
+             EXPECT_EQ(t->getTextAreaSize(), Size(0, 0));
+             EXPECT_EQ(t->getTextHorizontalAlignment(), TextHAlignment::LEFT);
+         }},
+        {"area needs both sides", "Text", R"({"areaWidth":100,"hAlignment":2})",
+         [](Widget* w) {
+             EXPECT_EQ(static_cast<Text*>(w)->getTextAreaSize(), Size(0, 0));
+             EXPECT_EQ(static_cast<Text*>(w)->getTextHorizontalAlignment(), TextHAlignment::RIGHT);
+         }},
+        {"font beside the layout", "Text", R"({"fontName":"font.fnt"})",
+         [](Widget* w) { EXPECT_EQ(static_cast<Text*>(w)->getFontName(), "ui/font.fnt"); }},
+        {"atlas defaults", "TextAtlas", R"({"startCharMap":"0","charMapFileData":{"path":"digits.png"}})",
+         [](Widget* w) { EXPECT_EQ(w->getVirtualRendererSize(), Size(8 * 24, 32)); }},
+        {"atlas from a sprite frame", "TextAtlas",
+         R"({"startCharMap":"0","charMapFileData":{"path":"digits.png","resourceType":1}})",
+         [](Widget* w) { EXPECT_EQ(w->getVirtualRendererSize(), Size(0, 0)); }},
+        {"atlas without a first character", "TextAtlas", R"({"charMapFileData":{"path":"digits.png"}})",
+         [](Widget* w) { EXPECT_EQ(w->getVirtualRendererSize(), Size(0, 0)); }},
+        {"atlas without a path", "TextAtlas", R"({"startCharMap":"0","charMapFileData":{"resourceType":0}})",
+         [](Widget* w) { EXPECT_EQ(w->getVirtualRendererSize(), Size(0, 0)); }},
+        {"bitmap font", "TextBMFont", R"({"text":"ab","fileNameData":{"path":"font.fnt"}})",
+         [](Widget* w) { EXPECT_EQ(w->getVirtualRendererSize(), Size(20, 20)); }},
+        {"bitmap font without a path", "TextBMFont", R"({"text":"ab","fileNameData":{"resourceType":0}})",
+         [](Widget* w) { EXPECT_EQ(w->getVirtualRendererSize(), Size(0, 0)); }},
+        {"button title", "Button", R"({"text":"Go"})",
+         [](Widget* w) {
+             auto* b = static_cast<Button*>(w);
+             EXPECT_EQ(b->getTitleText(), "Go");
+             EXPECT_EQ(b->getTitleColor(), Color3B(255, 255, 255));
+             EXPECT_EQ(b->getTitleFontSize(), 14);
+             EXPECT_EQ(b->getTitleFontName(), "微软雅黑");
+         }},
+        {"button with a null title", "Button", R"({"text":null,"textColorG":300})",
+         [](Widget* w) {
+             EXPECT_EQ(static_cast<Button*>(w)->getTitleText(), "");
+             EXPECT_EQ(static_cast<Button*>(w)->getTitleColor(), Color3B(255, 44, 255));
+         }},
+    };
+    run(rows, std::size(rows), false);
+}
+
+TEST_F(TextReadersTest, BinaryKeysAsTheyCome) {
+    const Row rows[] = {
+        {"text without keys keeps its own", "Text", "{}",
+         [](Widget* w) { EXPECT_EQ(static_cast<Text*>(w)->getString(), ""); }},
+        {"area one side at a time", "Text", R"({"areaWidth":"100","areaHeight":"40"})",
+         [](Widget* w) { EXPECT_EQ(static_cast<Text*>(w)->getTextAreaSize(), Size(100, 40)); }},
+        {"atlas cells cut to integers", "TextAtlas",
+         R"({"stringValue":"12","itemWidth":"24.9","itemHeight":"32","startCharMap":"0",
+             "charMapFileData":{"path":"digits.png","plist":"","resourceType":"0"}})",
+         [](Widget* w) { EXPECT_EQ(w->getVirtualRendererSize(), Size(48, 32)); }},
+        {"bitmap font text before its file", "TextBMFont",
+         R"({"text":"abc","fileNameData":{"path":"font.fnt","plist":"","resourceType":"0"}})",
+         [](Widget* w) { EXPECT_EQ(w->getVirtualRendererSize(), Size(30, 20)); }},
+        {"bitmap font from a sprite frame", "TextBMFont",
+         R"({"text":"abc","fileNameData":{"path":"font.fnt","plist":"","resourceType":"1"}})",
+         [](Widget* w) { EXPECT_EQ(w->getVirtualRendererSize(), Size(0, 0)); }},
+        {"title size as a float", "Button", R"({"text":"Go","fontSize":"12.9","textColorR":"0"})",
+         [](Widget* w) {
+             auto* b = static_cast<Button*>(w);
+             EXPECT_EQ(b->getTitleText(), "Go");
+             EXPECT_EQ(b->getTitleFontSize(), 12);
+             EXPECT_EQ(b->getTitleColor(), Color3B(0, 255, 255));
          }},
     };
     run(rows, std::size(rows), true);

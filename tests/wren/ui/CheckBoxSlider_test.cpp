@@ -187,6 +187,17 @@ TEST_F(CheckBoxSliderTest, SliderScale9AndEmptyImages) {
     renderScene();
     EXPECT_EQ(bare->getProgressBarRenderer()->getScaleX(), 1.0f);
     EXPECT_EQ(bare->getProgressBarRenderer()->getScaleY(), 1.0f);
+
+    // A ball without a bar: no length to divide by, the value stays 0.
+    Slider* ballOnly = Slider::create();
+    ballOnly->loadBallTextureNormal(writeImage("ball.png", 20, 20, Color4B(255, 255, 255, 255)));
+    ballOnly->setPosition(Vec2(600, 300));
+    scene_->addChild(ballOnly);
+    renderScene();
+    touch(Phase::BEGIN, Vec2(605, 300));
+    touch(Phase::MOVE, Vec2(700, 300));
+    touch(Phase::END, Vec2(700, 300));
+    EXPECT_EQ(ballOnly->getPercent(), 0);
 }
 
 }  // namespace

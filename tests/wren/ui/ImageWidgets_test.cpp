@@ -91,21 +91,7 @@ TEST_F(ImageWidgetsTest, ImageViewScale9SwitchKeepsTheIgnoreSizeSetting) {
 
 TEST_F(ImageWidgetsTest, ImagesByFrameNameAndImagesThatCannotBeShown) {
     // A frame of a registered sheet loads its sheet on first use.
-    writeImage("widget_sheet.png", 32, 32, kGreen);
-    ValueMap frame;
-    frame["frame"] = Value("{{0,0},{16,8}}");
-    frame["offset"] = Value("{0,0}");
-    frame["sourceSize"] = Value("{16,8}");
-    ValueMap frames;
-    frames["image_widgets_frame"] = Value(frame);
-    ValueMap metadata;
-    metadata["format"] = Value(2);
-    metadata["textureFileName"] = Value("widget_sheet.png");
-    ValueMap sheet;
-    sheet["frames"] = Value(frames);
-    sheet["metadata"] = Value(metadata);
-    const std::string plist = dir_.file("widget_sheet.plist");
-    ASSERT_TRUE(FileUtils::getInstance()->writeToFile(sheet, plist));
+    const std::string plist = writeSheet("widget_sheet", {"image_widgets_frame"}, 0, Size(16, 8), kGreen);
     registerPlistFrames(plist.c_str());
 
     ImageView* view = ImageView::create("image_widgets_frame", Widget::TextureResType::PLIST);

@@ -8,6 +8,7 @@
 
 #include "tests/wren/nodes/SpriteFixture.h"
 #include "wren/base/EventDispatcher.h"
+#include "wren/base/Value.h"
 #include "wren/nodes/Scene.h"
 #include "wren/platform/linux/GLContext.h"
 #include "wren/ui/Widget.h"
@@ -82,6 +83,32 @@ protected:
         Pixels pixels(w, h);
         pixels.fill(0, 0, w, h, colour);
         return writeImage(name, pixels);
+    }
+
+    // A 64 x 64 sheet `<name>.png` / `<name>.plist` of one colour whose frames are the
+    // given names, each `frameSize`, side by side from x = `firstX`; returns the plist path.
+    std::string writeSheet(const std::string& name, const std::vector<std::string>& frames, int firstX = 0,
+                           Size frameSize = Size(8, 8), Color4B colour = Color4B(255, 0, 0, 255)) {
+        writeImage(name + ".png", 64, 64, colour);
+        ValueMap frameMap;
+        int x = firstX;
+        for (const std::string& frame : frames) {
+            ValueMap d;
+            d["frame"] = Value(formatString("{{%d,0},{%g,%g}}", x, frameSize.width, frameSize.height));
+            d["offset"] = Value("{0,0}");
+            d["sourceSize"] = Value(formatString("{%g,%g}", frameSize.width, frameSize.height));
+            frameMap[frame] = Value(d);
+            x += static_cast<int>(frameSize.width);
+        }
+        ValueMap metadata;
+        metadata["format"] = Value(2);
+        metadata["textureFileName"] = Value(name + ".png");
+        ValueMap sheet;
+        sheet["frames"] = Value(frameMap);
+        sheet["metadata"] = Value(metadata);
+        const std::string path = dir_.file(name + ".plist");
+        EXPECT_TRUE(FileUtils::getInstance()->writeToFile(sheet, path));
+        return path;
     }
 
     // Draws the running scene.

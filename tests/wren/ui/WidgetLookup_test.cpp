@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/wren/nodes/SpriteSheetFixture.h"
 #include "tests/wren/ui/WidgetFixture.h"
 #include "wren/nodes/SpriteFrame.h"
 #include "wren/nodes/SpriteFrameCache.h"
@@ -14,33 +13,7 @@
 namespace wren::ui {
 namespace {
 
-class WidgetLookupTest : public test::WidgetTest {
-protected:
-    // A 64 x 64 sheet `<name>.png` / `<name>.plist` whose frames are the given names,
-    // each 8 x 8, side by side from x = `firstX`; returns the plist path.
-    std::string writeSheet(const std::string& name, const std::vector<std::string>& frames, int firstX = 0) {
-        writeImage(name + ".png", 64, 64, test::kRed);
-        ValueMap frameMap;
-        int x = firstX;
-        for (const std::string& frame : frames) {
-            ValueMap d;
-            d["frame"] = Value(formatString("{{%d,0},{8,8}}", x));
-            d["offset"] = Value("{0,0}");
-            d["sourceSize"] = Value("{8,8}");
-            frameMap[frame] = Value(d);
-            x += 8;
-        }
-        ValueMap metadata;
-        metadata["format"] = Value(2);
-        metadata["textureFileName"] = Value(name + ".png");
-        ValueMap sheet;
-        sheet["frames"] = Value(frameMap);
-        sheet["metadata"] = Value(metadata);
-        const std::string path = dir_.file(name + ".plist");
-        EXPECT_TRUE(FileUtils::getInstance()->writeToFile(sheet, path));
-        return path;
-    }
-};
+using WidgetLookupTest = test::WidgetTest;
 
 TEST_F(WidgetLookupTest, SearchesByNameAndActionTag) {
     Layout* root = Layout::create();

@@ -51,6 +51,15 @@ TEST_F(WidgetBaseTest, TouchTable) {
     const Vec2 inside(250, 220);
     const Vec2 outside(350, 220);
     auto plain = [](Scene* scene) { return makeWidget(scene, Vec2(200, 200)); };
+    // The widget spans x 200 to 300 in the world; the clipping layout ends at 240.
+    auto clipped = [](Scene* scene) {
+        Layout* clip = Layout::create();
+        clip->setContentSize(Size(60, 300));
+        clip->setPosition(Vec2(180, 0));
+        clip->setClippingEnabled(true);
+        scene->addChild(clip);
+        return makeWidget(clip, Vec2(20, 200));
+    };
     const std::vector<Row> rows = {
         {"inside, out, released outside", plain,
          {{Phase::BEGIN, inside}, {Phase::MOVE, outside}, {Phase::END, outside}},
@@ -99,27 +108,10 @@ TEST_F(WidgetBaseTest, TouchTable) {
          },
          {{Phase::BEGIN, inside}, {Phase::END, inside}},
          {T::BEGAN, T::ENDED}},
-        {"outside a clipping layout ancestor",
-         [](Scene* scene) {
-             Layout* clip = Layout::create();
-             clip->setContentSize(Size(60, 300));
-             clip->setPosition(Vec2(180, 0));
-             clip->setClippingEnabled(true);
-             scene->addChild(clip);
-             // The widget spans x 200 to 300 in the world; the layout ends at 240.
-             return makeWidget(clip, Vec2(20, 200));
-         },
+        {"outside a clipping layout ancestor", clipped,
          {{Phase::BEGIN, inside}, {Phase::END, inside}},
          {}},
-        {"inside a clipping layout ancestor",
-         [](Scene* scene) {
-             Layout* clip = Layout::create();
-             clip->setContentSize(Size(60, 300));
-             clip->setPosition(Vec2(180, 0));
-             clip->setClippingEnabled(true);
-             scene->addChild(clip);
-             return makeWidget(clip, Vec2(20, 200));
-         },
+        {"inside a clipping layout ancestor", clipped,
          {{Phase::BEGIN, Vec2(230, 220)}, {Phase::END, Vec2(230, 220)}},
          {T::BEGAN, T::ENDED}},
     };
