@@ -1,5 +1,6 @@
 #include "src/app/SceneCatalog.h"
 
+#include "src/app/ArmatureScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/LayoutScene.h"
 #include "src/app/ParticlesScene.h"
@@ -18,6 +19,7 @@ wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
 wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); }
 wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
+wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -33,6 +35,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
         {"layout", "the sample screen read from its layout file", makeLayout},
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
+        {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
     };
     return table;
 }

@@ -217,21 +217,26 @@ private:
 using Allocator = rapidjson::Document::AllocatorType;
 
 // Moves the listed members to the front, in that order; the others follow in theirs.
+// AddMember moves a member out (its name becomes null), so members are found by
+// position, each taken once.
 void moveToFront(rapidjson::Value& object, std::initializer_list<const char*> keys, Allocator& allocator) {
     if (!object.IsObject()) return;
     rapidjson::Value ordered(rapidjson::kObjectType);
-    std::vector<std::string> taken;
+    std::vector<bool> taken(object.MemberCount(), false);
     for (const char* key : keys) {
-        auto it = object.FindMember(key);
-        if (it == object.MemberEnd()) continue;
-        ordered.AddMember(it->name, it->value, allocator);
-        taken.emplace_back(key);
+        size_t i = 0;
+        for (auto& m : object.GetObject()) {
+            if (!taken[i] && m.name == key) {
+                ordered.AddMember(m.name, m.value, allocator);
+                taken[i] = true;
+                break;
+            }
+            ++i;
+        }
     }
+    size_t i = 0;
     for (auto& m : object.GetObject()) {
-        const std::string name(m.name.GetString(), m.name.GetStringLength());
-        bool wasTaken = false;
-        for (const auto& t : taken) wasTaken = wasTaken || t == name;
-        if (!wasTaken) ordered.AddMember(m.name, m.value, allocator);
+        if (!taken[i++]) ordered.AddMember(m.name, m.value, allocator);
     }
     object = ordered;
 }
