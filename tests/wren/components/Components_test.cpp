@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ArmatureFiles.h"
 #include "tests/wren/layout-readers/LayoutFixture.h"
+#include "wren/armature/Armature.h"
+#include "wren/armature/ArmatureAnimation.h"
 #include "wren/audio/SimpleAudioEngine.h"
 #include "wren/base/EventListener.h"
 #include "wren/base/ObjectFactory.h"
@@ -194,6 +197,11 @@ TEST_F(ComponentsTest, RenderedNodes) {
     put("ui/panel.EJSON", wren::test::layoutText(R"({"classname":"Panel","options":{"name":"from_layout"}})"));
     // A sprite sheet under an odd name: its texture is the name cut at ".plist".
     sheet("art/sheet.plist.bak", "leaf.png", 8, "");
+    const std::string hero = wren::test::heroArmatureJson();
+    for (const char* name : {"anim/hero.json", "anim/hero.EJSON", "anim/hero.txt"}) put(name, hero);
+    put("anim/hero.lbin", wren::test::armatureBinary(hero));
+    put("anim/broken.json", "{\"armature_data\":");
+    ASSERT_TRUE(wren::test::writeHeroSheet(bundle("anim")));
     wren::ValueMap particles;
     particles["maxParticles"] = wren::Value(20);
     particles["emitterType"] = wren::Value(0);
@@ -209,6 +217,11 @@ TEST_F(ComponentsTest, RenderedNodes) {
         bool (*kind)(Node*);
     };
     auto sprite = [](Node* n) { return dynamic_cast<wren::Sprite*>(n) != nullptr; };
+    auto playing = [](Node* n) {
+        auto* armature = dynamic_cast<Armature*>(n);
+        return armature && armature->getName() == "hero" &&
+               armature->getAnimation()->getCurrentMovementID() == "attack";
+    };
     const Case cases[] = {
         {"sprite", component("WRSprite", "art/a.png", 0), false, true, sprite},
         {"sprite, binary", component("WRSprite", "art/a.png", 0), true, true, sprite},
@@ -224,6 +237,14 @@ TEST_F(ComponentsTest, RenderedNodes) {
         {"unknown class", component("WRThing", "art/a.png", 0), false, false, nullptr},
         {"other resource type", component("WRSprite", "art/a.png", 2), false, false, nullptr},
         {"armature without armatures", component("WRArmature", "ui/panel.EJSON", 0), false, false, nullptr},
+        {"armature", component("WRArmature", "anim/hero.json", 0, R"(,"loop":0,"selectedactionname":"attack")"),
+         false, true, playing},
+        {"armature, binary", component("WRArmature", "anim/hero.lbin", 0, R"(,"loop":0,"selectedactionname":"attack")"),
+         true, true, playing},
+        {"armature without an action", component("WRArmature", "anim/hero.EJSON", 0), false, true,
+         [](Node* n) { return static_cast<Armature*>(n)->getAnimation()->getCurrentMovementID().empty(); }},
+        {"armature of another extension", component("WRArmature", "anim/hero.txt", 0), false, false, nullptr},
+        {"armature file that does not parse", component("WRArmature", "anim/broken.json", 0), false, false, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
