@@ -3,6 +3,8 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <cstring>
+
 namespace kestrel {
 namespace {
 
@@ -98,6 +100,33 @@ void pushBoundObject(lua_State* L, const char* typeName, void* object) {
     } else {
         lua_pushnil(L);
     }
+}
+
+void shareConstComparisons(lua_State* L) {
+    const int top = lua_gettop(L);
+    // The runtime files each class's metatable in the registry under its type name,
+    // and the const form under "const " and the name.
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            const char* name = lua_tostring(L, -2);
+            lua_pushfstring(L, "const %s", name);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            if (lua_istable(L, -1) && std::strncmp(name, "const ", 6) != 0) {
+                static const char* const kComparisons[] = {"__eq", "__lt", "__le"};
+                for (const char* event : kComparisons) {
+                    lua_pushstring(L, event);
+                    lua_pushstring(L, event);
+                    lua_rawget(L, -4);
+                    // Setting an existing field of another table keeps the walk valid.
+                    lua_rawset(L, -3);
+                }
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, top);
 }
 
 }  // namespace kestrel

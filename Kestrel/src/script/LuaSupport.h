@@ -18,4 +18,10 @@ int luaTracebackRef(lua_State* L);
 // registered (the binding runtime would read a missing class table).
 void pushBoundObject(lua_State* L, const char* typeName, void* object);
 
+// Lua compares two userdata with ==, < and <= only when both carry the same
+// metamethod, and the binding runtime gives a class and its const form separate
+// ones: a colour made by a script would never equal the read-only ColorI.Red. Run
+// after registering bindings, this gives every const form its class's comparisons.
+void shareConstComparisons(lua_State* L);
+
 }  // namespace kestrel

@@ -134,6 +134,7 @@ bool ScriptSystem::init() {
 
     const int top = lua_gettop(L);
     tolua_kestrel_open(L);
+    shareConstComparisons(L);
     lua_settop(L, top);
     traceback_ = luaTracebackRef(L);
 
