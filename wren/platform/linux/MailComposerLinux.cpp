@@ -6,9 +6,11 @@
 namespace wren {
 namespace {
 
+// Never destroyed: the game's mail controller may dismiss its alert while the
+// process exits.
 platform::MailComposerState& state() {
-    static platform::MailComposerState current;
-    return current;
+    static auto* current = new platform::MailComposerState();
+    return *current;
 }
 
 }  // namespace

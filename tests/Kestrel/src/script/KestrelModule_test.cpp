@@ -11,9 +11,14 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/MD5.h"
 #include "Kestrel/src/common/TimeSystem.h"
+#include "Kestrel/src/os/Accreditation.h"
+#include "Kestrel/src/os/DeviceNotificationCenter.h"
+#include "Kestrel/src/os/WebView.h"
 #include "tests/Kestrel/src/script/ModuleDump.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
 #include "tests/support/FakeClock.h"
+#include "wren/platform/linux/LocalNotificationsLinux.h"
+#include "wren/platform/linux/PlatformWebViewLinux.h"
 
 namespace kestrel {
 namespace {
@@ -189,6 +194,51 @@ TEST_F(KestrelModuleTest, ScriptTimersRunOnTheFakeClock) {
         timeSystem.update();
     }
     EXPECT_EQ(eval("T.onceCalls"), "1");
+}
+
+TEST_F(KestrelModuleTest, DeviceServicesFromTheScripts) {
+    auto* notifications = wren::platform::RecordingNotificationService::instance();
+    notifications->reset();
+    DeviceNotificationCenter centre;
+    ::testing::internal::CaptureStdout();
+    run("kestrel.NotificationCenter:get():addNotification('from a script', 30) "
+        "kestrel.NotificationCenter:get():addDailyNotifycation('never', 25)");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "wren: from a script\n");
+    ASSERT_EQ(notifications->scheduled().size(), 1u);
+    EXPECT_EQ(notifications->scheduled()[0].badgeNumber, 1);
+    notifications->reset();
+
+    EXPECT_EQ(eval("table.concat({kestrel.Accreditation:registerAccreditation(3, 'N', '42', 'U', 'T')}, ' ')"),
+              "N 42 U T");
+    EXPECT_EQ(eval("kestrel.Accreditation:accreditation(3):token()"), "T");
+    EXPECT_EQ(eval("kestrel.Accreditation:accreditation(3):isVaild()"), "true");
+    run("kestrel.Accreditation:unregisterAccreditation(kestrel.Accreditation:accreditation(3))");
+    EXPECT_EQ(eval("kestrel.Accreditation:accreditation(3)"), "nil");
+    Accreditation::shutdownAccreditations();
+
+    const size_t views = wren::platform::RecordingWebView::live().size();
+    run("page = kestrel.WebView:new() page:setFrame(1, 2, 3, 4) page:loadURL('http://a.example/') page:hide()");
+    ASSERT_EQ(wren::platform::RecordingWebView::live().size(), views + 1);
+    const wren::platform::RecordingWebView* device = wren::platform::RecordingWebView::live().back();
+    EXPECT_EQ(device->frame(), (wren::platform::RecordingWebView::Frame{1, 2, 3, 4}));
+    ASSERT_EQ(device->loads().size(), 1u);
+    EXPECT_TRUE(device->isHidden());
+    run("page:delete() page = nil");
+    EXPECT_EQ(wren::platform::RecordingWebView::live().size(), views);
+    // Owned by the collector when made locally.
+    run("kestrel.WebView() collectgarbage()");
+    EXPECT_EQ(wren::platform::RecordingWebView::live().size(), views);
+
+    struct Listener : WebViewListener {
+        bool notifyWebViewClickedLink(const std::string& url) override {
+            clicked = url + "|";
+            return true;
+        }
+        std::string clicked;
+    } listener;
+    scripts_.registerGlobalObject("kestrel::WebViewListener", "listener", &listener);
+    EXPECT_EQ(eval("listener:notifyWebViewClickedLink(nil)"), "true");
+    EXPECT_EQ(listener.clicked, "|");
 }
 
 TEST_F(KestrelModuleTest, LoggerFromTheScripts) {
