@@ -2,7 +2,6 @@
 
 #include <lua.hpp>
 
-#include <cmath>
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/script/LuaSupport.h"
@@ -92,12 +91,22 @@ int LuaFunctor::call(int n) {
     int result = 0;
     if (lua_pcall(state_, 1, 1, handler) != 0) {
         logFailure();
-    } else if (lua_isnumber(state_, -1)) {
-        const double value = std::trunc(lua_tonumber(state_, -1));
-        // Saturated: a script's number must not turn into an undefined conversion.
-        result = value >= 2147483647.0 ? 2147483647 : value <= -2147483648.0 ? -2147483647 - 1 : int(value);
     } else {
-        result = lua_isboolean(state_, -1) ? lua_toboolean(state_, -1) : 1;
+        const int type = lua_type(state_, -1);
+        if (type == LUA_TNUMBER) {
+            const double value = lua_tonumber(state_, -1);
+            // A cast truncates toward zero; outside the int range it would be
+            // undefined, so a script's number saturates there (NaN reads as 0).
+            if (value > -2147483649.0 && value < 2147483648.0) {
+                result = static_cast<int>(value);
+            } else if (value >= 2147483648.0) {
+                result = 2147483647;
+            } else if (value <= -2147483649.0) {
+                result = -2147483647 - 1;
+            }
+        } else {
+            result = type == LUA_TBOOLEAN ? lua_toboolean(state_, -1) : 1;
+        }
     }
     lua_settop(state_, handler - 1);
     return result;

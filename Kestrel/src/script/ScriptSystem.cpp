@@ -79,7 +79,7 @@ public:
 
     bool hasFunction(const std::string& name) override {
         if (!system_->getFunction(name)) return false;
-        lua_pop(system_->state(), 1);
+        system_->dropFunction();
         return true;
     }
     bool callTimer(const std::string& name, uint64_t milliseconds) override {
@@ -273,34 +273,48 @@ const ScriptEventGroup* ScriptSystem::group(const std::string& name) const {
 
 // ---- the call interface ---------------------------------------------------------------
 
-bool ScriptSystem::getFunction(const std::string& name) { return getFunction(name.c_str()); }
+bool ScriptSystem::getFunction(const std::string& name) { return getFunction(name.data(), name.size()); }
 
-bool ScriptSystem::getFunction(const char* name) {
-    if (!state_ || !name) return false;
+bool ScriptSystem::getFunction(const char* name) { return name && getFunction(name, std::strlen(name)); }
+
+// Every name is pushed with its length: the lookup runs for nearly every game
+// decision, and measuring the texts again would cost as much as the table reads.
+// The message handler of the coming call goes in below the function right away,
+// cheaper than moving it under the arguments later.
+bool ScriptSystem::getFunction(const char* name, size_t length) {
+    if (!state_) return false;
     lua_State* L = state_;
-    const char* dot = std::strchr(name, '.');
+    lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_);
+    const char* dot = static_cast<const char*>(std::memchr(name, '.', length));
     if (!dot) {
-        lua_getglobal(L, name);
-        if (!lua_isfunction(L, -1)) {
-            lua_pop(L, 1);
-            return false;
-        }
-    } else {
-        lua_pushlstring(L, name, static_cast<size_t>(dot - name));
+        lua_pushlstring(L, name, length);
         lua_gettable(L, LUA_GLOBALSINDEX);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            return false;
-        }
-        // Everything after the first dot is one key.
-        lua_getfield(L, -1, dot + 1);
         if (!lua_isfunction(L, -1)) {
             lua_pop(L, 2);
             return false;
         }
+    } else {
+        const size_t table = static_cast<size_t>(dot - name);
+        lua_pushlstring(L, name, table);
+        lua_gettable(L, LUA_GLOBALSINDEX);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 2);
+            return false;
+        }
+        // Everything after the first dot is one key.
+        lua_pushlstring(L, dot + 1, length - table - 1);
+        lua_gettable(L, -2);
+        if (!lua_isfunction(L, -1)) {
+            lua_pop(L, 3);
+            return false;
+        }
         lua_remove(L, -2);
     }
-    calling_.assign(name);
+    handler_ = lua_gettop(L) - 1;
+    // Kept for the error message of the call; a long name is cut.
+    const size_t kept = length < sizeof calling_ ? length : sizeof calling_ - 1;
+    std::memcpy(calling_, name, kept);
+    calling_[kept] = '\0';
     return true;
 }
 
@@ -330,12 +344,17 @@ bool ScriptSystem::call(int arguments, int results) {
     lua_State* L = state_;
     const int function = lua_gettop(L) - arguments;
     if (function < 1) return false;
-    const int handler = insertHandler(function);
+    // The handler getFunction left below the function (nested sequences each have
+    // their own: the latest one is remembered, the others are recognised), or a new one.
+    const bool prepared =
+        function > 1 && (handler_ == function - 1 || lua_tocfunction(L, function - 1) == luaTraceback);
+    const int handler = prepared ? function - 1 : insertHandler(function);
+    handler_ = 0;
     if (lua_pcall(L, arguments, results, handler) == 0) {
         lua_remove(L, handler);
         return true;
     }
-    Logger::instance()->error(kCallTag, "fail to call lua function: %s, error(%s)", calling_.c_str(),
+    Logger::instance()->error(kCallTag, "fail to call lua function: %s, error(%s)", calling_,
                               lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
     lua_settop(L, handler - 1);
     if (results > 0 && lua_checkstack(L, results)) {
@@ -346,23 +365,26 @@ bool ScriptSystem::call(int arguments, int results) {
 
 double ScriptSystem::popDouble() {
     if (!state_ || lua_gettop(state_) < 1) return 0;
-    const double value = lua_isnumber(state_, -1) ? lua_tonumber(state_, -1) : 0;
+    const double value = lua_tonumber(state_, -1);
     lua_pop(state_, 1);
     return value;
 }
 
 int32_t ScriptSystem::popInt() {
     if (!state_ || lua_gettop(state_) < 1) return 0;
-    const int32_t value = lua_isnumber(state_, -1) ? toInt32(lua_tonumber(state_, -1)) : 0;
+    // lua_tonumber reads anything but a number or numeric text as 0.
+    const double number = lua_tonumber(state_, -1);
     lua_pop(state_, 1);
-    return value;
+    // NaN fails both comparisons and takes the careful way.
+    if (number > -2147483649.0 && number < 2147483648.0) return static_cast<int32_t>(number);
+    return toInt32(number);
 }
 
 uint32_t ScriptSystem::popUInt() {
     if (!state_ || lua_gettop(state_) < 1) return 0;
-    const uint32_t value = lua_isnumber(state_, -1) ? toUInt32(lua_tonumber(state_, -1)) : 0;
+    const double number = lua_tonumber(state_, -1);
     lua_pop(state_, 1);
-    return value;
+    return toUInt32(number);
 }
 
 bool ScriptSystem::popBool() {
@@ -443,6 +465,13 @@ bool ScriptSystem::popTable(std::map<std::string, Variant>& values) {
 
 void ScriptSystem::clearStack() {
     if (state_) lua_settop(state_, 0);
+}
+
+void ScriptSystem::dropFunction() {
+    if (!state_) return;
+    const int top = lua_gettop(state_);
+    if (top < 2 || !lua_isfunction(state_, top) || lua_tocfunction(state_, top - 1) != luaTraceback) return;
+    lua_settop(state_, top - 2);
 }
 
 }  // namespace kestrel

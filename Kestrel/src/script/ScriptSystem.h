@@ -67,10 +67,13 @@ public:
     // leaves the stack as it found it.
 
     // "f" is a global function; "T.f" the field "f" of the global table T, with any
-    // further dots part of the field's name. Leaves the function on top and returns
-    // true; false (the stack unchanged) when there is none or no state.
+    // further dots part of the field's name. Leaves the function on top (with the
+    // call's message handler below it) and returns true; false (the stack unchanged)
+    // when there is none or no state. A sequence that ends without calling drops the
+    // function with dropFunction.
     bool getFunction(const std::string& name);
     bool getFunction(const char* name);
+    bool getFunction(const char* name, size_t length);
     void pushInt(int32_t value);
     void pushFloat(float value);
     void pushUInt(uint32_t value);
@@ -100,6 +103,8 @@ public:
     // string nor number.
     bool popTable(std::map<std::string, Variant>& values);
     void endCall() {}
+    // Undoes a successful getFunction that is not followed by a call.
+    void dropFunction();
     // Drops everything on the stack (a bound function clearing its arguments).
     void clearStack();
 
@@ -119,8 +124,10 @@ private:
     std::string scriptRoot_;
     std::map<std::string, std::unique_ptr<ScriptEventGroup>> groups_;
     int traceback_ = 0;
+    // Where the latest getFunction left its handler.
+    int handler_ = 0;
     // The function of the running sequence, for its error message.
-    std::string calling_;
+    char calling_[96] = {};
     std::unique_ptr<TimerCaller> timerCaller_;
 };
 

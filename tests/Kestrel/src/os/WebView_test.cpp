@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "tests/support/HeadlessGL.h"
-#include "wren/base/Director.h"
-#include "wren/platform/GLView.h"
+#include "tests/wren/nodes/SpriteFixture.h"
 #include "wren/platform/linux/PlatformWebViewLinux.h"
 
 namespace kestrel {
@@ -115,32 +114,14 @@ TEST(WebView, KeepsItsFrameVisibilityAndLoads) {
     EXPECT_EQ(RecordingWebView::live().size(), before);
 }
 
-class TestView : public wren::GLView {
-public:
-    static TestView* create() {
-        auto* view = new TestView();
-        view->setFrameSize(800, 600);
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {}
-    void end() override {}
-};
-
-class WebViewOverGLTest : public wren::test::GLTest {
-protected:
-    void TearDown() override {
-        wren::Director* director = wren::Director::getInstance();
-        director->requestPurge();
-        director->mainLoop();
-    }
-};
+// Over the director's view of the headless surface.
+class WebViewOverGLTest : public wren::test::SpriteTest {};
 
 TEST_F(WebViewOverGLTest, StartsCentredOnTheGLView) {
-    wren::Director::getInstance()->setOpenGLView(TestView::create());
     WebView view;
     auto* device = static_cast<RecordingWebView*>(view.platformView());
-    EXPECT_EQ(device->frame(), (RecordingWebView::Frame{350, 250, 100, 100}));
+    EXPECT_EQ(device->frame(), (RecordingWebView::Frame{(wren::test::HeadlessGL::kWidth - 100) / 2.0f,
+                                                        (wren::test::HeadlessGL::kHeight - 100) / 2.0f, 100, 100}));
 }
 
 }  // namespace

@@ -41,6 +41,38 @@ TEST_F(ScriptCallTest, TenThousandSequencesKeepTheStackHeight) {
     EXPECT_EQ(lua_gettop(L), top);
 }
 
+// A sequence started while another one gathers its arguments (a native function
+// asking the scripts for a value to pass on).
+TEST_F(ScriptCallTest, NestedSequencesAndDroppedLookups) {
+    run("T = {} function T.f(a, b) return a * 10 + b end function T.raise() error('inner') end");
+    const int top = lua_gettop(L);
+    ASSERT_TRUE(scripts_.getFunction("T.f"));
+    scripts_.pushInt(4);
+    ASSERT_TRUE(scripts_.getFunction("T.f"));
+    scripts_.pushInt(1);
+    scripts_.pushInt(2);
+    ASSERT_TRUE(scripts_.call(2, 1));
+    scripts_.pushInt(scripts_.popInt());
+    ASSERT_TRUE(scripts_.call(2, 1));
+    EXPECT_EQ(scripts_.popInt(), 52);
+    EXPECT_EQ(lua_gettop(L), top);
+
+    // The same with the inner call failing.
+    ASSERT_TRUE(scripts_.getFunction("T.f"));
+    scripts_.pushInt(4);
+    ASSERT_TRUE(scripts_.getFunction("T.raise"));
+    logOf([&] { EXPECT_FALSE(scripts_.call(0, 1)); });
+    scripts_.pushInt(scripts_.popInt());
+    ASSERT_TRUE(scripts_.call(2, 1));
+    EXPECT_EQ(scripts_.popInt(), 40);
+    EXPECT_EQ(lua_gettop(L), top);
+
+    // A lookup that is not followed by a call is dropped whole.
+    ASSERT_TRUE(scripts_.getFunction("T.f"));
+    scripts_.dropFunction();
+    EXPECT_EQ(lua_gettop(L), top);
+}
+
 TEST_F(ScriptCallTest, LookupByNameAndByHandle) {
     run("A = {['b.c'] = function() return 1 end, b = {c = function() return 2 end}} "
         "function g() return 3 end N = 5 E = {}");
