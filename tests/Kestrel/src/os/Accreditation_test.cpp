@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/MD5.h"
 #include "Kestrel/src/os/FileSystem.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
@@ -117,6 +118,16 @@ TEST_F(AccreditationTest, RegistryKeepsOrderAndDuplicates) {
     Accreditation::shutdownAccreditations();
     EXPECT_EQ(Accreditation::registeredCount(), 0u);
     EXPECT_EQ(Accreditation::accreditation(5), nullptr);
+}
+
+TEST_F(AccreditationTest, TheEngineLayerEmptiesTheRegistryWhenItGoes) {
+    Accreditation::registerAccreditation(1, "n", "1", "u", "t");
+    auto* layer = new KestrelPrivate();
+    layer->destroy();
+    layer->release();
+    EXPECT_EQ(Accreditation::registeredCount(), 0u);
+    // The saved file stays.
+    EXPECT_FALSE(folders_.readWritable(MD5("Accreditationn").toString()).empty());
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ TEST_F(ScriptSandboxTest, ScriptFilesComeOnlyFromTheTwoFolders) {
         std::string name;
     } cases[] = {
         {"../x.lua"},
+        {"/tmp/x.lua"},
         {"sub/../x.lua"},  // would stay inside, but ".." is refused whatever it names
         {outside_.file("x.lua")},
         {folders_.writable() + "/x.lua"},  // absolute, even inside
