@@ -1,6 +1,7 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/DemoScene.h"
+#include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/TestScene.h"
 #include "wren/nodes/Scene.h"
@@ -9,6 +10,7 @@ namespace {
 
 wren::Scene* makeDemo(const SceneSetup& setup) { return DemoScene::create(setup.fixedStep); }
 wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
+wren::Scene* makeParticles(const SceneSetup& setup) { return ParticlesScene::create(setup.fixedStep); }
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
 wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(setup.fixedStep); }
 
@@ -21,6 +23,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"quad", "the renderer's test quad", makeQuad},
         {"empty", "nothing but the clear colour", makeEmpty},
         {"script", "the sample script: modules, JSON, a timer ticking squares, one caught error", makeScript},
+        {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
     };
     return table;
 }
