@@ -7,6 +7,9 @@
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ListView.h"
+#include "wren/ui/PageView.h"
+#include "wren/ui/ScrollView.h"
 
 namespace wrenkit {
 
@@ -24,7 +27,10 @@ struct ColourDefaults {
     int end[3];
 };
 
-ColourDefaults defaultsFor(Widget*) {
+ColourDefaults defaultsFor(Widget* widget) {
+    if (dynamic_cast<wren::ui::PageView*>(widget)) return {{150, 150, 100}, {255, 255, 255}, {255, 150, 100}};
+    if (dynamic_cast<wren::ui::ListView*>(widget)) return {{150, 150, 255}, {255, 255, 255}, {150, 150, 255}};
+    if (dynamic_cast<wren::ui::ScrollView*>(widget)) return {{255, 150, 100}, {255, 255, 255}, {255, 150, 100}};
     return {{150, 200, 255}, {255, 255, 255}, {150, 200, 255}};
 }
 

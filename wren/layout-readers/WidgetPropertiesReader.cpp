@@ -12,6 +12,8 @@
 #include "wren/nodes/SpriteFrameCache.h"
 #include "wren/platform/DataFilePath.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ListView.h"
+#include "wren/ui/PageView.h"
 #include "wren/ui/Widget.h"
 
 namespace wrenkit {
@@ -30,6 +32,16 @@ WidgetPropertiesReader0300* WidgetPropertiesReader0300::create() {
 }
 
 void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child) {
+    if (auto* pages = dynamic_cast<wren::ui::PageView*>(parent)) {
+        // A page view holds panels only; anything else joins it as a plain child.
+        if (auto* page = dynamic_cast<wren::ui::Layout*>(child)) {
+            pages->addPage(page);
+            return;
+        }
+    } else if (auto* list = dynamic_cast<wren::ui::ListView*>(parent)) {
+        list->pushBackItem(child);
+        return;
+    }
     if (dynamic_cast<wren::ui::Layout*>(parent)) {
         parent->addChild(child);
         return;

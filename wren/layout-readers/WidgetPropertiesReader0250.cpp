@@ -16,10 +16,12 @@
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/LoadingBar.h"
+#include "wren/ui/ScrollView.h"
 #include "wren/ui/Slider.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextAtlas.h"
 #include "wren/ui/TextBMFont.h"
+#include "wren/ui/TextField.h"
 
 namespace wrenkit {
 
@@ -54,6 +56,9 @@ const Kind kKinds[] = {
     {"LabelAtlas", &make<TextAtlas>, &WidgetPropertiesReader0250::setLabelAtlasOptions},
     {"LabelBMFont", &make<TextBMFont>, &WidgetPropertiesReader0250::setLabelBMFontOptions},
     {"LoadingBar", &make<LoadingBar>, &WidgetPropertiesReader0250::setLoadingBarOptions},
+    {"ScrollView", &make<ScrollView>, &WidgetPropertiesReader0250::setScrollViewOptions},
+    {"DragPanel", &make<ScrollView>, &WidgetPropertiesReader0250::setScrollViewOptions},
+    {"TextField", &make<TextField>, &WidgetPropertiesReader0250::setTextFieldOptions},
     {"ImageView", &make<ImageView>, &WidgetPropertiesReader0250::setImageViewOptions},
     {"Panel", &make<Layout>, &WidgetPropertiesReader0250::setPanelOptions},
     {"Slider", &make<Slider>, &WidgetPropertiesReader0250::setSliderOptions},
@@ -274,11 +279,48 @@ void WidgetPropertiesReader0250::setSliderOptions(Widget* widget, const rapidjso
     setColorOptions(widget, options);
 }
 
+void WidgetPropertiesReader0250::setTextFieldOptions(Widget* widget, const rapidjson::Value& options) {
+    setWidgetOptions(widget, options);
+    auto* field = static_cast<TextField*>(widget);
+    JsonHelper* j = json();
+    if (const char* placeHolder = j->getStringValue(options, "placeHolder")) field->setPlaceHolder(placeHolder);
+    field->setText(j->getStringValue(options, "text", ""));
+    if (j->hasMember(options, "fontSize")) field->setFontSize(j->getIntValue(options, "fontSize"));
+    if (const char* font = j->getStringValue(options, "fontName")) {
+        if (WidgetReader::isFontAllowed(font)) field->setFontName(font);
+    }
+    if (j->hasMember(options, "touchSizeWidth") && j->hasMember(options, "touchSizeHeight")) {
+        field->setTouchSize(wren::Size(j->getFloatValue(options, "touchSizeWidth"), j->getFloatValue(options, "touchSizeHeight")));
+    }
+    const bool maxLength = j->getBooleanValue(options, "maxLengthEnable");
+    field->setMaxLengthEnabled(maxLength);
+    if (maxLength) field->setMaxLength(j->getIntValue(options, "maxLength"));
+    const bool password = j->getBooleanValue(options, "passwordEnable");
+    field->setPasswordEnabled(password);
+    if (password) {
+        if (const char* mask = j->getStringValue(options, "passwordStyleText")) field->setPasswordStyleText(mask);
+    }
+    setColorOptions(widget, options);
+}
+
+
+
+void WidgetPropertiesReader0250::setScrollViewOptions(Widget* widget, const rapidjson::Value& options) {
+    setPanelOptions(widget, options);
+    auto* view = static_cast<ScrollView*>(widget);
+    JsonHelper* j = json();
+    view->setInnerContainerSize(wren::Size(j->getFloatValue(options, "innerWidth"), j->getFloatValue(options, "innerHeight")));
+    view->setDirection(ScrollView::Direction(truncateToInt(j->getFloatValue(options, "direction"))));
+    view->setBounceEnabled(j->getBooleanValue(options, "bounceEnable"));
+    setColorOptions(widget, options);
+}
+
 void WidgetPropertiesReader0250::setPanelOptions(Widget* widget, const rapidjson::Value& options) {
     setWidgetOptions(widget, options);
     auto* panel = static_cast<Layout*>(widget);
     JsonHelper* j = json();
-    panel->setClippingEnabled(j->getBooleanValue(options, "clipAble"));
+    // A scroll view keeps its own clipping.
+    if (!dynamic_cast<ScrollView*>(widget)) panel->setClippingEnabled(j->getBooleanValue(options, "clipAble"));
     const bool scale9 = j->getBooleanValue(options, "backGroundScale9Enable");
     panel->setBackGroundImageScale9Enabled(scale9);
     const wren::Color3B solid(lowByte(options, "bgColorR"), lowByte(options, "bgColorG"), lowByte(options, "bgColorB"));

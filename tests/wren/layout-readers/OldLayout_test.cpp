@@ -9,8 +9,10 @@
 #include "wren/nodes/SpriteFrame.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ScrollView.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextAtlas.h"
+#include "wren/ui/TextField.h"
 
 namespace wren::ui {
 namespace {
@@ -76,6 +78,27 @@ TEST_F(OldLayoutTest, KindsImagesAndChildren) {
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->getString(), "");
     EXPECT_EQ(area->getFontSize(), 30);
+}
+
+TEST_F(OldLayoutTest, ScrollViewsKeepTheirClipping) {
+    const std::string tree = R"({"classname":"Panel","options":{},"children":[
+        {"classname":"ScrollView","options":{"name":"scroll","clipAble":false,"innerWidth":50,"innerHeight":60,
+            "direction":2.5,"bounceEnable":true}},
+        {"classname":"DragPanel","options":{"name":"drag","clipAble":false}},
+        {"classname":"Panel","options":{"name":"panel","clipAble":true}},
+        {"classname":"TextField","options":{"name":"field","maxLengthEnable":true,"maxLength":3,"text":"abcdef"}}]})";
+    Widget* root = loadJson("ui/old/scroll.ejson", layoutText(tree, "0.2.4.0"));
+    ASSERT_NE(root, nullptr);
+    auto* scroll = dynamic_cast<ScrollView*>(findWidgetByName(root, "scroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->isClippingEnabled());
+    EXPECT_EQ(scroll->getDirection(), ScrollView::Direction::HORIZONTAL);
+    EXPECT_TRUE(scroll->isBounceEnabled());
+    EXPECT_NE(dynamic_cast<ScrollView*>(findWidgetByName(root, "drag")), nullptr);
+    EXPECT_TRUE(static_cast<Layout*>(findWidgetByName(root, "panel"))->isClippingEnabled());
+    auto* field = dynamic_cast<TextField*>(findWidgetByName(root, "field"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getMaxLength(), 3);
 }
 
 TEST_F(OldLayoutTest, CharMapCellsAreInPixels) {
