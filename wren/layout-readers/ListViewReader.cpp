@@ -2,7 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/ui/ListView.h"
@@ -12,16 +11,7 @@ namespace wrenkit {
 using wren::ui::ListView;
 using wren::ui::ScrollView;
 
-namespace {
-const wren::ObjectFactory::TypeEntry s_type("ListViewReader", &ListViewReader::createInstance);
-}
-
-ListViewReader* ListViewReader::getInstance() {
-    static ListViewReader* instance = new ListViewReader();
-    return instance;
-}
-
-wren::Ref* ListViewReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(ListViewReader)
 
 void ListViewReader::readJsonOptions(wren::ui::Widget* widget, const rapidjson::Value& options) {
     ScrollViewReader::readJsonOptions(widget, options);

@@ -1,19 +1,9 @@
 #include "wren/layout-readers/PageViewReader.h"
 
-#include "wren/base/ObjectFactory.h"
 
 namespace wrenkit {
 
-namespace {
-const wren::ObjectFactory::TypeEntry s_type("PageViewReader", &PageViewReader::createInstance);
-}
-
-PageViewReader* PageViewReader::getInstance() {
-    static PageViewReader* instance = new PageViewReader();
-    return instance;
-}
-
-wren::Ref* PageViewReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(PageViewReader)
 
 void PageViewReader::readJsonOptions(wren::ui::Widget* widget, const rapidjson::Value& options) {
     LayoutReader::readJsonOptions(widget, options);

@@ -2,7 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/ui/ScrollView.h"
@@ -11,16 +10,7 @@ namespace wrenkit {
 
 using wren::ui::ScrollView;
 
-namespace {
-const wren::ObjectFactory::TypeEntry s_type("ScrollViewReader", &ScrollViewReader::createInstance);
-}
-
-ScrollViewReader* ScrollViewReader::getInstance() {
-    static ScrollViewReader* instance = new ScrollViewReader();
-    return instance;
-}
-
-wren::Ref* ScrollViewReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(ScrollViewReader)
 
 void ScrollViewReader::readJsonOptions(wren::ui::Widget* widget, const rapidjson::Value& options) {
     LayoutReader::readJsonOptions(widget, options);

@@ -2,7 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/ui/TextField.h"
@@ -12,16 +11,7 @@ namespace wrenkit {
 using wren::ui::TextField;
 using wren::ui::Widget;
 
-namespace {
-const wren::ObjectFactory::TypeEntry s_type("TextFieldReader", &TextFieldReader::createInstance);
-}
-
-TextFieldReader* TextFieldReader::getInstance() {
-    static TextFieldReader* instance = new TextFieldReader();
-    return instance;
-}
-
-wren::Ref* TextFieldReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(TextFieldReader)
 
 void TextFieldReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
     WidgetReader::readJsonOptions(widget, options);
@@ -51,12 +41,7 @@ void TextFieldReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader
                                         const BinaryLayoutNode* options) {
     auto* field = static_cast<TextField*>(widget);
     beginBinaryOptions(widget);
-    const BinaryLayoutNode* children = options->getChildArray(loader);
-    for (int i = 0; i < options->getChildCount(); ++i) {
-        const BinaryLayoutNode& child = children[i];
-        if (readCommonBinaryKey(widget, loader, child, true)) continue;
-        const char* key = child.getName(loader);
-        const char* value = child.getValue(loader);
+    readBinaryKeys(widget, loader, options, [&](const char* key, const char* value, const BinaryLayoutNode&) {
         if (isKey(key, "placeHolder")) {
             field->setPlaceHolder(value);
         } else if (isKey(key, "text")) {
@@ -78,7 +63,7 @@ void TextFieldReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader
         } else if (isKey(key, "passwordStyleText")) {
             field->setPasswordStyleText(value);
         }
-    }
+    });
     endBinaryOptions(widget);
 }
 

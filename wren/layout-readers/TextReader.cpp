@@ -2,7 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/layout-readers/JsonHelper.h"
@@ -33,12 +32,7 @@ void setFont(Text* text, const std::string& fontName) {
 
 }  // namespace
 
-TextReader* TextReader::getInstance() {
-    static TextReader* instance = new TextReader();
-    return instance;
-}
-
-wren::Ref* TextReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(TextReader)
 
 void TextReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
     WidgetReader::readJsonOptions(widget, options);
@@ -63,12 +57,7 @@ void TextReader::readJsonOptions(Widget* widget, const rapidjson::Value& options
 void TextReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* loader, const BinaryLayoutNode* options) {
     auto* text = static_cast<Text*>(widget);
     beginBinaryOptions(widget);
-    const BinaryLayoutNode* children = options->getChildArray(loader);
-    for (int i = 0; i < options->getChildCount(); ++i) {
-        const BinaryLayoutNode& child = children[i];
-        if (readCommonBinaryKey(widget, loader, child, true)) continue;
-        const char* key = child.getName(loader);
-        const char* value = child.getValue(loader);
+    readBinaryKeys(widget, loader, options, [&](const char* key, const char* value, const BinaryLayoutNode&) {
         if (isKey(key, "touchScaleEnable")) {
             text->setTouchScaleChangeEnabled(textToBool(value));
         } else if (isKey(key, "text")) {
@@ -86,7 +75,7 @@ void TextReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* loa
         } else if (isKey(key, "vAlignment")) {
             text->setTextVerticalAlignment(wren::TextVAlignment(textToInt(value)));
         }
-    }
+    });
     endBinaryOptions(widget);
 }
 

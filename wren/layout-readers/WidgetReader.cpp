@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "wren/base/Director.h"
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/layout-readers/JsonHelper.h"
@@ -19,18 +18,9 @@ namespace wrenkit {
 
 using wren::ui::Widget;
 
-namespace {
-const wren::ObjectFactory::TypeEntry s_type("WidgetReader", &WidgetReader::createInstance);
-}
-
 bool isKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 
-WidgetReader* WidgetReader::getInstance() {
-    static WidgetReader* instance = new WidgetReader();
-    return instance;
-}
-
-wren::Ref* WidgetReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(WidgetReader)
 
 int WidgetReader::textToInt(const char* text) { return textToIntClamped(text); }
 bool WidgetReader::textToBool(const char* text) { return textToInt(text) == 1; }
@@ -123,6 +113,44 @@ std::string WidgetReader::resolveResourcePath(const rapidjson::Value& resource, 
     if (type == 0) return wren::checkedDataFilePath(GUIReader::getInstance()->getFilePath() + text, "layout image");
     if (type == 1) return text;
     return std::string();
+}
+
+WidgetReader::ImageOption WidgetReader::jsonImage(const rapidjson::Value& options, const char* key) const {
+    const rapidjson::Value& resource = JsonHelper::getInstance()->getSubDictionary(options, key);
+    const int type = JsonHelper::getInstance()->getIntValue(resource, "resourceType");
+    return {resolveResourcePath(resource, "path", type), Widget::TextureResType(type)};
+}
+
+WidgetReader::ImageOption WidgetReader::binaryImage(const BinaryLayoutLoader* loader,
+                                                    const BinaryLayoutNode& resource) const {
+    const int type = binaryResourceType(loader, &resource);
+    return {resolveResourcePath(loader, &resource, type), Widget::TextureResType(type)};
+}
+
+wren::Rect WidgetReader::jsonCapInsets(const rapidjson::Value& options, float defaultWidth, float defaultHeight) {
+    JsonHelper* json = JsonHelper::getInstance();
+    return wren::Rect(json->getFloatValue(options, "capInsetsX"), json->getFloatValue(options, "capInsetsY"),
+                      json->getFloatValue(options, "capInsetsWidth", defaultWidth),
+                      json->getFloatValue(options, "capInsetsHeight", defaultHeight));
+}
+
+bool WidgetReader::readBinaryCapInset(const char* key, const char* value, wren::Rect& insets) {
+    if (isKey(key, "capInsetsX")) insets.origin.x = textToFloat(value);
+    else if (isKey(key, "capInsetsY")) insets.origin.y = textToFloat(value);
+    else if (isKey(key, "capInsetsWidth")) insets.size.width = textToFloat(value);
+    else if (isKey(key, "capInsetsHeight")) insets.size.height = textToFloat(value);
+    else return false;
+    return true;
+}
+
+void WidgetReader::readBinaryKeys(Widget* widget, const BinaryLayoutLoader* loader, const BinaryLayoutNode* options,
+                                  const OwnKey& ownKey) {
+    const BinaryLayoutNode* children = options->getChildArray(loader);
+    for (int i = 0; i < options->getChildCount(); ++i) {
+        const BinaryLayoutNode& child = children[i];
+        if (readCommonBinaryKey(widget, loader, child, true)) continue;
+        ownKey(child.getName(loader), child.getValue(loader), child);
+    }
 }
 
 bool WidgetReader::isFontAllowed(const std::string& fontName) {
