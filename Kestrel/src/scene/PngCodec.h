@@ -11,7 +11,7 @@ public:
     // larger texture, and a few hundred bytes of PNG must not ask for gigabytes.
     static constexpr uint32_t kMaxSide = 4096;
 
-    // Registers itself in the codec registry.
+    // Registers itself in the codec registry, which keeps it: make it with new.
     PngCodec();
     ~PngCodec() override = default;
 

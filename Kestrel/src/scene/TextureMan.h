@@ -82,6 +82,9 @@ public:
     size_t cachedCount() const { return textures_.size(); }
     bool isCached(const HashString& name) const { return textures_.count(name.id()) != 0; }
     size_t workerCount() const { return workers_.size(); }
+    // Surfaces waiting for the worker, and decoded ones waiting for their upload.
+    size_t pendingCount() const { return pendingCount_.load(std::memory_order_acquire); }
+    size_t decodedCount() const { return loadedCount_.load(std::memory_order_acquire); }
 
     Listener* mListener = nullptr;
 

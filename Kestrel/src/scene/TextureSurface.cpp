@@ -108,7 +108,7 @@ bool TextureSurface::loadData(XFile& file) {
     const size_t length = file.length();
     uint8_t headerBytes[wren::TextureFileHeader::kSize];
     wren::TextureFileHeader header;
-    if (length >= sizeof headerBytes && file.read(headerBytes, 1, sizeof headerBytes) == sizeof headerBytes &&
+    if (length >= sizeof headerBytes && file.read(headerBytes, sizeof headerBytes, 1) == sizeof headerBytes &&
         wren::readTextureFileHeader(headerBytes, sizeof headerBytes, header) &&
         header.magic == wren::TextureFileHeader::kMagic) {
         const char* why = nullptr;
@@ -117,7 +117,7 @@ bool TextureSurface::loadData(XFile& file) {
             return false;
         }
         auto* texels = static_cast<uint8_t*>(allocMemory(size_t(header.dataSize) + 1));
-        if (!texels || file.read(texels, 1, header.dataSize) != header.dataSize) {
+        if (!texels || file.read(texels, header.dataSize, 1) != header.dataSize) {
             freeMemory(texels);
             Logger::instance()->error("kestrel", "texture file %s could not be read", name_.c_str());
             return false;
@@ -129,7 +129,7 @@ bool TextureSurface::loadData(XFile& file) {
     if (!file.seek(0, SEEK_SET)) return false;
     auto* bytes = static_cast<uint8_t*>(allocMemory(length + 1));
     if (!bytes) return false;
-    const size_t got = file.read(bytes, 1, length);
+    const size_t got = file.read(bytes, length, 1);
     bool decoded = false;
     for (size_t i = 0; !decoded; ++i) {
         ImageCodec* codec = ImageCodec::getCodec(i);
@@ -139,6 +139,27 @@ bool TextureSurface::loadData(XFile& file) {
     freeMemory(bytes);
     if (!decoded) Logger::instance()->error("kestrel", "texture file %s could not be decoded", name_.c_str());
     return decoded;
+}
+
+TextureSurface::UploadPlan TextureSurface::uploadPlan(const wren::TextureFileHeader& header) {
+    UploadPlan plan;
+    plan.width = header.width;
+    plan.height = header.height;
+    if (isCompressed(header.format)) {
+        plan.compressed = true;
+        plan.internalFormat = compressedFormat(header.format);
+        if (isDoubleHeightFormat(header.format)) plan.height *= 2;
+        plan.imageSize = static_cast<int32_t>(header.dataSize);
+        return plan;
+    }
+    switch (header.format) {
+    case TEX_RGBA8888: plan.format = GL_RGBA; plan.type = GL_UNSIGNED_BYTE; break;
+    case TEX_RGBA4444: plan.format = GL_RGBA; plan.type = GL_UNSIGNED_SHORT_4_4_4_4; break;
+    case TEX_RGB888: plan.format = GL_RGB; plan.type = GL_UNSIGNED_BYTE; break;
+    default: break;  // refused by the GL: the name stays without image
+    }
+    plan.internalFormat = plan.format;
+    return plan;
 }
 
 bool TextureSurface::upload() {
@@ -154,23 +175,13 @@ bool TextureSurface::upload() {
     // Rows are tightly packed whatever their width (an RGB row need not fill a word).
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
-    const GLsizei width = header_.width;
-    const GLsizei height = header_.height;
-    const uint32_t format = header_.format;
-    if (isCompressed(format)) {
-        glCompressedTexImage2D(GL_TEXTURE_2D, 0, compressedFormat(format), width,
-                               isDoubleHeight() ? height * 2 : height, 0, static_cast<GLsizei>(header_.dataSize),
+    const UploadPlan plan = uploadPlan(header_);
+    if (plan.compressed) {
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, plan.internalFormat, plan.width, plan.height, 0, plan.imageSize,
                                data_);
     } else {
-        GLenum glFormat = 0;
-        GLenum type = 0;
-        switch (format) {
-        case TEX_RGBA8888: glFormat = GL_RGBA; type = GL_UNSIGNED_BYTE; break;
-        case TEX_RGBA4444: glFormat = GL_RGBA; type = GL_UNSIGNED_SHORT_4_4_4_4; break;
-        case TEX_RGB888: glFormat = GL_RGB; type = GL_UNSIGNED_BYTE; break;
-        default: break;  // refused by the GL: the name stays without image
-        }
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, type, data_);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(plan.internalFormat), plan.width, plan.height, 0,
+                     plan.format, plan.type, data_);
     }
     Logger::instance()->info("kestrel", "load texture file: %s, <TexId: %u>, <%d, %d>", name_.c_str(), texId_,
                              int(header_.width), int(header_.height));

@@ -51,6 +51,19 @@ public:
     bool hasTexels() const { return data_ != nullptr; }
     const uint8_t* texels() const { return data_; }
 
+    // The GL call that uploads texels of a header: the compressed or the plain one,
+    // with its formats and size.
+    struct UploadPlan {
+        bool compressed = false;
+        uint32_t internalFormat = 0;
+        uint32_t format = 0;
+        uint32_t type = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t imageSize = 0;
+    };
+    static UploadPlan uploadPlan(const wren::TextureFileHeader& header);
+
     static bool isDoubleHeightFormat(uint32_t format) {
         return format == TEX_COMPRESSED_4_DOUBLE || format == TEX_PVRTC_RGB_4BPP_DOUBLE;
     }
