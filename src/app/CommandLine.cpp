@@ -23,10 +23,9 @@ bool parseFrameCount(const std::string& text, int& out) {
     return true;
 }
 
-// This file lives in <source root>/src/app/.
-std::filesystem::path sourceRoot() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-}
+// The build names the source root; the file's own path may be relative to the build
+// folder, which says nothing once the program runs elsewhere.
+std::filesystem::path sourceRoot() { return std::filesystem::path(SKYFORT_SOURCE_ROOT); }
 
 std::filesystem::path executableDirectory() {
     std::error_code ec;

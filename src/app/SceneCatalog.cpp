@@ -1,6 +1,7 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/DemoScene.h"
+#include "src/app/KestrelScene.h"
 #include "src/app/TestScene.h"
 #include "wren/nodes/Scene.h"
 
@@ -9,6 +10,7 @@ namespace {
 wren::Scene* makeDemo(const SceneSetup& setup) { return DemoScene::create(setup.fixedStep); }
 wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
+wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -18,6 +20,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"demo", "a ship from a sprite sheet under an eased move (the default)", makeDemo},
         {"quad", "the renderer's test quad", makeQuad},
         {"empty", "nothing but the clear colour", makeEmpty},
+        {"kestrel", "the engine layer's own scene: sprite, image and progress bar from a node file", makeKestrel},
     };
     return table;
 }
