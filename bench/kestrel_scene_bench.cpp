@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Kestrel/src/common/Allocator.h"
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/scene/PngCodec.h"
 #include "Kestrel/src/scene/SceneManager.h"
@@ -49,6 +50,14 @@ public:
 
 std::string text(const wren::test::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// prefix + n + suffix (built by appending: GCC 12 misreads "literal" + to_string).
+std::string numbered(const char* prefix, int n, const char* suffix = "") {
+    std::string out(prefix);
+    out += std::to_string(n);
+    out += suffix;
+    return out;
+}
+
 // The scene, made once: files in a temporary bundle, the manager without the
 // facade's timer (the benchmark ticks it), textures uploaded before the first tick.
 struct Scene {
@@ -66,12 +75,12 @@ struct Scene {
         std::string library = "<AnimationLib>";
         for (int t = 0; t < kTextures; ++t) {
             wren::test::Bytes rgba(32 * 32 * 4, uint8_t(60 * t + 30));
-            bundle.write("scene/t" + std::to_string(t) + ".png", text(wren::test::makeRgbaPng(32, 32, rgba)));
-            library += "<set id=\"s" + std::to_string(t) + "\">";
+            bundle.write(numbered("scene/t", t, ".png"), text(wren::test::makeRgbaPng(32, 32, rgba)));
+            library += numbered("<set id=\"s", t, "\">");
             for (int f = 0; f < 3; ++f) {
                 const std::string u0 = std::to_string(f / 3.0f);
                 const std::string u1 = std::to_string((f + 1) / 3.0f);
-                library += "<frame file=\"t" + std::to_string(t) + ".png\" time=\"100\" v0=\"" + u0 + ", 0\" v1=\"" +
+                library += numbered("<frame file=\"t", t, ".png\" time=\"100\" v0=\"") + u0 + ", 0\" v1=\"" +
                            u0 + ", 1\" v2=\"" + u1 + ", 1\" v3=\"" + u1 +
                            ", 0\" p0=\"0, 0\" p1=\"0, 1\" p2=\"1, 1\" p3=\"1, 0\"/>";
             }
@@ -85,7 +94,8 @@ struct Scene {
         auto* camera = static_cast<kestrel::WrenCamera*>(manager->getCamera());
         camera->setEye(0, 0, 30);
         for (int t = 0; t < kTextures; ++t) {
-            kestrel::TextureMan::instance()->getTexture(("scene/t" + std::to_string(t) + ".png").c_str());
+            const std::string set = numbered("s", t);
+            kestrel::TextureMan::instance()->getTexture(numbered("scene/t", t, ".png").c_str());
             kestrel::ref_ptr<kestrel::Node2D> group = manager->createNode2D("g", kestrel::Node2D::KIND_NODE);
             group->setLayer(0);
             manager->rootNode()->addChild(group.get());
@@ -95,7 +105,7 @@ struct Scene {
                 const float x = float(i % 25) - 12.0f;
                 const float y = float(i / 25) - 10.0f + float(t) * 0.25f;
                 sprite->vertices() = {{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}};
-                sprite->setAnimation("s" + std::to_string(t));
+                sprite->setAnimation(set);
                 sprite->setFrame(0, 3);
                 sprite->play(false, -1);
                 group->addChild(sprite);
@@ -165,7 +175,8 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
 }
 
 // libpng alone over the same bytes: rows straight into one buffer, nothing else.
-bool plainRead(const std::string& bytes, std::vector<uint8_t>& pixels) {
+// `fresh` takes a new block of the layer's allocator for every image instead.
+bool plainRead(const std::string& bytes, std::vector<uint8_t>& pixels, bool fresh = false) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_bytep* volatile rows = nullptr;
@@ -180,12 +191,19 @@ bool plainRead(const std::string& bytes, std::vector<uint8_t>& pixels) {
     png_read_update_info(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
-    pixels.resize(rowBytes * height);
+    uint8_t* out = nullptr;
+    if (fresh) {
+        out = static_cast<uint8_t*>(kestrel::allocMemory(rowBytes * height));
+    } else {
+        pixels.resize(rowBytes * height);
+        out = pixels.data();
+    }
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-    for (png_uint_32 i = 0; i < height; ++i) rows[i] = pixels.data() + i * rowBytes;
+    for (png_uint_32 i = 0; i < height; ++i) rows[i] = out + i * rowBytes;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
     std::free(rows);
+    if (fresh) kestrel::freeMemory(out);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
@@ -221,6 +239,18 @@ void BM_PlainLibpng(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kPicture * kPicture * 4);
 }
 BENCHMARK(BM_PlainLibpng)->Unit(benchmark::kMillisecond);
+
+// The same, into a new block of the layer's allocator each time, as the codec must
+// (the texels go to the texture surface): blocks this large are mapped afresh.
+void BM_PlainLibpngIntoLayerMemory(benchmark::State& state) {
+    const std::string& png = picturePng();
+    std::vector<uint8_t> unused;
+    for (auto _ : state) {
+        if (!plainRead(png, unused, true)) state.SkipWithError("decode failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPicture * kPicture * 4);
+}
+BENCHMARK(BM_PlainLibpngIntoLayerMemory)->Unit(benchmark::kMillisecond);
 
 // Both in turn, so that a busy machine slows them alike: the codec's time over
 // libpng's is the figure to hold within 1.10.

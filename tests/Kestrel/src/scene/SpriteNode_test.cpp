@@ -222,6 +222,46 @@ TEST_F(SpriteNodeTest, KeepFrameParentFollowsASpriteParentOnly) {
     EXPECT_EQ(orphan->getCurFrame(), 0);
 }
 
+// Counts what it is asked and answers as told.
+class Culler : public ISceneRenderCull {
+public:
+    explicit Culler(bool answer) : answer_(answer) {}
+    bool cull(Node2D* node) override {
+        asked.push_back(node->getName());
+        return answer_;
+    }
+    std::vector<std::string> asked;
+
+private:
+    bool answer_;
+};
+
+TEST_F(SpriteNodeTest, ACullerDecidesWhatAVisitDraws) {
+    ref_ptr<SpriteNode> parent = sprite();
+    ref_ptr<SpriteNode> child = sprite(R"(<node t="scene2d.sprite" id="kid">
+        <sprite v0="-1, -1" v1="-1, 1" v2="1, 1" v3="1, -1"><animation ref="three"/></sprite></node>)");
+    parent->addChild(child.get());
+    draw(parent.get());  // uploads the textures
+    struct Case {
+        bool answer;
+        std::vector<std::string> asked;
+        size_t drawn;
+    } cases[] = {
+        // Kept: drawn, then asked again by the walk into the children.
+        {false, {"s", "s", "kid", "kid"}, 2},
+        {true, {"s"}, 0},
+    };
+    for (const Case& c : cases) {
+        Culler culler(c.answer);
+        test::RecordingRender recorder;
+        ISceneRender* previous = manager_->setCurrentRender(&recorder);
+        parent->visit(&culler);
+        manager_->setCurrentRender(previous);
+        EXPECT_EQ(culler.asked, c.asked) << c.answer;
+        EXPECT_EQ(recorder.calls.size(), c.drawn) << c.answer;
+    }
+}
+
 TEST_F(SpriteNodeTest, ASpriteElementNeedsFourCorners) {
     std::string log = capturedStderr([&] {
         EXPECT_FALSE(sprite(R"(<node t="scene2d.sprite" id="three"><sprite v0="0, 0" v1="0, 1" v2="1, 1"/></node>)"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Kestrel/src/scene/ImageNode.h"
+#include "Kestrel/src/scene/SplineNode.h"
 #include "Kestrel/src/scene/TextureSurface.h"
 #include "Kestrel/src/scene/WrenCamera.h"
 #include "Kestrel/src/scene/WrenUIRender.h"
@@ -223,6 +224,32 @@ TEST_F(WrenRenderTest, TheScenesQuadLiesUnderTheEnginesLayer) {
     EXPECT_TRUE(near(centre, Color{127, 0, 128, 191})) << centre;
     const Color outside = rgbaAt(cx + unit + 6, cy);
     EXPECT_TRUE(near(outside, Color{0, 0, 128, 191})) << outside;
+}
+
+TEST_F(WrenRenderTest, ASplineOfFivePointsDrawsTwoSegments) {
+    camera()->setEye(0, 0, 10);
+    ref_ptr<Node2D> node = manager_->createNode2D("route", 5);
+    auto* spline = static_cast<SplineNode*>(node.get());
+    // p0-p1 along the bottom, p2-p3 along the top, p4 alone; p1-p2 is a gap.
+    for (const Vector2F& p : {Vector2F(-3, -2), Vector2F(3, -2), Vector2F(3, 2), Vector2F(-3, 2), Vector2F(0, 0)}) {
+        spline->addVertex(p);
+    }
+    spline->setColor(ColorI(0, 255, 0, 255));
+    spline->setLayer(0);
+    manager_->rootNode()->addChild(spline);
+    tick(40);
+    ASSERT_EQ(render_->batches().size(), 1u);
+    EXPECT_EQ(render_->batches()[0].second, 4u);
+    frame(nullptr);
+    auto pixel = [&](float x, float y) {
+        Vector2F screen;
+        manager_->toScreen({x, y}, screen);
+        return rgbaAt(int(screen.x + 0.5f), int(screen.y + 0.5f));
+    };
+    EXPECT_EQ(pixel(0, -2), (Color{0, 255, 0, 255})) << "p0-p1";
+    EXPECT_EQ(pixel(0, 2), (Color{0, 255, 0, 255})) << "p2-p3";
+    EXPECT_EQ(pixel(3, 0), (Color{0, 0, 0, 255})) << "no segment from p1 to p2";
+    EXPECT_EQ(pixel(-3, 0), (Color{0, 0, 0, 255})) << "nor back to the start";
 }
 
 TEST_F(WrenRenderTest, AUIRendererDrawsItsSubtreeInsideItsWidget) {
