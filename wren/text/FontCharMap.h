@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "wren/text/Font.h"
+
+namespace wren {
+
+class Texture2D;
+
+// A char map as a font: one image divided into equal cells, one character a cell in
+// code order from a first character, left to right and top to bottom.
+class FontCharMap : public Font {
+public:
+    // From a property list ("textureFilename", "itemWidth", "itemHeight", "firstChar");
+    // autoreleased, null when its image cannot be loaded.
+    static FontCharMap* create(const std::string& plistFile);
+    // Cell sizes in points; null when the image cannot be loaded.
+    static FontCharMap* create(const std::string& imageFile, int itemWidth, int itemHeight, int startChar);
+    static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startChar);
+
+    FontAtlas* createFontAtlas() override;
+    // No kerning: zeros.
+    std::vector<int> getHorizontalKernings(const std::u16string& text) const override;
+
+    int getItemWidth() const { return itemWidth_; }
+    int getItemHeight() const { return itemHeight_; }
+    int getStartChar() const { return mapStartChar_; }
+
+private:
+    FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startChar)
+        : texture_(texture), mapStartChar_(startChar), itemWidth_(itemWidth), itemHeight_(itemHeight) {}
+
+    // Kept by the texture cache (or by its creator), not here.
+    Texture2D* texture_;
+    int mapStartChar_;
+    int itemWidth_;
+    int itemHeight_;
+};
+
+}  // namespace wren
