@@ -9,8 +9,10 @@
 #include "Kestrel/src/scene/ProgressNode.h"
 #include "Kestrel/src/scene/SceneManager.h"
 #include "Kestrel/src/scene/SpriteNode.h"
+#include "Kestrel/src/scene/StaticTextNode.h"
 #include "Kestrel/src/scene/TextureMan.h"
 #include "Kestrel/src/scene/WrenCamera.h"
+#include "wren/platform/linux/SystemFontLinux.h"
 
 namespace {
 
@@ -104,6 +106,12 @@ void KestrelScene::dressSample() {
             bar->setBarTexCoord(i, uvs[i]);
         }
         bar->setPercent(kBarPercent);
+    }
+    if (auto* title = dynamic_cast<kestrel::StaticTextNode*>(sample_->findChildByName("title"))) {
+        title->setFontName(wren::platform::findFontFile(kTitleFont), true);
+        title->setFontSize(kTitleSize);
+        title->setText(kTitle);
+        title->setEnableShadow(true);
     }
 }
 

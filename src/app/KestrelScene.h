@@ -9,8 +9,8 @@ class Node2D;
 }
 
 // The engine layer's own scene under an empty engine scene: the sample node file
-// (an animated sprite, an image and a progress bar) drawn through the director's
-// render hook with the layer's perspective camera.
+// (an animated sprite, an image, a progress bar and a title) drawn through the
+// director's render hook with the layer's perspective camera.
 //
 // The scene brings the engine layer up when it is made and takes it down when it
 // leaves the stage. In fixed-step mode the layer's scene advances 40 ms for every
@@ -28,6 +28,10 @@ public:
     static constexpr float kShipX = -5.0f, kShipY = 1.0f;
     static constexpr float kCrateX = 2.0f, kCrateY = 1.0f, kCrateHalf = 1.5f;
     static constexpr float kBarX = 0.0f, kBarY = -3.0f, kBarWidth = 8.0f, kBarHeight = 0.8f, kBarPercent = 0.6f;
+    static constexpr float kTitleY = 3.5f, kTitleSize = 64.0f;
+    static constexpr const char* kTitle = "Kestrel";
+    // The device's font the title is set in.
+    static constexpr const char* kTitleFont = "DejaVuSans";
 
     // Null when the engine layer or the sample cannot be brought up.
     static KestrelScene* create(bool fixedStep);

@@ -20,7 +20,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"demo", "a ship from a sprite sheet under an eased move (the default)", makeDemo},
         {"quad", "the renderer's test quad", makeQuad},
         {"empty", "nothing but the clear colour", makeEmpty},
-        {"kestrel", "the engine layer's own scene: sprite, image and progress bar from a node file", makeKestrel},
+        {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
     };
     return table;
 }

@@ -12,6 +12,7 @@
 #include "Kestrel/src/scene/ProgressNode.h"
 #include "Kestrel/src/scene/SplineNode.h"
 #include "Kestrel/src/scene/SpriteNode.h"
+#include "Kestrel/src/scene/StaticTextNode.h"
 #include "Kestrel/src/scene/StreakNode.h"
 #include "Kestrel/src/scene/UVImageNode.h"
 #include "Kestrel/src/scene/WrenRender.h"
@@ -41,6 +42,7 @@ const NodeKind kNodeKinds[] = {
     {"scene2d.sprite", Node2D::KIND_SPRITE, makeNode<SpriteNode>},
     {"scene2d.image", Node2D::KIND_IMAGE, makeNode<ImageNode>},
     {"scene2d.progress", Node2D::KIND_PROGRESS, makeNode<ProgressNode>},
+    {"scene2d.text", Node2D::KIND_TEXT, makeNode<StaticTextNode>},
     {nullptr, Node2D::KIND_SPLINE, makeNode<SplineNode>},
     {"scene2d.uvimage", Node2D::KIND_UVIMAGE, makeNode<UVImageNode>},
     {"scene2d.streaknode", -1, makeNode<StreakNode>},

@@ -28,7 +28,8 @@ std::string show(std::array<uint8_t, 4> c) {
 }
 
 // `skyfort --headless --scene kestrel --frames 30 --screenshot kestrel.png`: the sample
-// node file drawn by the engine layer under the engine's (empty) scene.
+// node file (sprite, image, progress bar, text) drawn by the engine layer under the
+// engine's (empty) scene.
 TEST(KestrelSceneProgram, ShowsTheSampleSceneOfTheEngineLayer) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     wren::test::TempDir dir;
@@ -60,6 +61,27 @@ TEST(KestrelSceneProgram, ShowsTheSampleSceneOfTheEngineLayer) {
         const std::array<uint8_t, 4> got = at(c.x, c.y);
         EXPECT_TRUE(near(got, c.colour)) << c.what << ": " << show(got);
     }
+
+    // The title: white letters with their black shadow, centred over the scene.
+    int white = 0;
+    int black = 0;
+    int leftOfCentre = 0;
+    const wren::Vec2 from = KestrelScene::pixelOf(-3, KestrelScene::kTitleY - 0.6f, w, h);
+    const wren::Vec2 to = KestrelScene::pixelOf(3, KestrelScene::kTitleY + 0.6f, w, h);
+    for (int y = int(from.y); y < int(to.y); ++y) {
+        for (int x = int(from.x); x < int(to.x); ++x) {
+            const std::array<uint8_t, 4> c = picture.atScene(float(x), float(y));
+            if (near(c, {255, 255, 255, 255}, 8)) {
+                ++white;
+                if (x < w / 2) ++leftOfCentre;
+            }
+            if (near(c, {0, 0, 0, 255}, 8)) ++black;
+        }
+    }
+    EXPECT_GT(white, 300) << "letters";
+    EXPECT_GT(black, 50) << "shadow";
+    EXPECT_GT(leftOfCentre, white / 3) << "centred, not starting at the middle";
+    EXPECT_LT(leftOfCentre, white * 2 / 3);
 
     // The bar is filled to 60 % of its width.
     const float filledEnd = KestrelScene::kBarX - KestrelScene::kBarWidth / 2 + KestrelScene::kBarWidth * KestrelScene::kBarPercent;
