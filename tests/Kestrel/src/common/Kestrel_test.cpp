@@ -10,6 +10,7 @@
 #include "Kestrel/src/common/MutiLanguageSet.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/os/TaskMan.h"
+#include "tests/Kestrel/src/common/LayerView.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
@@ -154,18 +155,6 @@ TEST_F(EventDispatchTest, ChangesDuringARound) {
 
 // ---- the facade over the real director ---------------------------------------------
 
-class TestView : public wren::GLView {
-public:
-    static TestView* create() {
-        auto* view = new TestView();
-        view->setFrameSize(wren::test::HeadlessGL::kWidth, wren::test::HeadlessGL::kHeight);
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {}
-    void end() override {}
-};
-
 class KestrelFacadeTest : public wren::test::GLTest {
 protected:
     void SetUp() override {
@@ -173,7 +162,7 @@ protected:
         if (IsSkipped()) return;
         folders_.clear();
         director_ = wren::Director::getInstance();
-        director_->setOpenGLView(TestView::create());
+        director_->setOpenGLView(test::LayerView::create());
     }
     void TearDown() override {
         Kestrel::destroy();

@@ -14,6 +14,7 @@
 #include "Kestrel/src/scene/ISceneRender.h"
 #include "Kestrel/src/scene/SceneManager.h"
 #include "Kestrel/src/scene/TextureMan.h"
+#include "tests/Kestrel/src/common/LayerView.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
@@ -98,19 +99,6 @@ inline std::string rawTexture(uint16_t width, uint16_t height, uint32_t format, 
     return text(wren::test::textureRecord(width, height, format, texels, magic));
 }
 
-// A GL view of the shared context's size that presents nothing.
-class SceneView : public wren::GLView {
-public:
-    static SceneView* create() {
-        auto* view = new SceneView();
-        view->setFrameSize(wren::test::HeadlessGL::kWidth, wren::test::HeadlessGL::kHeight);
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {}
-    void end() override {}
-};
-
 // The engine layer over the real director, its clock moved by the test. Files go to
 // the shared temporary bundle; the layer and the texture cache are torn down after
 // each test.
@@ -121,7 +109,7 @@ protected:
         if (IsSkipped()) return;
         folders_.clear();
         director_ = wren::Director::getInstance();
-        director_->setOpenGLView(SceneView::create());
+        director_->setOpenGLView(LayerView::create());
         ASSERT_TRUE(folders_.writeBundle("datafiles/xapp.cfg",
                                          "<Kestrel fps=\"60\"><MutiLanuage value=\"datafiles/language\"/></Kestrel>"));
         ASSERT_TRUE(Kestrel::create("datafiles/xapp.cfg"));
@@ -154,6 +142,19 @@ protected:
     wren::test::FakeClock clock_;
     const TestFolders& folders_ = TestFolders::get();
     wren::Director* director_ = nullptr;
+};
+
+// The layer with its scene manager brought up from an empty configuration.
+class SceneTest : public LayerTest {
+protected:
+    void SetUp() override {
+        LayerTest::SetUp();
+        if (IsSkipped()) return;
+        manager_ = initScene();
+        ASSERT_NE(manager_, nullptr);
+    }
+
+    SceneManager* manager_ = nullptr;
 };
 
 }  // namespace kestrel::test

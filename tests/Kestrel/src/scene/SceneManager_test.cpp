@@ -17,15 +17,8 @@ namespace {
 
 using test::capturedStderr;
 
-class SceneManagerTest : public test::LayerTest {
+class SceneManagerTest : public test::SceneTest {
 protected:
-    void SetUp() override {
-        test::LayerTest::SetUp();
-        if (IsSkipped()) return;
-        manager_ = initScene();
-        ASSERT_NE(manager_, nullptr);
-    }
-
     // An image node with a square of its own texture, under the root.
     ImageNode* image(const std::string& name, int layer, int z) {
         const std::string file = "tex/" + name + ".png";
@@ -47,7 +40,6 @@ protected:
         return out;
     }
 
-    SceneManager* manager_ = nullptr;
 };
 
 TEST_F(SceneManagerTest, NodeFilesBuildTheirTreeByType) {

@@ -27,17 +27,11 @@ private:
     std::string last_;
 };
 
-class StaticTextNodeTest : public test::LayerTest {
+class StaticTextNodeTest : public test::SceneTest {
 protected:
-    void SetUp() override {
-        test::LayerTest::SetUp();
-        if (IsSkipped()) return;
-        manager_ = initScene();
-        ASSERT_NE(manager_, nullptr);
-    }
     void TearDown() override {
         director_->setMutiLanguageVisitor(nullptr);
-        test::LayerTest::TearDown();
+        test::SceneTest::TearDown();
     }
 
     ref_ptr<StaticTextNode> text(const std::string& font, bool trueType, float size = 40) {
@@ -64,7 +58,6 @@ protected:
         return {lo->x, hi->x};
     }
 
-    SceneManager* manager_ = nullptr;
 };
 
 TEST_F(StaticTextNodeTest, TwoGlyphsFortyPointsWideAreCentredInSceneUnits) {

@@ -25,13 +25,11 @@ bool near(Color got, Color want, int tolerance = 2) {
            std::abs(got.b - want.b) <= tolerance && std::abs(got.a - want.a) <= tolerance;
 }
 
-class WrenRenderTest : public test::LayerTest {
+class WrenRenderTest : public test::SceneTest {
 protected:
     void SetUp() override {
-        test::LayerTest::SetUp();
+        test::SceneTest::SetUp();
         if (IsSkipped()) return;
-        manager_ = initScene();
-        ASSERT_NE(manager_, nullptr);
         render_ = manager_->mainRender();
         wren::GL::invalidateStateCache();
     }
@@ -63,7 +61,6 @@ protected:
     }
     WrenCamera* camera() { return static_cast<WrenCamera*>(manager_->getCamera()); }
 
-    SceneManager* manager_ = nullptr;
     WrenRender* render_ = nullptr;
     const Vector2F quad_[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 };
