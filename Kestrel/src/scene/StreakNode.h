@@ -21,6 +21,7 @@ public:
 
     // Both lists get exactly n entries.
     void resizeVertex(int n);
+    using Renderable::setVertex;
     // The next point: its position goes to the first entry past the points in use
     // (or is appended), its texture coordinate to `index` (callers pass the point
     // count); an index outside the list leaves the texture coordinates alone.

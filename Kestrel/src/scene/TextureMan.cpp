@@ -12,16 +12,18 @@ namespace kestrel {
 void TextureManWorkQueue::run() {
     if (!man_) return;
     for (;;) {
+        // The flag is read before the queue: whatever was queued before the stop
+        // request is then seen, and decoded, before the worker leaves.
+        const bool stopping = !man_->isRunning();
         if (ITextureSurface* surface = man_->popPending()) {
             surface->loadData();
             man_->pushLoaded(surface);
             continue;
         }
-        // The running flag is only looked at with nothing queued, so a stop still lets
-        // everything queued be decoded. Idle, the worker naps rather than spins: a
-        // texture waits at most this long, against an upload period of 40 ms.
+        if (stopping) break;
+        // Idle, the worker naps rather than spins: a texture waits at most this long,
+        // against an upload period of 40 ms.
         Task::sleep(1);
-        if (!man_->isRunning()) break;
     }
 }
 

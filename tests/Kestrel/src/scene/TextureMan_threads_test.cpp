@@ -111,6 +111,23 @@ TEST_F(TextureManAsyncTest, StoppingFinishesTheQueueAndALaterLoadStartsAWorkerAg
     EXPECT_NE(man_->getTexture("tex/after.png")->getTextureId(), 0u);
 }
 
+TEST_F(TextureManAsyncTest, ALoadQueuedJustBeforeTheStopIsStillDecoded) {
+    for (int i = 0; i < 5; ++i) {
+        const std::string warm = "tex/warm" + std::to_string(i) + ".png";
+        const std::string late = "tex/late" + std::to_string(i) + ".png";
+        ASSERT_TRUE(write(warm, test::solidPng(2, 2, 1, 1, 1)));
+        ASSERT_TRUE(write(late, test::solidPng(2, 2, 2, 2, 2)));
+        man_->loadTextureAsync(HashString(warm));
+        ASSERT_TRUE(decoded(1));  // the worker now idles between looks at the queue
+        man_->loadTextureAsync(HashString(late));
+        man_->stopWorkQueue();
+        EXPECT_EQ(man_->pendingCount(), 0u) << i;
+        EXPECT_EQ(man_->decodedCount(), 2u) << i;
+        tick(40);
+    }
+    EXPECT_EQ(listener_.loaded.size(), 10u);
+}
+
 TEST_F(TextureManAsyncTest, ShuttingDownWaitsForTheWorker) {
     for (int i = 0; i < 8; ++i) {
         const std::string name = "tex/s" + std::to_string(i) + ".png";
