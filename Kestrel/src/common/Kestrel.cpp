@@ -7,6 +7,7 @@
 #include "Kestrel/src/common/MutiLanguageSet.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/common/XmlFile.h"
+#include "Kestrel/src/os/Accreditation.h"
 #include "Kestrel/src/os/TaskMan.h"
 #include "Kestrel/src/scene/SceneManager.h"
 #include "Kestrel/src/scene/TextureMan.h"
@@ -119,6 +120,7 @@ void KestrelPrivate::destroy() {
     // Deleting the manager does not wait for threads still running.
     taskMan_ = nullptr;
     languageSet_ = nullptr;
+    Accreditation::shutdownAccreditations();
 }
 
 void KestrelPrivate::addUserEventListener(UserEventListener* listener) {
