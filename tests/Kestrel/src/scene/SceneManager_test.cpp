@@ -47,6 +47,7 @@ TEST_F(SceneManagerTest, NodeFilesBuildTheirTreeByType) {
         <node t="scene2d.sprite" id="sprite"><sprite v0="0, 0" v1="0, 1" v2="1, 1" v3="1, 0"/></node>
         <node t="scene2d.image" id="image"/>
         <node t="scene2d.progress" id="progress"/>
+        <node t="scene2d.text" id="text"/>
         <node t="scene2d.uvimage" id="uv"><UVImage v0="0, 0" v1="0, 1" v2="1, 1" v3="1, 0"/></node>
         <node t="scene2d.streaknode" id="streak"/>
         <node t="scene2d.node" id="plain"><node t="scene2d.image" id="deeper"/></node>
@@ -58,7 +59,7 @@ TEST_F(SceneManagerTest, NodeFilesBuildTheirTreeByType) {
     struct Case {
         const char* path;
         int type;
-    } cases[] = {{"sprite", 1}, {"image", 2}, {"progress", 3}, {"uv", 8}, {"streak", 5}, {"plain", 0}, {"plain.deeper", 2}};
+    } cases[] = {{"sprite", 1}, {"image", 2}, {"progress", 3}, {"text", 4}, {"uv", 8}, {"streak", 5}, {"plain", 0}, {"plain.deeper", 2}};
     for (const Case& c : cases) {
         Node2D* node = root->findChildByFullId(c.path);
         ASSERT_NE(node, nullptr) << c.path;
