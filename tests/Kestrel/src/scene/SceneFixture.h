@@ -14,7 +14,7 @@
 #include "Kestrel/src/scene/ISceneRender.h"
 #include "Kestrel/src/scene/SceneManager.h"
 #include "Kestrel/src/scene/TextureMan.h"
-#include "tests/Kestrel/src/common/LayerView.h"
+#include "tests/Kestrel/src/common/FacadeFixture.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
@@ -102,32 +102,15 @@ inline std::string rawTexture(uint16_t width, uint16_t height, uint32_t format, 
 // The engine layer over the real director, its clock moved by the test. Files go to
 // the shared temporary bundle; the layer and the texture cache are torn down after
 // each test.
-class LayerTest : public wren::test::GLTest {
+class LayerTest : public FacadeTest {
 protected:
     void SetUp() override {
-        wren::test::GLTest::SetUp();
+        FacadeTest::SetUp();
         if (IsSkipped()) return;
-        folders_.clear();
-        director_ = wren::Director::getInstance();
-        director_->setOpenGLView(LayerView::create());
-        ASSERT_TRUE(folders_.writeBundle("datafiles/xapp.cfg",
-                                         "<Kestrel fps=\"60\"><MutiLanuage value=\"datafiles/language\"/></Kestrel>"));
+        writeConfig("<Kestrel fps=\"60\"><MutiLanuage value=\"datafiles/language\"/></Kestrel>");
         ASSERT_TRUE(Kestrel::create("datafiles/xapp.cfg"));
     }
-    void TearDown() override {
-        Kestrel::destroy();
-        if (director_) {
-            director_->requestPurge();
-            director_->mainLoop();
-        }
-        folders_.clear();
-    }
 
-    // One scheduler tick `ms` after the previous one: the layer's timers run.
-    void tick(int ms) {
-        clock_.advanceMicros(int64_t(ms) * 1000);
-        director_->getScheduler()->update(static_cast<float>(ms) / 1000.0f);
-    }
     bool write(const std::string& name, const std::string& bytes) const { return folders_.writeBundle(name, bytes); }
     // Brings the scene manager up from a configuration listing `libraries`.
     SceneManager* initScene(const std::vector<std::string>& libraries = {}) {
@@ -138,10 +121,6 @@ protected:
         auto* manager = static_cast<SceneManager*>(Kestrel::sceneMgr());
         return manager && manager->init("datafiles/scene/scene.cfg") ? manager : nullptr;
     }
-
-    wren::test::FakeClock clock_;
-    const TestFolders& folders_ = TestFolders::get();
-    wren::Director* director_ = nullptr;
 };
 
 // The layer with its scene manager brought up from an empty configuration.
