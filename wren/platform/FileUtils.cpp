@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "wren/base/ZipUtils.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace wren {
@@ -161,10 +162,16 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
         unz_file_info64 info {};
         if (unzGetCurrentFileInfo64(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
-        // The size comes from the archive's own directory: check it before trusting
-        // it with an allocation, and check that the entry really holds that much.
+        // The size comes from the archive's own directory: check it against what the
+        // entry's stored bytes can produce before trusting it with an allocation, and
+        // check that the entry really holds that much.
         const uint64_t claimed = info.uncompressed_size;
-        if (claimed == 0 || claimed > uint64_t(kMaxFileBytes) || claimed > UINT_MAX) break;
+        const uint64_t stored = info.compressed_size;
+        const uint64_t canHold = info.compression_method == 0
+                                     ? stored
+                                     : uint64_t(ZipUtils::maxInflatedLength(int64_t(std::min<uint64_t>(stored, INT64_MAX)),
+                                                                            kMaxFileBytes));
+        if (claimed == 0 || claimed > canHold || claimed > uint64_t(kMaxFileBytes) || claimed > UINT_MAX) break;
         if (unzOpenCurrentFile(zip) != UNZ_OK) break;
         buffer = static_cast<unsigned char*>(std::malloc(size_t(claimed)));
         const int read = buffer ? unzReadCurrentFile(zip, buffer, unsigned(claimed)) : -1;

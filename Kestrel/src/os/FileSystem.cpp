@@ -87,7 +87,7 @@ bool XFile::open(const std::string& path, const char* mode) {
                 wren::PackedFileHeader header;
                 wren::readPackedFileHeader(head, sizeof head, header);
                 // Refuse before reading the whole file when the header cannot fit it.
-                if (header.storedSize > length_ - wren::PackedFileHeader::kSize) {
+                if (!wren::packedHeaderFits(header, length_ - wren::PackedFileHeader::kSize)) {
                     Logger::instance()->error(kTag, "packed file sizes disagree with the file: '%s'",
                                               path.c_str());
                     close();
@@ -136,28 +136,18 @@ bool XFile::open(const std::string& path, const char* mode) {
 bool XFile::openAsXFile(const uint8_t* buffer, size_t bufferLength, const wren::PackedFileHeader& header) {
     constexpr size_t kHeader = wren::PackedFileHeader::kSize;
     if (!buffer || bufferLength < kHeader) return false;
-    const size_t stored = header.storedSize;
-    const size_t unpacked = header.unpackedSize;
-    if (stored > unpacked || stored > bufferLength - kHeader ||
-        unpacked > static_cast<size_t>(wren::FileUtils::kMaxFileBytes)) {
-        Logger::instance()->error(kTag, "packed file refused: stored %zu, unpacked %zu, %zu bytes present",
-                                  stored, unpacked, bufferLength - kHeader);
+    if (!wren::packedHeaderFits(header, bufferLength - kHeader)) {
+        Logger::instance()->error(kTag, "packed file refused: stored %u, unpacked %u, %zu bytes present",
+                                  header.storedSize, header.unpackedSize, bufferLength - kHeader);
         return false;
     }
 
+    const size_t unpacked = header.unpackedSize;
     auto* out = static_cast<uint8_t*>(allocMemory(unpacked + 1));
     if (!out) return false;
-    const uint8_t* body = buffer + kHeader;
-    if (stored < unpacked) {
-        uLongf destLength = static_cast<uLongf>(unpacked);
-        const int result = uncompress(out, &destLength, body, static_cast<uLong>(stored));
-        // A stream that ends early would leave the tail of the buffer unwritten.
-        if (result != Z_OK || destLength != unpacked) {
-            freeMemory(out);
-            return false;
-        }
-    } else if (unpacked > 0) {
-        std::memcpy(out, body, unpacked);
+    if (!wren::unpackPackedBody(header, buffer + kHeader, out)) {
+        freeMemory(out);
+        return false;
     }
     out[unpacked] = 0;
 

@@ -44,9 +44,8 @@ public:
 
     long tell() const;
     // Takes the contents of a packed file: `buffer` holds `bufferLength` bytes,
-    // starting with the header. Headers whose sizes disagree with the bytes present,
-    // or that promise more than the engine reads in one file, are refused before
-    // anything is allocated.
+    // starting with the header. Headers that wren::packedHeaderFits refuses are
+    // refused before anything is allocated.
     bool openAsXFile(const uint8_t* buffer, size_t bufferLength, const wren::PackedFileHeader& header);
 
     size_t length() const { return length_; }

@@ -1,5 +1,6 @@
 #include "wren/platform/Image.h"
 
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/TempDir.h"
 #include "tests/wren/platform/ImageFixtures.h"
 #include "wren/base/Configuration.h"
@@ -695,6 +696,44 @@ TEST(ImageTest, EveryTruncationFailsCleanly) {
             }
         }
     }
+}
+
+// Found by fuzzing: a few bytes whose headers claim a huge image, each of which once
+// cost the decoder hundreds of megabytes (or seconds of decoding) before it refused it
+// or produced an image of zeros. Sizes are now bounded by what the data can hold.
+TEST(ImageTest, ClaimsBeyondWhatTheDataCanHoldAllocateNothing) {
+    // A 1 x 1 PNG whose header (and its checksum) is made to say 8192 x 8192.
+    Bytes bigPng = test::makeRgbaPng(1, 1, {1, 2, 3, 4});
+    test::putBE32(bigPng, 16, 8192);
+    test::putBE32(bigPng, 20, 8192);
+    test::putBE32(bigPng, 29, uint32_t(crc32(0, bigPng.data() + 12, 17)));
+    Bytes packed = test::packedFile(Bytes(8, 'z'), false);
+    test::putLE32(packed, 8, 200u << 20);  // 8 stored bytes said to inflate to 200 MiB
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"PNG of 70 bytes", bigPng},
+        {"run-length TGA of 18 bytes", tga(10, 32, 8192, 8192, {})},
+        {"TGA of 10 bits per pixel", tga(2, 10, 8192, 8192, {1, 2, 3, 4})},
+        {"packed file of 84 bytes", packed},
+    };
+    test::AllocationWatch::available();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageRef image;
+        test::AllocationWatch::reset();
+        EXPECT_FALSE(image->initWithImageData(c.file.data(), int64_t(c.file.size())));
+        if (test::AllocationWatch::available()) {
+            EXPECT_LT(test::AllocationWatch::largest(), size_t(1) << 20);
+        }
+    }
+
+    // Data that really does compress that well still decodes.
+    const Bytes flat = test::makeRgbaPng(1024, 1024, Bytes(1024 * 1024 * 4, 0x40));
+    ImageRef image;
+    ASSERT_TRUE(image->initWithImageData(flat.data(), int64_t(flat.size())));
+    EXPECT_EQ(image->getWidth(), 1024);
 }
 
 // Header fields set to huge values are refused before anything is allocated or read.

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "Kestrel/src/common/MD5.h"
+#include "Kestrel/src/common/MutiLanguageSet.h"
+#include "Kestrel/src/common/XmlFile.h"
+#include "tests/support/AllocationWatch.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 
 namespace kestrel {
@@ -69,6 +72,7 @@ TEST_F(FileSystemTest, PackedFilesOpenAsTheirUnpackedContents) {
         {"stored beyond the file", test::packedFile(1000, 1000, "short"), false, ""},
         {"deflated beyond the file", test::packedFile(500, 4000, "zz"), false, ""},
         {"huge unpacked size", test::packedFile(4, 0xFFFFFFF0u, "abcd"), false, ""},
+        {"more than its stream can inflate to", test::packedFile(8, 200u << 20, "12345678"), false, ""},
         {"unpacked size larger than the stream", shortStream, false, ""},
         {"not a zlib stream", test::packedFile(4, 10, "abcd"), false, ""},
     };
@@ -86,6 +90,47 @@ TEST_F(FileSystemTest, PackedFilesOpenAsTheirUnpackedContents) {
             ASSERT_TRUE(file);
             EXPECT_EQ(file->length(), c.contents.size());
             EXPECT_EQ(readAll(file), c.contents);
+        }
+    }
+}
+
+TEST_F(FileSystemTest, PackedHeadersAreTrustedOnlyAsFarAsTheirBodiesReach) {
+    // Found by fuzzing: 76 to 84-byte packed files each made the layer allocate 128 to
+    // 256 MiB before zlib refused them, whatever read them.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"8 stored bytes claiming 200 MiB", test::packedFile(8, 200u << 20, std::string(8, 'z'))},
+        {"one stored byte claiming 128 MiB", test::packedFile(1, 128u << 20, "z")},
+        {"stored bytes missing", test::packedFile(256u << 20, 256u << 20, "abcd")},
+    };
+    const struct {
+        const char* reader;
+        bool (*read)();
+    } readers[] = {
+        {"XFile", [] { return bool(FileSystem::instance()->open("datafiles/language/en.mlt", "rb")); }},
+        {"language file", [] {
+             MutiLanguageSet set;
+             set.setFolder("datafiles/language");
+             return set.load("en");
+         }},
+        {"XmlFile", [] {
+             XmlFile xml;
+             return xml.load("datafiles/language/en.mlt");
+         }},
+    };
+    wren::test::AllocationWatch::available();
+    for (const auto& f : files) {
+        for (const auto& r : readers) {
+            SCOPED_TRACE(testing::Message() << f.name << " through " << r.reader);
+            folders_.clear();
+            ASSERT_TRUE(folders_.writeBundle("datafiles/language/en.mlt", f.bytes));
+            wren::test::AllocationWatch::reset();
+            EXPECT_FALSE(r.read());
+            if (wren::test::AllocationWatch::available()) {
+                EXPECT_LT(wren::test::AllocationWatch::largest(), size_t(1) << 20);
+            }
         }
     }
 }
