@@ -162,14 +162,16 @@ bool XFile::openAsXFile(const uint8_t* buffer, size_t bufferLength, const wren::
 
 size_t XFile::read(void* buffer, size_t count, size_t size) {
     if (file_) return std::fread(buffer, size, count, file_);
-    if (!data_ || !buffer) return 0;
-    if (size != 0 && count > SIZE_MAX / size) return 0;
+    if (!data_ || !buffer || size == 0) return 0;
+    if (count > SIZE_MAX / size) return 0;
     const size_t wanted = count * size;
     const size_t remaining = position_ < length_ ? length_ - position_ : 0;
     const size_t n = wanted <= remaining ? wanted : remaining;
     if (n > 0) std::memcpy(buffer, data_ + position_, n);
     position_ += n;
-    return n;
+    // Whole elements, as the stdio side counts: `read(&h, sizeof h, 1) == 1` must mean
+    // the same for a packed file as for a plain one.
+    return n / size;
 }
 
 size_t XFile::write(const void* data, size_t length) {

@@ -26,9 +26,9 @@ public:
     // header is unpacked whole into memory. When the C library cannot open it and
     // the mode only reads, the engine's file reader is asked for it.
     virtual bool open(const std::string& path, const char* mode);
-    // `count` elements of `size` bytes. Streamed: whole elements read. In memory:
-    // bytes copied; a short read copies what is left and leaves the position at
-    // the end.
+    // `count` elements of `size` bytes; the number of whole elements read, streamed
+    // or in memory alike. A short read delivers what is left and leaves the position
+    // at the end.
     virtual size_t read(void* buffer, size_t count, size_t size);
     // Streamed only; memory contents are read-only (0).
     virtual size_t write(const void* data, size_t length);

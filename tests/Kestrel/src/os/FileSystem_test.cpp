@@ -191,23 +191,41 @@ TEST_F(FileSystemTest, WritesLandInTheWritableFolderOnly) {
     EXPECT_FALSE(fs_->exists("empty.txt"));
 }
 
-TEST_F(FileSystemTest, MemoryReadsAdvanceToTheEndOnAShortRead) {
-    ASSERT_TRUE(folders_.writeBundle("mem.txt", "0123456789"));  // the engine reads bundle files whole
-    XFile file;
-    ASSERT_TRUE(file.open("mem.txt", "rb"));
-    ASSERT_TRUE(file.isInMemory());
-    char buffer[16] = {};
-    ASSERT_TRUE(file.seek(6, SEEK_SET));
-    EXPECT_EQ(file.read(buffer, 10, 1), 4u);
-    EXPECT_EQ(std::string(buffer, 4), "6789");
-    EXPECT_EQ(file.tell(), 10);
-    // The bytes are not delivered a second time.
-    EXPECT_EQ(file.read(buffer, 1, 1), 0u);
-
-    ASSERT_TRUE(file.seek(2, SEEK_SET));
-    EXPECT_EQ(file.read(buffer, 2, 3), 6u);
-    EXPECT_EQ(std::string(buffer, 6), "234567");
-    EXPECT_EQ(file.tell(), 8);
+TEST_F(FileSystemTest, ReadsCountWholeElementsStreamedOrInMemory) {
+    // The same ten bytes streamed from disk and held in memory (a packed file is
+    // unpacked at open time): every read must answer alike.
+    ASSERT_TRUE(folders_.writeWritable("plain.bin", "0123456789"));
+    ASSERT_TRUE(folders_.writeWritable("packed.bin", test::storedPackedFile("0123456789")));
+    struct Case {
+        long from;
+        size_t count, size;
+        size_t elements;
+        std::string bytes;
+        long after;
+    } cases[] = {
+        {0, 4, 1, 4, "0123", 4},
+        {0, 2, 4, 2, "01234567", 8},
+        {6, 1, 4, 1, "6789", 10},
+        // Short reads: what is left is delivered, only whole elements are counted,
+        // and the position ends at the end of the data.
+        {6, 10, 1, 4, "6789", 10},
+        {0, 3, 4, 2, "0123456789", 10},
+        {8, 1, 4, 0, "89", 10},
+        {10, 1, 1, 0, "", 10},
+    };
+    for (const char* name : {"plain.bin", "packed.bin"}) {
+        ref_ptr<XFile> file = fs_->open(name, "rb");
+        ASSERT_TRUE(file) << name;
+        EXPECT_EQ(file->isInMemory(), std::string(name) == "packed.bin");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << name << ": " << c.count << " x " << c.size << " from " << c.from);
+            ASSERT_TRUE(file->seek(c.from, SEEK_SET));
+            char buffer[16] = {};
+            EXPECT_EQ(file->read(buffer, c.count, c.size), c.elements);
+            EXPECT_EQ(std::string(buffer, c.bytes.size()), c.bytes);
+            EXPECT_EQ(file->tell(), c.after);
+        }
+    }
 }
 
 TEST_F(FileSystemTest, MemorySeekAcceptsEveryPositionUpToTheEnd) {
