@@ -502,9 +502,9 @@ TEST(ImageTest, DdsDecodedInSoftwareLevelByLevel) {
         const unsigned char* first = image->getMipmaps()[0].address;
         EXPECT_EQ(Bytes(first, first + 4), (Bytes{248, 0, 0, 255}));
         if (c.levels > 1) {
-            // Levels under 4 x 4 stay zero.
+            // Levels under 4 x 4 are one partial block each.
             const unsigned char* second = image->getMipmaps()[1].address;
-            EXPECT_EQ(Bytes(second, second + 16), Bytes(16, 0));
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(Bytes(second + 4 * i, second + 4 * i + 4), (Bytes{0, 255, 0, 255}));
         }
     }
 }
