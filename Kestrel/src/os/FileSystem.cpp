@@ -321,9 +321,15 @@ bool FileSystem::removeDirectory(const char* path) {
     if (ec) return true;  // nothing there to remove
     bool allRemoved = true;
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::error_code removeError;
-        std::filesystem::remove_all(it->path(), removeError);
-        if (removeError) {
+        bool removed = true;
+        if (entryRemover_) {
+            removed = entryRemover_(it->path().string());
+        } else {
+            std::error_code removeError;
+            std::filesystem::remove_all(it->path(), removeError);
+            removed = !removeError;
+        }
+        if (!removed) {
             Logger::instance()->error(kTag, "remove failed: '%s'", it->path().c_str());
             allRemoved = false;
         }

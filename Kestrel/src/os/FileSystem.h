@@ -100,6 +100,11 @@ public:
     // Removes everything inside the folder and keeps the folder. True when nothing
     // was left to remove (a missing folder included); false when a removal failed.
     bool removeDirectory(const char* path);
+    // What removeDirectory removes each entry with (the entry and all it holds; false
+    // when that failed). Tests put their own in to make a removal fail, which file
+    // permissions cannot do for the superuser; null puts the real one back.
+    using EntryRemover = bool (*)(const std::string& path);
+    void setEntryRemover(EntryRemover remover) { entryRemover_ = remover; }
     // Creates every missing folder of the path, which is taken as absolute.
     bool createDirectory(const std::string& path);
     int removeFile(const std::string& path);
@@ -121,6 +126,7 @@ private:
     std::string writablePathFor(const std::string& name);
 
     std::vector<ref_ptr<IArchive>> archives_;
+    EntryRemover entryRemover_ = nullptr;
     std::mutex cachePathMutex_;
     std::string cachePath_;
 };

@@ -1,24 +1,21 @@
 #include "Kestrel/src/os/FileSystem.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Kestrel/src/common/MD5.h"
 #include "Kestrel/src/common/MutiLanguageSet.h"
 #include "Kestrel/src/common/XmlFile.h"
-#include "tests/support/AllocationWatch.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/support/AllocationWatch.h"
 
 namespace kestrel {
 namespace {
@@ -306,36 +303,26 @@ TEST_F(FileSystemTest, RemoveDirectoryEmptiesTheFolderAndKeepsIt) {
 }
 
 TEST_F(FileSystemTest, RemoveDirectoryReportsAFailedRemoval) {
+    // The failure is injected: file permissions cannot stop the superuser, whom the
+    // tests may well run as.
     ASSERT_TRUE(folders_.writeWritable("cache/locked/file.txt", "x"));
     ASSERT_TRUE(folders_.writeWritable("cache/free.txt", "y"));
-    const std::string locked = folders_.writable() + "/cache/locked/file.txt";
-    // An immutable file cannot be removed even by the superuser.
-    const int fd = ::open(locked.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    int flags = 0;
-    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (immutable) {
-        flags |= FS_IMMUTABLE_FL;
-        immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (!immutable && geteuid() != 0) {
-        // Without the flag, a folder the user cannot write keeps its entries.
-        chmod((folders_.writable() + "/cache/locked").c_str(), 0555);
-    } else if (!immutable) {
-        ::close(fd);
-        GTEST_SKIP() << "no way to make a removal fail here";
-    }
+    fs_->setEntryRemover([](const std::string& path) {
+        if (path.size() >= 7 && path.compare(path.size() - 7, 7, "/locked") == 0) return false;
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        return !ec;
+    });
+    testing::internal::CaptureStderr();
+    const bool removed = fs_->removeDirectory((folders_.writable() + "/cache").c_str());
+    const std::string log = testing::internal::GetCapturedStderr();
+    fs_->setEntryRemover(nullptr);
 
-    EXPECT_FALSE(fs_->removeDirectory((folders_.writable() + "/cache").c_str()));
+    EXPECT_FALSE(removed);
+    EXPECT_THAT(log, testing::HasSubstr("remove failed: '" + folders_.writable() + "/cache/locked'"));
+    // The rest is removed all the same.
     EXPECT_FALSE(std::filesystem::exists(folders_.writable() + "/cache/free.txt"));
-
-    if (immutable) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    } else {
-        chmod((folders_.writable() + "/cache/locked").c_str(), 0755);
-    }
-    ::close(fd);
+    EXPECT_TRUE(std::filesystem::exists(folders_.writable() + "/cache/locked/file.txt"));
 }
 
 TEST_F(FileSystemTest, ListFilesFiltersByExtensionAndSkipsFolders) {
