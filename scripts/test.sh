@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=${SKYFORT_JOBS:-$(nproc)}
+# Tests that cannot draw fail instead of skipping: a machine without GL must not pass.
+export SKYFORT_REQUIRE_GL=${SKYFORT_REQUIRE_GL:-1}
 build=build/asan
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
