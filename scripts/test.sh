@@ -12,4 +12,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DSKYFORT_SANITIZE=address -DSKYFORT_TESTS=ON -DSKYFORT_BENCH=ON
 cmake --build "$build" -j "$jobs"
+# The test programs run in shards (see tests/CMakeLists.txt); with arguments (say -R Name)
+# the selection is yours, and each test can be picked on its own.
+if [ $# -eq 0 ]; then set -- -LE each; fi
 ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
