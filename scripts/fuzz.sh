@@ -7,7 +7,7 @@
 #   bash scripts/fuzz.sh [seconds] [name ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh fuzz
 seconds=${1:-60}
 shift || true
 build=build/fuzz
