@@ -13,6 +13,13 @@ namespace wren {
 namespace {
 
 using test::Bytes;
+using test::dds;
+using test::kPvr3RGBA8888;
+using test::ktx;
+using test::pkm;
+using test::pvr2;
+using test::pvr3;
+using test::tga;
 using PF = Texture2D::PixelFormat;
 using Capability = Configuration::Capability;
 
@@ -44,93 +51,6 @@ struct ImageRef {
 };
 
 Bytes bytesOf(const Image& image) { return Bytes(image.getData(), image.getData() + image.getDataLen()); }
-
-// ---- fixtures ----------------------------------------------------------------------
-
-Bytes pvr2(uint32_t width, uint32_t height, uint32_t pixelType, const Bytes& texels, uint32_t dataLength = 0xFFFFFFFF) {
-    Bytes b(52, 0);
-    test::putLE32(b, 0, 52);
-    test::putLE32(b, 4, height);
-    test::putLE32(b, 8, width);
-    test::putLE32(b, 16, pixelType);
-    test::putLE32(b, 20, dataLength == 0xFFFFFFFF ? uint32_t(texels.size()) : dataLength);
-    test::putText(b, 44, "PVR!");
-    test::append(b, texels);
-    return b;
-}
-
-constexpr uint64_t kPvr3RGBA8888 = 0x0808080861626772ULL;
-
-Bytes pvr3(uint32_t width, uint32_t height, uint64_t pixelFormat, uint32_t mipmaps, const Bytes& texels,
-           uint32_t flags = 0, uint32_t metadataLength = 8) {
-    Bytes b(52, 0);
-    test::putLE32(b, 0, 0x03525650);
-    test::putLE32(b, 4, flags);
-    test::putLE64(b, 8, pixelFormat);
-    test::putLE32(b, 24, height);
-    test::putLE32(b, 28, width);
-    test::putLE32(b, 44, mipmaps);
-    test::putLE32(b, 48, metadataLength);
-    b.resize(b.size() + 8, 0xAB);  // metadata actually present
-    test::append(b, texels);
-    return b;
-}
-
-Bytes pkm(uint32_t width, uint32_t height, const Bytes& blocks) {
-    Bytes b = test::pkmHeader((width + 3) & ~3u, (height + 3) & ~3u, width, height);
-    test::append(b, blocks);
-    return b;
-}
-
-Bytes dds(uint32_t width, uint32_t height, uint32_t mipmaps, const char* fourCC, const Bytes& levels) {
-    Bytes b(128, 0);
-    test::putText(b, 0, "DDS ");
-    test::putLE32(b, 4, 124);
-    test::putLE32(b, 12, height);
-    test::putLE32(b, 16, width);
-    test::putLE32(b, 28, mipmaps);
-    test::putText(b, 84, fourCC);
-    test::append(b, levels);
-    return b;
-}
-
-Bytes ktx(uint32_t width, uint32_t height, uint32_t internalFormat, const std::vector<Bytes>& levels,
-          uint32_t keyValueLength = 4) {
-    Bytes b(64, 0);
-    const unsigned char id[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
-    std::memcpy(b.data(), id, 12);
-    test::putLE32(b, 12, 0x04030201);
-    test::putLE32(b, 28, internalFormat);
-    test::putLE32(b, 36, width);
-    test::putLE32(b, 40, height);
-    test::putLE32(b, 56, uint32_t(levels.size()));
-    test::putLE32(b, 60, keyValueLength);
-    b.resize(b.size() + 4, 0);  // the key/value data
-    for (const auto& level : levels) {
-        const size_t at = b.size();
-        test::putLE32(b, at, uint32_t(level.size()));
-        test::append(b, level);
-    }
-    return b;
-}
-
-Bytes dxt1Block(uint16_t c0, uint16_t c1, uint32_t indices) {
-    Bytes b;
-    test::putLE16(b, 0, c0);
-    test::putLE16(b, 2, c1);
-    test::putLE32(b, 4, indices);
-    return b;
-}
-
-Bytes tga(uint8_t type, uint8_t bpp, uint16_t w, uint16_t h, const Bytes& pixels) {
-    Bytes b(18, 0);
-    b[2] = type;
-    test::putLE16(b, 12, w);
-    test::putLE16(b, 14, h);
-    b[16] = bpp;
-    test::append(b, pixels);
-    return b;
-}
 
 // A 2 x 1 RGBA PNG: one half-transparent pixel and one opaque one.
 Bytes halfTransparentPng() { return test::makeRgbaPng(2, 1, {200, 100, 50, 128, 10, 20, 30, 255}); }
@@ -477,9 +397,9 @@ TEST(ImageTest, PkmAlwaysDecodesToRgb888) {
 TEST(ImageTest, DdsDecodedInSoftwareLevelByLevel) {
     ScopedCapability noS3tc(Capability::S3TC, false);
     // 4 x 4, 2 x 2, 1 x 1: one DXT1 block each.
-    Bytes levels = dxt1Block(0xF800, 0x0000, 0);
-    test::append(levels, dxt1Block(0x07E0, 0x0000, 0));
-    test::append(levels, dxt1Block(0x001F, 0x0000, 0));
+    Bytes levels = test::colourBlock(0xF800, 0x0000, 0);
+    test::append(levels, test::colourBlock(0x07E0, 0x0000, 0));
+    test::append(levels, test::colourBlock(0x001F, 0x0000, 0));
     struct Case {
         const char* name;
         uint32_t count;
@@ -525,7 +445,7 @@ TEST(ImageTest, DdsKeptCompressedWhenTheDeviceSamplesIt) {
 
 TEST(ImageTest, DdsRefusals) {
     ScopedCapability noS3tc(Capability::S3TC, false);
-    const Bytes block = dxt1Block(0xF800, 0, 0);
+    const Bytes block = test::colourBlock(0xF800, 0, 0);
     struct Case {
         const char* name;
         Bytes file;
@@ -546,7 +466,7 @@ TEST(ImageTest, DdsRefusals) {
 }
 
 TEST(ImageTest, KtxAtcInSoftwareAndForTheDevice) {
-    const Bytes block = dxt1Block(0x7C00, 0x001F, 0);
+    const Bytes block = test::colourBlock(0x7C00, 0x001F, 0);
     {
         ScopedCapability noAtc(Capability::ATITC, false);
         ImageRef image;
