@@ -8,6 +8,7 @@
 //
 // Header-only, so that the fuzz replays can use it without the rest of the test support.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@ extern "C" {
 int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                               void (*free_hook)(const volatile void*)) __attribute__((weak));
 void __sanitizer_print_stack_trace() __attribute__((weak));
+size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 }
 
 namespace wren::test {
@@ -30,6 +32,14 @@ public:
         static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
                                       __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
         return installed;
+    }
+
+    // Bytes the process holds allocated now (the sanitizers' count; the C library's
+    // outside the sanitizer builds): what a test allocates and frees again leaves it
+    // where it was.
+    static size_t liveBytes() {
+        if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+        return mallinfo2().uordblks;
     }
 
     // Forgets the largest block seen so far.
