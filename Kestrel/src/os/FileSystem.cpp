@@ -63,21 +63,11 @@ bool XFile::open(const std::string& path, const char* mode) {
     md5_.clear();
     if (path.empty() || !mode) return false;
 
-    if (FILE* file = std::fopen(path.c_str(), mode)) {
-        // The C library opens folders for reading too; they are not files here.
-        struct stat info {};
-        if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-            std::fclose(file);
-            return false;
-        }
-        long size = -1;
-        if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-        if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-            std::fclose(file);
-            return false;
-        }
+    // Opened, measured and capped as the engine's own whole-file reads are.
+    int64_t fileLength = -1;
+    if (FILE* file = wren::FileUtils::openWholeFile(path, mode, fileLength)) {
         file_ = file;
-        length_ = static_cast<size_t>(size);
+        length_ = static_cast<size_t>(fileLength);
         path_ = path;
         if (length_ > wren::PackedFileHeader::kSize && !modeWrites(mode)) {
             uint8_t head[wren::PackedFileHeader::kSize];
@@ -262,7 +252,7 @@ std::string FileSystem::writablePathFor(const std::string& name) {
     const std::string cache = getCachePath();
     // A name that already is a path in the writable folder stays as it is.
     if (name.size() > cache.size() && name.compare(0, cache.size(), cache) == 0) return name;
-    return cache + name;
+    return wren::FileUtils::joinPath(cache, name);
 }
 
 ref_ptr<XFile> FileSystem::open(const std::string& name, const char* mode) {
@@ -275,7 +265,7 @@ ref_ptr<XFile> FileSystem::open(const std::string& name, const char* mode) {
         }
         return file->open(path, mode) ? file : nullptr;
     }
-    if (file->open(getCachePath() + name, mode)) return file;
+    if (file->open(wren::FileUtils::joinPath(getCachePath(), name), mode)) return file;
     if (file->open(fullPath(name), mode)) return file;
     if (file->open(name, mode)) return file;
     return nullptr;
