@@ -1,6 +1,8 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/DemoScene.h"
+#include "src/app/ParticlesScene.h"
+#include "src/app/ScriptScene.h"
 #include "src/app/TestScene.h"
 #include "src/app/TextScene.h"
 #include "wren/nodes/Scene.h"
@@ -9,7 +11,9 @@ namespace {
 
 wren::Scene* makeDemo(const SceneSetup& setup) { return DemoScene::create(setup.fixedStep); }
 wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
+wren::Scene* makeParticles(const SceneSetup& setup) { return ParticlesScene::create(setup.fixedStep); }
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
+wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(setup.fixedStep); }
 wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
 
 }  // namespace
@@ -20,6 +24,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"demo", "a ship from a sprite sheet under an eased move (the default)", makeDemo},
         {"quad", "the renderer's test quad", makeQuad},
         {"empty", "nothing but the clear colour", makeEmpty},
+        {"script", "the sample script: modules, JSON, a timer ticking squares, one caught error", makeScript},
+        {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
         {"text", "labels: TrueType outlined, shadowed and glowing, bitmap font, char map, system font, frame rate",
          makeText},
     };

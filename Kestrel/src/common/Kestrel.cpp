@@ -7,6 +7,7 @@
 #include "Kestrel/src/common/MutiLanguageSet.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/common/XmlFile.h"
+#include "Kestrel/src/os/Accreditation.h"
 #include "Kestrel/src/os/TaskMan.h"
 #include "wren/base/Director.h"
 #include "wren/base/Scheduler.h"
@@ -106,6 +107,7 @@ void KestrelPrivate::destroy() {
     // Deleting the manager does not wait for threads still running.
     taskMan_ = nullptr;
     languageSet_ = nullptr;
+    Accreditation::shutdownAccreditations();
 }
 
 void KestrelPrivate::addUserEventListener(UserEventListener* listener) {

@@ -61,10 +61,13 @@ inline std::array<uint8_t, 4> clearColour() {
 }
 
 // Runs `skyfort --headless --scene NAME --frames N --screenshot FILE` in this process
-// and reads the screenshot back. `errors` receives what the program reported.
+// over the program's sample data and reads the screenshot back. `errors` receives what
+// the program reported.
 inline bool runScene(const std::string& scene, int frames, const std::string& screenshot, Picture& picture,
                      std::string& errors) {
     CommandLineOptions options;
+    // Named outright: test programs run from folders where the default is not found.
+    options.dataDir = SKYFORT_SOURCE_DIR "/assets";
     options.display = CommandLineOptions::Display::Headless;
     options.scene = scene;
     options.frames = frames;

@@ -1,0 +1,6 @@
+#include "src/fight/FightModel.h"
+
+FightModel& FightModel::instance() {
+    static FightModel model;
+    return model;
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "src/fight/Path.h"
+#include "src/fight/XPoint.h"
+
+// One single-source shortest-path search over a grid of cells (the queue-based
+// Bellman-Ford known as SPFA, with the small-label-first rule): for every cell the
+// cheapest cost from the source and its predecessor on that route. Paths are read
+// out by walking predecessors.
+//
+// Everything a search decides is fixed by the grid, the neighbour order and the float
+// costs, so two searches over the same grid answer bit for bit alike, which recorded
+// battles rely on.
+class SPFA {
+public:
+    // x and y are the cell's own coordinates, set when the cells are made.
+    struct Info {
+        int32_t x = 0;
+        int32_t y = 0;
+        float cost = FLT_MAX;
+        int32_t previousX = 0;
+        int32_t previousY = 0;
+        uint8_t queued = 0;
+        uint8_t reached = 0;
+    };
+
+    // The neighbours of a cell, in the order the search visits them: the four
+    // straight ones, then the four diagonals.
+    static constexpr int32_t kNeighbourX[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
+    static constexpr int32_t kNeighbourY[8] = {0, -1, 0, 1, -1, -1, 1, 1};
+
+    SPFA() = default;
+
+    // Searches from `source` over a grid of size.x by size.y cells. A step needs its
+    // target passable, and a diagonal step both cells beside it too: no corner is cut
+    // past a blocked cell. `stepCost` is only asked for neighbouring cells.
+    //   bool isPassable(int x, int y); float stepCost(int fromX, int fromY, int toX, int toY)
+    // False for an empty size or a source off the grid; the object then answers
+    // nothing until its next successful search.
+    template <typename Passable, typename StepCost>
+    bool search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, int directionCount, StepCost&& stepCost);
+
+    bool isValid() const { return valid_ != 0; }
+    XPoint<int> source() const { return {sourceX_, sourceY_}; }
+
+    // The cost of the cheapest route to the cell: true when it was reached (0 for
+    // the source). False, cost 0, for a cell off the grid or an object without a
+    // search; false, cost FLT_MAX, for a cell the search did not reach.
+    bool getCost(const XPoint<int>& cell, float& cost) const;
+    // The route from the source to the cell, both included (empty, cost 0, for the
+    // source itself). False and no path for a cell getCost refuses. A null `out`
+    // only answers whether there is a path.
+    bool getPathFromSource(const XPoint<int>& cell, PathPtr* out) const;
+    // The same cells from the cell to the source.
+    bool getPathToSource(const XPoint<int>& cell, PathPtr* out) const;
+
+private:
+    bool readOut(const XPoint<int>& cell, bool fromSource, PathPtr* out) const;
+    bool resetCells(XPoint<int> size, XPoint<int> source);
+    Info& at(int32_t x, int32_t y) { return cells_[size_t(x) + size_t(width_) * size_t(y)]; }
+    const Info& at(int32_t x, int32_t y) const { return cells_[size_t(x) + size_t(width_) * size_t(y)]; }
+
+    std::unique_ptr<Info[]> cells_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    int32_t sourceX_ = 0;
+    int32_t sourceY_ = 0;
+    uint8_t valid_ = 0;
+    // Kept between searches so that a search allocates nothing.
+    std::vector<uint8_t> passable_;
+    std::vector<int32_t> queue_;
+};
+
+template <typename Passable, typename StepCost>
+bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, int directionCount,
+                  StepCost&& stepCost) {
+    if (!resetCells(size, source)) return false;
+    // Four straight neighbours, or all eight.
+    const int directions = directionCount >= 8 ? 8 : 4;
+    const int32_t width = width_;
+    const int32_t height = height_;
+    const int32_t count = width * height;
+
+    // Passability does not change during a search: each cell is asked once. The map
+    // has a frame of impassable cells round the grid, so that a neighbour off the grid
+    // needs no test of its own.
+    const int32_t framed = width + 2;
+    passable_.assign(size_t(framed) * size_t(height + 2), 0);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) passable_[size_t(x + 1 + framed * (y + 1))] = isPassable(x, y) ? 1 : 0;
+    }
+
+    Info& start = at(source.x, source.y);
+    start.cost = 0.0f;
+    start.previousX = source.x;
+    start.previousY = source.y;
+    start.queued = 1;
+    start.reached = 1;
+
+    // The work queue, double-ended: a ring of cell indices. A cell is in it at most
+    // once at a time, so it never holds more than every cell.
+    queue_.resize(size_t(count));
+    int32_t head = 0;
+    int32_t length = 1;
+    queue_[0] = source.x + width * source.y;
+
+    // One neighbour of the cell being relaxed; the direction is a constant, so the
+    // eight are unrolled.
+    int32_t r = 0;
+    int32_t rx = 0;
+    int32_t ry = 0;
+    int32_t framedR = 0;
+    float fromCost = 0.0f;
+    const auto relax = [&]<int D>(std::integral_constant<int, D>) {
+        constexpr int32_t dx = kNeighbourX[D];
+        constexpr int32_t dy = kNeighbourY[D];
+        if (!passable_[size_t(framedR + dx + framed * dy)]) return;
+        // A diagonal step also needs both cells beside it: no corner is cut.
+        if constexpr (D >= 4) {
+            if (!passable_[size_t(framedR + dx)] || !passable_[size_t(framedR + framed * dy)]) return;
+        }
+        const int32_t n = r + dx + width * dy;
+        Info& to = cells_[size_t(n)];
+        const float total = fromCost + stepCost(rx, ry, rx + dx, ry + dy);
+        if (!(total < to.cost)) return;
+        to.cost = total;
+        to.previousX = rx;
+        to.previousY = ry;
+        to.reached = 1;
+        if (to.queued) return;
+        to.queued = 1;
+        // Small label first: a cell cheaper than the queue's front goes before it.
+        if (length > 0 && total < cells_[size_t(queue_[size_t(head)])].cost) {
+            head = head == 0 ? count - 1 : head - 1;
+            queue_[size_t(head)] = n;
+        } else {
+            const int32_t tail = head + length;
+            queue_[size_t(tail >= count ? tail - count : tail)] = n;
+        }
+        ++length;
+    };
+
+    while (length > 0) {
+        r = queue_[size_t(head)];
+        Info& from = cells_[size_t(r)];
+        head = head + 1 == count ? 0 : head + 1;
+        --length;
+        rx = from.x;
+        ry = from.y;
+        framedR = rx + 1 + framed * (ry + 1);
+        fromCost = from.cost;
+        relax(std::integral_constant<int, 0>());
+        relax(std::integral_constant<int, 1>());
+        relax(std::integral_constant<int, 2>());
+        relax(std::integral_constant<int, 3>());
+        if (directions == 8) {
+            relax(std::integral_constant<int, 4>());
+            relax(std::integral_constant<int, 5>());
+            relax(std::integral_constant<int, 6>());
+            relax(std::integral_constant<int, 7>());
+        }
+        from.queued = 0;
+    }
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "src/fight/FightModel.h"
+#include "src/fight/MapGrid.h"
+#include "src/fight/SpfaCache.h"
+#include "src/fight/obj/MoveBodyGroups.h"
+#include "src/fight/obj/MoveRand.h"
+#include "tests/src/fight/BattleLayout.h"
+
+namespace fighttest {
+
+// Every test starts and ends on an empty grid, an empty path cache, an idle fight,
+// no move bodies and the random sequence at its start.
+class BattleGroundTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset() {
+        MoveBodyGroups::instance().clearAll();
+        MapGrid::instance().clear();
+        SpfaCache::instance().clear();
+        FightModel::instance().setState(FightModel::kStateIdle);
+        MoveRand::getSingleton() = 0;
+    }
+
+    MapGrid& grid_ = MapGrid::instance();
+};
+
+}  // namespace fighttest

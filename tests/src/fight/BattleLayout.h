@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Kestrel/src/common/IBase.h"
+#include "src/data/DataKeys.h"
+#include "src/fight/MapGrid.h"
+#include "src/fight/obj/AgentObject.h"
+
+// Battle layouts for the path tests and benchmarks.
+namespace fighttest {
+
+// An agent standing as a placed building does: its cell is the footprint's lowest
+// cell, its position the footprint's centre, and (for the kinds that do) it occupies
+// its cells on the grid.
+inline kestrel::ref_ptr<AgentObject> place(int32_t kind, int32_t x, int32_t y, int32_t size, float margin,
+                                           uint32_t classKey = 0) {
+    kestrel::ref_ptr<AgentObject> agent = AgentObject::create(classKey);
+    agent->kind = kind;
+    agent->cell = {x, y};
+    agent->footprint = {size, size};
+    agent->margin = margin;
+    agent->position = {static_cast<float>(x) + static_cast<float>(size) * 0.5f,
+                       static_cast<float>(y) + static_cast<float>(size) * 0.5f};
+    MapGrid::instance().occupy(agent.get());
+    return agent;
+}
+
+inline kestrel::ref_ptr<AgentObject> moat(int32_t x, int32_t y) {
+    return place(6, x, y, 1, 0.2f, DataKeys::Moat);
+}
+
+// A battle layout with footprints of 2 to 5 cells, margins 0 and 0.2 and a line of
+// moat pieces, for the path tests and benchmarks.
+inline void buildLayout() {
+    struct Building {
+        int32_t kind, x, y, size;
+        float margin;
+    } buildings[] = {
+        {4, 5, 5, 3, 0.2f},   {2, 12, 6, 4, 0.2f},  {3, 20, 9, 2, 0.0f},  {4, 8, 18, 5, 0.2f},
+        {0, 26, 25, 3, 0.0f}, {2, 31, 8, 2, 0.2f},  {3, 14, 29, 4, 0.0f}, {4, 29, 31, 5, 0.0f},
+        {2, 3, 33, 2, 0.2f},  {0, 34, 16, 3, 0.2f}, {3, 17, 15, 2, 0.0f}, {2, 27, 3, 4, 0.2f},
+    };
+    for (const Building& b : buildings) place(b.kind, b.x, b.y, b.size, b.margin);
+    for (int32_t y = 12; y <= 27; ++y) moat(23, y);
+    for (int32_t x = 24; x <= 30; ++x) moat(x, 20);
+}
+
+}  // namespace fighttest
