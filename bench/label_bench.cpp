@@ -136,8 +136,12 @@ void BM_LabelsNewTextEveryFrame(benchmark::State& state) {
 BENCHMARK(BM_LabelsNewTextEveryFrame)->ArgName("pixels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // `letters` rendered into fresh atlases of one DejaVu Sans font, one atlas an
-// iteration: only the preparation is timed. The font has drawn them once before, as
-// the reference's face has, so that both pay for the glyphs and not for a cold face.
+// iteration. The atlases are made before the timing starts (making one writes two
+// megabytes, which would push the font out of the caches between iterations), and the
+// font has drawn the letters once before, as the reference's face has: both sides pay
+// for the glyphs, not for a cold font.
+constexpr int kAtlasIterations = 40;
+
 void prepareInFreshAtlases(benchmark::State& state, const std::u16string& letters, int size, bool distanceField) {
     if (!test::HeadlessGL::context()) {
         state.SkipWithError("no headless OpenGL ES 2 context");
@@ -147,20 +151,16 @@ void prepareInFreshAtlases(benchmark::State& state, const std::u16string& letter
     FontFreeType* font = FontFreeType::create(kFont, size, GlyphSet::DYNAMIC, nullptr, distanceField, 0);
     font->retain();
     font->createFontAtlas()->release();  // takes the creation reference
-    FontAtlas* warm = new FontAtlas(*font);
-    warm->prepareLetters(letters);
-    warm->release();
+    std::vector<FontAtlas*> atlases;
+    for (int i = 0; i <= kAtlasIterations; ++i) atlases.push_back(new FontAtlas(*font));
+    atlases.back()->prepareLetters(letters);
+    glFinish();
+    size_t next = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto* atlas = new FontAtlas(*font);
+        atlases[next++ % kAtlasIterations]->prepareLetters(letters);
         glFinish();
-        state.ResumeTiming();
-        atlas->prepareLetters(letters);
-        glFinish();
-        state.PauseTiming();
-        atlas->release();
-        state.ResumeTiming();
     }
+    for (FontAtlas* atlas : atlases) atlas->release();
     font->release();
     // Items per second: glyphs; the time per glyph is its inverse.
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(letters.size()));
@@ -169,7 +169,7 @@ void prepareInFreshAtlases(benchmark::State& state, const std::u16string& letter
 // 500 letters rendered into a fresh atlas: FreeType's rendering plus the engine's
 // copying into the page and uploading the changed rows.
 void BM_AtlasNewGlyphs(benchmark::State& state) { prepareInFreshAtlases(state, newLetters(500), 20, false); }
-BENCHMARK(BM_AtlasNewGlyphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtlasNewGlyphs)->Iterations(kAtlasIterations)->Unit(benchmark::kMillisecond);
 
 // The reference: FreeType loading and rendering the same 500 letters at the same size.
 void BM_FreeTypeRenderGlyphs(benchmark::State& state) {
@@ -199,7 +199,7 @@ void BM_DistanceFieldGlyphs(benchmark::State& state) {
     prepareInFreshAtlases(state, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
                           FontFreeType::kDistanceFieldFontSize, true);
 }
-BENCHMARK(BM_DistanceFieldGlyphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistanceFieldGlyphs)->Iterations(kAtlasIterations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
