@@ -1,10 +1,12 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/DemoScene.h"
+#include "src/app/KestrelScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/TestScene.h"
 #include "src/app/TextScene.h"
+#include "src/app/WidgetsScene.h"
 #include "wren/nodes/Scene.h"
 
 namespace {
@@ -15,6 +17,8 @@ wren::Scene* makeParticles(const SceneSetup& setup) { return ParticlesScene::cre
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
 wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(setup.fixedStep); }
 wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
+wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
+wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -28,6 +32,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
         {"text", "labels: TrueType outlined, shadowed and glowing, bitmap font, char map, system font, frame rate",
          makeText},
+        {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
+        {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
     };
     return table;
 }
