@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -149,12 +150,15 @@ public:
         }
     }
 
-    bool send(const std::string& bytes) {
+    // `more`: further bytes follow at once, so a plain socket may hold these back to
+    // fill its packets.
+    bool send(const std::string& bytes, bool more = false) {
         size_t sent = 0;
         while (sent < bytes.size()) {
             const size_t left = bytes.size() - sent;
             const int n = ssl_ ? SSL_write(ssl_, bytes.data() + sent, static_cast<int>(left))
-                               : static_cast<int>(::send(fd_, bytes.data() + sent, left, MSG_NOSIGNAL));
+                               : static_cast<int>(::send(fd_, bytes.data() + sent, left,
+                                                         MSG_NOSIGNAL | (more ? MSG_MORE : 0)));
             if (n <= 0) return false;
             sent += static_cast<size_t>(n);
         }
@@ -196,8 +200,21 @@ bool HttpTestServer::Request::hasHeader(const std::string& name) const {
 }
 
 std::string HttpTestServer::patternBody(size_t size) {
-    std::string body(size, '\0');
-    for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>(i % 251);
+    // Built a period at a time: the server makes large bodies for the benchmarks, and
+    // its own time must not hide the client's.
+    std::string period(251, '\0');
+    for (size_t i = 0; i < period.size(); ++i) period[i] = static_cast<char>(i);
+    std::string body;
+    body.reserve(size);
+    while (body.size() + period.size() <= size) body += period;
+    body.append(period, 0, size - body.size());
+    return body;
+}
+
+std::shared_ptr<const std::string> HttpTestServer::cachedPattern(size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_ptr<const std::string>& body = patterns_[size];
+    if (!body) body = std::make_shared<const std::string>(patternBody(size));
     return body;
 }
 
@@ -258,9 +275,12 @@ void HttpTestServer::stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         // Wakes a thread blocked in a TLS handshake or a write.
         for (int fd : openSockets_) shutdown(fd, SHUT_RDWR);
-        threads.swap(connections_);
+        threads.swap(servers_);
     }
+    work_.notify_all();
     for (std::thread& t : threads) t.join();
+    for (int fd : waiting_) close(fd);
+    waiting_.clear();
 }
 
 std::string HttpTestServer::url(const std::string& path) const {
@@ -340,9 +360,31 @@ void HttpTestServer::acceptLoop() {
         if (poll(&p, 1, kPollMillis) <= 0) continue;
         const int fd = accept(listener_, nullptr, nullptr);
         if (fd < 0) continue;
-        std::lock_guard<std::mutex> lock(mutex_);
-        openSockets_.push_back(fd);
-        connections_.emplace_back([this, fd] { serve(fd); });
+        // Answers go out in two writes (head, then body); neither may wait for an ACK.
+        const int yes = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            openSockets_.push_back(fd);
+            waiting_.push_back(fd);
+            if (waiting_.size() > idle_) servers_.emplace_back([this] { serveLoop(); });
+        }
+        work_.notify_one();
+    }
+}
+
+void HttpTestServer::serveLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        ++idle_;
+        work_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        --idle_;
+        if (stopping_) return;
+        const int fd = waiting_.front();
+        waiting_.pop_front();
+        lock.unlock();
+        serve(fd);
+        lock.lock();
     }
 }
 
@@ -424,14 +466,17 @@ void HttpTestServer::converse(Connection& connection) {
         std::string status = "200 OK";
         std::string headers;
         std::string body;
+        // Large bodies are made once and sent as they are, so that the server's own work
+        // stays out of what the benchmarks measure.
+        std::shared_ptr<const std::string> pattern;
         bool chunked = false;
         if (path == "/ok") {
             headers = "Content-Type: text/html\r\n";
             body = "hello";
         } else if (path.rfind("/bytes/", 0) == 0) {
-            body = patternBody(std::strtoul(path.c_str() + 7, nullptr, 10));
+            pattern = cachedPattern(std::strtoul(path.c_str() + 7, nullptr, 10));
         } else if (path.rfind("/chunked/", 0) == 0) {
-            body = patternBody(std::strtoul(path.c_str() + 9, nullptr, 10));
+            pattern = cachedPattern(std::strtoul(path.c_str() + 9, nullptr, 10));
             chunked = true;
         } else if (path == "/zero") {
             body = std::string("abc\0def", 7);
@@ -464,20 +509,22 @@ void HttpTestServer::converse(Connection& connection) {
             body = "not found";
         }
 
-        std::string response = "HTTP/1.1 " + status + "\r\n" + headers;
+        const std::string& content = pattern ? *pattern : body;
+        std::string reply = "HTTP/1.1 " + status + "\r\n" + headers;
         if (chunked) {
-            response += "Transfer-Encoding: chunked\r\n\r\n";
-            for (size_t at = 0; at < body.size(); at += 4000) {
-                const size_t size = std::min<size_t>(4000, body.size() - at);
+            std::string response = reply + "Transfer-Encoding: chunked\r\n\r\n";
+            for (size_t at = 0; at < content.size(); at += 4000) {
+                const size_t size = std::min<size_t>(4000, content.size() - at);
                 char sizeLine[32];
                 std::snprintf(sizeLine, sizeof sizeLine, "%zx\r\n", size);
-                response.append(sizeLine).append(body, at, size).append("\r\n");
+                response.append(sizeLine).append(content, at, size).append("\r\n");
             }
             response += "0\r\n\r\n";
+            if (!connection.send(response)) break;
         } else {
-            response += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            reply += "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n";
+            if (!connection.send(reply, true) || !connection.send(content)) break;
         }
-        if (!connection.send(response)) break;
     }
 }
 

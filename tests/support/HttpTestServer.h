@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,11 +82,13 @@ private:
 
     bool makeCertificate();
     void acceptLoop();
+    void serveLoop();
     void serve(int fd);
     // Answers requests on one connection until it ends.
     void converse(Connection& connection);
     void record(const Request& request);
     void untrack(int fd);
+    std::shared_ptr<const std::string> cachedPattern(size_t size);
 
     Security security_;
     TempDir dir_;
@@ -96,7 +101,14 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
-    std::vector<std::thread> connections_;
+    // Accepted connections wait here for a serving thread. Threads are kept and reused,
+    // so that a new connection costs no thread start, and one more is started whenever
+    // the waiting connections outnumber the idle threads (stalled ones hold theirs).
+    std::condition_variable work_;
+    std::deque<int> waiting_;
+    size_t idle_ = 0;
+    std::vector<std::thread> servers_;
+    std::map<size_t, std::shared_ptr<const std::string>> patterns_;
     std::vector<int> openSockets_;
 };
 
