@@ -45,6 +45,12 @@ struct Transfers {
     bool curlReady = false;
     std::vector<WRHTTPRequest*> live;
     std::atomic<size_t> maxResponseBytes{kDefaultMaxResponseBytes};
+    // Each request has a handle of its own, but they share open connections, resolved
+    // names and TLS sessions: the scripts talk to the same few servers again and again,
+    // and a new connection (and handshake) for each request would cost more than the
+    // request itself. Cookies stay with each request.
+    CURLSH* share = nullptr;
+    std::mutex shareLocks[CURL_LOCK_DATA_LAST];
 };
 
 Transfers& transfers() {
@@ -52,10 +58,29 @@ Transfers& transfers() {
     return *shared;
 }
 
-void ensureCurl() {
+void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Transfers*>(user)->shareLocks[data].lock();
+}
+
+void unlockShare(CURL*, curl_lock_data data, void* user) { static_cast<Transfers*>(user)->shareLocks[data].unlock(); }
+
+// libcurl's global state and the share, once before any handle.
+CURLSH* ensureCurl() {
     Transfers& t = transfers();
     std::lock_guard<std::mutex> lock(t.mutex);
     if (!t.curlReady) t.curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (t.curlReady && !t.share) {
+        t.share = curl_share_init();
+        if (t.share) {
+            curl_share_setopt(t.share, CURLSHOPT_LOCKFUNC, lockShare);
+            curl_share_setopt(t.share, CURLSHOPT_UNLOCKFUNC, unlockShare);
+            curl_share_setopt(t.share, CURLSHOPT_USERDATA, &t);
+            for (curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+                curl_share_setopt(t.share, CURLSHOPT_SHARE, data);
+            }
+        }
+    }
+    return t.share;
 }
 
 wren::Scheduler* scheduler() { return wren::Director::getInstance()->getScheduler(); }
@@ -142,7 +167,7 @@ WRHTTPRequest* WRHTTPRequest::createWithUrlLua(const char* callbackName, const c
 }
 
 bool WRHTTPRequest::init(const char* url, int method) {
-    ensureCurl();
+    CURLSH* share = ensureCurl();
     url_ = textOf(url);
     CURL* curl = curl_easy_init();
     handle_ = curl;
@@ -155,6 +180,7 @@ bool WRHTTPRequest::init(const char* url, int method) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kDefaultTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, kDefaultTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (share) curl_easy_setopt(curl, CURLOPT_SHARE, share);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kProtocols);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -567,6 +593,9 @@ bool WRHTTPRequest::closeAll(std::chrono::milliseconds wait) {
     }
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.live.empty() && t.curlReady) {
+        // No handle uses the share any more: its connections close with it.
+        if (t.share) curl_share_cleanup(t.share);
+        t.share = nullptr;
         curl_global_cleanup();
         t.curlReady = false;
     }
