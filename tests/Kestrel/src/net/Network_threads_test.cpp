@@ -32,7 +32,7 @@ protected:
 // once, on the main thread, with the state and the request.
 TEST_F(ScriptRequestTest, ScriptPostsItsValuesAndIsCalledBackOnce) {
     const std::string url = plain_->url("/zero?script");
-    lua(R"(
+    run(R"(
         Cb = {calls = 0}
         function Cb.done(state, request)
             Cb.calls = Cb.calls + 1
@@ -73,7 +73,7 @@ TEST_F(ScriptRequestTest, ScriptPostsItsValuesAndIsCalledBackOnce) {
     EXPECT_EQ(eval("Cb.headers"), "userdata");
     EXPECT_EQ(folders_.readWritable("from-script.bin"), std::string("abc\0def", 7));
     // The opaque count goes with the collector it was made for.
-    lua("collectgarbage(); collectgarbage()");
+    run("collectgarbage(); collectgarbage()");
 
     HttpTestServer::Request seen;
     for (auto& r : plain_->requests()) {
@@ -87,11 +87,11 @@ TEST_F(ScriptRequestTest, NativeDelegateThroughTheScriptsShortcut) {
     RecordingDelegate delegate;
     pushBoundObject(L, "kestrel::WRHTTPRequestDelegate", static_cast<WRHTTPRequestDelegate*>(&delegate));
     lua_setglobal(L, "Delegate");
-    lua("Request = network:createHTTPRequest(Delegate, '" + plain_->url("/ok") + "', nil, 0)");
+    run("Request = network:createHTTPRequest(Delegate, '" + plain_->url("/ok") + "', nil, 0)");
     EXPECT_EQ(eval("Request:getSession()"), "");
     EXPECT_EQ(eval("Request:getState() == kestrel.kWRHTTPRequestStateInProgress"), "true");
     EXPECT_EQ(eval("Request:getDelegate() == Delegate"), "true");
-    lua("Request = nil");
+    run("Request = nil");
     ASSERT_TRUE(pumpUntil([&] { return !delegate.deliveries.empty(); }));
     EXPECT_EQ(delegate.deliveries[0].call, "finished");
     EXPECT_EQ(delegate.deliveries[0].thread, mainThread_);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
 #include <chrono>
 #include <functional>
@@ -11,8 +10,7 @@
 
 #include "Kestrel/src/common/Allocator.h"
 #include "Kestrel/src/net/WRHTTPRequest.h"
-#include "Kestrel/src/script/ScriptSystem.h"
-#include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/Kestrel/src/script/ScriptFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "wren/base/Director.h"
 #include "wren/base/Ref.h"
@@ -67,8 +65,8 @@ private:
 
 // Requests against the test servers, delivered by pumping the director's scheduler
 // as the frame loop would (each pump ends its frame's autorelease pool), always with
-// a deadline. A script system of its own is there for the script callbacks.
-class RequestTest : public ::testing::Test {
+// a deadline. The script system is there for the script callbacks.
+class RequestTest : public ScriptTest {
 protected:
     static void SetUpTestSuite() {
         plain_ = new wren::test::HttpTestServer();
@@ -83,20 +81,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(plain_->running());
         ASSERT_TRUE(tls_->running());
-        folders_.clear();
+        ScriptTest::SetUp();
         mainThread_ = std::this_thread::get_id();
         WRHTTPRequest::setMaxResponseBytes(kDefaultCap);
         wren::setTrustedCertificatesFile("");
-        ASSERT_TRUE(scripts_.init());
-        L = scripts_.state();
     }
     void TearDown() override {
         // Nothing outlives its test: every started request frees itself once delivered.
         EXPECT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; })) << WRHTTPRequest::liveCount();
-        scripts_.shutdown();
         WRHTTPRequest::setMaxResponseBytes(kDefaultCap);
         wren::setTrustedCertificatesFile("");
-        folders_.clear();
+        ScriptTest::TearDown();
     }
 
     // One frame: the scheduler's tick, then the end of the frame's pool.
@@ -119,7 +114,7 @@ protected:
     }
 
     // Starts the request and pumps until the delegate has it.
-    Delivery run(WRHTTPRequest* request, RecordingDelegate& delegate) {
+    Delivery deliver(WRHTTPRequest* request, RecordingDelegate& delegate) {
         const size_t before = delegate.deliveries.size();
         EXPECT_TRUE(request->start());
         if (!pumpUntil([&] { return delegate.deliveries.size() > before; })) {
@@ -139,34 +134,11 @@ protected:
         return out;
     }
 
-    // Runs Lua source; a script error fails the test with its message.
-    void lua(const std::string& source) {
-        if (luaL_loadbuffer(L, source.data(), source.size(), "=test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << source;
-            lua_pop(L, 1);
-        }
-    }
-    // tostring() of a Lua expression.
-    std::string eval(const std::string& expression) {
-        const std::string source = "return tostring(" + expression + ")";
-        std::string result;
-        if (luaL_loadbuffer(L, source.data(), source.size(), "=test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-            result = std::string("error: ") + lua_tostring(L, -1);
-        } else {
-            result = lua_tostring(L, -1);
-        }
-        lua_pop(L, 1);
-        return result;
-    }
-
     static constexpr size_t kDefaultCap = size_t{64} << 20;
     static inline wren::test::HttpTestServer* plain_ = nullptr;
     static inline wren::test::HttpTestServer* tls_ = nullptr;
     static inline std::thread::id mainThread_;
 
-    const TestFolders& folders_ = TestFolders::get();
-    ScriptSystem scripts_;
-    lua_State* L = nullptr;
 };
 
 }  // namespace kestrel::test

@@ -69,7 +69,7 @@ TEST_F(HTTPRequestTest, OutcomeTable) {
         WRHTTPRequest* request = WRHTTPRequest::createWithUrl(&delegate, c.url.c_str(), "s", kWRHTTPRequestMethodGET);
         if (c.setup) c.setup(request);
         testing::internal::CaptureStderr();
-        const Delivery d = run(request, delegate);
+        const Delivery d = deliver(request, delegate);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(d.thread, mainThread_);
         EXPECT_EQ(d.call, c.call);
@@ -223,7 +223,7 @@ TEST_F(HTTPRequestTest, BodyAndHeaderTable) {
         WRHTTPRequest* request =
             WRHTTPRequest::createWithUrl(&delegate, plain_->url(path).c_str(), nullptr, c.method);
         if (c.setup) c.setup(request);
-        const Delivery d = run(request, delegate);
+        const Delivery d = deliver(request, delegate);
         EXPECT_EQ(d.state, kWRHTTPRequestStateCompleted) << d.message;
         HttpTestServer::Request seen;
         for (auto& r : plain_->requests()) {
@@ -244,7 +244,7 @@ TEST_F(HTTPRequestTest, ResponseHeaderValues) {
         }
         values.push_back(r->getResponseHeadersString());
     };
-    run(WRHTTPRequest::createWithUrl(&delegate, plain_->url("/ok").c_str(), nullptr, 0), delegate);
+    deliver(WRHTTPRequest::createWithUrl(&delegate, plain_->url("/ok").c_str(), nullptr, 0), delegate);
     ASSERT_EQ(values.size(), 6u);
     EXPECT_EQ(values[0], "text/html");
     EXPECT_EQ(values[1], "");
@@ -263,7 +263,7 @@ TEST_F(HTTPRequestTest, SavesTheBodyInsideTheWritableFolderOnly) {
         }
     };
     testing::internal::CaptureStderr();
-    run(WRHTTPRequest::createWithUrl(&delegate, plain_->url("/bytes/1000").c_str(), nullptr, 0), delegate);
+    deliver(WRHTTPRequest::createWithUrl(&delegate, plain_->url("/bytes/1000").c_str(), nullptr, 0), delegate);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_THAT(written, testing::ElementsAre(1000u, 0u, 0u, 0u));
     EXPECT_EQ(folders_.readWritable("saved.bin"), HttpTestServer::patternBody(1000));
@@ -320,7 +320,7 @@ TEST_F(HTTPRequestTest, OnlyTheFirstStartRunsAndLateSettingsAreRefused) {
 // A cancelled transfer: no delegate, the script once (Cancelled when the frame sees it
 // before the worker ends), and the request frees itself once its worker has closed.
 TEST_F(HTTPRequestTest, CancellingARunningTransfer) {
-    lua("Cb = {n = 0}; function Cb.done(state, request) Cb.n = Cb.n + 1; Cb.state = state end");
+    run("Cb = {n = 0}; function Cb.done(state, request) Cb.n = Cb.n + 1; Cb.state = state end");
     RecordingDelegate delegate;
     const size_t before = seen(*plain_, "/drip").size();
     WRHTTPRequest* native = WRHTTPRequest::createWithUrl(&delegate, plain_->url("/drip").c_str(), nullptr, 0);
@@ -340,30 +340,30 @@ TEST_F(HTTPRequestTest, CancellingARunningTransfer) {
 // The scripts' `delete` and the collector of a request they own end it without a
 // call and without freeing it under its worker.
 TEST_F(HTTPRequestTest, DeletedOrCollectedFromLua) {
-    lua("Cb = {n = 0}; function Cb.done() Cb.n = Cb.n + 1 end");
+    run("Cb = {n = 0}; function Cb.done() Cb.n = Cb.n + 1 end");
     const std::string url = plain_->url("/drip");
     const size_t before = seen(*plain_, "/drip").size();
-    lua("Deleted = network:createHTTPRequestLua('Cb.done', '" + url + "', 's', 0)");
-    lua("Owned = network:createHTTPRequestLua('Cb.done', '" + url + "', 's', 0); tolua.takeownership(Owned)");
+    run("Deleted = network:createHTTPRequestLua('Cb.done', '" + url + "', 's', 0)");
+    run("Owned = network:createHTTPRequestLua('Cb.done', '" + url + "', 's', 0); tolua.takeownership(Owned)");
     // Owned and started, then deleted twice: the collector's turn finds it deleted.
-    lua("Twice = network:createHTTPRequestLua('Cb.done', '" + url + "', 's', 0); tolua.takeownership(Twice)");
+    run("Twice = network:createHTTPRequestLua('Cb.done', '" + url + "', 's', 0); tolua.takeownership(Twice)");
     ASSERT_TRUE(pumpUntil([&] { return seen(*plain_, "/drip").size() == before + 3; }));
-    lua("Deleted:delete(); Deleted = nil; Twice:delete(); Twice = nil; Owned = nil");
-    lua("collectgarbage(); collectgarbage()");
+    run("Deleted:delete(); Deleted = nil; Twice:delete(); Twice = nil; Owned = nil");
+    run("collectgarbage(); collectgarbage()");
     ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
     frames(3);
     EXPECT_EQ(eval("Cb.n"), "0");
 
     // Owned by the scripts and freed by its own delivery: the collection that comes
     // later frees nothing twice.
-    lua("Done = network:createHTTPRequestLua('Cb.done', '" + plain_->url("/ok") + "', 's', 0); "
+    run("Done = network:createHTTPRequestLua('Cb.done', '" + plain_->url("/ok") + "', 's', 0); "
         "tolua.takeownership(Done)");
     ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
     EXPECT_EQ(eval("Cb.n"), "1");
-    lua("Done = nil; collectgarbage(); collectgarbage()");
+    run("Done = nil; collectgarbage(); collectgarbage()");
 
     // Deleted before it ever started: its pool's reference was the creator's.
-    lua("local idle = kestrel.WRHTTPRequest:createWithUrlLua('Cb.done', '" + url + "', 's', 0); idle:delete()");
+    run("local idle = kestrel.WRHTTPRequest:createWithUrlLua('Cb.done', '" + url + "', 's', 0); idle:delete()");
     frames(2);
     EXPECT_EQ(WRHTTPRequest::liveCount(), 0u);
     EXPECT_EQ(eval("Cb.n"), "1");
