@@ -23,9 +23,13 @@ bool parseFrameCount(const std::string& text, int& out) {
     return true;
 }
 
-// This file lives in <source root>/src/app/.
 std::filesystem::path sourceRoot() {
+#ifdef SKYFORT_SOURCE_DIR
+    return SKYFORT_SOURCE_DIR;
+#else
+    // This file lives in <source root>/src/app/.
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+#endif
 }
 
 std::filesystem::path executableDirectory() {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "src/app/AppDelegate.h"
+#include "wren/audio/linux/SimpleAudioEngine.h"
 #include "wren/base/Director.h"
 #include "wren/base/EventCustom.h"
 #include "wren/base/EventDispatcher.h"
@@ -152,5 +153,7 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
     director->mainLoop();
     wren::PoolManager::getInstance()->getCurrentPool()->clear();
     renderView->release();
+    // The audio device is closed too (the next sound operation opens it again).
+    wren::audio::SimpleAudioEngine::end();
     return status;
 }

@@ -1,16 +1,22 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/DemoScene.h"
+#include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/TestScene.h"
+#include "src/app/TextScene.h"
+#include "src/app/WidgetsScene.h"
 #include "wren/nodes/Scene.h"
 
 namespace {
 
 wren::Scene* makeDemo(const SceneSetup& setup) { return DemoScene::create(setup.fixedStep); }
 wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
+wren::Scene* makeParticles(const SceneSetup& setup) { return ParticlesScene::create(setup.fixedStep); }
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
 wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(setup.fixedStep); }
+wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
+wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
 
 }  // namespace
 
@@ -21,6 +27,10 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"quad", "the renderer's test quad", makeQuad},
         {"empty", "nothing but the clear colour", makeEmpty},
         {"script", "the sample script: modules, JSON, a timer ticking squares, one caught error", makeScript},
+        {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
+        {"text", "labels: TrueType outlined, shadowed and glowing, bitmap font, char map, system font, frame rate",
+         makeText},
+        {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
     };
     return table;
 }

@@ -19,12 +19,16 @@
 #include "wren/platform/Application.h"
 #include "wren/platform/FileUtils.h"
 #include "wren/platform/GLView.h"
+#include "wren/platform/Image.h"
 #include "wren/renderer/GLProgramCache.h"
 #include "wren/renderer/GLProgramStateCache.h"
 #include "wren/renderer/GLStateCache.h"
 #include "wren/renderer/Renderer.h"
 #include "wren/renderer/Texture2D.h"
 #include "wren/renderer/TextureCache.h"
+#include "wren/text/BMFontConfiguration.h"
+#include "wren/text/FontFreeType.h"
+#include "wren/text/LabelAtlas.h"
 
 namespace wren {
 
@@ -227,9 +231,44 @@ void Director::showStats() {
             frameRate_ = static_cast<float>(frames_) / accumDt_;
             frames_ = 0;
             accumDt_ = 0.0f;
+            fpsLabel_->setString(formatString("%d", static_cast<int>(frameRate_)));
         }
         fpsLabel_->visit(renderer_, Mat4::IDENTITY, 0);
     }
+}
+
+void Director::createStatsLabel() {
+    static const char* const kTextureKey = "/wr_fps_images";
+    if (fpsLabel_) {
+        safeRelease(fpsLabel_);
+        if (textureCache_) textureCache_->removeTextureForKey(kTextureKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    if (!textureCache_) return;
+
+    const Texture2D::PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    const Data png = FileUtils::getInstance()->getDataFromFile(kStatsDigitsFile);
+    auto* image = new Image();
+    if (png.isNull() || !image->initWithImageData(png.getBytes(), png.getSize())) {
+        image->release();
+        Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+        return;
+    }
+    Texture2D* texture = textureCache_->addImage(image, kTextureKey);
+    image->release();
+    if (texture) {
+        fpsLabel_ = LabelAtlas::create();
+        fpsLabel_->retain();
+        fpsLabel_->setIgnoreContentScaleFactor(true);
+        if (fpsLabel_->initWithString("00.0", texture, 12, 32, '.')) {
+            fpsLabel_->setScale(1.0f / contentScaleFactor_);
+            fpsLabel_->setPosition(getVisibleOrigin());
+        } else {
+            safeRelease(fpsLabel_);
+        }
+    }
+    Texture2D::setDefaultAlphaPixelFormat(savedFormat);
 }
 
 void Director::setNextScene() {
@@ -434,6 +473,8 @@ void Director::purgeDirector() {
     stopAnimation();
     safeRelease(fpsLabel_);
 
+    purgeBMFontCache();
+    FontFreeType::shutdownFreeType();
     DrawPrimitives::free();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();

@@ -27,6 +27,7 @@ class ActionManager;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scene;
@@ -97,6 +98,10 @@ public:
     bool isDisplayStats() const { return displayStats_; }
     float getFrameRate() const { return frameRate_; }
     float getSecondsPerFrame() const { return secondsPerFrame_; }
+    // The frame-rate label of the statistics overlay; null until a view is installed.
+    LabelAtlas* getStatsLabel() const { return fpsLabel_; }
+    // The digits image of that label, in the program's data: 12 x 32 cells from '.' to '9'.
+    static constexpr const char* kStatsDigitsFile = "wren/fps_images.png";
 
     void setDisplayStats(bool displayStats) { displayStats_ = displayStats; }
     void setOpenGLView(GLView* openGLView);
@@ -156,9 +161,9 @@ protected:
     void setDefaultValues();
     void calculateDeltaTime();
     void showStats();
-    // The statistics label waits for the text labels; until then the overlay counts
-    // frames and the frame rate but draws nothing.
-    void createStatsLabel() {}
+    // The frame-rate label over the built-in digits image; none when the image cannot
+    // be read.
+    void createStatsLabel();
     std::vector<Mat4>* stackFor(MatrixStackType type);
 
     std::vector<Mat4> modelViewMatrixStack_;
@@ -181,7 +186,7 @@ protected:
     bool displayStats_ = false;
     float accumDt_ = 0.0f;
     float frameRate_ = 0.0f;
-    Node* fpsLabel_ = nullptr;
+    LabelAtlas* fpsLabel_ = nullptr;
     bool paused_ = false;
     uint32_t totalFrames_ = 0;
     uint32_t frames_ = 0;

@@ -10,6 +10,7 @@
 #include "wren/base/EventListenerKeyboard.h"
 #include "wren/base/EventListenerTouch.h"
 #include "wren/math/Vec4.h"
+#include "wren/platform/Device.h"
 #include "wren/renderer/GLProgram.h"
 #include "wren/renderer/GLProgramCache.h"
 #include "wren/renderer/GLProgramState.h"
@@ -114,6 +115,7 @@ void Layer::setSwallowsTouches(bool swallowsTouches) {
 void Layer::setAccelerometerEnabled(bool enabled) {
     if (enabled == accelerometerEnabled_) return;
     accelerometerEnabled_ = enabled;
+    Device::setAccelerometerEnabled(enabled);
     if (eventDispatcher_) eventDispatcher_->removeEventListener(accelerationListener_);
     accelerationListener_ = nullptr;
     if (enabled) {
@@ -125,8 +127,8 @@ void Layer::setAccelerometerEnabled(bool enabled) {
     }
 }
 
-void Layer::setAccelerometerInterval(double /*interval*/) {
-    // This platform has no accelerometer whose sampling rate could be set.
+void Layer::setAccelerometerInterval(double interval) {
+    if (accelerometerEnabled_ && isRunning()) Device::setAccelerometerInterval(static_cast<float>(interval));
 }
 
 void Layer::setKeyboardEnabled(bool enabled) {

@@ -87,6 +87,15 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     director->pushMatrix(MatrixStackType::MODELVIEW);
     director->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
 
+    drawChildrenAndSelf(renderer, flags);
+
+    // Ahead of positively numbered siblings of equal z at the parent's next sort.
+    orderOfArrival_ = 0;
+
+    director->popMatrix(MatrixStackType::MODELVIEW);
+}
+
+void ProtectedNode::drawChildrenAndSelf(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
     sortAllProtectedChildren();
 
@@ -113,11 +122,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     for (; i < children_.size(); ++i) {
         if (Node* child = children_.at(i)) child->visit(renderer, modelViewTransform_, flags);
     }
-
-    // Ahead of positively numbered siblings of equal z at the parent's next sort.
-    orderOfArrival_ = 0;
-
-    director->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 void ProtectedNode::onEnter() {

@@ -43,6 +43,10 @@ protected:
     ProtectedNode() = default;
 
     void disableCascadeColor() override;
+    // The children (sorted) and the node in drawing order: ordinary children below
+    // zero, protected children below zero, the node, then the protected and the
+    // ordinary children at zero and above. The node's matrix must be current.
+    void drawChildrenAndSelf(Renderer* renderer, uint32_t flags);
 
     Vector<Node*> protectedChildren_;
     bool reorderProtectedChildDirty_ = false;

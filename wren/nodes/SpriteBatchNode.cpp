@@ -259,4 +259,12 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int32_t z,
     return this;
 }
 
+void SpriteBatchNode::removeSpriteWithoutQuad(Sprite* child, bool cleanup) {
+    auto it = std::find(descendants_.begin(), descendants_.end(), child);
+    if (it == descendants_.end()) return;
+    descendants_.erase(it);
+    child->setBatchNode(nullptr);
+    Node::removeChild(child, cleanup);
+}
+
 }  // namespace wren

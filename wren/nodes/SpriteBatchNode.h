@@ -68,6 +68,8 @@ public:
     // given index without joining the child list, and a child without a quad.
     void insertQuadFromSprite(Sprite* sprite, ssize_t index);
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* child, int32_t z, int32_t aTag);
+    // Takes such a child out again and leaves the quads alone: its owner rewrites them.
+    void removeSpriteWithoutQuad(Sprite* child, bool cleanup);
 
 protected:
     SpriteBatchNode() = default;

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
+#include "wren/base/Ref.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace wren {
@@ -252,6 +254,34 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
     const size_t slash = relativeFile.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string() : relativeFile.substr(0, slash + 1);
     return directory + getNewFilename(filename);
+}
+
+std::string FileUtils::resolveReferencedFile(const std::string& name, const std::string& referringFile) {
+    if (name.empty()) return {};
+    const std::string candidate = isAbsolutePath(name)
+                                      ? name
+                                      : fullPathFromRelativeFile(name, fullPathForFilename(referringFile));
+    const std::filesystem::path normal = std::filesystem::path(candidate).lexically_normal();
+    const std::string path = normal.string();
+    if (!normal.is_absolute()) {
+        // Relative names resolve in the bundle; climbing out of it is not allowed.
+        if (!normal.empty() && *normal.begin() != "..") return path;
+    } else {
+        std::vector<std::string> roots;
+        for (const std::string& searchPath : searchPaths_) {
+            std::string root = getFullPathForDirectoryAndFilename(searchPath, "");
+            if (!root.empty()) roots.push_back(std::move(root));
+        }
+        roots.push_back(getWritablePath());
+        for (const std::string& root : roots) {
+            std::string prefix = std::filesystem::path(root).lexically_normal().string();
+            if (prefix.empty() || prefix[0] != '/') continue;
+            prefix = withTrailingSlash(prefix);
+            if (path.compare(0, prefix.size(), prefix) == 0) return path;
+        }
+    }
+    log("%s names \"%s\", outside the data folders: not loaded", referringFile.c_str(), name.c_str());
+    return {};
 }
 
 // ---- translation table -----------------------------------------------------

@@ -69,6 +69,12 @@ public:
     // The directory of `relativeFile` (through its last "/") followed by the
     // translated name; nothing is checked on disk.
     virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+    // A file that a data file names (a font's page image, a char map's image): `name`
+    // relative to the folder of `referringFile` (resolved first), normalised. Empty, with
+    // a log line, when that lies outside the folders data may come from (the search
+    // paths, which hold the bundle, and the writable folder): a downloaded file must not
+    // make the engine read elsewhere.
+    std::string resolveReferencedFile(const std::string& name, const std::string& referringFile);
 
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
     virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);

@@ -2,6 +2,7 @@
 
 #include "wren/base/Configuration.h"
 #include "wren/base/Director.h"
+#include "wren/platform/Device.h"
 #include "wren/platform/Image.h"
 #include "wren/renderer/GLProgram.h"
 #include "wren/renderer/GLProgramCache.h"
@@ -294,6 +295,49 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
         hasPremultipliedAlpha_ = image->getFileType() == Image::Format::PVR ? g_pvrHaveAlphaPremultiplied : false;
     }
     return true;
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& definition) {
+    if (!text || !*text) return false;
+    int vertical = 0;
+    switch (definition.vertAlignment) {
+    case TextVAlignment::TOP: vertical = 0x10; break;
+    case TextVAlignment::CENTER: vertical = 0x30; break;
+    case TextVAlignment::BOTTOM: vertical = 0x20; break;
+    default: return false;
+    }
+    int horizontal = 0x02;
+    if (definition.alignment == TextHAlignment::LEFT) horizontal = 0x01;
+    else if (definition.alignment == TextHAlignment::CENTER) horizontal = 0x03;
+
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = definition;
+    scaled.fontSize = static_cast<int>(static_cast<float>(definition.fontSize) * scale);
+    scaled.dimensions = Size(definition.dimensions.width * scale, definition.dimensions.height * scale);
+    scaled.strokeSize = definition.strokeSize * scale;
+    scaled.shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data data = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(vertical | horizontal),
+                                              width, height, premultiplied);
+    if (data.isNull()) return false;
+
+    PixelFormat format = PixelFormat::RGBA8888;
+    unsigned char* converted = data.getBytes();
+    int64_t convertedLength = data.getSize();
+    if (g_defaultAlphaPixelFormat != PixelFormat::AUTO && g_defaultAlphaPixelFormat != PixelFormat::RGBA8888) {
+        format = convertDataToFormat(data.getBytes(), data.getSize(), PixelFormat::RGBA8888,
+                                     g_defaultAlphaPixelFormat, &converted, &convertedLength);
+    }
+    MipmapInfo level;
+    level.address = converted;
+    level.len = static_cast<int32_t>(convertedLength);
+    const bool uploaded = initWithMipmaps(&level, 1, format, width, height);
+    if (converted != data.getBytes()) std::free(converted);
+    hasPremultipliedAlpha_ = premultiplied;
+    return uploaded;
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {

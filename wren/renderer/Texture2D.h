@@ -13,6 +13,7 @@ namespace wren {
 
 class GLProgram;
 class Image;
+struct FontDefinition;
 
 // One compressed or uncompressed level of a texture: its bytes and their count.
 struct MipmapInfo {
@@ -88,6 +89,11 @@ public:
     // False when nothing was uploaded: no image, an oversize image, a format without a
     // table entry, or a failed upload.
     bool initWithImage(Image* image, PixelFormat format);
+
+    // `text` rendered by the device in the definition's font, size, box, colours and
+    // alignment (sizes are in points). False for an empty text, an alignment the device
+    // has no code for, or text the device could not render.
+    bool initWithString(const char* text, const FontDefinition& definition);
 
     // Replaces a rectangle of level 0; `data` holds width x height texels of this
     // texture's format.

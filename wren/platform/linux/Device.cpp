@@ -16,6 +16,8 @@ namespace {
 std::mutex g_settingsMutex;
 std::vector<std::string> g_preferredLanguages;
 int g_idiom = -1;
+float g_screenScale = 0.0f;
+int g_orientation = kOrientationLandscapeRight;
 
 }  // namespace
 
@@ -114,6 +116,41 @@ int userInterfaceIdiom() {
 void setUserInterfaceIdiom(int idiom) {
     std::lock_guard<std::mutex> lock(g_settingsMutex);
     g_idiom = idiom < 0 ? -1 : idiom;
+}
+
+float screenScale() {
+    {
+        std::lock_guard<std::mutex> lock(g_settingsMutex);
+        if (g_screenScale > 0.0f) return g_screenScale;
+    }
+    if (const char* value = std::getenv("SKYFORT_SCREEN_SCALE")) {
+        char* end = nullptr;
+        const float scale = std::strtof(value, &end);
+        if (end != value && scale > 0.0f) return scale;
+    }
+    return 1.0f;
+}
+
+void setScreenScale(float scale) {
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    g_screenScale = scale > 0.0f ? scale : 0.0f;
+}
+
+int dotsPerInch(float scale, int idiom) {
+    float base = 160.0f;
+    if (idiom == kIdiomTablet) base = 132.0f;
+    else if (idiom == kIdiomPhone) base = 163.0f;
+    return static_cast<int>(scale * base);
+}
+
+int statusBarOrientation() {
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    return g_orientation;
+}
+
+void setStatusBarOrientation(int orientation) {
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    g_orientation = orientation;
 }
 
 }  // namespace wren::platform

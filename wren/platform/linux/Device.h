@@ -37,4 +37,25 @@ int userInterfaceIdiom();
 // A negative value goes back to the default.
 void setUserInterfaceIdiom(int idiom);
 
+// Device pixels per point of the main screen. Default: the environment variable
+// SKYFORT_SCREEN_SCALE when it holds a positive number, else 1.
+float screenScale();
+// A value not above 0 goes back to the default.
+void setScreenScale(float scale);
+
+// The screen's density from its scale and the interface idiom: 163 dots per inch per
+// point on a phone, 132 on a tablet, 160 on any other idiom; truncated.
+int dotsPerInch(float scale, int idiom);
+
+enum : int {
+    kOrientationPortrait = 1,
+    kOrientationPortraitUpsideDown = 2,
+    kOrientationLandscapeRight = 3,
+    kOrientationLandscapeLeft = 4,
+};
+// How the interface is turned on the device (the game runs in landscape): default 3.
+int statusBarOrientation();
+// Any value is kept, so that a device reporting something unknown can be played.
+void setStatusBarOrientation(int orientation);
+
 }  // namespace wren::platform

@@ -6,6 +6,7 @@
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/EventKeyboard.h"
 #include "wren/platform/GLView.h"
+#include "wren/platform/linux/NoticeBoard.h"
 #include "wren/platform/linux/RenderView.h"
 
 namespace wren::platform {
@@ -88,6 +89,10 @@ void EventPump::dispatch(const SDL_Event& event) {
     case SDL_KEYUP:
         handleKey(event);
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        handleController(event);
+        break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: resignActive(); break;
@@ -151,8 +156,28 @@ void EventPump::handleKey(const SDL_Event& event) {
     dispatcher->dispatchEvent(&keyEvent);
 }
 
+void EventPump::handleController(const SDL_Event& event) {
+    GameController controller;
+    controller.which = event.cdevice.which;
+    if (event.type == SDL_CONTROLLERDEVICEADDED) {
+        if (const char* name = SDL_GameControllerNameForIndex(controller.which)) controller.name = name;
+        NoticeBoard::getInstance()->post(kControllerDidConnectNotice, &controller);
+    } else {
+        NoticeBoard::getInstance()->post(kControllerDidDisconnectNotice, &controller);
+    }
+}
+
 void EventPump::emit(LifecycleEvent event) {
     if (onLifecycle) onLifecycle(event);
+    const char* notice = nullptr;
+    switch (event) {
+    case LifecycleEvent::WillResignActive: notice = kApplicationWillResignActiveNotice; break;
+    case LifecycleEvent::DidBecomeActive: notice = kApplicationDidBecomeActiveNotice; break;
+    case LifecycleEvent::DidEnterBackground: notice = kApplicationDidEnterBackgroundNotice; break;
+    case LifecycleEvent::WillEnterForeground: notice = kApplicationWillEnterForegroundNotice; break;
+    case LifecycleEvent::WillTerminate: notice = kApplicationWillTerminateNotice; break;
+    }
+    NoticeBoard::getInstance()->post(notice);
 }
 
 void EventPump::resignActive() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 union SDL_Event;
 
@@ -8,10 +10,28 @@ namespace wren::platform {
 
 enum class LifecycleEvent { WillResignActive, DidBecomeActive, DidEnterBackground, WillEnterForeground, WillTerminate };
 
+// Each life-cycle event is also posted on the notice board, for platform objects that
+// follow the application on their own (the audio manager); and so is every game
+// controller that comes or goes, with a GameController as the notice's object.
+inline constexpr const char* kApplicationWillResignActiveNotice = "ApplicationWillResignActive";
+inline constexpr const char* kApplicationDidBecomeActiveNotice = "ApplicationDidBecomeActive";
+inline constexpr const char* kApplicationDidEnterBackgroundNotice = "ApplicationDidEnterBackground";
+inline constexpr const char* kApplicationWillEnterForegroundNotice = "ApplicationWillEnterForeground";
+inline constexpr const char* kApplicationWillTerminateNotice = "ApplicationWillTerminate";
+inline constexpr const char* kControllerDidConnectNotice = "ControllerDidConnect";
+inline constexpr const char* kControllerDidDisconnectNotice = "ControllerDidDisconnect";
+
+// A game controller as its notices carry it: SDL's number for it (the device index
+// when it connects, the instance id when it goes) and its name when SDL knows one.
+struct GameController {
+    int32_t which = -1;
+    std::string name;
+};
+
 // Drains SDL's event queue. Mouse and finger events become touches of the render
 // view of the director's GL view (the mouse is one finger while its left button is
 // down); keys reach the keyboard listeners, Escape and the Android back key as the
-// back key. The window's focus, minimise, restore and close map onto the
+// back key. Game controllers that come and go are posted on the notice board. The window's focus, minimise, restore and close map onto the
 // application's life cycle. The mapping keeps the phone's order of
 // notifications whatever order the window system reports in: an active application
 // resigns before it goes to the background, and comes back to the foreground before
@@ -34,6 +54,7 @@ private:
     void handleMouse(const SDL_Event& event);
     void handleFinger(const SDL_Event& event);
     void handleKey(const SDL_Event& event);
+    void handleController(const SDL_Event& event);
     void emit(LifecycleEvent event);
     void resignActive();
     void becomeActive();

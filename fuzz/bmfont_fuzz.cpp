@@ -1,0 +1,50 @@
+// Bitmap-font descriptions, text and binary ("BMF"), arrive with downloaded fonts.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fuzz/FuzzTarget.h"
+#include "tests/wren/text/BMFontFixture.h"
+#include "wren/text/BMFontConfiguration.h"
+
+namespace {
+
+// Whether a resolved path still steps up out of a folder.
+bool climbsOut(const std::string& path) {
+    for (const std::filesystem::path& part : std::filesystem::path(path)) {
+        if (part == "..") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto* configuration = new wren::BMFontConfiguration();
+    if (configuration->initWithData(data, size, "fuzz/font.fnt")) {
+        // Every character read is found again by its id, and kept in the set.
+        for (const wren::BMFontCharDefinition& c : configuration->getDefinitionsInOrder()) {
+            if (!configuration->findCharacter(c.charId) || !configuration->getCharacterSet().count(c.charId)) {
+                std::abort();
+            }
+        }
+        // A page name never leads out of the data folders.
+        if (climbsOut(configuration->getAtlasName())) std::abort();
+    }
+    configuration->release();
+    return 0;
+}
+
+void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {
+    using namespace wren::test;
+    seeds.add("text", fntText("\n"));
+    seeds.add("crlf", fntText("\r\n"));
+    seeds.add("binary", fntBinary());
+    seeds.add("escaping-page", fntText("\n", "../../outside.png"));
+    const std::string binary = fntBinary();
+    seeds.add("binary-cut", binary.substr(0, binary.size() / 2));
+    std::string longBlock = "BMF\x03";
+    putBlock(longBlock, 4, std::string(30, '\x01'));
+    longBlock[5] = '\x7F';  // the chars block claims far more than there is
+    seeds.add("long-block", longBlock);
+}

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/TempDir.h"
+#include "tests/wren/nodes/SpriteFixture.h"
+#include "wren/nodes/Sprite.h"
+#include "wren/platform/Device.h"
+#include "wren/platform/FileUtils.h"
+#include "wren/platform/FontDefinition.h"
+#include "wren/renderer/Texture2D.h"
+
+namespace {
+
+using namespace wren;
+
+// A rendered text and where its ink is (rows from the top).
+struct Bitmap {
+    int width = -1;
+    int height = -1;
+    bool premultiplied = false;
+    Data data;
+    int inkTop = INT_MAX, inkBottom = -1, inkLeft = INT_MAX, inkRight = -1;
+
+    const uint8_t* at(int x, int y) const { return data.getBytes() + (static_cast<size_t>(y) * width + x) * 4; }
+};
+
+Bitmap render(const std::string& text, FontDefinition definition, Device::TextAlign align = Device::TextAlign::TOP_LEFT) {
+    Bitmap out;
+    out.data = Device::getTextureDataForText(text.c_str(), definition, align, out.width, out.height, out.premultiplied);
+    if (out.data.isNull()) return out;
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            if (out.at(x, y)[3] == 0) continue;
+            out.inkTop = std::min(out.inkTop, y);
+            out.inkBottom = std::max(out.inkBottom, y);
+            out.inkLeft = std::min(out.inkLeft, x);
+            out.inkRight = std::max(out.inkRight, x);
+        }
+    }
+    return out;
+}
+
+FontDefinition font(int size, const std::string& name = "Helvetica") {
+    FontDefinition definition;
+    definition.fontName = name;
+    definition.fontSize = size;
+    return definition;
+}
+
+class DeviceTextTest : public ::testing::Test {
+protected:
+    void TearDown() override { FileUtils::destroyInstance(); }
+};
+
+TEST_F(DeviceTextTest, UnboxedTextIsItsMeasuredSize) {
+    const Bitmap one = render("A", font(20));
+    ASSERT_FALSE(one.data.isNull());
+    EXPECT_TRUE(one.premultiplied);
+    EXPECT_EQ(one.data.getSize(), int64_t(one.width) * one.height * 4);
+    const Bitmap two = render("A\nA", font(20));
+    EXPECT_EQ(two.height, 2 * one.height) << "one line height per line";
+    EXPECT_EQ(two.width, one.width);
+    const Bitmap wide = render("AAAA", font(20));
+    EXPECT_NEAR(wide.width, 4 * one.width, 3);
+    EXPECT_EQ(wide.height, one.height);
+    // The ink reaches (nearly) both sides: no box around the text.
+    EXPECT_LE(wide.inkLeft, 2);
+    EXPECT_GE(wide.inkRight, wide.width - 3);
+    EXPECT_GE(one.height, 20);
+    EXPECT_LE(one.height, 26);
+}
+
+TEST_F(DeviceTextTest, BoxedTextFillsTheBoxAndCentresItsInk) {
+    const Bitmap measured = render("Hi", font(20));
+    FontDefinition boxed = font(20);
+    boxed.dimensions = Size(200, 100);
+    const Bitmap top = render("Hi", boxed, Device::TextAlign::TOP);
+    const Bitmap centre = render("Hi", boxed, Device::TextAlign::CENTER);
+    const Bitmap bottom = render("Hi", boxed, Device::TextAlign::BOTTOM);
+    ASSERT_EQ(top.width, 200);
+    ASSERT_EQ(top.height, 100);
+    EXPECT_EQ(centre.width, 200);
+    EXPECT_EQ(centre.height, 100);
+    EXPECT_EQ(centre.inkTop - top.inkTop, (100 - measured.height) / 2);
+    EXPECT_EQ(bottom.inkTop - top.inkTop, 100 - measured.height);
+    // Centred across as well.
+    const int left = centre.inkLeft, right = 200 - 1 - centre.inkRight;
+    EXPECT_NEAR(left, right, 3);
+}
+
+TEST_F(DeviceTextTest, LongTextWrapsAtWordsInTheBox) {
+    FontDefinition boxed = font(20);
+    boxed.dimensions = Size(120, 0);
+    const Bitmap line = render("word", font(20));
+    const Bitmap wrapped = render("word word word word", boxed);
+    EXPECT_EQ(wrapped.width, 120);
+    EXPECT_EQ(wrapped.height, 2 * line.height) << "two words a line";
+}
+
+TEST_F(DeviceTextTest, StrokeGrowsTheBitmapAndStaysPremultiplied) {
+    const Bitmap plain = render("Ag", font(30));
+    FontDefinition stroked = font(30);
+    stroked.fontFillColor = Color3B(200, 100, 50);
+    stroked.strokeEnabled = true;
+    stroked.strokeColor = Color3B(10, 220, 90);
+    stroked.strokeSize = 1.5f;
+    const Bitmap out = render("Ag", stroked);
+    EXPECT_EQ(out.width, plain.width + 4);
+    EXPECT_EQ(out.height, plain.height + 4);
+    int strokePixels = 0;
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const uint8_t* p = out.at(x, y);
+            ASSERT_LE(std::max({p[0], p[1], p[2]}), p[3]) << "at " << x << "," << y;
+            if (p[3] > 100 && p[1] > p[0] + 60) ++strokePixels;
+        }
+    }
+    EXPECT_GT(strokePixels, 10) << "the stroke shows in its own colour";
+}
+
+TEST_F(DeviceTextTest, FontFileFoundByItsBaseName) {
+    test::TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directories(dir.file("fonts")));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", dir.file("fonts/Title.ttf"));
+    FileUtils::getInstance()->addSearchPath(dir.path());
+
+    const Bitmap title = render("iiii", font(20, "fonts/Title.ttf"));
+    const Bitmap mono = render("iiii", font(20, "DejaVuSansMono"));
+    const Bitmap fallback = render("iiii", font(20, "NoSuchFont"));
+    ASSERT_FALSE(title.data.isNull());
+    EXPECT_EQ(title.width, mono.width);
+    EXPECT_GT(title.width, fallback.width) << "monospaced i is wider than DejaVu Sans's";
+}
+
+TEST_F(DeviceTextTest, LettersMissingFromTheFontComeFromTheCJKFont) {
+    const Bitmap cjk = render("中", font(30));
+    ASSERT_FALSE(cjk.data.isNull());
+    EXPECT_EQ(cjk.width, 30) << "a full-width letter";
+    EXPECT_GT(cjk.inkRight - cjk.inkLeft, 20);
+}
+
+TEST_F(DeviceTextTest, NothingToRender) {
+    int width = -7, height = -7;
+    bool premultiplied = false;
+    EXPECT_TRUE(Device::getTextureDataForText(nullptr, font(20), Device::TextAlign::CENTER, width, height, premultiplied)
+                    .isNull());
+    EXPECT_EQ(width, -7);
+    EXPECT_TRUE(Device::getTextureDataForText("x", font(0), Device::TextAlign::CENTER, width, height, premultiplied)
+                    .isNull());
+    // A side above 32767 cannot be handed on as a 16-bit value.
+    FontDefinition huge = font(20);
+    huge.dimensions = Size(40000, 10);
+    EXPECT_TRUE(
+        Device::getTextureDataForText("x", huge, Device::TextAlign::CENTER, width, height, premultiplied).isNull());
+    huge.dimensions = Size(10, 32768);
+    EXPECT_TRUE(
+        Device::getTextureDataForText("x", huge, Device::TextAlign::CENTER, width, height, premultiplied).isNull());
+    EXPECT_EQ(width, -7) << "out values untouched";
+    EXPECT_EQ(height, -7);
+}
+
+class TextTextureTest : public test::SpriteTest {};
+
+TEST_F(TextTextureTest, TextTextureDrawsItsFillColour) {
+    FontDefinition definition = font(60);
+    definition.fontFillColor = Color3B(255, 0, 0);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithString("\u2588", definition));  // a full block
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    EXPECT_FALSE(texture->initWithString("", definition));
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    texture->release();
+    sprite->setPosition(Vec2(300, 300));
+    render(sprite);
+    EXPECT_EQ(rgbaAt(300, 300), (test::Color{255, 0, 0, 255}));
+}
+
+}  // namespace

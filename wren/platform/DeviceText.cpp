@@ -1,0 +1,198 @@
+// Text rendered whole into a premultiplied RGBA bitmap, for system-font labels and
+// text textures: the lines are laid out here, the glyphs come from the device's fonts.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "wren/base/StringUtils.h"
+#include "wren/base/UnicodeConversion.h"
+#include "wren/platform/Device.h"
+#include "wren/platform/SystemFont.h"
+
+namespace wren {
+
+namespace {
+
+// Bitmap sides are handed on as 16-bit values: a larger side cannot be described.
+constexpr int kMaxSide = 32767;
+
+unsigned int boxSide(float value) {
+    if (!(value > 0.0f)) return 0;
+    return value >= static_cast<float>(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(value);
+}
+
+// "fonts/Title.ttf" -> "Title".
+std::string baseName(const std::string& fontName) {
+    const size_t slash = fontName.find_last_of('/');
+    std::string name = slash == std::string::npos ? fontName : fontName.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+std::u32string decode(const char* text) {
+    const size_t length = std::strlen(text);
+    std::u32string out(length, U'\0');
+    const auto* source = reinterpret_cast<const uint8_t*>(text);
+    char32_t* target = out.data();
+    // Malformed sequences show as replacement characters rather than losing the text.
+    convertUtf8ToUtf32(&source, source + length, &target, out.data() + out.size(), ConversionFlags::Lenient);
+    out.resize(static_cast<size_t>(target - out.data()));
+    return out;
+}
+
+bool isSpace(char32_t c) { return c <= 0xFFFF && isUnicodeSpace(static_cast<char16_t>(c)); }
+bool isCJK(char32_t c) { return c <= 0xFFFF && isCJKUnicode(static_cast<char16_t>(c)); }
+
+float measure(SystemFont& font, const std::u32string& line) {
+    float width = 0.0f;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (i > 0) width += font.kerning(line[i - 1], line[i]);
+        width += font.advance(line[i]);
+    }
+    return width;
+}
+
+void trimTrailing(std::u32string& line) {
+    while (!line.empty() && isSpace(line.back())) line.pop_back();
+}
+
+// Greedy word wrap of one paragraph: a line may break after white space and on either
+// side of a CJK letter; a word wider than the line is broken between letters.
+void wrapParagraph(SystemFont& font, const std::u32string& paragraph, float maxWidth,
+                   std::vector<std::u32string>& lines) {
+    std::u32string line;
+    float lineWidth = 0.0f;
+    size_t breakAt = 0;  // the line may be cut before this index; 0: nowhere yet
+    for (char32_t c : paragraph) {
+        // White space that a break left at the start of a line is dropped.
+        if (line.empty() && isSpace(c) && !lines.empty()) continue;
+        const float step = (line.empty() ? 0.0f : font.kerning(line.back(), c)) + font.advance(c);
+        if (isCJK(c) && !line.empty()) breakAt = line.size();
+        if (!isSpace(c) && !line.empty() && lineWidth + step > maxWidth) {
+            std::u32string rest = breakAt > 0 ? line.substr(breakAt) : std::u32string();
+            if (breakAt > 0) line.resize(breakAt);
+            trimTrailing(line);
+            lines.push_back(std::move(line));
+            while (!rest.empty() && isSpace(rest.front())) rest.erase(rest.begin());
+            line = std::move(rest);
+            breakAt = 0;
+            line += c;
+            lineWidth = measure(font, line);
+        } else {
+            line += c;
+            lineWidth += step;
+        }
+        if (isSpace(c) || isCJK(c)) breakAt = line.size();
+    }
+    lines.push_back(std::move(line));
+}
+
+std::vector<std::u32string> layLines(SystemFont& font, const std::u32string& text, unsigned int boxWidth) {
+    std::vector<std::u32string> lines;
+    const float maxWidth = boxWidth > 0 ? static_cast<float>(boxWidth) : static_cast<float>(INT_MAX);
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(U'\n', start);
+        const std::u32string paragraph = text.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
+        std::vector<std::u32string> wrapped;
+        wrapParagraph(font, paragraph, maxWidth, wrapped);
+        lines.insert(lines.end(), wrapped.begin(), wrapped.end());
+        if (end == std::u32string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+uint8_t premultiply(uint8_t channel, int alpha) { return static_cast<uint8_t>((channel * alpha + 127) / 255); }
+
+}  // namespace
+
+Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& width,
+                                   int& height, bool& hasPremultipliedAlpha) {
+    Data result;
+    if (!text) return result;
+    const unsigned int boxWidth = boxSide(definition.dimensions.width);
+    const unsigned int boxHeight = boxSide(definition.dimensions.height);
+
+    std::unique_ptr<SystemFont> font = openSystemFont(baseName(definition.fontName), definition.fontSize);
+    if (!font) return result;
+
+    const std::u32string characters = decode(text);
+    std::vector<std::u32string> lines = layLines(*font, characters, boxWidth);
+    const int lineHeight = std::max(font->lineHeight(), 1);
+    // Only whole lines fit a box, but at least one is shown.
+    if (boxHeight > 0) {
+        const size_t fitting = std::max<size_t>(1, boxHeight / static_cast<unsigned int>(lineHeight));
+        if (lines.size() > fitting) lines.resize(fitting);
+    }
+    std::vector<float> lineWidths;
+    float widest = 0.0f;
+    for (const std::u32string& line : lines) {
+        lineWidths.push_back(measure(*font, line));
+        widest = std::max(widest, lineWidths.back());
+    }
+    const double textWidth = std::ceil(widest);
+    const double textHeight = static_cast<double>(lines.size()) * lineHeight;
+
+    const int vertical = (static_cast<int>(align) >> 4) & 0x0F;
+    const int horizontal = static_cast<int>(align) & 0x0F;
+    double offsetY = 0;
+    if (boxHeight > textHeight) {
+        if (vertical == 3) offsetY = std::floor((boxHeight - textHeight) / 2);
+        else if (vertical == 2) offsetY = boxHeight - textHeight;
+    }
+    const int stroke = definition.strokeEnabled ? static_cast<int>(std::ceil(std::max(definition.strokeSize, 0.0f))) : 0;
+    const double w = (boxWidth > 0 && boxWidth > textWidth ? boxWidth : textWidth) + 2.0 * stroke;
+    const double h = (boxHeight > 0 && boxHeight > textHeight ? boxHeight : textHeight) + 2.0 * stroke;
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return result;
+    const int bitmapWidth = static_cast<int>(w);
+    const int bitmapHeight = static_cast<int>(h);
+
+    const size_t pixels = static_cast<size_t>(bitmapWidth) * static_cast<size_t>(bitmapHeight);
+    std::vector<uint8_t> fill(pixels, 0);
+    std::vector<uint8_t> outline(definition.strokeEnabled ? pixels : 0, 0);
+    const float innerWidth = static_cast<float>(bitmapWidth - 2 * stroke);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        float penX = static_cast<float>(stroke);
+        if (horizontal == 3) penX += (innerWidth - lineWidths[i]) / 2;
+        else if (horizontal == 2) penX += innerWidth - lineWidths[i];
+        const int baseline = stroke + static_cast<int>(offsetY) + static_cast<int>(i) * lineHeight + font->ascender();
+        const std::u32string& line = lines[i];
+        for (size_t k = 0; k < line.size(); ++k) {
+            if (k > 0) penX += font->kerning(line[k - 1], line[k]);
+            if (definition.strokeEnabled && definition.strokeSize > 0.0f) {
+                font->drawGlyph(line[k], penX, baseline, definition.strokeSize, outline.data(), bitmapWidth,
+                                bitmapHeight);
+            }
+            font->drawGlyph(line[k], penX, baseline, 0.0f, fill.data(), bitmapWidth, bitmapHeight);
+            penX += font->advance(line[k]);
+        }
+    }
+
+    // The fill over the stroke, premultiplied: no channel ever exceeds its alpha.
+    auto* rgba = static_cast<unsigned char*>(std::malloc(pixels * 4));
+    if (!rgba) return result;
+    const Color3B& fc = definition.fontFillColor;
+    const Color3B& sc = definition.strokeColor;
+    for (size_t i = 0; i < pixels; ++i) {
+        const int fillAlpha = fill[i];
+        const int strokeAlpha = outline.empty() ? 0 : (outline[i] * (255 - fillAlpha) + 127) / 255;
+        unsigned char* p = rgba + i * 4;
+        p[0] = static_cast<uint8_t>(premultiply(fc.r, fillAlpha) + premultiply(sc.r, strokeAlpha));
+        p[1] = static_cast<uint8_t>(premultiply(fc.g, fillAlpha) + premultiply(sc.g, strokeAlpha));
+        p[2] = static_cast<uint8_t>(premultiply(fc.b, fillAlpha) + premultiply(sc.b, strokeAlpha));
+        p[3] = static_cast<uint8_t>(fillAlpha + strokeAlpha);
+    }
+    result.fastSet(rgba, static_cast<int64_t>(pixels * 4));
+    width = bitmapWidth;
+    height = bitmapHeight;
+    hasPremultipliedAlpha = true;
+    return result;
+}
+
+}  // namespace wren

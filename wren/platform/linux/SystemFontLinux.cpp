@@ -1,0 +1,322 @@
+// The device's fonts on Linux: font files found by name in the program's data and the
+// system's font folders, drawn with FreeType; DejaVu Sans by default, with a CJK font
+// for the letters it lacks.
+#include "wren/platform/linux/SystemFontLinux.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_SIZES_H
+#include FT_STROKER_H
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <unordered_map>
+
+#include "wren/platform/FileUtils.h"
+#include "wren/platform/SystemFont.h"
+#include "wren/platform/linux/FileUtilsLinux.h"
+
+namespace wren {
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kDefaultFont = "DejaVuSans";
+constexpr const char* kFallbackFont = "wqy-microhei";
+// How much of a folder tree is looked through for font files.
+constexpr int kMaxDepth = 6;
+constexpr int kMaxEntries = 20000;
+
+std::vector<std::string> g_systemFolders;
+std::map<std::string, std::map<std::string, std::string>> g_fontFilesByFolder;
+
+std::vector<std::string> systemFolders() {
+    if (!g_systemFolders.empty()) return g_systemFolders;
+    return {"/usr/share/fonts", "/usr/local/share/fonts"};
+}
+
+bool isFontFile(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".ttf" || extension == ".otf" || extension == ".ttc";
+}
+
+// Base name -> path of the font files under `folder`; where two share a name, the
+// first in path order, so that the choice does not depend on the directory order.
+const std::map<std::string, std::string>& fontFilesIn(const std::string& folder) {
+    auto found = g_fontFilesByFolder.find(folder);
+    if (found != g_fontFilesByFolder.end()) return found->second;
+    std::map<std::string, std::string>& files = g_fontFilesByFolder[folder];
+    std::error_code ec;
+    std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied,
+                                                     ec);
+    int entries = 0;
+    for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (++entries > kMaxEntries) break;
+        if (it.depth() >= kMaxDepth) it.disable_recursion_pending();
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || !isFontFile(it->path())) continue;
+        const std::string stem = it->path().stem().string();
+        const std::string path = it->path().string();
+        auto existing = files.find(stem);
+        if (existing == files.end() || path < existing->second) files[stem] = path;
+    }
+    return files;
+}
+
+// The program's own data: the bundle, the search paths and the writable folder.
+std::vector<std::string> dataFolders() {
+    const std::string bundle = FileUtilsLinux::getBundleRoot();
+    std::vector<std::string> folders{bundle};
+    FileUtils* files = FileUtils::getInstance();
+    for (const std::string& path : files->getSearchPaths()) {
+        if (path.empty()) continue;
+        folders.push_back(path[0] == '/' ? path : bundle + "/" + path);
+    }
+    folders.push_back(files->getWritablePath());
+    return folders;
+}
+
+}  // namespace
+
+void setSystemFontFolders(std::vector<std::string> folders) { g_systemFolders = std::move(folders); }
+
+void forgetFontFiles() { g_fontFilesByFolder.clear(); }
+
+std::string findFontFile(const std::string& baseName) {
+    if (baseName.empty()) return {};
+    for (const std::vector<std::string>& folders : {dataFolders(), systemFolders()}) {
+        for (const std::string& folder : folders) {
+            const auto& files = fontFilesIn(folder);
+            auto it = files.find(baseName);
+            if (it != files.end()) return it->second;
+        }
+    }
+    return {};
+}
+
+}  // namespace platform
+
+namespace {
+
+constexpr FT_Pos kMaxGlyphSide = 4096;
+
+FT_Library library() {
+    static FT_Library lib = [] {
+        FT_Library created = nullptr;
+        return FT_Init_FreeType(&created) == 0 ? created : nullptr;
+    }();
+    return lib;
+}
+
+// Faces stay open for the life of the process: labels render text again and again
+// in the same few fonts. Each font object brings its own size.
+FT_Face openFace(const std::string& path) {
+    static std::unordered_map<std::string, FT_Face> faces;
+    auto it = faces.find(path);
+    if (it != faces.end()) return it->second;
+    FT_Face face = nullptr;
+    if (!library() || FT_New_Face(library(), path.c_str(), 0, &face) != 0) face = nullptr;
+    if (face && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        FT_Done_Face(face);
+        face = nullptr;
+    }
+    faces.emplace(path, face);
+    return face;
+}
+
+class FreeTypeSystemFont final : public SystemFont {
+public:
+    static std::unique_ptr<FreeTypeSystemFont> open(const std::string& path, int pixelSize) {
+        FT_Face face = openFace(path);
+        if (!face) return nullptr;
+        auto font = std::unique_ptr<FreeTypeSystemFont>(new FreeTypeSystemFont(pixelSize));
+        if (!font->primary_.open(face, pixelSize)) return nullptr;
+        return font;
+    }
+
+    ~FreeTypeSystemFont() override {
+        if (stroker_) FT_Stroker_Done(stroker_);
+    }
+
+    int lineHeight() const override {
+        primary_.activate();
+        return static_cast<int>((primary_.face->size->metrics.height + 63) >> 6);
+    }
+
+    int ascender() const override {
+        primary_.activate();
+        return static_cast<int>((primary_.face->size->metrics.ascender + 63) >> 6);
+    }
+
+    float advance(char32_t c) override {
+        auto cached = advances_.find(c);
+        if (cached != advances_.end()) return cached->second;
+        float value = 0.0f;
+        const Glyph glyph = glyphFor(c);
+        if (FT_Load_Glyph(glyph.sized->face, glyph.index, FT_LOAD_DEFAULT) == 0) {
+            value = static_cast<float>(glyph.sized->face->glyph->advance.x) / 64.0f;
+        }
+        advances_.emplace(c, value);
+        return value;
+    }
+
+    float kerning(char32_t left, char32_t right) override {
+        const Glyph a = glyphFor(left);
+        const Glyph b = glyphFor(right);
+        if (a.sized != b.sized || !FT_HAS_KERNING(a.sized->face)) return 0.0f;
+        FT_Vector delta{};
+        if (FT_Get_Kerning(a.sized->face, a.index, b.index, FT_KERNING_DEFAULT, &delta) != 0) return 0.0f;
+        return static_cast<float>(delta.x) / 64.0f;
+    }
+
+    void drawGlyph(char32_t c, float penX, int baseline, float strokeWidth, uint8_t* plane, int width,
+                   int height) override {
+        const Glyph glyph = glyphFor(c);
+        FT_Face face = glyph.sized->face;
+        // Outlines can be stroked; embedded bitmaps only where there is no outline.
+        if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_BITMAP) != 0 &&
+            FT_Load_Glyph(face, glyph.index, FT_LOAD_DEFAULT) != 0) {
+            return;
+        }
+        FT_Glyph image = nullptr;
+        if (FT_Get_Glyph(face->glyph, &image) != 0) return;
+        if (strokeWidth > 0.0f && image->format == FT_GLYPH_FORMAT_OUTLINE && stroker(strokeWidth)) {
+            FT_Glyph_Stroke(&image, stroker_, 1);
+        }
+        // A font file decides how large its outlines are: one far larger than any text
+        // bitmap is not rendered.
+        FT_BBox box;
+        FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_PIXELS, &box);
+        const bool tooLarge = box.xMax - box.xMin > kMaxGlyphSide || box.yMax - box.yMin > kMaxGlyphSide;
+        if (!tooLarge && FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+            auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(image);
+            blend(bitmapGlyph->bitmap, static_cast<int>(std::lround(penX)) + bitmapGlyph->left,
+                  baseline - bitmapGlyph->top, plane, width, height);
+        }
+        FT_Done_Glyph(image);
+    }
+
+private:
+    // A face at this font's pixel size.
+    struct SizedFace {
+        FT_Face face = nullptr;
+        FT_Size size = nullptr;
+
+        SizedFace() = default;
+        SizedFace(const SizedFace&) = delete;
+        SizedFace& operator=(const SizedFace&) = delete;
+
+        bool open(FT_Face f, int pixelSize) {
+            face = f;
+            if (FT_New_Size(face, &size) != 0) {
+                size = nullptr;
+                return false;
+            }
+            activate();
+            return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0;
+        }
+        void activate() const { FT_Activate_Size(size); }
+        ~SizedFace() {
+            if (size) FT_Done_Size(size);
+        }
+    };
+
+    struct Glyph {
+        const SizedFace* sized;
+        FT_UInt index;
+    };
+
+    explicit FreeTypeSystemFont(int pixelSize) : pixelSize_(pixelSize) {}
+
+    // The face that has `c`: this font, else the fallback font, else this font's
+    // missing-letter box.
+    Glyph glyphFor(char32_t c) {
+        primary_.activate();
+        FT_UInt index = FT_Get_Char_Index(primary_.face, c);
+        if (index != 0) return {&primary_, index};
+        if (const SizedFace* fallback = fallbackFace()) {
+            fallback->activate();
+            const FT_UInt other = FT_Get_Char_Index(fallback->face, c);
+            if (other != 0) return {fallback, other};
+        }
+        primary_.activate();
+        return {&primary_, 0};
+    }
+
+    const SizedFace* fallbackFace() {
+        if (!fallbackTried_) {
+            fallbackTried_ = true;
+            const std::string path = platform::findFontFile(platform::kFallbackFont);
+            FT_Face face = path.empty() ? nullptr : openFace(path);
+            if (face && face != primary_.face) {
+                fallback_ = std::make_unique<SizedFace>();
+                if (!fallback_->open(face, pixelSize_)) fallback_.reset();
+            }
+        }
+        return fallback_.get();
+    }
+
+    bool stroker(float width) {
+        if (!stroker_ && FT_Stroker_New(library(), &stroker_) != 0) {
+            stroker_ = nullptr;
+            return false;
+        }
+        // The stroke is centred on the outline: half of it lies outside.
+        FT_Stroker_Set(stroker_, static_cast<FT_Fixed>(width * 32.0f), FT_STROKER_LINECAP_ROUND,
+                       FT_STROKER_LINEJOIN_ROUND, 0);
+        return true;
+    }
+
+    // Coverage added over what the plane holds, clipped to it.
+    static void blend(const FT_Bitmap& bitmap, int left, int top, uint8_t* plane, int width, int height) {
+        const int w = static_cast<int>(bitmap.width);
+        const int h = static_cast<int>(bitmap.rows);
+        for (int row = 0; row < h; ++row) {
+            const int y = top + row;
+            if (y < 0 || y >= height) continue;
+            const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+            for (int col = 0; col < w; ++col) {
+                const int x = left + col;
+                if (x < 0 || x >= width) continue;
+                int value = 0;
+                if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) value = src[col];
+                else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) value = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+                uint8_t& dst = plane[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                dst = static_cast<uint8_t>(dst + (value * (255 - dst) + 127) / 255);
+            }
+        }
+    }
+
+    int pixelSize_;
+    SizedFace primary_;
+    std::unique_ptr<SizedFace> fallback_;
+    bool fallbackTried_ = false;
+    FT_Stroker stroker_ = nullptr;
+    std::unordered_map<char32_t, float> advances_;
+};
+
+}  // namespace
+
+std::unique_ptr<SystemFont> openSystemFont(const std::string& name, int pixelSize) {
+    if (pixelSize <= 0) return nullptr;
+    std::string path = platform::findFontFile(name);
+    if (path.empty()) path = platform::findFontFile(platform::kDefaultFont);
+    if (path.empty()) return nullptr;
+    std::unique_ptr<FreeTypeSystemFont> font = FreeTypeSystemFont::open(path, pixelSize);
+    if (!font && name != platform::kDefaultFont) {
+        // A file of that name that FreeType cannot read: the default font instead.
+        const std::string fallback = platform::findFontFile(platform::kDefaultFont);
+        if (!fallback.empty()) font = FreeTypeSystemFont::open(fallback, pixelSize);
+    }
+    return font;
+}
+
+}  // namespace wren
