@@ -278,6 +278,8 @@ TEST_F(HTTPRequestTest, AnIdleRequestCancelledIsNeverDelivered) {
     const size_t before = plain_->requestCount();
     WRHTTPRequest* request = WRHTTPRequest::createWithUrl(&delegate, plain_->url("/ok").c_str(), nullptr, 0);
     request->retain();
+    // Parts of a request that never runs go with it.
+    request->addFormContents("k", "v");
     request->cancel();
     EXPECT_EQ(request->getState(), kWRHTTPRequestStateCancelled);
     EXPECT_EQ(request->getDelegate(), nullptr);
@@ -320,7 +322,10 @@ TEST_F(HTTPRequestTest, OnlyTheFirstStartRunsAndLateSettingsAreRefused) {
 // A cancelled transfer: no delegate, the script once (Cancelled when the frame sees it
 // before the worker ends), and the request frees itself once its worker has closed.
 TEST_F(HTTPRequestTest, CancellingARunningTransfer) {
-    run("Cb = {n = 0}; function Cb.done(state, request) Cb.n = Cb.n + 1; Cb.state = state end");
+    // While the worker may still write them, the results read as empty.
+    run("Cb = {n = 0}; function Cb.done(state, request) Cb.n = Cb.n + 1; Cb.state = state; "
+        "Cb.early = state ~= 4 or (request:getResponseDataLength() == 0 and request:getResponseString() == '' and "
+        "request:getErrorCode() == 0 and request:getResponseStatusCode() == 0) end");
     RecordingDelegate delegate;
     const size_t before = seen(*plain_, "/drip").size();
     WRHTTPRequest* native = WRHTTPRequest::createWithUrl(&delegate, plain_->url("/drip").c_str(), nullptr, 0);
@@ -332,6 +337,7 @@ TEST_F(HTTPRequestTest, CancellingARunningTransfer) {
     scripted->cancel();
     ASSERT_TRUE(pumpUntil([&] { return eval("Cb.n") == "1"; }));
     EXPECT_THAT(eval("Cb.state"), AnyOf("4", "5"));
+    EXPECT_EQ(eval("Cb.early"), "true");
     ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
     EXPECT_EQ(eval("Cb.n"), "1");
     EXPECT_TRUE(delegate.deliveries.empty());
@@ -366,6 +372,18 @@ TEST_F(HTTPRequestTest, DeletedOrCollectedFromLua) {
     run("local idle = kestrel.WRHTTPRequest:createWithUrlLua('Cb.done', '" + url + "', 's', 0); idle:delete()");
     frames(2);
     EXPECT_EQ(WRHTTPRequest::liveCount(), 0u);
+    EXPECT_EQ(eval("Cb.n"), "1");
+}
+
+// The per-frame callbacks are bound too: a script calling them delivers nothing twice
+// and frees nothing twice.
+TEST_F(HTTPRequestTest, ScriptsCallingTheFrameCallbacks) {
+    run("Cb = {n = 0}; function Cb.done(state, request) Cb.n = Cb.n + 1; "
+        "request:update(0); request:checkCURLState(0); request:checkCURLState(0); request:update(0) end");
+    run("Early = kestrel.WRHTTPRequest:createWithUrlLua('Cb.done', '" + plain_->url("/ok") + "', '', 0); "
+        "Early:update(0); Early:checkCURLState(0); Early:start(); Early = nil");
+    ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
+    frames(3);
     EXPECT_EQ(eval("Cb.n"), "1");
 }
 
