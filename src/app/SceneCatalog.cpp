@@ -2,6 +2,7 @@
 
 #include "src/app/ArmatureScene.h"
 #include "src/app/DemoScene.h"
+#include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
@@ -22,6 +23,7 @@ wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
 wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); }
 wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
 wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
+wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -39,6 +41,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"layout", "the sample screen read from its layout file", makeLayout},
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
         {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
+        {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
     };
     return table;
 }
