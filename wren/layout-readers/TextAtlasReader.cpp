@@ -5,7 +5,7 @@
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/layout-readers/JsonHelper.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/ui/TextAtlas.h"
 
 namespace wrenkit {
@@ -26,8 +26,8 @@ void TextAtlasReader::readJsonOptions(Widget* widget, const rapidjson::Value& op
         // Without a map file or a first character there is nothing to configure with:
         // the widget stays as it is, as for another resource type.
         if (path && start) {
-            const std::string file =
-                wren::checkedDataFilePath(GUIReader::getInstance()->getFilePath() + path, "layout char map");
+            const std::string file = wren::FileUtils::getInstance()->checkedDataFilePath(
+                GUIReader::getInstance()->getFilePath() + path, "layout char map");
             if (!file.empty()) {
                 atlas->setProperty(json->getStringValue(options, "stringValue", "12345678"), file,
                                    json->getIntValue(options, "itemWidth", 24), json->getIntValue(options, "itemHeight", 32),

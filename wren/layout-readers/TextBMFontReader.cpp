@@ -5,7 +5,7 @@
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/layout-readers/JsonHelper.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/ui/TextBMFont.h"
 
 namespace wrenkit {
@@ -23,8 +23,8 @@ void TextBMFontReader::readJsonOptions(Widget* widget, const rapidjson::Value& o
     if (json->getIntValue(resource, "resourceType") == 0) {
         // Without a path there is no font file to name: the widget keeps its own.
         if (const char* path = json->getStringValue(resource, "path")) {
-            const std::string file =
-                wren::checkedDataFilePath(GUIReader::getInstance()->getFilePath() + path, "layout font");
+            const std::string file = wren::FileUtils::getInstance()->checkedDataFilePath(
+                GUIReader::getInstance()->getFilePath() + path, "layout font");
             if (!file.empty()) text->setFntFile(file);
         }
     }

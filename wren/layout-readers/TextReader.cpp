@@ -5,7 +5,6 @@
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/layout-readers/JsonHelper.h"
-#include "wren/platform/DataFilePath.h"
 #include "wren/platform/FileUtils.h"
 #include "wren/ui/Text.h"
 
@@ -23,7 +22,7 @@ const wren::ObjectFactory::TypeEntry s_type("TextReader", &TextReader::createIns
 void setFont(Text* text, const std::string& fontName) {
     const std::string beside = GUIReader::getInstance()->getFilePath() + fontName;
     if (wren::FileUtils::getInstance()->isFileExist(beside)) {
-        const std::string checked = wren::checkedDataFilePath(beside, "layout font");
+        const std::string checked = wren::FileUtils::getInstance()->checkedDataFilePath(beside, "layout font");
         if (!checked.empty()) text->setFontName(checked);
         return;
     }

@@ -10,7 +10,7 @@
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/layout-readers/WidgetReader.h"
 #include "wren/nodes/SpriteFrameCache.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/ListView.h"
 #include "wren/ui/PageView.h"
@@ -136,7 +136,8 @@ Widget* WidgetPropertiesReader0300::buildFromBinary(const BinaryLayoutLoader* lo
             const BinaryLayoutNode* sheets = child.getChildArray(loader);
             for (int s = 0; s < child.getChildCount(); ++s) {
                 // As written: the sheets of a binary layout are not relative to it.
-                const std::string sheet = wren::checkedDataFilePath(sheets[s].getValue(loader), "layout sprite sheet");
+                const std::string sheet = wren::FileUtils::getInstance()->checkedDataFilePath(
+                    sheets[s].getValue(loader), "layout sprite sheet");
                 if (!sheet.empty()) wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
             }
         } else if (isKey(key, "designWidth")) {

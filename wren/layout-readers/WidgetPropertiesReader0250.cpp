@@ -10,7 +10,7 @@
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/layout-readers/WidgetReader.h"
 #include "wren/nodes/SpriteFrameCache.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/CheckBox.h"
 #include "wren/ui/ImageView.h"
@@ -79,7 +79,8 @@ Widget* WidgetPropertiesReader0250::buildFromJson(const rapidjson::Value& docume
     for (int i = 0; i < sheets; ++i) {
         const char* sheet = json()->getStringValueAt(document, "textures", i);
         if (!sheet) continue;
-        const std::string path = wren::checkedDataFilePath(fileFolder_ + sheet, "layout sprite sheet");
+        const std::string path =
+            wren::FileUtils::getInstance()->checkedDataFilePath(fileFolder_ + sheet, "layout sprite sheet");
         if (!path.empty()) wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
     }
     const float designWidth = json()->getFloatValue(document, "designWidth");
@@ -117,7 +118,7 @@ std::string WidgetPropertiesReader0250::imagePath(const rapidjson::Value& option
     const char* name = json()->getStringValue(options, key);
     if (!name || !name[0]) return std::string();
     if (json()->getBooleanValue(options, "useMergedTexture")) return name;
-    return wren::checkedDataFilePath(fileFolder_ + name, "layout image");
+    return wren::FileUtils::getInstance()->checkedDataFilePath(fileFolder_ + name, "layout image");
 }
 
 int WidgetPropertiesReader0250::imageType(const rapidjson::Value& options) const {
@@ -231,7 +232,8 @@ void WidgetPropertiesReader0250::setLabelAtlasOptions(Widget* widget, const rapi
     const char* file = j->getStringValue(options, "charMapFile");
     const char* start = j->getStringValue(options, "startCharMap");
     if (string && file && file[0] && start && j->hasMember(options, "itemWidth") && j->hasMember(options, "itemHeight")) {
-        const std::string path = wren::checkedDataFilePath(fileFolder_ + file, "layout char map");
+        const std::string path =
+            wren::FileUtils::getInstance()->checkedDataFilePath(fileFolder_ + file, "layout char map");
         const float scale = wren::Director::getInstance()->getContentScaleFactor();
         if (!path.empty()) {
             atlas->setProperty(string, path, cellInPoints(j->getIntValue(options, "itemWidth"), scale),
@@ -245,7 +247,7 @@ void WidgetPropertiesReader0250::setLabelBMFontOptions(Widget* widget, const rap
     setWidgetOptions(widget, options);
     auto* text = static_cast<TextBMFont*>(widget);
     if (const char* file = json()->getStringValue(options, "fileName")) {
-        const std::string path = wren::checkedDataFilePath(fileFolder_ + file, "layout font");
+        const std::string path = wren::FileUtils::getInstance()->checkedDataFilePath(fileFolder_ + file, "layout font");
         if (!path.empty()) text->setFntFile(path);
     }
     text->setString(json()->getStringValue(options, "text", ""));

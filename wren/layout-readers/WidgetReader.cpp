@@ -10,13 +10,26 @@
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/math/MathUtil.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/ui/LayoutParameter.h"
 #include "wren/ui/Widget.h"
 
 namespace wrenkit {
 
 using wren::ui::Widget;
+
+namespace {
+
+// Type 0 names a file beside the layout; type 1 a sprite frame, taken as written.
+std::string resourcePath(const char* text, int type) {
+    if (type == 0) {
+        return wren::FileUtils::getInstance()->checkedDataFilePath(GUIReader::getInstance()->getFilePath() + text,
+                                                                   "layout image");
+    }
+    return type == 1 ? std::string(text) : std::string();
+}
+
+}  // namespace
 
 bool isKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 
@@ -110,9 +123,7 @@ void WidgetReader::readJsonAnchorPoint(Widget* widget, const rapidjson::Value& o
 std::string WidgetReader::resolveResourcePath(const rapidjson::Value& resource, const char* key, int type) const {
     const char* text = JsonHelper::getInstance()->getStringValue(resource, key);
     if (!text) return std::string();
-    if (type == 0) return wren::checkedDataFilePath(GUIReader::getInstance()->getFilePath() + text, "layout image");
-    if (type == 1) return text;
-    return std::string();
+    return resourcePath(text, type);
 }
 
 WidgetReader::ImageOption WidgetReader::jsonImage(const rapidjson::Value& options, const char* key) const {
@@ -154,9 +165,7 @@ void WidgetReader::readBinaryKeys(Widget* widget, const BinaryLayoutLoader* load
 }
 
 bool WidgetReader::isFontAllowed(const std::string& fontName) {
-    if (wren::isDataFilePathAllowed(fontName)) return true;
-    wren::checkedDataFilePath(fontName, "layout font");
-    return false;
+    return fontName.empty() || !wren::FileUtils::getInstance()->checkedDataFilePath(fontName, "layout font").empty();
 }
 
 // ---- binary ----------------------------------------------------------------------
@@ -172,9 +181,7 @@ std::string WidgetReader::resolveResourcePath(const BinaryLayoutLoader* loader, 
     if (!resource || resource->getChildCount() < 3) return std::string();
     const char* text = resource->getChildArray(loader)[0].getValue(loader);
     if (std::strlen(text) <= 2) return std::string();
-    if (type == 0) return wren::checkedDataFilePath(GUIReader::getInstance()->getFilePath() + text, "layout image");
-    if (type == 1) return text;
-    return std::string();
+    return resourcePath(text, type);
 }
 
 void WidgetReader::beginBinaryOptions(Widget* widget) {
