@@ -25,7 +25,7 @@ namespace wrenkit {
 
 namespace {
 
-const wren::ObjectFactory::TypeEntry s_type("ComRender", &ComRender::createInstance);
+const wren::ObjectFactory::TypeEntry s_ComRenderRegistration("ComRender", &ComRender::createInstance);
 
 // From the last "." on, upper-cased; a name without one is returned as it is.
 std::string extensionOf(const std::string& path) {

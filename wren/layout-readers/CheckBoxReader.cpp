@@ -12,12 +12,11 @@ using wren::ui::Widget;
 
 namespace {
 
-using Load = void (CheckBox::*)(const std::string&, Widget::TextureResType);
-struct Image {
+struct BoxImage {
     const char* key;
-    Load load;
+    void (CheckBox::*load)(const std::string&, Widget::TextureResType);
 };
-const Image kImages[] = {
+const BoxImage kBoxImages[] = {
     {"backGroundBoxData", &CheckBox::loadTextureBackGround},
     {"backGroundBoxSelectedData", &CheckBox::loadTextureBackGroundSelected},
     {"frontCrossData", &CheckBox::loadTextureFrontCross},
@@ -32,7 +31,7 @@ WRENKIT_DEFINE_READER(CheckBoxReader)
 void CheckBoxReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
     WidgetReader::readJsonOptions(widget, options);
     auto* box = static_cast<CheckBox*>(widget);
-    for (const Image& image : kImages) {
+    for (const BoxImage& image : kBoxImages) {
         const ImageOption option = jsonImage(options, image.key);
         (box->*image.load)(option.path, option.type);
     }
@@ -44,7 +43,7 @@ void CheckBoxReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader*
     auto* box = static_cast<CheckBox*>(widget);
     beginBinaryOptions(widget);
     readBinaryKeys(widget, loader, options, [&](const char* key, const char*, const BinaryLayoutNode& child) {
-        for (const Image& image : kImages) {
+        for (const BoxImage& image : kBoxImages) {
             if (!isKey(key, image.key)) continue;
             const ImageOption option = binaryImage(loader, child);
             (box->*image.load)(option.path, option.type);

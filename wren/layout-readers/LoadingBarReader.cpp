@@ -12,7 +12,8 @@ using wren::ui::LoadingBar;
 using wren::ui::Widget;
 
 namespace {
-const wren::ObjectFactory::TypeEntry s_type("LoadingBarReader", &LoadingBarReader::createInstance);
+const wren::ObjectFactory::TypeEntry s_LoadingBarReaderRegistration("LoadingBarReader",
+                                                                    &LoadingBarReader::createInstance);
 }
 
 // Unlike the other readers' instances, this one is an object of its own, destroyed

@@ -13,12 +13,11 @@ using wren::ui::Widget;
 
 namespace {
 
-using Load = void (Slider::*)(const std::string&, Widget::TextureResType);
-struct Image {
+struct SliderImage {
     const char* key;
-    Load load;
+    void (Slider::*load)(const std::string&, Widget::TextureResType);
 };
-const Image kImages[] = {
+const SliderImage kSliderImages[] = {
     {"barFileNameData", &Slider::loadBarTexture},
     {"ballNormalData", &Slider::loadBallTextureNormal},
     {"ballPressedData", &Slider::loadBallTexturePressed},
@@ -38,7 +37,7 @@ void SliderReader::readJsonOptions(Widget* widget, const rapidjson::Value& optio
     slider->setScale9Enabled(scale9);
     slider->setPercent(json->getIntValue(options, "percent"));
     const float length = json->getFloatValue(options, "length", 290.0f);
-    for (const Image& image : kImages) {
+    for (const SliderImage& image : kSliderImages) {
         const ImageOption option = jsonImage(options, image.key);
         (slider->*image.load)(option.path, option.type);
         if (image.load == &Slider::loadBarTexture && scale9) {
@@ -62,7 +61,7 @@ void SliderReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* l
         } else if (isKey(key, "length")) {
             length = textToFloat(value);
         } else {
-            for (const Image& image : kImages) {
+            for (const SliderImage& image : kSliderImages) {
                 if (!isKey(key, image.key)) continue;
                 const ImageOption option = binaryImage(loader, child);
                 (slider->*image.load)(option.path, option.type);

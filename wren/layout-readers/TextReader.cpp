@@ -15,8 +15,6 @@ using wren::ui::Widget;
 
 namespace {
 
-const wren::ObjectFactory::TypeEntry s_type("TextReader", &TextReader::createInstance);
-
 // A font file beside the layout file wins; otherwise the name as written, which the
 // text takes as a file when one exists and else as a system font.
 void setFont(Text* text, const std::string& fontName) {
