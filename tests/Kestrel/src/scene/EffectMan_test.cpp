@@ -224,8 +224,12 @@ TEST_F(EffectManTest, DamagedFilesLoadWhatIsValid) {
         bool loaded = false;
         const std::string log = capturedStderr([&] { loaded = effects_->load(name); });
         EXPECT_EQ(loaded, c.loads) << c.what;
-        if (c.effects) EXPECT_EQ(effects_->effectCount(), c.effects) << c.what;
-        if (c.log) EXPECT_NE(log.find(c.log), std::string::npos) << c.what << ": " << log;
+        if (c.effects) {
+            EXPECT_EQ(effects_->effectCount(), c.effects) << c.what;
+        }
+        if (c.log) {
+            EXPECT_NE(log.find(c.log), std::string::npos) << c.what << ": " << log;
+        }
         if (c.check) c.check(effects_);
         effects_->freeAll();
         tick(40);
