@@ -7,7 +7,7 @@
 #   bash scripts/fuzz.sh [seconds] [name ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh fuzz
 seconds=${1:-60}
 shift || true
 build=build/fuzz
@@ -35,7 +35,9 @@ for n in "${names[@]}"; do
   mkdir -p "$corpus" "$findings"
   "$build/fuzz/${n}_replay" --write-seeds "$corpus" >/dev/null
   echo "fuzz: $n for ${seconds}s"
-  if ! "$build/fuzz/${n}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
+  # No input of the fuzzer's sizes may make a reader allocate more than 64 MiB: buffers
+  # follow what the input can hold, never a header's word alone.
+  if ! "$build/fuzz/${n}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=64 -timeout=10 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>"$build/$n.log"; then
     echo "fuzz: $n found a fault; the input is in $findings/ (log: $build/$n.log)"
     status=1
