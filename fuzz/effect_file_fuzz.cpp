@@ -20,7 +20,9 @@ public:
     void drawQuad(kestrel::ITextureSurface*, const kestrel::Vector2F* positions, const kestrel::Vector2F* uvs,
                   const kestrel::ColorI&, int, wren::GLProgram*, float) override {
         // Whatever the file said, a quad reads four corners and four coordinates.
-        for (int i = 0; i < 4; ++i) sum_ += positions[i].x + uvs[i].y;
+        float sum = sum_;
+        for (int i = 0; i < 4; ++i) sum += positions[i].x + uvs[i].y;
+        sum_ = sum;
     }
     void drawQuadEx(kestrel::ITextureSurface*, const kestrel::Vector2F*, const kestrel::Vector2F*,
                     const kestrel::ColorI*, int, wren::GLProgram*, float) override {}

@@ -112,6 +112,9 @@ TEST_F(EffectAffectorTest, EachKindWritesItsProperty) {
         {"turn", 0.5f, {0, 0}, {1, 1}, 45, 255},
         {"grow", 0.5f, {0, 0}, {2, 3}, 0, 255},
     };
+    auto* beam = static_cast<StretchAffector*>(track(play("beam")));
+    EXPECT_FLOAT_EQ(beam->getLength(), 1.0f) << "until a target is set";
+    effects_->freeAll();
     for (const Case& c : cases) {
         Effect* effect = play(c.effect);
         ASSERT_NE(effect, nullptr);
@@ -123,8 +126,7 @@ TEST_F(EffectAffectorTest, EachKindWritesItsProperty) {
         EXPECT_FLOAT_EQ(effect->source()->getRotation(), c.rotation) << c.effect;
         EXPECT_EQ(effect->source()->getColor().a, c.alpha) << c.effect;
     }
-    auto* beam = static_cast<StretchAffector*>(track(effects_->newEffect(std::string("beam"))));
-    EXPECT_FLOAT_EQ(beam->getLength(), 1.0f) << "until a target is set";
+    EXPECT_FLOAT_EQ(beam->getLength(), 50.0f) << "the same instance, aimed at (30, 40)";
 }
 
 TEST_F(EffectAffectorTest, AThrowTurnsTheEffectAlongItsPath) {
