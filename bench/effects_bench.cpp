@@ -19,11 +19,11 @@
 #include "Kestrel/src/scene/TextureMan.h"
 #include "Kestrel/src/scene/WrenCamera.h"
 #include "Kestrel/src/scene/WrenRender.h"
+#include "bench/BenchView.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "tests/wren/platform/ImageFixtures.h"
 #include "wren/base/Director.h"
-#include "wren/platform/GLView.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace {
@@ -35,18 +35,6 @@ constexpr int kEmitters = 20;
 constexpr int kParticles = 64;
 // Long enough that no track ends and no particle dies however long the run.
 constexpr const char* kForever = "1000000000";
-
-class BenchView : public wren::GLView {
-public:
-    static BenchView* create() {
-        auto* view = new BenchView();
-        view->setFrameSize(wren::test::HeadlessGL::kWidth, wren::test::HeadlessGL::kHeight);
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {}
-    void end() override {}
-};
 
 std::string effectEntry(const char* name) {
     std::string entry = "<e name=\"";
@@ -89,7 +77,7 @@ struct Scene {
         kestrel::Logger::instance()->setEnabled(false);
         std::srand(1);
         wren::FileUtilsLinux::setBundleRoot(bundle.path());
-        wren::Director::getInstance()->setOpenGLView(BenchView::create());
+        wren::Director::getInstance()->setOpenGLView(bench::BenchView::create());
         const wren::test::Bytes white(4 * 4 * 4, 255);
         const wren::test::Bytes png = wren::test::makeRgbaPng(4, 4, white);
         bundle.write("fx/white.png", std::string(png.begin(), png.end()));

@@ -5,15 +5,7 @@
 #include "Kestrel/src/scene/Effect.h"
 #include "Kestrel/src/scene/EffectMan.h"
 #include "Kestrel/src/scene/SceneManager.h"
-#include "Kestrel/src/scene/WrenCamera.h"
-
-namespace {
-
-constexpr float kFieldOfView = 60.0f;
-
-kestrel::SceneManager* layerScene() { return static_cast<kestrel::SceneManager*>(kestrel::Kestrel::sceneMgr()); }
-
-}  // namespace
+#include "src/app/KestrelScene.h"
 
 // Fires the next shot when one lands.
 class EffectsScene::ShotListener : public kestrel::Effect::Listener {
@@ -41,21 +33,13 @@ EffectsScene* EffectsScene::create(bool fixedStep) {
 bool EffectsScene::initWithLayer(bool fixedStep) {
     if (!Scene::init()) return false;
     fixedStep_ = fixedStep;
-    if (!kestrel::Kestrel::create(kConfig)) {
-        kestrel::Kestrel::destroy();
-        return false;
-    }
+    kestrel::SceneManager* manager = KestrelScene::startLayer();
+    if (!manager) return false;
     layerUp_ = true;
-    kestrel::SceneManager* manager = layerScene();
     kestrel::EffectMan* effects = kestrel::EffectMan::instance();
-    if (!manager || !manager->init(kSceneConfig) || !effects->load(kEffectFile)) {
+    if (!effects->load(kEffectFile)) {
         shutdownLayer();
         return false;
-    }
-    if (auto* camera = static_cast<kestrel::WrenCamera*>(manager->getCamera())) {
-        camera->setFov(kFieldOfView);
-        camera->setEye(0, 0, kEyeDistance);
-        camera->setTarget(0, 0, 0);
     }
     listener_ = new ShotListener(this);
     kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem();
@@ -80,7 +64,7 @@ void EffectsScene::fire() {
 }
 
 void EffectsScene::update(float) {
-    kestrel::SceneManager* manager = layerUp_ ? layerScene() : nullptr;
+    kestrel::SceneManager* manager = layerUp_ ? KestrelScene::layerScene() : nullptr;
     if (!manager) return;
     // Whole milliseconds of a 60th of a second per frame, the ticks in the order they
     // fall due (the effects first on a tie, so the scene draws where they went).

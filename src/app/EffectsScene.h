@@ -17,13 +17,11 @@ class Effect;
 // fixed-step runs.
 class EffectsScene : public wren::Scene {
 public:
-    static constexpr const char* kConfig = "datafiles/xapp.cfg";
-    static constexpr const char* kSceneConfig = "datafiles/scene/scene.cfg";
     static constexpr const char* kEffectFile = "datafiles/effect/sample.eft";
     static constexpr const char* kShot = "shot";
     static constexpr uint64_t kFightTickMs = 50;
     // Where the gun stands and where it aims, in scene units, seen from ten units
-    // above as in the layer's sample scene.
+    // above: the layer comes up as for its sample scene (KestrelScene::startLayer).
     static constexpr float kGunX = -5.0f, kGunY = -1.0f;
     static constexpr float kTargetX = 5.0f, kTargetY = -1.0f;
     static constexpr float kEyeDistance = 10.0f;
