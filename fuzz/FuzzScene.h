@@ -37,7 +37,7 @@ public:
     void setFile(const std::string& name, const std::string& xml) { files_[name] = xml; }
 
     // Drops what the last input left in the scene.
-    void reset() { root_->removeChildren(); }
+    void clearScene() { root_->removeChildren(); }
 
 private:
     kestrel::ref_ptr<kestrel::Node2D> root_;

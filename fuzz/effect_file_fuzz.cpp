@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     effects->freeAll();
     effects->clear();
-    manager->reset();
+    manager->clearScene();
     return 0;
 }
 

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kestrel::ParticleNode copy;
         emitter->copyParticleTo(&copy);
     }
-    manager->reset();
+    manager->clearScene();
     return 0;
 }
 
