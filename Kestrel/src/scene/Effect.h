@@ -112,6 +112,8 @@ private:
     // The manager's bookkeeping: whether the effect plays, and its entry in the
     // manager's list of playing or idle effects.
     bool mPlaying = false;
+    // The manager's pass that last advanced this instance.
+    uint64_t mLastPass = 0;
     std::list<Effect*>::iterator mLink;
 };
 

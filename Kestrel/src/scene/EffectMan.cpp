@@ -208,6 +208,7 @@ bool EffectMan::onTimer(uint64_t ms) {
     // Not while a walk is on (a listener ticking the manager again).
     if (mActive.empty() || mCursor.empty()) return true;
     const uint32_t tick = ms > UINT32_MAX ? UINT32_MAX : uint32_t(ms);
+    ++mPass;
     mActive.splice(mActive.begin(), mCursor);
     const auto cursor = mActive.begin();
     for (auto next = std::next(cursor); next != mActive.end(); next = std::next(cursor)) {
@@ -216,6 +217,8 @@ bool EffectMan::onTimer(uint64_t ms) {
         // the end) are reached in this same pass.
         mActive.splice(std::next(next), mActive, cursor);
         ref_ptr<Effect> effect(*next);
+        if (effect->mLastPass == mPass) continue;
+        effect->mLastPass = mPass;
         if (!effect->update(tick) && effect->mPlaying) retire(effect.get());
     }
     mCursor.splice(mCursor.end(), mActive, cursor);

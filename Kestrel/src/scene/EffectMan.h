@@ -89,6 +89,10 @@ private:
     // just behind the effect being advanced, so that listeners may start and free
     // effects without losing the walk's place.
     std::list<Effect*> mCursor;
+    // Counts the passes of `onTimer`. An instance is advanced at most once a pass: one
+    // that finished and was taken again in the same pass (a chain of triggers that
+    // comes back to itself and takes no time) waits for the next, so a pass ends.
+    uint64_t mPass = 0;
 };
 
 }  // namespace kestrel

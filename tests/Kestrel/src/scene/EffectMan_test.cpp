@@ -134,6 +134,19 @@ TEST_F(EffectManTest, ATriggerStartedDuringATickIsAdvancedInIt) {
     EXPECT_EQ(plenty->activeBillboards().front()->getPosition(), Vector2F(4, 5));
 }
 
+TEST_F(EffectManTest, AChainThatComesBackToItselfWaitsForTheNextPass) {
+    // Two instances that take no time and trigger their own name: each finish takes
+    // the other, just retired. Found by fuzzing: the first pass never ended.
+    ASSERT_TRUE(loadEffects(R"(<f><SourceList><s type="billboard" name="b" file="tex/white.png"/></SourceList>
+      <EffectList><e name="loop" num="2"><source type="Billboard" name="b"/>
+      <TriggerArrary><i value="loop"/></TriggerArrary></e></EffectList></f>)"));
+    ASSERT_NE(effects_->newEffect(std::string("loop")), nullptr);
+    for (int pass = 0; pass < 3; ++pass) {
+        effects_->onTimer(50);
+        EXPECT_EQ(effects_->activeCount(), 1u) << "pass " << pass << ": the one taken again waits";
+    }
+}
+
 TEST_F(EffectManTest, TheFactoriesKnowTheExactTypeNames) {
     EXPECT_TRUE(dynamic_cast<BillboardEffectSource*>(EffectMan::createEffectSource("Billboard").get()));
     EXPECT_TRUE(dynamic_cast<NodeEffectSource*>(EffectMan::createEffectSource("node2d").get()));
