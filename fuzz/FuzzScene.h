@@ -1,8 +1,8 @@
 #pragma once
 
 // What the fuzz targets of the layer's scene files share: a scene manager with a
-// root but no renderer, camera or timer, whose node files come from memory, so that
-// a name in a fuzzed file never reaches the disk.
+// root but no renderer, camera, timer or layer queues, whose node files come from
+// memory, so that a name in a fuzzed file never reaches the disk.
 
 #include <pugixml.hpp>
 
@@ -18,6 +18,9 @@ class FuzzSceneManager : public kestrel::SceneManager {
 public:
     FuzzSceneManager() {
         kestrel::Logger::instance()->setEnabled(false);
+        // The targets update the root directly, with no tick to empty the layers' draw
+        // queues: queued, every update of every input would stay listed.
+        setLayerQueueing(false);
         root_ = new kestrel::Node2D();
         root_->setId(kestrel::HashString(kRootName));
         root_->setSceneManager(this);
