@@ -11,6 +11,9 @@ namespace kestrel {
 // backslash); empty when it has neither.
 std::string dirName(const std::string& path);
 
+// Angles from files and scripts are in degrees.
+constexpr float kRadiansPerDegree = 3.1415926f / 180.0f;
+
 // From the C library's rand(): in [min, max).
 float randomFloat(float min, float max);
 // In [min, max] for max >= min.

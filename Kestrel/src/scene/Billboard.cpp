@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kestrel/src/common/MathUtil.h"
 #include "Kestrel/src/common/Matrix3F.h"
 #include "Kestrel/src/scene/TransformUnit.h"
 
@@ -9,7 +10,6 @@ namespace kestrel {
 namespace {
 
 constexpr float kSamePlace = 1e-7f;
-constexpr float kRadiansPerDegree = 3.1415926f / 180.0f;
 
 }  // namespace
 

@@ -18,7 +18,7 @@
 namespace kestrel {
 namespace {
 
-constexpr const char* kTag = "kestrel";
+constexpr const char* kEffectTag = "kestrel";
 
 template <typename T>
 ref_ptr<EffectSource> makeSource() {
@@ -71,7 +71,7 @@ ISceneManager* EffectMan::sceneManager() const { return mSceneManager ? mSceneMa
 bool EffectMan::load(const std::string& path) {
     XmlFile file;
     if (!file.load(path)) {
-        Logger::instance()->error(kTag, "effect file '%s' could not be read", path.c_str());
+        Logger::instance()->error(kEffectTag, "effect file '%s' could not be read", path.c_str());
         return false;
     }
     load(file.document().document_element());
@@ -116,7 +116,7 @@ void EffectMan::loadEffectList(const pugi::xml_node& list) {
         int32_t count = xml::attrInt32(entry, "num", 0);
         if (count < 1) count = 1;
         if (count > kMaxInstances) {
-            Logger::instance()->warn(kTag, "effect %s: %d instances asked, %d made", name.value(), count,
+            Logger::instance()->warn(kEffectTag, "effect %s: %d instances asked, %d made", name.value(), count,
                                      kMaxInstances);
             count = kMaxInstances;
         }

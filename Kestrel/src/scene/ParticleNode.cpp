@@ -13,8 +13,7 @@
 namespace kestrel {
 namespace {
 
-constexpr const char* kTag = "kestrel";
-constexpr float kRadiansPerDegree = 3.1415926f / 180.0f;
+constexpr const char* kParticleTag = "kestrel";
 
 // Emitters whose pools are being built right now; a particle that is itself an
 // emitter is refused while this is not zero.
@@ -39,7 +38,7 @@ ParticleNode::~ParticleNode() {
 
 bool ParticleNode::load(const pugi::xml_node& element) {
     if (s_poolsBuilding > 0) {
-        Logger::instance()->error(kTag, "particle node %s: a particle cannot be an emitter itself", getName().c_str());
+        Logger::instance()->error(kParticleTag, "particle node %s: a particle cannot be an emitter itself", getName().c_str());
         return false;
     }
     if (!Node2D::load(element)) return false;
@@ -79,7 +78,7 @@ void ParticleNode::buildPool(const pugi::xml_node& info) {
     if (!info || !sceneManager_) return;
     int32_t size = xml::attrInt32(info, "poolSize", 0);
     if (size > kMaxParticles) {
-        Logger::instance()->warn(kTag, "particle node %s: %d particles asked, %d made", getName().c_str(), size,
+        Logger::instance()->warn(kParticleTag, "particle node %s: %d particles asked, %d made", getName().c_str(), size,
                                  kMaxParticles);
         size = kMaxParticles;
     }
