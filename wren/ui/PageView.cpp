@@ -137,7 +137,11 @@ void PageView::update(float dt) {
         move = -step;
     }
     scrollPagesBy(move);
-    if (!isAutoScrolling_) pageTurningEvent();
+    if (isAutoScrolling_) return;
+    // The steps add up in floating point: the page lands exactly, so that the next
+    // half-width drag is measured from its true place.
+    if (Layout* current = pages_.at(curPageIdx_)) movePages(-current->getPositionX());
+    pageTurningEvent();
 }
 
 // ---- touches ----------------------------------------------------------------------
