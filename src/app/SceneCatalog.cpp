@@ -1,6 +1,7 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/DemoScene.h"
+#include "src/app/ListsScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/TestScene.h"
@@ -17,6 +18,7 @@ wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
 wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(setup.fixedStep); }
 wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
+wren::Scene* makeLists(const SceneSetup&) { return ListsScene::create(); }
 
 }  // namespace
 
@@ -31,6 +33,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"text", "labels: TrueType outlined, shadowed and glowing, bitmap font, char map, system font, frame rate",
          makeText},
         {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
+        {"lists", "text input and scrolling: a scrolled list, a page view, a carousel, a typed text field", makeLists},
     };
     return table;
 }

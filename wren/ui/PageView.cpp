@@ -138,9 +138,12 @@ void PageView::update(float dt) {
     }
     scrollPagesBy(move);
     if (isAutoScrolling_) return;
-    // The steps add up in floating point: the page lands exactly, so that the next
-    // half-width drag is measured from its true place.
-    if (Layout* current = pages_.at(curPageIdx_)) movePages(-current->getPositionX());
+    // The steps add up in floating point: the row lands exactly, so that the next
+    // half-width drag is measured from the page's true place and no neighbour shows
+    // a sliver.
+    for (ssize_t i = 0; i < pages_.size(); ++i) {
+        pages_.at(i)->setPositionX(contentSize_.width * static_cast<float>(i - curPageIdx_));
+    }
     pageTurningEvent();
 }
 
