@@ -174,25 +174,32 @@ TEST_F(TableViewTest, AFillOrderChangeReloadsWithoutCleaning) {
 TEST_F(TableViewTest, HoldingACellRepeatsItsTouch) {
     struct Row {
         int frames;
-        int touches;
+        std::vector<int> reportedAt;
         int onRelease;
     };
-    // Reports at 0.1 s and every 0.25 s after; a release reports only when none came.
-    const Row rows[] = {{3, 1, 1}, {24, 2, 0}, {40, 3, 0}};
+    // Reports at 0.1 s and every 0.25 s after (frames 6, 21, 36 of 1/60 s; the tick
+    // in which the finger went down only starts the clock); a release reports only
+    // when none came.
+    const Row rows[] = {{3, {}, 1}, {24, {6, 21}, 0}, {40, {6, 21, 36}, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.frames);
         TableView* t = table(4);
         reports_.log.clear();
         touch(Phase::BEGIN, Vec2(200, 125));
-        frames(row.frames);
-        const int held = reports_.count("touched");
+        std::vector<int> reportedAt;
+        for (int frame = 0; frame <= row.frames; ++frame) {
+            const int before = reports_.count("touched");
+            frames(1);
+            if (reports_.count("touched") > before) reportedAt.push_back(frame);
+        }
         touch(Phase::END, Vec2(200, 125));
-        EXPECT_EQ(reports_.count("touched"), row.touches);
-        EXPECT_EQ(reports_.count("touched") - held, row.onRelease);
+        EXPECT_EQ(reportedAt, row.reportedAt);
+        EXPECT_EQ(reports_.count("touched"), static_cast<int>(row.reportedAt.size()) + row.onRelease);
         EXPECT_EQ(reports_.count("highlight"), 1);
         EXPECT_EQ(reports_.count("unhighlight"), 1);
         frames(30);
-        EXPECT_EQ(reports_.count("touched"), row.touches) << "the repeat stopped with the release";
+        EXPECT_EQ(reports_.count("touched"), static_cast<int>(row.reportedAt.size()) + row.onRelease)
+            << "the repeat stopped with the release";
         t->removeFromParent();
     }
 }
