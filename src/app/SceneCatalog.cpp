@@ -1,6 +1,7 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/DemoScene.h"
+#include "src/app/KestrelScene.h"
 #include "src/app/ListsScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
@@ -19,6 +20,7 @@ wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(se
 wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
 wren::Scene* makeLists(const SceneSetup&) { return ListsScene::create(); }
+wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -34,6 +36,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          makeText},
         {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
         {"lists", "text input and scrolling: a scrolled list, a page view, a carousel, a typed text field", makeLists},
+        {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
     };
     return table;
 }

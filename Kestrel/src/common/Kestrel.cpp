@@ -9,6 +9,8 @@
 #include "Kestrel/src/common/XmlFile.h"
 #include "Kestrel/src/os/Accreditation.h"
 #include "Kestrel/src/os/TaskMan.h"
+#include "Kestrel/src/scene/SceneManager.h"
+#include "Kestrel/src/scene/TextureMan.h"
 #include "wren/base/Director.h"
 #include "wren/base/Scheduler.h"
 #include "wren/platform/GLView.h"
@@ -51,7 +53,9 @@ XEvent* EventQueue::pop() {
 // ---- KestrelPrivate ------------------------------------------------------------
 
 KestrelPrivate::KestrelPrivate()
-    : timeSystem_(new TimeSystem()), languageSet_(new MutiLanguageSet()), taskMan_(new TaskMan()) {}
+    : timeSystem_(new TimeSystem()), languageSet_(new MutiLanguageSet()), taskMan_(new TaskMan()) {
+    sceneManager_ = new SceneManager();
+}
 
 KestrelPrivate::~KestrelPrivate() = default;
 
@@ -100,6 +104,15 @@ void KestrelPrivate::destroy() {
         wren::Director::getInstance()->getScheduler()->unscheduleUpdate(static_cast<wren::Ref*>(this));
         scheduled_ = false;
     }
+    if (sceneManager_) {
+        sceneManager_->shutdown();
+        sceneManager_ = nullptr;
+    }
+    // The texture worker finishes what is queued and is waited for before the task
+    // manager goes.
+    TextureMan* textures = TextureMan::instance();
+    if (timeSystem_) timeSystem_->removeTimer(textures);
+    textures->stopWorkQueue();
     if (timeSystem_) {
         timeSystem_->stop();
         timeSystem_ = nullptr;
@@ -157,6 +170,7 @@ void Kestrel::destroy() {
     if (s_instance) {
         KestrelPrivate* instance = s_instance;
         instance->destroy();
+        TextureMan::instance()->clear();
         s_instance = nullptr;
         instance->release();
     }
@@ -166,6 +180,8 @@ void Kestrel::destroy() {
 bool Kestrel::isCreated() { return s_instance != nullptr; }
 
 KestrelPrivate* Kestrel::privateInstance() { return s_instance; }
+
+ISceneManager* Kestrel::sceneMgr() { return s_instance ? s_instance->sceneManager() : nullptr; }
 
 TimeSystem* Kestrel::timeSystem() { return s_instance ? s_instance->timeSystem() : nullptr; }
 
