@@ -7,6 +7,8 @@
 #include "Kestrel/src/common/MutiLanguageSet.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/common/XmlFile.h"
+#include "Kestrel/src/net/Network.h"
+#include "Kestrel/src/net/WRHTTPRequest.h"
 #include "Kestrel/src/os/Accreditation.h"
 #include "Kestrel/src/os/TaskMan.h"
 #include "Kestrel/src/scene/SceneManager.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr const char* kTag = "kestrel";
 constexpr const char* kViewName = "RealmsOfAshenVale";
 constexpr long kDefaultFps = 60;
+// A cancelled transfer notices within about a second; the exit waits a little longer.
+constexpr std::chrono::milliseconds kTransfersShutdownWait{3000};
 
 KestrelPrivate* s_instance = nullptr;
 
@@ -90,6 +94,8 @@ bool KestrelPrivate::create(const std::string& configPath) {
     if (!folder) Logger::instance()->error(kTag, "no language folder in '%s'", configPath.c_str());
     languageSet_->setFolder(folder.value());
 
+    Network::instance()->init();
+
     timeSystem_->reset();
     timeSystem_->start();
     events_.reset();
@@ -113,6 +119,9 @@ void KestrelPrivate::destroy() {
     TextureMan* textures = TextureMan::instance();
     if (timeSystem_) timeSystem_->removeTimer(textures);
     textures->stopWorkQueue();
+    Network::instance()->close();
+    // Every worker ends before libcurl is cleaned up, so the exit stays clean.
+    WRHTTPRequest::closeAll(kTransfersShutdownWait);
     if (timeSystem_) {
         timeSystem_->stop();
         timeSystem_ = nullptr;

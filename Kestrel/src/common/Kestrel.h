@@ -152,6 +152,16 @@ public:
     static void removeUserEventListener(UserEventListener* listener);
 
     static KestrelPrivate* privateInstance();
+
+    // Device services (defined with the network facade).
+    // Hands an http or https URL to the system; anything else is refused (logged).
+    static void openUrl(const char* url);
+    // Empty where the device offers none.
+    static std::string getAdvertisingIndentifier();
+    // The Wi-Fi hardware address in lower case; "02:00:00:00:00:00" when unreadable.
+    static std::string getMacAddress();
+    // The busy spinner over the game view.
+    static void showActivityIndicator(bool show);
 };
 
 }  // namespace kestrel

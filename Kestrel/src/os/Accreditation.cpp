@@ -6,7 +6,7 @@
 #include "Kestrel/src/common/MD5.h"
 #include "Kestrel/src/common/XmlFile.h"
 #include "Kestrel/src/os/FileSystem.h"
-#include "Kestrel/src/os/PrivateFile.h"
+#include "wren/platform/PrivateFile.h"
 
 namespace kestrel {
 namespace {
@@ -77,7 +77,7 @@ bool CustomAccreditation::save() const {
         root.append_attribute("tn") = token_.c_str();
     }
     // The token is a secret: the file is the owner's alone, and nothing is logged.
-    return writePrivateFile(identityFilePath(name_), file.toString());
+    return wren::writePrivateFile(identityFilePath(name_), file.toString());
 }
 
 }  // namespace kestrel

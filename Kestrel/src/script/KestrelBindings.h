@@ -6,3 +6,12 @@ struct lua_State;
 // bound type, class, constant and function, in one call. Generated at build time
 // from Kestrel/src/script/bindings/kestrel.pkg.
 int tolua_kestrel_open(lua_State* L);
+
+namespace kestrel {
+
+// Counts handed out as opaque "size_t" objects are made with new, and the runtime,
+// which has no class table for them, would free them with free(): this gives them
+// their collector. Run once, right after tolua_kestrel_open.
+void registerOpaqueCollectors(lua_State* L);
+
+}  // namespace kestrel

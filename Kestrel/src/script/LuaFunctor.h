@@ -36,6 +36,7 @@ public:
     static bool findFunction(lua_State* L, const std::string& path);
 
     const std::string& name() const { return name_; }
+    lua_State* state() const { return state_; }
     bool isLookedUp() const { return lookedUp_; }
     // Whether the lookup found the function.
     bool isBound() const;

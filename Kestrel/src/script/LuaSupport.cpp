@@ -3,7 +3,9 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kestrel {
 namespace {
@@ -14,6 +16,11 @@ const char kTracebackKey = 0;
 // Levels shown from the top and from the bottom of a deep stack.
 constexpr int kFirstLevels = 12;
 constexpr int kLastLevels = 10;
+
+std::vector<lua_State*>& openStates() {
+    static std::vector<lua_State*> states;
+    return states;
+}
 
 }  // namespace
 
@@ -127,6 +134,26 @@ void shareConstComparisons(lua_State* L) {
         lua_pop(L, 1);
     }
     lua_settop(L, top);
+}
+
+void addOpenScriptState(lua_State* L) {
+    std::vector<lua_State*>& states = openStates();
+    if (L && std::find(states.begin(), states.end(), L) == states.end()) states.push_back(L);
+}
+
+void removeOpenScriptState(lua_State* L) { std::erase(openStates(), L); }
+
+void forgetScriptOwnership(void* object) {
+    for (lua_State* L : openStates()) {
+        // The runtime's table of owned objects, keyed by the native pointer.
+        lua_getfield(L, LUA_REGISTRYINDEX, "tolua_gc");
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, object);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+        lua_pop(L, 1);
+    }
 }
 
 }  // namespace kestrel

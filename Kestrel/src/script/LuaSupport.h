@@ -24,4 +24,12 @@ void pushBoundObject(lua_State* L, const char* typeName, void* object);
 // after registering bindings, this gives every const form its class's comparisons.
 void shareConstComparisons(lua_State* L);
 
+// The states the script systems hold open (main thread). An object that scripts may
+// own through the binding runtime's take-ownership forgets that ownership in each of
+// them when it goes away by other means, so that a later collection does not free it
+// a second time.
+void addOpenScriptState(lua_State* L);
+void removeOpenScriptState(lua_State* L);
+void forgetScriptOwnership(void* object);
+
 }  // namespace kestrel

@@ -159,4 +159,6 @@ bool scriptRemoveDirectory(FileSystem* fileSystem, const char* path) {
     return fileSystem && !folder.empty() && fileSystem->removeDirectory(folder.c_str());
 }
 
+std::string scriptWritablePath(const char* name, const char* what) { return writablePath(name, what); }
+
 }  // namespace kestrel

@@ -29,4 +29,9 @@ bool scriptExists(FileSystem* fileSystem, const char* path);
 std::string scriptFileMd5Value(FileSystem* fileSystem, const char* path);
 bool scriptRemoveDirectory(FileSystem* fileSystem, const char* path);
 
+// Where a script may have a file written or sent (`what` names the use in the log
+// line of a refusal): a name inside the writable folder, or an absolute path there,
+// with no link on the way. Empty when refused (logged) or for an empty name.
+std::string scriptWritablePath(const char* name, const char* what);
+
 }  // namespace kestrel

@@ -12,6 +12,7 @@ extern "C" {
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/net/Network.h"
+#include "Kestrel/src/net/WRHTTPRequest.h"
 #include "Kestrel/src/script/KestrelBindings.h"
 #include "Kestrel/src/script/LuaSupport.h"
 #include "Kestrel/src/script/LuaSandbox.h"
@@ -135,8 +136,10 @@ bool ScriptSystem::init() {
     const int top = lua_gettop(L);
     tolua_kestrel_open(L);
     shareConstComparisons(L);
+    registerOpaqueCollectors(L);
     lua_settop(L, top);
     traceback_ = luaTracebackRef(L);
+    addOpenScriptState(L);
 
     timerCaller_ = std::make_unique<TimerCaller>(this);
     TimeSystem::setScriptCaller(timerCaller_.get());
@@ -150,9 +153,13 @@ void ScriptSystem::shutdown() {
     if (!state_) return;
     // The handles' references go back to the state before it closes.
     groups_.clear();
+    WRHTTPRequest::forgetScriptCallbacks(state_);
     lua_pushnil(state_);
     lua_setglobal(state_, "pemlor");
     uninstallTimerCaller();
+    // Objects the scripts own are collected while the state closes: none of them
+    // may reach back into it by then.
+    removeOpenScriptState(state_);
     lua_close(state_);
     state_ = nullptr;
 }

@@ -1,12 +1,16 @@
 #include "Kestrel/src/script/bindings/BindingAdapters.h"
 
+#include <tolua++.h>
+
 #include <string>
 
 #include "Kestrel/src/common/ColorI.h"
 #include "Kestrel/src/common/MD5.h"
 #include "Kestrel/src/common/Matrix3F.h"
 #include "Kestrel/src/common/Vector2F.h"
+#include "Kestrel/src/net/WRHTTPRequest.h"
 #include "Kestrel/src/os/WebView.h"
+#include "Kestrel/src/script/KestrelBindings.h"
 
 namespace kestrel {
 namespace {
@@ -28,6 +32,11 @@ int matrixIndex(lua_State* L, Matrix3F*& self) {
     return static_cast<int>(index);
 }
 
+int collectSize(lua_State* L) {
+    delete static_cast<size_t*>(tolua_tousertype(L, 1, nullptr));
+    return 0;
+}
+
 }  // namespace
 
 float vectorX(const Vector2F* self) { return self->x; }
@@ -47,6 +56,20 @@ int md5Digest(MD5* self, lua_State* L) {
 int colorBytes(const ColorI* self, lua_State* L) {
     lua_pushlstring(L, reinterpret_cast<const char*>(self->GetPtr()), sizeof(ColorI));
     return lua_gettop(L);
+}
+
+void deleteBound(WRHTTPRequest* request) {
+    if (request) request->releaseFromScript();
+}
+
+void registerOpaqueCollectors(lua_State* L) {
+    luaL_getmetatable(L, "size_t");
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, ".collector");
+        lua_pushcfunction(L, collectSize);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
 }
 
 bool webViewClickedLink(WebViewListener* self, const char* url) {

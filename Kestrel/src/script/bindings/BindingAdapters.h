@@ -11,6 +11,7 @@ namespace kestrel {
 class ColorI;
 class MD5;
 class Matrix3F;
+class WRHTTPRequest;
 class WebViewListener;
 struct Vector2F;
 
@@ -24,7 +25,19 @@ int colorBytes(const ColorI* self, lua_State* L);
 // A missing URL is the empty text.
 bool webViewClickedLink(WebViewListener* self, const char* url);
 
+// The runtime frees what the scripts own (collectors and `delete`) with Mtolua_delete.
+// A request may still be running, with its worker writing into it: the scripts
+// release it instead (WRHTTPRequest::releaseFromScript).
+template <typename T>
+void deleteBound(T* object) {
+    delete object;
+}
+void deleteBound(WRHTTPRequest* request);
+
 }  // namespace kestrel
+
+#undef Mtolua_delete
+#define Mtolua_delete(EXP) kestrel::deleteBound(EXP)
 
 // The element accessors of Matrix3F.m, in place of the generated ones, which read
 // and write outside the nine elements for any index.

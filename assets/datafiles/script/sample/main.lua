@@ -1,5 +1,6 @@
 -- The scripts' sample: a module, JSON settings, a hashed name, a timer that counts
--- seconds through the engine layer's log, and a function that fails when called.
+-- seconds through the engine layer's log, a function that fails when called, the
+-- device's identity, and a request to a port where nothing listens.
 
 local settings = require "datafiles.script.sample.settings"
 
@@ -32,4 +33,14 @@ function Sample.broken()
     return missing.field
 end
 
+-- Called in the frame loop once the request has ended.
+function Sample.onRequest(state, request)
+    xlog:log("sample", "request ended: state " .. state .. ", error " .. request:getErrorCode() .. " (" ..
+             request:getErrorMessage() .. ")", kestrel.Logger.LOG_LEVEL_INFO)
+end
+
 kestrel.Kestrel:timeSystem():addTimer("Sample.onSecond", config.period, true)
+
+xlog:log("sample", "device id " .. network:deviceId() .. " on " .. network:deviceName(),
+         kestrel.Logger.LOG_LEVEL_INFO)
+network:createHTTPRequestLua("Sample.onRequest", config.request, "sample", kestrel.kWRHTTPRequestMethodGET)

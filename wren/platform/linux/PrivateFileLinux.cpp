@@ -1,4 +1,4 @@
-#include "Kestrel/src/os/PrivateFile.h"
+#include "wren/platform/PrivateFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace kestrel {
+namespace wren {
 
 bool writePrivateFile(const std::string& path, const std::string& bytes) {
     if (path.empty()) return false;
@@ -36,4 +36,4 @@ bool writePrivateFile(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
-}  // namespace kestrel
+}  // namespace wren

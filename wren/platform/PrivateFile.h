@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace kestrel {
+namespace wren {
 
 // Writes `bytes` as the file at `path`, readable and writable by the owner only
 // (mode 0600), whatever the process's file-mode mask. The file is written beside
@@ -11,4 +11,4 @@ namespace kestrel {
 // on failure.
 bool writePrivateFile(const std::string& path, const std::string& bytes);
 
-}  // namespace kestrel
+}  // namespace wren
