@@ -12,22 +12,6 @@ namespace wren::platform {
 
 namespace {
 
-// The frame the platform reports, for a wanted frame in GL-view orientation (origin
-// bottom left, before scaling): the inverse of the turn in convertKeyboardFrames.
-Rect reportedFrame(const Rect& wanted, int orientation, const Size& view) {
-    const float x = wanted.origin.x;
-    const float y = wanted.origin.y;
-    const float w = wanted.size.width;
-    const float h = wanted.size.height;
-    switch (orientation) {
-    case kOrientationPortrait: return Rect(x, view.height - y - h, w, h);
-    case kOrientationPortraitUpsideDown: return Rect(view.width - x - w, y, w, h);
-    case kOrientationLandscapeRight: return Rect(y, x, h, w);
-    case kOrientationLandscapeLeft: return Rect(view.width - y - h, x, h, w);
-    default: return wanted;
-    }
-}
-
 Rect turned(const Rect& r, int orientation, const Size& view) {
     const float x = r.origin.x;
     const float y = r.origin.y;
@@ -40,6 +24,14 @@ Rect turned(const Rect& r, int orientation, const Size& view) {
     case kOrientationLandscapeLeft: return Rect(y, view.width - x - w, h, w);
     default: return r;
     }
+}
+
+// The frame the platform reports, for a wanted frame in GL-view orientation (origin
+// bottom left, before scaling): the inverse of the turn. Every turn but landscape left
+// is its own inverse; landscape left is undone by a transposition and a mirroring.
+Rect reportedFrame(const Rect& wanted, int orientation, const Size& view) {
+    if (orientation != kOrientationLandscapeLeft) return turned(wanted, orientation, view);
+    return turned(turned(wanted, kOrientationLandscapeRight, view), kOrientationPortraitUpsideDown, view);
 }
 
 Rect scaled(const Rect& r, float sx, float sy) {
