@@ -76,21 +76,22 @@ void BM_ListRefreshAfterAnAppend(benchmark::State& state) {
     list->retain();
     list->setContentSize(Size(320, 480));
     list->setItemsMargin(4);
-    for (int i = 0; i < kItems; ++i) {
+    const auto append = [list] {
         ui::Layout* item = ui::Layout::create();
         item->setContentSize(Size(320, 40));
         list->pushBackItem(item);
-    }
-    list->doLayout();
-    list->getInnerContainer()->doLayout();
-    pool.clear();
-    for (auto _ : state) {
-        ui::Layout* item = ui::Layout::create();
-        item->setContentSize(Size(320, 40));
-        list->pushBackItem(item);
-        // What the next draw does before anything is drawn.
+    };
+    // What the next draw does before anything is drawn.
+    const auto refresh = [list] {
         list->doLayout();
         list->getInnerContainer()->doLayout();
+    };
+    for (int i = 0; i < kItems; ++i) append();
+    refresh();
+    pool.clear();
+    for (auto _ : state) {
+        append();
+        refresh();
         state.PauseTiming();
         list->removeItem(kItems);
         list->doLayout();
