@@ -7,8 +7,6 @@
 
 #include "wren/platform/PackedFormats.h"
 
-// Packed data files made in code, for the tests and for the fuzz targets' seeds (which
-// link no test framework, so this header stays free of it).
 namespace kestrel::test {
 
 // A packed data file: the header, then `body` as given; the sizes may be set to

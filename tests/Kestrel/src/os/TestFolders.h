@@ -74,4 +74,5 @@ public:
     void SetUp() override { TestFolders::get(); }
 };
 inline ::testing::Environment* const kTestFoldersFirst = ::testing::AddGlobalTestEnvironment(new TestFoldersFirst);
+
 }  // namespace kestrel::test
