@@ -5,13 +5,6 @@
 
 namespace wren::ui {
 
-namespace {
-
-constexpr int32_t kRendererZ = -1;
-constexpr int32_t kRendererTag = -1;
-
-}  // namespace
-
 TextField* TextField::create() {
     auto* widget = new TextField();
     if (!widget->init()) {

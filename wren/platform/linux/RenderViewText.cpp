@@ -34,7 +34,7 @@ Rect reportedFrame(const Rect& wanted, int orientation, const Size& view) {
     return turned(turned(wanted, kOrientationLandscapeRight, view), kOrientationPortraitUpsideDown, view);
 }
 
-Rect scaled(const Rect& r, float sx, float sy) {
+Rect scaledRect(const Rect& r, float sx, float sy) {
     return Rect(r.origin.x * sx, r.origin.y * sy, r.size.width * sx, r.size.height * sy);
 }
 
@@ -49,8 +49,8 @@ RenderView::KeyboardFrames RenderView::convertKeyboardFrames(const Rect& begin, 
     const bool sideways = orientation == kOrientationLandscapeRight || orientation == kOrientationLandscapeLeft;
     frames.reference = sideways ? viewSize.width : viewSize.height;
     if (contentScaleFactor == 2.0f) {
-        frames.begin = scaled(frames.begin, 2.0f, 2.0f);
-        frames.end = scaled(frames.end, 2.0f, 2.0f);
+        frames.begin = scaledRect(frames.begin, 2.0f, 2.0f);
+        frames.end = scaledRect(frames.end, 2.0f, 2.0f);
     }
     // A viewport reaching below the surface: the keyboard covers that much more.
     if (viewportY < 0) {
@@ -60,8 +60,8 @@ RenderView::KeyboardFrames RenderView::convertKeyboardFrames(const Rect& begin, 
     }
     const float inverseX = 1.0f / scaleX;
     const float inverseY = 1.0f / scaleY;
-    frames.begin = scaled(frames.begin, inverseX, inverseY);
-    frames.end = scaled(frames.end, inverseX, inverseY);
+    frames.begin = scaledRect(frames.begin, inverseX, inverseY);
+    frames.end = scaledRect(frames.end, inverseX, inverseY);
     return frames;
 }
 
