@@ -3,6 +3,7 @@
 #include "src/app/DemoScene.h"
 #include "src/app/EffectsScene.h"
 #include "src/app/KestrelScene.h"
+#include "src/app/ListsScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/TestScene.h"
@@ -19,6 +20,7 @@ wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
 wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(setup.fixedStep); }
 wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
+wren::Scene* makeLists(const SceneSetup&) { return ListsScene::create(); }
 wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
 wren::Scene* makeEffects(const SceneSetup& setup) { return EffectsScene::create(setup.fixedStep); }
 
@@ -35,6 +37,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"text", "labels: TrueType outlined, shadowed and glowing, bitmap font, char map, system font, frame rate",
          makeText},
         {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
+        {"lists", "text input and scrolling: a scrolled list, a page view, a carousel, a typed text field", makeLists},
         {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
         {"effects", "the engine layer's effects: a bullet flying to its target, bursts of sparks at both ends", makeEffects},
     };
