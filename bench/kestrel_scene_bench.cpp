@@ -25,28 +25,16 @@
 #include "Kestrel/src/scene/WrenCamera.h"
 #include "Kestrel/src/scene/WrenRender.h"
 #include "bench/BenchPicture.h"
+#include "bench/BenchView.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
-#include "wren/platform/GLView.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace {
 
 constexpr int kTextures = 4;
 constexpr int kSprites = 2000;
-
-class BenchView : public wren::GLView {
-public:
-    static BenchView* create() {
-        auto* view = new BenchView();
-        view->setFrameSize(wren::test::HeadlessGL::kWidth, wren::test::HeadlessGL::kHeight);
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {}
-    void end() override {}
-};
 
 std::string text(const wren::test::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -70,7 +58,7 @@ struct Scene {
         kestrel::Logger::instance()->setEnabled(false);
         wren::FileUtilsLinux::setBundleRoot(bundle.path());
         wren::Director* director = wren::Director::getInstance();
-        director->setOpenGLView(BenchView::create());
+        director->setOpenGLView(bench::BenchView::create());
 
         std::string library = "<AnimationLib>";
         for (int t = 0; t < kTextures; ++t) {

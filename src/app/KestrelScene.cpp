@@ -21,8 +21,6 @@ constexpr const char* kBarBack = "datafiles/scene/textures/bar_back.png";
 constexpr const char* kBarFill = "datafiles/scene/textures/bar_fill.png";
 constexpr float kFieldOfView = 60.0f;
 
-kestrel::SceneManager* layerScene() { return static_cast<kestrel::SceneManager*>(kestrel::Kestrel::sceneMgr()); }
-
 }  // namespace
 
 KestrelScene* KestrelScene::create(bool fixedStep) {
@@ -42,24 +40,30 @@ wren::Vec2 KestrelScene::pixelOf(float x, float y, float frameWidth, float frame
     return wren::Vec2(frameWidth / 2.0f + x * unit, frameHeight / 2.0f + y * unit);
 }
 
-bool KestrelScene::initWithLayer(bool fixedStep) {
-    if (!Scene::init()) return false;
-    fixedStep_ = fixedStep;
-    if (!kestrel::Kestrel::create(kConfig)) {
-        kestrel::Kestrel::destroy();
-        return false;
-    }
-    layerUp_ = true;
-    kestrel::SceneManager* manager = layerScene();
+kestrel::SceneManager* KestrelScene::layerScene() {
+    return static_cast<kestrel::SceneManager*>(kestrel::Kestrel::sceneMgr());
+}
+
+kestrel::SceneManager* KestrelScene::startLayer() {
+    kestrel::SceneManager* manager = kestrel::Kestrel::create(kConfig) ? layerScene() : nullptr;
     if (!manager || !manager->init(kSceneConfig)) {
-        shutdownLayer();
-        return false;
+        kestrel::Kestrel::destroy();
+        return nullptr;
     }
     if (auto* camera = static_cast<kestrel::WrenCamera*>(manager->getCamera())) {
         camera->setFov(kFieldOfView);
         camera->setEye(0, 0, kEyeDistance);
         camera->setTarget(0, 0, 0);
     }
+    return manager;
+}
+
+bool KestrelScene::initWithLayer(bool fixedStep) {
+    if (!Scene::init()) return false;
+    fixedStep_ = fixedStep;
+    kestrel::SceneManager* manager = startLayer();
+    if (!manager) return false;
+    layerUp_ = true;
     kestrel::ref_ptr<kestrel::Node2D> sample = manager->createNode2D(std::string(kNodeFile));
     if (!sample) {
         shutdownLayer();

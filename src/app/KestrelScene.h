@@ -6,6 +6,7 @@
 
 namespace kestrel {
 class Node2D;
+class SceneManager;
 }
 
 // The engine layer's own scene under an empty engine scene: the sample node file
@@ -35,6 +36,13 @@ public:
 
     // Null when the engine layer or the sample cannot be brought up.
     static KestrelScene* create(bool fixedStep);
+
+    // Brings the engine layer up with the sample scene configuration and its camera
+    // looking straight down from kEyeDistance, for this scene and the layer's other
+    // sample scenes; null, with the layer down again, when either fails.
+    static kestrel::SceneManager* startLayer();
+    // The layer's scene manager while the layer is up.
+    static kestrel::SceneManager* layerScene();
 
     // Where a scene point is drawn, in pixels of a frame of that size (y up).
     static wren::Vec2 pixelOf(float x, float y, float frameWidth, float frameHeight);

@@ -2,8 +2,10 @@
 
 #include "src/app/ArmatureScene.h"
 #include "src/app/DemoScene.h"
+#include "src/app/EffectsScene.h"
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
+#include "src/app/ListsScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/TestScene.h"
@@ -24,6 +26,8 @@ wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); 
 wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
 wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
 wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
+wren::Scene* makeLists(const SceneSetup&) { return ListsScene::create(); }
+wren::Scene* makeEffects(const SceneSetup& setup) { return EffectsScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -42,6 +46,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
         {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
         {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
+        {"lists", "text input and scrolling: a scrolled list, a page view, a carousel, a typed text field", makeLists},
+        {"effects", "the engine layer's effects: a bullet flying to its target, bursts of sparks at both ends", makeEffects},
     };
     return table;
 }

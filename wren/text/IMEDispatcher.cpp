@@ -87,8 +87,6 @@ void IMEDispatcher::dispatchDeleteBackward() {
     if (attached_) attached_->deleteBackward();
 }
 
-const std::string& IMEDispatcher::getContentText() { return attached_ ? attached_->getContentText() : emptyText(); }
-
 template <typename Notice>
 void IMEDispatcher::notifyAll(Notice notice) {
     const std::vector<IMEDelegate*> listeners = delegates_;

@@ -29,8 +29,6 @@ public:
     // Ignored for null or empty text and when nothing is attached.
     void dispatchInsertText(const char* text, size_t length);
     void dispatchDeleteBackward();
-    // The attached delegate's text; empty when none is attached.
-    const std::string& getContentText();
 
     void dispatchKeyboardWillShow(KeyboardNotificationInfo& info);
     void dispatchKeyboardDidShow(KeyboardNotificationInfo& info);

@@ -1,6 +1,7 @@
 #include "wren/text/TextFieldTTF.h"
 
 #include "wren/base/Director.h"
+#include "wren/base/StringUtils.h"
 #include "wren/platform/GLView.h"
 #include "wren/renderer/TextureAtlas.h"
 #include "wren/text/IMEDispatcher.h"
@@ -8,8 +9,6 @@
 namespace wren {
 
 namespace {
-
-bool isContinuationByte(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 // The bullet U+2022 shown for each byte of a secure text.
 constexpr const char* kBullet = "\xE2\x80\xA2";
@@ -31,7 +30,7 @@ void setKeyboardState(bool open) {
 int TextFieldTTF::countCharacters(const char* text, size_t length) {
     int count = 0;
     for (size_t i = 0; i < length; ++i) {
-        if (!isContinuationByte(static_cast<unsigned char>(text[i]))) ++count;
+        if (!isUtf8ContinuationByte(static_cast<unsigned char>(text[i]))) ++count;
     }
     return count;
 }
@@ -40,7 +39,7 @@ size_t TextFieldTTF::lastCharacterLength(const std::string& text) {
     if (text.empty()) return 0;
     size_t n = 1;
     size_t i = text.size() - 1;
-    while (i > 0 && isContinuationByte(static_cast<unsigned char>(text[i]))) {
+    while (i > 0 && isUtf8ContinuationByte(static_cast<unsigned char>(text[i]))) {
         --i;
         ++n;
     }

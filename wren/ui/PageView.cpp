@@ -137,7 +137,14 @@ void PageView::update(float dt) {
         move = -step;
     }
     scrollPagesBy(move);
-    if (!isAutoScrolling_) pageTurningEvent();
+    if (isAutoScrolling_) return;
+    // The steps add up in floating point: the row lands exactly, so that the next
+    // half-width drag is measured from the page's true place and no neighbour shows
+    // a sliver.
+    for (ssize_t i = 0; i < pages_.size(); ++i) {
+        pages_.at(i)->setPositionX(contentSize_.width * static_cast<float>(i - curPageIdx_));
+    }
+    pageTurningEvent();
 }
 
 // ---- touches ----------------------------------------------------------------------

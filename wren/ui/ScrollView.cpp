@@ -172,6 +172,14 @@ void ScrollView::moveInner(float dx, float dy) {
     innerContainer_->setPosition(moveChildPoint_);
 }
 
+bool ScrollView::stopAtLimit(float& step, float edge, float offset, float limit, bool rising, EventType event) {
+    const float reached = edge + offset;
+    if (rising ? reached < limit : reached > limit) return false;
+    step = limit - edge;
+    sendEvent(event);
+    return true;
+}
+
 bool ScrollView::scrollBy(float offsetX, float offsetY) {
     sendEvent(EventType::SCROLLING);
     const float bottomLimit = bounceEnabled_ ? bounceBottomBoundary_ : bottomBoundary_;
@@ -186,48 +194,24 @@ bool ScrollView::scrollBy(float offsetX, float offsetY) {
     case Direction::VERTICAL:
         dx = 0.0f;
         // Both ends are tested with the step asked for; the top wins.
-        if (innerBottom() + offsetY >= bottomLimit) {
-            dy = bottomLimit - innerBottom();
-            sendEvent(EventType::REACHED_BOTTOM);
-            clamped = true;
-        }
-        if (innerTop() + offsetY <= topLimit) {
-            dy = topLimit - innerTop();
-            sendEvent(EventType::REACHED_TOP);
-            clamped = true;
-        }
+        clamped |= stopAtLimit(dy, innerBottom(), offsetY, bottomLimit, true, EventType::REACHED_BOTTOM);
+        clamped |= stopAtLimit(dy, innerTop(), offsetY, topLimit, false, EventType::REACHED_TOP);
         break;
     case Direction::HORIZONTAL:
         dy = 0.0f;
-        if (innerRight() + offsetX <= rightLimit) {
-            dx = rightLimit - innerRight();
-            sendEvent(EventType::REACHED_RIGHT);
-            clamped = true;
-        }
-        if (innerLeft() + offsetX >= leftLimit) {
-            dx = leftLimit - innerLeft();
-            sendEvent(EventType::REACHED_LEFT);
-            clamped = true;
-        }
+        clamped |= stopAtLimit(dx, innerRight(), offsetX, rightLimit, false, EventType::REACHED_RIGHT);
+        clamped |= stopAtLimit(dx, innerLeft(), offsetX, leftLimit, true, EventType::REACHED_LEFT);
         break;
     case Direction::BOTH:
-        if (offsetX > 0.0f && innerLeft() + offsetX >= leftLimit) {
-            dx = leftLimit - innerLeft();
-            sendEvent(EventType::REACHED_LEFT);
-            clamped = true;
-        } else if (offsetX < 0.0f && innerRight() + offsetX <= rightLimit) {
-            dx = rightLimit - innerRight();
-            sendEvent(EventType::REACHED_RIGHT);
-            clamped = true;
+        if (offsetX > 0.0f) {
+            clamped |= stopAtLimit(dx, innerLeft(), offsetX, leftLimit, true, EventType::REACHED_LEFT);
+        } else if (offsetX < 0.0f) {
+            clamped |= stopAtLimit(dx, innerRight(), offsetX, rightLimit, false, EventType::REACHED_RIGHT);
         }
-        if (offsetY > 0.0f && innerBottom() + offsetY >= bottomLimit) {
-            dy = bottomLimit - innerBottom();
-            sendEvent(EventType::REACHED_BOTTOM);
-            clamped = true;
-        } else if (offsetY < 0.0f && innerTop() + offsetY <= topLimit) {
-            dy = topLimit - innerTop();
-            sendEvent(EventType::REACHED_TOP);
-            clamped = true;
+        if (offsetY > 0.0f) {
+            clamped |= stopAtLimit(dy, innerBottom(), offsetY, bottomLimit, true, EventType::REACHED_BOTTOM);
+        } else if (offsetY < 0.0f) {
+            clamped |= stopAtLimit(dy, innerTop(), offsetY, topLimit, false, EventType::REACHED_TOP);
         }
         break;
     }
@@ -430,23 +414,15 @@ void ScrollView::bounceStep(float dt) {
     float dy = bounceDir_.y * dt * bounceOriginalSpeed_;
     bool arrived = false;
     // Each axis moves towards the view's own edge, never past it.
-    if (dx > 0.0f && innerRight() + dx >= rightBoundary_) {
-        dx = rightBoundary_ - innerRight();
-        sendEvent(EventType::BOUNCED_RIGHT);
-        arrived = true;
-    } else if (dx < 0.0f && innerLeft() + dx <= leftBoundary_) {
-        dx = leftBoundary_ - innerLeft();
-        sendEvent(EventType::BOUNCED_LEFT);
-        arrived = true;
+    if (dx > 0.0f) {
+        arrived |= stopAtLimit(dx, innerRight(), dx, rightBoundary_, true, EventType::BOUNCED_RIGHT);
+    } else if (dx < 0.0f) {
+        arrived |= stopAtLimit(dx, innerLeft(), dx, leftBoundary_, false, EventType::BOUNCED_LEFT);
     }
-    if (dy > 0.0f && innerTop() + dy >= topBoundary_) {
-        dy = topBoundary_ - innerTop();
-        sendEvent(EventType::BOUNCED_TOP);
-        arrived = true;
-    } else if (dy < 0.0f && innerBottom() + dy <= bottomBoundary_) {
-        dy = bottomBoundary_ - innerBottom();
-        sendEvent(EventType::BOUNCED_BOTTOM);
-        arrived = true;
+    if (dy > 0.0f) {
+        arrived |= stopAtLimit(dy, innerTop(), dy, topBoundary_, true, EventType::BOUNCED_TOP);
+    } else if (dy < 0.0f) {
+        arrived |= stopAtLimit(dy, innerBottom(), dy, bottomBoundary_, false, EventType::BOUNCED_BOTTOM);
     }
     if (dx != 0.0f || dy != 0.0f) moveInner(dx, dy);
     if (arrived) stopBounce();

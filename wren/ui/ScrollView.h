@@ -120,6 +120,9 @@ protected:
 
     void sendEvent(EventType type);
     void moveInner(float dx, float dy);
+    // An edge of the inner container that a step of `offset` would carry to `limit` or past it
+    // (upwards when `rising`): the step becomes what is left to the limit and the event is sent.
+    bool stopAtLimit(float& step, float edge, float offset, float limit, bool rising, EventType event);
     void autoScrollStep(float dt);
     void stopAutoScroll();
     // Shortens a step so that it lands on the destination; false once it gets there.

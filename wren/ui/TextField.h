@@ -48,7 +48,6 @@ public:
     void setAttachWithIME(bool attach);
 
     void addTargetEventListener(Ref* target, SEL_TextFieldEvent selector);
-    void addEventListener(const ccTextFieldCallback& callback) { eventFunction_ = callback; }
 
     UIWRTextField* getRenderer() const { return renderer_; }
 

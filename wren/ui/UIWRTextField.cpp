@@ -3,22 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "wren/base/StringUtils.h"
+
 namespace wren::ui {
 
 namespace {
 
-bool isContinuationByte(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
-
 int byteWidth(unsigned char byte) {
     if (byte < 0x80) return 1;
-    return isContinuationByte(byte) ? 0 : 2;
+    return isUtf8ContinuationByte(byte) ? 0 : 2;
 }
 
 // The bytes of the character starting at `at`: its first byte and the continuation
 // bytes after it.
 size_t characterLength(const std::string& text, size_t at) {
     size_t end = at + 1;
-    while (end < text.size() && isContinuationByte(static_cast<unsigned char>(text[end]))) ++end;
+    while (end < text.size() && isUtf8ContinuationByte(static_cast<unsigned char>(text[end]))) ++end;
     return end - at;
 }
 

@@ -1,7 +1,9 @@
 #include "Kestrel/src/common/MathUtil.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace kestrel {
 
@@ -26,6 +28,13 @@ int randomInt(int min, int max) {
 
 unsigned randomUnsigned() {
     return unsigned(std::rand());
+}
+
+int32_t truncToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    if (value >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
 }
 
 bool intersectLinePlane(wren::Vec3& out, const wren::Vec3& n, const wren::Vec3& q, const wren::Vec3& d,

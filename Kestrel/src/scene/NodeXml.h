@@ -2,9 +2,11 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "Kestrel/src/common/ColorI.h"
+#include "Kestrel/src/common/MathUtil.h"
 #include "Kestrel/src/common/Vector2F.h"
 
 // Attribute conversions of the node files, as the layer's XML readers have always
@@ -21,6 +23,11 @@ inline float attrFloat(const pugi::xml_node& node, const char* name, float fallb
 inline long attrInt(const pugi::xml_node& node, const char* name, long fallback) {
     const pugi::xml_attribute a = node.attribute(name);
     return a ? std::strtol(a.value(), nullptr, 10) : fallback;
+}
+
+// As attrInt, held inside the 32-bit range.
+inline int32_t attrInt32(const pugi::xml_node& node, const char* name, int32_t fallback) {
+    return truncToInt32(double(attrInt(node, name, fallback)));
 }
 
 inline unsigned long attrUnsigned(const pugi::xml_node& node, const char* name, unsigned long fallback) {

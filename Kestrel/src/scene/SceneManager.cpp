@@ -8,7 +8,9 @@
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/XmlFile.h"
 #include "Kestrel/src/scene/AnimationLib.h"
+#include "Kestrel/src/scene/BillboardSet.h"
 #include "Kestrel/src/scene/ImageNode.h"
+#include "Kestrel/src/scene/ParticleNode.h"
 #include "Kestrel/src/scene/ProgressNode.h"
 #include "Kestrel/src/scene/SplineNode.h"
 #include "Kestrel/src/scene/SpriteNode.h"
@@ -44,6 +46,8 @@ const NodeKind kNodeKinds[] = {
     {"scene2d.progress", Node2D::KIND_PROGRESS, makeNode<ProgressNode>},
     {"scene2d.text", Node2D::KIND_TEXT, makeNode<StaticTextNode>},
     {nullptr, Node2D::KIND_SPLINE, makeNode<SplineNode>},
+    {nullptr, Node2D::KIND_BILLBOARD, makeNode<BillboardSet>},
+    {"scene2d.particle", Node2D::KIND_PARTICLE, makeNode<ParticleNode>},
     {"scene2d.uvimage", Node2D::KIND_UVIMAGE, makeNode<UVImageNode>},
     {"scene2d.streaknode", -1, makeNode<StreakNode>},
 };

@@ -13,10 +13,12 @@ extern "C" {
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/net/Network.h"
 #include "Kestrel/src/net/WRHTTPRequest.h"
+#include "Kestrel/src/scene/Animator.h"
 #include "Kestrel/src/script/KestrelBindings.h"
 #include "Kestrel/src/script/LuaSupport.h"
 #include "Kestrel/src/script/LuaSandbox.h"
 #include "Kestrel/src/script/ScriptFiles.h"
+#include "Kestrel/src/script/bindings/SceneAdapters.h"
 
 namespace kestrel {
 namespace {
@@ -96,6 +98,26 @@ private:
     ScriptSystem* system_;
 };
 
+// Animators' named listeners go through the call interface; installed for as long
+// as the caller lives.
+class ScriptSystem::AnimatorCaller : public IAnimatorScriptCaller {
+public:
+    explicit AnimatorCaller(ScriptSystem* system) : system_(system) { Animator::setScriptCaller(this); }
+    virtual ~AnimatorCaller() {
+        if (Animator::scriptCaller() == this) Animator::setScriptCaller(nullptr);
+    }
+
+    void callAnimatorListener(const std::string& function, Animator* animator) override {
+        if (!system_->getFunction(function)) return;
+        system_->pushUserType("kestrel::Animator", animator);
+        system_->call(1, 0);
+        system_->endCall();
+    }
+
+private:
+    ScriptSystem* system_;
+};
+
 int loadModule(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     if (compileModule(L, name) < 0) return lua_error(L);
@@ -143,6 +165,8 @@ bool ScriptSystem::init() {
 
     timerCaller_ = std::make_unique<TimerCaller>(this);
     TimeSystem::setScriptCaller(timerCaller_.get());
+    animatorCaller_ = std::make_unique<AnimatorCaller>(this);
+    installSceneCollectors(L);
 
     registerGlobalObject("kestrel::Logger", "xlog", Logger::instance());
     registerGlobalObject("kestrel::Network", "network", Network::instance());
@@ -151,6 +175,7 @@ bool ScriptSystem::init() {
 
 void ScriptSystem::shutdown() {
     if (!state_) return;
+    animatorCaller_.reset();
     // The handles' references go back to the state before it closes.
     groups_.clear();
     WRHTTPRequest::forgetScriptCallbacks(state_);

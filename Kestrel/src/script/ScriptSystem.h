@@ -114,6 +114,7 @@ public:
     const ScriptEventGroup* group(const std::string& name) const;
 
 private:
+    class AnimatorCaller;
     class TimerCaller;
 
     // The message handler goes below the function; returns its index.
@@ -129,6 +130,7 @@ private:
     // The function of the running sequence, for its error message.
     char calling_[96] = {};
     std::unique_ptr<TimerCaller> timerCaller_;
+    std::unique_ptr<AnimatorCaller> animatorCaller_;
 };
 
 // The module searcher installed in package.loaders: module a.b reads a/b.lua

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <string>
 
 #include "Kestrel/src/common/Kestrel.h"
@@ -13,19 +12,10 @@
 namespace {
 
 using skyfort::test::canDraw;
+using skyfort::test::near;
 using skyfort::test::Picture;
 using skyfort::test::runScene;
-
-bool near(std::array<uint8_t, 4> got, std::array<uint8_t, 4> want, int tolerance = 3) {
-    for (int i = 0; i < 4; ++i) {
-        if (std::abs(int(got[i]) - int(want[i])) > tolerance) return false;
-    }
-    return true;
-}
-
-std::string show(std::array<uint8_t, 4> c) {
-    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "," + std::to_string(c[3]);
-}
+using skyfort::test::show;
 
 // `skyfort --headless --scene kestrel --frames 30 --screenshot kestrel.png`: the sample
 // node file (sprite, image, progress bar, text) drawn by the engine layer under the

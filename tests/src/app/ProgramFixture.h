@@ -16,6 +16,19 @@
 
 namespace skyfort::test {
 
+// Colours of a screenshot compared with a tolerance for the rasteriser's rounding.
+inline bool near(std::array<uint8_t, 4> got, std::array<uint8_t, 4> want, int tolerance = 3) {
+    for (int i = 0; i < 4; ++i) {
+        const int d = int(got[i]) - int(want[i]);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+inline std::string show(std::array<uint8_t, 4> c) {
+    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "," + std::to_string(c[3]);
+}
+
 // A screenshot written by the program, read back.
 struct Picture {
     int width = 0;

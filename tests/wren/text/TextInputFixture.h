@@ -38,6 +38,13 @@ protected:
         if (IsSkipped()) return;
         keyboard_ = KeyboardView::create();
         director_->setOpenGLView(keyboard_);
+        // A new view brings the director's own projection back; touches and drawing
+        // keep one unit per surface pixel.
+        Mat4 ortho;
+        Mat4::createOrthographicOffCenter(0, static_cast<float>(width()), 0, static_cast<float>(height()), -1024, 1024,
+                                          &ortho);
+        director_->loadMatrix(MatrixStackType::PROJECTION, ortho);
+        director_->loadIdentityMatrix(MatrixStackType::MODELVIEW);
     }
 
     void TearDown() override {

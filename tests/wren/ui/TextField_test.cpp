@@ -19,12 +19,18 @@ using Event = TextField::EventType;
 const std::string kE = "\xC3\xA9";
 const std::string kSun = "\xE6\x97\xA5";
 
+// The listener: a target object and its member function.
+struct EventLog : Ref {
+    std::vector<Event> events;
+    void onEvent(Ref*, Event type) { events.push_back(type); }
+};
+
 class TextFieldTest : public test::TextInputTest {
 protected:
     TextField* place(TextField* field) {
         field->setPosition(Vec2(400, 300));
         scene_->addChild(field);
-        field->addEventListener([this](Ref*, Event type) { events_.push_back(type); });
+        field->addTargetEventListener(&log_, static_cast<TextField::SEL_TextFieldEvent>(&EventLog::onEvent));
         return field;
     }
     TextField* field() { return place(TextField::create()); }
@@ -35,7 +41,8 @@ protected:
     // The text the renderer shows.
     static const std::string& shown(TextField* f) { return f->getRenderer()->Label::getString(); }
 
-    std::vector<Event> events_;
+    EventLog log_;
+    std::vector<Event>& events_ = log_.events;
 };
 
 TEST_F(TextFieldTest, TypedTextIsCutToTheMaximumWidthAtWholeCharacters) {

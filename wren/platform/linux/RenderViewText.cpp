@@ -12,22 +12,6 @@ namespace wren::platform {
 
 namespace {
 
-// The frame the platform reports, for a wanted frame in GL-view orientation (origin
-// bottom left, before scaling): the inverse of the turn in convertKeyboardFrames.
-Rect reportedFrame(const Rect& wanted, int orientation, const Size& view) {
-    const float x = wanted.origin.x;
-    const float y = wanted.origin.y;
-    const float w = wanted.size.width;
-    const float h = wanted.size.height;
-    switch (orientation) {
-    case kOrientationPortrait: return Rect(x, view.height - y - h, w, h);
-    case kOrientationPortraitUpsideDown: return Rect(view.width - x - w, y, w, h);
-    case kOrientationLandscapeRight: return Rect(y, x, h, w);
-    case kOrientationLandscapeLeft: return Rect(view.width - y - h, x, h, w);
-    default: return wanted;
-    }
-}
-
 Rect turned(const Rect& r, int orientation, const Size& view) {
     const float x = r.origin.x;
     const float y = r.origin.y;
@@ -42,7 +26,15 @@ Rect turned(const Rect& r, int orientation, const Size& view) {
     }
 }
 
-Rect scaled(const Rect& r, float sx, float sy) {
+// The frame the platform reports, for a wanted frame in GL-view orientation (origin
+// bottom left, before scaling): the inverse of the turn. Every turn but landscape left
+// is its own inverse; landscape left is undone by a transposition and a mirroring.
+Rect reportedFrame(const Rect& wanted, int orientation, const Size& view) {
+    if (orientation != kOrientationLandscapeLeft) return turned(wanted, orientation, view);
+    return turned(turned(wanted, kOrientationLandscapeRight, view), kOrientationPortraitUpsideDown, view);
+}
+
+Rect scaledRect(const Rect& r, float sx, float sy) {
     return Rect(r.origin.x * sx, r.origin.y * sy, r.size.width * sx, r.size.height * sy);
 }
 
@@ -57,8 +49,8 @@ RenderView::KeyboardFrames RenderView::convertKeyboardFrames(const Rect& begin, 
     const bool sideways = orientation == kOrientationLandscapeRight || orientation == kOrientationLandscapeLeft;
     frames.reference = sideways ? viewSize.width : viewSize.height;
     if (contentScaleFactor == 2.0f) {
-        frames.begin = scaled(frames.begin, 2.0f, 2.0f);
-        frames.end = scaled(frames.end, 2.0f, 2.0f);
+        frames.begin = scaledRect(frames.begin, 2.0f, 2.0f);
+        frames.end = scaledRect(frames.end, 2.0f, 2.0f);
     }
     // A viewport reaching below the surface: the keyboard covers that much more.
     if (viewportY < 0) {
@@ -68,8 +60,8 @@ RenderView::KeyboardFrames RenderView::convertKeyboardFrames(const Rect& begin, 
     }
     const float inverseX = 1.0f / scaleX;
     const float inverseY = 1.0f / scaleY;
-    frames.begin = scaled(frames.begin, inverseX, inverseY);
-    frames.end = scaled(frames.end, inverseX, inverseY);
+    frames.begin = scaledRect(frames.begin, inverseX, inverseY);
+    frames.end = scaledRect(frames.end, inverseX, inverseY);
     return frames;
 }
 

@@ -11,6 +11,27 @@
 
 namespace kestrel::test {
 
+// Runs Lua source; a script error fails the running test with its message.
+inline void runLua(lua_State* L, const std::string& source) {
+    if (luaL_loadbuffer(L, source.data(), source.size(), "=test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+        ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << source;
+        lua_pop(L, 1);
+    }
+}
+
+// tostring() of a Lua expression; "error: ..." when it raises.
+inline std::string evalLua(lua_State* L, const std::string& expression) {
+    const std::string source = "return tostring(" + expression + ")";
+    std::string result;
+    if (luaL_loadbuffer(L, source.data(), source.size(), "=test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+        result = std::string("error: ") + lua_tostring(L, -1);
+    } else {
+        result = lua_tostring(L, -1);
+    }
+    lua_pop(L, 1);
+    return result;
+}
+
 // A fresh script system for each test over the shared temporary writable folder and
 // bundle, both emptied before and after.
 class ScriptTest : public ::testing::Test {
@@ -25,25 +46,8 @@ protected:
         folders_.clear();
     }
 
-    // Runs Lua source; a script error fails the test with its message.
-    void run(const std::string& source) {
-        if (luaL_loadbuffer(L, source.data(), source.size(), "=test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << source;
-            lua_pop(L, 1);
-        }
-    }
-    // tostring() of a Lua expression; "error: ..." when it raises.
-    std::string eval(const std::string& expression) {
-        const std::string source = "return tostring(" + expression + ")";
-        std::string result;
-        if (luaL_loadbuffer(L, source.data(), source.size(), "=test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-            result = std::string("error: ") + lua_tostring(L, -1);
-        } else {
-            result = lua_tostring(L, -1);
-        }
-        lua_pop(L, 1);
-        return result;
-    }
+    void run(const std::string& source) { runLua(L, source); }
+    std::string eval(const std::string& expression) { return evalLua(L, expression); }
     // What `action` wrote to standard error (the layer's log).
     static std::string logOf(const std::function<void()>& action) {
         ::testing::internal::CaptureStderr();

@@ -1,0 +1,105 @@
+#include "src/app/EffectsScene.h"
+
+#include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/common/TimeSystem.h"
+#include "Kestrel/src/scene/Effect.h"
+#include "Kestrel/src/scene/EffectMan.h"
+#include "Kestrel/src/scene/SceneManager.h"
+#include "src/app/KestrelScene.h"
+
+// Fires the next shot when one lands.
+class EffectsScene::ShotListener : public kestrel::Effect::Listener {
+public:
+    explicit ShotListener(EffectsScene* scene) : scene_(scene) {}
+    void onEffectFinished(kestrel::Effect*) override {
+        if (scene_) scene_->fire();
+    }
+    void forget() { scene_ = nullptr; }
+
+private:
+    EffectsScene* scene_;
+};
+
+EffectsScene* EffectsScene::create(bool fixedStep) {
+    auto* scene = new EffectsScene();
+    if (!scene->initWithLayer(fixedStep)) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+bool EffectsScene::initWithLayer(bool fixedStep) {
+    if (!Scene::init()) return false;
+    fixedStep_ = fixedStep;
+    kestrel::SceneManager* manager = KestrelScene::startLayer();
+    if (!manager) return false;
+    layerUp_ = true;
+    kestrel::EffectMan* effects = kestrel::EffectMan::instance();
+    if (!effects->load(kEffectFile)) {
+        shutdownLayer();
+        return false;
+    }
+    listener_ = new ShotListener(this);
+    kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem();
+    if (fixedStep_) {
+        // The scene's own update steps both ticks instead of their timers.
+        if (time) time->removeTimer(manager);
+        scheduleUpdate();
+    } else if (time) {
+        time->addTimer(effects, kFightTickMs, true);
+    }
+    fire();
+    return true;
+}
+
+void EffectsScene::fire() {
+    kestrel::Effect* shot = kestrel::EffectMan::instance()->newEffect(std::string(kShot));
+    if (!shot) return;
+    shot->setPosition({kGunX, kGunY});
+    shot->setTarget({kTargetX - kGunX, kTargetY - kGunY});
+    shot->setListener(listener_.get());
+    shot->startSiblings();
+}
+
+void EffectsScene::update(float) {
+    kestrel::SceneManager* manager = layerUp_ ? KestrelScene::layerScene() : nullptr;
+    if (!manager) return;
+    // Whole milliseconds of a 60th of a second per frame, the ticks in the order they
+    // fall due (the effects first on a tie, so the scene draws where they went).
+    const uint64_t now = uint64_t(++frames_) * 1000 / 60;
+    for (;;) {
+        const uint64_t fight = fightDue_ + kFightTickMs;
+        const uint64_t scene = sceneDue_ + kestrel::SceneManager::kTickMs;
+        if (fight <= now && fight <= scene) {
+            fightDue_ = fight;
+            kestrel::EffectMan::instance()->onTimer(kFightTickMs);
+        } else if (scene <= now) {
+            sceneDue_ = scene;
+            manager->onTimer(kestrel::SceneManager::kTickMs);
+        } else {
+            break;
+        }
+    }
+}
+
+void EffectsScene::onExit() {
+    Scene::onExit();
+    // The layer and the effects go while the director and the GL context are there.
+    shutdownLayer();
+}
+
+void EffectsScene::shutdownLayer() {
+    if (!layerUp_) return;
+    layerUp_ = false;
+    kestrel::EffectMan* effects = kestrel::EffectMan::instance();
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(effects);
+    effects->freeAll();
+    effects->clear();
+    if (listener_) listener_->forget();
+    listener_ = nullptr;
+    kestrel::Kestrel::destroy();
+}
+
+EffectsScene::~EffectsScene() { shutdownLayer(); }

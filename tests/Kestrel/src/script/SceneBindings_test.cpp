@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <tolua++.h>
+
+#include <string>
+
+#include "Kestrel/src/scene/Animator.h"
+#include "Kestrel/src/scene/ImageNode.h"
+#include "Kestrel/src/scene/StreakNode.h"
+#include "Kestrel/src/script/ScriptSystem.h"
+#include "tests/Kestrel/src/scene/EffectFixture.h"
+#include "tests/Kestrel/src/script/ScriptFixture.h"
+
+namespace kestrel {
+namespace {
+
+// The scripts' view of the layer's scene, over a live scene manager: "scene" is the
+// manager, "effects" the effect manager and "textures" the texture manager.
+class SceneBindingsTest : public test::EffectTest {
+protected:
+    void SetUp() override {
+        test::EffectTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(scripts_.init());
+        L = scripts_.state();
+        scripts_.registerGlobalObject("kestrel::ISceneManager", "scene", manager_);
+        scripts_.registerGlobalObject("kestrel::EffectMan", "effects", effects_);
+        scripts_.registerGlobalObject("kestrel::TextureMan", "textures", TextureMan::instance());
+        ASSERT_TRUE(write("nodes/pair.x", R"(<n t="scene2d.node" id="pair">
+            <node t="scene2d.sprite" id="sprite"><sprite v0="0, 0" v1="0, 1" v2="1, 1" v3="1, 0"/></node>
+            <node t="scene2d.image" id="image"/></n>)"));
+    }
+    void TearDown() override {
+        scripts_.shutdown();
+        test::EffectTest::TearDown();
+    }
+
+    void run(const std::string& source) { test::runLua(L, source); }
+    std::string eval(const std::string& expression) { return test::evalLua(L, expression); }
+    // The native object behind a global of the scripts.
+    template <typename T>
+    T* global(const char* name) {
+        lua_getglobal(L, name);
+        auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        return object;
+    }
+    // Tells whether a node is gone: the node's death unhooks the animator it holds,
+    // and the probe keeps the animator alive to ask.
+    static ref_ptr<Animator> probe(Node2D* node) { return Animator::createColorAnimator(node); }
+
+    ScriptSystem scripts_;
+    lua_State* L = nullptr;
+};
+
+TEST_F(SceneBindingsTest, CastsAnswerOnlyForTheirKind) {
+    run("pair = scene:createNode2D('nodes/pair.x'):get() "
+        "sprite = pair:findChildByName('sprite') image = pair:findChildByName('image')");
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"kestrel.toSprite(image)", "nil"},
+        {"kestrel.toSprite(nil)", "nil"},
+        {"kestrel.toImage(sprite)", "nil"},
+        {"kestrel.toStaticText(sprite)", "nil"},
+        {"kestrel.toStreak(image)", "nil"},
+        // Both the sprite's own methods and the node's.
+        {"(function() local s = kestrel.toSprite(sprite) s:setAniSpeed(2) return s:getAniSpeed() end)()", "2"},
+        {"kestrel.toSprite(sprite):getName()", "sprite"},
+        {"kestrel.toSprite(sprite):getParent():getName()", "pair"},
+        {"tolua.type(kestrel.toImage(image))", "kestrel::ImageNode"},
+        {"kestrel.toTransform(pair):getTransformCount()", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(SceneBindingsTest, CreateNode2DPicksItsFormByItsArguments) {
+    struct Case {
+        const char* call;
+        const char* expected;
+    } cases[] = {
+        {"scene:createNode2D('nodes/pair.x')", "pair 0 1"},
+        {"scene:createNode2D('sprite', 1)", "sprite 1 2"},
+        {"scene:createNode2D('text', 'scene2d.text')", "text 4 3"},
+        {"scene:createNode2D('odd', 'scene2d.nothing')", "- - 3"},
+        {"scene:createNode2D('odd', 99)", "- - 2"},
+    };
+    for (const Case& c : cases) {
+        const std::string expression = std::string("(function() local r = {") + c.call +
+                                       "} local n = r[1]:get() "
+                                       "return (n and n:getName() or '-') .. ' ' .. (n and n:getType() or '-') .. ' ' .. #r end)()";
+        EXPECT_EQ(eval(expression), c.expected) << c.call;
+    }
+    EXPECT_EQ(eval("select(3, scene:createNode2D('t', 'scene2d.text'))"), "scene2d.text") << "texts come back";
+    EXPECT_EQ(eval("scene:createNode2D('odd', 99):valid()"), "false");
+    EXPECT_EQ(eval("kestrel.Kestrel:sceneMgr():rootNode():getName()"), SceneManager::kRootName);
+}
+
+TEST_F(SceneBindingsTest, HoldersKeepNodesAliveUntilCollected) {
+    run("holder = scene:createNode2D('alone', 0)");
+    ref_ptr<Animator> alone = probe(global<ref_ptr<Node2D>>("holder")->get());
+    run("collectgarbage()");
+    EXPECT_NE(alone->getNode(), nullptr) << "held by the holder";
+    run("holder = nil collectgarbage()");
+    EXPECT_EQ(alone->getNode(), nullptr) << "gone with its holder";
+
+    // A parent's reference outlives the holder.
+    run("holder = scene:createNode2D('child', 0) scene:rootNode():addChild(holder:get()) holder = nil collectgarbage()");
+    Node2D* child = manager_->rootNode()->findChildByName("child");
+    ASSERT_NE(child, nullptr);
+    ref_ptr<Animator> kept = probe(child);
+    EXPECT_EQ(kept->getNode(), child);
+
+    // Holders made from objects and from holders share one object; a holder of the
+    // wrong kind of object holds none.
+    run("a = kestrel.ref_ptr_kestrel__Node2D_((scene:rootNode():findChildByName('child'))) "
+        "b = kestrel.ref_ptr_kestrel__Node2D_:new_local(a) "
+        "e = kestrel.ref_ptr_kestrel__Node2D_() "
+        "w = kestrel.ref_ptr_kestrel__Node2D_(kestrel.Vector2F(1, 1))");
+    EXPECT_EQ(child->getRefCount(), 3);
+    EXPECT_EQ(eval("rawequal(a:get(), b:get())"), "true");
+    EXPECT_EQ(eval("e:valid() or w:valid()"), "false");
+    // Deleting a holder the collector owns empties it; the collector frees it once.
+    run("a:delete()");
+    EXPECT_EQ(eval("a:valid()"), "false");
+    run("a = nil b = nil collectgarbage()");
+    EXPECT_EQ(child->getRefCount(), 1);
+    run("own = kestrel.ref_ptr_kestrel__Node2D_:new((scene:rootNode():findChildByName('child')))");
+    EXPECT_EQ(child->getRefCount(), 2);
+    run("own:delete() own = nil collectgarbage()");
+    EXPECT_EQ(child->getRefCount(), 1);
+    run("scene:rootNode():findChildByName('child'):remove()");
+    EXPECT_EQ(kept->getNode(), nullptr);
+}
+
+TEST_F(SceneBindingsTest, AStreakTheScriptsMadeIsSharedNotOwned) {
+    // Collected while a child: the parent's reference keeps it.
+    run("s = kestrel.StreakNode() scene:rootNode():addChild(s)");
+    StreakNode* streak = global<StreakNode>("s");
+    ASSERT_NE(streak, nullptr);
+    ref_ptr<Animator> inTree = probe(streak);
+    run("s = nil collectgarbage()");
+    ASSERT_EQ(manager_->rootNode()->childCount(), 1u);
+    EXPECT_EQ(inTree->getNode(), streak);
+    EXPECT_EQ(manager_->rootNode()->child(0)->getType(), Node2D::KIND_STREAK);
+    tick(40);
+    manager_->rootNode()->removeChild(streak);
+    EXPECT_EQ(inTree->getNode(), nullptr) << "gone with its last owner";
+
+    // Alone, it goes with the collector; kept by a script, it outlives its parent.
+    run("lone = kestrel.StreakNode:new_local()");
+    ref_ptr<Animator> lone = probe(global<StreakNode>("lone"));
+    run("lone = nil collectgarbage()");
+    EXPECT_EQ(lone->getNode(), nullptr);
+    run("kept = kestrel.StreakNode() scene:rootNode():addChild(kept) kept:remove() collectgarbage()");
+    EXPECT_EQ(eval("kept:getType()"), "5");
+    EXPECT_EQ(eval("kept:vertexNum()"), "0");
+}
+
+TEST_F(SceneBindingsTest, LookupsAndUnits) {
+    run("pair = scene:createNode2D('nodes/pair.x'):get()");
+    EXPECT_EQ(eval("select(2, pair:findChildByName('nobody'))"), "nobody");
+    EXPECT_EQ(eval("pair:findChildByName('nobody')"), "nil");
+    EXPECT_EQ(eval("select(2, pair:findChildByFullId('.image'))"), ".image");
+    EXPECT_EQ(eval("pair:getTransformUnit(kestrel.ITransformUnit.TU_ROTATE, 0)"), "nil");
+    EXPECT_EQ(eval("kestrel.ITransformUnit.TU_SCALE"), "4");
+    run("unit = pair:addTransformUnit(kestrel.ITransformUnit.TU_TRANSLATE) "
+        "unit:get():setTranslate(kestrel.Vector2F(3, 4))");
+    EXPECT_EQ(eval("pair:getWorldTransform():origin().Y"), "4");
+    EXPECT_EQ(eval("pair:getTransformUnit(kestrel.ITransformUnit.TU_TRANSLATE, 0):getTranslate().X"), "3");
+    EXPECT_EQ(eval("unit:get():getType() == kestrel.ITransformUnit.TU_TRANSLATE"), "true");
+    EXPECT_EQ(eval("kestrel.toTransform(pair):getTransformCount()"), "1");
+    EXPECT_EQ(eval("pair:setVisibleByFullId('sprite', false)"), "sprite");
+    EXPECT_EQ(eval("pair:findChildByName('sprite'):getVisible()"), "false");
+    EXPECT_EQ(eval("pair:clone(true):get():child(1):getName()"), "image");
+}
+
+// Indices from scripts are checked before they reach the nodes.
+TEST_F(SceneBindingsTest, BadIndicesAreScriptErrors) {
+    run("image = kestrel.toImage(scene:createNode2D('nodes/pair.x'):get():findChildByName('image')) "
+        "streak = kestrel.StreakNode() plain = scene:createNode2D('p', 0):get()");
+    global<ImageNode>("image")->resizeVertex(4);
+    struct Case {
+        const char* call;
+        const char* error;  // null: no error
+    } cases[] = {
+        {"image:setVertexNum(4)", nullptr},
+        {"image:setVertexNum(0)", nullptr},
+        {"image:setVertexNum(5)", "ImageNode:setVertexNum 5 outside 0 to 4"},
+        {"image:setVertexNum(-1)", "ImageNode:setVertexNum -1 outside 0 to 4"},
+        {"streak:setVertex(0, kestrel.Vector2F(), kestrel.Vector2F())", nullptr},
+        {"streak:setVertex(1, kestrel.Vector2F(), kestrel.Vector2F())", nullptr},
+        {"streak:setVertex(7, kestrel.Vector2F(), kestrel.Vector2F())", "StreakNode:setVertex index 7 outside 0 to 2"},
+        {"streak:setVertex(-1, kestrel.Vector2F(), kestrel.Vector2F())", "StreakNode:setVertex index -1 outside 0 to 2"},
+        {"plain:addTransformUnit(kestrel.ITransformUnit.TU_EULER)", "addTransformUnit: kind 5 makes no unit (1 to 4)"},
+        {"plain:addTransformUnit(0)", "addTransformUnit: kind 0 makes no unit (1 to 4)"},
+        {"kestrel.toTransform(plain):addTransformUnit(9)", "addTransformUnit: kind 9 makes no unit (1 to 4)"},
+    };
+    for (const Case& c : cases) {
+        const std::string result =
+            eval(std::string("(function() local _, e = pcall(function() ") + c.call + " end) return e end)()");
+        EXPECT_EQ(result, c.error ? std::string("test:1: ") + c.error : "nil") << c.call;
+    }
+    EXPECT_EQ(global<ImageNode>("image")->getVertexNum(), 0);
+    EXPECT_EQ(global<StreakNode>("streak")->vertexNum(), 2);
+    // All six slots taken is no script error: an empty holder.
+    for (int i = 0; i < 6; ++i) run("plain:addTransformUnit(kestrel.ITransformUnit.TU_SCALE)");
+    test::capturedStderr([&] { EXPECT_EQ(eval("plain:addTransformUnit(1):valid()"), "false"); });
+}
+
+TEST_F(SceneBindingsTest, AnAnimatorCallsItsScriptListenerByName) {
+    run("T = {} function T.done(animator) T.calls = (T.calls or 0) + 1 "
+        "T.node = animator:getNode():getName() T.kind = tolua.type(animator) end "
+        "holder = scene:createNode2D('glow', 'scene2d.image') scene:rootNode():addChild(holder:get()) "
+        "anim = kestrel.Animator:createColorAnimator(holder:get()) "
+        "anim:setColor(kestrel.ColorI.White, kestrel.ColorI.Red) "
+        "anim:setPeriod(100)");
+    EXPECT_EQ(eval("anim:setScriptListener('T.done')"), "T.done");
+    run("anim:play(false)");
+    EXPECT_EQ(eval("kestrel.Animator:createColorAnimator(nil)"), "nil");
+    for (int i = 0; i < 4; ++i) tick(40);
+    EXPECT_EQ(eval("T.calls"), "1");
+    EXPECT_EQ(eval("T.node"), "glow");
+    EXPECT_EQ(eval("T.kind"), "kestrel::ColorAnimator") << "the same object the script holds";
+    // A name the scripts do not define is skipped.
+    run("anim:setScriptListener('T.missing') anim:play(false)");
+    for (int i = 0; i < 4; ++i) tick(40);
+    EXPECT_EQ(eval("T.calls"), "1");
+    ASSERT_NE(Animator::scriptCaller(), nullptr);
+    scripts_.shutdown();
+    EXPECT_EQ(Animator::scriptCaller(), nullptr) << "the caller goes with the state";
+}
+
+TEST_F(SceneBindingsTest, EffectsAndTexturesFromTheScripts) {
+    ASSERT_TRUE(write("tex/white.png", test::solidPng(2, 2, 255, 255, 255)));
+    ASSERT_TRUE(loadEffects(R"(<f><SourceList><s type="billboard" name="dots" file="tex/white.png"><texcoord value="0, 0, 1, 1"/></s></SourceList>
+        <EffectList><e name="shot"><source type="Billboard" name="dots"/>
+        <affector type="Translate" start="0, 0" end="10, 0" time="1000"/></e></EffectList></f>)"));
+    run("shot = effects:newEffect('shot') shot:setPosition(1, 2) shot:setTarget(kestrel.Vector2F(0, 5)) "
+        "shot:setRotation(15)");
+    EXPECT_EQ(eval("effects:newEffect('shot')"), "nil") << "its only instance plays";
+    EXPECT_EQ(eval("effects:newEffect('nothing')"), "nil");
+    EXPECT_EQ(eval("shot:worldRotation()"), "15");
+    EXPECT_EQ(eval("shot:update(50)"), "true");
+    EXPECT_EQ(eval("shot:getVisibe()"), "true");
+    Effect* shot = global<Effect>("shot");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getPosition(), Vector2F(1, 2));
+    EXPECT_EQ(shot->affectors()[0]->getTime(), 500) << "re-aimed at a target half as far";
+    run("shot:setVisible(false) shot:detach(nil) effects:freeEffect(shot)");
+    EXPECT_EQ(effects_->activeCount(), 0u);
+    EXPECT_EQ(eval("effects:newEffect('shot') ~= nil"), "true");
+
+    EXPECT_EQ(eval("rawequal(textures:getTexture('tex/white.png'), textures:getTexture(kestrel.HashString('tex/white.png')))"),
+              "true");
+    EXPECT_EQ(eval("tolua.type(textures:getTexture('tex/white.png'))"), "kestrel::ITextureSurface");
+    run("streak = kestrel.StreakNode() streak:setTexture(textures:getTexture('tex/white.png'))");
+    EXPECT_EQ(global<StreakNode>("streak")->getTexture(), TextureMan::instance()->getTexture("tex/white.png"));
+}
+
+}  // namespace
+}  // namespace kestrel
