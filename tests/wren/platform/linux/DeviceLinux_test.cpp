@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,14 +36,21 @@ TEST(DeviceDPI, FromScaleAndIdiom) {
     }
 }
 
-// The first answer stands for the life of the process.
-TEST(DeviceDPI, IsComputedOnceFromTheSettings) {
+// The first answer stands for the life of the process. Asked in a fresh process of its
+// own: another test of the same run may have asked first.
+void printFirstAndLaterDPI() {
     platform::setScreenScale(3.0f);
     platform::setUserInterfaceIdiom(platform::kIdiomPhone);
-    EXPECT_EQ(Device::getDPI(), 489);
+    const int first = Device::getDPI();
     platform::setScreenScale(1.0f);
     platform::setUserInterfaceIdiom(platform::kIdiomTablet);
-    EXPECT_EQ(Device::getDPI(), 489);
+    std::fprintf(stderr, "dpi %d then %d\n", first, Device::getDPI());
+    std::exit(0);
+}
+
+TEST(DeviceDPIDeathTest, IsComputedOnceFromTheSettings) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(printFirstAndLaterDPI(), testing::ExitedWithCode(0), "dpi 489 then 489");
     platform::setScreenScale(0.0f);
     platform::setUserInterfaceIdiom(-1);
     EXPECT_FLOAT_EQ(platform::screenScale(), 1.0f);
