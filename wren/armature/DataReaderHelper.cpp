@@ -102,6 +102,15 @@ void DataReaderHelper::unwrapRotations(MovementBoneData* movementBoneData) {
     }
 }
 
+void DataReaderHelper::addFrame(MovementBoneData* movementBoneData, FrameData* frameData, float version) {
+    movementBoneData->addFrameData(frameData);
+    if (version < 0.3f) {
+        frameData->frameIndex = truncateToInt(movementBoneData->duration);
+        movementBoneData->duration += static_cast<float>(frameData->duration);
+    }
+    frameData->release();
+}
+
 void DataReaderHelper::appendClosingFrame(MovementBoneData* movementBoneData) {
     if (movementBoneData->frameList.empty()) return;
     auto* closing = new FrameData();

@@ -126,6 +126,9 @@ public:
     // What the forms share. Each key frame's skews are moved by whole turns towards
     // the next frame's, so that tweens turn the short way.
     static void unwrapRotations(MovementBoneData* movementBoneData);
+    // Appends a decoded key frame (taking the decoder's reference); before version 0.3
+    // it starts where the frames before it end.
+    static void addFrame(MovementBoneData* movementBoneData, FrameData* frameData, float version);
     // A copy of the last key frame at the movement bone's duration closes the last
     // interval (forms that give durations instead of frame indexes).
     static void appendClosingFrame(MovementBoneData* movementBoneData);

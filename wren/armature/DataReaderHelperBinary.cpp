@@ -290,13 +290,7 @@ MovementBoneData* DataReaderHelper::decodeMovementBoneBinary(const BinaryLayoutL
             movementBoneData->delay = toFloat(child.getValue(loader));
         } else if (named(loader, child, "frame_data")) {
             forEachElement(loader, child, [&](const BinaryLayoutNode* element) {
-                FrameData* frameData = decodeFrameBinary(loader, element, dataInfo);
-                movementBoneData->addFrameData(frameData);
-                if (version < 0.3f) {
-                    frameData->frameIndex = truncateToInt(movementBoneData->duration);
-                    movementBoneData->duration += static_cast<float>(frameData->duration);
-                }
-                frameData->release();
+                addFrame(movementBoneData, decodeFrameBinary(loader, element, dataInfo), version);
             });
         }
     }

@@ -7,7 +7,6 @@
 #include "wren/armature/ArmatureDataManager.h"
 #include "wren/armature/DataReaderHelper.h"
 #include "wren/armature/Datas.h"
-#include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/JsonHelper.h"
 
 namespace wrenkit {
@@ -170,13 +169,7 @@ MovementBoneData* DataReaderHelper::decodeMovementBoneJson(const rapidjson::Valu
     readString(movementBoneData->name, json, "name");
     const float version = dataInfo->lastArmatureVersion;
     forEachElement(json, "frame_data", [movementBoneData, dataInfo, version](const rapidjson::Value& element) {
-        FrameData* frameData = decodeFrameJson(element, dataInfo);
-        movementBoneData->addFrameData(frameData);
-        if (version < 0.3f) {
-            frameData->frameIndex = truncateToInt(movementBoneData->duration);
-            movementBoneData->duration += static_cast<float>(frameData->duration);
-        }
-        frameData->release();
+        addFrame(movementBoneData, decodeFrameJson(element, dataInfo), version);
     });
     if (version < 1.0f) unwrapRotations(movementBoneData);
     if (version < 0.3f) appendClosingFrame(movementBoneData);
