@@ -10,8 +10,8 @@
 namespace {
 
 struct Kestrel {
-    static void* alloc(size_t n) { return kestrel::allocMemory(n); }
-    static void release(void* p) { kestrel::freeMemory(p); }
+    static void* alloc(size_t n) { return kestrel::cachingAllocMemory(n); }
+    static void release(void* p) { kestrel::cachingFreeMemory(p); }
 };
 struct Malloc {
     static void* alloc(size_t n) { return std::malloc(n); }

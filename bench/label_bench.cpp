@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
+#include <malloc.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -24,6 +25,11 @@
 namespace {
 
 using namespace wren;
+
+// The software rasteriser allocates and frees megabytes a frame; returned to the
+// kernel each time, they would be faulted in again and the figures would follow the
+// allocation history rather than the work.
+const int kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu";
 constexpr const char* kFont = "DejaVuSans.ttf";
@@ -81,11 +87,15 @@ std::u16string newLetters(size_t count) {
     return letters;
 }
 
+// Argument 0 times the engine's work of a frame (new texts, layout, visit, the
+// renderer's GL calls) and leaves the software rasteriser's drawing of the pixels
+// untimed; argument 1 times the whole frame, pixels included.
 void BM_LabelsNewTextEveryFrame(benchmark::State& state) {
     if (!test::HeadlessGL::context()) {
         state.SkipWithError("no headless OpenGL ES 2 context");
         return;
     }
+    const bool withPixels = state.range(0) != 0;
     constexpr int kLabels = 100;
     constexpr size_t kLetters = 40;
     Stage stage;
@@ -102,6 +112,7 @@ void BM_LabelsNewTextEveryFrame(benchmark::State& state) {
     Renderer* renderer = stage.director()->getRenderer();
     root->visit(renderer, Mat4::IDENTITY, 0);  // every letter now in the atlas
     renderer->render();
+    glFinish();
 
     size_t frame = 0;
     std::string text(kLetters, ' ');
@@ -114,37 +125,51 @@ void BM_LabelsNewTextEveryFrame(benchmark::State& state) {
         glClear(GL_COLOR_BUFFER_BIT);
         root->visit(renderer, Mat4::IDENTITY, 0);
         renderer->render();
+        if (!withPixels) state.PauseTiming();
         glFinish();
+        if (!withPixels) state.ResumeTiming();
     }
     state.counters["draw_calls"] = static_cast<double>(renderer->getDrawnBatches());
     state.SetItemsProcessed(state.iterations() * kLabels);
     root->release();
 }
-BENCHMARK(BM_LabelsNewTextEveryFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelsNewTextEveryFrame)->ArgName("pixels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// 500 letters rendered into a fresh atlas: FreeType's rendering plus the engine's
-// copying into the page and uploading the changed rows.
-void BM_AtlasNewGlyphs(benchmark::State& state) {
+// `letters` rendered into fresh atlases of one DejaVu Sans font, one atlas an
+// iteration. The atlases are made before the timing starts (making one writes two
+// megabytes, which would push the font out of the caches between iterations), and the
+// font has drawn the letters once before, as the reference's face has: both sides pay
+// for the glyphs, not for a cold font.
+constexpr int kAtlasIterations = 40;
+
+void prepareInFreshAtlases(benchmark::State& state, const std::u16string& letters, int size, bool distanceField) {
     if (!test::HeadlessGL::context()) {
         state.SkipWithError("no headless OpenGL ES 2 context");
         return;
     }
     Stage stage;
-    const std::u16string letters = newLetters(500);
+    FontFreeType* font = FontFreeType::create(kFont, size, GlyphSet::DYNAMIC, nullptr, distanceField, 0);
+    font->retain();
+    font->createFontAtlas()->release();  // takes the creation reference
+    std::vector<FontAtlas*> atlases;
+    for (int i = 0; i <= kAtlasIterations; ++i) atlases.push_back(new FontAtlas(*font));
+    atlases.back()->prepareLetters(letters);
+    glFinish();
+    size_t next = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        FontFreeType* font = FontFreeType::create(kFont, 20, GlyphSet::DYNAMIC, nullptr, false, 0);
-        FontAtlas* atlas = font->createFontAtlas();
-        state.ResumeTiming();
-        atlas->prepareLetters(letters);
+        atlases[next++ % kAtlasIterations]->prepareLetters(letters);
         glFinish();
-        state.PauseTiming();
-        atlas->release();
-        state.ResumeTiming();
     }
+    for (FontAtlas* atlas : atlases) atlas->release();
+    font->release();
+    // Items per second: glyphs; the time per glyph is its inverse.
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(letters.size()));
 }
-BENCHMARK(BM_AtlasNewGlyphs)->Unit(benchmark::kMillisecond);
+
+// 500 letters rendered into a fresh atlas: FreeType's rendering plus the engine's
+// copying into the page and uploading the changed rows.
+void BM_AtlasNewGlyphs(benchmark::State& state) { prepareInFreshAtlases(state, newLetters(500), 20, false); }
+BENCHMARK(BM_AtlasNewGlyphs)->Iterations(kAtlasIterations)->Unit(benchmark::kMillisecond);
 
 // The reference: FreeType loading and rendering the same 500 letters at the same size.
 void BM_FreeTypeRenderGlyphs(benchmark::State& state) {
@@ -171,28 +196,10 @@ BENCHMARK(BM_FreeTypeRenderGlyphs)->Unit(benchmark::kMillisecond);
 
 // Distance-field letters: rendered at 50 pixels, then the distance transform of each.
 void BM_DistanceFieldGlyphs(benchmark::State& state) {
-    if (!test::HeadlessGL::context()) {
-        state.SkipWithError("no headless OpenGL ES 2 context");
-        return;
-    }
-    Stage stage;
-    const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    for (auto _ : state) {
-        state.PauseTiming();
-        FontFreeType* font = FontFreeType::create(kFont, FontFreeType::kDistanceFieldFontSize, GlyphSet::DYNAMIC,
-                                                  nullptr, true, 0);
-        FontAtlas* atlas = font->createFontAtlas();
-        state.ResumeTiming();
-        atlas->prepareLetters(letters);
-        glFinish();
-        state.PauseTiming();
-        atlas->release();
-        state.ResumeTiming();
-    }
-    // Items per second: glyphs; the time per glyph is its inverse.
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(letters.size()));
+    prepareInFreshAtlases(state, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
+                          FontFreeType::kDistanceFieldFontSize, true);
 }
-BENCHMARK(BM_DistanceFieldGlyphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistanceFieldGlyphs)->Iterations(kAtlasIterations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

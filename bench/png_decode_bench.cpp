@@ -2,6 +2,7 @@
 // libpng read of the same file: the difference is the engine's own overhead (file read,
 // format detection, premultiplying the alpha).
 
+#include "bench/BenchPicture.h"
 #include "tests/wren/platform/ImageFixtures.h"
 #include "wren/platform/Image.h"
 
@@ -20,30 +21,12 @@ namespace {
 
 constexpr int kSize = 1024;
 
-// A picture with gradients, a little noise and varying alpha, so the file compresses
-// like real artwork rather than like a flat colour.
-wren::test::Bytes makePicture() {
-    wren::test::Bytes rgba(size_t(kSize) * kSize * 4);
-    uint32_t noise = 12345;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            noise = noise * 1103515245u + 12345u;
-            unsigned char* p = &rgba[(size_t(y) * kSize + x) * 4];
-            p[0] = uint8_t(x / 4 + ((noise >> 16) & 7));
-            p[1] = uint8_t(y / 4);
-            p[2] = uint8_t((x + y) / 8);
-            p[3] = uint8_t(((x / 64 + y / 64) & 1) ? 255 : (x & 255));
-        }
-    }
-    return rgba;
-}
-
 // One file for the whole run, written on first use and removed at exit. Written here
 // rather than with the test fixtures, so the benchmark builds without the test suite.
 struct PictureFile {
     std::string path;
     PictureFile() {
-        const wren::test::Bytes png = wren::test::makeRgbaPng(kSize, kSize, makePicture());
+        const wren::test::Bytes png = wren::test::makeRgbaPng(kSize, kSize, bench::makePicture(kSize));
         path = (std::filesystem::temp_directory_path() /
                 ("png_decode_bench_" + std::to_string(::getpid()) + ".png")).string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),

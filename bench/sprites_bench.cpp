@@ -1,9 +1,17 @@
-// 10,000 sprites of one sprite sheet per frame: the visit (transforms and command
-// queueing) and the render, self-rendered or in one sprite batch node.
+// Sprites of one sprite sheet per frame (1,000, 10,000 and 50,000): the visit (transforms
+// and command queueing) and the render, self-rendered or in one sprite batch node; and
+// beside them a plain GLES2 loop that draws the same quads (the same texture, positions
+// and movement) with one program, one vertex buffer and the fewest draw calls, as the
+// reference the engine's own overhead is measured against.
+//
+// Measure with an optimised build, on the main thread only (LP_NUM_THREADS=0), and
+// compare the engine's times with the raw loop's of the same count.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +29,7 @@
 #include "wren/platform/linux/GLContext.h"
 #include "wren/renderer/GLStateCache.h"
 #include "wren/renderer/Renderer.h"
+#include "wren/renderer/VertexTypes.h"
 
 namespace {
 
@@ -123,9 +132,113 @@ void BM_SpritesVisitAndRender(benchmark::State& state) {
 }
 BENCHMARK(BM_SpritesVisitAndRender)
     ->ArgNames({"sprites", "batched"})
-    ->Args({10000, 0})
-    ->Args({10000, 1})
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+GLuint compile(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// The same frames without the engine: quads computed from the sprite positions into one
+// array, uploaded and drawn from one program, ten thousand quads a call (16-bit indices).
+void BM_RawGLES2Quads(benchmark::State& state) {
+    if (!test::HeadlessGL::context()) {
+        state.SkipWithError("no headless OpenGL ES 2 context");
+        return;
+    }
+    const auto count = static_cast<size_t>(state.range(0));
+    test::TempDir dir;
+    std::vector<uint8_t> rgba(64 * 64 * 4, 200);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, compile(GL_VERTEX_SHADER,
+                                    "attribute vec4 a_position; attribute vec4 a_color; attribute vec2 a_texCoord;\n"
+                                    "uniform mat4 u_mvp; varying vec4 v_color; varying vec2 v_texCoord;\n"
+                                    "void main() { gl_Position = u_mvp * a_position; v_color = a_color; v_texCoord = a_texCoord; }"));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER,
+                                    "precision lowp float; varying vec4 v_color; varying vec2 v_texCoord;\n"
+                                    "uniform sampler2D u_texture;\n"
+                                    "void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }"));
+    glBindAttribLocation(program, 0, "a_position");
+    glBindAttribLocation(program, 1, "a_color");
+    glBindAttribLocation(program, 2, "a_texCoord");
+    glLinkProgram(program);
+    glUseProgram(program);
+    Mat4 ortho;
+    Mat4::createOrthographicOffCenter(0, test::HeadlessGL::kWidth, 0, test::HeadlessGL::kHeight, -1024, 1024, &ortho);
+    glUniformMatrix4fv(glGetUniformLocation(program, "u_mvp"), 1, GL_FALSE, ortho.m);
+    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    constexpr size_t kPerDraw = 10922;
+    std::vector<GLushort> indices(kPerDraw * 6);
+    for (size_t i = 0; i < kPerDraw; ++i) {
+        const GLushort v = static_cast<GLushort>(i * 4);
+        const GLushort quad[6] = {v, GLushort(v + 1), GLushort(v + 2), GLushort(v + 3), GLushort(v + 2), GLushort(v + 1)};
+        std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(i * 6));
+    }
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+
+    std::vector<Vec2> positions(count);
+    for (size_t i = 0; i < count; ++i) {
+        positions[i] = Vec2(static_cast<float>(i * 7 % (test::HeadlessGL::kWidth - 16) + 8),
+                            static_cast<float>(i * 13 % (test::HeadlessGL::kHeight - 16) + 8));
+    }
+    std::vector<V3F_C4B_T2F_Quad> quads(kPerDraw);
+    const Color4B white(255, 255, 255, 255);
+    int frame = 0;
+    for (auto _ : state) {
+        const float dx = (frame++ % 2) ? 1.0f : -1.0f;
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (size_t first = 0; first < count; first += kPerDraw) {
+            const size_t n = std::min(kPerDraw, count - first);
+            for (size_t i = 0; i < n; ++i) {
+                Vec2& p = positions[first + i];
+                p.x += dx;
+                // 16 x 16, anchored at the centre; frame i % 16 of the 4 x 4 sheet.
+                const size_t f = (first + i) % kFrames;
+                const float u0 = static_cast<float>(f % 4) * 0.25f, v0 = static_cast<float>(f / 4) * 0.25f;
+                const float x0 = p.x - 8, y0 = p.y - 8, x1 = p.x + 8, y1 = p.y + 8;
+                quads[i].bl = {Vec3(x0, y0, 0), white, {u0, v0 + 0.25f}};
+                quads[i].br = {Vec3(x1, y0, 0), white, {u0 + 0.25f, v0 + 0.25f}};
+                quads[i].tl = {Vec3(x0, y1, 0), white, {u0, v0}};
+                quads[i].tr = {Vec3(x1, y1, 0), white, {u0 + 0.25f, v0}};
+            }
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(V3F_C4B_T2F_Quad)), quads.data(), GL_DYNAMIC_DRAW);
+            constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, vertices)));
+            glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, colors)));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, texCoords)));
+            glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+
+    for (GLuint a = 0; a < 3; ++a) glDisableVertexAttribArray(a);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDeleteBuffers(2, buffers);
+    glDeleteProgram(program);
+    glDeleteTextures(1, &texture);
+    GL::invalidateStateCache();
+}
+BENCHMARK(BM_RawGLES2Quads)->ArgName("sprites")->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

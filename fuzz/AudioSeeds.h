@@ -1,6 +1,7 @@
 #pragma once
 
-// Small sound files made in code, as seeds for the audio readers' fuzz targets.
+// What the audio readers' fuzz targets share: the run over one input, and small sound
+// files made in code as seeds.
 
 #include <sndfile.h>
 #include <unistd.h>
@@ -13,7 +14,26 @@
 #include <string>
 #include <vector>
 
+#include "wren/audio/linux/WAAudioReaders.h"
+
 namespace skyfort::fuzz {
+
+// Runs one of the effect readers over the input; a block that claims more than it may
+// hold, or bytes that cannot be read, end the run.
+template <typename Reader>
+int readEffect(Reader reader, const uint8_t* data, size_t size, int frameAlignment) {
+    ALsizei bytes = 0;
+    ALenum format = 0;
+    ALsizei rate = 0;
+    void* block = reader(data, size, &bytes, &format, &rate);
+    if (block) {
+        if (bytes <= 0 || bytes > wren::audio::kWAMaxDecodedBytes || bytes % frameAlignment != 0) std::abort();
+        volatile unsigned char sink = static_cast<unsigned char*>(block)[bytes - 1];
+        (void)sink;
+    }
+    std::free(block);
+    return 0;
+}
 
 // A short tone in `format`, as the file's bytes; empty when the encoder refuses.
 inline std::string soundFile(int format, int channels, int rate, int frames) {

@@ -1,23 +1,11 @@
 // Bitmap-font descriptions, text and binary ("BMF"), arrive with downloaded fonts.
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/PathChecks.h"
 #include "tests/wren/text/BMFontFixture.h"
 #include "wren/text/BMFontConfiguration.h"
-
-namespace {
-
-// Whether a resolved path still steps up out of a folder.
-bool climbsOut(const std::string& path) {
-    for (const std::filesystem::path& part : std::filesystem::path(path)) {
-        if (part == "..") return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* configuration = new wren::BMFontConfiguration();
@@ -29,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         // A page name never leads out of the data folders.
-        if (climbsOut(configuration->getAtlasName())) std::abort();
+        if (skyfort::fuzz::climbsOut(configuration->getAtlasName())) std::abort();
     }
     configuration->release();
     return 0;

@@ -1,24 +1,12 @@
 // Char-map property lists name an image and its cells; they arrive with downloaded data.
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/PathChecks.h"
 #include "wren/base/Value.h"
 #include "wren/platform/linux/PropertyList.h"
 #include "wren/text/FontCharMap.h"
-
-namespace {
-
-// Whether a resolved path still steps up out of a folder.
-bool climbsOut(const std::string& path) {
-    for (const std::filesystem::path& part : std::filesystem::path(path)) {
-        if (part == "..") return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wren::Value root;
@@ -27,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const wren::FontCharMap::Description description =
         wren::FontCharMap::describe(root.asValueMap(), "fuzz/map.plist");
     // The image never lies outside the data folders.
-    if (climbsOut(description.image)) std::abort();
+    if (skyfort::fuzz::climbsOut(description.image)) std::abort();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Runs a fuzz target without libFuzzer: over its seeds and past findings in the test
 // build, and writes the seeds for scripts/fuzz.sh. A reader fault shows as a sanitizer
-// report and a failed run.
+// report and a failed run, and so does an allocation larger than any input here can
+// justify (as libFuzzer's -malloc_limit_mb in scripts/fuzz.sh).
 //
 //   <name>_replay --check [DIR|FILE ...]   every seed, then every given file
 //   <name>_replay --write-seeds DIR        the seeds as files, for the fuzzer's corpus
@@ -14,10 +15,15 @@
 #include <vector>
 
 #include "fuzz/FuzzTarget.h"
+#include "tests/support/AllocationWatch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Inputs are seeds and findings of a few kilobytes; readers size their buffers by what
+// the input can hold. scripts/fuzz.sh gives libFuzzer the same limit.
+constexpr size_t kMaxAllocation = size_t(64) << 20;
 
 void runOne(const std::string& bytes) {
     // A copy of exactly the input's size, so that a read past its end is seen.
@@ -77,6 +83,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) {
+        wren::test::AllocationWatch::available();
+        wren::test::AllocationWatch::setCeiling(kMaxAllocation);
         skyfort::fuzz::Seeds seeds;
         skyfortFuzzSeeds(seeds);
         if (seeds.items().empty()) {

@@ -1,22 +1,9 @@
 // Effect files arrive with downloaded data; "wav" ones go through the wave reader.
-#include <cstdlib>
-
 #include "fuzz/AudioSeeds.h"
 #include "fuzz/FuzzTarget.h"
-#include "wren/audio/linux/WAAudioReaders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ALsizei bytes = 0;
-    ALenum format = 0;
-    ALsizei rate = 0;
-    void* block = wren::audio::WAReadWaveAudioDataFromMemory(data, size, &bytes, &format, &rate);
-    if (block) {
-        if (bytes <= 0 || bytes > wren::audio::kWAMaxDecodedBytes) std::abort();
-        volatile unsigned char sink = static_cast<unsigned char*>(block)[bytes - 1];
-        (void)sink;
-    }
-    std::free(block);
-    return 0;
+    return skyfort::fuzz::readEffect(wren::audio::WAReadWaveAudioDataFromMemory, data, size, 1);
 }
 
 void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {

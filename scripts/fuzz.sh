@@ -7,7 +7,7 @@
 #   bash scripts/fuzz.sh [seconds] [name ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh fuzz
 seconds=${1:-60}
 shift || true
 build=build/fuzz
@@ -23,7 +23,7 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 targets=()
 for n in "${names[@]}"; do targets+=("${n}_fuzz" "${n}_replay"); done
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" -j "${SKYFORT_JOBS:-$(nproc)}" --target "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -33,9 +33,11 @@ for n in "${names[@]}"; do
   corpus="$build/corpus/$n"
   findings="fuzz/findings/$n"
   mkdir -p "$corpus" "$findings"
-  "$build/${n}_replay" --write-seeds "$corpus" >/dev/null
+  "$build/fuzz/${n}_replay" --write-seeds "$corpus" >/dev/null
   echo "fuzz: $n for ${seconds}s"
-  if ! "$build/${n}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
+  # No input of the fuzzer's sizes may make a reader allocate more than 64 MiB: buffers
+  # follow what the input can hold, never a header's word alone.
+  if ! "$build/fuzz/${n}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=64 -timeout=10 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" 2>"$build/$n.log"; then
     echo "fuzz: $n found a fault; the input is in $findings/ (log: $build/$n.log)"
     status=1

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project builds, tests and runs with.
+# Installs every Debian package the project builds, tests and runs with; with "fuzz",
+# also what scripts/fuzz.sh builds with (clang and its libFuzzer).
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   uthash-dev zlib1g-dev libpng-dev libfreetype-dev libminizip-dev libxxhash-dev
   libpugixml-dev libtinyxml2-dev rapidjson-dev
@@ -14,6 +15,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev
   fonts-dejavu-core fonts-wqy-microhei xvfb xauth
 )
+if [ "${1:-}" = "fuzz" ]; then PACKAGES+=(clang libclang-rt-dev); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

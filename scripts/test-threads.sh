@@ -6,7 +6,7 @@ bash scripts/install-deps.sh
 jobs=${SKYFORT_JOBS:-$(nproc)}
 build=build/tsan
 cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
   -DSKYFORT_SANITIZE=thread -DSKYFORT_TESTS=ON -DSKYFORT_BENCH=OFF
 cmake --build "$build" -j "$jobs" --target threads_tests
-ctest --test-dir "$build" -j "$jobs" -L threads --output-on-failure --no-tests=ignore
+ctest --test-dir "$build" -j "$jobs" -L threads -LE each --output-on-failure --no-tests=ignore

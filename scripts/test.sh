@@ -5,9 +5,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=${SKYFORT_JOBS:-$(nproc)}
+# Tests that cannot draw fail instead of skipping: a machine without GL must not pass.
+export SKYFORT_REQUIRE_GL=${SKYFORT_REQUIRE_GL:-1}
 build=build/asan
+# -g1: line tables only, so sanitizer reports still name file and line; full debug
+# information made the build a good deal slower.
 cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
   -DSKYFORT_SANITIZE=address -DSKYFORT_TESTS=ON -DSKYFORT_BENCH=ON
 cmake --build "$build" -j "$jobs"
+# The test programs run in shards (see tests/CMakeLists.txt); with arguments (say -R Name)
+# the selection is yours, and each test can be picked on its own.
+if [ $# -eq 0 ]; then set -- -LE each; fi
 ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"

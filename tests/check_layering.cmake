@@ -1,4 +1,5 @@
-# Fails when a lower layer includes a header of a layer above it.
+# Fails when a lower layer includes a header of a layer above it, or neutral engine
+# code a header of the Linux layer.
 set(bad "")
 foreach(pair "wren;Kestrel/|src/" "Kestrel/src;src/")
   list(GET pair 0 dir)
@@ -10,6 +11,18 @@ foreach(pair "wren;Kestrel/|src/" "Kestrel/src;src/")
       list(APPEND bad "${f}: ${lines}")
     endif()
   endforeach()
+endforeach()
+# Neutral engine code reaches the Linux layer only through the interfaces of
+# wren/platform, whose own files pick the implementation.
+file(GLOB_RECURSE files ${ROOT}/wren/*.h ${ROOT}/wren/*.cpp)
+foreach(f IN LISTS files)
+  if(f MATCHES "/wren/platform/")
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"wren/platform/linux/")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
 endforeach()
 if(bad)
   string(REPLACE ";" "\n" bad "${bad}")

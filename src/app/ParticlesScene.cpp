@@ -134,7 +134,7 @@ bool ParticlesScene::writeFiles(const std::string& folder) {
     const int burstFrames = kSoundRate / 5;
     const bool burstWritten = writeSound(base + kBurstSound, burstFrames, [](int i) {
         const float t = static_cast<float>(i) / kSoundRate;
-        return 0.6f * std::exp(-18.0f * t) * std::sin(2.0f * static_cast<float>(M_PI) * (900.0f - 1500.0f * t) * t);
+        return 0.4f * std::exp(-18.0f * t) * std::sin(2.0f * static_cast<float>(M_PI) * (900.0f - 1500.0f * t) * t);
     });
     if (!burstWritten) return false;
     // Two seconds of a soft chord, a whole number of cycles of each note so that the

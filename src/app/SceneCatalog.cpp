@@ -2,8 +2,10 @@
 
 #include "src/app/ArmatureScene.h"
 #include "src/app/DemoScene.h"
+#include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
 #include "src/app/ParticlesScene.h"
+#include "src/app/ScriptScene.h"
 #include "src/app/TestScene.h"
 #include "src/app/TextScene.h"
 #include "src/app/WidgetsScene.h"
@@ -15,8 +17,10 @@ wren::Scene* makeDemo(const SceneSetup& setup) { return DemoScene::create(setup.
 wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
 wren::Scene* makeParticles(const SceneSetup& setup) { return ParticlesScene::create(setup.fixedStep); }
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
+wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(setup.fixedStep); }
 wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
+wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
 wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); }
 wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
 wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
@@ -29,10 +33,12 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"demo", "a ship from a sprite sheet under an eased move (the default)", makeDemo},
         {"quad", "the renderer's test quad", makeQuad},
         {"empty", "nothing but the clear colour", makeEmpty},
+        {"script", "the sample script: modules, JSON, a timer ticking squares, one caught error", makeScript},
+        {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
         {"text", "labels: TrueType outlined, shadowed and glowing, bitmap font, char map, system font, frame rate",
          makeText},
         {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
-        {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
+        {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
         {"layout", "the sample screen read from its layout file", makeLayout},
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
         {"armature", "the sample armature from its file, playing its idle movement", makeArmature},

@@ -3,8 +3,10 @@
 
 #include "src/app/CommandLine.h"
 #include "src/app/Program.h"
+#include "wren/platform/linux/ProcessMemory.h"
 
 int main(int argc, char** argv) {
+    wren::platform::keepFreedMemory();
     CommandLineOptions options;
     std::string error;
     const std::string name = argc > 0 ? argv[0] : "skyfort";

@@ -2,7 +2,11 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace wren::test {
@@ -25,9 +29,18 @@ platform::GLContext* HeadlessGL::context() {
     return shared;
 }
 
+bool glRequired() {
+    const char* value = std::getenv("SKYFORT_REQUIRE_GL");
+    return value && std::strcmp(value, "") != 0 && std::strcmp(value, "0") != 0;
+}
+
+void failIfGLRequired(const char* why) {
+    if (glRequired()) throw std::runtime_error(std::string(why) + " (SKYFORT_REQUIRE_GL is set: this test must draw)");
+}
+
 void GLTest::SetUp() {
     gl_ = HeadlessGL::context();
-    if (!gl_) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    if (!gl_) SKYFORT_GL_MISSING("no headless OpenGL ES 2 context on this machine");
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -24,7 +24,26 @@ public:
     static platform::GLContext* context();
 };
 
-// Base of every test that draws. Skips the test when there is no GL; otherwise the
+// True when drawing is required (SKYFORT_REQUIRE_GL=1, as scripts/test.sh and CI set it):
+// a test that cannot draw then fails instead of skipping, so that a machine without GL
+// cannot pass the suite by skipping every rendering test.
+bool glRequired();
+
+// Called where a test finds that it cannot draw (`why`). Where drawing is required this
+// throws, which fails the test and stops every fixture's SetUp above it at once; where it
+// is optional it returns and the caller skips.
+void failIfGLRequired(const char* why);
+
+// Leaves a test that lacks something of the GL driver: skipped where drawing is
+// optional, failed where it is required.
+#define SKYFORT_GL_MISSING(why)                \
+    do {                                       \
+        ::wren::test::failIfGLRequired(why);   \
+        GTEST_SKIP() << (why);                 \
+    } while (0)
+
+// Base of every test that draws. Leaves the test when there is no GL (see
+// SKYFORT_GL_MISSING); otherwise the
 // context is current, framebuffer 0 is bound, the viewport covers the whole surface,
 // the scissor test is off, pending GL errors are drained and the surface is cleared
 // to opaque black.

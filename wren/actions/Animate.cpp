@@ -67,25 +67,25 @@ Animate* Animate::reverse() const {
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    auto* sprite = static_cast<Sprite*>(target);
+    sprite_ = dynamic_cast<Sprite*>(target);
+    if (!sprite_ && target) log("Animate: %s is not a sprite; no frame is shown", target->getDescription().c_str());
     safeRelease(origFrame_);
-    if (animation_->getRestoreOriginalFrame()) {
-        origFrame_ = sprite->getSpriteFrame();
-        origFrame_->retain();
+    if (sprite_ && animation_->getRestoreOriginalFrame()) {
+        origFrame_ = sprite_->getSpriteFrame();
+        if (origFrame_) origFrame_->retain();
     }
     nextFrame_ = 0;
     executedLoops_ = 0;
 }
 
 void Animate::stop() {
-    if (animation_->getRestoreOriginalFrame() && target_) {
-        static_cast<Sprite*>(target_)->setSpriteFrame(origFrame_);
-    }
+    if (animation_->getRestoreOriginalFrame() && target_ && sprite_) sprite_->setSpriteFrame(origFrame_);
+    sprite_ = nullptr;
     ActionInterval::stop();
 }
 
 void Animate::update(float t) {
-    if (!target_) return;
+    if (!target_ || !sprite_) return;
     if (t < 1.0f) {
         t *= static_cast<float>(animation_->getLoops());
         const auto loopNumber = static_cast<uint32_t>(t);
@@ -103,7 +103,7 @@ void Animate::update(float t) {
         // number) show no frame.
         if (!((*splitTimes_)[static_cast<size_t>(i)] <= t)) break;
         AnimationFrame* frame = frames.at(i);
-        static_cast<Sprite*>(target_)->setSpriteFrame(frame->getSpriteFrame());
+        sprite_->setSpriteFrame(frame->getSpriteFrame());
         if (!frame->getUserInfo().empty()) {
             if (!frameDisplayedEvent_) frameDisplayedEvent_ = new EventCustom(AnimationFrameDisplayedNotification);
             frameDisplayedEventInfo_.target = target_;

@@ -10,11 +10,13 @@ namespace wren {
 
 class Animation;
 class EventCustom;
+class Sprite;
 class SpriteFrame;
 
 // Plays a frame animation on a sprite. Frames that carry user information are
 // announced with the custom event "WRAnimationFrameDisplayedNotification" each time
-// they are shown; its user data is an `AnimationFrameDisplayedInfo`.
+// they are shown; its user data is an `AnimationFrameDisplayedInfo`. Started on a node
+// that is not a sprite, it logs that once and shows nothing.
 class Animate : public ActionInterval {
 public:
     static constexpr const char* AnimationFrameDisplayedNotification = "WRAnimationFrameDisplayedNotification";
@@ -46,6 +48,7 @@ protected:
     bool initWithAnimation(Animation* animation);
 
     std::vector<float>* splitTimes_;
+    Sprite* sprite_ = nullptr;  // the target, when it is a sprite
     int32_t nextFrame_ = 0;
     SpriteFrame* origFrame_ = nullptr;
     uint32_t executedLoops_ = 0;

@@ -1,5 +1,6 @@
 #include "wren/actions/PropertyActions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "wren/actions/TweenFunction.h"
@@ -16,10 +17,13 @@ T* autoreleased(T* action) {
 }
 
 // from + (to - from) * t, the difference taken as an integer and the result
-// truncated toward zero to a byte.
+// truncated toward zero to a byte. Easings that overshoot (back, elastic) carry t
+// past 0..1: the channel stops at 0 or 255 instead of wrapping round, which would
+// flash the opposite colour for a frame.
 uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
     const int diff = static_cast<int>(to) - static_cast<int>(from);
-    return static_cast<uint8_t>(static_cast<int>(from + diff * t));
+    const float value = std::clamp(static_cast<float>(from) + static_cast<float>(diff) * t, 0.0f, 255.0f);
+    return static_cast<uint8_t>(static_cast<int>(value));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "wren/base/UserDefault.h"
 #include "wren/math/Vec4.h"
 #include "wren/nodes/AnimationCache.h"
-#include "wren/nodes/DrawNode.h"
+#include "wren/nodes/DrawPrimitives.h"
 #include "wren/nodes/Scene.h"
 #include "wren/nodes/SpriteFrameCache.h"
 #include "wren/platform/Application.h"

@@ -7,8 +7,7 @@
 
 #include "wren/base/Value.h"
 #include "wren/platform/FileUtils.h"
-#include "wren/platform/linux/FileUtilsLinux.h"
-#include "wren/platform/linux/PropertyList.h"
+#include "wren/platform/Storage.h"
 
 namespace wren {
 
@@ -38,7 +37,7 @@ void platformLog(const char* message) { std::fprintf(stderr, "%s\n", message); }
 Store& store() {
     if (!s_store.loaded) {
         s_store.path = FileUtils::getInstance()->getWritablePath() + UserDefault::kStoreFileName;
-        s_store.values = platform::readPropertyListMap(s_store.path);
+        s_store.values = FileUtils::getInstance()->getValueMapFromFile(s_store.path);
         s_store.dirty = false;
         s_store.loaded = true;
     }
@@ -48,7 +47,7 @@ Store& store() {
 void synchronize() {
     Store& s = store();
     if (!s.dirty) return;
-    if (platform::writePropertyListFile(Value(s.values), s.path)) s.dirty = false;
+    if (FileUtils::getInstance()->writeToFile(s.values, s.path)) s.dirty = false;
 }
 
 // The element of `key` in the legacy file, with the document holding it.
@@ -86,7 +85,7 @@ void deleteNode(std::unique_ptr<XMLDocument>& doc, XMLElement* node) {
     node->Parent()->DeleteChild(node);
     tinyxml2::XMLPrinter printer(nullptr, false);
     doc->Print(&printer);
-    platform::writeFileAtomically(s_legacyFilePath, std::string(printer.CStr(), size_t(printer.CStrSize() - 1)));
+    Storage::replaceFile(s_legacyFilePath, std::string(printer.CStr(), size_t(printer.CStrSize() - 1)));
     doc.reset();
 }
 
@@ -94,7 +93,7 @@ void deleteNode(std::unique_ptr<XMLDocument>& doc, XMLElement* node) {
 
 UserDefault* UserDefault::getInstance() {
     if (!s_legacyPathComputed) {
-        s_legacyFilePath = FileUtilsLinux::getCachesFolder() + "/" + kLegacyFileName;
+        s_legacyFilePath = Storage::getCachesFolder() + "/" + kLegacyFileName;
         s_legacyPathComputed = true;
     }
     if (!s_sharedUserDefault) s_sharedUserDefault = new UserDefault();

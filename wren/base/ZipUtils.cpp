@@ -12,17 +12,6 @@ namespace wren::ZipUtils {
 
 namespace {
 
-// Deflate cannot expand its input by more than 1032:1; a container claiming more is
-// lying about its size, and we refuse it before allocating anything.
-constexpr int64_t kMaxDeflateRatio = 1032;
-constexpr int64_t kRatioSlack = 1024;
-
-int64_t plausibleInflatedLimit(int64_t compressedLength, int64_t ceiling) {
-    if (compressedLength <= 0) return 0;
-    if (compressedLength > (ceiling - kRatioSlack) / kMaxDeflateRatio) return ceiling;
-    return std::min(ceiling, compressedLength * kMaxDeflateRatio + kRatioSlack);
-}
-
 uint16_t readBE16(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 uint32_t readBE32(const unsigned char* p) {
@@ -34,20 +23,30 @@ constexpr const char* kZlibVersionText = "1.2.5";
 
 }  // namespace
 
+// Deflate cannot expand its input by more than 1032:1; a container claiming more is
+// lying about its size, and we refuse it before allocating anything.
+int64_t maxInflatedLength(int64_t compressedLength, int64_t ceiling) {
+    constexpr int64_t kMaxDeflateRatio = 1032;
+    constexpr int64_t kRatioSlack = 1024;
+    if (compressedLength <= 0 || ceiling <= 0) return 0;
+    if (compressedLength > (ceiling - kRatioSlack) / kMaxDeflateRatio) return ceiling;
+    return std::min(ceiling, compressedLength * kMaxDeflateRatio + kRatioSlack);
+}
+
 bool isGZipBuffer(const unsigned char* buffer, int64_t length) {
     return buffer && length >= 2 && buffer[0] == 0x1F && buffer[1] == 0x8B;
 }
 
-bool isCCZBuffer(const unsigned char* buffer, int64_t length) {
+bool isWRZBuffer(const unsigned char* buffer, int64_t length) {
     if (!buffer || length < 16) return false;
     return buffer[0] == 'W' && buffer[1] == 'R' && buffer[2] == 'Z' &&
            (buffer[3] == '!' || buffer[3] == 'p');
 }
 
-int32_t inflateCCZBuffer(const unsigned char* buffer, int64_t length, unsigned char** out) {
+int32_t inflateWRZBuffer(const unsigned char* buffer, int64_t length, unsigned char** out) {
     if (!out) return -1;
     *out = nullptr;
-    if (!isCCZBuffer(buffer, length)) return -1;
+    if (!isWRZBuffer(buffer, length)) return -1;
 
     const uint16_t compressionType = readBE16(buffer + 4);
     const uint16_t version = readBE16(buffer + 6);
@@ -61,7 +60,7 @@ int32_t inflateCCZBuffer(const unsigned char* buffer, int64_t length, unsigned c
     const uint32_t announced = readBE32(buffer + 12);
     const int64_t compressedLength = length - 16;
     if (announced == 0 ||
-        int64_t(announced) > plausibleInflatedLimit(compressedLength, kMaxInflatedLength) ||
+        int64_t(announced) > maxInflatedLength(compressedLength, kMaxInflatedLength) ||
         uint64_t(compressedLength) > std::numeric_limits<uLong>::max()) {
         return -1;
     }
@@ -85,7 +84,7 @@ int64_t inflateMemoryWithLimit(const unsigned char* in, int64_t inLength, unsign
     *out = nullptr;
     if (!in || inLength <= 0 || inLength > int64_t(UINT_MAX) || maxLength <= 0) return 0;
 
-    const int64_t limit = plausibleInflatedLimit(inLength, maxLength);
+    const int64_t limit = maxInflatedLength(inLength, maxLength);
     int64_t bufferSize = std::clamp<int64_t>(hint > 0 ? hint : kDefaultInflateHint, 1, limit);
     bufferSize = std::min<int64_t>(bufferSize, UINT_MAX);
 

@@ -94,8 +94,10 @@ std::string Node::getDescription() const { return formatString("<Node | Tag = %d
 
 void Node::setLocalZOrder(int32_t localZOrder) {
     if (localZOrder_ == localZOrder) return;
-    localZOrder_ = localZOrder;
+    // The parent stores the new z itself and must still see the old one: a batch node
+    // restacks its atlas only for a child whose z really changes.
     if (parent_) parent_->reorderChild(this, localZOrder);
+    localZOrder_ = localZOrder;
     if (eventDispatcher_) eventDispatcher_->setDirtyForNode(this);
 }
 

@@ -1,7 +1,9 @@
 // std::regex instantiates std::function members that GCC 12 reports as possibly
 // uninitialised when sanitizers are on; the report is about the library's own
 // code, so it is silenced for this file alone.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <regex>
 #include <string>

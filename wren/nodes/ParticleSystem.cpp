@@ -50,6 +50,16 @@ std::string stringOf(const ValueMap& map, const char* key) {
     return found == map.end() ? std::string() : found->second.asString();
 }
 
+// r, g, b, a in that order, each drawn and kept within 0..1.
+Color4F randomColor(const Color4F& base, const Color4F& variance) {
+    Color4F c;
+    c.r = clampf(base.r + variance.r * randomMinus1To1(), 0, 1);
+    c.g = clampf(base.g + variance.g * randomMinus1To1(), 0, 1);
+    c.b = clampf(base.b + variance.b * randomMinus1To1(), 0, 1);
+    c.a = clampf(base.a + variance.a * randomMinus1To1(), 0, 1);
+    return c;
+}
+
 Color4F colorOf(const ValueMap& map, const char* prefix) {
     const std::string p(prefix);
     return Color4F(floatOf(map, (p + "Red").c_str()), floatOf(map, (p + "Green").c_str()),
@@ -103,7 +113,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
     // The pool is allocated up front from this count: a damaged or hostile file must
     // not reserve gigabytes.
     if (maxParticles < 0 || maxParticles > kMaxParticlesInFile) {
-        log("%s: maxParticles %d is outside 0..%d", plistFile_.c_str(), maxParticles, kMaxParticlesInFile);
+        log("%s: maxParticles %d is outside 0..%d", describedFile(), maxParticles, kMaxParticlesInFile);
         return false;
     }
     if (!initWithTotalParticles(maxParticles)) return false;
@@ -200,7 +210,7 @@ bool ParticleSystem::readTexture(const ValueMap& dictionary, const std::string& 
         base64Decode(reinterpret_cast<const unsigned char*>(embedded.data()), embedded.size(), &decoded);
     if (!decoded || decodedLength == 0) {
         std::free(decoded);
-        log("%s: the embedded texture is not Base64", plistFile_.c_str());
+        log("%s: the embedded texture is not Base64", describedFile());
         return false;
     }
     unsigned char* inflated = nullptr;
@@ -210,7 +220,7 @@ bool ParticleSystem::readTexture(const ValueMap& dictionary, const std::string& 
     std::free(decoded);
     if (!inflated || inflatedLength <= 0) {
         std::free(inflated);
-        log("%s: the embedded texture does not inflate", plistFile_.c_str());
+        log("%s: the embedded texture does not inflate", describedFile());
         return false;
     }
     auto* image = new (std::nothrow) Image();
@@ -218,7 +228,7 @@ bool ParticleSystem::readTexture(const ValueMap& dictionary, const std::string& 
     std::free(inflated);
     if (!decodedImage) {
         if (image) image->release();
-        log("%s: the embedded texture is not an image", plistFile_.c_str());
+        log("%s: the embedded texture is not an image", describedFile());
         return false;
     }
     // Cached under the texture's name, even an empty one: two files that embed their
@@ -227,6 +237,10 @@ bool ParticleSystem::readTexture(const ValueMap& dictionary, const std::string& 
     image->release();
     if (texture) setTexture(texture);
     return true;
+}
+
+const char* ParticleSystem::describedFile() const {
+    return plistFile_.empty() ? "a particle description" : plistFile_.c_str();
 }
 
 bool ParticleSystem::addParticle() {
@@ -243,16 +257,8 @@ void ParticleSystem::initParticle(Particle* particle) {
     particle->pos.x = sourcePosition_.x + posVar_.x * randomMinus1To1();
     particle->pos.y = sourcePosition_.y + posVar_.y * randomMinus1To1();
 
-    Color4F start;
-    start.r = clampf(startColor_.r + startColorVar_.r * randomMinus1To1(), 0, 1);
-    start.g = clampf(startColor_.g + startColorVar_.g * randomMinus1To1(), 0, 1);
-    start.b = clampf(startColor_.b + startColorVar_.b * randomMinus1To1(), 0, 1);
-    start.a = clampf(startColor_.a + startColorVar_.a * randomMinus1To1(), 0, 1);
-    Color4F end;
-    end.r = clampf(endColor_.r + endColorVar_.r * randomMinus1To1(), 0, 1);
-    end.g = clampf(endColor_.g + endColorVar_.g * randomMinus1To1(), 0, 1);
-    end.b = clampf(endColor_.b + endColorVar_.b * randomMinus1To1(), 0, 1);
-    end.a = clampf(endColor_.a + endColorVar_.a * randomMinus1To1(), 0, 1);
+    const Color4F start = randomColor(startColor_, startColorVar_);
+    const Color4F end = randomColor(endColor_, endColorVar_);
     const float life = particle->timeToLive;
     particle->color = start;
     particle->deltaColor = Color4F((end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,

@@ -267,6 +267,8 @@ protected:
 
 private:
     bool readTexture(const ValueMap& dictionary, const std::string& dirname);
+    // The file's name for a log line.
+    const char* describedFile() const;
 };
 
 }  // namespace wren

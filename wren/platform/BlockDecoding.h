@@ -89,20 +89,32 @@ inline void storeIndexed(const Rgba table[4], uint32_t indices, const uint8_t* a
     }
 }
 
-// Bytes of the whole 4 x 4 blocks in a width x height level.
+// Bytes of the 4 x 4 blocks that cover a width x height level: a row holds
+// ceil(width / 4) blocks, the last one partly outside the level when the width is not a
+// multiple of 4; the same goes down the columns.
 inline uint32_t encodedSize(uint32_t width, uint32_t height, AlphaKind kind) {
-    return (width / 4) * (height / 4) * blockBytes(kind);
+    return ((width + 3) / 4) * ((height + 3) / 4) * blockBytes(kind);
 }
 
-// Calls decode(block, firstTexel, stride, kind) for each whole 4 x 4 block, in order; a partial
-// block at the right or bottom edge is skipped and its bytes are not read.
+// Calls decode(block, firstTexel, stride, kind) for each 4 x 4 block of the level, row by
+// row. A block that reaches past the right or bottom edge is decoded aside and only its
+// texels inside the level are written.
 template <typename DecodeBlock>
 void decodeBlocks(const uint8_t* in, uint32_t* out, uint32_t width, uint32_t height, AlphaKind kind,
                   DecodeBlock decode) {
     const uint32_t size = blockBytes(kind);
-    for (uint32_t by = 0; by + 4 <= height; by += 4) {
-        for (uint32_t bx = 0; bx + 4 <= width; bx += 4) {
-            decode(in, out + size_t(by) * width + bx, width, kind);
+    for (uint32_t by = 0; by < height; by += 4) {
+        for (uint32_t bx = 0; bx < width; bx += 4) {
+            uint32_t* first = out + size_t(by) * width + bx;
+            if (bx + 4 <= width && by + 4 <= height) {
+                decode(in, first, width, kind);
+            } else {
+                uint32_t texels[16];
+                decode(in, texels, 4, kind);
+                const uint32_t across = width - bx < 4 ? width - bx : 4;
+                const uint32_t down = height - by < 4 ? height - by : 4;
+                for (uint32_t y = 0; y < down; ++y) std::memcpy(first + size_t(y) * width, texels + y * 4, across * 4);
+            }
             in += size;
         }
     }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "wren/base/Ref.h"
+#include "wren/base/ZipUtils.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace wren {
@@ -26,24 +27,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// Opens `path` for a whole-file read. Only regular files count: a folder opens
-// fine with stdio but has no length to read.
-FilePtr openRegularFile(const std::string& path, const char* mode) {
-    if (path.empty() || !mode) return nullptr;
-    FilePtr file(std::fopen(path.c_str(), mode));
-    if (!file) return nullptr;
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    return file;
-}
-
-// The length of an open file, or -1 when it cannot be told or is beyond the limit.
-int64_t fileLength(FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-    const long length = std::ftell(file);
-    if (length < 0 || int64_t(length) > FileUtils::kMaxFileBytes) return -1;
-    if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
-    return int64_t(length);
+// Whole-file reads close their stream however they leave.
+FilePtr openWhole(const std::string& path, const char* mode, int64_t& length) {
+    return FilePtr(FileUtils::openWholeFile(path, mode, length));
 }
 
 std::string withTrailingSlash(std::string path) {
@@ -52,6 +38,30 @@ std::string withTrailingSlash(std::string path) {
 }
 
 }  // namespace
+
+FILE* FileUtils::openWholeFile(const std::string& path, const char* mode, int64_t& length) {
+    length = -1;
+    if (path.empty() || !mode) return nullptr;
+    FilePtr file(std::fopen(path.c_str(), mode));
+    if (!file) return nullptr;
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
+    const long end = std::ftell(file.get());
+    if (end < 0 || int64_t(end) > kMaxFileBytes || std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
+    length = int64_t(end);
+    return file.release();
+}
+
+std::string FileUtils::joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (name.empty()) return folder;
+    const bool folderEnds = folder.back() == '/';
+    const bool nameStarts = name.front() == '/';
+    if (folderEnds && nameStarts) return folder + name.substr(1);
+    if (folderEnds || nameStarts) return folder + name;
+    return folder + "/" + name;
+}
 
 FileUtils* FileUtils::getInstance() {
     if (!s_sharedFileUtils) {
@@ -94,12 +104,10 @@ Data FileUtils::getData(const std::string& filename, bool forString) {
     if (filename.empty()) return result;
     const char* mode = forString ? "rt" : "rb";
 
-    FilePtr file = openRegularFile(getWritablePath() + "/" + filename, mode);
-    if (!file) file = openRegularFile(fullPathForFilename(filename), mode);
-    if (!file) return result;
-
-    const int64_t length = fileLength(file.get());
-    if (length <= 0) return result;
+    int64_t length = -1;
+    FilePtr file = openWhole(joinPath(getWritablePath(), filename), mode, length);
+    if (!file) file = openWhole(fullPathForFilename(filename), mode, length);
+    if (!file || length <= 0) return result;
     const size_t capacity = size_t(length) + (forString ? 1 : 0);
     auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
     if (!buffer) return result;
@@ -124,10 +132,9 @@ Data FileUtils::getDataFromFile(const std::string& filename) { return getData(fi
 
 unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, ssize_t* size) {
     if (size) *size = 0;
-    FilePtr file = openRegularFile(fullPathForFilename(filename), mode);
+    int64_t length = -1;
+    FilePtr file = openWhole(fullPathForFilename(filename), mode, length);
     if (!file) return nullptr;
-    const int64_t length = fileLength(file.get());
-    if (length < 0) return nullptr;
     auto* buffer = static_cast<unsigned char*>(std::malloc(std::max<size_t>(size_t(length), 1)));
     if (!buffer) return nullptr;
     const size_t read = std::fread(buffer, 1, size_t(length), file.get());
@@ -138,10 +145,9 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
 unsigned char* FileUtils::getFileData(const char* filename, const char* mode, ssize_t* size) {
     if (size) *size = 0;
     if (!filename) return nullptr;
-    FilePtr file = openRegularFile(fullPathForFilename(filename), mode);
+    int64_t length = -1;
+    FilePtr file = openWhole(fullPathForFilename(filename), mode, length);
     if (!file) return nullptr;
-    const int64_t length = fileLength(file.get());
-    if (length < 0) return nullptr;
     auto* buffer = new (std::nothrow) unsigned char[std::max<size_t>(size_t(length), 1)];
     if (!buffer) return nullptr;
     const size_t read = std::fread(buffer, 1, size_t(length), file.get());
@@ -163,10 +169,16 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
         unz_file_info64 info {};
         if (unzGetCurrentFileInfo64(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
-        // The size comes from the archive's own directory: check it before trusting
-        // it with an allocation, and check that the entry really holds that much.
+        // The size comes from the archive's own directory: check it against what the
+        // entry's stored bytes can produce before trusting it with an allocation, and
+        // check that the entry really holds that much.
         const uint64_t claimed = info.uncompressed_size;
-        if (claimed == 0 || claimed > uint64_t(kMaxFileBytes) || claimed > UINT_MAX) break;
+        const uint64_t stored = info.compressed_size;
+        const uint64_t canHold = info.compression_method == 0
+                                     ? stored
+                                     : uint64_t(ZipUtils::maxInflatedLength(int64_t(std::min<uint64_t>(stored, INT64_MAX)),
+                                                                            kMaxFileBytes));
+        if (claimed == 0 || claimed > canHold || claimed > uint64_t(kMaxFileBytes) || claimed > UINT_MAX) break;
         if (unzOpenCurrentFile(zip) != UNZ_OK) break;
         buffer = static_cast<unsigned char*>(std::malloc(size_t(claimed)));
         const int read = buffer ? unzReadCurrentFile(zip, buffer, unsigned(claimed)) : -1;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -98,6 +99,15 @@ public:
     // Writes `dict` to exactly `fullPath`; false on failure.
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
     virtual ValueVector getValueVectorFromFile(const std::string& filename);
+
+    // The one way files are opened for reading whole, shared with the engine layer's
+    // file system: only a regular file opens (a folder opens fine with stdio but has no
+    // length), and its length, told through `length`, must be within kMaxFileBytes.
+    // The stream is at the start; null when any of it fails.
+    static FILE* openWholeFile(const std::string& path, const char* mode, int64_t& length);
+    // `folder` and `name` joined by exactly one "/", as both file systems name a file in
+    // the writable folder.
+    static std::string joinPath(const std::string& folder, const std::string& name);
 
     void addSearchPath(const std::string& path, bool front = false);
     void setExtensionFileSystem(ExtensionFileSystem* fileSystem) { extensionFileSystem_ = fileSystem; }

@@ -94,6 +94,19 @@ void pngReadCallback(png_structp png, png_bytep out, png_size_t length) {
     source->offset += int64_t(length);
 }
 
+// The bytes of all image data (IDAT) chunks, counted from the chunk headers up to the
+// first chunk that does not fit in the data.
+int64_t pngImageDataLength(const unsigned char* data, int64_t dataLen) {
+    int64_t total = 0;
+    for (int64_t at = 8; at + 12 <= dataLen;) {
+        const int64_t length = (int64_t(data[at]) << 24) | (data[at + 1] << 16) | (data[at + 2] << 8) | data[at + 3];
+        if (length > dataLen - at - 12) break;
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) total += length;
+        at += length + 12;
+    }
+    return total;
+}
+
 // ---- DDS / KTX ---------------------------------------------------------------------
 
 constexpr int64_t kDDSHeaderSize = 128;
@@ -217,8 +230,8 @@ bool Image::initWithImageData(const unsigned char* data, int64_t dataLen) {
 
     unsigned char* unpacked = nullptr;
     int64_t unpackedLen = 0;
-    if (ZipUtils::isCCZBuffer(data, dataLen)) {
-        unpackedLen = ZipUtils::inflateCCZBuffer(data, dataLen, &unpacked);
+    if (ZipUtils::isWRZBuffer(data, dataLen)) {
+        unpackedLen = ZipUtils::inflateWRZBuffer(data, dataLen, &unpacked);
     } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
         unpackedLen = ZipUtils::inflateMemory(data, dataLen, &unpacked);
     } else {
@@ -255,30 +268,22 @@ bool Image::initWithImageData(const unsigned char* data, int64_t dataLen) {
 
 bool Image::initWithPackedTexture(const unsigned char* data, int64_t dataLen) {
     PackedFileHeader header;
-    if (!readPackedFileHeader(data, size_t(dataLen), header) || header.magic != PackedFileHeader::kMagic) return false;
+    if (!readPackedFileHeader(data, size_t(dataLen), header) ||
+        !packedHeaderFits(header, size_t(dataLen) - PackedFileHeader::kSize)) {
+        return false;
+    }
 
-    // Every size in the header is checked against the bytes actually held before use.
-    const int64_t available = dataLen - int64_t(PackedFileHeader::kSize);
-    if (int64_t(header.storedSize) > available) return false;
-
+    const unsigned char* stored = data + PackedFileHeader::kSize;
     unsigned char* inflated = nullptr;
-    const unsigned char* body = nullptr;
-    int64_t bodyLen = 0;
+    const unsigned char* body = stored;
+    const int64_t bodyLen = header.unpackedSize;
     if (header.isCompressed()) {
-        if (int64_t(header.unpackedSize) > kMaxImageBytes || header.storedSize == 0) return false;
         inflated = static_cast<unsigned char*>(std::malloc(header.unpackedSize));
-        if (!inflated) return false;
-        uLongf destLen = header.unpackedSize;
-        const int rc = uncompress(inflated, &destLen, data + PackedFileHeader::kSize, header.storedSize);
-        if (rc != Z_OK || destLen != header.unpackedSize) {
+        if (!inflated || !unpackPackedBody(header, stored, inflated)) {
             std::free(inflated);
             return false;
         }
         body = inflated;
-        bodyLen = header.unpackedSize;
-    } else {
-        body = data + PackedFileHeader::kSize;
-        bodyLen = header.storedSize;
     }
 
     TextureFileHeader record;
@@ -385,6 +390,13 @@ bool Image::initWithPngData(const unsigned char* data, int64_t dataLen) {
     const png_uint_32 height = png_get_image_height(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
+    // Every row as stored (a filter byte and the packed samples) comes out of the
+    // image data chunks: a few bytes cannot stand for a huge image, whatever the header
+    // claims, and are refused before the pixels are allocated.
+    const int64_t storedRows = int64_t(height) * (int64_t(png_get_rowbytes(png, info)) + 1);
+    if (storedRows > ZipUtils::maxInflatedLength(pngImageDataLength(data, dataLen), INT64_MAX)) {
+        png_error(png, "image data too short for the image size");
+    }
 
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);

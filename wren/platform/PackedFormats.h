@@ -79,6 +79,18 @@ inline bool isPackedFile(const uint8_t* data, size_t length) {
            packed_detail::readLE32(data) == PackedFileHeader::kMagic;
 }
 
+// Whether a packed file's header can be trusted with the `bodyBytes` bytes that follow
+// it: the stored body is all there, it is no larger than the unpacked one, the unpacked
+// size stays within what the engine reads in one file, and a compressed body could really
+// inflate to it. Both the engine layer's files and the image decoder check here, before
+// they allocate anything.
+bool packedHeaderFits(const PackedFileHeader& header, size_t bodyBytes);
+
+// Unpacks a body that passed packedHeaderFits into `out`, which has room for
+// `header.unpackedSize` bytes: inflated when compressed, copied otherwise. False when the
+// stream is damaged or ends before filling `out`.
+bool unpackPackedBody(const PackedFileHeader& header, const uint8_t* body, uint8_t* out);
+
 inline bool readTextureFileHeader(const uint8_t* data, size_t length, TextureFileHeader& out) {
     if (!data || length < TextureFileHeader::kSize) return false;
     out.width = packed_detail::readLE16(data);

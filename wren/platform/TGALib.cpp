@@ -26,6 +26,11 @@ int64_t pixelDataOffset(const uint8_t* header) {
     return offset;
 }
 
+bool depthIsReadable(uint8_t type, uint8_t bitsPerPixel) {
+    if (type == 3) return bitsPerPixel == 8;
+    return bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
+}
+
 void decodeRunLength(const uint8_t* buffer, int64_t length, int64_t offset, uint8_t* pixels,
                      int64_t pixelCount, int bytesPerPixel) {
     int64_t written = 0;
@@ -95,16 +100,26 @@ TGAInfo* tgaLoadBuffer(const uint8_t* buffer, int64_t length) {
         return info;
     }
 
-    const int bytesPerPixel = info->pixelDepth / 8;
-    const int64_t pixelCount = int64_t(info->width) * info->height;
-    const int64_t total = pixelCount * bytesPerPixel;
-    if (bytesPerPixel == 0 || total == 0 || total > kMaxPixelBytes) {
+    // Only depths the image decoder can hand on are read: others would be refused after
+    // all their pixels had been allocated and decoded.
+    if (!depthIsReadable(info->type, info->pixelDepth)) {
         info->status = TGA_ERROR_MEMORY;
         return info;
     }
+    const int bytesPerPixel = info->pixelDepth / 8;
+    const int64_t pixelCount = int64_t(info->width) * info->height;
+    const int64_t total = pixelCount * bytesPerPixel;
+    if (total == 0 || total > kMaxPixelBytes) {
+        info->status = TGA_ERROR_MEMORY;
+        return info;
+    }
+    // Checked before allocating: the file cannot hold the pixels it announces. A
+    // run-length packet of one header byte and one pixel stands for at most 128 pixels.
     const int64_t offset = pixelDataOffset(buffer);
-    if (info->type != 10 && (offset > length || length - offset < total)) {
-        // Checked before allocating: the file cannot hold the pixels it announces.
+    const int64_t available = offset < length ? length - offset : 0;
+    const int64_t mostPixels = info->type == 10 ? (available + bytesPerPixel) / (1 + bytesPerPixel) * 128
+                                                : available / bytesPerPixel;
+    if (pixelCount > mostPixels) {
         info->status = TGA_ERROR_READING_FILE;
         return info;
     }

@@ -79,6 +79,7 @@ Renderer::~Renderer() {
     groupCommandManager_->release();
     groupCommandManager_ = nullptr;
     if (glViewAssigned_) {
+        unmapQuads();
         glDeleteBuffers(2, buffersVBO_);
         if (quadVAO_) {
             glext::deleteVertexArrays(1, &quadVAO_);
@@ -222,27 +223,64 @@ void Renderer::processQuadCommand(QuadCommand* command) {
 
     // A command larger than the whole buffer (a particle system with a big pool) is
     // buffered and drawn in parts instead of overrunning the buffer.
+    const Mat4& modelView = command->getModelView();
+    const bool identity = std::memcmp(modelView.m, Mat4::IDENTITY.m, sizeof(modelView.m)) == 0;
     ssize_t done = 0;
     while (done < total) {
         if (numQuads_ == VBO_SIZE) drawBatchedQuads();
         const ssize_t part = std::min<ssize_t>(total - done, VBO_SIZE - numQuads_);
         batchedQuadCommands_.push_back({command, part});
-        V3F_C4B_T2F_Quad* destination = &quads_[static_cast<size_t>(numQuads_)];
-        std::memcpy(static_cast<void*>(destination), command->getQuads() + done,
-                    sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(part));
-        convertToWorldCoordinates(destination, part, command->getModelView());
+        V3F_C4B_T2F_Quad* destination = quadBuffer() + numQuads_;
+        const V3F_C4B_T2F_Quad* source = command->getQuads() + done;
+        if (identity) {
+            // Quads already in world coordinates (labels, particles) are copied as they are.
+            std::memcpy(static_cast<void*>(destination), source, sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(part));
+        } else {
+            writeInWorldCoordinates(source, destination, part, modelView);
+        }
         numQuads_ += static_cast<int>(part);
         done += part;
     }
 }
 
-void Renderer::convertToWorldCoordinates(V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView) {
+V3F_C4B_T2F_Quad* Renderer::quadBuffer() {
+    if (mappedQuads_) return mappedQuads_;
+    // On the vertex-array-object path the quads go straight into the vertex buffer,
+    // mapped at the first quad of a batch and unmapped when the batch is drawn; the
+    // driver orphans the storage a draw may still be reading.
+    if (numQuads_ == 0 && quadVAO_ != 0 && quadbuffers::vaoEnabled()) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
+        mappedQuads_ = static_cast<V3F_C4B_T2F_Quad*>(glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES));
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        if (mappedQuads_) return mappedQuads_;
+    }
+    return quads_.get();
+}
+
+void Renderer::unmapQuads() {
+    if (!mappedQuads_) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+    glext::unmapBuffer(GL_ARRAY_BUFFER);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    mappedQuads_ = nullptr;
+}
+
+void Renderer::writeInWorldCoordinates(const V3F_C4B_T2F_Quad* source, V3F_C4B_T2F_Quad* destination,
+                                       ssize_t quantity, const Mat4& modelView) {
+    const float* m = modelView.m;
+    auto place = [m](const V3F_C4B_T2F& in, V3F_C4B_T2F& out) {
+        const Vec3& v = in.vertices;
+        out.vertices = Vec3(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+                            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
+        out.colors = in.colors;
+        out.texCoords = in.texCoords;
+    };
     for (ssize_t i = 0; i < quantity; ++i) {
-        V3F_C4B_T2F_Quad& q = quads[i];
-        modelView.transformPoint(&q.bl.vertices);
-        modelView.transformPoint(&q.br.vertices);
-        modelView.transformPoint(&q.tr.vertices);
-        modelView.transformPoint(&q.tl.vertices);
+        place(source[i].tl, destination[i].tl);
+        place(source[i].bl, destination[i].bl);
+        place(source[i].tr, destination[i].tr);
+        place(source[i].br, destination[i].br);
     }
 }
 
@@ -253,17 +291,14 @@ void Renderer::drawBatchedQuads() {
     // The path follows what the buffers were built for at initGLView.
     const bool useVAO = quadVAO_ != 0 && quadbuffers::vaoEnabled();
     if (useVAO) {
-        glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-        // Re-specifying the storage lets the driver orphan the copy still in use.
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        if (mapped) {
-            std::memcpy(mapped, quads_.get(), static_cast<size_t>(bytes));
-            glext::unmapBuffer(GL_ARRAY_BUFFER);
+        if (mappedQuads_) {
+            unmapQuads();
         } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quads_.get());
+            glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+            // Re-specifying the storage lets the driver orphan the copy still in use.
+            glBufferData(GL_ARRAY_BUFFER, bytes, quads_.get(), GL_DYNAMIC_DRAW);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
         GL::bindVAO(quadVAO_);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
@@ -314,6 +349,7 @@ void Renderer::flush() {
 }
 
 void Renderer::clean() {
+    unmapQuads();
     for (auto& queue : renderGroups_) queue.clear();
     batchedQuadCommands_.clear();
     numQuads_ = 0;

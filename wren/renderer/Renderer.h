@@ -83,7 +83,11 @@ protected:
     void processQuadCommand(QuadCommand* command);
     void drawBatchedQuads();
     void flush();
-    void convertToWorldCoordinates(V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView);
+    // Where the next quads of the batch go: the mapped vertex buffer, or the quads array.
+    V3F_C4B_T2F_Quad* quadBuffer();
+    void unmapQuads();
+    static void writeInWorldCoordinates(const V3F_C4B_T2F_Quad* source, V3F_C4B_T2F_Quad* destination,
+                                        ssize_t quantity, const Mat4& modelView);
 
     // A run of quads in the buffer that came from one command (a large command may
     // be spread over several buffer fills).
@@ -98,6 +102,7 @@ protected:
     MeshCommand* lastBatchedMeshCommand_ = nullptr;
     std::vector<BatchedQuads> batchedQuadCommands_;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> quads_;
+    V3F_C4B_T2F_Quad* mappedQuads_ = nullptr;  // the vertex buffer while a batch fills it
     std::unique_ptr<GLushort[]> indices_;
     GLuint quadVAO_ = 0;
     GLuint buffersVBO_[2] = {0, 0};  // vertex buffer, index buffer

@@ -1,5 +1,8 @@
 #include "wren/text/FontCharMap.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "wren/base/Director.h"
 #include "wren/base/Value.h"
 #include "wren/platform/FileUtils.h"
@@ -16,6 +19,11 @@ int valueInt(const ValueMap& dict, const char* key) {
     return it == dict.end() ? 0 : it->second.asInt();
 }
 
+// Sizes from a list can be any whole number: scaled in double and kept within int.
+int scaled(int value, double factor) {
+    return static_cast<int>(std::clamp(value * factor, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
 }  // namespace
 
 FontCharMap::Description FontCharMap::describe(const ValueMap& dict, const std::string& plistFile) {
@@ -25,8 +33,8 @@ FontCharMap::Description FontCharMap::describe(const ValueMap& dict, const std::
         description.image = FileUtils::getInstance()->resolveReferencedFile(name->second.asString(), plistFile);
     }
     const float csf = Director::getInstance()->getContentScaleFactor();
-    description.itemWidth = static_cast<int>(static_cast<float>(valueInt(dict, "itemWidth")) / csf);
-    description.itemHeight = static_cast<int>(static_cast<float>(valueInt(dict, "itemHeight")) / csf);
+    description.itemWidth = scaled(valueInt(dict, "itemWidth"), 1.0 / csf);
+    description.itemHeight = scaled(valueInt(dict, "itemHeight"), 1.0 / csf);
     description.startChar = valueInt(dict, "firstChar");
     return description;
 }
@@ -72,7 +80,7 @@ FontAtlas* FontCharMap::createFontAtlas() {
     definition.valid = true;
     definition.width = static_cast<float>(itemWidth_);
     definition.height = static_cast<float>(itemHeight_);
-    definition.xAdvance = static_cast<int>(static_cast<float>(itemWidth_) * Director::getInstance()->getContentScaleFactor());
+    definition.xAdvance = scaled(itemWidth_, Director::getInstance()->getContentScaleFactor());
 
     // Codes wrap at 16 bits, as the letters do.
     auto code = static_cast<unsigned>(mapStartChar_);

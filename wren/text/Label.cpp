@@ -146,46 +146,30 @@ bool Label::setTTFConfig(const TrueTypeConfig& config) {
 }
 
 bool Label::setBMFontFilePath(const std::string& descriptionFile, const Vec2& imageOffset) {
-    FontAtlas* atlas = FontAtlasCache::getBMFontAtlas(descriptionFile, imageOffset);
-    if (!atlas) {
-        reset();
-        return false;
-    }
+    if (!useAtlas(FontAtlasCache::getBMFontAtlas(descriptionFile, imageOffset), LabelFontKind::BMFONT)) return false;
     bmFontFilePath_ = descriptionFile;
-    fontKind_ = LabelFontKind::BMFONT;
-    setFontAtlas(atlas, false, false);
     return true;
 }
 
 bool Label::setCharMap(const std::string& imageFile, int itemWidth, int itemHeight, int startChar) {
-    FontAtlas* atlas = FontAtlasCache::getCharMapAtlas(imageFile, itemWidth, itemHeight, startChar);
-    if (!atlas) {
-        reset();
-        return false;
-    }
-    fontKind_ = LabelFontKind::CHARMAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useAtlas(FontAtlasCache::getCharMapAtlas(imageFile, itemWidth, itemHeight, startChar),
+                    LabelFontKind::CHARMAP);
 }
 
 bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startChar) {
-    FontAtlas* atlas = FontAtlasCache::getCharMapAtlas(texture, itemWidth, itemHeight, startChar);
-    if (!atlas) {
-        reset();
-        return false;
-    }
-    fontKind_ = LabelFontKind::CHARMAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useAtlas(FontAtlasCache::getCharMapAtlas(texture, itemWidth, itemHeight, startChar), LabelFontKind::CHARMAP);
 }
 
 bool Label::setCharMap(const std::string& plistFile) {
-    FontAtlas* atlas = FontAtlasCache::getCharMapAtlas(plistFile);
+    return useAtlas(FontAtlasCache::getCharMapAtlas(plistFile), LabelFontKind::CHARMAP);
+}
+
+bool Label::useAtlas(FontAtlas* atlas, LabelFontKind kind) {
     if (!atlas) {
         reset();
         return false;
     }
-    fontKind_ = LabelFontKind::CHARMAP;
+    fontKind_ = kind;
     setFontAtlas(atlas, false, false);
     return true;
 }

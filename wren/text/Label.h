@@ -173,6 +173,10 @@ protected:
 
     void updateColor() override;
 
+    // A bitmap-font or char-map atlas from the cache, or (when there is none) the
+    // default system font and false.
+    bool useAtlas(FontAtlas* atlas, LabelFontKind kind);
+
     // Layout steps.
     void computeKernings();
     void storeLetter(const Vec2& position, const LetterDefinition& definition, int letterIndex);

@@ -1,6 +1,8 @@
 #include "wren/text/LabelLayout.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "wren/base/Director.h"
 #include "wren/base/StringUtils.h"
@@ -12,6 +14,11 @@ namespace {
 
 void trimTrailingWhiteSpace(std::u16string& units) {
     while (!units.empty() && isUnicodeSpace(units.back())) units.pop_back();
+}
+
+// Heights and pen positions come from font data: whole pixels kept within int.
+int wholePixels(double value) {
+    return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 bool onlySpaces(const std::u16string& units) {
@@ -28,25 +35,25 @@ bool LabelLayout::layoutLetters(Label& label) {
 
     const float csf = Director::getInstance()->getContentScaleFactor();
     const float lineHeight = label.commonLineHeight_;
-    const auto textHeight = static_cast<unsigned int>(lineHeight * static_cast<float>(label.lineCount_));
-    int y = static_cast<int>(textHeight);
+    const int textHeight = std::max(wholePixels(static_cast<double>(lineHeight) * label.lineCount_), 0);
+    int y = textHeight;
     float keptHeight = static_cast<float>(textHeight);
     if (label.labelHeight_ > 0) {
         const float boxHeight = csf * static_cast<float>(label.labelHeight_);
         // Only whole lines fit.
         if (boxHeight < static_cast<float>(textHeight) && lineHeight > 0.0f) {
-            keptHeight = lineHeight * static_cast<float>(static_cast<int>(boxHeight / lineHeight));
+            keptHeight = lineHeight * static_cast<float>(wholePixels(boxHeight / lineHeight));
         }
         switch (label.vAlignment_) {
-        case TextVAlignment::BOTTOM: y = static_cast<int>(keptHeight); break;
-        case TextVAlignment::CENTER: y = static_cast<int>((boxHeight + keptHeight) * 0.5f); break;
-        case TextVAlignment::TOP: y = static_cast<int>(boxHeight); break;
-        default: y = static_cast<int>(textHeight); break;
+        case TextVAlignment::BOTTOM: y = wholePixels(keptHeight); break;
+        case TextVAlignment::CENTER: y = wholePixels((static_cast<double>(boxHeight) + keptHeight) * 0.5); break;
+        case TextVAlignment::TOP: y = wholePixels(boxHeight); break;
+        default: y = textHeight; break;
         }
     }
 
-    int penX = 0;
-    int longest = 0;
+    int64_t penX = 0;
+    int64_t longest = 0;
     // A letter the atlas lacks leaves the previous definition here, marked invalid.
     LetterDefinition definition;
     int lastAdvance = 0;
@@ -61,7 +68,7 @@ bool LabelLayout::layoutLetters(Label& label) {
         }
         if (unit == u'\n') {
             label.storeHiddenLetter(i);
-            y = static_cast<int>(static_cast<float>(y) - lineHeight);
+            y = wholePixels(static_cast<double>(y) - lineHeight);
             if (static_cast<float>(y) < lineHeight) break;
             penX = 0;
             continue;
@@ -69,7 +76,8 @@ bool LabelLayout::layoutLetters(Label& label) {
         const int kerning = static_cast<size_t>(i) < label.horizontalKernings_.size()
                                 ? label.horizontalKernings_[static_cast<size_t>(i)]
                                 : 0;
-        const Vec2 position(static_cast<float>(offsetX + penX + kerning) / csf, static_cast<float>(y - offsetY) / csf);
+        const Vec2 position(static_cast<float>(offsetX + penX + kerning) / csf,
+                            static_cast<float>(static_cast<int64_t>(y) - offsetY) / csf);
         label.storeLetter(position, definition, i);
         if (definition.valid) {
             penX += kerning + advance;
@@ -107,18 +115,20 @@ bool LabelLayout::wrapLines(Label& label) {
     bool lineStarted = false;
     int placed = 0;
     int skipped = 0;
+    // The word ends the line it is on.
+    auto endLine = [&] {
+        trimTrailingWhiteSpace(word);
+        word += u'\n';
+        result += word;
+        word.clear();
+        inWord = lineStarted = false;
+        wordStart = lineStart = -1.0f;
+    };
 
     while (skipped + placed < limit) {
         // Letters without a definition are passed over; their newlines still end lines.
         while (skipped + placed < limit && !letters[static_cast<size_t>(skipped + placed)].def.valid) {
-            if (text[static_cast<size_t>(skipped + placed)] == u'\n') {
-                trimTrailingWhiteSpace(word);
-                word += u'\n';
-                result += word;
-                word.clear();
-                inWord = lineStarted = false;
-                wordStart = lineStart = -1.0f;
-            }
+            if (text[static_cast<size_t>(skipped + placed)] == u'\n') endLine();
             ++skipped;
         }
         if (skipped + placed >= limit) break;
@@ -165,12 +175,7 @@ bool LabelLayout::wrapLines(Label& label) {
             inWord = lineStarted = true;
         } else {
             // A CJK letter that does not fit starts the next line; it is looked at again there.
-            trimTrailingWhiteSpace(word);
-            word += u'\n';
-            result += word;
-            word.clear();
-            inWord = lineStarted = false;
-            wordStart = lineStart = -1.0f;
+            endLine();
             continue;
         }
         ++placed;

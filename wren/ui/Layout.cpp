@@ -5,6 +5,7 @@
 #include "wren/base/Director.h"
 #include "wren/extension/Scale9Sprite.h"
 #include "wren/nodes/DrawNode.h"
+#include "wren/nodes/DrawPrimitives.h"
 #include "wren/nodes/Layer.h"
 #include "wren/nodes/Sprite.h"
 #include "wren/platform/GLView.h"

@@ -474,7 +474,7 @@ void trimCache(Pool& p, ThreadCache* cache, uint32_t ageLimit) {
 
 }  // namespace
 
-void* allocMemory(size_t size) {
+void* cachingAllocMemory(size_t size) {
     Pool& p = pool();
     size_t n = size < kMinRequest ? kMinRequest : size;
     if (n > (SIZE_MAX >> 8)) return nullptr;
@@ -499,7 +499,7 @@ void* allocMemory(size_t size) {
     return block;
 }
 
-void freeMemory(void* block) {
+void cachingFreeMemory(void* block) {
     if (!block) return;
     Pool& p = pool();
     Chunk* c = chunkOf(block);
@@ -536,6 +536,22 @@ void freeMemory(void* block) {
         return;
     }
     returnToArena(p, c, head);
+}
+
+void* allocMemory(size_t size) {
+    if constexpr (kAllocatorPassesThrough) {
+        return std::malloc(size < kMinRequest ? kMinRequest : size);
+    } else {
+        return cachingAllocMemory(size);
+    }
+}
+
+void freeMemory(void* block) {
+    if constexpr (kAllocatorPassesThrough) {
+        std::free(block);
+    } else {
+        cachingFreeMemory(block);
+    }
 }
 
 MemoryCacheStats threadMemoryCacheStats() {

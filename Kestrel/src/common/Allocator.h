@@ -18,7 +18,25 @@ void* allocMemory(size_t size);
 // process with a message.
 void freeMemory(void* block);
 
-// The calling thread's cache, for diagnostics.
+// In the sanitizer builds allocMemory and freeMemory pass through to malloc and free:
+// the caching allocator's own mappings would hide every overrun of the layer's buffers
+// from the sanitizers. The caching allocator itself is always there, under these names,
+// for its own tests.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kAllocatorPassesThrough = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+inline constexpr bool kAllocatorPassesThrough = true;
+#else
+inline constexpr bool kAllocatorPassesThrough = false;
+#endif
+#else
+inline constexpr bool kAllocatorPassesThrough = false;
+#endif
+void* cachingAllocMemory(size_t size);
+void cachingFreeMemory(void* block);
+
+// The calling thread's cache of the caching allocator, for diagnostics.
 struct MemoryCacheStats {
     bool hasCache = false;
     uint64_t requests = 0;  // allocations the cache was asked for

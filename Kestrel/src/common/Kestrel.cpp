@@ -7,7 +7,12 @@
 #include "Kestrel/src/common/MutiLanguageSet.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/common/XmlFile.h"
+#include "Kestrel/src/net/Network.h"
+#include "Kestrel/src/net/WRHTTPRequest.h"
+#include "Kestrel/src/os/Accreditation.h"
 #include "Kestrel/src/os/TaskMan.h"
+#include "Kestrel/src/scene/SceneManager.h"
+#include "Kestrel/src/scene/TextureMan.h"
 #include "wren/base/Director.h"
 #include "wren/base/Scheduler.h"
 #include "wren/platform/GLView.h"
@@ -18,6 +23,8 @@ namespace {
 constexpr const char* kTag = "kestrel";
 constexpr const char* kViewName = "RealmsOfAshenVale";
 constexpr long kDefaultFps = 60;
+// A cancelled transfer notices within about a second; the exit waits a little longer.
+constexpr std::chrono::milliseconds kTransfersShutdownWait{3000};
 
 KestrelPrivate* s_instance = nullptr;
 
@@ -50,7 +57,9 @@ XEvent* EventQueue::pop() {
 // ---- KestrelPrivate ------------------------------------------------------------
 
 KestrelPrivate::KestrelPrivate()
-    : timeSystem_(new TimeSystem()), languageSet_(new MutiLanguageSet()), taskMan_(new TaskMan()) {}
+    : timeSystem_(new TimeSystem()), languageSet_(new MutiLanguageSet()), taskMan_(new TaskMan()) {
+    sceneManager_ = new SceneManager();
+}
 
 KestrelPrivate::~KestrelPrivate() = default;
 
@@ -85,6 +94,8 @@ bool KestrelPrivate::create(const std::string& configPath) {
     if (!folder) Logger::instance()->error(kTag, "no language folder in '%s'", configPath.c_str());
     languageSet_->setFolder(folder.value());
 
+    Network::instance()->init();
+
     timeSystem_->reset();
     timeSystem_->start();
     events_.reset();
@@ -99,6 +110,18 @@ void KestrelPrivate::destroy() {
         wren::Director::getInstance()->getScheduler()->unscheduleUpdate(static_cast<wren::Ref*>(this));
         scheduled_ = false;
     }
+    if (sceneManager_) {
+        sceneManager_->shutdown();
+        sceneManager_ = nullptr;
+    }
+    // The texture worker finishes what is queued and is waited for before the task
+    // manager goes.
+    TextureMan* textures = TextureMan::instance();
+    if (timeSystem_) timeSystem_->removeTimer(textures);
+    textures->stopWorkQueue();
+    Network::instance()->close();
+    // Every worker ends before libcurl is cleaned up, so the exit stays clean.
+    WRHTTPRequest::closeAll(kTransfersShutdownWait);
     if (timeSystem_) {
         timeSystem_->stop();
         timeSystem_ = nullptr;
@@ -106,6 +129,7 @@ void KestrelPrivate::destroy() {
     // Deleting the manager does not wait for threads still running.
     taskMan_ = nullptr;
     languageSet_ = nullptr;
+    Accreditation::shutdownAccreditations();
 }
 
 void KestrelPrivate::addUserEventListener(UserEventListener* listener) {
@@ -155,6 +179,7 @@ void Kestrel::destroy() {
     if (s_instance) {
         KestrelPrivate* instance = s_instance;
         instance->destroy();
+        TextureMan::instance()->clear();
         s_instance = nullptr;
         instance->release();
     }
@@ -164,6 +189,8 @@ void Kestrel::destroy() {
 bool Kestrel::isCreated() { return s_instance != nullptr; }
 
 KestrelPrivate* Kestrel::privateInstance() { return s_instance; }
+
+ISceneManager* Kestrel::sceneMgr() { return s_instance ? s_instance->sceneManager() : nullptr; }
 
 TimeSystem* Kestrel::timeSystem() { return s_instance ? s_instance->timeSystem() : nullptr; }
 

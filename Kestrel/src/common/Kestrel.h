@@ -11,6 +11,7 @@
 
 namespace kestrel {
 
+class ISceneManager;
 class MutiLanguageSet;
 class TaskMan;
 class TimeSystem;
@@ -106,6 +107,7 @@ public:
     void update(float dt);
 
     EventQueue& eventQueue() { return events_; }
+    ISceneManager* sceneManager() const { return sceneManager_.get(); }
     TimeSystem* timeSystem() const { return timeSystem_.get(); }
     MutiLanguageSet* languageSet() const { return languageSet_.get(); }
     TaskMan* taskMan() const { return taskMan_.get(); }
@@ -114,6 +116,7 @@ public:
 private:
     EventQueue events_;
     std::vector<UserEventListener*> listeners_;
+    ref_ptr<ISceneManager> sceneManager_;
     ref_ptr<TimeSystem> timeSystem_;
     ref_ptr<MutiLanguageSet> languageSet_;
     ref_ptr<TaskMan> taskMan_;
@@ -129,6 +132,7 @@ public:
     static void destroy();
     static bool isCreated();
 
+    static ISceneManager* sceneMgr();
     static TimeSystem* timeSystem();
     static TaskMan* taskMan();
     static MutiLanguageSet* languageSet();
@@ -148,6 +152,16 @@ public:
     static void removeUserEventListener(UserEventListener* listener);
 
     static KestrelPrivate* privateInstance();
+
+    // Device services (defined with the network facade).
+    // Hands an http or https URL to the system; anything else is refused (logged).
+    static void openUrl(const char* url);
+    // Empty where the device offers none.
+    static std::string getAdvertisingIndentifier();
+    // The Wi-Fi hardware address in lower case; "02:00:00:00:00:00" when unreadable.
+    static std::string getMacAddress();
+    // The busy spinner over the game view.
+    static void showActivityIndicator(bool show);
 };
 
 }  // namespace kestrel

@@ -14,6 +14,8 @@ struct Matrix3F {
     static const Matrix3F IDENTITY;
 
     constexpr Matrix3F() = default;
+    // `diagonal` on the diagonal, 0 elsewhere.
+    explicit constexpr Matrix3F(float diagonal) : m{diagonal, 0, 0, 0, diagonal, 0, 0, 0, diagonal} {}
     constexpr Matrix3F(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7,
                        float m8)
         : m{m0, m1, m2, m3, m4, m5, m6, m7, m8} {}

@@ -1,5 +1,7 @@
 #include "Kestrel/src/common/XmlFile.h"
 
+#include <sstream>
+
 #include "Kestrel/src/common/Allocator.h"
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/os/FileSystem.h"
@@ -27,20 +29,34 @@ bool XmlFile::load(const std::string& path) {
     return static_cast<bool>(result);
 }
 
-bool XmlFile::save(const std::string& path) {
-    // A second declaration would make the saved file ill-formed, so a document
-    // saved twice keeps only the newest one.
-    for (pugi::xml_node node = document_.first_child(); node;) {
+namespace {
+
+// A second declaration would make the saved file ill-formed, so a document saved
+// twice keeps only the newest one.
+void replaceDeclaration(pugi::xml_document& document) {
+    for (pugi::xml_node node = document.first_child(); node;) {
         pugi::xml_node next = node.next_sibling();
-        if (node.type() == pugi::node_declaration) document_.remove_child(node);
+        if (node.type() == pugi::node_declaration) document.remove_child(node);
         node = next;
     }
-    pugi::xml_node declaration = document_.prepend_child(pugi::node_declaration);
+    pugi::xml_node declaration = document.prepend_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "UTF-8";
+}
 
+}  // namespace
+
+bool XmlFile::save(const std::string& path) {
+    replaceDeclaration(document_);
     const std::string fullPath = FileSystem::instance()->fullPath(path);
     return document_.save_file(fullPath.c_str(), "\t", pugi::format_indent, pugi::encoding_auto);
+}
+
+std::string XmlFile::toString() {
+    replaceDeclaration(document_);
+    std::ostringstream out;
+    document_.save(out, "\t", pugi::format_indent, pugi::encoding_auto);
+    return out.str();
 }
 
 }  // namespace kestrel

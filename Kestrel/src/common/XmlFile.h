@@ -23,6 +23,8 @@ public:
     // Saves with a version 1.0, UTF-8 declaration, tab-indented, at the engine's
     // full path of `path` (an absolute path as it is).
     bool save(const std::string& path);
+    // The text `save` writes.
+    std::string toString();
 
     pugi::xml_document& document() { return document_; }
     const pugi::xml_document& document() const { return document_; }

@@ -63,21 +63,11 @@ bool XFile::open(const std::string& path, const char* mode) {
     md5_.clear();
     if (path.empty() || !mode) return false;
 
-    if (FILE* file = std::fopen(path.c_str(), mode)) {
-        // The C library opens folders for reading too; they are not files here.
-        struct stat info {};
-        if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-            std::fclose(file);
-            return false;
-        }
-        long size = -1;
-        if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-        if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-            std::fclose(file);
-            return false;
-        }
+    // Opened, measured and capped as the engine's own whole-file reads are.
+    int64_t fileLength = -1;
+    if (FILE* file = wren::FileUtils::openWholeFile(path, mode, fileLength)) {
         file_ = file;
-        length_ = static_cast<size_t>(size);
+        length_ = static_cast<size_t>(fileLength);
         path_ = path;
         if (length_ > wren::PackedFileHeader::kSize && !modeWrites(mode)) {
             uint8_t head[wren::PackedFileHeader::kSize];
@@ -87,7 +77,7 @@ bool XFile::open(const std::string& path, const char* mode) {
                 wren::PackedFileHeader header;
                 wren::readPackedFileHeader(head, sizeof head, header);
                 // Refuse before reading the whole file when the header cannot fit it.
-                if (header.storedSize > length_ - wren::PackedFileHeader::kSize) {
+                if (!wren::packedHeaderFits(header, length_ - wren::PackedFileHeader::kSize)) {
                     Logger::instance()->error(kTag, "packed file sizes disagree with the file: '%s'",
                                               path.c_str());
                     close();
@@ -136,28 +126,18 @@ bool XFile::open(const std::string& path, const char* mode) {
 bool XFile::openAsXFile(const uint8_t* buffer, size_t bufferLength, const wren::PackedFileHeader& header) {
     constexpr size_t kHeader = wren::PackedFileHeader::kSize;
     if (!buffer || bufferLength < kHeader) return false;
-    const size_t stored = header.storedSize;
-    const size_t unpacked = header.unpackedSize;
-    if (stored > unpacked || stored > bufferLength - kHeader ||
-        unpacked > static_cast<size_t>(wren::FileUtils::kMaxFileBytes)) {
-        Logger::instance()->error(kTag, "packed file refused: stored %zu, unpacked %zu, %zu bytes present",
-                                  stored, unpacked, bufferLength - kHeader);
+    if (!wren::packedHeaderFits(header, bufferLength - kHeader)) {
+        Logger::instance()->error(kTag, "packed file refused: stored %u, unpacked %u, %zu bytes present",
+                                  header.storedSize, header.unpackedSize, bufferLength - kHeader);
         return false;
     }
 
+    const size_t unpacked = header.unpackedSize;
     auto* out = static_cast<uint8_t*>(allocMemory(unpacked + 1));
     if (!out) return false;
-    const uint8_t* body = buffer + kHeader;
-    if (stored < unpacked) {
-        uLongf destLength = static_cast<uLongf>(unpacked);
-        const int result = uncompress(out, &destLength, body, static_cast<uLong>(stored));
-        // A stream that ends early would leave the tail of the buffer unwritten.
-        if (result != Z_OK || destLength != unpacked) {
-            freeMemory(out);
-            return false;
-        }
-    } else if (unpacked > 0) {
-        std::memcpy(out, body, unpacked);
+    if (!wren::unpackPackedBody(header, buffer + kHeader, out)) {
+        freeMemory(out);
+        return false;
     }
     out[unpacked] = 0;
 
@@ -172,14 +152,16 @@ bool XFile::openAsXFile(const uint8_t* buffer, size_t bufferLength, const wren::
 
 size_t XFile::read(void* buffer, size_t count, size_t size) {
     if (file_) return std::fread(buffer, size, count, file_);
-    if (!data_ || !buffer) return 0;
-    if (size != 0 && count > SIZE_MAX / size) return 0;
+    if (!data_ || !buffer || size == 0) return 0;
+    if (count > SIZE_MAX / size) return 0;
     const size_t wanted = count * size;
     const size_t remaining = position_ < length_ ? length_ - position_ : 0;
     const size_t n = wanted <= remaining ? wanted : remaining;
     if (n > 0) std::memcpy(buffer, data_ + position_, n);
     position_ += n;
-    return n;
+    // Whole elements, as the stdio side counts: `read(&h, sizeof h, 1) == 1` must mean
+    // the same for a packed file as for a plain one.
+    return n / size;
 }
 
 size_t XFile::write(const void* data, size_t length) {
@@ -270,7 +252,7 @@ std::string FileSystem::writablePathFor(const std::string& name) {
     const std::string cache = getCachePath();
     // A name that already is a path in the writable folder stays as it is.
     if (name.size() > cache.size() && name.compare(0, cache.size(), cache) == 0) return name;
-    return cache + name;
+    return wren::FileUtils::joinPath(cache, name);
 }
 
 ref_ptr<XFile> FileSystem::open(const std::string& name, const char* mode) {
@@ -283,7 +265,7 @@ ref_ptr<XFile> FileSystem::open(const std::string& name, const char* mode) {
         }
         return file->open(path, mode) ? file : nullptr;
     }
-    if (file->open(getCachePath() + name, mode)) return file;
+    if (file->open(wren::FileUtils::joinPath(getCachePath(), name), mode)) return file;
     if (file->open(fullPath(name), mode)) return file;
     if (file->open(name, mode)) return file;
     return nullptr;
@@ -329,9 +311,15 @@ bool FileSystem::removeDirectory(const char* path) {
     if (ec) return true;  // nothing there to remove
     bool allRemoved = true;
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::error_code removeError;
-        std::filesystem::remove_all(it->path(), removeError);
-        if (removeError) {
+        bool removed = true;
+        if (entryRemover_) {
+            removed = entryRemover_(it->path().string());
+        } else {
+            std::error_code removeError;
+            std::filesystem::remove_all(it->path(), removeError);
+            removed = !removeError;
+        }
+        if (!removed) {
             Logger::instance()->error(kTag, "remove failed: '%s'", it->path().c_str());
             allRemoved = false;
         }

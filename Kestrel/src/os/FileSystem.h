@@ -26,9 +26,9 @@ public:
     // header is unpacked whole into memory. When the C library cannot open it and
     // the mode only reads, the engine's file reader is asked for it.
     virtual bool open(const std::string& path, const char* mode);
-    // `count` elements of `size` bytes. Streamed: whole elements read. In memory:
-    // bytes copied; a short read copies what is left and leaves the position at
-    // the end.
+    // `count` elements of `size` bytes; the number of whole elements read, streamed
+    // or in memory alike. A short read delivers what is left and leaves the position
+    // at the end.
     virtual size_t read(void* buffer, size_t count, size_t size);
     // Streamed only; memory contents are read-only (0).
     virtual size_t write(const void* data, size_t length);
@@ -44,9 +44,8 @@ public:
 
     long tell() const;
     // Takes the contents of a packed file: `buffer` holds `bufferLength` bytes,
-    // starting with the header. Headers whose sizes disagree with the bytes present,
-    // or that promise more than the engine reads in one file, are refused before
-    // anything is allocated.
+    // starting with the header. Headers that wren::packedHeaderFits refuses are
+    // refused before anything is allocated.
     bool openAsXFile(const uint8_t* buffer, size_t bufferLength, const wren::PackedFileHeader& header);
 
     size_t length() const { return length_; }
@@ -101,6 +100,11 @@ public:
     // Removes everything inside the folder and keeps the folder. True when nothing
     // was left to remove (a missing folder included); false when a removal failed.
     bool removeDirectory(const char* path);
+    // What removeDirectory removes each entry with (the entry and all it holds; false
+    // when that failed). Tests put their own in to make a removal fail, which file
+    // permissions cannot do for the superuser; null puts the real one back.
+    using EntryRemover = bool (*)(const std::string& path);
+    void setEntryRemover(EntryRemover remover) { entryRemover_ = remover; }
     // Creates every missing folder of the path, which is taken as absolute.
     bool createDirectory(const std::string& path);
     int removeFile(const std::string& path);
@@ -122,6 +126,7 @@ private:
     std::string writablePathFor(const std::string& name);
 
     std::vector<ref_ptr<IArchive>> archives_;
+    EntryRemover entryRemover_ = nullptr;
     std::mutex cachePathMutex_;
     std::string cachePath_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,8 @@ TEST(CommandLine, DefaultDataIsTheSourceTreesSampleFolderWhenPresent) {
     const std::string dir = CommandLine::defaultDataDirectory();
     EXPECT_FALSE(dir.empty());
     EXPECT_EQ(dir.substr(dir.size() - 6), "assets");
+    // Wherever the program runs from, the sample data is there.
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/datafiles/xapp.cfg")) << dir;
 }
 
 }  // namespace

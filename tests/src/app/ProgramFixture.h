@@ -50,8 +50,13 @@ inline bool readPNG(const std::string& path, Picture& out) {
 
 // The shared test context also keeps the GL driver loaded for the whole process:
 // were it unloaded when a run's own context goes, the leak checker could no longer
-// tell the driver's lifetime allocations from ours.
-inline bool canDraw() { return wren::test::HeadlessGL::context() != nullptr; }
+// tell the driver's lifetime allocations from ours. Where drawing is required
+// (SKYFORT_REQUIRE_GL) a missing context fails the test here instead of letting it skip.
+inline bool canDraw() {
+    if (wren::test::HeadlessGL::context()) return true;
+    wren::test::failIfGLRequired("no headless OpenGL ES 2 context on this machine");
+    return false;
+}
 
 // The clear colour of an empty screen, as the screenshot stores it.
 inline std::array<uint8_t, 4> clearColour() {
@@ -61,10 +66,13 @@ inline std::array<uint8_t, 4> clearColour() {
 }
 
 // Runs `skyfort --headless --scene NAME --frames N --screenshot FILE` in this process
-// and reads the screenshot back. `errors` receives what the program reported.
+// over the program's sample data and reads the screenshot back. `errors` receives what
+// the program reported.
 inline bool runScene(const std::string& scene, int frames, const std::string& screenshot, Picture& picture,
                      std::string& errors) {
     CommandLineOptions options;
+    // Named outright: test programs run from folders where the default is not found.
+    options.dataDir = SKYFORT_SOURCE_DIR "/assets";
     options.display = CommandLineOptions::Display::Headless;
     options.scene = scene;
     options.frames = frames;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
 #include "tests/wren/actions/ActionProbe.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionManager.h"
@@ -186,6 +190,77 @@ TEST_F(PropertyActionTest, FadesTruncateAndReverseToTheStartOpacity) {
     FadeIn* in = FadeIn::create(1);
     EXPECT_EQ(in->getReverseAction(), nullptr);
     EXPECT_EQ(in->clone()->getToOpacity(), 255);
+}
+
+TEST_F(PropertyActionTest, ColourActionsStopAtTheEndsOfAChannelWhenAnEasingOvershoots) {
+    // Back and elastic easings carry the progress past 0 and 1; a channel must then
+    // stay at 0 or 255, not wrap round (255 x 1.1 would show 24: a one-frame flash).
+    FadeTo* fade = FadeTo::create(1, 255);
+    node_->setOpacity(0);
+    fade->startWithTarget(node_);
+    fade->update(1.1f);
+    EXPECT_EQ(node_->getOpacity(), 255);
+    fade->update(-0.1f);
+    EXPECT_EQ(node_->getOpacity(), 0);
+    TintTo* tint = TintTo::create(1, 255, 0, 128);
+    node_->setColor(Color3B(0, 255, 128));
+    tint->startWithTarget(node_);
+    tint->update(1.1f);
+    EXPECT_EQ(node_->getColor(), Color3B(255, 0, 128));
+    tint->update(-0.1f);
+    EXPECT_EQ(node_->getColor(), Color3B(0, 255, 128));
+
+    using Ease = ActionInterval* (*)(ActionInterval*);
+    const struct {
+        const char* name;
+        Ease ease;
+    } easings[] = {
+        {"back in", [](ActionInterval* a) -> ActionInterval* { return EaseBackIn::create(a); }},
+        {"back out", [](ActionInterval* a) -> ActionInterval* { return EaseBackOut::create(a); }},
+        {"back in-out", [](ActionInterval* a) -> ActionInterval* { return EaseBackInOut::create(a); }},
+        {"elastic in", [](ActionInterval* a) -> ActionInterval* { return EaseElasticIn::create(a); }},
+        {"elastic out", [](ActionInterval* a) -> ActionInterval* { return EaseElasticOut::create(a); }},
+        {"elastic in-out", [](ActionInterval* a) -> ActionInterval* { return EaseElasticInOut::create(a); }},
+    };
+    using Channels = std::array<int, 4>;
+    const struct {
+        const char* name;
+        Channels from, to;
+        ActionInterval* (*make)();
+    } colourActions[] = {
+        {"fade in", {0, 0, 0, 0}, {0, 0, 0, 255}, []() -> ActionInterval* { return FadeIn::create(1); }},
+        {"fade out", {0, 0, 0, 255}, {0, 0, 0, 0}, []() -> ActionInterval* { return FadeOut::create(1); }},
+        {"fade to", {0, 0, 0, 10}, {0, 0, 0, 250}, []() -> ActionInterval* { return FadeTo::create(1, 250); }},
+        {"tint to", {0, 255, 128, 255}, {255, 0, 128, 255},
+         []() -> ActionInterval* { return TintTo::create(1, 255, 0, 128); }},
+    };
+    auto channels = [this] {
+        const Color3B c = node_->getColor();
+        return Channels{c.r, c.g, c.b, node_->getOpacity()};
+    };
+    for (const auto& easing : easings) {
+        for (const auto& colour : colourActions) {
+            SCOPED_TRACE(testing::Message() << colour.name << " eased " << easing.name);
+            node_->setColor(Color3B(uint8_t(colour.from[0]), uint8_t(colour.from[1]), uint8_t(colour.from[2])));
+            node_->setOpacity(uint8_t(colour.from[3]));
+            manager_->addAction(easing.ease(colour.make()), node_, false);
+            manager_->update(0);
+            Channels last = channels();
+            int largestStep = 0;
+            // A few frames past the end, so that the action surely finishes.
+            for (int frame = 0; frame < 210; ++frame) {
+                manager_->update(0.005f);
+                const Channels now = channels();
+                for (size_t i = 0; i < 4; ++i) largestStep = std::max(largestStep, std::abs(now[i] - last[i]));
+                last = now;
+            }
+            // The steepest easing moves a channel about 30 a frame here; wrapping round
+            // jumps by far more.
+            EXPECT_LT(largestStep, 100);
+            EXPECT_EQ(last, colour.to);
+            EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(node_), 0);
+        }
+    }
 }
 
 TEST_F(PropertyActionTest, TintToTruncatesEachChannel) {

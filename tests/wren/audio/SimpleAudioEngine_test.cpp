@@ -38,6 +38,11 @@ protected:
 
 TEST_F(SimpleAudioEngineTest, VolumesAreClampedToZeroToOne) {
     SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    audio->playEffect(hit_.c_str(), true);
+    ALCdevice* device = platform()->soundEngine()->openALDevice();
+    wren::test::render(device, 4096);
+    const double full = wren::test::rms(wren::test::render(device, 8192), 0);
+    ASSERT_GT(full, 0.1);
     const struct {
         float set, effects, music;
     } cases[] = {{1.7f, 1.0f, 1.0f}, {-0.3f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.25f}};
@@ -47,6 +52,8 @@ TEST_F(SimpleAudioEngineTest, VolumesAreClampedToZeroToOne) {
         audio->setBackgroundMusicVolume(c.set);
         EXPECT_FLOAT_EQ(audio->getEffectsVolume(), c.effects);
         EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), c.music);
+        wren::test::render(device, 4096);
+        EXPECT_NEAR(wren::test::rms(wren::test::render(device, 8192), 0) / full, c.effects, 0.02);
     }
 }
 

@@ -173,6 +173,36 @@ TEST_F(WAAudioManagerTest, TheModeChoosesTheCategoryAndWhetherMusicPlays) {
     }
 }
 
+TEST_F(WAAudioManagerTest, ALoopCountPlaysTheTrackOneTimeMore) {
+    const std::string shortTrack = dir_.file("short.wav");
+    ASSERT_TRUE(test::writeRamp(shortTrack, 5000));
+    WALongAudioSource* channel = manager_->audioSourceLoad(shortTrack, 1);
+    channel->setNumberOfLoops(2);
+    channel->play();
+    std::vector<long> heard;
+    for (int i = 0; i < 40 && channel->isPlaying(); ++i) {
+        const std::vector<long> part = rampFrames(play(kStep));
+        heard.insert(heard.end(), part.begin(), part.end());
+    }
+    EXPECT_FALSE(channel->isPlaying());
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 4000), 3);
+    EXPECT_NEAR(static_cast<double>(heard.size()), 15000.0, 300.0);
+
+    // A track short enough to be decoded whole when loaded still loops when asked to.
+    const std::string jingle = dir_.file("jingle.wav");
+    ASSERT_TRUE(test::writeRamp(jingle, 3000));
+    manager_->playBackgroundMusic(jingle, true);
+    const std::vector<long> looped = rampFrames(play(20000));
+    EXPECT_TRUE(manager_->isBackgroundMusicPlaying());
+    EXPECT_GE(std::count(looped.begin(), looped.end(), 2000), 6);
+}
+
+TEST_F(WAAudioManagerTest, NoOutputRouteCountsAsMuted) {
+    EXPECT_FALSE(manager_->isDeviceMuted());
+    AudioSession::sharedInstance()->setAudioRoute("");
+    EXPECT_TRUE(manager_->isDeviceMuted());
+}
+
 TEST_F(WAAudioManagerTest, MusicStaysSilentWhileAnotherProgramPlays) {
     AudioSession::sharedInstance()->setOtherAudioPlaying(true);
     for (int mode : {2, 7}) {

@@ -243,7 +243,8 @@ TEST_F(WASoundEngineTest, MasterGainSurvivesMute) {
 }
 
 // What the listener hears, rendered: two plays of one buffer add up, the master
-// gain scales them, mute silences them and unmute brings the gain back.
+// gain scales them, and mute silences them without losing the gain, even one set
+// while muted.
 TEST_F(WASoundEngineTest, RenderedLevelsFollowPlaysGainAndMute) {
     ASSERT_TRUE(loadTone(0));
     ASSERT_NE(engine_->playSound(0, 0, 1, 0, 1, true), kWASourceNone);
@@ -257,15 +258,26 @@ TEST_F(WASoundEngineTest, RenderedLevelsFollowPlaysGainAndMute) {
     EXPECT_NEAR(test::rms(render(), 0) / one, 2.0, 0.02);
     engine_->stopSound(b);
     render();
-    engine_->setMasterGain(0.5f);
-    render();
-    EXPECT_NEAR(test::rms(render(), 0) / one, 0.5, 0.02);
-    engine_->setMute(true);
-    render();
-    EXPECT_LT(test::rms(render(), 0), 1e-6);
-    engine_->setMute(false);
-    render();
-    EXPECT_NEAR(test::rms(render(), 0) / one, 0.5, 0.02);
+
+    // Each step: what is done, then the level heard relative to one sound at gain 1.
+    const struct {
+        const char* step;
+        void (*apply)(WASoundEngine*);
+        double level;
+    } steps[] = {
+        {"gain 0.8", [](WASoundEngine* e) { e->setMasterGain(0.8f); }, 0.8},
+        {"muted", [](WASoundEngine* e) { e->setMute(true); }, 0.0},
+        {"unmuted", [](WASoundEngine* e) { e->setMute(false); }, 0.8},
+        {"muted again", [](WASoundEngine* e) { e->setMute(true); }, 0.0},
+        {"gain 0.5 while muted", [](WASoundEngine* e) { e->setMasterGain(0.5f); }, 0.0},
+        {"unmuted at the new gain", [](WASoundEngine* e) { e->setMute(false); }, 0.5},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.apply(engine_);
+        render();
+        EXPECT_NEAR(test::rms(render(), 0) / one, s.level, 0.02);
+    }
     // Pan is the source's x: hard left leaves the right channel (nearly) silent.
     engine_->stopAllSounds();
     engine_->playSound(0, 0, 1, -1.0f, 1, true);

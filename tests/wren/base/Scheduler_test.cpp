@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AllocationWatch.h"
+
 namespace wren {
 namespace {
 
@@ -494,13 +496,23 @@ TEST_F(SchedulerTest, NullTargetsAreNotRegistered) {
 }
 
 TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesItsTimers) {
+    // Released with a timer and a per-frame entry still registered, the scheduler gives
+    // back all it allocated for them; counted, as the thread build has no leak checker.
     Probe* p = probe("p");
-    scheduler_->schedule(kA, p, 0.0f, false);
+    journal_.calls.reserve(8);
+    scheduler_->schedule(kA, p, 0.0f, false);  // anything made once, on first use
     scheduler_->scheduleUpdate(p, 0, false);
-    tick(0.1f);
-    // The fixture releases the scheduler with both still registered; the leak
-    // checker reports any timer or entry left behind.
-    SUCCEED();
+    tick(0.1f, 2);
+    scheduler_->unscheduleAll();
+    const size_t before = test::AllocationWatch::liveBytes();
+    auto* scheduler = new Scheduler;
+    scheduler->schedule(kA, p, 0.0f, false);
+    scheduler->scheduleUpdate(p, 0, false);
+    scheduler->update(0.1f);
+    scheduler->update(0.1f);
+    EXPECT_GT(test::AllocationWatch::liveBytes(), before);
+    scheduler->release();
+    EXPECT_EQ(test::AllocationWatch::liveBytes(), before);
 }
 
 // ---------------------------------------------------------------------------

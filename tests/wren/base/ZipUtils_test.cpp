@@ -50,10 +50,10 @@ TEST(ZipUtilsTest, RecognisesContainersByTheirFirstBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ZipUtils::isGZipBuffer(c.bytes.data(), int64_t(c.bytes.size())), c.gzip);
-        EXPECT_EQ(ZipUtils::isCCZBuffer(c.bytes.data(), int64_t(c.bytes.size())), c.wrz);
+        EXPECT_EQ(ZipUtils::isWRZBuffer(c.bytes.data(), int64_t(c.bytes.size())), c.wrz);
     }
     EXPECT_FALSE(ZipUtils::isGZipBuffer(nullptr, 2));
-    EXPECT_FALSE(ZipUtils::isCCZBuffer(nullptr, 16));
+    EXPECT_FALSE(ZipUtils::isWRZBuffer(nullptr, 16));
 }
 
 TEST(ZipUtilsTest, WrzRoundTripAndRefusedHeaders) {
@@ -81,7 +81,7 @@ TEST(ZipUtilsTest, WrzRoundTripAndRefusedHeaders) {
         SCOPED_TRACE(c.name);
         Owned out;
         out.p = reinterpret_cast<unsigned char*>(1);  // must be cleared on failure
-        const int32_t n = ZipUtils::inflateCCZBuffer(c.container.data(), int64_t(c.container.size()), &out.p);
+        const int32_t n = ZipUtils::inflateWRZBuffer(c.container.data(), int64_t(c.container.size()), &out.p);
         if (c.ok) {
             ASSERT_EQ(n, int32_t(payload.size()));
             ASSERT_NE(out.p, nullptr);

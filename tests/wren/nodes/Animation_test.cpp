@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tests/wren/nodes/SpriteSheetFixture.h"
@@ -171,6 +173,19 @@ TEST_F(AnimationTest, RestoreOriginalFramePutsTheFrameBackOnStop) {
         EXPECT_FALSE(manager_->hasEntryFor(sprite));
         EXPECT_EQ(shown(sprite), restore ? 3 : 1);
     }
+}
+
+TEST_F(AnimationTest, AnimateOnANodeThatIsNoSpriteShowsNothingAndLogsOnce) {
+    Node* node = Node::create();
+    Animation* animation = Animation::createWithSpriteFrames(frames_, 0.1f, 2);
+    animation->setRestoreOriginalFrame(true);
+    testing::internal::CaptureStdout();
+    manager_->addAction(Animate::create(animation), node, false);
+    for (int i = 0; i < 10; ++i) manager_->update(0.1f);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(manager_->hasEntryFor(node));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("not a sprite"), std::string::npos) << out;
 }
 
 TEST_F(AnimationTest, ZeroDurationShowsNothingAndReversePlaysBackwards) {

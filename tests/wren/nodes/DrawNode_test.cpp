@@ -1,4 +1,5 @@
 #include "wren/nodes/DrawNode.h"
+#include "wren/nodes/DrawPrimitives.h"
 
 #include <gtest/gtest.h>
 

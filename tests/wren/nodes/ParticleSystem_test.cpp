@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/EmbeddedData.h"
 #include "wren/base/Ref.h"
 #include "wren/base/Value.h"
 
@@ -275,6 +277,8 @@ TEST_F(ParticleSystemTest, FilesThatCannotBeUsedAreRefused) {
         {"an empty pool is inert, not wrong", "maxParticles", Value(0), true},
         {"undecodable embedded data", "textureImageData", Value("!!!!"), false},
         {"embedded data that does not inflate", "textureImageData", Value("aGVsbG8gd29ybGQ="), false},
+        {"embedded data inflating past any texture", "textureImageData",
+         Value(skyfort::embedded::base64(skyfort::embedded::gzip(std::string(17 << 20, '\0')))), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

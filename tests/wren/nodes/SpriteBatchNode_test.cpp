@@ -65,6 +65,37 @@ TEST_F(SpriteBatchNodeTest, ChildrenAreDrawnInZOrderWithOneCall) {
     EXPECT_EQ(rgbaAt(96, 106), (Color{255, 0, 255, 255}));  // flip shows above the rotated frame's 8 rows
 }
 
+TEST_F(SpriteBatchNodeTest, RestackingAChildReordersTheAtlasWhicheverWayItIsAsked) {
+    // The atlas order is the drawing order, so both ways of giving a child a new z
+    // must restack it at the next visit.
+    struct Case {
+        const char* how;
+        void (*restack)(SpriteBatchNode* batch, Sprite* child, int z);
+    } cases[] = {
+        {"batch->reorderChild", [](SpriteBatchNode* batch, Sprite* child, int z) { batch->reorderChild(child, z); }},
+        {"child->setLocalZOrder", [](SpriteBatchNode*, Sprite* child, int z) { child->setLocalZOrder(z); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture_, 0);
+        Sprite* a = frameSprite("red");
+        Sprite* b = frameSprite("flip");
+        Sprite* d = frameSprite("rot");
+        for (Sprite* s : {a, b, d}) s->setPosition(Vec2(100, 100));
+        batch->addChild(a, 0);
+        batch->addChild(b, 1);
+        batch->addChild(d, 2);
+        render(batch);
+        EXPECT_EQ(rgbaAt(96, 100), (Color{0, 255, 0, 255}));  // the rotated frame (z 2) on top
+
+        c.restack(batch, a, 5);
+        render(batch);
+        EXPECT_EQ(atlasOrderZ(batch), (std::vector<int>{1, 2, 5}));
+        EXPECT_EQ(batch->getDescendants().back(), a);
+        EXPECT_EQ(rgbaAt(96, 100), (Color{255, 0, 0, 255}));
+    }
+}
+
 TEST_F(SpriteBatchNodeTest, SpriteIsPlacedBetweenItsNegativeAndOtherChildren) {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture_, 0);
     Sprite* parent = frameSprite("red");

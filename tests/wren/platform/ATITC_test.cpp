@@ -65,13 +65,33 @@ TEST(ATITCTest, AlphaVariantsTakeAlphaFromTheAlphaBlock) {
     EXPECT_EQ(texelBytes(out, 4, 3, 3), (RGBA{0, 0, 248, 10}));
 }
 
-TEST(ATITCTest, WholeBlocksOnly) {
-    const Bytes b = colourBlock(0x7C00, 0x001F, 0);
-    std::vector<uint32_t> out(6, 0);
-    atitcDecode(b.data(), out.data(), 3, 2, ATITCDecodeFlag::ATC_RGB);
-    EXPECT_EQ(out, std::vector<uint32_t>(6, 0));
+TEST(ATITCTest, RowsHoldPartialBlocksAtTheirEnds) {
+    // Four blocks of one colour each, as a 5 x 5 level stores them: two across (the
+    // second covering one column), two down (the second covering one row).
+    const uint16_t colours[] = {0x7C00, 0x001F, 0x03E0, 0x7FFF};
+    Bytes blocks;
+    std::vector<uint32_t> alone(4);
+    for (int i = 0; i < 4; ++i) {
+        const Bytes block = colourBlock(colours[i], 0x0000, 0);
+        std::vector<uint32_t> texels(16, 0);
+        atitcDecode(block.data(), texels.data(), 4, 4, ATITCDecodeFlag::ATC_RGB);
+        alone[size_t(i)] = texels[0];
+        test::append(blocks, block);
+    }
+    std::vector<uint32_t> out(25, 0);
+    atitcDecode(blocks.data(), out.data(), 5, 5, ATITCDecodeFlag::ATC_RGB);
+    const struct {
+        int x, y, block;
+    } texels[] = {{0, 0, 0}, {3, 3, 0}, {4, 0, 1}, {4, 3, 1}, {0, 4, 2}, {3, 4, 2}, {4, 4, 3}};
+    for (const auto& t : texels) EXPECT_EQ(out[size_t(t.y * 5 + t.x)], alone[size_t(t.block)]) << t.x << ", " << t.y;
+
+    // A level under 4 texels is one partial block.
+    std::vector<uint32_t> small(6, 0);
+    atitcDecode(blocks.data(), small.data(), 3, 2, ATITCDecodeFlag::ATC_RGB);
+    EXPECT_EQ(small, std::vector<uint32_t>(6, alone[0]));
     EXPECT_EQ(atitcEncodedDataSize(8, 8, ATITCDecodeFlag::ATC_RGB), 32u);
     EXPECT_EQ(atitcEncodedDataSize(8, 8, ATITCDecodeFlag::ATC_EXPLICIT_ALPHA), 64u);
+    EXPECT_EQ(atitcEncodedDataSize(17, 9, ATITCDecodeFlag::ATC_RGB), 5u * 3 * 8);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AllocationWatch.h"
 #include "tests/wren/platform/FileUtilsFixture.h"
 #include "wren/base/__Dictionary.h"
 #include "wren/base/__String.h"
@@ -294,15 +295,22 @@ TEST_F(FileUtilsTest, ZipEntriesAreReadByExactName) {
 }
 
 TEST_F(FileUtilsTest, ZipEntrySizesAreCheckedBeforeTheyAreTrusted) {
+    // A few dozen deflated bytes cannot hold 200 MiB: such entries (found by fuzzing)
+    // are refused before anything of that size is allocated.
     const std::string content(5000, 'q');
-    for (uint32_t claimed : {uint32_t(20000), uint32_t(100), uint32_t(0xFFFFFFF0u)}) {
+    test::AllocationWatch::available();
+    for (uint32_t claimed : {uint32_t(20000), uint32_t(100), uint32_t(200u << 20), uint32_t(0xFFFFFFF0u)}) {
         const std::string zipPath = dir_.file("bad" + std::to_string(claimed) + ".zip");
         ASSERT_TRUE(writeZip(zipPath, {{"entry", content}}));
         patchUncompressedSizes(zipPath, claimed);
         ssize_t size = 99;
+        test::AllocationWatch::reset();
         unsigned char* buffer = files_->getFileDataFromZip(zipPath, "entry", &size);
         EXPECT_EQ(buffer, nullptr) << claimed;
         EXPECT_EQ(size, 0);
+        if (test::AllocationWatch::available()) {
+            EXPECT_LT(test::AllocationWatch::largest(), size_t(1) << 20);
+        }
         std::free(buffer);
     }
 }

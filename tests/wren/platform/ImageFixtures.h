@@ -1,8 +1,9 @@
 #pragma once
 
-// Builders for the image and container bytes the decoding tests feed in: PNGs written
-// with libpng, gzip / zlib / WRZ wrappers written with zlib, packed texture records,
-// compressed-texture blocks and little-endian header fields.
+// Builders for the image and container bytes the decoding tests and the image fuzz
+// target feed in: PNGs written with libpng, gzip / zlib / WRZ wrappers written with
+// zlib, packed texture records, the headers of every image kind, compressed-texture
+// blocks and little-endian header fields.
 
 #include <png.h>
 #include <zlib.h>
@@ -184,6 +185,85 @@ inline Bytes packedFile(const Bytes& body, bool compress) {
     putText(out, 12, "0123456789abcdef0123456789abcdef");
     append(out, stored);
     return out;
+}
+
+// Image files of each kind, their header fields as given and the rest zero.
+inline Bytes pvr2(uint32_t width, uint32_t height, uint32_t pixelType, const Bytes& texels,
+                  uint32_t dataLength = 0xFFFFFFFF) {
+    Bytes b(52, 0);
+    putLE32(b, 0, 52);
+    putLE32(b, 4, height);
+    putLE32(b, 8, width);
+    putLE32(b, 16, pixelType);
+    putLE32(b, 20, dataLength == 0xFFFFFFFF ? uint32_t(texels.size()) : dataLength);
+    putText(b, 44, "PVR!");
+    append(b, texels);
+    return b;
+}
+
+inline constexpr uint64_t kPvr3RGBA8888 = 0x0808080861626772ULL;
+
+inline Bytes pvr3(uint32_t width, uint32_t height, uint64_t pixelFormat, uint32_t mipmaps, const Bytes& texels,
+                  uint32_t flags = 0, uint32_t metadataLength = 8) {
+    Bytes b(52, 0);
+    putLE32(b, 0, 0x03525650);
+    putLE32(b, 4, flags);
+    putLE64(b, 8, pixelFormat);
+    putLE32(b, 24, height);
+    putLE32(b, 28, width);
+    putLE32(b, 44, mipmaps);
+    putLE32(b, 48, metadataLength);
+    b.resize(b.size() + 8, 0xAB);  // metadata actually present
+    append(b, texels);
+    return b;
+}
+
+inline Bytes pkm(uint32_t width, uint32_t height, const Bytes& blocks) {
+    Bytes b = pkmHeader((width + 3) & ~3u, (height + 3) & ~3u, width, height);
+    append(b, blocks);
+    return b;
+}
+
+inline Bytes dds(uint32_t width, uint32_t height, uint32_t mipmaps, const char* fourCC, const Bytes& levels) {
+    Bytes b(128, 0);
+    putText(b, 0, "DDS ");
+    putLE32(b, 4, 124);
+    putLE32(b, 12, height);
+    putLE32(b, 16, width);
+    putLE32(b, 28, mipmaps);
+    putText(b, 84, fourCC);
+    append(b, levels);
+    return b;
+}
+
+inline Bytes ktx(uint32_t width, uint32_t height, uint32_t internalFormat, const std::vector<Bytes>& levels,
+                 uint32_t keyValueLength = 4) {
+    Bytes b(64, 0);
+    const unsigned char id[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
+    std::memcpy(b.data(), id, 12);
+    putLE32(b, 12, 0x04030201);
+    putLE32(b, 28, internalFormat);
+    putLE32(b, 36, width);
+    putLE32(b, 40, height);
+    putLE32(b, 56, uint32_t(levels.size()));
+    putLE32(b, 60, keyValueLength);
+    b.resize(b.size() + 4, 0);  // the key/value data
+    for (const auto& level : levels) {
+        const size_t at = b.size();
+        putLE32(b, at, uint32_t(level.size()));
+        append(b, level);
+    }
+    return b;
+}
+
+inline Bytes tga(uint8_t type, uint8_t bpp, uint16_t w, uint16_t h, const Bytes& pixels) {
+    Bytes b(18, 0);
+    b[2] = type;
+    putLE16(b, 12, w);
+    putLE16(b, 14, h);
+    b[16] = bpp;
+    append(b, pixels);
+    return b;
 }
 
 }  // namespace wren::test

@@ -1,5 +1,6 @@
 #include "wren/platform/Image.h"
 
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/TempDir.h"
 #include "tests/wren/platform/ImageFixtures.h"
 #include "wren/base/Configuration.h"
@@ -12,6 +13,13 @@ namespace wren {
 namespace {
 
 using test::Bytes;
+using test::dds;
+using test::kPvr3RGBA8888;
+using test::ktx;
+using test::pkm;
+using test::pvr2;
+using test::pvr3;
+using test::tga;
 using PF = Texture2D::PixelFormat;
 using Capability = Configuration::Capability;
 
@@ -43,93 +51,6 @@ struct ImageRef {
 };
 
 Bytes bytesOf(const Image& image) { return Bytes(image.getData(), image.getData() + image.getDataLen()); }
-
-// ---- fixtures ----------------------------------------------------------------------
-
-Bytes pvr2(uint32_t width, uint32_t height, uint32_t pixelType, const Bytes& texels, uint32_t dataLength = 0xFFFFFFFF) {
-    Bytes b(52, 0);
-    test::putLE32(b, 0, 52);
-    test::putLE32(b, 4, height);
-    test::putLE32(b, 8, width);
-    test::putLE32(b, 16, pixelType);
-    test::putLE32(b, 20, dataLength == 0xFFFFFFFF ? uint32_t(texels.size()) : dataLength);
-    test::putText(b, 44, "PVR!");
-    test::append(b, texels);
-    return b;
-}
-
-constexpr uint64_t kPvr3RGBA8888 = 0x0808080861626772ULL;
-
-Bytes pvr3(uint32_t width, uint32_t height, uint64_t pixelFormat, uint32_t mipmaps, const Bytes& texels,
-           uint32_t flags = 0, uint32_t metadataLength = 8) {
-    Bytes b(52, 0);
-    test::putLE32(b, 0, 0x03525650);
-    test::putLE32(b, 4, flags);
-    test::putLE64(b, 8, pixelFormat);
-    test::putLE32(b, 24, height);
-    test::putLE32(b, 28, width);
-    test::putLE32(b, 44, mipmaps);
-    test::putLE32(b, 48, metadataLength);
-    b.resize(b.size() + 8, 0xAB);  // metadata actually present
-    test::append(b, texels);
-    return b;
-}
-
-Bytes pkm(uint32_t width, uint32_t height, const Bytes& blocks) {
-    Bytes b = test::pkmHeader((width + 3) & ~3u, (height + 3) & ~3u, width, height);
-    test::append(b, blocks);
-    return b;
-}
-
-Bytes dds(uint32_t width, uint32_t height, uint32_t mipmaps, const char* fourCC, const Bytes& levels) {
-    Bytes b(128, 0);
-    test::putText(b, 0, "DDS ");
-    test::putLE32(b, 4, 124);
-    test::putLE32(b, 12, height);
-    test::putLE32(b, 16, width);
-    test::putLE32(b, 28, mipmaps);
-    test::putText(b, 84, fourCC);
-    test::append(b, levels);
-    return b;
-}
-
-Bytes ktx(uint32_t width, uint32_t height, uint32_t internalFormat, const std::vector<Bytes>& levels,
-          uint32_t keyValueLength = 4) {
-    Bytes b(64, 0);
-    const unsigned char id[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
-    std::memcpy(b.data(), id, 12);
-    test::putLE32(b, 12, 0x04030201);
-    test::putLE32(b, 28, internalFormat);
-    test::putLE32(b, 36, width);
-    test::putLE32(b, 40, height);
-    test::putLE32(b, 56, uint32_t(levels.size()));
-    test::putLE32(b, 60, keyValueLength);
-    b.resize(b.size() + 4, 0);  // the key/value data
-    for (const auto& level : levels) {
-        const size_t at = b.size();
-        test::putLE32(b, at, uint32_t(level.size()));
-        test::append(b, level);
-    }
-    return b;
-}
-
-Bytes dxt1Block(uint16_t c0, uint16_t c1, uint32_t indices) {
-    Bytes b;
-    test::putLE16(b, 0, c0);
-    test::putLE16(b, 2, c1);
-    test::putLE32(b, 4, indices);
-    return b;
-}
-
-Bytes tga(uint8_t type, uint8_t bpp, uint16_t w, uint16_t h, const Bytes& pixels) {
-    Bytes b(18, 0);
-    b[2] = type;
-    test::putLE16(b, 12, w);
-    test::putLE16(b, 14, h);
-    b[16] = bpp;
-    test::append(b, pixels);
-    return b;
-}
 
 // A 2 x 1 RGBA PNG: one half-transparent pixel and one opaque one.
 Bytes halfTransparentPng() { return test::makeRgbaPng(2, 1, {200, 100, 50, 128, 10, 20, 30, 255}); }
@@ -476,9 +397,9 @@ TEST(ImageTest, PkmAlwaysDecodesToRgb888) {
 TEST(ImageTest, DdsDecodedInSoftwareLevelByLevel) {
     ScopedCapability noS3tc(Capability::S3TC, false);
     // 4 x 4, 2 x 2, 1 x 1: one DXT1 block each.
-    Bytes levels = dxt1Block(0xF800, 0x0000, 0);
-    test::append(levels, dxt1Block(0x07E0, 0x0000, 0));
-    test::append(levels, dxt1Block(0x001F, 0x0000, 0));
+    Bytes levels = test::colourBlock(0xF800, 0x0000, 0);
+    test::append(levels, test::colourBlock(0x07E0, 0x0000, 0));
+    test::append(levels, test::colourBlock(0x001F, 0x0000, 0));
     struct Case {
         const char* name;
         uint32_t count;
@@ -501,9 +422,9 @@ TEST(ImageTest, DdsDecodedInSoftwareLevelByLevel) {
         const unsigned char* first = image->getMipmaps()[0].address;
         EXPECT_EQ(Bytes(first, first + 4), (Bytes{248, 0, 0, 255}));
         if (c.levels > 1) {
-            // Levels under 4 x 4 stay zero.
+            // Levels under 4 x 4 are one partial block each.
             const unsigned char* second = image->getMipmaps()[1].address;
-            EXPECT_EQ(Bytes(second, second + 16), Bytes(16, 0));
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(Bytes(second + 4 * i, second + 4 * i + 4), (Bytes{0, 255, 0, 255}));
         }
     }
 }
@@ -524,7 +445,7 @@ TEST(ImageTest, DdsKeptCompressedWhenTheDeviceSamplesIt) {
 
 TEST(ImageTest, DdsRefusals) {
     ScopedCapability noS3tc(Capability::S3TC, false);
-    const Bytes block = dxt1Block(0xF800, 0, 0);
+    const Bytes block = test::colourBlock(0xF800, 0, 0);
     struct Case {
         const char* name;
         Bytes file;
@@ -545,7 +466,7 @@ TEST(ImageTest, DdsRefusals) {
 }
 
 TEST(ImageTest, KtxAtcInSoftwareAndForTheDevice) {
-    const Bytes block = dxt1Block(0x7C00, 0x001F, 0);
+    const Bytes block = test::colourBlock(0x7C00, 0x001F, 0);
     {
         ScopedCapability noAtc(Capability::ATITC, false);
         ImageRef image;
@@ -695,6 +616,44 @@ TEST(ImageTest, EveryTruncationFailsCleanly) {
             }
         }
     }
+}
+
+// Found by fuzzing: a few bytes whose headers claim a huge image, each of which once
+// cost the decoder hundreds of megabytes (or seconds of decoding) before it refused it
+// or produced an image of zeros. Sizes are now bounded by what the data can hold.
+TEST(ImageTest, ClaimsBeyondWhatTheDataCanHoldAllocateNothing) {
+    // A 1 x 1 PNG whose header (and its checksum) is made to say 8192 x 8192.
+    Bytes bigPng = test::makeRgbaPng(1, 1, {1, 2, 3, 4});
+    test::putBE32(bigPng, 16, 8192);
+    test::putBE32(bigPng, 20, 8192);
+    test::putBE32(bigPng, 29, uint32_t(crc32(0, bigPng.data() + 12, 17)));
+    Bytes packed = test::packedFile(Bytes(8, 'z'), false);
+    test::putLE32(packed, 8, 200u << 20);  // 8 stored bytes said to inflate to 200 MiB
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"PNG of 70 bytes", bigPng},
+        {"run-length TGA of 18 bytes", tga(10, 32, 8192, 8192, {})},
+        {"TGA of 10 bits per pixel", tga(2, 10, 8192, 8192, {1, 2, 3, 4})},
+        {"packed file of 84 bytes", packed},
+    };
+    test::AllocationWatch::available();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageRef image;
+        test::AllocationWatch::reset();
+        EXPECT_FALSE(image->initWithImageData(c.file.data(), int64_t(c.file.size())));
+        if (test::AllocationWatch::available()) {
+            EXPECT_LT(test::AllocationWatch::largest(), size_t(1) << 20);
+        }
+    }
+
+    // Data that really does compress that well still decodes.
+    const Bytes flat = test::makeRgbaPng(1024, 1024, Bytes(1024 * 1024 * 4, 0x40));
+    ImageRef image;
+    ASSERT_TRUE(image->initWithImageData(flat.data(), int64_t(flat.size())));
+    EXPECT_EQ(image->getWidth(), 1024);
 }
 
 // Header fields set to huge values are refused before anything is allocated or read.

@@ -1,10 +1,16 @@
 #include "wren/platform/S3TC.h"
 
 #include "tests/wren/platform/ImageFixtures.h"
+#include "wren/base/Configuration.h"
+#include "wren/platform/Image.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace wren {
@@ -86,7 +92,7 @@ TEST(S3TCTest, Dxt5AlphaModes) {
     }
 }
 
-TEST(S3TCTest, WholeBlocksOnlyLaidOutRowByRow) {
+TEST(S3TCTest, BlocksAreLaidOutRowByRowWithPartialBlocksAtTheEdges) {
     // 8 x 4: two blocks across, the second one's texels start at x = 4.
     Bytes two = colourBlock(0xF800, 0x0000, 0);
     test::append(two, colourBlock(0x001F, 0x0000, 0));
@@ -95,14 +101,84 @@ TEST(S3TCTest, WholeBlocksOnlyLaidOutRowByRow) {
     EXPECT_EQ(texelBytes(out, 8, 3, 3), (RGBA{248, 0, 0, 255}));
     EXPECT_EQ(texelBytes(out, 8, 4, 0), (RGBA{0, 0, 248, 255}));
     EXPECT_EQ(texelBytes(out, 8, 7, 3), (RGBA{0, 0, 248, 255}));
-    EXPECT_EQ(s3tcEncodedDataSize(8, 4, S3TCDecodeFlag::DXT1), 16u);
-    EXPECT_EQ(s3tcEncodedDataSize(8, 4, S3TCDecodeFlag::DXT5), 32u);
 
-    // A level under 4 texels writes nothing.
+    // A stored row holds ceil(width / 4) blocks: at 5 x 5 the second block of the first
+    // row covers one column, and the second row of blocks starts with the third block.
+    Bytes four = two;
+    test::append(four, colourBlock(0x07E0, 0x0000, 0));
+    test::append(four, colourBlock(0xFFE0, 0x0000, 0));
+    std::vector<uint32_t> five(25, 0xDEADBEEF);
+    s3tcDecode(four.data(), five.data(), 5, 5, S3TCDecodeFlag::DXT1);
+    EXPECT_EQ(texelBytes(five, 5, 3, 3), (RGBA{248, 0, 0, 255}));
+    EXPECT_EQ(texelBytes(five, 5, 4, 3), (RGBA{0, 0, 248, 255}));
+    EXPECT_EQ(texelBytes(five, 5, 0, 4), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(texelBytes(five, 5, 4, 4), (RGBA{248, 255, 0, 255}));
+
+    // A level under 4 texels is one partial block.
     std::vector<uint32_t> small(4, 0);
     s3tcDecode(two.data(), small.data(), 2, 2, S3TCDecodeFlag::DXT1);
-    EXPECT_EQ(small, std::vector<uint32_t>(4, 0));
-    EXPECT_EQ(s3tcEncodedDataSize(2, 2, S3TCDecodeFlag::DXT1), 0u);
+    EXPECT_EQ(small, std::vector<uint32_t>(4, out[0]));
+
+    const struct {
+        uint32_t w, h;
+        S3TCDecodeFlag flag;
+        uint32_t bytes;
+    } sizes[] = {
+        {8, 4, S3TCDecodeFlag::DXT1, 16}, {8, 4, S3TCDecodeFlag::DXT5, 32}, {2, 2, S3TCDecodeFlag::DXT1, 8},
+        {17, 9, S3TCDecodeFlag::DXT1, 5 * 3 * 8}, {13, 9, S3TCDecodeFlag::DXT3, 4 * 3 * 16},
+    };
+    for (const auto& c : sizes) EXPECT_EQ(s3tcEncodedDataSize(c.w, c.h, c.flag), c.bytes) << c.w << " x " << c.h;
+}
+
+// RGBA rows of a PNG file, as stored (no premultiplication).
+bool readPngRgba(const std::string& path, int& width, int& height, Bytes& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    width = int(image.width);
+    height = int(image.height);
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+TEST(S3TCTest, MatchesIndependentReadersOnFilesOfAnIndependentEncoder) {
+    // DDS files whose widths leave a partial block at the end of every row, written by
+    // other encoders and decoded by other readers (tests/fixtures/dds/make.sh). Channels
+    // may differ by the rounding of the colour expansion and interpolation (up to 11 here);
+    // a block read
+    // from the wrong place differs by far more.
+    Configuration* conf = Configuration::getInstance();
+    const bool hadS3tc = conf->supportsS3TC();
+    conf->overrideCapability(Configuration::Capability::S3TC, false);
+    for (const char* kind : {"dxt1", "dxt3", "dxt5"}) {
+        for (int width : {13, 17, 130}) {
+            const std::string stem = std::string(SKYFORT_FIXTURES_DIR "/dds/") + kind + "-" + std::to_string(width) + "x9";
+            SCOPED_TRACE(stem);
+            std::ifstream file(stem + ".dds", std::ios::binary);
+            const Bytes dds((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            int w = 0, h = 0;
+            Bytes expected;
+            ASSERT_TRUE(readPngRgba(stem + ".expected.png", w, h, expected));
+            auto* image = new Image();
+            ASSERT_TRUE(image->initWithImageData(dds.data(), int64_t(dds.size())));
+            ASSERT_EQ(image->getWidth(), w);
+            ASSERT_EQ(image->getHeight(), h);
+            ASSERT_EQ(image->getMipmaps()[0].len, w * h * 4);
+            const unsigned char* got = image->getMipmaps()[0].address;
+            int worst = 0, worstAt = 0;
+            for (int i = 0; i < w * h * 4; ++i) {
+                const int d = std::abs(int(got[i]) - int(expected[size_t(i)]));
+                if (d > worst) {
+                    worst = d;
+                    worstAt = i / 4;
+                }
+            }
+            EXPECT_LE(worst, 12) << "at texel (" << worstAt % w << ", " << worstAt / w << ")";
+            image->release();
+        }
+    }
+    conf->overrideCapability(Configuration::Capability::S3TC, hadS3tc);
 }
 
 }  // namespace

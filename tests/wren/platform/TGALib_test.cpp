@@ -122,16 +122,24 @@ TEST(TGALibTest, RunLengthPackets) {
     EXPECT_EQ(pixelsOf(*info),
               (Bytes{3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 30, 20, 10, 40, 0, 0, 0, 0}));
 
-    // Cut right after a packet header, and a stream with no packets at all.
+    // Cut right after a packet header.
     Bytes headerOnly = tga(h, {0x83});
     info = load(headerOnly);
     ASSERT_EQ(info->status, TGA_OK);
     EXPECT_EQ(pixelsOf(*info), Bytes(24, 0));
-    Bytes idPastEnd = tga(h, {});
-    idPastEnd.resize(20);  // the ID field claims 4 bytes, 2 are there
-    info = load(idPastEnd);
+
+    // One run packet stands for at most 128 pixels: so many are read, one more is not.
+    Header runs = h;
+    runs.idLength = 0;
+    runs.width = 128;
+    runs.height = 1;
+    info = load(tga(runs, {0xFF, 1, 2, 3, 4}));
     ASSERT_EQ(info->status, TGA_OK);
-    EXPECT_EQ(pixelsOf(*info), Bytes(24, 0));
+    EXPECT_EQ(pixelsOf(*info)[127 * 4], 3);
+    runs.width = 129;
+    info = load(tga(runs, {0xFF, 1, 2, 3, 4}));
+    EXPECT_EQ(info->status, TGA_ERROR_READING_FILE);
+    EXPECT_EQ(info->imageData, nullptr);
 }
 
 TEST(TGALibTest, RefusalsByStatus) {
@@ -152,6 +160,22 @@ TEST(TGALibTest, RefusalsByStatus) {
     hugeRle.type = 10;
     Header noDepth;
     noDepth.bpp = 0;
+    Header tenBits;  // 22 bytes that once cost 168 MB before they were refused
+    tenBits.width = tenBits.height = 8192;
+    tenBits.bpp = 10;
+    Header sixteenBitGrey;
+    sixteenBitGrey.type = 3;
+    sixteenBitGrey.bpp = 16;
+    Header bigRle;  // 18 bytes that once decoded as 256 MiB of zeros
+    bigRle.type = 10;
+    bigRle.width = bigRle.height = 8192;
+    bigRle.bpp = 32;
+    Header noPackets = bigRle;
+    noPackets.width = 3;
+    noPackets.height = 2;
+    noPackets.idLength = 4;
+    Bytes idPastEnd = tga(noPackets, {});
+    idPastEnd.resize(20);  // the ID field claims 4 bytes, 2 are there
     Bytes shortPixels = tga(Header{}, kBgr2x2);
     shortPixels.pop_back();
     Bytes idTruncated = tga(Header{}, {});
@@ -165,6 +189,10 @@ TEST(TGALibTest, RefusalsByStatus) {
         {"size beyond any texture", tga(huge, kBgr2x2), TGA_ERROR_MEMORY},
         {"run-length size beyond any texture", tga(hugeRle, {0x83, 1, 2, 3, 4}), TGA_ERROR_MEMORY},
         {"zero bits per pixel", tga(noDepth, kBgr2x2), TGA_ERROR_MEMORY},
+        {"10 bits per pixel", tga(tenBits, {1, 2, 3, 4}), TGA_ERROR_MEMORY},
+        {"16-bit grey", tga(sixteenBitGrey, Bytes(8, 1)), TGA_ERROR_MEMORY},
+        {"run-length image larger than its packets can cover", tga(bigRle, {}), TGA_ERROR_READING_FILE},
+        {"run-length stream with no packet at all", idPastEnd, TGA_ERROR_READING_FILE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

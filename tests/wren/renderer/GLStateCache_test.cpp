@@ -115,7 +115,7 @@ TEST_F(GLStateCacheTest, InvalidatingMakesEveryRequestReachGLAgain) {
 
 TEST_F(GLStateCacheTest, VertexArrayObjectsAreBoundOnlyWhenSupported) {
     Configuration* config = Configuration::getInstance();
-    if (!config->supportsShareableVAO()) GTEST_SKIP() << "the driver has no vertex array objects";
+    if (!config->supportsShareableVAO()) SKYFORT_GL_MISSING("the driver has no vertex array objects");
     GL::bindVAO(0);
     EXPECT_EQ(calls().bindVertexArray, 0u);  // already 0
     config->overrideCapability(Configuration::Capability::SHAREABLE_VAO, false);

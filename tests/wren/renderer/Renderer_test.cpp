@@ -25,7 +25,7 @@ protected:
         RenderingTest::SetUp();
         if (IsSkipped()) return;
         if (GetParam() && !Configuration::getInstance()->supportsShareableVAO()) {
-            GTEST_SKIP() << "the driver has no vertex array objects";
+            SKYFORT_GL_MISSING("the driver has no vertex array objects");
         }
         Configuration::getInstance()->overrideCapability(Configuration::Capability::SHAREABLE_VAO, GetParam());
         renderer_ = std::make_unique<Renderer>();

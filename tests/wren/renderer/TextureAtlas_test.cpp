@@ -88,7 +88,7 @@ protected:
     void SetUp() override {
         TextureAtlasTest::SetUp();
         if (IsSkipped()) return;
-        if (GetParam() && !Configuration::getInstance()->supportsShareableVAO()) GTEST_SKIP() << "no VAO";
+        if (GetParam() && !Configuration::getInstance()->supportsShareableVAO()) SKYFORT_GL_MISSING("no VAO");
         Configuration::getInstance()->overrideCapability(Configuration::Capability::SHAREABLE_VAO, GetParam());
         texture_ = new Texture2D();
         const uint8_t white[4] = {255, 255, 255, 255};

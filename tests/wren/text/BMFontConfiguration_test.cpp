@@ -192,16 +192,7 @@ TEST_F(BMFontParseTest, DescriptionsAreCachedByFileName) {
     purgeBMFontCache();
 }
 
-class BMFontTest : public test::TextTest {
-protected:
-    void SetUp() override {
-        TextTest::SetUp();
-        if (IsSkipped()) return;
-        FileUtils::getInstance()->addSearchPath(dir_.path());
-        ASSERT_TRUE(dir_.write("font.fnt", test::fntText()));
-        ASSERT_TRUE(test::writeFntPage(dir_.file("page.png")));
-    }
-};
+class BMFontTest : public test::FntTest {};
 
 TEST_F(BMFontTest, KerningOfAPairMovesItsSecondLetter) {
     FontFNT* font = FontFNT::create(dir_.file("font.fnt"), Vec2(0, 0));

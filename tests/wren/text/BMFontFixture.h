@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,12 @@ inline bool writeFntPage(const std::string& path) {
         }
     }
     return platform::writePNG(path, 256, 64, rgba.data());
+}
+
+// font.fnt (the text form) and page.png in `folder`.
+inline bool writeFntFiles(const std::string& folder) {
+    std::ofstream out(folder + "/font.fnt", std::ios::binary | std::ios::trunc);
+    return static_cast<bool>(out << fntText()) && (out.close(), writeFntPage(folder + "/page.png"));
 }
 
 }  // namespace wren::test

@@ -97,8 +97,7 @@ TEST_F(LabelEffectsTest, GlowUsesTheDistanceField) {
 
 TEST_F(LabelEffectsTest, GlowOnABitmapFontDoesNothing) {
     FileUtils::getInstance()->addSearchPath(dir_.path());
-    ASSERT_TRUE(dir_.write("font.fnt", test::fntText()));
-    ASSERT_TRUE(test::writeFntPage(dir_.file("page.png")));
+    ASSERT_TRUE(test::writeFntFiles(dir_.path()));
     Label* label = Label::createWithBMFont(dir_.file("font.fnt"), "ab");
     ASSERT_NE(label, nullptr);
     GLProgramState* before = label->getGLProgramState();

@@ -16,16 +16,8 @@ using namespace wren;
 
 // Layout over a generated bitmap font: Latin letters 10 wide and advancing 10, CJK
 // letters 20 and 20, a W 14 wide advancing 10, lines 20 high.
-class LabelLayoutTest : public wren::test::TextTest {
+class LabelLayoutTest : public wren::test::FntTest {
 protected:
-    void SetUp() override {
-        TextTest::SetUp();
-        if (IsSkipped()) return;
-        FileUtils::getInstance()->addSearchPath(dir_.path());
-        ASSERT_TRUE(dir_.write("font.fnt", test::fntText()));
-        ASSERT_TRUE(test::writeFntPage(dir_.file("page.png")));
-    }
-
     Label* make(const std::string& text) {
         Label* label = Label::createWithBMFont(dir_.file("font.fnt"), text);
         EXPECT_NE(label, nullptr);

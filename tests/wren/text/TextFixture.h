@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/wren/nodes/SpriteFixture.h"
+#include "tests/wren/text/BMFontFixture.h"
 #include "wren/platform/FileUtils.h"
 #include "wren/text/FontAtlasCache.h"
 
@@ -80,6 +81,18 @@ protected:
         return count;
     }
     Ink ink(int threshold = 0) const { return inkIn(0, 0, width(), height(), threshold); }
+};
+
+// With the generated bitmap font (BMFontFixture.h) written as font.fnt and page.png in
+// the test's folder, which is a search path.
+class FntTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        if (IsSkipped()) return;
+        FileUtils::getInstance()->addSearchPath(dir_.path());
+        ASSERT_TRUE(writeFntFiles(dir_.path()));
+    }
 };
 
 }  // namespace wren::test

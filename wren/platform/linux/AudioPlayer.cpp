@@ -480,6 +480,9 @@ int64_t AudioPlayer::numberOfLoops() const {
 void AudioPlayer::setNumberOfLoops(int64_t loops) {
     std::lock_guard<std::mutex> lock(stream_->mutex);
     stream_->loops = loops;
+    // A short track may have been decoded to its end already (when it was prepared):
+    // with loops left, decoding goes on from the start at the next refill.
+    if (stream_->decodeEnded && (loops < 0 || stream_->loopsDone < loops)) stream_->decodeEnded = false;
 }
 
 void AudioPlayer::setDelegate(Delegate* delegate) {

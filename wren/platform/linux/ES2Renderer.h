@@ -49,7 +49,6 @@ private:
 
     int backingWidth_ = 0;
     int backingHeight_ = 0;
-    unsigned int samplesToUse_ = 0;
     bool multiSampling_ = false;
     GLenum depthFormat_ = 0;
     GLenum pixelFormat_ = 0;

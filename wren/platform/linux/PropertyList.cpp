@@ -15,6 +15,7 @@
 
 #include <pugixml.hpp>
 
+#include "wren/base/Ref.h"
 #include "wren/platform/FileUtils.h"
 
 namespace wren::platform {
@@ -24,8 +25,10 @@ namespace {
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
 // Converts one property-list element; false for kinds that have no value (dates,
-// data, anything unknown), which the caller leaves out.
-bool convertElement(const pugi::xml_node& node, Value& out) {
+// data, anything unknown), which the caller leaves out. Containers nested deeper than
+// kMaxPropertyListDepth set `tooDeep` and are left out too; the caller then refuses the
+// whole list.
+bool convertElement(const pugi::xml_node& node, Value& out, int depth, bool& tooDeep) {
     const char* name = node.name();
     if (std::strcmp(name, "string") == 0) {
         out = Value(std::string(node.text().get()));
@@ -46,12 +49,18 @@ bool convertElement(const pugi::xml_node& node, Value& out) {
         out = Value(std::strtod(node.text().get(), nullptr));
         return true;
     }
+    const bool container = std::strcmp(name, "array") == 0 || std::strcmp(name, "dict") == 0;
+    if (container && depth > kMaxPropertyListDepth) {
+        tooDeep = true;
+        return false;
+    }
     if (std::strcmp(name, "array") == 0) {
         ValueVector vector;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
             Value element;
-            if (convertElement(child, element)) vector.push_back(std::move(element));
+            if (convertElement(child, element, depth + 1, tooDeep)) vector.push_back(std::move(element));
+            if (tooDeep) return false;
         }
         out = Value(std::move(vector));
         return true;
@@ -64,7 +73,10 @@ bool convertElement(const pugi::xml_node& node, Value& out) {
             while (valueNode && valueNode.type() != pugi::node_element) valueNode = valueNode.next_sibling();
             if (!valueNode || std::strcmp(valueNode.name(), "key") == 0) continue;
             Value value;
-            if (convertElement(valueNode, value)) map.insert_or_assign(child.text().get(), std::move(value));
+            if (convertElement(valueNode, value, depth + 1, tooDeep)) {
+                map.insert_or_assign(child.text().get(), std::move(value));
+            }
+            if (tooDeep) return false;
             child = valueNode;
         }
         out = Value(std::move(map));
@@ -81,9 +93,14 @@ std::string shortestText(T number) {
 }
 
 // Appends `value` under `parent`; false (nothing appended) for kinds a property
-// list cannot hold.
-bool appendValue(pugi::xml_node parent, const Value& value) {
-    switch (value.getType()) {
+// list cannot hold. Containers nested deeper than kMaxPropertyListDepth set `tooDeep`.
+bool appendValue(pugi::xml_node parent, const Value& value, int depth, bool& tooDeep) {
+    const Value::Type type = value.getType();
+    if ((type == Value::Type::VECTOR || type == Value::Type::MAP) && depth > kMaxPropertyListDepth) {
+        tooDeep = true;
+        return false;
+    }
+    switch (type) {
     case Value::Type::STRING:
         parent.append_child("string").text().set(value.asString().c_str());
         return true;
@@ -101,7 +118,10 @@ bool appendValue(pugi::xml_node parent, const Value& value) {
         return true;
     case Value::Type::VECTOR: {
         pugi::xml_node array = parent.append_child("array");
-        for (const Value& element : value.asValueVector()) appendValue(array, element);
+        for (const Value& element : value.asValueVector()) {
+            appendValue(array, element, depth + 1, tooDeep);
+            if (tooDeep) return false;
+        }
         return true;
     }
     case Value::Type::MAP: {
@@ -114,7 +134,8 @@ bool appendValue(pugi::xml_node parent, const Value& value) {
         for (const auto* entry : entries) {
             pugi::xml_node key = dict.append_child("key");
             key.text().set(entry->first.c_str());
-            if (!appendValue(dict, entry->second)) dict.remove_child(key);
+            if (!appendValue(dict, entry->second, depth + 1, tooDeep)) dict.remove_child(key);
+            if (tooDeep) return false;
         }
         return true;
     }
@@ -126,6 +147,10 @@ bool appendValue(pugi::xml_node parent, const Value& value) {
     return false;
 }
 
+void logTooDeep(const char* what) {
+    log("property list %s refused: containers nested deeper than %d levels", what, kMaxPropertyListDepth);
+}
+
 bool rootFromDocument(const pugi::xml_document& doc, Value& root) {
     pugi::xml_node top = doc.document_element();
     if (!top) return false;
@@ -134,7 +159,15 @@ bool rootFromDocument(const pugi::xml_document& doc, Value& root) {
         while (top && top.type() != pugi::node_element) top = top.next_sibling();
         if (!top) return false;
     }
-    return convertElement(top, root);
+    bool tooDeep = false;
+    Value converted;
+    const bool ok = convertElement(top, converted, 1, tooDeep);
+    if (tooDeep) {
+        logTooDeep("read");
+        return false;
+    }
+    if (ok) root = std::move(converted);
+    return ok;
 }
 
 }  // namespace
@@ -174,14 +207,20 @@ std::string serializePropertyList(const Value& root) {
     declaration.append_attribute("encoding") = "UTF-8";
     pugi::xml_node plist = doc.append_child("plist");
     plist.append_attribute("version") = "1.0";
-    appendValue(plist, root);
+    bool tooDeep = false;
+    appendValue(plist, root, 1, tooDeep);
+    if (tooDeep) {
+        logTooDeep("not written");
+        return std::string();
+    }
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_indent, pugi::encoding_utf8);
     return out.str();
 }
 
 bool writePropertyListFile(const Value& root, const std::string& path) {
-    return writeFileAtomically(path, serializePropertyList(root));
+    const std::string text = serializePropertyList(root);
+    return !text.empty() && writeFileAtomically(path, text);
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {

@@ -11,6 +11,11 @@ namespace wren::platform {
 // <string> as STRING, <array> as VECTOR and <dict> as MAP. Dates and data blobs have
 // no value kind and are left out of their container.
 
+// Arrays and dictionaries nest at most this deep (the top level counts as 1). Deeper
+// lists are refused whole, when read and when written: converting them would take one
+// stack frame per level.
+inline constexpr int kMaxPropertyListDepth = 512;
+
 // The top-level object of a property-list text; false when the text is not one.
 bool parsePropertyList(const std::string& text, Value& root);
 // The top-level object of a property-list file; false when it cannot be read.
@@ -21,7 +26,8 @@ ValueVector readPropertyListVector(const std::string& path);
 
 // The property-list text of `root`. FLOAT and DOUBLE are both written as <real>;
 // values without a property-list kind (NONE, BYTE, integer-keyed maps) are left
-// out, with their keys. Dictionary keys are written in sorted order.
+// out, with their keys. Dictionary keys are written in sorted order. Empty when
+// `root` nests too deep.
 std::string serializePropertyList(const Value& root);
 // Writes serializePropertyList(root) to `path` atomically.
 bool writePropertyListFile(const Value& root, const std::string& path);

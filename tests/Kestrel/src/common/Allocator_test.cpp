@@ -12,13 +12,13 @@ namespace kestrel {
 namespace {
 
 TEST(Allocator, SameThreadReusesTheFreedBlock) {
-    void* p = allocMemory(100);
+    void* p = cachingAllocMemory(100);
     ASSERT_NE(p, nullptr);
-    freeMemory(p);
+    cachingFreeMemory(p);
     const MemoryCacheStats before = threadMemoryCacheStats();
     ASSERT_TRUE(before.hasCache);
     EXPECT_GE(before.freeBytes, 128u);
-    void* q = allocMemory(100);
+    void* q = cachingAllocMemory(100);
     EXPECT_EQ(q, p);  // from the 128-byte bin
     const MemoryCacheStats after = threadMemoryCacheStats();
     EXPECT_EQ(after.requests, before.requests + 1);
@@ -26,23 +26,23 @@ TEST(Allocator, SameThreadReusesTheFreedBlock) {
     EXPECT_EQ(after.freeBytes, before.freeBytes - 128);
 
     // A similar size shares the bin; the next size up may take a larger block.
-    freeMemory(q);
-    void* r = allocMemory(120);
+    cachingFreeMemory(q);
+    void* r = cachingAllocMemory(120);
     EXPECT_EQ(r, p);
-    freeMemory(r);
-    freeMemory(nullptr);  // nothing
+    cachingFreeMemory(r);
+    cachingFreeMemory(nullptr);  // nothing
 }
 
 TEST(Allocator, BlocksAreAlignedAndUsable) {
     const size_t sizes[] = {0, 1, 7, 24, 25, 100, 4096, 8192, 8193, 9000, 100000, 300000, 2u << 20};
     for (size_t size : sizes) {
-        auto* p = static_cast<uint8_t*>(allocMemory(size));
+        auto* p = static_cast<uint8_t*>(cachingAllocMemory(size));
         ASSERT_NE(p, nullptr) << size;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << size;
         const size_t usable = std::max<size_t>(size, 24);
         std::memset(p, 0xab, usable);
         EXPECT_EQ(p[usable - 1], 0xab);
-        freeMemory(p);
+        cachingFreeMemory(p);
     }
 }
 
@@ -53,13 +53,13 @@ TEST(Allocator, LargeBlocksBypassTheCache) {
     };
     const Case cases[] = {{8192, true}, {9000, false}, {200000, false}, {1u << 20, false}};
     for (const Case& c : cases) {
-        freeMemory(allocMemory(1));  // make sure this thread has its cache
+        cachingFreeMemory(cachingAllocMemory(1));  // make sure this thread has its cache
         const MemoryCacheStats before = threadMemoryCacheStats();
-        void* p = allocMemory(c.size);
+        void* p = cachingAllocMemory(c.size);
         ASSERT_NE(p, nullptr);
         const MemoryCacheStats mid = threadMemoryCacheStats();
         EXPECT_EQ(mid.requests, before.requests + (c.cached ? 1 : 0)) << c.size;
-        freeMemory(p);
+        cachingFreeMemory(p);
         const MemoryCacheStats after = threadMemoryCacheStats();
         if (c.cached) {
             EXPECT_EQ(after.freeBytes, mid.freeBytes + c.size) << c.size;
@@ -71,8 +71,8 @@ TEST(Allocator, LargeBlocksBypassTheCache) {
 
 TEST(Allocator, CacheKeepsLessThanHalfAMegabyte) {
     std::vector<void*> blocks;
-    for (int i = 0; i < 300; ++i) blocks.push_back(allocMemory(4096));
-    for (void* p : blocks) freeMemory(p);
+    for (int i = 0; i < 300; ++i) blocks.push_back(cachingAllocMemory(4096));
+    for (void* p : blocks) cachingFreeMemory(p);
     const MemoryCacheStats stats = threadMemoryCacheStats();
     EXPECT_LT(stats.freeBytes, 0x80000u);
     EXPECT_GT(stats.freeBytes, 0u);
@@ -98,7 +98,7 @@ TEST(Allocator, LiveBlocksKeepTheirContents) {
         if (live.empty() || random() % 3 != 0) {
             const unsigned kind = random() % 100;
             size_t size = kind < 70 ? 1 + random() % 600 : kind < 97 ? 600 + random() % 20000 : 200000 + random() % 200000;
-            auto* p = static_cast<uint8_t*>(allocMemory(size));
+            auto* p = static_cast<uint8_t*>(cachingAllocMemory(size));
             ASSERT_NE(p, nullptr);
             const uint8_t fill = uint8_t(random());
             std::memset(p, fill, size);
@@ -106,14 +106,14 @@ TEST(Allocator, LiveBlocksKeepTheirContents) {
         } else {
             const size_t i = random() % live.size();
             ASSERT_TRUE(check(live[i])) << "block of " << live[i].size << " bytes was overwritten";
-            freeMemory(live[i].p);
+            cachingFreeMemory(live[i].p);
             live[i] = live.back();
             live.pop_back();
         }
     }
     for (const Live& b : live) {
         ASSERT_TRUE(check(b));
-        freeMemory(b.p);
+        cachingFreeMemory(b.p);
     }
 }
 
@@ -122,19 +122,34 @@ using AllocatorDeathTest = ::testing::Test;
 TEST_F(AllocatorDeathTest, FreeingTwiceInARowEndsTheProcess) {
     EXPECT_DEATH(
         {
-            void* p = allocMemory(100);
-            freeMemory(p);
-            freeMemory(p);
+            void* p = cachingAllocMemory(100);
+            cachingFreeMemory(p);
+            cachingFreeMemory(p);
         },
         "Attempt to free already freed memory block 0x[0-9a-f]+ - aborting!");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(AllocatorDeathTest, LayerBuffersAreSeenByAddressSanitizer) {
+    // The layer's file and XML buffers come from allocMemory: an overrun of one must be
+    // reported, which the caching allocator's own mappings would hide.
+    static_assert(kAllocatorPassesThrough);
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile char*>(allocMemory(100));
+            p[100] = 1;
+            freeMemory(const_cast<char*>(p));
+        },
+        "heap-buffer-overflow");
+}
+#endif
+
 TEST_F(AllocatorDeathTest, FreeingABlockNotInUseEndsTheProcess) {
     EXPECT_DEATH(
         {
-            void* p = allocMemory(9000);  // goes back to its arena at once
-            freeMemory(p);
-            freeMemory(p);
+            void* p = cachingAllocMemory(9000);  // goes back to its arena at once
+            cachingFreeMemory(p);
+            cachingFreeMemory(p);
         },
         "");
 }

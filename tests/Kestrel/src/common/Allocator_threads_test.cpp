@@ -17,7 +17,7 @@ namespace {
 TEST(AllocatorThreads, BlockFreedOnAnotherThreadLandsInThatThreadsCache) {
     void* block = nullptr;
     std::thread producer([&] {
-        block = allocMemory(100);
+        block = cachingAllocMemory(100);
         std::memset(block, 0x5a, 100);
     });
     producer.join();
@@ -27,12 +27,12 @@ TEST(AllocatorThreads, BlockFreedOnAnotherThreadLandsInThatThreadsCache) {
     size_t cachedBytes = 0;
     std::thread consumer([&] {
         const MemoryCacheStats before = threadMemoryCacheStats();
-        freeMemory(block);
+        cachingFreeMemory(block);
         const MemoryCacheStats after = threadMemoryCacheStats();
         cachedBytes = after.freeBytes - before.freeBytes;
-        void* again = allocMemory(100);
+        void* again = cachingAllocMemory(100);
         reused = again == block;
-        freeMemory(again);
+        cachingFreeMemory(again);
     });
     consumer.join();
     EXPECT_EQ(cachedBytes, 128u);
@@ -69,7 +69,7 @@ TEST(AllocatorThreads, EightThreadsStress) {
         for (int round = 0; round < kRounds; ++round) {
             const unsigned kind = random() % 100;
             const size_t size = kind < 75 ? 1 + random() % 2000 : kind < 98 ? 2000 + random() % 14000 : 300000;
-            auto* p = static_cast<uint8_t*>(allocMemory(size));
+            auto* p = static_cast<uint8_t*>(cachingAllocMemory(size));
             if (!p) {
                 ++failed;
                 continue;
@@ -86,7 +86,7 @@ TEST(AllocatorThreads, EightThreadsStress) {
             if (mine.size() > 32 || (!mine.empty() && random() % 2 == 0)) {
                 const size_t i = random() % mine.size();
                 if (!intact(mine[i])) ++corrupt;
-                freeMemory(mine[i].p);
+                cachingFreeMemory(mine[i].p);
                 mine[i] = mine.back();
                 mine.pop_back();
             }
@@ -97,12 +97,12 @@ TEST(AllocatorThreads, EightThreadsStress) {
             }
             for (const Block& r : received) {
                 if (!intact(r)) ++corrupt;
-                freeMemory(r.p);
+                cachingFreeMemory(r.p);
             }
         }
         for (const Block& b : mine) {
             if (!intact(b)) ++corrupt;
-            freeMemory(b.p);
+            cachingFreeMemory(b.p);
         }
     };
     std::vector<std::thread> threads;
@@ -111,7 +111,7 @@ TEST(AllocatorThreads, EightThreadsStress) {
     for (auto& box : mailboxes) {
         for (const Block& b : box.blocks) {
             if (!intact(b)) ++corrupt;
-            freeMemory(b.p);
+            cachingFreeMemory(b.p);
         }
     }
     EXPECT_EQ(corrupt.load(), 0);

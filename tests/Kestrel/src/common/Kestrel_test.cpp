@@ -10,6 +10,7 @@
 #include "Kestrel/src/common/MutiLanguageSet.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/os/TaskMan.h"
+#include "tests/Kestrel/src/common/FacadeFixture.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
@@ -154,47 +155,7 @@ TEST_F(EventDispatchTest, ChangesDuringARound) {
 
 // ---- the facade over the real director ---------------------------------------------
 
-class TestView : public wren::GLView {
-public:
-    static TestView* create() {
-        auto* view = new TestView();
-        view->setFrameSize(wren::test::HeadlessGL::kWidth, wren::test::HeadlessGL::kHeight);
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {}
-    void end() override {}
-};
-
-class KestrelFacadeTest : public wren::test::GLTest {
-protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        folders_.clear();
-        director_ = wren::Director::getInstance();
-        director_->setOpenGLView(TestView::create());
-    }
-    void TearDown() override {
-        Kestrel::destroy();
-        if (director_) {
-            director_->requestPurge();
-            director_->mainLoop();
-        }
-        folders_.clear();
-    }
-
-    void writeConfig(const std::string& text) { ASSERT_TRUE(folders_.writeBundle("datafiles/xapp.cfg", text)); }
-    // One scheduler tick, `ms` after the previous one.
-    void tick(int ms) {
-        clock_.advanceMicros(ms * 1000);
-        director_->getScheduler()->update(static_cast<float>(ms) / 1000.0f);
-    }
-
-    wren::test::FakeClock clock_;
-    const test::TestFolders& folders_ = test::TestFolders::get();
-    wren::Director* director_ = nullptr;
-};
+using KestrelFacadeTest = test::FacadeTest;
 
 class FrameCounter : public ITimerCallBack {
 public:

@@ -1,21 +1,21 @@
 #include "Kestrel/src/os/FileSystem.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Kestrel/src/common/MD5.h"
+#include "Kestrel/src/common/MutiLanguageSet.h"
+#include "Kestrel/src/common/XmlFile.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/support/AllocationWatch.h"
 
 namespace kestrel {
 namespace {
@@ -69,6 +69,7 @@ TEST_F(FileSystemTest, PackedFilesOpenAsTheirUnpackedContents) {
         {"stored beyond the file", test::packedFile(1000, 1000, "short"), false, ""},
         {"deflated beyond the file", test::packedFile(500, 4000, "zz"), false, ""},
         {"huge unpacked size", test::packedFile(4, 0xFFFFFFF0u, "abcd"), false, ""},
+        {"more than its stream can inflate to", test::packedFile(8, 200u << 20, "12345678"), false, ""},
         {"unpacked size larger than the stream", shortStream, false, ""},
         {"not a zlib stream", test::packedFile(4, 10, "abcd"), false, ""},
     };
@@ -86,6 +87,47 @@ TEST_F(FileSystemTest, PackedFilesOpenAsTheirUnpackedContents) {
             ASSERT_TRUE(file);
             EXPECT_EQ(file->length(), c.contents.size());
             EXPECT_EQ(readAll(file), c.contents);
+        }
+    }
+}
+
+TEST_F(FileSystemTest, PackedHeadersAreTrustedOnlyAsFarAsTheirBodiesReach) {
+    // Found by fuzzing: 76 to 84-byte packed files each made the layer allocate 128 to
+    // 256 MiB before zlib refused them, whatever read them.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"8 stored bytes claiming 200 MiB", test::packedFile(8, 200u << 20, std::string(8, 'z'))},
+        {"one stored byte claiming 128 MiB", test::packedFile(1, 128u << 20, "z")},
+        {"stored bytes missing", test::packedFile(256u << 20, 256u << 20, "abcd")},
+    };
+    const struct {
+        const char* reader;
+        bool (*read)();
+    } readers[] = {
+        {"XFile", [] { return bool(FileSystem::instance()->open("datafiles/language/en.mlt", "rb")); }},
+        {"language file", [] {
+             MutiLanguageSet set;
+             set.setFolder("datafiles/language");
+             return set.load("en");
+         }},
+        {"XmlFile", [] {
+             XmlFile xml;
+             return xml.load("datafiles/language/en.mlt");
+         }},
+    };
+    wren::test::AllocationWatch::available();
+    for (const auto& f : files) {
+        for (const auto& r : readers) {
+            SCOPED_TRACE(testing::Message() << f.name << " through " << r.reader);
+            folders_.clear();
+            ASSERT_TRUE(folders_.writeBundle("datafiles/language/en.mlt", f.bytes));
+            wren::test::AllocationWatch::reset();
+            EXPECT_FALSE(r.read());
+            if (wren::test::AllocationWatch::available()) {
+                EXPECT_LT(wren::test::AllocationWatch::largest(), size_t(1) << 20);
+            }
         }
     }
 }
@@ -146,23 +188,41 @@ TEST_F(FileSystemTest, WritesLandInTheWritableFolderOnly) {
     EXPECT_FALSE(fs_->exists("empty.txt"));
 }
 
-TEST_F(FileSystemTest, MemoryReadsAdvanceToTheEndOnAShortRead) {
-    ASSERT_TRUE(folders_.writeBundle("mem.txt", "0123456789"));  // the engine reads bundle files whole
-    XFile file;
-    ASSERT_TRUE(file.open("mem.txt", "rb"));
-    ASSERT_TRUE(file.isInMemory());
-    char buffer[16] = {};
-    ASSERT_TRUE(file.seek(6, SEEK_SET));
-    EXPECT_EQ(file.read(buffer, 10, 1), 4u);
-    EXPECT_EQ(std::string(buffer, 4), "6789");
-    EXPECT_EQ(file.tell(), 10);
-    // The bytes are not delivered a second time.
-    EXPECT_EQ(file.read(buffer, 1, 1), 0u);
-
-    ASSERT_TRUE(file.seek(2, SEEK_SET));
-    EXPECT_EQ(file.read(buffer, 2, 3), 6u);
-    EXPECT_EQ(std::string(buffer, 6), "234567");
-    EXPECT_EQ(file.tell(), 8);
+TEST_F(FileSystemTest, ReadsCountWholeElementsStreamedOrInMemory) {
+    // The same ten bytes streamed from disk and held in memory (a packed file is
+    // unpacked at open time): every read must answer alike.
+    ASSERT_TRUE(folders_.writeWritable("plain.bin", "0123456789"));
+    ASSERT_TRUE(folders_.writeWritable("packed.bin", test::storedPackedFile("0123456789")));
+    struct Case {
+        long from;
+        size_t count, size;
+        size_t elements;
+        std::string bytes;
+        long after;
+    } cases[] = {
+        {0, 4, 1, 4, "0123", 4},
+        {0, 2, 4, 2, "01234567", 8},
+        {6, 1, 4, 1, "6789", 10},
+        // Short reads: what is left is delivered, only whole elements are counted,
+        // and the position ends at the end of the data.
+        {6, 10, 1, 4, "6789", 10},
+        {0, 3, 4, 2, "0123456789", 10},
+        {8, 1, 4, 0, "89", 10},
+        {10, 1, 1, 0, "", 10},
+    };
+    for (const char* name : {"plain.bin", "packed.bin"}) {
+        ref_ptr<XFile> file = fs_->open(name, "rb");
+        ASSERT_TRUE(file) << name;
+        EXPECT_EQ(file->isInMemory(), std::string(name) == "packed.bin");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << name << ": " << c.count << " x " << c.size << " from " << c.from);
+            ASSERT_TRUE(file->seek(c.from, SEEK_SET));
+            char buffer[16] = {};
+            EXPECT_EQ(file->read(buffer, c.count, c.size), c.elements);
+            EXPECT_EQ(std::string(buffer, c.bytes.size()), c.bytes);
+            EXPECT_EQ(file->tell(), c.after);
+        }
+    }
 }
 
 TEST_F(FileSystemTest, MemorySeekAcceptsEveryPositionUpToTheEnd) {
@@ -243,36 +303,26 @@ TEST_F(FileSystemTest, RemoveDirectoryEmptiesTheFolderAndKeepsIt) {
 }
 
 TEST_F(FileSystemTest, RemoveDirectoryReportsAFailedRemoval) {
+    // The failure is injected: file permissions cannot stop the superuser, whom the
+    // tests may well run as.
     ASSERT_TRUE(folders_.writeWritable("cache/locked/file.txt", "x"));
     ASSERT_TRUE(folders_.writeWritable("cache/free.txt", "y"));
-    const std::string locked = folders_.writable() + "/cache/locked/file.txt";
-    // An immutable file cannot be removed even by the superuser.
-    const int fd = ::open(locked.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    int flags = 0;
-    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (immutable) {
-        flags |= FS_IMMUTABLE_FL;
-        immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (!immutable && geteuid() != 0) {
-        // Without the flag, a folder the user cannot write keeps its entries.
-        chmod((folders_.writable() + "/cache/locked").c_str(), 0555);
-    } else if (!immutable) {
-        ::close(fd);
-        GTEST_SKIP() << "no way to make a removal fail here";
-    }
+    fs_->setEntryRemover([](const std::string& path) {
+        if (path.size() >= 7 && path.compare(path.size() - 7, 7, "/locked") == 0) return false;
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        return !ec;
+    });
+    testing::internal::CaptureStderr();
+    const bool removed = fs_->removeDirectory((folders_.writable() + "/cache").c_str());
+    const std::string log = testing::internal::GetCapturedStderr();
+    fs_->setEntryRemover(nullptr);
 
-    EXPECT_FALSE(fs_->removeDirectory((folders_.writable() + "/cache").c_str()));
+    EXPECT_FALSE(removed);
+    EXPECT_THAT(log, testing::HasSubstr("remove failed: '" + folders_.writable() + "/cache/locked'"));
+    // The rest is removed all the same.
     EXPECT_FALSE(std::filesystem::exists(folders_.writable() + "/cache/free.txt"));
-
-    if (immutable) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    } else {
-        chmod((folders_.writable() + "/cache/locked").c_str(), 0755);
-    }
-    ::close(fd);
+    EXPECT_TRUE(std::filesystem::exists(folders_.writable() + "/cache/locked/file.txt"));
 }
 
 TEST_F(FileSystemTest, ListFilesFiltersByExtensionAndSkipsFolders) {

@@ -16,7 +16,9 @@ namespace kestrel::test {
 
 // The layer's file system keeps the writable folder it first saw for the whole
 // process, so every test of this program shares one writable folder and one bundle,
-// both temporary. Tests empty them when they finish.
+// both temporary. Tests empty them when they finish. Both lie in one temporary
+// folder of their own, so that even a path that climbs out of either ("..") stays
+// among the test's files.
 class TestFolders {
 public:
     static TestFolders& get() {
@@ -24,16 +26,20 @@ public:
         return folders;
     }
 
-    const std::string& writable() const { return writable_.path(); }
-    const std::string& bundle() const { return bundle_.path(); }
-    bool writeWritable(const std::string& name, const std::string& bytes) const { return writable_.write(name, bytes); }
-    bool writeBundle(const std::string& name, const std::string& bytes) const { return bundle_.write(name, bytes); }
-    std::string readWritable(const std::string& name) const { return writable_.read(name); }
-    std::string readBundle(const std::string& name) const { return bundle_.read(name); }
+    const std::string& writable() const { return writable_; }
+    const std::string& bundle() const { return bundle_; }
+    bool writeWritable(const std::string& name, const std::string& bytes) const {
+        return root_.write("writable/" + name, bytes);
+    }
+    bool writeBundle(const std::string& name, const std::string& bytes) const {
+        return root_.write("bundle/" + name, bytes);
+    }
+    std::string readWritable(const std::string& name) const { return root_.read("writable/" + name); }
+    std::string readBundle(const std::string& name) const { return root_.read("bundle/" + name); }
 
     // Empties both folders and forgets the engine's resolved names.
     void clear() const {
-        for (const std::string* folder : {&writable_.path(), &bundle_.path()}) {
+        for (const std::string* folder : {&writable_, &bundle_}) {
             std::error_code ec;
             for (const auto& entry : std::filesystem::directory_iterator(*folder, ec)) {
                 std::error_code ignored;
@@ -44,13 +50,17 @@ public:
     }
 
 private:
-    TestFolders() {
-        wren::FileUtilsLinux::setWritableFolder(writable_.path());
-        wren::FileUtilsLinux::setBundleRoot(bundle_.path());
+    TestFolders() : writable_(root_.file("writable")), bundle_(root_.file("bundle")) {
+        std::error_code ignored;
+        std::filesystem::create_directories(writable_, ignored);
+        std::filesystem::create_directories(bundle_, ignored);
+        wren::FileUtilsLinux::setWritableFolder(writable_);
+        wren::FileUtilsLinux::setBundleRoot(bundle_);
     }
 
-    wren::test::TempDir writable_;
-    wren::test::TempDir bundle_;
+    wren::test::TempDir root_;
+    const std::string writable_;
+    const std::string bundle_;
 };
 
 // A packed data file: the header, then `body` as given; the sizes may be set to

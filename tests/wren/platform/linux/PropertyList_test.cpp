@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -121,6 +122,46 @@ TEST(PropertyList, ReadsHandWrittenFilesKindByKind) {
     EXPECT_FALSE(parsePropertyList("<plist><dict>", parsed));
     EXPECT_FALSE(parsePropertyList("<plist></plist>", parsed));
     EXPECT_FALSE(parsePropertyList("<plist><date>x</date></plist>", parsed));
+}
+
+// `levels` arrays, one inside the other, around a string; as text and as a value.
+std::string nestedArrays(int levels) {
+    std::string text = "<plist>";
+    for (int i = 0; i < levels; ++i) text += "<array>";
+    text += "<string>core</string>";
+    for (int i = 0; i < levels; ++i) text += "</array>";
+    return text + "</plist>";
+}
+Value nestedValue(int levels) {
+    Value v("core");
+    for (int i = 0; i < levels; ++i) v = Value(ValueVector{std::move(v)});
+    return v;
+}
+
+TEST(PropertyList, NestingIsCappedWhenReadAndWhenWritten) {
+    // Sprite sheets, the file-name lookup table, dictionaries and user defaults all come
+    // through here: deep nesting once overflowed the stack, reading and writing alike.
+    struct Case {
+        int levels;
+        bool accepted;
+    } cases[] = {{kMaxPropertyListDepth, true}, {kMaxPropertyListDepth + 1, false}, {60000, false}};
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        Value parsed;
+        EXPECT_EQ(parsePropertyList(nestedArrays(c.levels), parsed), c.accepted);
+        ASSERT_TRUE(dir.write("deep.plist", nestedArrays(c.levels)));
+        EXPECT_EQ(readPropertyListVector(dir.file("deep.plist")).empty(), !c.accepted);
+
+        const Value deep = nestedValue(std::min(c.levels, kMaxPropertyListDepth + 1));
+        EXPECT_EQ(serializePropertyList(deep).empty(), !c.accepted);
+        EXPECT_EQ(writePropertyListFile(deep, dir.file("written.plist")), c.accepted);
+    }
+    // What is written at the cap reads back whole.
+    Value back;
+    ASSERT_TRUE(readPropertyListFile(dir.file("written.plist"), back));
+    for (int i = 1; i < kMaxPropertyListDepth; ++i) back = Value(back.asValueVector().at(0));
+    EXPECT_EQ(back.asValueVector().at(0).asString(), "core");
 }
 
 TEST(PropertyList, FilesAreReplacedAtomically) {

@@ -20,7 +20,7 @@ using platform::RenderView;
 class RenderViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::HeadlessGL::context()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+        if (!test::HeadlessGL::context()) SKYFORT_GL_MISSING("no headless OpenGL ES 2 context on this machine");
     }
     void TearDown() override {
         if (test::HeadlessGL::context()) GL::invalidateStateCache();

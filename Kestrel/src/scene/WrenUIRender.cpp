@@ -1,0 +1,98 @@
+#include "Kestrel/src/scene/WrenUIRender.h"
+
+#include "Kestrel/src/scene/SceneManager.h"
+#include "wren/renderer/Renderer.h"
+
+namespace kestrel {
+
+void WrenUIRender::attach(wren::Node* uiNode, Node2D* node, float distance) {
+    uiNode_ = uiNode;
+    node_ = node;
+    if (node) {
+        node->setVisible(true);
+        const RectF& box = node->worldBox(true);
+        const Vector2F centre = box.getCenter();
+        lookAt_[0] = centre.x;
+        lookAt_[1] = centre.y;
+    }
+    lookAt_[2] = distance;
+    const wren::Size size = uiNode ? uiNode->getContentSize() : wren::Size();
+    viewRect_[0] = 0;
+    viewRect_[1] = 0;
+    viewRect_[2] = size.width;
+    viewRect_[3] = size.height;
+}
+
+void WrenUIRender::detach() {
+    uiNode_ = nullptr;
+    node_ = nullptr;
+    culler_ = nullptr;
+    reset();
+}
+
+void WrenUIRender::draw(wren::Renderer* renderer, const wren::Mat4&, uint32_t) {
+    if (!uiNode_ || !renderer) return;
+    command_.init(getGlobalZOrder());
+    command_.func = [this] { renderUI(); };
+    renderer->addCommand(&command_);
+}
+
+void WrenUIRender::update(float) {
+    if (!node_) return;
+    reset();
+    ISceneRender* previous = owner_ ? owner_->setCurrentRender(this) : nullptr;
+    if (owner_) owner_->setLayerQueueing(false);
+    if (culler_) {
+        node_->visit(culler_);
+    } else {
+        node_->renderAll();
+    }
+    if (owner_) {
+        owner_->setLayerQueueing(true);
+        owner_->setCurrentRender(previous);
+    }
+}
+
+void WrenUIRender::renderUI() {
+    if (!uiNode_) return;
+    wren::Director* director = wren::Director::getInstance();
+    const wren::Director::Projection projection = director->getProjection();
+    if (uploadVertices()) {
+        director->setDepthTest(true);
+
+        // The user-interface node's rectangle in world space is the viewport.
+        const wren::Size size = uiNode_->getContentSize();
+        const wren::Vec2& anchor = uiNode_->getAnchorPoint();
+        wren::Vec2 lowerLeft = uiNode_->getPosition();
+        lowerLeft.x -= size.width * anchor.x;
+        lowerLeft.y -= size.height * anchor.y;
+        wren::Vec2 upperRight(lowerLeft.x + size.width, lowerLeft.y + size.height);
+        if (wren::Node* parent = uiNode_->getParent()) {
+            lowerLeft = parent->convertToWorldSpace(lowerLeft);
+            upperRight = parent->convertToWorldSpace(upperRight);
+        }
+        director->setViewportInPoints(lowerLeft.x, lowerLeft.y, upperRight.x - lowerLeft.x,
+                                      upperRight.y - lowerLeft.y);
+
+        const float width = viewRect_[2] - viewRect_[0];
+        const float height = viewRect_[3] - viewRect_[1];
+        wren::Mat4 perspective;
+        wren::Mat4::createPerspective(kFieldOfView, height != 0.0f ? width / height : 1.0f, kNear, kFar,
+                                      &perspective);
+        wren::Mat4 view;
+        wren::Mat4::createLookAt(lookAt_[0], lookAt_[1], lookAt_[2], lookAt_[0], lookAt_[1], 0.0f, 0.0f, 1.0f, 0.0f,
+                                 &view);
+        director->loadIdentityMatrix(wren::MatrixStackType::PROJECTION);
+        director->multiplyMatrix(wren::MatrixStackType::PROJECTION, perspective);
+        director->multiplyMatrix(wren::MatrixStackType::PROJECTION, view);
+        director->loadIdentityMatrix(wren::MatrixStackType::MODELVIEW);
+        wren::Mat4::multiply(perspective, view, &mvp_);
+
+        drawBatches(mvp_);
+        director->setDepthTest(false);
+    }
+    director->setViewport();
+    director->setProjection(projection);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+struct lua_State;
+
+namespace kestrel {
+
+// Scripts arrive by download, so the state they run in reaches neither the shell
+// nor files nor native libraries: base (without dofile and loadfile), package
+// (without loadlib and C modules), table, string, math, and os with only time,
+// clock, date and difftime. The module searchers are the preload table and
+// `searcher`. load and loadstring refuse precompiled chunks.
+void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*));
+
+// Precompiled chunks start with this byte; Lua 5.1 runs them without verifying
+// them, so they are never loaded from anywhere.
+constexpr char kPrecompiledChunkMark = '\x1b';
+inline bool isPrecompiledChunk(const char* bytes, size_t length) {
+    return length > 0 && bytes[0] == kPrecompiledChunkMark;
+}
+
+// luaL_loadbuffer for source text only: a precompiled chunk leaves a message on the
+// stack and gives LUA_ERRSYNTAX.
+int loadSourceBuffer(lua_State* L, const char* bytes, size_t length, const char* chunkName);
+
+}  // namespace kestrel

@@ -1,0 +1,164 @@
+#include "Kestrel/src/script/ScriptFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/os/FileSystem.h"
+#include "wren/platform/FileUtils.h"
+
+namespace kestrel {
+namespace {
+
+constexpr const char* kTag = "luaScriptSystem";
+
+bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+bool hasParentStep(const std::string& name) {
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (end - start == 2 && name.compare(start, 2, "..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string writableFolder() { return FileSystem::instance()->getCachePath(); }
+
+// The part of an absolute path below the writable folder, when it lies there.
+bool belowWritable(const std::string& path, std::string& relative) {
+    const std::string folder = writableFolder();
+    if (path.compare(0, folder.size(), folder) == 0) {
+        relative = path.substr(folder.size());
+        return true;
+    }
+    if (path.size() + 1 == folder.size() && folder.compare(0, path.size(), path) == 0) {
+        relative.clear();
+        return true;
+    }
+    return false;
+}
+
+// The bundle's file of a relative name, or empty. The engine's lookup answers the
+// name itself when no search path has it: that is not the bundle.
+std::string bundlePathOf(const std::string& relative) {
+    if (relative.empty()) return std::string();
+    const std::string full = wren::FileUtils::getInstance()->fullPathForFilename(relative);
+    return isAbsolute(full) && full != relative ? full : std::string();
+}
+
+// An absolute path names a bundle file when the bundle lookup of one of its own
+// tails gives the path back.
+bool insideBundle(const std::string& path) {
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        if (slash + 1 < path.size() && bundlePathOf(path.substr(slash + 1)) == path) return true;
+    }
+    return false;
+}
+
+// Whether any existing step from `folder` down to folder/relative is a link.
+bool linkOnTheWay(std::string folder, const std::string& relative) {
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        if (end > start && relative.compare(start, end - start, ".") != 0) {
+            folder += '/';
+            folder.append(relative, start, end - start);
+            struct stat info {};
+            if (lstat(folder.c_str(), &info) != 0) return false;  // nothing further exists
+            if (S_ISLNK(info.st_mode)) return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+void refuse(const char* what, const char* name) {
+    Logger::instance()->error(kTag, "refused %s outside the game's folders: %s", what, name ? name : "(null)");
+}
+
+// Where a script may read `name`; empty when it is missing or refused (logged).
+std::string readablePath(const char* name) {
+    if (!name || !*name) return std::string();
+    const std::string text(name);
+    if (hasParentStep(text)) {
+        refuse("read", name);
+        return std::string();
+    }
+    if (isAbsolute(text)) {
+        std::string relative;
+        if (belowWritable(text, relative) || insideBundle(text)) return text;
+        refuse("read", name);
+        return std::string();
+    }
+    const std::string writable = writableFolder() + text;
+    if (access(writable.c_str(), F_OK) == 0) return writable;
+    return bundlePathOf(text);
+}
+
+// Where a script may write or remove `name`: inside the writable folder, no link on
+// the way. Empty when refused (logged).
+std::string writablePath(const char* name, const char* what) {
+    if (!name || !*name) return std::string();
+    const std::string text(name);
+    std::string relative = text;
+    if (hasParentStep(text) || (isAbsolute(text) && !belowWritable(text, relative)) ||
+        linkOnTheWay(writableFolder(), relative)) {
+        refuse(what, name);
+        return std::string();
+    }
+    return writableFolder() + relative;
+}
+
+}  // namespace
+
+bool isContainedName(const std::string& name) { return !name.empty() && !isAbsolute(name) && !hasParentStep(name); }
+
+ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    if (!isContainedName(path)) {
+        Logger::instance()->error(kTag, "refused script path: %s", path.c_str());
+        return ScriptFileStatus::Refused;
+    }
+    ref_ptr<XFile> file(new XFile());
+    if (!file->open(writableFolder() + path, "rb")) {
+        const std::string bundled = bundlePathOf(path);
+        if (bundled.empty() || !file->open(bundled, "rb")) return ScriptFileStatus::Missing;
+    }
+    bytes.resize(file->length());
+    bytes.resize(file->read(bytes.data(), bytes.size(), 1));
+    return ScriptFileStatus::Found;
+}
+
+std::string scriptReadString(FileSystem* fileSystem, const char* name) {
+    const std::string path = readablePath(name);
+    return fileSystem && !path.empty() ? fileSystem->readString(path) : std::string();
+}
+
+void scriptWriteString(FileSystem* fileSystem, const char* name, const std::string& data) {
+    const std::string path = writablePath(name, "write");
+    if (fileSystem && !path.empty()) fileSystem->writeString(path, data);
+}
+
+bool scriptExists(FileSystem* fileSystem, const char* path) {
+    const std::string found = readablePath(path);
+    return fileSystem && !found.empty() && fileSystem->exists(found);
+}
+
+std::string scriptFileMd5Value(FileSystem* fileSystem, const char* path) {
+    const std::string found = readablePath(path);
+    return fileSystem && !found.empty() ? fileSystem->getFileMd5Value(found) : std::string();
+}
+
+bool scriptRemoveDirectory(FileSystem* fileSystem, const char* path) {
+    const std::string folder = writablePath(path, "removal");
+    return fileSystem && !folder.empty() && fileSystem->removeDirectory(folder.c_str());
+}
+
+std::string scriptWritablePath(const char* name, const char* what) { return writablePath(name, what); }
+
+}  // namespace kestrel

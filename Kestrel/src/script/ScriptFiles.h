@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace kestrel {
+
+class FileSystem;
+
+// What files the scripts reach. Scripts arrive by download, so every name they use
+// stays inside the layer's two folders: the writable folder (where downloads land)
+// and the application bundle. Names are looked up there, never as given.
+
+// A relative name without a ".." step: appended to a folder, it stays inside.
+bool isContainedName(const std::string& name);
+
+enum class ScriptFileStatus { Found, Missing, Refused };
+
+// The script file `path` (a contained name): the writable folder's copy first, then
+// the bundle's; packed files are unpacked. Refused (and logged) for any other name.
+ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes);
+
+// The file system as the scripts see it (bound as the methods of FileSystem). Reads
+// take a contained name (writable folder first, then bundle) or an absolute path
+// inside one of the two folders; writes and removals stay inside the writable folder
+// and follow no link. Anything else is refused with a log line and reads as missing.
+std::string scriptReadString(FileSystem* fileSystem, const char* name);
+void scriptWriteString(FileSystem* fileSystem, const char* name, const std::string& data);
+bool scriptExists(FileSystem* fileSystem, const char* path);
+std::string scriptFileMd5Value(FileSystem* fileSystem, const char* path);
+bool scriptRemoveDirectory(FileSystem* fileSystem, const char* path);
+
+// Where a script may have a file written or sent (`what` names the use in the log
+// line of a refusal): a name inside the writable folder, or an absolute path there,
+// with no link on the way. Empty when refused (logged) or for an empty name.
+std::string scriptWritablePath(const char* name, const char* what);
+
+}  // namespace kestrel

@@ -1,0 +1,484 @@
+#include "Kestrel/src/script/ScriptSystem.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <lua-cjson.h>
+}
+
+#include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/common/TimeSystem.h"
+#include "Kestrel/src/net/Network.h"
+#include "Kestrel/src/net/WRHTTPRequest.h"
+#include "Kestrel/src/script/KestrelBindings.h"
+#include "Kestrel/src/script/LuaSupport.h"
+#include "Kestrel/src/script/LuaSandbox.h"
+#include "Kestrel/src/script/ScriptFiles.h"
+
+namespace kestrel {
+namespace {
+
+constexpr const char* kTag = "luaScriptSystem";
+constexpr const char* kCallTag = "script";
+
+// Truncated toward zero and kept inside [low, high]; NaN gives 0.
+double clampTruncated(double value, double low, double high) {
+    if (std::isnan(value)) return 0;
+    value = std::trunc(value);
+    return value < low ? low : value > high ? high : value;
+}
+
+int32_t toInt32(double value) { return static_cast<int32_t>(clampTruncated(value, -2147483648.0, 2147483647.0)); }
+uint32_t toUInt32(double value) { return static_cast<uint32_t>(clampTruncated(value, 0.0, 4294967295.0)); }
+// The integer's low byte, as a cast of the integer to a byte keeps it.
+uint8_t toLowByte(double value) {
+    return static_cast<uint8_t>(static_cast<int64_t>(clampTruncated(value, -9.0e18, 9.0e18)) & 0xFF);
+}
+
+// The file a module is read from: "ui.main" -> "ui/main.lua"; a name that already
+// names a .lua file keeps it ("a.b.lua" -> "a/b.lua").
+std::string modulePath(const char* name) {
+    std::string path(name);
+    if (path.size() >= 4) {
+        const size_t cut = path.rfind(".lua");
+        if (cut != std::string::npos) path.erase(cut);
+    }
+    for (char& c : path) {
+        if (c == '.') c = '/';
+    }
+    return path + ".lua";
+}
+
+// Reads the module into a compiled chunk or an error message on the stack. Every
+// native resource is gone when this returns, so the caller may raise.
+int compileModule(lua_State* L, const char* name) {
+    const std::string path = modulePath(name);
+    std::string bytes;
+    const ScriptFileStatus found = readScriptFile(path, bytes);
+    if (found != ScriptFileStatus::Found) {
+        if (found == ScriptFileStatus::Missing) {
+            Logger::instance()->error(kCallTag, "kestrel_lua_loader load script fail: %s", path.c_str());
+        }
+        lua_pushvalue(L, 1);
+        return 1;
+    }
+    if (loadSourceBuffer(L, bytes.data(), bytes.size(), path.c_str()) == 0) return 1;
+    lua_pushfstring(L, "error loading module %s from file %s :\n\t%s", name, path.c_str(), lua_tostring(L, -1));
+    return -1;
+}
+
+}  // namespace
+
+// Script timers of the time system go through the call interface.
+class ScriptSystem::TimerCaller : public ITimerScriptCaller {
+public:
+    explicit TimerCaller(ScriptSystem* system) : system_(system) {}
+    virtual ~TimerCaller() = default;
+
+    bool hasFunction(const std::string& name) override {
+        if (!system_->getFunction(name)) return false;
+        system_->dropFunction();
+        return true;
+    }
+    bool callTimer(const std::string& name, uint64_t milliseconds) override {
+        if (!system_->getFunction(name)) return false;
+        system_->pushDouble(static_cast<double>(milliseconds));
+        system_->call(1, 1);
+        const bool done = system_->popBool();
+        system_->endCall();
+        return done;
+    }
+
+private:
+    ScriptSystem* system_;
+};
+
+int loadModule(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    if (compileModule(L, name) < 0) return lua_error(L);
+    return 1;
+}
+
+ScriptSystem& ScriptSystem::instance() {
+    static ScriptSystem system;
+    return system;
+}
+
+ScriptSystem::ScriptSystem() = default;
+
+ScriptSystem::~ScriptSystem() { uninstallTimerCaller(); }
+
+void ScriptSystem::uninstallTimerCaller() {
+    if (!timerCaller_) return;
+    TimeSystem::setScriptCaller(nullptr);
+    timerCaller_.reset();
+}
+
+bool ScriptSystem::init() {
+    if (state_) return true;
+    state_ = luaL_newstate();
+    if (!state_) {
+        Logger::instance()->error(kTag, "cannot create the Lua state");
+        return false;
+    }
+    lua_State* L = state_;
+    openSandboxedLibraries(L, loadModule);
+
+    lua_getglobal(L, LUA_LOADLIBNAME);
+    lua_getfield(L, -1, "preload");
+    lua_pushcfunction(L, luaopen_cjson);
+    lua_setfield(L, -2, "cjson");
+    lua_pop(L, 2);
+
+    const int top = lua_gettop(L);
+    tolua_kestrel_open(L);
+    shareConstComparisons(L);
+    registerOpaqueCollectors(L);
+    lua_settop(L, top);
+    traceback_ = luaTracebackRef(L);
+    addOpenScriptState(L);
+
+    timerCaller_ = std::make_unique<TimerCaller>(this);
+    TimeSystem::setScriptCaller(timerCaller_.get());
+
+    registerGlobalObject("kestrel::Logger", "xlog", Logger::instance());
+    registerGlobalObject("kestrel::Network", "network", Network::instance());
+    return true;
+}
+
+void ScriptSystem::shutdown() {
+    if (!state_) return;
+    // The handles' references go back to the state before it closes.
+    groups_.clear();
+    WRHTTPRequest::forgetScriptCallbacks(state_);
+    lua_pushnil(state_);
+    lua_setglobal(state_, "pemlor");
+    uninstallTimerCaller();
+    // Objects the scripts own are collected while the state closes: none of them
+    // may reach back into it by then.
+    removeOpenScriptState(state_);
+    lua_close(state_);
+    state_ = nullptr;
+}
+
+void ScriptSystem::addSearchPath(const char* dir) {
+    if (!state_ || !dir) return;
+    const int top = lua_gettop(state_);
+    lua_getglobal(state_, LUA_LOADLIBNAME);
+    lua_getfield(state_, -1, "path");
+    const char* old = lua_tostring(state_, -1);
+    lua_pushfstring(state_, "%s;%s/?.lua", old ? old : "", dir);
+    lua_setfield(state_, -3, "path");
+    lua_settop(state_, top);
+}
+
+int ScriptSystem::insertHandler(int function) {
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, traceback_);
+    lua_insert(state_, function);
+    return function;
+}
+
+void ScriptSystem::executeFile(const std::string& name) {
+    if (!state_) return;
+    lua_State* L = state_;
+    const int top = lua_gettop(L);
+    const std::string path = scriptRoot_.empty() ? name : scriptRoot_ + "/" + name;
+    int status = 0;
+    {
+        std::string bytes;
+        if (readScriptFile(path, bytes) != ScriptFileStatus::Found) return;
+        status = loadSourceBuffer(L, bytes.data(), bytes.size(), name.c_str());
+    }
+    if (status != 0) {
+        Logger::instance()->error(kTag, "fail to load lua file: %s, ERR_MSG: %s", name.c_str(), lua_tostring(L, -1));
+        lua_settop(L, top);
+        return;
+    }
+    const int handler = insertHandler(lua_gettop(L));
+    if (lua_pcall(L, 0, 0, handler) != 0) {
+        Logger::instance()->error(kTag, "fail to execute lua file: %s, ERR_MSG: %s", name.c_str(),
+                                  lua_tostring(L, -1));
+    }
+    lua_settop(L, top);
+}
+
+int ScriptSystem::evaluateGlobal(const std::string& name) {
+    if (!state_) return -1;
+    lua_State* L = state_;
+    const int top = lua_gettop(L);
+    lua_getglobal(L, name.c_str());
+    if (!lua_isfunction(L, -1)) {
+        lua_settop(L, top);
+        Logger::instance()->error(kTag, "fail to get Lua global: %s", name.c_str());
+        return -1;
+    }
+    const int handler = insertHandler(lua_gettop(L));
+    if (lua_pcall(L, 0, 1, handler) != 0) {
+        const std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_settop(L, top);
+        Logger::instance()->error(kTag, "fail to evaluate Lua global: %s, ERR_MSG: %s", name.c_str(),
+                                  message.c_str());
+        return -1;
+    }
+    if (lua_isnumber(L, -1)) {
+        const double value = lua_tonumber(L, -1);
+        lua_settop(L, top);
+        return toInt32(value);
+    }
+    lua_settop(L, top);
+    Logger::instance()->error(kTag, "fail to evaluate Lua global: %s, return value as it's not a number",
+                              name.c_str());
+    return -1;
+}
+
+void ScriptSystem::evaluateString(const std::string& source) {
+    if (!state_) return;
+    lua_State* L = state_;
+    const int top = lua_gettop(L);
+    int status = loadSourceBuffer(L, source.data(), source.size(), source.c_str());
+    if (status == 0) {
+        const int handler = insertHandler(lua_gettop(L));
+        status = lua_pcall(L, 0, 0, handler);
+    }
+    if (status != 0) {
+        const std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_settop(L, top);
+        Logger::instance()->error(kTag, "fail to evaluate Lua string: %s, ERR_MSG: %s", source.c_str(),
+                                  message.c_str());
+    }
+    lua_settop(L, top);
+}
+
+void ScriptSystem::registerGlobalObject(const char* typeName, const char* globalName, void* object) {
+    if (!state_ || !globalName) return;
+    pushUserType(typeName, object);
+    lua_setglobal(state_, globalName);
+}
+
+void ScriptSystem::registerLuaFunction(const std::string& key, const std::string& functionName,
+                                       const std::string& group) {
+    const std::string name = group.empty() ? "default" : group;
+    std::unique_ptr<ScriptEventGroup>& entry = groups_[name];
+    if (!entry) entry = std::make_unique<ScriptEventGroup>();
+    entry->functions.try_emplace(HashString(key), state_, functionName);
+}
+
+void ScriptSystem::setGroupEnabled(const std::string& group, bool enabled) {
+    const auto it = groups_.find(group);
+    if (it != groups_.end()) it->second->enabled = enabled;
+}
+
+void ScriptSystem::setScriptRoot(const std::string& root) { scriptRoot_ = root; }
+
+const ScriptEventGroup* ScriptSystem::group(const std::string& name) const {
+    const auto it = groups_.find(name);
+    return it == groups_.end() ? nullptr : it->second.get();
+}
+
+// ---- the call interface ---------------------------------------------------------------
+
+bool ScriptSystem::getFunction(const std::string& name) { return getFunction(name.data(), name.size()); }
+
+bool ScriptSystem::getFunction(const char* name) { return name && getFunction(name, std::strlen(name)); }
+
+// Every name is pushed with its length: the lookup runs for nearly every game
+// decision, and measuring the texts again would cost as much as the table reads.
+// The message handler of the coming call goes in below the function right away,
+// cheaper than moving it under the arguments later.
+bool ScriptSystem::getFunction(const char* name, size_t length) {
+    if (!state_) return false;
+    lua_State* L = state_;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_);
+    const char* dot = static_cast<const char*>(std::memchr(name, '.', length));
+    if (!dot) {
+        lua_pushlstring(L, name, length);
+        lua_gettable(L, LUA_GLOBALSINDEX);
+        if (!lua_isfunction(L, -1)) {
+            lua_pop(L, 2);
+            return false;
+        }
+    } else {
+        const size_t table = static_cast<size_t>(dot - name);
+        lua_pushlstring(L, name, table);
+        lua_gettable(L, LUA_GLOBALSINDEX);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 2);
+            return false;
+        }
+        // Everything after the first dot is one key.
+        lua_pushlstring(L, dot + 1, length - table - 1);
+        lua_gettable(L, -2);
+        if (!lua_isfunction(L, -1)) {
+            lua_pop(L, 3);
+            return false;
+        }
+        lua_remove(L, -2);
+    }
+    handler_ = lua_gettop(L) - 1;
+    // Kept for the error message of the call; a long name is cut.
+    const size_t kept = length < sizeof calling_ ? length : sizeof calling_ - 1;
+    std::memcpy(calling_, name, kept);
+    calling_[kept] = '\0';
+    return true;
+}
+
+void ScriptSystem::pushInt(int32_t value) { lua_pushinteger(state_, value); }
+void ScriptSystem::pushFloat(float value) { lua_pushnumber(state_, static_cast<double>(value)); }
+void ScriptSystem::pushUInt(uint32_t value) { lua_pushnumber(state_, static_cast<double>(value)); }
+void ScriptSystem::pushBool(bool value) { lua_pushboolean(state_, value ? 1 : 0); }
+void ScriptSystem::pushDouble(double value) { lua_pushnumber(state_, value); }
+void ScriptSystem::pushLong(int64_t value) { lua_pushnumber(state_, static_cast<double>(value)); }
+
+void ScriptSystem::pushString(const char* value) {
+    if (value) {
+        lua_pushstring(state_, value);
+    } else {
+        lua_pushnil(state_);
+    }
+}
+
+void ScriptSystem::pushLString(const char* bytes, int32_t length) {
+    lua_pushlstring(state_, bytes, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+void ScriptSystem::pushUserType(const char* typeName, void* object) { pushBoundObject(state_, typeName, object); }
+
+bool ScriptSystem::call(int arguments, int results) {
+    if (!state_) return false;
+    lua_State* L = state_;
+    const int function = lua_gettop(L) - arguments;
+    if (function < 1) return false;
+    // The handler getFunction left below the function (nested sequences each have
+    // their own: the latest one is remembered, the others are recognised), or a new one.
+    const bool prepared =
+        function > 1 && (handler_ == function - 1 || lua_tocfunction(L, function - 1) == luaTraceback);
+    const int handler = prepared ? function - 1 : insertHandler(function);
+    handler_ = 0;
+    if (lua_pcall(L, arguments, results, handler) == 0) {
+        lua_remove(L, handler);
+        return true;
+    }
+    Logger::instance()->error(kCallTag, "fail to call lua function: %s, error(%s)", calling_,
+                              lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
+    lua_settop(L, handler - 1);
+    if (results > 0 && lua_checkstack(L, results)) {
+        for (int i = 0; i < results; ++i) lua_pushnil(L);
+    }
+    return false;
+}
+
+double ScriptSystem::popDouble() {
+    if (!state_ || lua_gettop(state_) < 1) return 0;
+    const double value = lua_tonumber(state_, -1);
+    lua_pop(state_, 1);
+    return value;
+}
+
+int32_t ScriptSystem::popInt() {
+    if (!state_ || lua_gettop(state_) < 1) return 0;
+    // lua_tonumber reads anything but a number or numeric text as 0.
+    const double number = lua_tonumber(state_, -1);
+    lua_pop(state_, 1);
+    // NaN fails both comparisons and takes the careful way.
+    if (number > -2147483649.0 && number < 2147483648.0) return static_cast<int32_t>(number);
+    return toInt32(number);
+}
+
+uint32_t ScriptSystem::popUInt() {
+    if (!state_ || lua_gettop(state_) < 1) return 0;
+    const double number = lua_tonumber(state_, -1);
+    lua_pop(state_, 1);
+    return toUInt32(number);
+}
+
+bool ScriptSystem::popBool() {
+    if (!state_ || lua_gettop(state_) < 1) return false;
+    const bool value = lua_isboolean(state_, -1) && lua_toboolean(state_, -1);
+    lua_pop(state_, 1);
+    return value;
+}
+
+std::string ScriptSystem::popString() {
+    if (!state_ || lua_gettop(state_) < 1) return std::string();
+    std::string value;
+    if (lua_isstring(state_, -1)) value = lua_tostring(state_, -1);
+    lua_pop(state_, 1);
+    return value;
+}
+
+bool ScriptSystem::popTable(std::map<std::string, Variant>& values) {
+    if (!state_ || lua_gettop(state_) < 1) return false;
+    lua_State* L = state_;
+    const int table = lua_gettop(L);
+    if (!lua_istable(L, table)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        const int keyType = lua_type(L, -2);
+        if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER) {
+            lua_settop(L, table - 1);
+            return false;
+        }
+        // A copy: converting the key itself would break the traversal.
+        lua_pushvalue(L, -2);
+        const auto it = values.find(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        if (it != values.end()) {
+            Variant& entry = it->second;
+            const bool isNumber = lua_type(L, -1) == LUA_TNUMBER;
+            const double number = isNumber ? lua_tonumber(L, -1) : 0;
+            switch (entry.type()) {
+            case Variant::TYPE_INT:
+                if (isNumber) entry.setInt(toInt32(number));
+                break;
+            case Variant::TYPE_UINT8:
+                if (isNumber) entry.setUChar(toLowByte(number));
+                break;
+            case Variant::TYPE_FLOAT:
+                if (isNumber) entry.setFloat(static_cast<float>(number));
+                break;
+            case Variant::TYPE_F64:
+                if (isNumber) entry.setDouble(number);
+                break;
+            case Variant::TYPE_U32:
+                if (isNumber) entry.setUnsignedInt(toUInt32(number));
+                break;
+            case Variant::TYPE_BOOLEAN:
+                if (lua_isboolean(L, -1)) entry.setBool(lua_toboolean(L, -1) != 0);
+                break;
+            case Variant::TYPE_STRING:
+                if (isNumber || lua_type(L, -1) == LUA_TSTRING) {
+                    // The value is a copy too: a number must not turn into a string
+                    // inside the table.
+                    lua_pushvalue(L, -1);
+                    entry.setString(lua_tostring(L, -1));
+                    lua_pop(L, 1);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return true;
+}
+
+void ScriptSystem::clearStack() {
+    if (state_) lua_settop(state_, 0);
+}
+
+void ScriptSystem::dropFunction() {
+    if (!state_) return;
+    const int top = lua_gettop(state_);
+    if (top < 2 || !lua_isfunction(state_, top) || lua_tocfunction(state_, top - 1) != luaTraceback) return;
+    lua_settop(state_, top - 2);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Kestrel/src/common/HashString.h"
+#include "Kestrel/src/common/Variant.h"
+#include "Kestrel/src/script/LuaFunctor.h"
+
+struct lua_State;
+
+namespace kestrel {
+
+// Named function handles that native code keeps for later calls.
+struct ScriptEventGroup {
+    std::map<HashString, LuaFunctor> functions;
+    bool enabled = false;
+};
+
+// The program's one Lua state. It opens the sandboxed libraries, finds modules
+// through the layer's folders, preloads "cjson", registers the `kestrel` module
+// and publishes the logger ("xlog") and the network facade ("network"). Native
+// code runs script files, evaluates globals and strings, publishes its objects and
+// calls script functions by dotted name through the call interface below. Every
+// call into the scripts is protected: a script error is logged with its traceback
+// and the program goes on. Main thread only.
+class ScriptSystem {
+public:
+    static ScriptSystem& instance();
+
+    ScriptSystem();
+    virtual ~ScriptSystem();
+    ScriptSystem(const ScriptSystem&) = delete;
+    ScriptSystem& operator=(const ScriptSystem&) = delete;
+
+    // Creates and prepares the state; false when the state cannot be made. Once.
+    virtual bool init();
+    // Drops the groups' handles, clears the global "pemlor" and closes the state.
+    // Nothing without a state.
+    virtual void shutdown();
+    // Appends dir/?.lua to package.path.
+    virtual void addSearchPath(const char* dir);
+    // Loads and runs a script file, found in the writable folder, then the bundle.
+    // A missing file does nothing; a refused name (absolute, "..") or a precompiled
+    // chunk is logged and not run.
+    virtual void executeFile(const std::string& name);
+    // The global function's number result truncated toward zero; -1 when it is not
+    // a function, fails or gives no number (logged).
+    virtual int evaluateGlobal(const std::string& name);
+    // Compiles and runs the text, its own chunk name.
+    virtual void evaluateString(const std::string& source);
+    // The object as a bound user type under the global name; null gives nil.
+    virtual void registerGlobalObject(const char* typeName, const char* globalName, void* object);
+    // Keeps a handle under `key` in the group (empty: "default"), made disabled when
+    // new. A key already present keeps its first handle.
+    virtual void registerLuaFunction(const std::string& key, const std::string& functionName,
+                                     const std::string& group);
+    // Unknown groups are ignored.
+    virtual void setGroupEnabled(const std::string& group, bool enabled);
+    virtual void setScriptRoot(const std::string& root);
+
+    // ---- the call interface -------------------------------------------------------
+    // A sequence: getFunction(name); on true push the arguments, call(arguments,
+    // results), pop every result (the last first), endCall(). A complete sequence
+    // leaves the stack as it found it.
+
+    // "f" is a global function; "T.f" the field "f" of the global table T, with any
+    // further dots part of the field's name. Leaves the function on top (with the
+    // call's message handler below it) and returns true; false (the stack unchanged)
+    // when there is none or no state. A sequence that ends without calling drops the
+    // function with dropFunction.
+    bool getFunction(const std::string& name);
+    bool getFunction(const char* name);
+    bool getFunction(const char* name, size_t length);
+    void pushInt(int32_t value);
+    void pushFloat(float value);
+    void pushUInt(uint32_t value);
+    void pushBool(bool value);
+    // Nil for null.
+    void pushString(const char* value);
+    void pushLString(const char* bytes, int32_t length);
+    // Nil for a null object.
+    void pushUserType(const char* typeName, void* object);
+    void pushDouble(double value);
+    void pushLong(int64_t value);
+    // Calls the function below the arguments, protected. Exactly `results` values are
+    // left. On an error it logs the message with its traceback, leaves `results` nils
+    // (so the pops read their fallbacks) and returns false.
+    bool call(int arguments, int results);
+    // Each removes the top value. A number or numeric string reads as a number,
+    // truncated toward zero and saturated for the integer forms; anything else 0.
+    double popDouble();
+    int32_t popInt();
+    uint32_t popUInt();
+    // True only for the boolean true.
+    bool popBool();
+    // A string or number's text up to its first zero byte; else empty.
+    std::string popString();
+    // Fills the entries already in `values` whose types the table's values fit (see
+    // the definition); false when the top value is not a table or a key is neither
+    // string nor number.
+    bool popTable(std::map<std::string, Variant>& values);
+    void endCall() {}
+    // Undoes a successful getFunction that is not followed by a call.
+    void dropFunction();
+    // Drops everything on the stack (a bound function clearing its arguments).
+    void clearStack();
+
+    lua_State* state() const { return state_; }
+    const std::string& scriptRoot() const { return scriptRoot_; }
+    // Null for an unknown group.
+    const ScriptEventGroup* group(const std::string& name) const;
+
+private:
+    class TimerCaller;
+
+    // The message handler goes below the function; returns its index.
+    int insertHandler(int function);
+    void uninstallTimerCaller();
+
+    lua_State* state_ = nullptr;
+    std::string scriptRoot_;
+    std::map<std::string, std::unique_ptr<ScriptEventGroup>> groups_;
+    int traceback_ = 0;
+    // Where the latest getFunction left its handler.
+    int handler_ = 0;
+    // The function of the running sequence, for its error message.
+    char calling_[96] = {};
+    std::unique_ptr<TimerCaller> timerCaller_;
+};
+
+// The module searcher installed in package.loaders: module a.b reads a/b.lua
+// through the layer's folders (see ScriptSystem::executeFile).
+int loadModule(lua_State* L);
+
+}  // namespace kestrel

@@ -1,0 +1,127 @@
+// The script call interface and function handles against the plain Lua C API doing
+// the same protected calls, and the cost of one bound method call, in the same run.
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/script/LuaFunctor.h"
+#include "Kestrel/src/script/LuaSupport.h"
+#include "Kestrel/src/script/ScriptSystem.h"
+
+namespace {
+
+constexpr int kBoundCallsPerRun = 1000;
+
+class Scripts {
+public:
+    Scripts() {
+        system.init();
+        system.evaluateString(
+            "T = {} function T.f(a, b) return a + b end "
+            "function T.g(n) return n + 1 end "
+            "v = kestrel.Vector2F(3, 4) "
+            "function lengths(n) local l = 0 for i = 1, n do l = v:getLength() end return l end "
+            "function empty(n) local l = 0 for i = 1, n do l = i end return l end");
+        L = system.state();
+        handler = kestrel::luaTracebackRef(L);
+    }
+    ~Scripts() { system.shutdown(); }
+
+    kestrel::ScriptSystem system;
+    lua_State* L = nullptr;
+    int handler = 0;
+};
+
+// "T.f" with two integers and one integer result, through the call interface.
+void BM_CallSequence(benchmark::State& state) {
+    Scripts s;
+    int sum = 0;
+    for (auto _ : state) {
+        if (s.system.getFunction("T.f")) {
+            s.system.pushInt(sum & 0xFF);
+            s.system.pushInt(1);
+            s.system.call(2, 1);
+            sum += s.system.popInt();
+            s.system.endCall();
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_CallSequence);
+
+// The same call written against the C API, with the same message handler.
+void BM_CallSequenceCApi(benchmark::State& state) {
+    Scripts s;
+    lua_State* L = s.L;
+    int sum = 0;
+    for (auto _ : state) {
+        const int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, s.handler);
+        lua_getfield(L, LUA_GLOBALSINDEX, "T");
+        lua_getfield(L, -1, "f");
+        lua_remove(L, -2);
+        lua_pushinteger(L, sum & 0xFF);
+        lua_pushinteger(L, 1);
+        if (lua_pcall(L, 2, 1, top + 1) == 0) sum += static_cast<int>(lua_tointeger(L, -1));
+        lua_settop(L, top);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_CallSequenceCApi);
+
+void BM_FunctorCall(benchmark::State& state) {
+    Scripts s;
+    kestrel::LuaFunctor handle(s.L, "T.g");
+    int sum = 0;
+    for (auto _ : state) sum += handle.call(sum & 0xFF);
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_FunctorCall);
+
+// lua_rawgeti plus lua_pcall on the handle's function, with and without the message
+// handler the handle installs.
+void functorBaseline(benchmark::State& state, bool withHandler) {
+    Scripts s;
+    lua_State* L = s.L;
+    lua_getglobal(L, "T");
+    lua_getfield(L, -1, "g");
+    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    int sum = 0;
+    for (auto _ : state) {
+        const int top = lua_gettop(L);
+        if (withHandler) lua_rawgeti(L, LUA_REGISTRYINDEX, s.handler);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+        lua_pushnumber(L, sum & 0xFF);
+        if (lua_pcall(L, 1, 1, withHandler ? top + 1 : 0) == 0) sum += static_cast<int>(lua_tonumber(L, -1));
+        lua_settop(L, top);
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, function);
+    benchmark::DoNotOptimize(sum);
+}
+void BM_RawgetiPcall(benchmark::State& state) { functorBaseline(state, false); }
+void BM_RawgetiPcallWithHandler(benchmark::State& state) { functorBaseline(state, true); }
+BENCHMARK(BM_RawgetiPcall);
+BENCHMARK(BM_RawgetiPcallWithHandler);
+
+// A Lua loop calling the bound Vector2F:getLength(); the empty loop beside it
+// shows the loop's own share. Reported per call.
+void runLoop(benchmark::State& state, const char* function) {
+    Scripts s;
+    for (auto _ : state) {
+        s.system.getFunction(function);
+        s.system.pushInt(kBoundCallsPerRun);
+        s.system.call(1, 1);
+        benchmark::DoNotOptimize(s.system.popDouble());
+    }
+    state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBoundCallsPerRun,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_BoundGetLength(benchmark::State& state) { runLoop(state, "lengths"); }
+void BM_EmptyLuaLoop(benchmark::State& state) { runLoop(state, "empty"); }
+BENCHMARK(BM_BoundGetLength);
+BENCHMARK(BM_EmptyLuaLoop);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,128 @@
+#include "Kestrel/src/os/WebView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/HeadlessGL.h"
+#include "tests/wren/nodes/SpriteFixture.h"
+#include "wren/platform/linux/PlatformWebViewLinux.h"
+
+namespace kestrel {
+namespace {
+
+using wren::WebNavigation;
+using wren::platform::RecordingWebView;
+
+class RecordingListener : public WebViewListener {
+public:
+    bool notifyWebViewClickedLink(const std::string& url) override {
+        clicked.push_back(url);
+        return refuses;
+    }
+    void notifyWebViewClosed() override { ++closed; }
+
+    bool refuses = false;
+    std::vector<std::string> clicked;
+    int closed = 0;
+};
+
+TEST(WebViewNavigation, DecisionTable) {
+    const char* closeLink = "http://game.example/notice?cmd={%22id%22:%22CLOSE%22}";
+    struct Case {
+        const char* name;
+        const char* url;
+        WebNavigation navigation;
+        bool hasListener;
+        bool listenerRefuses;
+        bool allowed;
+        int closed;
+        const char* clickedWith;  // null: the listener was not asked
+    } cases[] = {
+        {"close link, escaped and in capitals", closeLink, WebNavigation::LinkClicked, true, false, false, 1, nullptr},
+        {"close even when loaded by code", closeLink, WebNavigation::Other, true, false, false, 1, nullptr},
+        {"close plainly", "app:{\"id\":\"close\"}", WebNavigation::Other, true, false, false, 1, nullptr},
+        {"close without a listener", closeLink, WebNavigation::Other, false, false, false, 0, nullptr},
+        {"a tapped link", "http://x.example/a%20b", WebNavigation::LinkClicked, true, false, false, 0,
+         "http://x.example/a b"},
+        {"the listener refuses", "http://x.example/", WebNavigation::Other, true, true, false, 0, "http://x.example/"},
+        {"a load the game started", "http://x.example/%zz", WebNavigation::Other, true, false, true, 0,
+         "http://x.example/%zz"},
+        {"without a listener", "http://x.example/", WebNavigation::Other, false, false, true, 0, nullptr},
+        {"a form", "http://x.example/", WebNavigation::FormSubmitted, false, false, false, 0, nullptr},
+        {"back", "http://x.example/", WebNavigation::BackForward, false, false, false, 0, nullptr},
+        {"reload", "http://x.example/", WebNavigation::Reload, false, false, false, 0, nullptr},
+        {"form again", "http://x.example/", WebNavigation::FormResubmitted, false, false, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingListener listener;
+        listener.refuses = c.listenerRefuses;
+        EXPECT_EQ(allowWebNavigation(c.url, c.navigation, c.hasListener ? &listener : nullptr), c.allowed);
+        EXPECT_EQ(listener.closed, c.closed);
+        if (c.clickedWith) {
+            EXPECT_EQ(listener.clicked, std::vector<std::string>{c.clickedWith});
+        } else {
+            EXPECT_TRUE(listener.clicked.empty());
+        }
+    }
+}
+
+TEST(WebView, KeepsItsFrameVisibilityAndLoads) {
+    const size_t before = RecordingWebView::live().size();
+    {
+        WebView view;
+        ASSERT_EQ(RecordingWebView::live().size(), before + 1);
+        auto* device = static_cast<RecordingWebView*>(view.platformView());
+        ASSERT_EQ(device, RecordingWebView::live().back());
+        EXPECT_EQ(device->frame().width, 100);
+        EXPECT_EQ(device->frame().height, 100);
+        EXPECT_FALSE(device->isHidden());
+
+        view.setFrame(10, 20, 300, 400);
+        EXPECT_EQ(device->frame(), (RecordingWebView::Frame{10, 20, 300, 400}));
+        EXPECT_EQ(view.width(), 300);
+        view.hide();
+        EXPECT_TRUE(device->isHidden());
+        view.show();
+        EXPECT_FALSE(device->isHidden());
+
+        // The same page twice is fetched twice: the cache is emptied before each.
+        view.loadURL("http://x.example/news");
+        view.loadURL("http://x.example/news");
+        view.loadHTMLString("<p>hi</p>");
+        view.loadURL(nullptr);
+        ASSERT_EQ(device->loads().size(), 4u);
+        EXPECT_EQ(device->loads()[1].url, "http://x.example/news");
+        EXPECT_EQ(device->loads()[2].html, "<p>hi</p>");
+        EXPECT_EQ(device->cacheClears(), 3);
+
+        // The page's own navigation goes through the listener.
+        RecordingListener listener;
+        view.setWebViewListener(&listener);
+        EXPECT_EQ(view.listener(), &listener);
+        EXPECT_FALSE(device->navigate("http://x.example/link", WebNavigation::LinkClicked));
+        EXPECT_FALSE(device->navigate("http://x.example/?%22id%22:%22close%22", WebNavigation::Other));
+        EXPECT_EQ(listener.closed, 1);
+        // Closing only tells the listener.
+        EXPECT_FALSE(device->isHidden());
+        EXPECT_TRUE(device->navigate("http://x.example/frame", WebNavigation::Other));
+        EXPECT_EQ(device->loads().size(), 5u);
+        view.setWebViewListener(nullptr);
+    }
+    EXPECT_EQ(RecordingWebView::live().size(), before);
+}
+
+// Over the director's view of the headless surface.
+class WebViewOverGLTest : public wren::test::SpriteTest {};
+
+TEST_F(WebViewOverGLTest, StartsCentredOnTheGLView) {
+    WebView view;
+    auto* device = static_cast<RecordingWebView*>(view.platformView());
+    EXPECT_EQ(device->frame(), (RecordingWebView::Frame{(wren::test::HeadlessGL::kWidth - 100) / 2.0f,
+                                                        (wren::test::HeadlessGL::kHeight - 100) / 2.0f, 100, 100}));
+}
+
+}  // namespace
+}  // namespace kestrel

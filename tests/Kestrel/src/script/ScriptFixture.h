@@ -1,0 +1,59 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <functional>
+#include <string>
+
+#include "Kestrel/src/script/ScriptSystem.h"
+#include "tests/Kestrel/src/os/TestFolders.h"
+
+namespace kestrel::test {
+
+// A fresh script system for each test over the shared temporary writable folder and
+// bundle, both emptied before and after.
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders_.clear();
+        ASSERT_TRUE(scripts_.init());
+        L = scripts_.state();
+    }
+    void TearDown() override {
+        scripts_.shutdown();
+        folders_.clear();
+    }
+
+    // Runs Lua source; a script error fails the test with its message.
+    void run(const std::string& source) {
+        if (luaL_loadbuffer(L, source.data(), source.size(), "=test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+            ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << source;
+            lua_pop(L, 1);
+        }
+    }
+    // tostring() of a Lua expression; "error: ..." when it raises.
+    std::string eval(const std::string& expression) {
+        const std::string source = "return tostring(" + expression + ")";
+        std::string result;
+        if (luaL_loadbuffer(L, source.data(), source.size(), "=test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+            result = std::string("error: ") + lua_tostring(L, -1);
+        } else {
+            result = lua_tostring(L, -1);
+        }
+        lua_pop(L, 1);
+        return result;
+    }
+    // What `action` wrote to standard error (the layer's log).
+    static std::string logOf(const std::function<void()>& action) {
+        ::testing::internal::CaptureStderr();
+        action();
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+    const TestFolders& folders_ = TestFolders::get();
+    ScriptSystem scripts_;
+    lua_State* L = nullptr;
+};
+
+}  // namespace kestrel::test

@@ -1,0 +1,214 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "Kestrel/src/common/MD5.h"
+#include "Kestrel/src/os/FileSystem.h"
+#include "Kestrel/src/script/ScriptSystem.h"
+#include "tests/Kestrel/src/script/ScriptFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace kestrel {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+// Scripts arrive by download: what they can reach is tested case by case.
+class ScriptSandboxTest : public test::ScriptTest {
+protected:
+    void SetUp() override {
+        test::ScriptTest::SetUp();
+        scripts_.registerGlobalObject("kestrel::FileSystem", "fileSystem", FileSystem::instance());
+    }
+    // The bytes of a precompiled chunk that would set the global "pwned".
+    std::string precompiled() {
+        run("dumped = string.dump(function() pwned = true end)");
+        lua_getglobal(L, "dumped");
+        size_t length = 0;
+        const char* bytes = lua_tolstring(L, -1, &length);
+        std::string chunk(bytes, length);
+        lua_pop(L, 1);
+        return chunk;
+    }
+    static bool exists(const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    }
+
+    wren::test::TempDir outside_;
+};
+
+TEST_F(ScriptSandboxTest, LibrariesHoldNothingThatReachesTheSystem) {
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"io", "nil"},
+        {"debug", "nil"},
+        {"dofile", "nil"},
+        {"loadfile", "nil"},
+        {"os.execute", "nil"},
+        {"os.getenv", "nil"},
+        {"os.exit", "nil"},
+        {"os.remove", "nil"},
+        {"os.rename", "nil"},
+        {"os.tmpname", "nil"},
+        {"os.setlocale", "nil"},
+        {"require('os').execute", "nil"},  // the loaded table is the trimmed one
+        {"package.loadlib", "nil"},
+        {"package.cpath", ""},
+        {"#package.loaders", "2"},
+        {"type(os.time())", "number"},
+        {"type(os.clock())", "number"},
+        {"os.date('!%Y', 0)", "1970"},
+        {"os.difftime(5, 2)", "3"},
+        {"type(string.format)", "function"},
+        {"type(table.concat)", "function"},
+        {"math.floor(2.5)", "2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(ScriptSandboxTest, NativeModulesAreNeverLoaded) {
+    // The system's own cjson library holds the module cjson.safe; even pointed at its
+    // folder, no searcher loads native code.
+    run("package.cpath = '/usr/lib/x86_64-linux-gnu/lua/5.1/?.so;/usr/local/lib/lua/5.1/?.so'");
+    std::string log = logOf([&] { EXPECT_EQ(eval("select(1, pcall(require, 'cjson.safe'))"), "false"); });
+    EXPECT_THAT(log, HasSubstr("kestrel_lua_loader load script fail: cjson/safe.lua"));
+}
+
+TEST_F(ScriptSandboxTest, PrecompiledChunksAreRefusedEverywhere) {
+    const std::string chunk = precompiled();
+    ASSERT_EQ(chunk[0], '\x1b');
+    EXPECT_EQ(eval("select(1, loadstring(dumped))"), "nil");
+    EXPECT_THAT(eval("select(2, loadstring(dumped))"), HasSubstr("precompiled chunks are not loaded"));
+    EXPECT_EQ(eval("select(1, load(function() local c = dumped; dumped = nil; return c end))"), "nil");
+    // Source still loads, also piece by piece.
+    run("parts = {'return ', '4', '2'}");
+    EXPECT_EQ(eval("load(function() return table.remove(parts, 1) end)()"), "42");
+    EXPECT_EQ(eval("loadstring('return 6 * 7')()"), "42");
+
+    ASSERT_TRUE(folders_.writeBundle("compiled.lua", chunk));
+    EXPECT_EQ(logOf([&] { scripts_.executeFile("compiled.lua"); }),
+              "luaScriptSystem    error  fail to load lua file: compiled.lua, ERR_MSG: compiled.lua: precompiled "
+              "chunks are not loaded\n");
+    EXPECT_THAT(eval("select(2, pcall(require, 'compiled'))"),
+                StartsWith("error loading module compiled from file compiled.lua :"));
+    EXPECT_THAT(logOf([&] { scripts_.evaluateString(chunk); }), HasSubstr("precompiled chunks are not loaded"));
+    EXPECT_EQ(eval("pwned"), "nil");
+}
+
+TEST_F(ScriptSandboxTest, ScriptFilesComeOnlyFromTheTwoFolders) {
+    ASSERT_TRUE(folders_.writeWritable("x.lua", "ranX = true"));
+    ASSERT_TRUE(outside_.write("x.lua", "ranOutside = true"));
+    struct Case {
+        std::string name;
+    } cases[] = {
+        {"../x.lua"},
+        {"/tmp/x.lua"},
+        {"sub/../x.lua"},  // would stay inside, but ".." is refused whatever it names
+        {outside_.file("x.lua")},
+        {folders_.writable() + "/x.lua"},  // absolute, even inside
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(logOf([&] { scripts_.executeFile(c.name); }),
+                  "luaScriptSystem    error  refused script path: " + c.name + "\n");
+    }
+    // A module name cannot climb out either: its dots become slashes.
+    EXPECT_THAT(logOf([&] { run("pcall(require, '.x')"); }), HasSubstr("refused script path: /x.lua"));
+    EXPECT_EQ(eval("ranX"), "nil");
+    EXPECT_EQ(eval("ranOutside"), "nil");
+}
+
+TEST_F(ScriptSandboxTest, ReadsStayInsideTheTwoFolders) {
+    ASSERT_TRUE(folders_.writeBundle("data/a.txt", "bundle"));
+    ASSERT_TRUE(folders_.writeBundle("data/b.txt", "bundle only"));
+    ASSERT_TRUE(folders_.writeWritable("data/a.txt", "writable"));
+    ASSERT_TRUE(outside_.write("secret.txt", "secret"));
+    struct Case {
+        std::string name;
+        const char* contents;
+        bool refused;
+    } cases[] = {
+        {"data/a.txt", "writable", false},
+        {"data/b.txt", "bundle only", false},
+        {folders_.writable() + "/data/a.txt", "writable", false},
+        {folders_.bundle() + "/data/b.txt", "bundle only", false},
+        {"data/none.txt", "", false},
+        {"/etc/passwd", "", true},
+        {outside_.file("secret.txt"), "", true},
+        {"../bundle/data/a.txt", "", true},
+        {"data/../data/a.txt", "", true},
+    };
+    lua_getglobal(L, "fileSystem");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string call = "fileSystem:readString('" + c.name + "')";
+        std::string contents;
+        const std::string log = logOf([&] { contents = eval(call); });
+        EXPECT_EQ(contents, c.contents);
+        EXPECT_EQ(log, c.refused ? "luaScriptSystem    error  refused read outside the game's folders: " + c.name + "\n"
+                                 : "");
+        logOf([&] { EXPECT_EQ(eval("fileSystem:exists('" + c.name + "')"), *c.contents ? "true" : "false"); });
+    }
+    lua_pop(L, 1);
+    logOf([&] { EXPECT_EQ(eval("fileSystem:getFileMd5Value('/etc/passwd')"), ""); });
+    EXPECT_EQ(eval("fileSystem:getFileMd5Value('data/b.txt')"), MD5("bundle only").toString());
+}
+
+TEST_F(ScriptSandboxTest, WritesStayInsideTheWritableFolderAndFollowNoLink) {
+    ASSERT_TRUE(outside_.write("target.txt", "untouched"));
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(outside_.path(), folders_.writable() + "/linkdir", ec);
+    ASSERT_FALSE(ec);
+    std::filesystem::create_symlink(outside_.file("target.txt"), folders_.writable() + "/linkfile", ec);
+    ASSERT_FALSE(ec);
+
+    // Returns the data, as the binding's text arguments do.
+    EXPECT_EQ(eval("fileSystem:writeString('out.txt', 'data')"), "data");
+    EXPECT_EQ(folders_.readWritable("out.txt"), "data");
+    run("fileSystem:writeString('" + folders_.writable() + "/abs.txt', 'absolute')");
+    EXPECT_EQ(folders_.readWritable("abs.txt"), "absolute");
+
+    const std::string refused[] = {"../escaped.txt", outside_.file("new.txt"), "linkdir/new.txt", "linkfile"};
+    for (const std::string& name : refused) {
+        EXPECT_EQ(logOf([&] { run("fileSystem:writeString('" + name + "', 'x')"); }),
+                  "luaScriptSystem    error  refused write outside the game's folders: " + name + "\n");
+    }
+    EXPECT_FALSE(exists(folders_.writable() + "/../escaped.txt"));
+    EXPECT_FALSE(exists(outside_.file("new.txt")));
+    EXPECT_EQ(outside_.read("target.txt"), "untouched");
+}
+
+TEST_F(ScriptSandboxTest, RemovalsStayInsideTheWritableFolder) {
+    ASSERT_TRUE(folders_.writeWritable("cache/a/b.txt", "b"));
+    ASSERT_TRUE(folders_.writeWritable("keep.txt", "k"));
+    ASSERT_TRUE(outside_.write("folder/inner.txt", "inner"));
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(outside_.file("folder"), folders_.writable() + "/link", ec);
+    ASSERT_FALSE(ec);
+
+    const std::string refused[] = {"..", outside_.file("folder"), "link", folders_.writable() + "/link",
+                                   "cache/../.."};
+    for (const std::string& name : refused) {
+        std::string result;
+        EXPECT_EQ(logOf([&] { result = eval("fileSystem:removeDirectory('" + name + "')"); }),
+                  "luaScriptSystem    error  refused removal outside the game's folders: " + name + "\n");
+        EXPECT_EQ(result, "false") << name;
+    }
+    EXPECT_EQ(outside_.read("folder/inner.txt"), "inner");
+    EXPECT_EQ(folders_.readWritable("keep.txt"), "k");
+    EXPECT_EQ(folders_.readBundle("../writable/keep.txt"), "k");
+
+    // Inside, the folder is emptied and kept.
+    EXPECT_EQ(eval("fileSystem:removeDirectory('cache')"), "true");
+    EXPECT_TRUE(exists(folders_.writable() + "/cache"));
+    EXPECT_FALSE(exists(folders_.writable() + "/cache/a"));
+    EXPECT_EQ(folders_.readWritable("keep.txt"), "k");
+}
+
+}  // namespace
+}  // namespace kestrel
