@@ -120,6 +120,29 @@ void DataReaderHelper::appendClosingFrame(MovementBoneData* movementBoneData) {
     closing->release();
 }
 
+DisplayData* DataReaderHelper::newDisplayData(int type, const char* name, const char* plist, DataInfo* dataInfo) {
+    DisplayData* displayData = nullptr;
+    switch (type) {
+    case SPRITE_DISPLAY:
+        displayData = new SpriteDisplayData();
+        if (name) displayData->displayName = name;
+        break;
+    case ARMATURE_DISPLAY:
+        displayData = new ArmatureDisplayData();
+        if (name) displayData->displayName = name;
+        break;
+    case PARTICLE_DISPLAY:
+        displayData = new ParticleDisplayData();
+        if (plist) displayData->displayName = dataInfo->baseFilePath + plist;
+        break;
+    default:
+        displayData = new SpriteDisplayData();
+        break;
+    }
+    displayData->displayType = type;
+    return displayData;
+}
+
 void DataReaderHelper::addSpriteSheet(const std::string& configFileText, DataInfo* dataInfo) {
     const size_t dot = configFileText.rfind('.');
     const std::string stem = dataInfo->baseFilePath + configFileText.substr(0, dot);

@@ -132,6 +132,10 @@ public:
     // A copy of the last key frame at the movement bone's duration closes the last
     // interval (forms that give durations instead of frame indexes).
     static void appendClosingFrame(MovementBoneData* movementBoneData);
+    // The record for a display of `type` (the decoder's reference), named after `name`
+    // or, for particles, the `plist` beside the file; an unknown type is read as an
+    // image that keeps its number.
+    static DisplayData* newDisplayData(int type, const char* name, const char* plist, DataInfo* dataInfo);
     // A "config_file_path" text: its sheet and image beside the file.
     static void addSpriteSheet(const std::string& configFileText, DataInfo* dataInfo);
     // The manager takes each record under its name, then the decoder's reference is

@@ -190,14 +190,13 @@ DisplayData* DataReaderHelper::decodeBoneDisplayBinary(const BinaryLayoutLoader*
     const int type = textToIntClamped(typeMember->getValue(loader));
     const char* name = members.at(0)->getValue(loader);
 
-    DisplayData* displayData = nullptr;
-    switch (type) {
-    case SPRITE_DISPLAY: {
-        auto* sprite = new SpriteDisplayData();
-        sprite->displayName = name;
+    const BinaryLayoutNode* plist = member(loader, node, "plist");
+    DisplayData* displayData =
+        newDisplayData(type, name, plist ? plist->getValue(loader) : nullptr, dataInfo);
+    if (type == SPRITE_DISPLAY) {
         const Members skins(loader, members.at(2));
         if (const BinaryLayoutNode* skin = skins.at(0)) {
-            BaseData& skinData = sprite->skinData;
+            BaseData& skinData = static_cast<SpriteDisplayData*>(displayData)->skinData;
             for (const BinaryLayoutNode& child : Members(loader, skin)) {
                 const char* key = child.getName(loader);
                 const float value = toFloat(child.getValue(loader));
@@ -209,24 +208,7 @@ DisplayData* DataReaderHelper::decodeBoneDisplayBinary(const BinaryLayoutLoader*
                 else if (std::strcmp(key, "kY") == 0) skinData.skewY = value;
             }
         }
-        displayData = sprite;
-        break;
     }
-    case ARMATURE_DISPLAY:
-        displayData = new ArmatureDisplayData();
-        displayData->displayName = name;
-        break;
-    case PARTICLE_DISPLAY:
-        displayData = new ParticleDisplayData();
-        if (const BinaryLayoutNode* plist = member(loader, node, "plist")) {
-            displayData->displayName = dataInfo->baseFilePath + plist->getValue(loader);
-        }
-        break;
-    default:
-        displayData = new SpriteDisplayData();
-        break;
-    }
-    displayData->displayType = type;
     return displayData;
 }
 
