@@ -13,10 +13,11 @@ foreach(pair "wren;Kestrel/|src/" "Kestrel/src;src/")
   endforeach()
 endforeach()
 # Neutral engine code reaches the Linux layer only through the interfaces of
-# wren/platform, whose own files pick the implementation.
+# wren/platform, whose own files pick the implementation; a module's own Linux
+# backend folder (wren/audio/linux) is Linux code itself.
 file(GLOB_RECURSE files ${ROOT}/wren/*.h ${ROOT}/wren/*.cpp)
 foreach(f IN LISTS files)
-  if(f MATCHES "/wren/platform/")
+  if(f MATCHES "/wren/platform/" OR f MATCHES "/linux/")
     continue()
   endif()
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"wren/platform/linux/")

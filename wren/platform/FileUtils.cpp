@@ -48,7 +48,11 @@ FILE* FileUtils::openWholeFile(const std::string& path, const char* mode, int64_
     if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
     const long end = std::ftell(file.get());
-    if (end < 0 || int64_t(end) > kMaxFileBytes || std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
+    if (end < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
+    if (int64_t(end) > kMaxFileBytes) {
+        log("%s: %ld bytes, more than a file may hold; not read", path.c_str(), end);
+        return nullptr;
+    }
     length = int64_t(end);
     return file.release();
 }

@@ -143,10 +143,11 @@ TEST_F(VariantDatabaseSourceTest, FilesComeThroughTheLayersFileSystem) {
     const std::string big = folders_.writable() + "/datafiles/big.csv";
     ASSERT_TRUE(folders_.writeWritable("datafiles/big.csv", "a,b\n"));
     std::filesystem::resize_file(big, uintmax_t(wren::FileUtils::kMaxFileBytes) + 1);
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(source->loadFile("datafiles/big.csv"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "kestrel    warn  data table datafiles/big.csv: 268435457 bytes, more than a file may hold; not read\n");
+    const std::string refusal = testing::internal::GetCapturedStdout();
+    EXPECT_NE(refusal.find("big.csv: 268435457 bytes, more than a file may hold; not read"), std::string::npos)
+        << refusal;
 }
 
 }  // namespace

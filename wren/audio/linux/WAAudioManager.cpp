@@ -76,6 +76,8 @@ void WAAudioManager::end() {
     std::lock_guard<std::recursive_mutex> lock(g_classLock);
     WAAudioManager* manager = g_sharedManager;
     g_sharedManager = nullptr;
+    // With the manager gone a later start, synchronous or not, builds a new one.
+    g_state.store(kAMStateNone);
     if (manager) manager->release();
 }
 

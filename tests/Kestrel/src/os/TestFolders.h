@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -37,8 +38,11 @@ public:
     std::string readWritable(const std::string& name) const { return root_.read("writable/" + name); }
     std::string readBundle(const std::string& name) const { return root_.read("bundle/" + name); }
 
-    // Empties both folders and forgets the engine's resolved names.
+    // Empties both folders, points the engine at them again (a test that ran the
+    // program pointed it at the sample data) and forgets its resolved names.
     void clear() const {
+        wren::FileUtilsLinux::setWritableFolder(writable_);
+        wren::FileUtilsLinux::setBundleRoot(bundle_);
         for (const std::string* folder : {&writable_, &bundle_}) {
             std::error_code ec;
             for (const auto& entry : std::filesystem::directory_iterator(*folder, ec)) {
@@ -62,6 +66,15 @@ private:
     const std::string writable_;
     const std::string bundle_;
 };
+
+// The folders are set before the first test of the program runs, whichever runs first:
+// a test that starts the program (or the layer) would otherwise fix the layer's
+// writable folder somewhere else for every later test of the same process.
+class TestFoldersFirst : public ::testing::Environment {
+public:
+    void SetUp() override { TestFolders::get(); }
+};
+inline ::testing::Environment* const kTestFoldersFirst = ::testing::AddGlobalTestEnvironment(new TestFoldersFirst);
 
 // A packed data file: the header, then `body` as given; the sizes may be set to
 // disagree with the body on purpose.
