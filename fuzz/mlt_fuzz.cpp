@@ -6,7 +6,7 @@
 #include "Kestrel/src/common/MutiLanguageSet.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/ScratchFiles.h"
-#include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/Kestrel/src/os/PackedFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kestrel::Logger::instance()->setEnabled(false);

@@ -6,7 +6,7 @@
 #include "Kestrel/src/os/FileSystem.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/ScratchFiles.h"
-#include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/Kestrel/src/os/PackedFiles.h"
 
 namespace {
 
