@@ -13,6 +13,8 @@
 #include "wren/nodes/SpriteFrameCache.h"
 #include "wren/platform/FileUtils.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
+#include "wren/renderer/GLProgramCache.h"
+#include "wren/renderer/GLProgramStateCache.h"
 
 namespace wren::test {
 
@@ -64,8 +66,17 @@ protected:
     wrenkit::ArmatureDataManager* manager_ = nullptr;
 };
 
-// Without drawing.
-using ArmatureTest = ArmatureFilesTest<::testing::Test>;
+// Without drawing. Skins made where no GL context is current leave the program caches
+// without their built-in programs; the caches go with the test, so that a drawing test
+// run after it in the same process builds them anew.
+class WithoutDrawing : public ::testing::Test {
+protected:
+    void TearDown() override {
+        GLProgramStateCache::destroyInstance();
+        GLProgramCache::destroyInstance();
+    }
+};
+using ArmatureTest = ArmatureFilesTest<WithoutDrawing>;
 // On the headless surface, so that sheets, skins and particles really load.
 using ArmatureGLTest = ArmatureFilesTest<SpriteTest>;
 
