@@ -18,5 +18,11 @@ function(skyfort_layer name)
     set(sources ${stub})
   endif()
   add_library(${name} STATIC ${sources})
+  if(SKYFORT_UNITY)
+    # The layer's files share most of what they include, so compiling them in groups
+    # parses those headers once per group: the clean build (CI's) is several times
+    # cheaper. A file's internal names must therefore be unique within its layer.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
   target_link_libraries(${name} PUBLIC skyfort_options ${L_DEPS})
 endfunction()

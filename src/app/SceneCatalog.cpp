@@ -4,6 +4,7 @@
 #include "src/app/DemoScene.h"
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
+#include "src/app/ListsScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/TestScene.h"
@@ -20,6 +21,7 @@ wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
 wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(setup.fixedStep); }
 wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
+wren::Scene* makeLists(const SceneSetup&) { return ListsScene::create(); }
 wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
 wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); }
 wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
@@ -38,6 +40,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"text", "labels: TrueType outlined, shadowed and glowing, bitmap font, char map, system font, frame rate",
          makeText},
         {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
+        {"lists", "text input and scrolling: a scrolled list, a page view, a carousel, a typed text field", makeLists},
         {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
         {"layout", "the sample screen read from its layout file", makeLayout},
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kTag = "kestrel";
+constexpr const char* kDataTag = "kestrel";
 
 constexpr const char* kClassNames[DataCenter::kOtherClass] = {
     "TownHall", "Treasure", "Resource", "Decorations", "Army",  "Defenses",
@@ -78,7 +78,7 @@ bool DataCenter::addObject(const kestrel::ref_ptr<IDatabaseObject>& record) {
     if (!record) return false;
     const uint32_t id = record->id();
     if (!records_.try_emplace(id, record).second) {
-        kestrel::Logger::instance()->warn(kTag, "try to add repeat data base object: %u", id);
+        kestrel::Logger::instance()->warn(kDataTag, "try to add repeat data base object: %u", id);
         return false;
     }
     return true;
@@ -87,7 +87,7 @@ bool DataCenter::addObject(const kestrel::ref_ptr<IDatabaseObject>& record) {
 const IDatabaseObject* DataCenter::data(uint32_t id) const {
     const auto found = records_.find(id);
     if (found == records_.end()) {
-        kestrel::Logger::instance()->warn(kTag, "DataCenter no data: %u", id);
+        kestrel::Logger::instance()->warn(kDataTag, "DataCenter no data: %u", id);
         return nullptr;
     }
     return found->second.get();
@@ -126,6 +126,6 @@ int32_t DataCenter::calcTatolCanBuildTower(int32_t n, uint32_t key) const {
 
 void DataCenter::clear() {
     if (records_.empty()) return;
-    kestrel::Logger::instance()->warn(kTag, "DataCenter not empty while to be destoryed.");
+    kestrel::Logger::instance()->warn(kDataTag, "DataCenter not empty while to be destoryed.");
     records_.clear();
 }

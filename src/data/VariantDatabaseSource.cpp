@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kTag = "kestrel";
+constexpr const char* kTableTag = "kestrel";
 
 }  // namespace
 
@@ -157,7 +157,7 @@ private:
         va_start(args, format);
         std::vsnprintf(detail, sizeof detail, format, args);
         va_end(args);
-        kestrel::Logger::instance()->warn(kTag, "data table %s line %d: %s", name_.c_str(), lineNumber_, detail);
+        kestrel::Logger::instance()->warn(kTableTag, "data table %s line %d: %s", name_.c_str(), lineNumber_, detail);
     }
 
     VariantDatabaseSource& source_;
@@ -184,7 +184,7 @@ bool VariantDatabaseSource::loadFile(const std::string& path) {
     const size_t length = file->length();
     if (length == 0) return false;
     if (length > static_cast<uint64_t>(wren::FileUtils::kMaxFileBytes)) {
-        kestrel::Logger::instance()->warn(kTag, "data table %s: %zu bytes, more than a file may hold; not read",
+        kestrel::Logger::instance()->warn(kTableTag, "data table %s: %zu bytes, more than a file may hold; not read",
                                           path.c_str(), length);
         return false;
     }

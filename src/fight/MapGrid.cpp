@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kTag = "fight";
+constexpr const char* kFightTag = "fight";
 constexpr float kMoatWeight = 10.0f;
 
 bool occupiesCells(int32_t kind) {
@@ -40,7 +40,7 @@ MapGrid::MapGrid()
 void MapGrid::warnOffGrid(const char* what, const AgentObject& agent, int32_t width, int32_t height) const {
     const XPoint<int>& c = agent.cell;
     if (contains(c.x, c.y) && contains(c.x + width - 1, c.y + height - 1)) return;
-    kestrel::Logger::instance()->warn(kTag, "%s: footprint %dx%d at cell (%d, %d) leaves the grid; its cells off the grid are skipped",
+    kestrel::Logger::instance()->warn(kFightTag, "%s: footprint %dx%d at cell (%d, %d) leaves the grid; its cells off the grid are skipped",
                                       what, width, height, c.x, c.y);
 }
 

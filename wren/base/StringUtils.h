@@ -17,6 +17,8 @@ bool utf16ToUtf8(const std::u16string& utf16, std::string& utf8);
 // Number of characters; 0 for an empty text and for any text that is not
 // legal UTF-8 throughout.
 int32_t utf8CharacterCount(const std::string& utf8);
+// A byte that continues a character rather than starting one.
+inline bool isUtf8ContinuationByte(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 // The Unicode White_Space set within the basic multilingual plane.
 bool isUnicodeSpace(char16_t unit);

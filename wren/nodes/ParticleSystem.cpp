@@ -20,7 +20,7 @@ namespace {
 // An embedded texture is a small PNG; anything that inflates past this is damage.
 constexpr int64_t kMaxEmbeddedImageBytes = int64_t(16) << 20;
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kParticleDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
 // In [-1, 1), from the C library's generator so that a seeded run repeats.
@@ -286,7 +286,7 @@ void ParticleSystem::initParticle(Particle* particle) {
         particle->startPos = position_;
     }
 
-    const float a = (angle_ + angleVar_ * randomMinus1To1()) * kDegreesToRadians;
+    const float a = (angle_ + angleVar_ * randomMinus1To1()) * kParticleDegreesToRadians;
 
     if (emitterMode_ == Mode::GRAVITY) {
         const float s = speed_ + speedVar_ * randomMinus1To1();
@@ -303,7 +303,7 @@ void ParticleSystem::initParticle(Particle* particle) {
         particle->modeB.deltaRadius =
             endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : (endRadius - startRadius) / life;
         particle->modeB.angle = a;
-        particle->modeB.degreesPerSecond = (rotatePerSecond_ + rotatePerSecondVar_ * randomMinus1To1()) * kDegreesToRadians;
+        particle->modeB.degreesPerSecond = (rotatePerSecond_ + rotatePerSecondVar_ * randomMinus1To1()) * kParticleDegreesToRadians;
     }
 }
 

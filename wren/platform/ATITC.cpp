@@ -37,7 +37,7 @@ block::AlphaKind alphaKind(ATITCDecodeFlag flag) {
     }
 }
 
-void decodeBlock(const uint8_t* block, uint32_t* out, uint32_t stride, block::AlphaKind kind) {
+void decodeATITCBlock(const uint8_t* block, uint32_t* out, uint32_t stride, block::AlphaKind kind) {
     uint8_t alpha[16];
     const uint8_t* colourBlock = block::readAlpha(block, kind, alpha);
 
@@ -71,7 +71,7 @@ uint32_t atitcEncodedDataSize(uint32_t width, uint32_t height, ATITCDecodeFlag f
 
 void atitcDecode(const uint8_t* in, uint32_t* out, uint32_t width, uint32_t height,
                  ATITCDecodeFlag flag) {
-    block::decodeBlocks(in, out, width, height, alphaKind(flag), decodeBlock);
+    block::decodeBlocks(in, out, width, height, alphaKind(flag), decodeATITCBlock);
 }
 
 }  // namespace wren

@@ -30,7 +30,7 @@ int extend5(uint32_t v) { return int((v << 3) | (v >> 2)); }
 int signed3(uint32_t v) { return (v & 4) ? int(v) - 8 : int(v); }
 
 // Decodes one block into 16 RGB triples (row-major, 3 bytes each).
-void decodeBlock(const uint8_t* block, uint8_t rgb[16 * 3]) {
+void decodeETC1Block(const uint8_t* block, uint8_t rgb[16 * 3]) {
     const uint32_t high = readBE32(block);
     const uint32_t low = readBE32(block + 4);
     const bool differential = (high & 2) != 0;
@@ -104,7 +104,7 @@ int etc1_decode_image(const uint8_t* in, uint8_t* out, uint32_t width, uint32_t 
     for (uint32_t by = 0; by < encodedHeight; by += 4) {
         const uint32_t yEnd = std::min<uint32_t>(4, height - by);
         for (uint32_t bx = 0; bx < encodedWidth; bx += 4) {
-            decodeBlock(in, rgb);
+            decodeETC1Block(in, rgb);
             in += 8;
             const uint32_t xEnd = std::min<uint32_t>(4, width - bx);
             for (uint32_t y = 0; y < yEnd; ++y) {

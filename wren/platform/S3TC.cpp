@@ -20,7 +20,7 @@ block::AlphaKind alphaKind(S3TCDecodeFlag flag) {
     }
 }
 
-void decodeBlock(const uint8_t* block, uint32_t* out, uint32_t stride, block::AlphaKind kind) {
+void decodeS3TCBlock(const uint8_t* block, uint32_t* out, uint32_t stride, block::AlphaKind kind) {
     uint8_t alpha[16];
     const uint8_t* colourBlock = block::readAlpha(block, kind, alpha);
 
@@ -50,7 +50,7 @@ uint32_t s3tcEncodedDataSize(uint32_t width, uint32_t height, S3TCDecodeFlag fla
 
 void s3tcDecode(const uint8_t* in, uint32_t* out, uint32_t width, uint32_t height,
                 S3TCDecodeFlag flag) {
-    block::decodeBlocks(in, out, width, height, alphaKind(flag), decodeBlock);
+    block::decodeBlocks(in, out, width, height, alphaKind(flag), decodeS3TCBlock);
 }
 
 }  // namespace wren

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kImageZ = -2;
 constexpr int32_t kTitleZ = -1;
-constexpr int32_t kRendererTag = -1;
 // Press feedback: added to the fitted scale, not multiplied.
 constexpr float kZoomOnPress = 0.1f;
 constexpr float kZoomSeconds = 0.05f;

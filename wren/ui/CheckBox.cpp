@@ -5,13 +5,6 @@
 
 namespace wren::ui {
 
-namespace {
-
-constexpr int32_t kRendererZ = -1;
-constexpr int32_t kRendererTag = -1;
-
-}  // namespace
-
 CheckBox::CheckBox() { setTouchEnabled(true); }
 
 CheckBox* CheckBox::create() {

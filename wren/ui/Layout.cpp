@@ -23,7 +23,6 @@ namespace {
 // Background layers sit below the background image (-1) and every child.
 constexpr int32_t kBackGroundColorZ = -2;
 constexpr int32_t kBackGroundImageZ = -1;
-constexpr int32_t kRendererTag = -1;
 
 }  // namespace
 

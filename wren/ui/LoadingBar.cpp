@@ -6,13 +6,6 @@
 
 namespace wren::ui {
 
-namespace {
-
-constexpr int32_t kRendererZ = -1;
-constexpr int32_t kRendererTag = -1;
-
-}  // namespace
-
 LoadingBar* LoadingBar::create() {
     auto* widget = new LoadingBar();
     if (!widget->init()) {

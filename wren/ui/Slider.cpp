@@ -12,7 +12,6 @@ namespace {
 
 constexpr int32_t kBarZ = -2;
 constexpr int32_t kBallZ = -1;
-constexpr int32_t kRendererTag = -1;
 
 extension::Scale9Sprite* asScale9(Node* node) { return static_cast<extension::Scale9Sprite*>(node); }
 

@@ -302,8 +302,10 @@ void Widget::onTouchMoved(Touch* touch, Event* event) {
     touchMovePosition_ = touch->getLocation();
     const bool inside = hitTest(touchMovePosition_);
     setHighlighted(inside);
-    Widget* parent = getWidgetParent();
-    if (parent && parent->isTouchEnabled()) parent->interceptTouchEvent(TouchEventType::MOVED, this, touch);
+    // Moves go up like the other phases: the widgets of a scrolling view sit in
+    // containers that take no touches themselves (its inner container, its pages),
+    // and the view must still see a drag that starts on one of them.
+    if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::MOVED, this, touch);
     moveEvent();
     if (event && inside) event->stopPropagation();
 }

@@ -17,6 +17,10 @@ namespace ui {
 
 class LayoutParameter;
 
+// The z order and tag widgets give the renderers they keep as protected children.
+inline constexpr int32_t kRendererZ = -1;
+inline constexpr int32_t kRendererTag = -1;
+
 // What the layout managers ask of an element they place.
 class LayoutParameterProtocol {
 public:

@@ -20,7 +20,7 @@
 namespace kestrel {
 namespace {
 
-constexpr const char* kTag = "kestrel";
+constexpr const char* kLayerTag = "kestrel";
 constexpr const char* kViewName = "RealmsOfAshenVale";
 constexpr long kDefaultFps = 60;
 // A cancelled transfer notices within about a second; the exit waits a little longer.
@@ -66,7 +66,7 @@ KestrelPrivate::~KestrelPrivate() = default;
 bool KestrelPrivate::create(const std::string& configPath) {
     XmlFile config;
     if (!config.load(configPath)) {
-        Logger::instance()->error(kTag, "cannot read the configuration '%s'", configPath.c_str());
+        Logger::instance()->error(kLayerTag, "cannot read the configuration '%s'", configPath.c_str());
         return false;
     }
     const pugi::xml_node root = config.document().document_element();
@@ -77,13 +77,13 @@ bool KestrelPrivate::create(const std::string& configPath) {
     if (view) {
         director->setOpenGLView(view);
     } else {
-        Logger::instance()->error(kTag, "no view to draw into");
+        Logger::instance()->error(kLayerTag, "no view to draw into");
     }
 
     long fps = kDefaultFps;
     if (pugi::xml_attribute attribute = root.attribute("fps")) fps = std::strtol(attribute.value(), nullptr, 10);
     if (fps <= 0) {
-        Logger::instance()->warn(kTag, "fps %ld in '%s' is not a rate; using %ld", fps, configPath.c_str(),
+        Logger::instance()->warn(kLayerTag, "fps %ld in '%s' is not a rate; using %ld", fps, configPath.c_str(),
                                  kDefaultFps);
         fps = kDefaultFps;
     }
@@ -91,7 +91,7 @@ bool KestrelPrivate::create(const std::string& configPath) {
     director->setAnimationInterval(1.0 / static_cast<double>(fps));
 
     const pugi::xml_attribute folder = root.child("MutiLanuage").attribute("value");
-    if (!folder) Logger::instance()->error(kTag, "no language folder in '%s'", configPath.c_str());
+    if (!folder) Logger::instance()->error(kLayerTag, "no language folder in '%s'", configPath.c_str());
     languageSet_->setFolder(folder.value());
 
     Network::instance()->init();
@@ -167,7 +167,7 @@ void KestrelPrivate::update(float) {
 
 bool Kestrel::create(const std::string& configPath) {
     if (s_instance) {
-        Logger::instance()->error(kTag, "the engine layer exists already");
+        Logger::instance()->error(kLayerTag, "the engine layer exists already");
         return false;
     }
     // The Ref's first reference is the facade's.

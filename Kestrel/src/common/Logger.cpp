@@ -10,7 +10,7 @@ namespace {
 // Workers log while the main thread may be tearing the logger down at shutdown,
 // so the pointer itself is guarded; the lines are formatted outside the lock.
 std::mutex s_instanceMutex;
-Logger* s_instance = nullptr;
+Logger* s_logger = nullptr;
 
 std::string formatMessage(const char* format, va_list args) {
     char buffer[Logger::kMessageBytes];
@@ -34,14 +34,14 @@ std::string makeLine(const char* tag, const char* separator, const char* word, c
 
 Logger* Logger::instance() {
     std::lock_guard<std::mutex> lock(s_instanceMutex);
-    if (!s_instance) s_instance = new Logger();
-    return s_instance;
+    if (!s_logger) s_logger = new Logger();
+    return s_logger;
 }
 
 void Logger::destroyInstance() {
     std::lock_guard<std::mutex> lock(s_instanceMutex);
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_logger;
+    s_logger = nullptr;
 }
 
 const char* Logger::levelWord(int level) {

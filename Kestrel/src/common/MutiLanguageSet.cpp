@@ -8,7 +8,7 @@
 namespace kestrel {
 namespace {
 
-constexpr const char* kTag = "kestrel";
+constexpr const char* kLanguageTag = "kestrel";
 
 // Reads little-endian fields from a byte range, refusing anything past its end.
 class Reader {
@@ -50,7 +50,7 @@ bool readField(Reader& reader, const uint8_t*& bytes, uint16_t& length) {
 
 bool MutiLanguageSet::load(const std::string& language) {
     if (folder_.empty()) {
-        Logger::instance()->error(kTag, "MutiLanguageSet load language fail: file name empty.");
+        Logger::instance()->error(kLanguageTag, "MutiLanguageSet load language fail: file name empty.");
         return false;
     }
     if (language == language_) return true;
@@ -65,7 +65,7 @@ bool MutiLanguageSet::load(const std::string& language) {
 
     uint32_t rawCount = 0;
     if (!reader.u32(rawCount)) {
-        Logger::instance()->error(kTag, "MutiLanguageSet load language fail: '%s' is damaged.", filePath.c_str());
+        Logger::instance()->error(kLanguageTag, "MutiLanguageSet load language fail: '%s' is damaged.", filePath.c_str());
         return false;
     }
     const auto count = static_cast<int32_t>(rawCount);
@@ -78,7 +78,7 @@ bool MutiLanguageSet::load(const std::string& language) {
         uint16_t keyLength = 0;
         uint16_t textLength = 0;
         if (!readField(reader, key, keyLength) || !readField(reader, text, textLength)) {
-            Logger::instance()->error(kTag, "MutiLanguageSet load language fail: record %d of '%s' is damaged.", i,
+            Logger::instance()->error(kLanguageTag, "MutiLanguageSet load language fail: record %d of '%s' is damaged.", i,
                                       filePath.c_str());
             return false;
         }
@@ -98,13 +98,13 @@ bool MutiLanguageSet::exists(const std::string& language) const {
 const std::string& MutiLanguageSet::text(uint32_t id) const {
     auto it = texts_.find(id);
     if (it != texts_.end()) return it->second;
-    Logger::instance()->error(kTag, "MutiLanguage not find text: %u", id);
+    Logger::instance()->error(kLanguageTag, "MutiLanguage not find text: %u", id);
     return empty_;
 }
 
 const std::string& MutiLanguageSet::text(const HashString& key) const {
     const std::string& found = text(key.id());
-    if (found.empty()) Logger::instance()->error(kTag, "MutiLanguage not find text: %s ", key.c_str());
+    if (found.empty()) Logger::instance()->error(kLanguageTag, "MutiLanguage not find text: %s ", key.c_str());
     return found;
 }
 

@@ -11,7 +11,7 @@
 namespace kestrel {
 namespace {
 
-std::vector<ref_ptr<Accreditation>>& registry() {
+std::vector<ref_ptr<Accreditation>>& accreditations() {
     static std::vector<ref_ptr<Accreditation>> entries;
     return entries;
 }
@@ -36,26 +36,26 @@ void Accreditation::registerAccreditation(int32_t typeId, const std::string& nam
 }
 
 void Accreditation::registerAccreditation(Accreditation* accreditation) {
-    if (accreditation) registry().emplace_back(accreditation);
+    if (accreditation) accreditations().emplace_back(accreditation);
 }
 
 void Accreditation::unregisterAccreditation(Accreditation* accreditation) {
-    auto& entries = registry();
+    auto& entries = accreditations();
     const auto it = std::find_if(entries.begin(), entries.end(),
                                  [accreditation](const ref_ptr<Accreditation>& entry) { return entry == accreditation; });
     if (it != entries.end()) entries.erase(it);
 }
 
-void Accreditation::shutdownAccreditations() { registry().clear(); }
+void Accreditation::shutdownAccreditations() { accreditations().clear(); }
 
 Accreditation* Accreditation::accreditation(int32_t typeId) {
-    for (const ref_ptr<Accreditation>& entry : registry()) {
+    for (const ref_ptr<Accreditation>& entry : accreditations()) {
         if (entry->typeId() == typeId) return entry.get();
     }
     return nullptr;
 }
 
-size_t Accreditation::registeredCount() { return registry().size(); }
+size_t Accreditation::registeredCount() { return accreditations().size(); }
 
 std::string Accreditation::identityFilePath(const std::string& name) {
     return FileSystem::instance()->getCachePath() + MD5("Accreditation" + name).toString();

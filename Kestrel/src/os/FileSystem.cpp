@@ -19,7 +19,7 @@
 namespace kestrel {
 namespace {
 
-constexpr const char* kTag = "kestrel";
+constexpr const char* kFilesTag = "kestrel";
 
 // A file longer than the header that starts with the magic is packed; a file of
 // exactly the header's length is an ordinary file that happens to start alike.
@@ -78,7 +78,7 @@ bool XFile::open(const std::string& path, const char* mode) {
                 wren::readPackedFileHeader(head, sizeof head, header);
                 // Refuse before reading the whole file when the header cannot fit it.
                 if (!wren::packedHeaderFits(header, length_ - wren::PackedFileHeader::kSize)) {
-                    Logger::instance()->error(kTag, "packed file sizes disagree with the file: '%s'",
+                    Logger::instance()->error(kFilesTag, "packed file sizes disagree with the file: '%s'",
                                               path.c_str());
                     close();
                     length_ = 0;
@@ -127,7 +127,7 @@ bool XFile::openAsXFile(const uint8_t* buffer, size_t bufferLength, const wren::
     constexpr size_t kHeader = wren::PackedFileHeader::kSize;
     if (!buffer || bufferLength < kHeader) return false;
     if (!wren::packedHeaderFits(header, bufferLength - kHeader)) {
-        Logger::instance()->error(kTag, "packed file refused: stored %u, unpacked %u, %zu bytes present",
+        Logger::instance()->error(kFilesTag, "packed file refused: stored %u, unpacked %u, %zu bytes present",
                                   header.storedSize, header.unpackedSize, bufferLength - kHeader);
         return false;
     }
@@ -260,7 +260,7 @@ ref_ptr<XFile> FileSystem::open(const std::string& name, const char* mode) {
     if (modeWrites(mode)) {
         const std::string path = writablePathFor(name);
         if (path.empty()) {
-            Logger::instance()->error(kTag, "refused to write outside the writable folder: '%s'", name.c_str());
+            Logger::instance()->error(kFilesTag, "refused to write outside the writable folder: '%s'", name.c_str());
             return nullptr;
         }
         return file->open(path, mode) ? file : nullptr;
@@ -294,7 +294,7 @@ void FileSystem::writeString(const std::string& name, const std::string& text) {
     ref_ptr<XFile> file = open(name, "wb");
     if (!file) return;
     if (file->write(text.data(), text.size()) != text.size()) {
-        Logger::instance()->error(kTag, "write failed: '%s'", name.c_str());
+        Logger::instance()->error(kFilesTag, "write failed: '%s'", name.c_str());
     }
 }
 
@@ -320,7 +320,7 @@ bool FileSystem::removeDirectory(const char* path) {
             removed = !removeError;
         }
         if (!removed) {
-            Logger::instance()->error(kTag, "remove failed: '%s'", it->path().c_str());
+            Logger::instance()->error(kFilesTag, "remove failed: '%s'", it->path().c_str());
             allRemoved = false;
         }
         if (ec) break;
@@ -345,7 +345,7 @@ bool FileSystem::createDirectory(const std::string& path) {
                 // The process's file-mode mask applies: these folders hold files that
                 // win over the bundle, so they must not become writable by others.
                 if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-                    Logger::instance()->error(kTag, "create directory failed: '%s'", prefix.c_str());
+                    Logger::instance()->error(kFilesTag, "create directory failed: '%s'", prefix.c_str());
                     return false;
                 }
             }
@@ -398,7 +398,7 @@ void* FileSystem::openFileBuffer(const std::string& name, int param) {
     for (const ref_ptr<IArchive>& archive : archives_) {
         if (void* buffer = archive->openFileBuffer(name, param)) return buffer;
     }
-    Logger::instance()->warn(kTag, "fail to open file buffer: %s", name.c_str());
+    Logger::instance()->warn(kFilesTag, "fail to open file buffer: %s", name.c_str());
     return nullptr;
 }
 

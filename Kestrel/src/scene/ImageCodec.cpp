@@ -5,7 +5,7 @@
 namespace kestrel {
 namespace {
 
-std::vector<ref_ptr<ImageCodec>>& registry() {
+std::vector<ref_ptr<ImageCodec>>& registeredCodecs() {
     static std::vector<ref_ptr<ImageCodec>> codecs;
     return codecs;
 }
@@ -13,11 +13,11 @@ std::vector<ref_ptr<ImageCodec>>& registry() {
 }  // namespace
 
 void ImageCodec::registerCodec(ImageCodec* codec) {
-    if (codec) registry().emplace_back(codec);
+    if (codec) registeredCodecs().emplace_back(codec);
 }
 
 ImageCodec* ImageCodec::getCodec(size_t index) {
-    const auto& codecs = registry();
+    const auto& codecs = registeredCodecs();
     return index < codecs.size() ? codecs[index].get() : nullptr;
 }
 

@@ -9,7 +9,7 @@
 namespace kestrel {
 namespace {
 
-constexpr const char* kTag = "script";
+constexpr const char* kFunctorTag = "script";
 
 }  // namespace
 
@@ -56,7 +56,7 @@ bool LuaFunctor::findFunction(lua_State* L, const std::string& path) {
     }
     if (lua_isfunction(L, -1)) return true;
     lua_settop(L, top);
-    Logger::instance()->error(kTag, "fail to find lua function: %s", path.c_str());
+    Logger::instance()->error(kFunctorTag, "fail to find lua function: %s", path.c_str());
     return false;
 }
 
@@ -80,7 +80,7 @@ int LuaFunctor::pushCall() {
 }
 
 void LuaFunctor::logFailure() {
-    Logger::instance()->error(kTag, "fail to call lua function: %s, error(%s)", name_.c_str(),
+    Logger::instance()->error(kFunctorTag, "fail to call lua function: %s, error(%s)", name_.c_str(),
                               lua_tostring(state_, -1) ? lua_tostring(state_, -1) : "");
 }
 

@@ -10,7 +10,7 @@
 namespace kestrel {
 namespace {
 
-constexpr const char* kTag = "luaScriptSystem";
+constexpr const char* kScriptFilesTag = "luaScriptSystem";
 
 bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
@@ -78,7 +78,7 @@ bool linkOnTheWay(std::string folder, const std::string& relative) {
 }
 
 void refuse(const char* what, const char* name) {
-    Logger::instance()->error(kTag, "refused %s outside the game's folders: %s", what, name ? name : "(null)");
+    Logger::instance()->error(kScriptFilesTag, "refused %s outside the game's folders: %s", what, name ? name : "(null)");
 }
 
 // Where a script may read `name`; empty when it is missing or refused (logged).
@@ -121,7 +121,7 @@ bool isContainedName(const std::string& name) { return !name.empty() && !isAbsol
 ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     if (!isContainedName(path)) {
-        Logger::instance()->error(kTag, "refused script path: %s", path.c_str());
+        Logger::instance()->error(kScriptFilesTag, "refused script path: %s", path.c_str());
         return ScriptFileStatus::Refused;
     }
     ref_ptr<XFile> file(new XFile());

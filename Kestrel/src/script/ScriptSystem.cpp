@@ -21,7 +21,7 @@ extern "C" {
 namespace kestrel {
 namespace {
 
-constexpr const char* kTag = "luaScriptSystem";
+constexpr const char* kScriptTag = "luaScriptSystem";
 constexpr const char* kCallTag = "script";
 
 // Truncated toward zero and kept inside [low, high]; NaN gives 0.
@@ -121,7 +121,7 @@ bool ScriptSystem::init() {
     if (state_) return true;
     state_ = luaL_newstate();
     if (!state_) {
-        Logger::instance()->error(kTag, "cannot create the Lua state");
+        Logger::instance()->error(kScriptTag, "cannot create the Lua state");
         return false;
     }
     lua_State* L = state_;
@@ -193,13 +193,13 @@ void ScriptSystem::executeFile(const std::string& name) {
         status = loadSourceBuffer(L, bytes.data(), bytes.size(), name.c_str());
     }
     if (status != 0) {
-        Logger::instance()->error(kTag, "fail to load lua file: %s, ERR_MSG: %s", name.c_str(), lua_tostring(L, -1));
+        Logger::instance()->error(kScriptTag, "fail to load lua file: %s, ERR_MSG: %s", name.c_str(), lua_tostring(L, -1));
         lua_settop(L, top);
         return;
     }
     const int handler = insertHandler(lua_gettop(L));
     if (lua_pcall(L, 0, 0, handler) != 0) {
-        Logger::instance()->error(kTag, "fail to execute lua file: %s, ERR_MSG: %s", name.c_str(),
+        Logger::instance()->error(kScriptTag, "fail to execute lua file: %s, ERR_MSG: %s", name.c_str(),
                                   lua_tostring(L, -1));
     }
     lua_settop(L, top);
@@ -212,14 +212,14 @@ int ScriptSystem::evaluateGlobal(const std::string& name) {
     lua_getglobal(L, name.c_str());
     if (!lua_isfunction(L, -1)) {
         lua_settop(L, top);
-        Logger::instance()->error(kTag, "fail to get Lua global: %s", name.c_str());
+        Logger::instance()->error(kScriptTag, "fail to get Lua global: %s", name.c_str());
         return -1;
     }
     const int handler = insertHandler(lua_gettop(L));
     if (lua_pcall(L, 0, 1, handler) != 0) {
         const std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
         lua_settop(L, top);
-        Logger::instance()->error(kTag, "fail to evaluate Lua global: %s, ERR_MSG: %s", name.c_str(),
+        Logger::instance()->error(kScriptTag, "fail to evaluate Lua global: %s, ERR_MSG: %s", name.c_str(),
                                   message.c_str());
         return -1;
     }
@@ -229,7 +229,7 @@ int ScriptSystem::evaluateGlobal(const std::string& name) {
         return toInt32(value);
     }
     lua_settop(L, top);
-    Logger::instance()->error(kTag, "fail to evaluate Lua global: %s, return value as it's not a number",
+    Logger::instance()->error(kScriptTag, "fail to evaluate Lua global: %s, return value as it's not a number",
                               name.c_str());
     return -1;
 }
@@ -246,7 +246,7 @@ void ScriptSystem::evaluateString(const std::string& source) {
     if (status != 0) {
         const std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
         lua_settop(L, top);
-        Logger::instance()->error(kTag, "fail to evaluate Lua string: %s, ERR_MSG: %s", source.c_str(),
+        Logger::instance()->error(kScriptTag, "fail to evaluate Lua string: %s, ERR_MSG: %s", source.c_str(),
                                   message.c_str());
     }
     lua_settop(L, top);

@@ -89,6 +89,10 @@ void EventPump::dispatch(const SDL_Event& event) {
     case SDL_KEYUP:
         handleKey(event);
         break;
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+        handleText(event);
+        break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
         handleController(event);
@@ -145,7 +149,34 @@ void EventPump::handleFinger(const SDL_Event& event) {
     }
 }
 
+void EventPump::handleText(const SDL_Event& event) {
+    RenderView* view = touchTarget();
+    if (!view || !view->isFirstResponder()) return;
+    if (event.type == SDL_TEXTINPUT) {
+        view->insertText(event.text.text);
+    } else {
+        view->setMarkedText(event.edit.text);
+    }
+}
+
+void EventPump::handleTextKey(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN) return;
+    RenderView* view = touchTarget();
+    // While an input method composes, these keys are its own.
+    if (!view || !view->isFirstResponder() || view->hasMarkedText()) return;
+    switch (event.key.keysym.sym) {
+    case SDLK_BACKSPACE: view->deleteBackward(); break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        if (event.key.repeat == 0) view->insertText("\n");
+        break;
+    default: break;
+    }
+}
+
 void EventPump::handleKey(const SDL_Event& event) {
+    // A held backspace keeps deleting, as on a phone's keyboard.
+    handleTextKey(event);
     // A held key repeats its key-down; a phone's back key does not.
     if (event.key.repeat != 0) return;
     const EventKeyboard::KeyCode code = keyCodeOf(event.key.keysym.sym);

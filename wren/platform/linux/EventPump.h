@@ -31,8 +31,10 @@ struct GameController {
 // Drains SDL's event queue. Mouse and finger events become touches of the render
 // view of the director's GL view (the mouse is one finger while its left button is
 // down); keys reach the keyboard listeners, Escape and the Android back key as the
-// back key. Game controllers that come and go are posted on the notice board. The window's focus, minimise, restore and close map onto the
-// application's life cycle. The mapping keeps the phone's order of
+// back key, and while the render view is first responder it also gets the window's
+// text input. Game controllers that come and go are posted on the notice board.
+// The window's focus, minimise, restore and close map onto the application's life
+// cycle. The mapping keeps the phone's order of
 // notifications whatever order the window system reports in: an active application
 // resigns before it goes to the background, and comes back to the foreground before
 // it becomes active again; repeated reports of a state it is already in are dropped.
@@ -54,6 +56,10 @@ private:
     void handleMouse(const SDL_Event& event);
     void handleFinger(const SDL_Event& event);
     void handleKey(const SDL_Event& event);
+    // Keyboard text for the render view while it is first responder: typed and
+    // composed text, Backspace as a delete, Return and keypad Enter as a line feed.
+    void handleText(const SDL_Event& event);
+    void handleTextKey(const SDL_Event& event);
     void handleController(const SDL_Event& event);
     void emit(LifecycleEvent event);
     void resignActive();

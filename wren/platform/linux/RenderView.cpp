@@ -3,9 +3,11 @@
 #include "wren/base/Director.h"
 #include "wren/platform/linux/ES2Renderer.h"
 #include "wren/platform/linux/GLContext.h"
+#include "wren/platform/linux/MoviePlayer.h"
 #include "wren/renderer/GLExtensions.h"
 
 #include <GLES2/gl2ext.h>
+#include <SDL.h>
 
 #include <cstdio>
 
@@ -61,6 +63,9 @@ bool RenderView::init(const Options& options) {
     frame_ = options.frame;
     if (!setupSurface()) return false;
     originalRect_ = frame_;
+    // A window starts out taking text; text belongs to the view only while it is first
+    // responder.
+    if (!headless_) SDL_StopTextInput();
     // The first layout: the colour storage gets its size. (The frame drawn by a later
     // layout needs an installed GL view, so none is drawn here.)
     renderer_->resizeFromLayer();
@@ -88,7 +93,16 @@ bool RenderView::setupSurface() {
     return true;
 }
 
-RenderView::~RenderView() = default;
+RenderView::~RenderView() {
+    // The views laid over this one must not point back at it.
+    for (MovieView* view : Vector<MovieView*>(subviews_)) view->removeFromSuperview();
+}
+
+void RenderView::addSubview(MovieView* view) {
+    if (view && !subviews_.contains(view)) subviews_.pushBack(view);
+}
+
+void RenderView::removeSubview(MovieView* view) { subviews_.eraseObject(view); }
 
 int RenderView::getWidth() const { return context_ ? context_->width() : static_cast<int>(frame_.size.width); }
 
@@ -124,16 +138,6 @@ Rect RenderView::convertRectFromViewToSurface(const Rect& rect) const {
     return Rect((rect.origin.x - bounds.origin.x) / bounds.size.width * size_.width,
                 (rect.origin.y - bounds.origin.y) / bounds.size.height * size_.height,
                 rect.size.width * size_.width / bounds.size.width, rect.size.height * size_.height / bounds.size.height);
-}
-
-bool RenderView::becomeFirstResponder() {
-    isUseUITextField_ = false;
-    return true;
-}
-
-bool RenderView::resignFirstResponder() {
-    isUseUITextField_ = true;
-    return true;
 }
 
 }  // namespace wren::platform

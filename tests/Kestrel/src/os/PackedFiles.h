@@ -1,8 +1,5 @@
 #pragma once
 
-// Packed data files made in code, for the tests and for the fuzz targets' seeds
-// (which link no test framework, so this header includes none).
-
 #include <zlib.h>
 
 #include <cstdint>

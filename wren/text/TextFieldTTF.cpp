@@ -1,0 +1,259 @@
+#include "wren/text/TextFieldTTF.h"
+
+#include "wren/base/Director.h"
+#include "wren/base/StringUtils.h"
+#include "wren/platform/GLView.h"
+#include "wren/renderer/TextureAtlas.h"
+#include "wren/text/IMEDispatcher.h"
+
+namespace wren {
+
+namespace {
+
+// The bullet U+2022 shown for each byte of a secure text.
+constexpr const char* kBullet = "\xE2\x80\xA2";
+
+// The last quad's bottom-right x and its vertical middle, of a page of the label.
+bool lastQuad(SpriteBatchNode* page, V3F_C4B_T2F_Quad& quad) {
+    TextureAtlas* atlas = page ? page->getTextureAtlas() : nullptr;
+    if (!atlas || atlas->getTotalQuads() == 0) return false;
+    quad = atlas->getQuads()[atlas->getTotalQuads() - 1];
+    return true;
+}
+
+void setKeyboardState(bool open) {
+    if (GLView* view = Director::getInstance()->getOpenGLView()) view->setIMEKeyboardState(open);
+}
+
+}  // namespace
+
+int TextFieldTTF::countCharacters(const char* text, size_t length) {
+    int count = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (!isUtf8ContinuationByte(static_cast<unsigned char>(text[i]))) ++count;
+    }
+    return count;
+}
+
+size_t TextFieldTTF::lastCharacterLength(const std::string& text) {
+    if (text.empty()) return 0;
+    size_t n = 1;
+    size_t i = text.size() - 1;
+    while (i > 0 && isUtf8ContinuationByte(static_cast<unsigned char>(text[i]))) {
+        --i;
+        ++n;
+    }
+    return n;
+}
+
+TextFieldTTF::TextFieldTTF() : Label(nullptr, TextHAlignment::LEFT, TextVAlignment::TOP, false, false) {}
+
+TextFieldTTF::~TextFieldTTF() {
+    // Nothing will type into a field that is gone: the keyboard it opened closes.
+    if (IMEDispatcher::getInstance()->getAttachedDelegate() == this) {
+        IMEDispatcher::getInstance()->removeDelegate(this);
+        setKeyboardState(false);
+    }
+    if (cursorBlinking_) unschedule(scheduleSelector(&TextFieldTTF::blinkCursor));
+    if (cursor_) {
+        if (cursor_->getParent()) cursor_->removeFromParentAndCleanup(true);
+        cursor_->release();
+        cursor_ = nullptr;
+    }
+}
+
+TextFieldTTF* TextFieldTTF::textFieldWithPlaceHolder(const std::string& placeHolder, const std::string& fontName,
+                                                     float fontSize) {
+    auto* field = new TextFieldTTF();
+    if (!field->initWithPlaceHolder(placeHolder, fontName, fontSize)) {
+        delete field;
+        return nullptr;
+    }
+    field->autorelease();
+    return field;
+}
+
+bool TextFieldTTF::initWithPlaceHolder(const std::string& placeHolder, const std::string& fontName, float fontSize) {
+    placeHolder_ = placeHolder;
+    setSystemFontName(fontName);
+    setSystemFontSize(fontSize);
+    Label::setTextColor(placeHolderColor_);
+    Label::setString(placeHolder_);
+    createCursor();
+    return true;
+}
+
+std::string TextFieldTTF::getDescription() const { return "TextFieldTTF"; }
+
+// ---- keyboard -------------------------------------------------------------------
+
+bool TextFieldTTF::attachWithIME() {
+    if (!IMEDelegate::attachWithIME()) return false;
+    if (Director::getInstance()->getOpenGLView()) {
+        setKeyboardState(true);
+        if (!cursorBlinking_) {
+            schedule(scheduleSelector(&TextFieldTTF::blinkCursor), kBlinkInterval);
+            cursorBlinking_ = true;
+            // A field need not be running (the text field widget never enters its
+            // renderer), yet its cursor must blink.
+            resume();
+        }
+    }
+    return true;
+}
+
+bool TextFieldTTF::detachWithIME() {
+    const bool detached = IMEDelegate::detachWithIME();
+    if (detached) setKeyboardState(false);
+    return detached;
+}
+
+bool TextFieldTTF::canAttachWithIME() { return !delegate_ || !delegate_->onTextFieldAttachWithIME(this); }
+
+bool TextFieldTTF::canDetachWithIME() { return !delegate_ || !delegate_->onTextFieldDetachWithIME(this); }
+
+void TextFieldTTF::insertText(const char* text, size_t length) {
+    if (!text) return;
+    std::string inserted(text, length);
+    const size_t lineFeed = inserted.find('\n');
+    if (lineFeed != std::string::npos) {
+        inserted.resize(lineFeed);
+        length = lineFeed;
+    }
+    if (length > 0) {
+        if (delegate_ && delegate_->onTextFieldInsertText(this, inserted.c_str(), length)) return;
+        charCount_ += countCharacters(inserted);
+        setString(inputText_ + inserted);
+        // Told again once the text has changed; the answer no longer matters.
+        if (delegate_) delegate_->onTextFieldInsertText(this, inserted.c_str(), length);
+    }
+    if (lineFeed == std::string::npos) return;
+    if (delegate_ && delegate_->onTextFieldInsertText(this, "\n", 1)) return;
+    // The return key ends the input and closes the keyboard.
+    detachWithIME();
+}
+
+void TextFieldTTF::deleteBackward() {
+    if (inputText_.empty()) return;
+    const size_t n = lastCharacterLength(inputText_);
+    if (delegate_ && delegate_->onTextFieldDeleteBackward(this, inputText_.c_str() + inputText_.size() - n, n)) return;
+    if (n == inputText_.size()) {
+        inputText_.clear();
+        charCount_ = 0;
+        Label::setTextColor(placeHolderColor_);
+        Label::setString(placeHolder_);
+        return;
+    }
+    setString(inputText_.substr(0, inputText_.size() - n));
+}
+
+// ---- text -----------------------------------------------------------------------
+
+std::string TextFieldTTF::shownText() const {
+    if (!secureTextEntry_) return inputText_;
+    std::string bullets;
+    bullets.reserve(inputText_.size() * 3);
+    for (size_t i = 0; i < inputText_.size(); ++i) bullets += kBullet;
+    return bullets;
+}
+
+void TextFieldTTF::setString(const std::string& text) {
+    if (text.empty()) {
+        inputText_.clear();
+    } else {
+        inputText_ = text;
+    }
+    if (inputText_.empty()) {
+        Label::setTextColor(placeHolderColor_);
+        Label::setString(placeHolder_);
+    } else {
+        Label::setTextColor(inputTextColor_);
+        Label::setString(shownText());
+    }
+    charCount_ = countCharacters(inputText_);
+    updateCursor();
+}
+
+void TextFieldTTF::setTextColor(const Color4B& color) {
+    inputTextColor_ = color;
+    Label::setTextColor(color);
+}
+
+void TextFieldTTF::setPlaceHolderColor(const Color3B& color) { placeHolderColor_ = Color4B(color.r, color.g, color.b, 255); }
+
+void TextFieldTTF::setPlaceHolderColor(const Color4B& color) { placeHolderColor_ = color; }
+
+void TextFieldTTF::setPlaceHolder(const std::string& text) {
+    placeHolder_ = text;
+    if (!inputText_.empty()) return;
+    Label::setTextColor(placeHolderColor_);
+    Label::setString(placeHolder_);
+}
+
+void TextFieldTTF::setSecureTextEntry(bool enabled) {
+    if (secureTextEntry_ == enabled) return;
+    secureTextEntry_ = enabled;
+    setString(inputText_);
+}
+
+void TextFieldTTF::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (delegate_ && delegate_->onVisit(this, renderer, parentTransform, parentFlags)) return;
+    Label::visit(renderer, parentTransform, parentFlags);
+}
+
+// ---- cursor ---------------------------------------------------------------------
+
+void TextFieldTTF::createCursor() {
+    if (cursor_) return;
+    cursor_ = Label::createWithFont("I", getSystemFontName(), 20);
+    if (!cursor_) return;
+    cursor_->retain();
+    cursor_->setName(kCursorName);
+    cursor_->setVisible(false);
+    cursor_->setAnchorPoint(Vec2(0.0f, 0.5f));
+    cursor_->setColor(Color3B(255, 255, 255));
+    cursor_->setLocalZOrder(kCursorZOrder);
+}
+
+void TextFieldTTF::setCursorFontSize(int size) {
+    if (cursor_) cursor_->setSystemFontSize(static_cast<float>(size));
+}
+
+void TextFieldTTF::blinkCursor(float /*dt*/) {
+    if (!cursor_) return;
+    if (!cursor_->getParent() && parent_) {
+        parent_->addChild(cursor_, cursor_->getLocalZOrder());
+        updateCursor();
+    }
+    cursor_->setVisible(!cursor_->isVisible());
+}
+
+void TextFieldTTF::stopCursorBlink() {
+    if (!cursorBlinking_) return;
+    unschedule(scheduleSelector(&TextFieldTTF::blinkCursor));
+    cursorBlinking_ = false;
+    if (cursor_) cursor_->setVisible(false);
+}
+
+void TextFieldTTF::updateCursor() {
+    if (!cursor_) return;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!inputText_.empty()) {
+        getContentSize();  // lays the text out when it is dirty
+        V3F_C4B_T2F_Quad quad;
+        if (lastQuad(batchNodes_.front(), quad)) x = quad.br.vertices.x;
+        if (lastQuad(batchNodes_.back(), quad)) y = (quad.tl.vertices.y + quad.br.vertices.y) / 2.0f;
+    } else if (Node* cursorParent = cursor_->getParent()) {
+        const Rect p = parent_ ? parent_->getBoundingBox() : Rect();
+        const Rect f = getBoundingBox();
+        const Rect c = cursorParent->getBoundingBox();
+        x = p.origin.x + f.origin.x - c.origin.x;
+        y = p.origin.y + f.origin.y - c.origin.y + c.size.height / 2.0f;
+    }
+    cursor_->setPosition(Vec2(x, y));
+    cursor_->setString("I");
+    cursor_->setScaleY(1.4f);
+}
+
+}  // namespace wren
