@@ -7,7 +7,6 @@
 #include "wren/armature/Datas.h"
 #include "wren/base/Data.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
-#include "wren/platform/DataFilePath.h"
 #include "wren/platform/FileUtils.h"
 
 namespace wrenkit {
@@ -146,8 +145,10 @@ DisplayData* DataReaderHelper::newDisplayData(int type, const char* name, const 
 void DataReaderHelper::addSpriteSheet(const std::string& configFileText, DataInfo* dataInfo) {
     const size_t dot = configFileText.rfind('.');
     const std::string stem = dataInfo->baseFilePath + configFileText.substr(0, dot);
-    const std::string plist = wren::checkedDataFilePath(stem + ".plist", "armature sprite sheet");
-    const std::string image = wren::checkedDataFilePath(stem + ".png", "armature sprite sheet");
+    const std::string plist =
+        wren::FileUtils::getInstance()->checkedDataFilePath(stem + ".plist", "armature sprite sheet");
+    const std::string image =
+        wren::FileUtils::getInstance()->checkedDataFilePath(stem + ".png", "armature sprite sheet");
     if (plist.empty() || image.empty()) return;
     ArmatureDataManager::getInstance()->addSpriteFrameFromFile(plist, image, dataInfo->filename);
 }

@@ -11,7 +11,7 @@
 #include "wren/armature/TransformHelp.h"
 #include "wren/math/AffineTransform.h"
 #include "wren/nodes/ParticleSystemQuad.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 
 namespace wrenkit {
 
@@ -91,8 +91,8 @@ void DisplayFactory::createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDi
 }
 
 void DisplayFactory::createParticleDisplay(Bone* bone, DecorativeDisplay* decoDisplay) {
-    const std::string path =
-        wren::checkedDataFilePath(decoDisplay->getDisplayData()->displayName, "armature particle display");
+    const std::string path = wren::FileUtils::getInstance()->checkedDataFilePath(
+        decoDisplay->getDisplayData()->displayName, "armature particle display");
     if (path.empty()) return;
     wren::ParticleSystemQuad* system = wren::ParticleSystemQuad::create(path);
     if (!system) return;

@@ -16,7 +16,7 @@ namespace wrenkit {
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kTweenHalfPi = 1.5707963267948966;
 
 int clampedDifference(int to, int from) {
     const long long difference = static_cast<long long>(to) - from;
@@ -169,7 +169,7 @@ void Tween::updateHandler() {
     float tweenPercent = percent;
     if (percent < 1.0f && loopType_ < 0) {
         // The blend eases out along a sine.
-        currentPercent_ = static_cast<float>(std::sin(percent * kHalfPi));
+        currentPercent_ = static_cast<float>(std::sin(percent * kTweenHalfPi));
         tweenPercent = currentPercent_;
     } else if (loopType_ >= 0) {
         tweenPercent = updateFrameData(percent);

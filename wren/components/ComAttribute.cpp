@@ -8,7 +8,7 @@
 namespace wrenkit {
 
 namespace {
-const wren::ObjectFactory::TypeEntry s_type("ComAttribute", &ComAttribute::createInstance);
+const wren::ObjectFactory::TypeEntry s_ComAttributeRegistration("ComAttribute", &ComAttribute::createInstance);
 }
 
 ComAttribute::ComAttribute() { name_ = "WRComAttribute"; }

@@ -14,7 +14,7 @@
 namespace wrenkit {
 
 namespace {
-const wren::ObjectFactory::TypeEntry s_type("ComAudio", &ComAudio::createInstance);
+const wren::ObjectFactory::TypeEntry s_ComAudioRegistration("ComAudio", &ComAudio::createInstance);
 }
 
 ComAudio::ComAudio() { name_ = "WRComAudio"; }

@@ -6,7 +6,7 @@
 namespace wrenkit {
 
 namespace {
-const wren::ObjectFactory::TypeEntry s_type("ComController", &ComController::createInstance);
+const wren::ObjectFactory::TypeEntry s_ComControllerRegistration("ComController", &ComController::createInstance);
 }
 
 ComController::ComController() { name_ = "WRComController"; }

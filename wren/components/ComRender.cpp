@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "wren/armature/Armature.h"
+#include "wren/armature/ArmatureAnimation.h"
+#include "wren/armature/ArmatureDataManager.h"
 #include "wren/base/ObjectFactory.h"
 #include "wren/components/SerializeData.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
@@ -22,7 +25,7 @@ namespace wrenkit {
 
 namespace {
 
-const wren::ObjectFactory::TypeEntry s_type("ComRender", &ComRender::createInstance);
+const wren::ObjectFactory::TypeEntry s_ComRenderRegistration("ComRender", &ComRender::createInstance);
 
 // From the last "." on, upper-cased; a name without one is returned as it is.
 std::string extensionOf(const std::string& path) {
@@ -125,8 +128,13 @@ bool ComRender::serializeArmature(const SerializeData* description, const Compon
     } else {
         action = binaryChildValue(description->loader, description->node, 6);
     }
-    wren::log("scene component: armature \"%s\" of %s cannot be shown yet", name.c_str(), filePath.c_str());
-    return false;
+    ArmatureDataManager::getInstance()->addArmatureFileInfo(filePath);
+    Armature* armature = Armature::create(name);
+    // An armature that cannot be made leaves the component without a node.
+    if (!armature) return false;
+    setNode(armature);
+    if (!action.empty() && armature->getAnimation()) armature->getAnimation()->play(action, -1, -1);
+    return true;
 }
 
 bool ComRender::serialize(void* data) {

@@ -6,7 +6,7 @@
 
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/JsonHelper.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 
 namespace wrenkit {
 
@@ -66,8 +66,8 @@ bool readComponentHeader(const SerializeData* data, int fileDataChild, bool need
     }
     if (!ok) return false;
     if (header.name.empty()) header.name = header.className;
-    header.path = wren::checkedDataFilePath(header.path, "scene component");
-    header.plist = wren::checkedDataFilePath(header.plist, "scene component");
+    header.path = wren::FileUtils::getInstance()->checkedDataFilePath(header.path, "scene component");
+    header.plist = wren::FileUtils::getInstance()->checkedDataFilePath(header.plist, "scene component");
     return true;
 }
 

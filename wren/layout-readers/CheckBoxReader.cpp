@@ -2,9 +2,7 @@
 
 #include <rapidjson/document.h>
 
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
-#include "wren/layout-readers/JsonHelper.h"
 #include "wren/ui/CheckBox.h"
 
 namespace wrenkit {
@@ -14,14 +12,11 @@ using wren::ui::Widget;
 
 namespace {
 
-const wren::ObjectFactory::TypeEntry s_type("CheckBoxReader", &CheckBoxReader::createInstance);
-
-using Load = void (CheckBox::*)(const std::string&, Widget::TextureResType);
-struct Image {
+struct BoxImage {
     const char* key;
-    Load load;
+    void (CheckBox::*load)(const std::string&, Widget::TextureResType);
 };
-const Image kImages[] = {
+const BoxImage kBoxImages[] = {
     {"backGroundBoxData", &CheckBox::loadTextureBackGround},
     {"backGroundBoxSelectedData", &CheckBox::loadTextureBackGroundSelected},
     {"frontCrossData", &CheckBox::loadTextureFrontCross},
@@ -31,21 +26,14 @@ const Image kImages[] = {
 
 }  // namespace
 
-CheckBoxReader* CheckBoxReader::getInstance() {
-    static CheckBoxReader* instance = new CheckBoxReader();
-    return instance;
-}
-
-wren::Ref* CheckBoxReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(CheckBoxReader)
 
 void CheckBoxReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
     WidgetReader::readJsonOptions(widget, options);
-    JsonHelper* json = JsonHelper::getInstance();
     auto* box = static_cast<CheckBox*>(widget);
-    for (const Image& image : kImages) {
-        const rapidjson::Value& resource = json->getSubDictionary(options, image.key);
-        const int type = json->getIntValue(resource, "resourceType");
-        (box->*image.load)(resolveResourcePath(resource, "path", type), Widget::TextureResType(type));
+    for (const BoxImage& image : kBoxImages) {
+        const ImageOption option = jsonImage(options, image.key);
+        (box->*image.load)(option.path, option.type);
     }
     WidgetReader::readJsonColorOptions(widget, options);
 }
@@ -54,18 +42,14 @@ void CheckBoxReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader*
                                        const BinaryLayoutNode* options) {
     auto* box = static_cast<CheckBox*>(widget);
     beginBinaryOptions(widget);
-    const BinaryLayoutNode* children = options->getChildArray(loader);
-    for (int i = 0; i < options->getChildCount(); ++i) {
-        const BinaryLayoutNode& child = children[i];
-        if (readCommonBinaryKey(widget, loader, child, true)) continue;
-        const char* key = child.getName(loader);
-        for (const Image& image : kImages) {
+    readBinaryKeys(widget, loader, options, [&](const char* key, const char*, const BinaryLayoutNode& child) {
+        for (const BoxImage& image : kBoxImages) {
             if (!isKey(key, image.key)) continue;
-            const int type = binaryResourceType(loader, &child);
-            (box->*image.load)(resolveResourcePath(loader, &child, type), Widget::TextureResType(type));
-            break;
+            const ImageOption option = binaryImage(loader, child);
+            (box->*image.load)(option.path, option.type);
+            return;
         }
-    }
+    });
     endBinaryOptions(widget);
 }
 

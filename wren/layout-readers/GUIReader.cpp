@@ -14,10 +14,14 @@
 #include "wren/layout-readers/ImageViewReader.h"
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/layout-readers/LayoutReader.h"
+#include "wren/layout-readers/ListViewReader.h"
 #include "wren/layout-readers/LoadingBarReader.h"
+#include "wren/layout-readers/PageViewReader.h"
+#include "wren/layout-readers/ScrollViewReader.h"
 #include "wren/layout-readers/SliderReader.h"
 #include "wren/layout-readers/TextAtlasReader.h"
 #include "wren/layout-readers/TextBMFontReader.h"
+#include "wren/layout-readers/TextFieldReader.h"
 #include "wren/layout-readers/TextReader.h"
 #include "wren/layout-readers/WidgetPropertiesReader.h"
 #include "wren/layout-readers/WidgetPropertiesReader0250.h"
@@ -27,11 +31,15 @@
 #include "wren/ui/CheckBox.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ListView.h"
 #include "wren/ui/LoadingBar.h"
+#include "wren/ui/PageView.h"
+#include "wren/ui/ScrollView.h"
 #include "wren/ui/Slider.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextAtlas.h"
 #include "wren/ui/TextBMFont.h"
+#include "wren/ui/TextField.h"
 
 namespace wrenkit {
 
@@ -62,7 +70,9 @@ GUIReader::GUIReader() {
         {"SliderReader", &SliderReader::createInstance},         {"ImageViewReader", &ImageViewReader::createInstance},
         {"LoadingBarReader", &LoadingBarReader::createInstance}, {"TextAtlasReader", &TextAtlasReader::createInstance},
         {"TextReader", &TextReader::createInstance},             {"TextBMFontReader", &TextBMFontReader::createInstance},
-        {"LayoutReader", &LayoutReader::createInstance},         {"WidgetReader", &WidgetReader::createInstance},
+        {"TextFieldReader", &TextFieldReader::createInstance},   {"LayoutReader", &LayoutReader::createInstance},
+        {"PageViewReader", &PageViewReader::createInstance},     {"ScrollViewReader", &ScrollViewReader::createInstance},
+        {"ListViewReader", &ListViewReader::createInstance},     {"WidgetReader", &WidgetReader::createInstance},
     };
     for (const Entry& entry : readers) factory->registerType(entry);
     registerWidgetTypes();
@@ -117,6 +127,10 @@ std::string GUIReader::getReaderNameForWidget(Widget* widget) {
     if (dynamic_cast<Text*>(widget)) return "TextReader";
     if (dynamic_cast<LoadingBar*>(widget)) return "LoadingBarReader";
     if (dynamic_cast<Slider*>(widget)) return "SliderReader";
+    if (dynamic_cast<TextField*>(widget)) return "TextFieldReader";
+    if (dynamic_cast<ListView*>(widget)) return "ListViewReader";
+    if (dynamic_cast<PageView*>(widget)) return "PageViewReader";
+    if (dynamic_cast<ScrollView*>(widget)) return "ScrollViewReader";
     if (dynamic_cast<Layout*>(widget)) return "LayoutReader";
     return "WidgetReader";
 }

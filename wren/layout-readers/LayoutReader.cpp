@@ -3,10 +3,12 @@
 #include <rapidjson/document.h>
 
 #include "wren/base/Director.h"
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ListView.h"
+#include "wren/ui/PageView.h"
+#include "wren/ui/ScrollView.h"
 
 namespace wrenkit {
 
@@ -15,8 +17,6 @@ using wren::ui::Widget;
 
 namespace {
 
-const wren::ObjectFactory::TypeEntry s_type("LayoutReader", &LayoutReader::createInstance);
-
 // The background colours a container has when its file names none, by its kind.
 struct ColourDefaults {
     int solid[3];
@@ -24,7 +24,10 @@ struct ColourDefaults {
     int end[3];
 };
 
-ColourDefaults defaultsFor(Widget*) {
+ColourDefaults defaultsFor(Widget* widget) {
+    if (dynamic_cast<wren::ui::PageView*>(widget)) return {{150, 150, 100}, {255, 255, 255}, {255, 150, 100}};
+    if (dynamic_cast<wren::ui::ListView*>(widget)) return {{150, 150, 255}, {255, 255, 255}, {150, 150, 255}};
+    if (dynamic_cast<wren::ui::ScrollView*>(widget)) return {{255, 150, 100}, {255, 255, 255}, {255, 150, 100}};
     return {{150, 200, 255}, {255, 255, 255}, {150, 200, 255}};
 }
 
@@ -32,12 +35,7 @@ wren::Color3B colour(const int (&c)[3]) { return wren::Color3B(uint8_t(c[0]), ui
 
 }  // namespace
 
-LayoutReader* LayoutReader::getInstance() {
-    static LayoutReader* instance = new LayoutReader();
-    return instance;
-}
-
-wren::Ref* LayoutReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(LayoutReader)
 
 void LayoutReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
     WidgetReader::readJsonOptions(widget, options);
@@ -69,14 +67,9 @@ void LayoutReader::readJsonOptions(Widget* widget, const rapidjson::Value& optio
     panel->setBackGroundColor(colour(c.solid));
     panel->setBackGroundColorOpacity(uint8_t(colourOpacity));
 
-    const rapidjson::Value& resource = json->getSubDictionary(options, "backGroundImageData");
-    const int type = json->getIntValue(resource, "resourceType");
-    panel->setBackGroundImage(resolveResourcePath(resource, "path", type), Widget::TextureResType(type));
-    if (scale9) {
-        panel->setBackGroundImageCapInsets(wren::Rect(
-            json->getFloatValue(options, "capInsetsX"), json->getFloatValue(options, "capInsetsY"),
-            json->getFloatValue(options, "capInsetsWidth", 1.0f), json->getFloatValue(options, "capInsetsHeight", 1.0f)));
-    }
+    const ImageOption image = jsonImage(options, "backGroundImageData");
+    panel->setBackGroundImage(image.path, image.type);
+    if (scale9) panel->setBackGroundImageCapInsets(jsonCapInsets(options, 1.0f, 1.0f));
     panel->setLayoutType(Layout::Type(json->getIntValue(options, "layoutType")));
     panel->setBackGroundImageColor(wren::Color3B(uint8_t(json->getIntValue(options, "colorR", 255)),
                                                  uint8_t(json->getIntValue(options, "colorG", 255)),
@@ -97,12 +90,7 @@ void LayoutReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* l
     int colourOpacity = panel->getBackGroundColorOpacity();
     wren::Rect capInsets;
     int layoutType = 0;
-    const BinaryLayoutNode* children = options->getChildArray(loader);
-    for (int i = 0; i < options->getChildCount(); ++i) {
-        const BinaryLayoutNode& child = children[i];
-        if (readCommonBinaryKey(widget, loader, child, true)) continue;
-        const char* key = child.getName(loader);
-        const char* value = child.getValue(loader);
+    readBinaryKeys(widget, loader, options, [&](const char* key, const char* value, const BinaryLayoutNode& child) {
         if (isKey(key, "adaptScreen")) setPendingAdaptScreen(textToBool(value));
         else if (isKey(key, "clipAble")) panel->setClippingEnabled(textToBool(value));
         else if (isKey(key, "backGroundScale9Enable")) panel->setBackGroundImageScale9Enabled(textToBool(value));
@@ -120,14 +108,14 @@ void LayoutReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* l
         else if (isKey(key, "bgColorOpacity")) colourOpacity = textToInt(value);
         else if (isKey(key, "colorType")) panel->setBackGroundColorType(Layout::BackGroundColorType(textToInt(value)));
         else if (isKey(key, "backGroundImageData")) {
-            const int type = binaryResourceType(loader, &child);
-            panel->setBackGroundImage(resolveResourcePath(loader, &child, type), Widget::TextureResType(type));
-        } else if (isKey(key, "capInsetsX")) capInsets.origin.x = textToFloat(value);
-        else if (isKey(key, "capInsetsY")) capInsets.origin.y = textToFloat(value);
-        else if (isKey(key, "capInsetsWidth")) capInsets.size.width = textToFloat(value);
-        else if (isKey(key, "capInsetsHeight")) capInsets.size.height = textToFloat(value);
-        else if (isKey(key, "layoutType")) layoutType = textToInt(value);
-    }
+            const ImageOption image = binaryImage(loader, child);
+            panel->setBackGroundImage(image.path, image.type);
+        } else if (isKey(key, "layoutType")) {
+            layoutType = textToInt(value);
+        } else {
+            readBinaryCapInset(key, value, capInsets);
+        }
+    });
     panel->setBackGroundColor(colour(start), colour(end));
     panel->setBackGroundColor(colour(solid));
     panel->setBackGroundColorVector(vector);

@@ -2,7 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/ui/Slider.h"
@@ -14,14 +13,11 @@ using wren::ui::Widget;
 
 namespace {
 
-const wren::ObjectFactory::TypeEntry s_type("SliderReader", &SliderReader::createInstance);
-
-using Load = void (Slider::*)(const std::string&, Widget::TextureResType);
-struct Image {
+struct SliderImage {
     const char* key;
-    Load load;
+    void (Slider::*load)(const std::string&, Widget::TextureResType);
 };
-const Image kImages[] = {
+const SliderImage kSliderImages[] = {
     {"barFileNameData", &Slider::loadBarTexture},
     {"ballNormalData", &Slider::loadBallTextureNormal},
     {"ballPressedData", &Slider::loadBallTexturePressed},
@@ -31,12 +27,7 @@ const Image kImages[] = {
 
 }  // namespace
 
-SliderReader* SliderReader::getInstance() {
-    static SliderReader* instance = new SliderReader();
-    return instance;
-}
-
-wren::Ref* SliderReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(SliderReader)
 
 void SliderReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
     WidgetReader::readJsonOptions(widget, options);
@@ -46,10 +37,9 @@ void SliderReader::readJsonOptions(Widget* widget, const rapidjson::Value& optio
     slider->setScale9Enabled(scale9);
     slider->setPercent(json->getIntValue(options, "percent"));
     const float length = json->getFloatValue(options, "length", 290.0f);
-    for (const Image& image : kImages) {
-        const rapidjson::Value& resource = json->getSubDictionary(options, image.key);
-        const int type = json->getIntValue(resource, "resourceType");
-        (slider->*image.load)(resolveResourcePath(resource, "path", type), Widget::TextureResType(type));
+    for (const SliderImage& image : kSliderImages) {
+        const ImageOption option = jsonImage(options, image.key);
+        (slider->*image.load)(option.path, option.type);
         if (image.load == &Slider::loadBarTexture && scale9) {
             slider->setContentSize(wren::Size(length, slider->getContentSize().height));
         }
@@ -63,12 +53,7 @@ void SliderReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* l
     beginBinaryOptions(widget);
     int percent = slider->getPercent();
     float length = 0.0f;
-    const BinaryLayoutNode* children = options->getChildArray(loader);
-    for (int i = 0; i < options->getChildCount(); ++i) {
-        const BinaryLayoutNode& child = children[i];
-        if (readCommonBinaryKey(widget, loader, child, true)) continue;
-        const char* key = child.getName(loader);
-        const char* value = child.getValue(loader);
+    readBinaryKeys(widget, loader, options, [&](const char* key, const char* value, const BinaryLayoutNode& child) {
         if (isKey(key, "scale9Enable")) {
             slider->setScale9Enabled(textToBool(value));
         } else if (isKey(key, "percent")) {
@@ -76,14 +61,14 @@ void SliderReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* l
         } else if (isKey(key, "length")) {
             length = textToFloat(value);
         } else {
-            for (const Image& image : kImages) {
+            for (const SliderImage& image : kSliderImages) {
                 if (!isKey(key, image.key)) continue;
-                const int type = binaryResourceType(loader, &child);
-                (slider->*image.load)(resolveResourcePath(loader, &child, type), Widget::TextureResType(type));
-                break;
+                const ImageOption option = binaryImage(loader, child);
+                (slider->*image.load)(option.path, option.type);
+                return;
             }
         }
-    }
+    });
     if (slider->isScale9Enabled()) slider->setContentSize(wren::Size(length, slider->getContentSize().height));
     slider->setPercent(percent);
     endBinaryOptions(widget);

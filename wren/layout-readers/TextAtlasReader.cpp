@@ -2,11 +2,10 @@
 
 #include <rapidjson/document.h>
 
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/layout-readers/JsonHelper.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/ui/TextAtlas.h"
 
 namespace wrenkit {
@@ -14,16 +13,7 @@ namespace wrenkit {
 using wren::ui::TextAtlas;
 using wren::ui::Widget;
 
-namespace {
-const wren::ObjectFactory::TypeEntry s_type("TextAtlasReader", &TextAtlasReader::createInstance);
-}
-
-TextAtlasReader* TextAtlasReader::getInstance() {
-    static TextAtlasReader* instance = new TextAtlasReader();
-    return instance;
-}
-
-wren::Ref* TextAtlasReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(TextAtlasReader)
 
 void TextAtlasReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
     WidgetReader::readJsonOptions(widget, options);
@@ -36,8 +26,8 @@ void TextAtlasReader::readJsonOptions(Widget* widget, const rapidjson::Value& op
         // Without a map file or a first character there is nothing to configure with:
         // the widget stays as it is, as for another resource type.
         if (path && start) {
-            const std::string file =
-                wren::checkedDataFilePath(GUIReader::getInstance()->getFilePath() + path, "layout char map");
+            const std::string file = wren::FileUtils::getInstance()->checkedDataFilePath(
+                GUIReader::getInstance()->getFilePath() + path, "layout char map");
             if (!file.empty()) {
                 atlas->setProperty(json->getStringValue(options, "stringValue", "12345678"), file,
                                    json->getIntValue(options, "itemWidth", 24), json->getIntValue(options, "itemHeight", 32),
@@ -58,12 +48,7 @@ void TextAtlasReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader
     int type = -1;
     float itemWidth = 0.0f;
     float itemHeight = 0.0f;
-    const BinaryLayoutNode* children = options->getChildArray(loader);
-    for (int i = 0; i < options->getChildCount(); ++i) {
-        const BinaryLayoutNode& child = children[i];
-        if (readCommonBinaryKey(widget, loader, child, true)) continue;
-        const char* key = child.getName(loader);
-        const char* value = child.getValue(loader);
+    readBinaryKeys(widget, loader, options, [&](const char* key, const char* value, const BinaryLayoutNode& child) {
         if (isKey(key, "stringValue")) {
             string = value;
         } else if (isKey(key, "charMapFileData")) {
@@ -76,7 +61,7 @@ void TextAtlasReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader
         } else if (isKey(key, "startCharMap")) {
             start = value;
         }
-    }
+    });
     if (type == 0) atlas->setProperty(string, file, truncateToInt(itemWidth), truncateToInt(itemHeight), start);
     endBinaryOptions(widget);
 }

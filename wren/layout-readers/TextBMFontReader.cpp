@@ -2,11 +2,10 @@
 
 #include <rapidjson/document.h>
 
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/layout-readers/JsonHelper.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/ui/TextBMFont.h"
 
 namespace wrenkit {
@@ -14,16 +13,7 @@ namespace wrenkit {
 using wren::ui::TextBMFont;
 using wren::ui::Widget;
 
-namespace {
-const wren::ObjectFactory::TypeEntry s_type("TextBMFontReader", &TextBMFontReader::createInstance);
-}
-
-TextBMFontReader* TextBMFontReader::getInstance() {
-    static TextBMFontReader* instance = new TextBMFontReader();
-    return instance;
-}
-
-wren::Ref* TextBMFontReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(TextBMFontReader)
 
 void TextBMFontReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
     WidgetReader::readJsonOptions(widget, options);
@@ -33,8 +23,8 @@ void TextBMFontReader::readJsonOptions(Widget* widget, const rapidjson::Value& o
     if (json->getIntValue(resource, "resourceType") == 0) {
         // Without a path there is no font file to name: the widget keeps its own.
         if (const char* path = json->getStringValue(resource, "path")) {
-            const std::string file =
-                wren::checkedDataFilePath(GUIReader::getInstance()->getFilePath() + path, "layout font");
+            const std::string file = wren::FileUtils::getInstance()->checkedDataFilePath(
+                GUIReader::getInstance()->getFilePath() + path, "layout font");
             if (!file.empty()) text->setFntFile(file);
         }
     }
@@ -46,19 +36,15 @@ void TextBMFontReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoade
                                          const BinaryLayoutNode* options) {
     auto* text = static_cast<TextBMFont*>(widget);
     beginBinaryOptions(widget);
-    const BinaryLayoutNode* children = options->getChildArray(loader);
-    for (int i = 0; i < options->getChildCount(); ++i) {
-        const BinaryLayoutNode& child = children[i];
-        if (readCommonBinaryKey(widget, loader, child, true)) continue;
-        const char* key = child.getName(loader);
+    readBinaryKeys(widget, loader, options, [&](const char* key, const char* value, const BinaryLayoutNode& child) {
         if (isKey(key, "fileNameData")) {
-            const int type = binaryResourceType(loader, &child);
-            const std::string file = resolveResourcePath(loader, &child, type);
-            if (type == 0 && !file.empty()) text->setFntFile(file);
+            // Only a font file beside the layout: a sprite-frame name names no font.
+            const ImageOption file = binaryImage(loader, child);
+            if (file.type == Widget::TextureResType::LOCAL && !file.path.empty()) text->setFntFile(file.path);
         } else if (isKey(key, "text")) {
-            text->setString(child.getValue(loader));
+            text->setString(value);
         }
-    }
+    });
     endBinaryOptions(widget);
 }
 

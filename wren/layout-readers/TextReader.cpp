@@ -2,11 +2,9 @@
 
 #include <rapidjson/document.h>
 
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/layout-readers/JsonHelper.h"
-#include "wren/platform/DataFilePath.h"
 #include "wren/platform/FileUtils.h"
 #include "wren/ui/Text.h"
 
@@ -17,32 +15,21 @@ using wren::ui::Widget;
 
 namespace {
 
-const wren::ObjectFactory::TypeEntry s_type("TextReader", &TextReader::createInstance);
-
 // A font file beside the layout file wins; otherwise the name as written, which the
 // text takes as a file when one exists and else as a system font.
 void setFont(Text* text, const std::string& fontName) {
     const std::string beside = GUIReader::getInstance()->getFilePath() + fontName;
     if (wren::FileUtils::getInstance()->isFileExist(beside)) {
-        const std::string checked = wren::checkedDataFilePath(beside, "layout font");
+        const std::string checked = wren::FileUtils::getInstance()->checkedDataFilePath(beside, "layout font");
         if (!checked.empty()) text->setFontName(checked);
         return;
     }
-    if (!wren::isDataFilePathAllowed(fontName)) {
-        wren::checkedDataFilePath(fontName, "layout font");
-        return;
-    }
-    text->setFontName(fontName);
+    if (WidgetReader::isFontAllowed(fontName)) text->setFontName(fontName);
 }
 
 }  // namespace
 
-TextReader* TextReader::getInstance() {
-    static TextReader* instance = new TextReader();
-    return instance;
-}
-
-wren::Ref* TextReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(TextReader)
 
 void TextReader::readJsonOptions(Widget* widget, const rapidjson::Value& options) {
     WidgetReader::readJsonOptions(widget, options);
@@ -67,12 +54,7 @@ void TextReader::readJsonOptions(Widget* widget, const rapidjson::Value& options
 void TextReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* loader, const BinaryLayoutNode* options) {
     auto* text = static_cast<Text*>(widget);
     beginBinaryOptions(widget);
-    const BinaryLayoutNode* children = options->getChildArray(loader);
-    for (int i = 0; i < options->getChildCount(); ++i) {
-        const BinaryLayoutNode& child = children[i];
-        if (readCommonBinaryKey(widget, loader, child, true)) continue;
-        const char* key = child.getName(loader);
-        const char* value = child.getValue(loader);
+    readBinaryKeys(widget, loader, options, [&](const char* key, const char* value, const BinaryLayoutNode&) {
         if (isKey(key, "touchScaleEnable")) {
             text->setTouchScaleChangeEnabled(textToBool(value));
         } else if (isKey(key, "text")) {
@@ -90,7 +72,7 @@ void TextReader::readBinaryOptions(Widget* widget, const BinaryLayoutLoader* loa
         } else if (isKey(key, "vAlignment")) {
             text->setTextVerticalAlignment(wren::TextVAlignment(textToInt(value)));
         }
-    }
+    });
     endBinaryOptions(widget);
 }
 

@@ -10,8 +10,10 @@
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/layout-readers/WidgetReader.h"
 #include "wren/nodes/SpriteFrameCache.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ListView.h"
+#include "wren/ui/PageView.h"
 #include "wren/ui/Widget.h"
 
 namespace wrenkit {
@@ -30,6 +32,16 @@ WidgetPropertiesReader0300* WidgetPropertiesReader0300::create() {
 }
 
 void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child) {
+    if (auto* pages = dynamic_cast<wren::ui::PageView*>(parent)) {
+        // A page view holds panels only; anything else joins it as a plain child.
+        if (auto* page = dynamic_cast<wren::ui::Layout*>(child)) {
+            pages->addPage(page);
+            return;
+        }
+    } else if (auto* list = dynamic_cast<wren::ui::ListView*>(parent)) {
+        list->pushBackItem(child);
+        return;
+    }
     if (dynamic_cast<wren::ui::Layout*>(parent)) {
         parent->addChild(child);
         return;
@@ -124,7 +136,8 @@ Widget* WidgetPropertiesReader0300::buildFromBinary(const BinaryLayoutLoader* lo
             const BinaryLayoutNode* sheets = child.getChildArray(loader);
             for (int s = 0; s < child.getChildCount(); ++s) {
                 // As written: the sheets of a binary layout are not relative to it.
-                const std::string sheet = wren::checkedDataFilePath(sheets[s].getValue(loader), "layout sprite sheet");
+                const std::string sheet = wren::FileUtils::getInstance()->checkedDataFilePath(
+                    sheets[s].getValue(loader), "layout sprite sheet");
                 if (!sheet.empty()) wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
             }
         } else if (isKey(key, "designWidth")) {

@@ -10,16 +10,18 @@
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/layout-readers/WidgetReader.h"
 #include "wren/nodes/SpriteFrameCache.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/CheckBox.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/LoadingBar.h"
+#include "wren/ui/ScrollView.h"
 #include "wren/ui/Slider.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextAtlas.h"
 #include "wren/ui/TextBMFont.h"
+#include "wren/ui/TextField.h"
 
 namespace wrenkit {
 
@@ -54,6 +56,9 @@ const Kind kKinds[] = {
     {"LabelAtlas", &make<TextAtlas>, &WidgetPropertiesReader0250::setLabelAtlasOptions},
     {"LabelBMFont", &make<TextBMFont>, &WidgetPropertiesReader0250::setLabelBMFontOptions},
     {"LoadingBar", &make<LoadingBar>, &WidgetPropertiesReader0250::setLoadingBarOptions},
+    {"ScrollView", &make<ScrollView>, &WidgetPropertiesReader0250::setScrollViewOptions},
+    {"DragPanel", &make<ScrollView>, &WidgetPropertiesReader0250::setScrollViewOptions},
+    {"TextField", &make<TextField>, &WidgetPropertiesReader0250::setTextFieldOptions},
     {"ImageView", &make<ImageView>, &WidgetPropertiesReader0250::setImageViewOptions},
     {"Panel", &make<Layout>, &WidgetPropertiesReader0250::setPanelOptions},
     {"Slider", &make<Slider>, &WidgetPropertiesReader0250::setSliderOptions},
@@ -74,7 +79,8 @@ Widget* WidgetPropertiesReader0250::buildFromJson(const rapidjson::Value& docume
     for (int i = 0; i < sheets; ++i) {
         const char* sheet = json()->getStringValueAt(document, "textures", i);
         if (!sheet) continue;
-        const std::string path = wren::checkedDataFilePath(fileFolder_ + sheet, "layout sprite sheet");
+        const std::string path =
+            wren::FileUtils::getInstance()->checkedDataFilePath(fileFolder_ + sheet, "layout sprite sheet");
         if (!path.empty()) wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
     }
     const float designWidth = json()->getFloatValue(document, "designWidth");
@@ -112,7 +118,7 @@ std::string WidgetPropertiesReader0250::imagePath(const rapidjson::Value& option
     const char* name = json()->getStringValue(options, key);
     if (!name || !name[0]) return std::string();
     if (json()->getBooleanValue(options, "useMergedTexture")) return name;
-    return wren::checkedDataFilePath(fileFolder_ + name, "layout image");
+    return wren::FileUtils::getInstance()->checkedDataFilePath(fileFolder_ + name, "layout image");
 }
 
 int WidgetPropertiesReader0250::imageType(const rapidjson::Value& options) const {
@@ -161,7 +167,9 @@ void WidgetPropertiesReader0250::setButtonOptions(Widget* widget, const rapidjso
     auto component = [&](const char* key) { return j->hasMember(options, key) ? lowByte(options, key) : uint8_t(255); };
     button->setTitleColor(wren::Color3B(component("textColorR"), component("textColorG"), component("textColorB")));
     if (j->hasMember(options, "fontSize")) button->setTitleFontSize(float(j->getIntValue(options, "fontSize")));
-    if (const char* font = j->getStringValue(options, "fontName")) button->setTitleFontName(font);
+    if (const char* font = j->getStringValue(options, "fontName")) {
+        if (WidgetReader::isFontAllowed(font)) button->setTitleFontName(font);
+    }
     setColorOptions(widget, options);
 }
 
@@ -202,8 +210,7 @@ void WidgetPropertiesReader0250::setLabelOptions(Widget* widget, const rapidjson
     text->setString(j->getStringValue(options, "text", ""));
     if (j->hasMember(options, "fontSize")) text->setFontSize(j->getIntValue(options, "fontSize"));
     if (const char* font = j->getStringValue(options, "fontName")) {
-        if (wren::isDataFilePathAllowed(font)) text->setFontName(font);
-        else wren::checkedDataFilePath(font, "layout font");
+        if (WidgetReader::isFontAllowed(font)) text->setFontName(font);
     }
     if (j->hasMember(options, "areaWidth") && j->hasMember(options, "areaHeight")) {
         text->setTextAreaSize(wren::Size(j->getFloatValue(options, "areaWidth"), j->getFloatValue(options, "areaHeight")));
@@ -225,7 +232,8 @@ void WidgetPropertiesReader0250::setLabelAtlasOptions(Widget* widget, const rapi
     const char* file = j->getStringValue(options, "charMapFile");
     const char* start = j->getStringValue(options, "startCharMap");
     if (string && file && file[0] && start && j->hasMember(options, "itemWidth") && j->hasMember(options, "itemHeight")) {
-        const std::string path = wren::checkedDataFilePath(fileFolder_ + file, "layout char map");
+        const std::string path =
+            wren::FileUtils::getInstance()->checkedDataFilePath(fileFolder_ + file, "layout char map");
         const float scale = wren::Director::getInstance()->getContentScaleFactor();
         if (!path.empty()) {
             atlas->setProperty(string, path, cellInPoints(j->getIntValue(options, "itemWidth"), scale),
@@ -239,7 +247,7 @@ void WidgetPropertiesReader0250::setLabelBMFontOptions(Widget* widget, const rap
     setWidgetOptions(widget, options);
     auto* text = static_cast<TextBMFont*>(widget);
     if (const char* file = json()->getStringValue(options, "fileName")) {
-        const std::string path = wren::checkedDataFilePath(fileFolder_ + file, "layout font");
+        const std::string path = wren::FileUtils::getInstance()->checkedDataFilePath(fileFolder_ + file, "layout font");
         if (!path.empty()) text->setFntFile(path);
     }
     text->setString(json()->getStringValue(options, "text", ""));
@@ -273,11 +281,48 @@ void WidgetPropertiesReader0250::setSliderOptions(Widget* widget, const rapidjso
     setColorOptions(widget, options);
 }
 
+void WidgetPropertiesReader0250::setTextFieldOptions(Widget* widget, const rapidjson::Value& options) {
+    setWidgetOptions(widget, options);
+    auto* field = static_cast<TextField*>(widget);
+    JsonHelper* j = json();
+    if (const char* placeHolder = j->getStringValue(options, "placeHolder")) field->setPlaceHolder(placeHolder);
+    field->setText(j->getStringValue(options, "text", ""));
+    if (j->hasMember(options, "fontSize")) field->setFontSize(j->getIntValue(options, "fontSize"));
+    if (const char* font = j->getStringValue(options, "fontName")) {
+        if (WidgetReader::isFontAllowed(font)) field->setFontName(font);
+    }
+    if (j->hasMember(options, "touchSizeWidth") && j->hasMember(options, "touchSizeHeight")) {
+        field->setTouchSize(wren::Size(j->getFloatValue(options, "touchSizeWidth"), j->getFloatValue(options, "touchSizeHeight")));
+    }
+    const bool maxLength = j->getBooleanValue(options, "maxLengthEnable");
+    field->setMaxLengthEnabled(maxLength);
+    if (maxLength) field->setMaxLength(j->getIntValue(options, "maxLength"));
+    const bool password = j->getBooleanValue(options, "passwordEnable");
+    field->setPasswordEnabled(password);
+    if (password) {
+        if (const char* mask = j->getStringValue(options, "passwordStyleText")) field->setPasswordStyleText(mask);
+    }
+    setColorOptions(widget, options);
+}
+
+
+
+void WidgetPropertiesReader0250::setScrollViewOptions(Widget* widget, const rapidjson::Value& options) {
+    setPanelOptions(widget, options);
+    auto* view = static_cast<ScrollView*>(widget);
+    JsonHelper* j = json();
+    view->setInnerContainerSize(wren::Size(j->getFloatValue(options, "innerWidth"), j->getFloatValue(options, "innerHeight")));
+    view->setDirection(ScrollView::Direction(truncateToInt(j->getFloatValue(options, "direction"))));
+    view->setBounceEnabled(j->getBooleanValue(options, "bounceEnable"));
+    setColorOptions(widget, options);
+}
+
 void WidgetPropertiesReader0250::setPanelOptions(Widget* widget, const rapidjson::Value& options) {
     setWidgetOptions(widget, options);
     auto* panel = static_cast<Layout*>(widget);
     JsonHelper* j = json();
-    panel->setClippingEnabled(j->getBooleanValue(options, "clipAble"));
+    // A scroll view keeps its own clipping.
+    if (!dynamic_cast<ScrollView*>(widget)) panel->setClippingEnabled(j->getBooleanValue(options, "clipAble"));
     const bool scale9 = j->getBooleanValue(options, "backGroundScale9Enable");
     panel->setBackGroundImageScale9Enabled(scale9);
     const wren::Color3B solid(lowByte(options, "bgColorR"), lowByte(options, "bgColorG"), lowByte(options, "bgColorB"));

@@ -32,7 +32,9 @@ public:
     virtual void setLabelBMFontOptions(wren::ui::Widget* widget, const rapidjson::Value& options);
     virtual void setLoadingBarOptions(wren::ui::Widget* widget, const rapidjson::Value& options);
     virtual void setSliderOptions(wren::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setTextFieldOptions(wren::ui::Widget* widget, const rapidjson::Value& options);
     virtual void setPanelOptions(wren::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setScrollViewOptions(wren::ui::Widget* widget, const rapidjson::Value& options);
 
     // Old char-map cells are given in pixels: `pixels` divided by the content scale,
     // cut toward zero.

@@ -6,12 +6,11 @@
 #include <cstring>
 
 #include "wren/base/Director.h"
-#include "wren/base/ObjectFactory.h"
 #include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/layout-readers/JsonHelper.h"
 #include "wren/math/MathUtil.h"
-#include "wren/platform/DataFilePath.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/ui/LayoutParameter.h"
 #include "wren/ui/Widget.h"
 
@@ -20,17 +19,21 @@ namespace wrenkit {
 using wren::ui::Widget;
 
 namespace {
-const wren::ObjectFactory::TypeEntry s_type("WidgetReader", &WidgetReader::createInstance);
+
+// Type 0 names a file beside the layout; type 1 a sprite frame, taken as written.
+std::string resourcePath(const char* text, int type) {
+    if (type == 0) {
+        return wren::FileUtils::getInstance()->checkedDataFilePath(GUIReader::getInstance()->getFilePath() + text,
+                                                                   "layout image");
+    }
+    return type == 1 ? std::string(text) : std::string();
 }
+
+}  // namespace
 
 bool isKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 
-WidgetReader* WidgetReader::getInstance() {
-    static WidgetReader* instance = new WidgetReader();
-    return instance;
-}
-
-wren::Ref* WidgetReader::createInstance() { return getInstance(); }
+WRENKIT_DEFINE_READER(WidgetReader)
 
 int WidgetReader::textToInt(const char* text) { return textToIntClamped(text); }
 bool WidgetReader::textToBool(const char* text) { return textToInt(text) == 1; }
@@ -120,9 +123,49 @@ void WidgetReader::readJsonAnchorPoint(Widget* widget, const rapidjson::Value& o
 std::string WidgetReader::resolveResourcePath(const rapidjson::Value& resource, const char* key, int type) const {
     const char* text = JsonHelper::getInstance()->getStringValue(resource, key);
     if (!text) return std::string();
-    if (type == 0) return wren::checkedDataFilePath(GUIReader::getInstance()->getFilePath() + text, "layout image");
-    if (type == 1) return text;
-    return std::string();
+    return resourcePath(text, type);
+}
+
+WidgetReader::ImageOption WidgetReader::jsonImage(const rapidjson::Value& options, const char* key) const {
+    const rapidjson::Value& resource = JsonHelper::getInstance()->getSubDictionary(options, key);
+    const int type = JsonHelper::getInstance()->getIntValue(resource, "resourceType");
+    return {resolveResourcePath(resource, "path", type), Widget::TextureResType(type)};
+}
+
+WidgetReader::ImageOption WidgetReader::binaryImage(const BinaryLayoutLoader* loader,
+                                                    const BinaryLayoutNode& resource) const {
+    const int type = binaryResourceType(loader, &resource);
+    return {resolveResourcePath(loader, &resource, type), Widget::TextureResType(type)};
+}
+
+wren::Rect WidgetReader::jsonCapInsets(const rapidjson::Value& options, float defaultWidth, float defaultHeight) {
+    JsonHelper* json = JsonHelper::getInstance();
+    return wren::Rect(json->getFloatValue(options, "capInsetsX"), json->getFloatValue(options, "capInsetsY"),
+                      json->getFloatValue(options, "capInsetsWidth", defaultWidth),
+                      json->getFloatValue(options, "capInsetsHeight", defaultHeight));
+}
+
+bool WidgetReader::readBinaryCapInset(const char* key, const char* value, wren::Rect& insets) {
+    if (isKey(key, "capInsetsX")) insets.origin.x = textToFloat(value);
+    else if (isKey(key, "capInsetsY")) insets.origin.y = textToFloat(value);
+    else if (isKey(key, "capInsetsWidth")) insets.size.width = textToFloat(value);
+    else if (isKey(key, "capInsetsHeight")) insets.size.height = textToFloat(value);
+    else return false;
+    return true;
+}
+
+void WidgetReader::readBinaryKeys(Widget* widget, const BinaryLayoutLoader* loader, const BinaryLayoutNode* options,
+                                  const OwnKey& ownKey) {
+    const BinaryLayoutNode* children = options->getChildArray(loader);
+    for (int i = 0; i < options->getChildCount(); ++i) {
+        const BinaryLayoutNode& child = children[i];
+        if (readCommonBinaryKey(widget, loader, child, true)) continue;
+        ownKey(child.getName(loader), child.getValue(loader), child);
+    }
+}
+
+bool WidgetReader::isFontAllowed(const std::string& fontName) {
+    return fontName.empty() || !wren::FileUtils::getInstance()->checkedDataFilePath(fontName, "layout font").empty();
 }
 
 // ---- binary ----------------------------------------------------------------------
@@ -138,9 +181,7 @@ std::string WidgetReader::resolveResourcePath(const BinaryLayoutLoader* loader, 
     if (!resource || resource->getChildCount() < 3) return std::string();
     const char* text = resource->getChildArray(loader)[0].getValue(loader);
     if (std::strlen(text) <= 2) return std::string();
-    if (type == 0) return wren::checkedDataFilePath(GUIReader::getInstance()->getFilePath() + text, "layout image");
-    if (type == 1) return text;
-    return std::string();
+    return resourcePath(text, type);
 }
 
 void WidgetReader::beginBinaryOptions(Widget* widget) {

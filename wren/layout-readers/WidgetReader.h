@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "wren/base/ObjectFactory.h"
 #include "wren/base/Ref.h"
 #include "wren/layout-readers/WidgetReaderProtocol.h"
 #include "wren/math/Color.h"
 #include "wren/math/Geometry.h"
 #include "wren/math/Vec2.h"
+#include "wren/ui/Widget.h"
 
 namespace wrenkit {
 
@@ -46,6 +49,28 @@ public:
                                     int type) const;
     // The resource type of a binary resource node (its third child), 0 without one.
     static int binaryResourceType(const BinaryLayoutLoader* loader, const BinaryLayoutNode* resource);
+
+    // An image option as the widgets load it.
+    struct ImageOption {
+        std::string path;
+        wren::ui::Widget::TextureResType type;
+    };
+    // The resource object `key` of JSON options, or a binary resource node.
+    ImageOption jsonImage(const rapidjson::Value& options, const char* key) const;
+    ImageOption binaryImage(const BinaryLayoutLoader* loader, const BinaryLayoutNode& resource) const;
+    // "capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight" of JSON options.
+    static wren::Rect jsonCapInsets(const rapidjson::Value& options, float defaultWidth, float defaultHeight);
+    // A binary cap-inset key stored into `insets`; false for any other key.
+    static bool readBinaryCapInset(const char* key, const char* value, wren::Rect& insets);
+
+    // The key loop of the kind readers' binary form: the common keys (colour keys
+    // included) are handled here, every other child goes to `ownKey` in child order.
+    using OwnKey = std::function<void(const char* key, const char* value, const BinaryLayoutNode& child)>;
+    void readBinaryKeys(wren::ui::Widget* widget, const BinaryLayoutLoader* loader, const BinaryLayoutNode* options,
+                        const OwnKey& ownKey);
+    // A font name of a layout may name a font file: one outside the program's files is
+    // not used (logged).
+    static bool isFontAllowed(const std::string& fontName);
     void readJsonAnchorPoint(wren::ui::Widget* widget, const rapidjson::Value& options);
 
     // The text converters of the binary form: atoi; atoi == 1 ("true" is false);
@@ -79,5 +104,17 @@ protected:
 
 // The name and value of a binary option node, compared by text.
 bool isKey(const char* key, const char* name);
+
+// A reader class's single instance (made on first use, kept for the process), its
+// object-factory creator and its registration under its class name.
+#define WRENKIT_DEFINE_READER(CLASS)                                                              \
+    CLASS* CLASS::getInstance() {                                                                 \
+        static CLASS* instance = new CLASS();                                                     \
+        return instance;                                                                          \
+    }                                                                                             \
+    wren::Ref* CLASS::createInstance() { return getInstance(); }                                  \
+    namespace {                                                                                   \
+    const wren::ObjectFactory::TypeEntry s_##CLASS##Registration(#CLASS, &CLASS::createInstance); \
+    }
 
 }  // namespace wrenkit

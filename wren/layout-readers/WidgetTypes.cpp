@@ -5,11 +5,15 @@
 #include "wren/ui/CheckBox.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ListView.h"
 #include "wren/ui/LoadingBar.h"
+#include "wren/ui/PageView.h"
+#include "wren/ui/ScrollView.h"
 #include "wren/ui/Slider.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextAtlas.h"
 #include "wren/ui/TextBMFont.h"
+#include "wren/ui/TextField.h"
 
 namespace wrenkit {
 
@@ -27,7 +31,9 @@ const wren::ObjectFactory::TypeEntry kEntries[] = {
     {"ImageView", &make<wren::ui::ImageView>},   {"Text", &make<wren::ui::Text>},
     {"TextAtlas", &make<wren::ui::TextAtlas>},   {"TextBMFont", &make<wren::ui::TextBMFont>},
     {"LoadingBar", &make<wren::ui::LoadingBar>}, {"Slider", &make<wren::ui::Slider>},
-    {"Layout", &make<wren::ui::Layout>},
+    {"TextField", &make<wren::ui::TextField>},   {"Layout", &make<wren::ui::Layout>},
+    {"ListView", &make<wren::ui::ListView>},     {"PageView", &make<wren::ui::PageView>},
+    {"ScrollView", &make<wren::ui::ScrollView>},
 };
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ArmatureFiles.h"
 #include "tests/wren/layout-readers/LayoutFixture.h"
+#include "wren/armature/Armature.h"
+#include "wren/armature/ArmatureAnimation.h"
 #include "wren/audio/SimpleAudioEngine.h"
 #include "wren/base/EventListener.h"
 #include "wren/base/ObjectFactory.h"
@@ -57,6 +60,14 @@ std::string component(const std::string& className, const std::string& path, int
     return R"({"__type":"component","classname":")" + className + R"(","name":"","fileData3":)" + file +
            R"(,"fileData":)" + file + extra + "}";
 }
+
+// One row of component descriptions and whether they set the component up.
+struct SetUpCase {
+    const char* name;
+    std::string description;
+    bool binary;
+    bool ok;
+};
 
 class ComponentsTest : public wren::test::LayoutTest {
 protected:
@@ -133,13 +144,7 @@ TEST_F(ComponentsTest, InputDelegateListeners) {
 TEST_F(ComponentsTest, AttributeFileIsParsed) {
     put("data/attr.json", R"({"hp":10})");
     put("data/broken.json", R"({"hp":)");
-    struct Case {
-        const char* name;
-        std::string description;
-        bool binary;
-        bool ok;
-    };
-    const Case cases[] = {
+    const SetUpCase cases[] = {
         {"JSON", component("ComAttribute", "data/attr.json", 0), false, true},
         {"binary", component("ComAttribute", "data/attr.json", 0), true, true},
         {"other resource type", component("ComAttribute", "data/attr.json", 1), false, false},
@@ -159,13 +164,7 @@ TEST_F(ComponentsTest, AttributeFileIsParsed) {
 }
 
 TEST_F(ComponentsTest, AudioSettingUp) {
-    struct Case {
-        const char* name;
-        std::string description;
-        bool binary;
-        bool ok;
-    };
-    const Case cases[] = {
+    const SetUpCase cases[] = {
         {"empty path, binary", component("WRComAudio", "", 0), true, true},
         {"empty path, JSON", component("WRComAudio", "", 0), false, false},
         {"another class, binary", component("Other", "sounds/a.wav", 0), true, true},
@@ -197,20 +196,12 @@ TEST_F(ComponentsTest, RenderedNodes) {
     image("art/sheet.png", 8, 8, wren::Color4B(0, 255, 0, 255));
     put("ui/panel.EJSON", wren::test::layoutText(R"({"classname":"Panel","options":{"name":"from_layout"}})"));
     // A sprite sheet under an odd name: its texture is the name cut at ".plist".
-    wren::ValueMap frame;
-    frame["frame"] = wren::Value("{{0,0},{8,8}}");
-    frame["rotated"] = wren::Value(false);
-    frame["offset"] = wren::Value("{0,0}");
-    frame["sourceSize"] = wren::Value("{8,8}");
-    wren::ValueMap frames;
-    frames["leaf.png"] = wren::Value(frame);
-    wren::ValueMap metadata;
-    metadata["format"] = wren::Value(2);
-    wren::ValueMap sheet;
-    sheet["frames"] = wren::Value(frames);
-    sheet["metadata"] = wren::Value(metadata);
-    ASSERT_TRUE(dir_.write("bundle/art/sheet.plist.bak", ""));
-    ASSERT_TRUE(wren::FileUtils::getInstance()->writeToFile(sheet, bundle("art/sheet.plist.bak")));
+    sheet("art/sheet.plist.bak", "leaf.png", 8, "");
+    const std::string hero = wren::test::heroArmatureJson();
+    for (const char* name : {"anim/hero.json", "anim/hero.EJSON", "anim/hero.txt"}) put(name, hero);
+    put("anim/hero.lbin", wren::test::armatureBinary(hero));
+    put("anim/broken.json", "{\"armature_data\":");
+    ASSERT_TRUE(wren::test::writeHeroSheet(bundle("anim")));
     wren::ValueMap particles;
     particles["maxParticles"] = wren::Value(20);
     particles["emitterType"] = wren::Value(0);
@@ -226,6 +217,11 @@ TEST_F(ComponentsTest, RenderedNodes) {
         bool (*kind)(Node*);
     };
     auto sprite = [](Node* n) { return dynamic_cast<wren::Sprite*>(n) != nullptr; };
+    auto playing = [](Node* n) {
+        auto* armature = dynamic_cast<Armature*>(n);
+        return armature && armature->getName() == "hero" &&
+               armature->getAnimation()->getCurrentMovementID() == "attack";
+    };
     const Case cases[] = {
         {"sprite", component("WRSprite", "art/a.png", 0), false, true, sprite},
         {"sprite, binary", component("WRSprite", "art/a.png", 0), true, true, sprite},
@@ -241,6 +237,14 @@ TEST_F(ComponentsTest, RenderedNodes) {
         {"unknown class", component("WRThing", "art/a.png", 0), false, false, nullptr},
         {"other resource type", component("WRSprite", "art/a.png", 2), false, false, nullptr},
         {"armature without armatures", component("WRArmature", "ui/panel.EJSON", 0), false, false, nullptr},
+        {"armature", component("WRArmature", "anim/hero.json", 0, R"(,"loop":0,"selectedactionname":"attack")"),
+         false, true, playing},
+        {"armature, binary", component("WRArmature", "anim/hero.lbin", 0, R"(,"loop":0,"selectedactionname":"attack")"),
+         true, true, playing},
+        {"armature without an action", component("WRArmature", "anim/hero.EJSON", 0), false, true,
+         [](Node* n) { return static_cast<Armature*>(n)->getAnimation()->getCurrentMovementID().empty(); }},
+        {"armature of another extension", component("WRArmature", "anim/hero.txt", 0), false, false, nullptr},
+        {"armature file that does not parse", component("WRArmature", "anim/broken.json", 0), false, false, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

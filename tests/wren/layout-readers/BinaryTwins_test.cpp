@@ -5,15 +5,18 @@
 #include <string>
 
 #include "tests/wren/layout-readers/LayoutFixture.h"
-#include "wren/base/Value.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/CheckBox.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/LayoutParameter.h"
+#include "wren/ui/ListView.h"
+#include "wren/ui/PageView.h"
+#include "wren/ui/ScrollView.h"
 #include "wren/ui/LoadingBar.h"
 #include "wren/ui/Slider.h"
 #include "wren/ui/Text.h"
+#include "wren/ui/TextField.h"
 
 namespace wren::ui {
 namespace {
@@ -57,7 +60,27 @@ const char* const kTree = R"({"classname":"Panel","options":{"name":"root","tag"
     "sizePercentY":0.25,"positionType":1,"positionPercentX":0.1,"positionPercentY":0.2,"colorType":1,
     "bgColorR":1,"bgColorG":2,"bgColorB":3,"bgStartColorR":4,"bgStartColorG":5,"bgStartColorB":6,
     "bgEndColorR":7,"bgEndColorG":8,"bgEndColorB":9,"bgColorOpacity":10,"vectorX":0,"vectorY":-0.5,"layoutType":1,
-    "layoutParameter":{"type":2,"relativeName":"r","relativeToName":"image","align":4}}}
+    "layoutParameter":{"type":2,"relativeName":"r","relativeToName":"image","align":4}}},
+  {"classname":"TextField","options":{"tag":5,"touchAble":false,"name":"field","placeHolder":"type here",
+    "text":"abc","fontSize":22,"fontName":"Sans","touchSizeWidth":50,"touchSizeHeight":20,"maxLengthEnable":true,
+    "maxLength":5,"passwordEnable":true,"passwordStyleText":"#"}},
+  {"classname":"ScrollView","options":{"tag":5,"touchAble":false,"name":"scroll","width":100,"height":100,
+    "innerWidth":300,"innerHeight":100,"direction":2,"bounceEnable":true,"colorType":0,"bgColorR":1,"bgColorG":1,
+    "bgColorB":1,"bgStartColorR":1,"bgStartColorG":1,"bgStartColorB":1,"bgEndColorR":1,"bgEndColorG":1,
+    "bgEndColorB":1,"bgColorOpacity":1,"vectorX":0,"vectorY":0,"clipAble":true},
+   "children":[{"classname":"ImageView","options":{"tag":5,"touchAble":false,"name":"in_scroll",
+     "fileNameData":{"path":"img.png","plist":"","resourceType":0}}}]},
+  {"classname":"ListView","options":{"tag":5,"touchAble":false,"name":"list","width":100,"height":100,"clipAble":false,
+    "innerWidth":100,"innerHeight":100,"direction":1,"gravity":2,"itemMargin":3,"colorType":0,"bgColorR":1,
+    "bgColorG":1,"bgColorB":1,"bgStartColorR":1,"bgStartColorG":1,"bgStartColorB":1,"bgEndColorR":1,
+    "bgEndColorG":1,"bgEndColorB":1,"bgColorOpacity":1,"vectorX":0,"vectorY":0},
+   "children":[{"classname":"Button","options":{"tag":5,"touchAble":false,"name":"item","fontSize":12,"fontName":"Sans"}}]},
+  {"classname":"PageView","options":{"tag":5,"touchAble":false,"name":"pages","width":100,"height":100,"clipAble":false,
+    "colorType":0,"bgColorR":1,"bgColorG":1,"bgColorB":1,"bgStartColorR":1,"bgStartColorG":1,"bgStartColorB":1,
+    "bgEndColorR":1,"bgEndColorG":1,"bgEndColorB":1,"bgColorOpacity":1,"vectorX":0,"vectorY":0},
+   "children":[{"classname":"Panel","options":{"tag":5,"touchAble":false,"name":"page","colorType":0,
+     "bgColorR":1,"bgColorG":1,"bgColorB":1,"bgStartColorR":1,"bgStartColorG":1,"bgStartColorB":1,"bgEndColorR":1,
+     "bgEndColorG":1,"bgEndColorB":1,"bgColorOpacity":1,"vectorX":0,"vectorY":0}}]}
  ]})";
 
 std::string describe(Widget* w) {
@@ -109,6 +132,21 @@ std::string describe(Widget* w) {
         out << "s9 " << b->isScale9Enabled() << " ";
     }
     if (auto* s = dynamic_cast<Slider*>(w)) out << "percent " << s->getPercent() << " ";
+    if (auto* v = dynamic_cast<ScrollView*>(w)) {
+        out << "scroll " << int(v->getDirection()) << " bounce " << v->isBounceEnabled() << " inner ";
+        size(v->getInnerContainerSize());
+    }
+    if (auto* l = dynamic_cast<ListView*>(w)) {
+        out << "gravity " << int(l->getGravity()) << " margin " << l->getItemsMargin() << " items " << l->getItems().size()
+            << " ";
+    }
+    if (auto* p = dynamic_cast<PageView*>(w)) out << "pages " << p->getPages().size() << " ";
+    if (auto* f = dynamic_cast<TextField*>(w)) {
+        out << "field " << f->getText() << "|" << f->getPlaceHolder() << "|" << f->getFontSize() << "|"
+            << f->getFontName() << "|" << f->isMaxLengthEnabled() << f->getMaxLength() << "|" << f->isPasswordEnabled()
+            << f->getPasswordStyleText() << " ";
+        size(f->getTouchSize());
+    }
     if (auto* l = dynamic_cast<LoadingBar*>(w)) out << "percent " << l->getPercent() << " dir " << int(l->getDirection()) << " ";
     if (auto* t = dynamic_cast<Text*>(w)) {
         out << "string " << t->getString() << " " << t->getFontSize() << " ";
@@ -149,23 +187,12 @@ TEST_F(BinaryTwinsTest, BothFormsBuildTheSameTree) {
     EXPECT_NE(expected.find("on_button"), std::string::npos);
     EXPECT_NE(expected.find("renderer 30x20"), std::string::npos);
     EXPECT_NE(expected.find("string hello"), std::string::npos);
+    EXPECT_NE(expected.find("items 1"), std::string::npos);
+    EXPECT_NE(expected.find("pages 1"), std::string::npos);
 }
 
 TEST_F(BinaryTwinsTest, BinarySheetsLoadAsWritten) {
-    ValueMap frame;
-    frame["frame"] = Value("{{0,0},{12,12}}");
-    frame["rotated"] = Value(false);
-    frame["offset"] = Value("{0,0}");
-    frame["sourceSize"] = Value("{12,12}");
-    ValueMap frames;
-    frames["tile.png"] = Value(frame);
-    ValueMap metadata;
-    metadata["format"] = Value(2);
-    metadata["textureFileName"] = Value("bg.png");
-    ValueMap sheet;
-    sheet["frames"] = Value(frames);
-    sheet["metadata"] = Value(metadata);
-    ASSERT_TRUE(FileUtils::getInstance()->writeToFile(sheet, bundle("ui/twin/sheet.plist")));
+    sheet("ui/twin/sheet.plist", "tile.png", 12, "bg.png");
     // The sheet's name is bundle-relative, not relative to the layout's folder.
     const std::string tree = R"({"classname":"ImageView","options":{"fileNameData":{"path":"tile.png","plist":"",
         "resourceType":1}}})";

@@ -11,6 +11,8 @@
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ListView.h"
+#include "wren/ui/ScrollView.h"
 
 namespace wrenkit {
 namespace {
@@ -68,6 +70,9 @@ TEST(GUIReaderTest, ClassNamesReadersAndTheFactory) {
     EXPECT_EQ(GUIReader::getReaderNameForWidget(one), "ButtonReader");
     EXPECT_EQ(GUIReader::getReaderNameForWidget(wren::ui::Layout::create()), "LayoutReader");
     EXPECT_EQ(GUIReader::getReaderNameForWidget(Widget::create()), "WidgetReader");
+    // A list view is read as a list view, not as the scroll view it also is.
+    EXPECT_EQ(GUIReader::getReaderNameForWidget(wren::ui::ListView::create()), "ListViewReader");
+    EXPECT_EQ(GUIReader::getReaderNameForWidget(wren::ui::ScrollView::create()), "ScrollViewReader");
     wren::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 

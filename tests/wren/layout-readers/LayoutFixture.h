@@ -6,6 +6,7 @@
 
 #include "tests/support/BinaryLayoutEncoder.h"
 #include "tests/wren/ui/WidgetFixture.h"
+#include "wren/base/Value.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/nodes/Sprite.h"
 #include "wren/platform/FileUtils.h"
@@ -44,6 +45,24 @@ protected:
         pixels.fill(0, 0, w, h, colour);
         ASSERT_TRUE(dir_.write("bundle/" + name, ""));
         ASSERT_TRUE(platform::writePNG(bundle(name), w, h, pixels.rgba.data()));
+    }
+
+    // A sprite sheet in the bundle with one square frame `frame` of `size` at its
+    // corner; `texture` (beside the sheet) is named in its metadata when not empty.
+    void sheet(const std::string& plist, const std::string& frame, int size, const std::string& texture) {
+        ValueMap d;
+        d["frame"] = Value(formatString("{{0,0},{%d,%d}}", size, size));
+        d["rotated"] = Value(false);
+        d["offset"] = Value("{0,0}");
+        d["sourceSize"] = Value(formatString("{%d,%d}", size, size));
+        ValueMap metadata;
+        metadata["format"] = Value(2);
+        if (!texture.empty()) metadata["textureFileName"] = Value(texture);
+        ValueMap map;
+        map["frames"] = Value(ValueMap{{frame, Value(d)}});
+        map["metadata"] = Value(metadata);
+        put(plist, "");
+        ASSERT_TRUE(FileUtils::getInstance()->writeToFile(map, bundle(plist)));
     }
 
     ui::Widget* loadJson(const std::string& name, const std::string& json) {

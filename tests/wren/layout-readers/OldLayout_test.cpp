@@ -5,13 +5,14 @@
 
 #include "tests/wren/layout-readers/LayoutFixture.h"
 #include "wren/base/Director.h"
-#include "wren/base/Value.h"
 #include "wren/layout-readers/WidgetPropertiesReader0250.h"
 #include "wren/nodes/SpriteFrame.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ScrollView.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextAtlas.h"
+#include "wren/ui/TextField.h"
 
 namespace wren::ui {
 namespace {
@@ -48,21 +49,7 @@ TEST_F(OldLayoutTest, VersionDecidesTheGeneration) {
 TEST_F(OldLayoutTest, KindsImagesAndChildren) {
     image("ui/old/btn.png", 20, 10, Color4B(255, 0, 0, 255));
     image("ui/old/sheet.png", 16, 16, Color4B(0, 255, 0, 255));
-    ValueMap frame;
-    frame["frame"] = Value("{{0,0},{16,16}}");
-    frame["rotated"] = Value(false);
-    frame["offset"] = Value("{0,0}");
-    frame["sourceSize"] = Value("{16,16}");
-    ValueMap frames;
-    frames["btn.png"] = Value(frame);
-    ValueMap metadata;
-    metadata["format"] = Value(2);
-    metadata["textureFileName"] = Value("sheet.png");
-    ValueMap sheet;
-    sheet["frames"] = Value(frames);
-    sheet["metadata"] = Value(metadata);
-    ASSERT_TRUE(dir_.write("bundle/ui/old/sheet.plist", ""));
-    ASSERT_TRUE(FileUtils::getInstance()->writeToFile(sheet, bundle("ui/old/sheet.plist")));
+    sheet("ui/old/sheet.plist", "btn.png", 16, "sheet.png");
 
     const std::string tree = R"({"classname":"Panel","options":{"name":"root"},"children":[
         {"classname":"TextButton","options":{"name":"merged","useMergedTexture":true,"normal":"btn.png","text":"A"}},
@@ -91,6 +78,27 @@ TEST_F(OldLayoutTest, KindsImagesAndChildren) {
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->getString(), "");
     EXPECT_EQ(area->getFontSize(), 30);
+}
+
+TEST_F(OldLayoutTest, ScrollViewsKeepTheirClipping) {
+    const std::string tree = R"({"classname":"Panel","options":{},"children":[
+        {"classname":"ScrollView","options":{"name":"scroll","clipAble":false,"innerWidth":50,"innerHeight":60,
+            "direction":2.5,"bounceEnable":true}},
+        {"classname":"DragPanel","options":{"name":"drag","clipAble":false}},
+        {"classname":"Panel","options":{"name":"panel","clipAble":true}},
+        {"classname":"TextField","options":{"name":"field","maxLengthEnable":true,"maxLength":3,"text":"abcdef"}}]})";
+    Widget* root = loadJson("ui/old/scroll.ejson", layoutText(tree, "0.2.4.0"));
+    ASSERT_NE(root, nullptr);
+    auto* scroll = dynamic_cast<ScrollView*>(findWidgetByName(root, "scroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->isClippingEnabled());
+    EXPECT_EQ(scroll->getDirection(), ScrollView::Direction::HORIZONTAL);
+    EXPECT_TRUE(scroll->isBounceEnabled());
+    EXPECT_NE(dynamic_cast<ScrollView*>(findWidgetByName(root, "drag")), nullptr);
+    EXPECT_TRUE(static_cast<Layout*>(findWidgetByName(root, "panel"))->isClippingEnabled());
+    auto* field = dynamic_cast<TextField*>(findWidgetByName(root, "field"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getMaxLength(), 3);
 }
 
 TEST_F(OldLayoutTest, CharMapCellsAreInPixels) {

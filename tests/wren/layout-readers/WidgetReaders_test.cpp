@@ -15,11 +15,15 @@
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/LayoutParameter.h"
+#include "wren/ui/ListView.h"
+#include "wren/ui/PageView.h"
+#include "wren/ui/ScrollView.h"
 #include "wren/ui/LoadingBar.h"
 #include "wren/ui/Slider.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextAtlas.h"
 #include "wren/ui/TextBMFont.h"
+#include "wren/ui/TextField.h"
 
 namespace wren::ui {
 namespace {
@@ -366,6 +370,10 @@ TEST_F(TextReadersTest, JsonDefaultsAndMissingItems) {
          }},
         {"font beside the layout", "Text", R"({"fontName":"font.fnt"})",
          [](Widget* w) { EXPECT_EQ(static_cast<Text*>(w)->getFontName(), "ui/font.fnt"); }},
+        {"font outside the program's files", "Text", R"({"fontName":"../../../../../etc/fonts/x.ttf"})",
+         [](Widget* w) { EXPECT_EQ(static_cast<Text*>(w)->getFontName().find("x.ttf"), std::string::npos); }},
+        {"title font outside the program's files", "Button", R"({"fontName":"/etc/fonts/x.ttf"})",
+         [](Widget* w) { EXPECT_NE(static_cast<Button*>(w)->getTitleFontName(), "/etc/fonts/x.ttf"); }},
         {"atlas defaults", "TextAtlas", R"({"startCharMap":"0","charMapFileData":{"path":"digits.png"}})",
          [](Widget* w) { EXPECT_EQ(w->getVirtualRendererSize(), Size(8 * 24, 32)); }},
         {"atlas from a sprite frame", "TextAtlas",
@@ -421,6 +429,125 @@ TEST_F(TextReadersTest, BinaryKeysAsTheyCome) {
          }},
     };
     run(rows, std::size(rows), true);
+}
+
+}  // namespace
+}  // namespace wren::ui
+
+namespace wren::ui {
+namespace {
+
+TEST_F(WidgetReadersTest, ScrollingContainersAndTextFields) {
+    struct Defaults {
+        const char* classname;
+        Color3B solid, start, end;
+    };
+    // Tested from the most derived class: a list view never gets the scroll-view row.
+    const Defaults colours[] = {
+        {"PageView", {150, 150, 100}, {255, 255, 255}, {255, 150, 100}},
+        {"ListView", {150, 150, 255}, {255, 255, 255}, {150, 150, 255}},
+        {"ScrollView", {255, 150, 100}, {255, 255, 255}, {255, 150, 100}},
+    };
+    int serial = 500;
+    for (const auto& d : colours) {
+        SCOPED_TRACE(d.classname);
+        Widget* w = read({d.classname, d.classname, R"({"width":100,"height":100})", {}}, false, serial++);
+        ASSERT_NE(w, nullptr);
+        auto* p = static_cast<Layout*>(w);
+        EXPECT_EQ(p->getBackGroundColor(), d.solid);
+        EXPECT_EQ(p->getBackGroundStartColor(), d.start);
+        EXPECT_EQ(p->getBackGroundEndColor(), d.end);
+    }
+
+    const Row json[] = {
+        {"bare scroll view", "ScrollView", R"({"width":100,"height":100})",
+         [](Widget* w) {
+             auto* v = static_cast<ScrollView*>(w);
+             EXPECT_EQ(v->getInnerContainerSize(), Size(200, 200));
+             EXPECT_EQ(v->getDirection(), ScrollView::Direction::VERTICAL);
+             EXPECT_FALSE(v->isBounceEnabled());
+         }},
+        {"direction cut toward zero", "ScrollView", R"({"direction":2.9,"bounceEnable":true})",
+         [](Widget* w) {
+             EXPECT_EQ(static_cast<ScrollView*>(w)->getDirection(), ScrollView::Direction::HORIZONTAL);
+             EXPECT_TRUE(static_cast<ScrollView*>(w)->isBounceEnabled());
+         }},
+        {"bare list view", "ListView", R"({"width":100,"height":100})",
+         [](Widget* w) {
+             auto* l = static_cast<ListView*>(w);
+             EXPECT_EQ(l->getDirection(), ScrollView::Direction::HORIZONTAL);
+             EXPECT_EQ(l->getGravity(), ListView::Gravity::TOP);
+             EXPECT_FLOAT_EQ(l->getItemsMargin(), 0.0f);
+         }},
+        {"bare text field", "TextField", "{}",
+         [](Widget* w) {
+             auto* f = static_cast<TextField*>(w);
+             EXPECT_EQ(f->getText(), "Text Tield");
+             EXPECT_EQ(f->getFontSize(), 20);
+             EXPECT_EQ(f->getFontName(), "微软雅黑");
+             EXPECT_FALSE(f->isMaxLengthEnabled());
+         }},
+        {"limit off leaves the length", "TextField", R"({"maxLengthEnable":false,"maxLength":4,"passwordEnable":true})",
+         [](Widget* w) {
+             auto* f = static_cast<TextField*>(w);
+             EXPECT_NE(f->getMaxLength(), 4);
+             EXPECT_TRUE(f->isPasswordEnabled());
+             EXPECT_EQ(f->getPasswordStyleText(), "*");
+         }},
+        {"place holder given", "TextField", R"({"placeHolder":null,"touchSizeWidth":30,"touchSizeHeight":20})",
+         [](Widget* w) {
+             EXPECT_EQ(static_cast<TextField*>(w)->getPlaceHolder(), "input words here");
+             EXPECT_EQ(static_cast<TextField*>(w)->getTouchSize(), Size(30, 20));
+         }},
+    };
+    run(json, std::size(json), false);
+
+    const Row binary[] = {
+        {"scroll view without an inner size", "ScrollView", R"({"width":"100","height":"80","direction":"2.9"})",
+         [](Widget* w) {
+             auto* v = static_cast<ScrollView*>(w);
+             EXPECT_EQ(v->getInnerContainerSize(), Size(100, 80)) << "never smaller than the view";
+             EXPECT_EQ(v->getDirection(), ScrollView::Direction::HORIZONTAL);
+         }},
+        {"list view", "ListView", R"({"direction":"1","gravity":"5","itemMargin":"4.5"})",
+         [](Widget* w) {
+             auto* l = static_cast<ListView*>(w);
+             EXPECT_EQ(l->getDirection(), ScrollView::Direction::VERTICAL);
+             EXPECT_EQ(l->getGravity(), ListView::Gravity::CENTER_VERTICAL);
+             EXPECT_FLOAT_EQ(l->getItemsMargin(), 4.5f);
+         }},
+        {"length set whatever the limit says", "TextField",
+         R"({"maxLengthEnable":"0","maxLength":"4","touchSizeWidth":"30","touchSizeHeight":"20"})",
+         [](Widget* w) {
+             auto* f = static_cast<TextField*>(w);
+             EXPECT_EQ(f->getMaxLength(), 4);
+             EXPECT_FALSE(f->isMaxLengthEnabled());
+             EXPECT_EQ(f->getTouchSize(), Size(30, 20));
+         }},
+    };
+    run(binary, std::size(binary), true);
+}
+
+TEST_F(WidgetReadersTest, ListAndPageChildrenBecomeItemsAndPages) {
+    const std::string tree = R"({"classname":"Panel","options":{"width":960,"height":640},"children":[
+        {"classname":"ListView","options":{"name":"list","width":200,"height":200},"children":[
+            {"classname":"Button","options":{"name":"first"}},{"classname":"Button","options":{"name":"second"}}]},
+        {"classname":"PageView","options":{"name":"pages","width":200,"height":200},"children":[
+            {"classname":"Panel","options":{"name":"p1"}},{"classname":"Panel","options":{"name":"p2"}}]}]})";
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "JSON");
+        Widget* root = binary ? loadBinary("ui/lists.lbin", layoutText(tree)) : loadJson("ui/lists.ejson", layoutText(tree));
+        ASSERT_NE(root, nullptr);
+        auto* list = dynamic_cast<ListView*>(findWidgetByName(root, "list"));
+        auto* pages = dynamic_cast<PageView*>(findWidgetByName(root, "pages"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(pages, nullptr);
+        ASSERT_EQ(list->getItems().size(), 2);
+        EXPECT_EQ(list->getItem(0)->getName(), "first");
+        EXPECT_EQ(list->getItem(1)->getName(), "second");
+        ASSERT_EQ(pages->getPages().size(), 2);
+        EXPECT_EQ(pages->getPages().at(1)->getName(), "p2");
+    }
 }
 
 }  // namespace
