@@ -1,8 +1,10 @@
 #include "src/app/SceneCatalog.h"
 
+#include "src/app/ArmatureScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/EffectsScene.h"
 #include "src/app/KestrelScene.h"
+#include "src/app/LayoutScene.h"
 #include "src/app/ListsScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
@@ -23,6 +25,9 @@ wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
 wren::Scene* makeLists(const SceneSetup&) { return ListsScene::create(); }
 wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
 wren::Scene* makeEffects(const SceneSetup& setup) { return EffectsScene::create(setup.fixedStep); }
+wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); }
+wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
+wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -40,6 +45,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"lists", "text input and scrolling: a scrolled list, a page view, a carousel, a typed text field", makeLists},
         {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
         {"effects", "the engine layer's effects: a bullet flying to its target, bursts of sparks at both ends", makeEffects},
+        {"layout", "the sample screen read from its layout file", makeLayout},
+        {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
+        {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
     };
     return table;
 }

@@ -10,6 +10,10 @@ namespace wren {
 // `getLocation` family converts them to GL coordinates for listeners.
 class Touch : public Ref {
 public:
+    // How a touch listener receives touches: all current ones in one call, or one
+    // touch at a time.
+    enum class DispatchMode { ALL_AT_ONCE, ONE_BY_ONE };
+
     Touch() = default;
     ~Touch() override = default;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "wren/actions/ActionManager.h"
+#include "wren/base/ComponentContainer.h"
 #include "wren/base/Director.h"
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/Scheduler.h"
@@ -69,6 +70,8 @@ Node::~Node() {
     for (Node* child : children_) {
         if (child) child->parent_ = nullptr;
     }
+    removeAllComponents();
+    delete componentContainer_;
     safeRelease(actionManager_);
     safeRelease(scheduler_);
     if (eventDispatcher_) eventDispatcher_->removeEventListenersForTarget(this);
@@ -525,7 +528,22 @@ void Node::unschedule(SelSchedule selector) {
     scheduler_->unschedule(selector, this);
 }
 
-void Node::update(float /*delta*/) {}
+void Node::update(float delta) {
+    if (componentContainer_ && !componentContainer_->isEmpty()) componentContainer_->visit(delta);
+}
+
+bool Node::addComponent(Component* component) {
+    if (!componentContainer_) componentContainer_ = new ComponentContainer(this);
+    return componentContainer_->add(component);
+}
+
+bool Node::removeComponent(const std::string& name) {
+    return componentContainer_ && componentContainer_->remove(name);
+}
+
+void Node::removeAllComponents() {
+    if (componentContainer_) componentContainer_->removeAll();
+}
 
 // ---- colour and opacity ----------------------------------------------------------
 

@@ -18,6 +18,8 @@ namespace wren {
 
 class Action;
 class ActionManager;
+class Component;
+class ComponentContainer;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
@@ -219,8 +221,15 @@ public:
     void schedule(SelSchedule selector, float interval);
     void unschedule(SelSchedule selector);
 
+    // Updates the node's components (when it has any).
     virtual void update(float delta);
     virtual void updateTransform();
+
+    // ---- components ----
+    // False when a component of that name is already there.
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual void removeAllComponents();
 
     // ---- matrices ----
     virtual const Mat4& getNodeToParentTransform() const;
@@ -336,6 +345,8 @@ protected:
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
     GLProgramState* glProgramState_ = nullptr;
+    // Made by the first addComponent; owned.
+    ComponentContainer* componentContainer_ = nullptr;
     int32_t orderOfArrival_ = 0;
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;

@@ -272,6 +272,29 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
     return directory + getNewFilename(filename);
 }
 
+bool FileUtils::isInDataFolder(const std::string& normalAbsolute) {
+    std::vector<std::string> roots;
+    for (const std::string& searchPath : searchPaths_) {
+        std::string root = getFullPathForDirectoryAndFilename(searchPath, "");
+        if (!root.empty()) roots.push_back(std::move(root));
+    }
+    roots.push_back(getWritablePath());
+    for (const std::string& root : roots) {
+        std::string prefix = std::filesystem::path(root).lexically_normal().string();
+        if (prefix.empty() || prefix[0] != '/') continue;
+        prefix = withTrailingSlash(prefix);
+        if (normalAbsolute.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Relative names resolve in a data folder; climbing out of it is not allowed.
+bool climbsOut(const std::filesystem::path& normal) { return !normal.empty() && *normal.begin() == ".."; }
+
+}  // namespace
+
 std::string FileUtils::resolveReferencedFile(const std::string& name, const std::string& referringFile) {
     if (name.empty()) return {};
     const std::string candidate = isAbsolutePath(name)
@@ -279,24 +302,25 @@ std::string FileUtils::resolveReferencedFile(const std::string& name, const std:
                                       : fullPathFromRelativeFile(name, fullPathForFilename(referringFile));
     const std::filesystem::path normal = std::filesystem::path(candidate).lexically_normal();
     const std::string path = normal.string();
-    if (!normal.is_absolute()) {
-        // Relative names resolve in the bundle; climbing out of it is not allowed.
-        if (!normal.empty() && *normal.begin() != "..") return path;
-    } else {
-        std::vector<std::string> roots;
-        for (const std::string& searchPath : searchPaths_) {
-            std::string root = getFullPathForDirectoryAndFilename(searchPath, "");
-            if (!root.empty()) roots.push_back(std::move(root));
-        }
-        roots.push_back(getWritablePath());
-        for (const std::string& root : roots) {
-            std::string prefix = std::filesystem::path(root).lexically_normal().string();
-            if (prefix.empty() || prefix[0] != '/') continue;
-            prefix = withTrailingSlash(prefix);
-            if (path.compare(0, prefix.size(), prefix) == 0) return path;
-        }
-    }
-    log("%s names \"%s\", outside the data folders: not loaded", referringFile.c_str(), name.c_str());
+    const bool allowed = normal.is_absolute() ? isInDataFolder(path) : !normal.empty() && !climbsOut(normal);
+    if (allowed) return path;
+    log("%s: \"%s\" lies outside the program's files; not loaded", referringFile.c_str(), name.c_str());
+    return {};
+}
+
+bool FileUtils::isDataFilePathAllowed(const std::string& name) {
+    if (name.empty()) return true;
+    const std::filesystem::path own = std::filesystem::path(name).lexically_normal();
+    // Relative names are also tried under the writable folder and every search path.
+    if (own.is_relative() && climbsOut(own)) return false;
+    const std::filesystem::path full = std::filesystem::path(fullPathForFilename(name)).lexically_normal();
+    if (full.is_relative()) return true;  // found nowhere: nothing will load
+    return isInDataFolder(full.string());
+}
+
+std::string FileUtils::checkedDataFilePath(const std::string& name, const char* what) {
+    if (isDataFilePathAllowed(name)) return name;
+    log("%s: \"%s\" lies outside the program's files; not loaded", what ? what : "data file", name.c_str());
     return {};
 }
 

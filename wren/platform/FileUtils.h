@@ -70,12 +70,22 @@ public:
     // The directory of `relativeFile` (through its last "/") followed by the
     // translated name; nothing is checked on disk.
     virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+    // Files named inside data files may have arrived by download, so the names are not
+    // trusted to stay among the program's own files: the data folders are the search
+    // paths (which hold the bundle) and the writable folder.
+    //
     // A file that a data file names (a font's page image, a char map's image): `name`
     // relative to the folder of `referringFile` (resolved first), normalised. Empty, with
-    // a log line, when that lies outside the folders data may come from (the search
-    // paths, which hold the bundle, and the writable folder): a downloaded file must not
-    // make the engine read elsewhere.
+    // a log line, when that lies outside the data folders.
     std::string resolveReferencedFile(const std::string& name, const std::string& referringFile);
+    // True when `name`, after normalisation, stays in the data folders: a relative name
+    // does not climb out of the folder it is looked up in, and its full path
+    // (fullPathForFilename) lies under a data folder. A name found nowhere loads nothing
+    // and passes.
+    bool isDataFilePathAllowed(const std::string& name);
+    // `name` itself when it is allowed (or empty), else the empty text with a log line
+    // naming `what` and the refused name. Loaders ignore an empty name.
+    std::string checkedDataFilePath(const std::string& name, const char* what);
 
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
     virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
@@ -141,6 +151,8 @@ private:
     // candidate found is cached under `filename`. Empty when none exists.
     std::string searchFullPath(const std::string& filename);
     bool cachedFullPath(const std::string& filename, std::string& out);
+    // Whether a normalised absolute path lies under a search path or the writable folder.
+    bool isInDataFolder(const std::string& normalAbsolute);
 
     // Guards fullPathCache_: the texture loader thread resolves names while the
     // main thread may resolve (and so insert) or purge. The lists and the

@@ -365,6 +365,42 @@ TEST_F(FileUtilsTest, DictionaryFromPropertyListFileIsOwnedByTheCaller) {
     empty->release();
 }
 
+TEST_F(FileUtilsTest, DataFileNamesStayAmongTheProgramsFiles) {
+    ASSERT_TRUE(inBundle("ui/a.png", "png"));
+    ASSERT_TRUE(inWritable("dl/b.png", "png"));
+    ASSERT_TRUE(onDisk("secret.png", "png"));
+    files_->getWritablePath();  // makes the folder
+    struct Case {
+        std::string name;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"ui/a.png", true},
+        {"ui/../ui/a.png", true},
+        {"missing/c.png", true},  // found nowhere: loads nothing anyway
+        {bundle_ + "/ui/a.png", true},
+        {writable_ + "/dl/b.png", true},
+        {"../disk/secret.png", false},
+        {"ui/../../disk/secret.png", false},
+        {"../../../../../../../../etc/passwd", false},
+        {disk() + "/secret.png", false},
+        {bundle_ + "/../disk/secret.png", false},
+        {bundle_ + "/ui/../../disk/secret.png", false},
+        {"/etc/passwd", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files_->isDataFilePathAllowed(c.name), c.allowed) << c.name;
+        EXPECT_EQ(files_->checkedDataFilePath(c.name, "test"), c.allowed ? c.name : std::string()) << c.name;
+    }
+    // A search path the program itself sets is a data folder; one it never set is not.
+    EXPECT_FALSE(files_->isDataFilePathAllowed(disk() + "/secret.png"));
+    files_->addSearchPath(disk(), true);
+    EXPECT_TRUE(files_->isDataFilePathAllowed("secret.png"));
+    EXPECT_TRUE(files_->isDataFilePathAllowed(disk() + "/secret.png"));
+    EXPECT_FALSE(files_->isDataFilePathAllowed(disk() + "/../bundle/../../etc/passwd"));
+}
+
 TEST_F(FileUtilsTest, PopupNotifyIsAProcessWideFlag) {
     EXPECT_TRUE(files_->isPopupNotify());
     files_->setPopupNotify(false);

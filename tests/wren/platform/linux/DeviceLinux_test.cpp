@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,14 +36,22 @@ TEST(DeviceDPI, FromScaleAndIdiom) {
     }
 }
 
-// The first answer stands for the life of the process.
+// The first answer stands for the life of the process. It is asked for in a process of
+// its own, since another test of this program (a scroll view's) may have asked first.
 TEST(DeviceDPI, IsComputedOnceFromTheSettings) {
-    platform::setScreenScale(3.0f);
-    platform::setUserInterfaceIdiom(platform::kIdiomPhone);
-    EXPECT_EQ(Device::getDPI(), 489);
-    platform::setScreenScale(1.0f);
-    platform::setUserInterfaceIdiom(platform::kIdiomTablet);
-    EXPECT_EQ(Device::getDPI(), 489);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::setScreenScale(3.0f);
+            platform::setUserInterfaceIdiom(platform::kIdiomPhone);
+            const int first = Device::getDPI();
+            platform::setScreenScale(1.0f);
+            platform::setUserInterfaceIdiom(platform::kIdiomTablet);
+            const int second = Device::getDPI();
+            std::fprintf(stderr, "dpi %d then %d\n", first, second);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "dpi 489 then 489");
     platform::setScreenScale(0.0f);
     platform::setUserInterfaceIdiom(-1);
     EXPECT_FLOAT_EQ(platform::screenScale(), 1.0f);

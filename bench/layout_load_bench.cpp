@@ -1,0 +1,157 @@
+// Loading a screen of 200 widgets from its layout file, JSON and binary twin, with the
+// textures already cached (as for a screen opened a second time). A screen must load
+// within one 16.7 ms frame; the binary form no slower than JSON.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/BinaryLayoutEncoder.h"
+#include "tests/support/HeadlessGL.h"
+#include "tests/support/TempDir.h"
+#include "wren/base/Director.h"
+#include "wren/layout-readers/GUIReader.h"
+#include "wren/platform/FileUtils.h"
+#include "wren/platform/GLView.h"
+#include "wren/platform/linux/FileUtilsLinux.h"
+#include "wren/platform/linux/GLContext.h"
+#include "wren/renderer/GLStateCache.h"
+#include "wren/ui/Widget.h"
+
+namespace {
+
+using namespace wren;
+
+class SurfaceView : public GLView {
+public:
+    SurfaceView() { setFrameSize(test::HeadlessGL::kWidth, test::HeadlessGL::kHeight); }
+    void swapBuffers() override {}
+    void end() override {}
+};
+
+std::string resource(const char* path) { return std::string(R"({"path":")") + path + R"(","plist":"","resourceType":0})"; }
+
+// 200 widgets: a root panel, 9 panels of 21 widgets each (images, buttons, bars,
+// texts, check boxes, sliders) and one more image.
+std::string layoutText() {
+    std::string panels;
+    int n = 0;
+    for (int p = 0; p < 9; ++p) {
+        std::string children;
+        for (int i = 0; i < 21; ++i, ++n) {
+            const std::string common = R"("name":"w)" + std::to_string(n) + R"(","x":)" + std::to_string(i * 40) +
+                                       R"(,"y":)" + std::to_string(p * 60) + R"(,"tag":)" + std::to_string(n);
+            std::string widget;
+            switch (i % 6) {
+            case 0: widget = R"({"classname":"ImageView","options":{)" + common + R"(,"fileNameData":)" + resource("img.png") + "}}"; break;
+            case 1: widget = R"({"classname":"Button","options":{)" + common + R"(,"text":"OK","fontSize":16,"normalData":)" + resource("img.png") + R"(,"pressedData":)" + resource("bar.png") + "}}"; break;
+            case 2: widget = R"({"classname":"LoadingBar","options":{)" + common + R"(,"percent":40,"textureData":)" + resource("bar.png") + "}}"; break;
+            case 3: widget = R"({"classname":"Label","options":{)" + common + R"(,"text":"label","fontSize":18}})"; break;
+            case 4: widget = R"({"classname":"CheckBox","options":{)" + common + R"(,"backGroundBoxData":)" + resource("img.png") + R"(,"frontCrossData":)" + resource("bar.png") + "}}"; break;
+            default: widget = R"({"classname":"Slider","options":{)" + common + R"(,"percent":30,"barFileNameData":)" + resource("bar.png") + R"(,"ballNormalData":)" + resource("img.png") + "}}"; break;
+            }
+            children += (i ? "," : "") + widget;
+        }
+        panels += std::string(p ? "," : "") + R"({"classname":"Panel","options":{"name":"p)" + std::to_string(p) +
+                  R"(","width":900,"height":60,"colorType":1,"bgColorR":40},"children":[)" + children + "]}";
+    }
+    panels += R"(,{"classname":"ImageView","options":{"name":"last","fileNameData":)" + resource("img.png") + "}}";
+    return R"({"version":"1.2.0.0","designWidth":960,"designHeight":640,"widgetTree":{"classname":"Panel",)"
+           R"("options":{"name":"root"},"children":[)" +
+           panels + "]}}";
+}
+
+struct Screen {
+    test::TempDir dir;
+    AutoreleasePool pool{"layout bench"};
+
+    bool setUp() {
+        if (!test::HeadlessGL::context()) return false;
+        Director* director = Director::getInstance();
+        auto* view = new SurfaceView();
+        director->setOpenGLView(view);
+        view->release();
+        GL::invalidateStateCache();
+        FileUtilsLinux::setBundleRoot(dir.path());
+        FileUtils::destroyInstance();
+        const std::vector<uint8_t> pixels(32 * 32 * 4, 200);
+        if (!dir.write("ui/x", "") || !platform::writePNG(dir.file("ui/img.png"), 32, 32, pixels.data()) ||
+            !platform::writePNG(dir.file("ui/bar.png"), 32, 8, pixels.data())) {
+            return false;
+        }
+        const std::string text = layoutText();
+        if (!dir.write("ui/screen.ejson", text) || !dir.write("ui/screen.lbin", test::encodeBinaryLayout(text)) ||
+            !dir.write("ui/packed.lbin", test::encodeBinaryLayout(text, {.compress = true}))) {
+            return false;
+        }
+        // One load of each caches the textures both forms use.
+        return load(0) && load(1) && load(2);
+    }
+
+    ui::Widget* load(int64_t form) {
+        wrenkit::GUIReader* reader = wrenkit::GUIReader::getInstance();
+        switch (form) {
+        case 0: return reader->createWidgetFromJsonFile("ui/screen.ejson");
+        case 1: return reader->createWidgetFromBinaryFile("ui/screen.lbin");
+        default: return reader->createWidgetFromBinaryFile("ui/packed.lbin");
+        }
+    }
+
+    ~Screen() {
+        pool.clear();
+        FileUtils::destroyInstance();
+        FileUtilsLinux::setBundleRoot("");
+        Director::getInstance()->requestPurge();
+        Director::getInstance()->mainLoop();
+    }
+};
+
+// form 0: JSON; 1: binary, stored; 2: binary, compressed.
+void BM_LayoutLoad(benchmark::State& state) {
+    Screen screen;
+    if (!screen.setUp()) {
+        state.SkipWithError("no headless OpenGL ES 2 context, or the files could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(screen.load(state.range(0)));
+        state.PauseTiming();
+        screen.pool.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LayoutLoad)->ArgName("form")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Both forms alternately in one run: their times and the binary-to-JSON ratio.
+void BM_LayoutLoadRatio(benchmark::State& state) {
+    Screen screen;
+    if (!screen.setUp()) {
+        state.SkipWithError("no headless OpenGL ES 2 context, or the files could not be written");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double json = 0, binary = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(screen.load(0));
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(screen.load(2));
+        auto t2 = Clock::now();
+        json += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        binary += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        state.PauseTiming();
+        screen.pool.clear();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["json_ms"] = json / n;
+    state.counters["binary_ms"] = binary / n;
+    state.counters["binary_to_json"] = json > 0 ? binary / json : 0;
+}
+BENCHMARK(BM_LayoutLoadRatio)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+// Binary layout files arrive with downloaded data: the container, then the same widget
+// tree and timelines as the JSON form.
+#include <fstream>
+#include <string>
+
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/LayoutSeeds.h"
+#include "tests/support/BinaryLayoutEncoder.h"
+#include "wren/base/Ref.h"
+#include "wren/layout-readers/GUIReader.h"
+#include "wren/platform/FileUtils.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& file = skyfort::fuzz::scratchLayoutFile("fuzz.lbin");
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    wren::FileUtils::getInstance()->purgeCachedEntries();
+    wrenkit::GUIReader::getInstance()->createWidgetFromBinaryFile(file.c_str());
+    wren::PoolManager::getInstance()->getCurrentPool()->clear();
+    return 0;
+}
+
+void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {
+    seeds.add("stored.lbin", wren::test::encodeBinaryLayout(skyfort::fuzz::layoutSeed()));
+    seeds.add("compressed.lbin", wren::test::encodeBinaryLayout(skyfort::fuzz::layoutSeed(), {.compress = true}));
+}

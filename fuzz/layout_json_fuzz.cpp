@@ -1,0 +1,29 @@
+// JSON layout files arrive with downloaded data: a widget tree, its options and its
+// timelines, in two format generations.
+#include <fstream>
+#include <string>
+
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/LayoutSeeds.h"
+#include "wren/base/Ref.h"
+#include "wren/layout-readers/GUIReader.h"
+#include "wren/platform/FileUtils.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& file = skyfort::fuzz::scratchLayoutFile("fuzz.ejson");
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    wren::FileUtils::getInstance()->purgeCachedEntries();
+    wrenkit::GUIReader::getInstance()->createWidgetFromJsonFile(file.c_str());
+    wren::PoolManager::getInstance()->getCurrentPool()->clear();
+    return 0;
+}
+
+void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {
+    seeds.add("current.ejson", skyfort::fuzz::layoutSeed());
+    seeds.add("old.ejson", skyfort::fuzz::layoutSeed("0.2.4.0"));
+    seeds.add("unversioned.ejson", std::string(R"({"widgetTree":{"classname":"Panel","children":[
+        {"classname":"TextButton","options":{"useMergedTexture":true,"normal":"n.png"}}]}})"));
+}

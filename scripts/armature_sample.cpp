@@ -1,0 +1,126 @@
+// Writes the program's sample armature: "sample", a figure of four bones (torso, head,
+// arm and blade) with its sprite sheet, as sample.ejson, sample.plist and sample.png in
+// the given folder. Built and run by make-armature-sample.sh.
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Frame {
+    const char* name;
+    int x, y, w, h;
+    uint8_t r, g, b;
+};
+
+// Keep in step with ArmatureScene's colours.
+const Frame kFrames[] = {
+    {"sample/torso.png", 0, 0, 60, 90, 60, 90, 200},
+    {"sample/head.png", 60, 0, 40, 40, 240, 200, 160},
+    {"sample/arm.png", 60, 40, 60, 16, 230, 140, 40},
+    {"sample/blade.png", 0, 90, 90, 10, 200, 200, 210},
+};
+constexpr int kWidth = 128;
+constexpr int kHeight = 128;
+
+const char* const kArmature = R"({
+"content_scale": 1,
+"armature_data": [
+ {"name": "sample", "version": 1.1, "bone_data": [
+   {"name": "torso", "x": 0, "y": 0, "z": 0, "cX": 1, "cY": 1,
+    "display_data": [{"name": "sample/torso.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]},
+   {"name": "head", "parent": "torso", "x": 0, "y": 92, "z": 1, "cX": 1, "cY": 1,
+    "display_data": [{"name": "sample/head.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]},
+   {"name": "arm", "parent": "torso", "x": 20, "y": 70, "z": 2, "cX": 1, "cY": 1,
+    "display_data": [{"name": "sample/arm.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]},
+   {"name": "blade", "parent": "arm", "x": 50, "y": 0, "z": 3, "cX": 1, "cY": 1,
+    "display_data": [{"name": "sample/blade.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]}]}
+],
+"animation_data": [
+ {"name": "sample", "mov_data": [
+   {"name": "idle", "dr": 60, "to": 10, "drTW": 60, "lp": true, "mov_bone_data": [
+     {"name": "torso", "frame_data": [{"fi": 0, "cX": 1, "cY": 1}]},
+     {"name": "head", "frame_data": [{"fi": 0, "y": 0, "cX": 1, "cY": 1, "twE": 3}, {"fi": 30, "y": 4, "cX": 1, "cY": 1, "twE": 3},
+       {"fi": 59, "y": 0, "cX": 1, "cY": 1}]},
+     {"name": "arm", "frame_data": [{"fi": 0, "kX": 0, "kY": 0, "cX": 1, "cY": 1, "twE": 3},
+       {"fi": 30, "kX": -0.35, "kY": 0.35, "cX": 1, "cY": 1, "twE": 3}, {"fi": 59, "kX": 0, "kY": 0, "cX": 1, "cY": 1}]},
+     {"name": "blade", "frame_data": [{"fi": 0, "cX": 1, "cY": 1}]}]},
+   {"name": "attack", "dr": 30, "to": 4, "drTW": 30, "lp": false, "mov_bone_data": [
+     {"name": "arm", "frame_data": [{"fi": 0, "kX": -1.2, "kY": 1.2, "cX": 1, "cY": 1, "twE": 8, "evt": "swing"},
+       {"fi": 12, "kX": 0.9, "kY": -0.9, "cX": 1, "cY": 1}, {"fi": 29, "kX": 0, "kY": 0, "cX": 1, "cY": 1}]}]}]}
+],
+"texture_data": [
+ {"name": "sample/torso", "width": 60, "height": 90, "pX": 0.5, "pY": 0},
+ {"name": "sample/head", "width": 40, "height": 40, "pX": 0.5, "pY": 0},
+ {"name": "sample/arm", "width": 60, "height": 16, "pX": 0.1, "pY": 0.5},
+ {"name": "sample/blade", "width": 90, "height": 10, "pX": 0, "pY": 0.5}
+],
+"config_file_path": ["sample.png"]
+}
+)";
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out);
+}
+
+std::string sheet() {
+    std::string frames;
+    for (const Frame& f : kFrames) {
+        const std::string rect = "{{" + std::to_string(f.x) + "," + std::to_string(f.y) + "},{" + std::to_string(f.w) +
+                                 "," + std::to_string(f.h) + "}}";
+        const std::string size = "{" + std::to_string(f.w) + "," + std::to_string(f.h) + "}";
+        frames += "  <key>" + std::string(f.name) + "</key>\n  <dict>\n   <key>frame</key><string>" + rect +
+                  "</string>\n   <key>offset</key><string>{0,0}</string>\n   <key>rotated</key><false/>\n"
+                  "   <key>sourceSize</key><string>" + size + "</string>\n  </dict>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n <key>frames</key>\n <dict>\n" + frames +
+           " </dict>\n <key>metadata</key>\n <dict>\n  <key>format</key><integer>2</integer>\n"
+           "  <key>textureFileName</key><string>sample.png</string>\n </dict>\n</dict>\n</plist>\n";
+}
+
+bool writeImage(const std::string& path) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+    for (const Frame& f : kFrames) {
+        for (int y = f.y; y < f.y + f.h; ++y) {
+            for (int x = f.x; x < f.x + f.w; ++x) {
+                uint8_t* p = &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+                // A darker rim shows each image's outline.
+                const bool rim = x == f.x || y == f.y || x == f.x + f.w - 1 || y == f.y + f.h - 1;
+                p[0] = rim ? f.r / 2 : f.r;
+                p[1] = rim ? f.g / 2 : f.g;
+                p[2] = rim ? f.b / 2 : f.b;
+                p[3] = 255;
+            }
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    if (!writeText(folder + "/sample.ejson", kArmature) || !writeText(folder + "/sample.plist", sheet()) ||
+        !writeImage(folder + "/sample.png")) {
+        std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
