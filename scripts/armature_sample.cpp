@@ -37,7 +37,7 @@ const char* const kArmature = R"({
     "display_data": [{"name": "sample/head.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]},
    {"name": "arm", "parent": "torso", "x": 20, "y": 70, "z": 2, "cX": 1, "cY": 1,
     "display_data": [{"name": "sample/arm.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]},
-   {"name": "blade", "parent": "arm", "x": 56, "y": 0, "z": 3, "cX": 1, "cY": 1,
+   {"name": "blade", "parent": "arm", "x": 50, "y": 0, "z": 3, "cX": 1, "cY": 1,
     "display_data": [{"name": "sample/blade.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]}]}
 ],
 "animation_data": [

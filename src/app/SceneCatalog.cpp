@@ -22,12 +22,12 @@ wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
 wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(setup.fixedStep); }
 wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
+wren::Scene* makeLists(const SceneSetup&) { return ListsScene::create(); }
+wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
+wren::Scene* makeEffects(const SceneSetup& setup) { return EffectsScene::create(setup.fixedStep); }
 wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); }
 wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
 wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
-wren::Scene* makeKestrel(const SceneSetup& setup) { return KestrelScene::create(setup.fixedStep); }
-wren::Scene* makeLists(const SceneSetup&) { return ListsScene::create(); }
-wren::Scene* makeEffects(const SceneSetup& setup) { return EffectsScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -42,12 +42,12 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"text", "labels: TrueType outlined, shadowed and glowing, bitmap font, char map, system font, frame rate",
          makeText},
         {"widgets", "a panel of widgets: clipping, buttons, check box, slider, bar, scale-9 image", makeWidgets},
+        {"lists", "text input and scrolling: a scrolled list, a page view, a carousel, a typed text field", makeLists},
+        {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
+        {"effects", "the engine layer's effects: a bullet flying to its target, bursts of sparks at both ends", makeEffects},
         {"layout", "the sample screen read from its layout file", makeLayout},
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
         {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
-        {"kestrel", "the engine layer's own scene: sprite, image, progress bar and text from a node file", makeKestrel},
-        {"lists", "text input and scrolling: a scrolled list, a page view, a carousel, a typed text field", makeLists},
-        {"effects", "the engine layer's effects: a bullet flying to its target, bursts of sparks at both ends", makeEffects},
     };
     return table;
 }

@@ -147,7 +147,14 @@ std::string generatedArmatureJson(int bones, int movements, int frames, int dept
     rapidjson::Document document(rapidjson::kObjectType);
     auto& allocator = document.GetAllocator();
     auto text = [&allocator](const std::string& s) { return rapidjson::Value(s.c_str(), allocator); };
-    auto boneName = [](int i) { return "b" + std::to_string(i); };
+    // Built by appending: GCC's optimiser misreads `"b" + std::to_string(i)` as an
+    // overlapping copy and warns.
+    auto numbered = [](const char* prefix, int i) {
+        std::string name(prefix);
+        name += std::to_string(i);
+        return name;
+    };
+    auto boneName = [&numbered](int i) { return numbered("b", i); };
 
     rapidjson::Value boneArray(rapidjson::kArrayType);
     for (int i = 0; i < bones; ++i) {
@@ -210,7 +217,7 @@ std::string generatedArmatureJson(int bones, int movements, int frames, int dept
             movementBones.PushBack(movementBone, allocator);
         }
         rapidjson::Value movement(rapidjson::kObjectType);
-        movement.AddMember("name", text("m" + std::to_string(m)), allocator);
+        movement.AddMember("name", text(numbered("m", m)), allocator);
         movement.AddMember("dr", length, allocator);
         movement.AddMember("to", 6, allocator);
         movement.AddMember("drTW", length, allocator);

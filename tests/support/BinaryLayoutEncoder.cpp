@@ -222,37 +222,35 @@ using Allocator = rapidjson::Document::AllocatorType;
 void moveToFront(rapidjson::Value& object, std::initializer_list<const char*> keys, Allocator& allocator) {
     if (!object.IsObject()) return;
     rapidjson::Value ordered(rapidjson::kObjectType);
-    std::vector<bool> taken(object.MemberCount(), false);
+    const rapidjson::SizeType count = object.MemberCount();
+    std::vector<bool> taken(count, false);
     for (const char* key : keys) {
-        size_t i = 0;
-        for (auto& m : object.GetObject()) {
+        for (rapidjson::SizeType i = 0; i < count; ++i) {
+            auto& m = *(object.MemberBegin() + i);
             if (!taken[i] && m.name == key) {
                 ordered.AddMember(m.name, m.value, allocator);
                 taken[i] = true;
                 break;
             }
-            ++i;
         }
     }
-    size_t i = 0;
-    for (auto& m : object.GetObject()) {
-        if (!taken[i++]) ordered.AddMember(m.name, m.value, allocator);
+    for (rapidjson::SizeType i = 0; i < count; ++i) {
+        auto& m = *(object.MemberBegin() + i);
+        if (!taken[i]) ordered.AddMember(m.name, m.value, allocator);
     }
     object = ordered;
 }
 
 void orderNodeColour(rapidjson::Value& holder, Allocator& allocator) {
     if (!holder.IsObject()) return;
-    auto colour = holder.FindMember("color");
-    if (colour != holder.MemberEnd()) moveToFront(colour->value, {"a", "r", "g", "b"}, allocator);
+    if (holder.HasMember("color")) moveToFront(holder["color"], {"a", "r", "g", "b"}, allocator);
 }
 
 template <typename F>
 void eachElement(rapidjson::Value& holder, const char* key, F f) {
     if (!holder.IsObject()) return;
-    auto it = holder.FindMember(key);
-    if (it == holder.MemberEnd() || !it->value.IsArray()) return;
-    for (auto& e : it->value.GetArray()) f(e);
+    if (!holder.HasMember(key) || !holder[key].IsArray()) return;
+    for (auto& e : holder[key].GetArray()) f(e);
 }
 
 }  // namespace
@@ -273,8 +271,7 @@ void orderForArmatureBinary(rapidjson::Document& document) {
     eachElement(document, "armature_data", [&](rapidjson::Value& armature) {
         if (!armature.IsObject()) return;
         if (!armature.HasMember("strVersion")) {
-            const auto version = armature.FindMember("version");
-            const std::string text = version != armature.MemberEnd() ? valueText(version->value) : std::string();
+            const std::string text = armature.HasMember("version") ? valueText(armature["version"]) : std::string();
             armature.AddMember("strVersion", rapidjson::Value(text.c_str(), allocator), allocator);
         }
         moveToFront(armature, {"strVersion", "version", "name", "bone_data"}, allocator);

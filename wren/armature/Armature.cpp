@@ -13,7 +13,6 @@
 #include "wren/armature/Tween.h"
 #include "wren/base/Director.h"
 #include "wren/math/AffineTransform.h"
-#include "wren/nodes/DrawNode.h"
 #include "wren/nodes/DrawPrimitives.h"
 #include "wren/renderer/GLProgramState.h"
 

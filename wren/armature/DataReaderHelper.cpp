@@ -101,6 +101,15 @@ void DataReaderHelper::unwrapRotations(MovementBoneData* movementBoneData) {
     }
 }
 
+void DataReaderHelper::addFrame(MovementBoneData* movementBoneData, FrameData* frameData, float version) {
+    movementBoneData->addFrameData(frameData);
+    if (version < 0.3f) {
+        frameData->frameIndex = truncateToInt(movementBoneData->duration);
+        movementBoneData->duration += static_cast<float>(frameData->duration);
+    }
+    frameData->release();
+}
+
 void DataReaderHelper::appendClosingFrame(MovementBoneData* movementBoneData) {
     if (movementBoneData->frameList.empty()) return;
     auto* closing = new FrameData();
@@ -108,6 +117,29 @@ void DataReaderHelper::appendClosingFrame(MovementBoneData* movementBoneData) {
     closing->frameIndex = truncateToInt(movementBoneData->duration);
     movementBoneData->addFrameData(closing);
     closing->release();
+}
+
+DisplayData* DataReaderHelper::newDisplayData(int type, const char* name, const char* plist, DataInfo* dataInfo) {
+    DisplayData* displayData = nullptr;
+    switch (type) {
+    case SPRITE_DISPLAY:
+        displayData = new SpriteDisplayData();
+        if (name) displayData->displayName = name;
+        break;
+    case ARMATURE_DISPLAY:
+        displayData = new ArmatureDisplayData();
+        if (name) displayData->displayName = name;
+        break;
+    case PARTICLE_DISPLAY:
+        displayData = new ParticleDisplayData();
+        if (plist) displayData->displayName = dataInfo->baseFilePath + plist;
+        break;
+    default:
+        displayData = new SpriteDisplayData();
+        break;
+    }
+    displayData->displayType = type;
+    return displayData;
 }
 
 void DataReaderHelper::addSpriteSheet(const std::string& configFileText, DataInfo* dataInfo) {

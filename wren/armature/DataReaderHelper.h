@@ -126,9 +126,16 @@ public:
     // What the forms share. Each key frame's skews are moved by whole turns towards
     // the next frame's, so that tweens turn the short way.
     static void unwrapRotations(MovementBoneData* movementBoneData);
+    // Appends a decoded key frame (taking the decoder's reference); before version 0.3
+    // it starts where the frames before it end.
+    static void addFrame(MovementBoneData* movementBoneData, FrameData* frameData, float version);
     // A copy of the last key frame at the movement bone's duration closes the last
     // interval (forms that give durations instead of frame indexes).
     static void appendClosingFrame(MovementBoneData* movementBoneData);
+    // The record for a display of `type` (the decoder's reference), named after `name`
+    // or, for particles, the `plist` beside the file; an unknown type is read as an
+    // image that keeps its number.
+    static DisplayData* newDisplayData(int type, const char* name, const char* plist, DataInfo* dataInfo);
     // A "config_file_path" text: its sheet and image beside the file.
     static void addSpriteSheet(const std::string& configFileText, DataInfo* dataInfo);
     // The manager takes each record under its name, then the decoder's reference is

@@ -32,6 +32,17 @@ struct Members {
     const BinaryLayoutNode* end() const { return first + count; }
 };
 
+// A member's name against a key known when compiling: compared inline, stopping at the
+// first difference (the name's end included), since every member of every key frame
+// is tried against a dozen keys.
+template <size_t N>
+bool is(const char* name, const char (&key)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        if (name[i] != key[i]) return false;
+    }
+    return true;
+}
+
 bool named(const BinaryLayoutLoader* loader, const BinaryLayoutNode& node, const char* key) {
     return std::strcmp(node.getName(loader), key) == 0;
 }
@@ -154,21 +165,21 @@ void DataReaderHelper::decodeNodeBinary(const BinaryLayoutLoader* loader, const 
     for (const BinaryLayoutNode& child : members) {
         const char* key = child.getName(loader);
         const char* value = child.getValue(loader);
-        if (std::strcmp(key, "x") == 0) {
+        if (is(key, "x")) {
             data->x = toFloat(value) * dataInfo->contentScale;
-        } else if (std::strcmp(key, "y") == 0) {
+        } else if (is(key, "y")) {
             data->y = toFloat(value) * dataInfo->contentScale;
-        } else if (std::strcmp(key, "z") == 0) {
+        } else if (is(key, "z")) {
             data->zOrder = textToIntClamped(value);
-        } else if (std::strcmp(key, "kX") == 0) {
+        } else if (is(key, "kX")) {
             data->skewX = toFloat(value);
-        } else if (std::strcmp(key, "kY") == 0) {
+        } else if (is(key, "kY")) {
             data->skewY = toFloat(value);
-        } else if (std::strcmp(key, "cX") == 0) {
+        } else if (is(key, "cX")) {
             data->scaleX = toFloat(value);
-        } else if (std::strcmp(key, "cY") == 0) {
+        } else if (is(key, "cY")) {
             data->scaleY = toFloat(value);
-        } else if (colourByKey && std::strcmp(key, "color") == 0) {
+        } else if (colourByKey && is(key, "color")) {
             data->isUseColorInfo = true;
             readColour(child);
         }
@@ -190,43 +201,25 @@ DisplayData* DataReaderHelper::decodeBoneDisplayBinary(const BinaryLayoutLoader*
     const int type = textToIntClamped(typeMember->getValue(loader));
     const char* name = members.at(0)->getValue(loader);
 
-    DisplayData* displayData = nullptr;
-    switch (type) {
-    case SPRITE_DISPLAY: {
-        auto* sprite = new SpriteDisplayData();
-        sprite->displayName = name;
+    const BinaryLayoutNode* plist = member(loader, node, "plist");
+    DisplayData* displayData =
+        newDisplayData(type, name, plist ? plist->getValue(loader) : nullptr, dataInfo);
+    if (type == SPRITE_DISPLAY) {
         const Members skins(loader, members.at(2));
         if (const BinaryLayoutNode* skin = skins.at(0)) {
-            BaseData& skinData = sprite->skinData;
+            BaseData& skinData = static_cast<SpriteDisplayData*>(displayData)->skinData;
             for (const BinaryLayoutNode& child : Members(loader, skin)) {
                 const char* key = child.getName(loader);
                 const float value = toFloat(child.getValue(loader));
-                if (std::strcmp(key, "x") == 0) skinData.x = value * dataInfo->contentScale;
-                else if (std::strcmp(key, "y") == 0) skinData.y = value * dataInfo->contentScale;
-                else if (std::strcmp(key, "cX") == 0) skinData.scaleX = value;
-                else if (std::strcmp(key, "cY") == 0) skinData.scaleY = value;
-                else if (std::strcmp(key, "kX") == 0) skinData.skewX = value;
-                else if (std::strcmp(key, "kY") == 0) skinData.skewY = value;
+                if (is(key, "x")) skinData.x = value * dataInfo->contentScale;
+                else if (is(key, "y")) skinData.y = value * dataInfo->contentScale;
+                else if (is(key, "cX")) skinData.scaleX = value;
+                else if (is(key, "cY")) skinData.scaleY = value;
+                else if (is(key, "kX")) skinData.skewX = value;
+                else if (is(key, "kY")) skinData.skewY = value;
             }
         }
-        displayData = sprite;
-        break;
     }
-    case ARMATURE_DISPLAY:
-        displayData = new ArmatureDisplayData();
-        displayData->displayName = name;
-        break;
-    case PARTICLE_DISPLAY:
-        displayData = new ParticleDisplayData();
-        if (const BinaryLayoutNode* plist = member(loader, node, "plist")) {
-            displayData->displayName = dataInfo->baseFilePath + plist->getValue(loader);
-        }
-        break;
-    default:
-        displayData = new SpriteDisplayData();
-        break;
-    }
-    displayData->displayType = type;
     return displayData;
 }
 
@@ -253,21 +246,21 @@ MovementData* DataReaderHelper::decodeMovementBinary(const BinaryLayoutLoader* l
     for (const BinaryLayoutNode& child : Members(loader, node)) {
         const char* key = child.getName(loader);
         const char* value = child.getValue(loader);
-        if (std::strcmp(key, "name") == 0) {
+        if (is(key, "name")) {
             movementData->name = value;
-        } else if (std::strcmp(key, "lp") == 0) {
+        } else if (is(key, "lp")) {
             movementData->loop = flag(value);
-        } else if (std::strcmp(key, "drTW") == 0) {
+        } else if (is(key, "drTW")) {
             movementData->durationTween = textToIntClamped(value);
-        } else if (std::strcmp(key, "to") == 0) {
+        } else if (is(key, "to")) {
             movementData->durationTo = textToIntClamped(value);
-        } else if (std::strcmp(key, "dr") == 0) {
+        } else if (is(key, "dr")) {
             movementData->duration = textToIntClamped(value);
-        } else if (std::strcmp(key, "twE") == 0) {
+        } else if (is(key, "twE")) {
             movementData->tweenEasing = textToIntClamped(value);
-        } else if (std::strcmp(key, "sc") == 0) {
+        } else if (is(key, "sc")) {
             movementData->scale = value[0] == '\0' ? 1.0f : toFloat(value);
-        } else if (std::strcmp(key, "mov_bone_data") == 0) {
+        } else if (is(key, "mov_bone_data")) {
             forEachElement(loader, child, [&](const BinaryLayoutNode* element) {
                 MovementBoneData* movementBoneData = decodeMovementBoneBinary(loader, element, dataInfo);
                 movementData->addMovementBoneData(movementBoneData);
@@ -290,13 +283,7 @@ MovementBoneData* DataReaderHelper::decodeMovementBoneBinary(const BinaryLayoutL
             movementBoneData->delay = toFloat(child.getValue(loader));
         } else if (named(loader, child, "frame_data")) {
             forEachElement(loader, child, [&](const BinaryLayoutNode* element) {
-                FrameData* frameData = decodeFrameBinary(loader, element, dataInfo);
-                movementBoneData->addFrameData(frameData);
-                if (version < 0.3f) {
-                    frameData->frameIndex = truncateToInt(movementBoneData->duration);
-                    movementBoneData->duration += static_cast<float>(frameData->duration);
-                }
-                frameData->release();
+                addFrame(movementBoneData, decodeFrameBinary(loader, element, dataInfo), version);
             });
         }
     }
@@ -313,23 +300,23 @@ FrameData* DataReaderHelper::decodeFrameBinary(const BinaryLayoutLoader* loader,
     for (const BinaryLayoutNode& child : Members(loader, node)) {
         const char* key = child.getName(loader);
         const char* value = child.getValue(loader);
-        if (std::strcmp(key, "twE") == 0) {
+        if (is(key, "twE")) {
             frameData->tweenEasing = textToIntClamped(value);
-        } else if (std::strcmp(key, "dI") == 0) {
+        } else if (is(key, "dI")) {
             frameData->displayIndex = textToIntClamped(value);
-        } else if (std::strcmp(key, "bd_src") == 0) {
+        } else if (is(key, "bd_src")) {
             frameData->blendFunc.src = static_cast<GLenum>(textToIntClamped(value));
-        } else if (std::strcmp(key, "bd_dst") == 0) {
+        } else if (is(key, "bd_dst")) {
             frameData->blendFunc.dst = static_cast<GLenum>(textToIntClamped(value));
-        } else if (std::strcmp(key, "tweenFrame") == 0) {
+        } else if (is(key, "tweenFrame")) {
             frameData->isTween = flag(value);
-        } else if (std::strcmp(key, "evt") == 0) {
+        } else if (is(key, "evt")) {
             frameData->eventName = value;
-        } else if (durations && std::strcmp(key, "dr") == 0) {
+        } else if (durations && is(key, "dr")) {
             frameData->duration = value[0] == '\0' ? 1 : textToIntClamped(value);
-        } else if (!durations && std::strcmp(key, "fi") == 0) {
+        } else if (!durations && is(key, "fi")) {
             frameData->frameIndex = textToIntClamped(value);
-        } else if (std::strcmp(key, "twEP") == 0) {
+        } else if (is(key, "twEP")) {
             const Members params(loader, &child);
             std::vector<float> values(static_cast<size_t>(params.count), 0.0f);
             for (int i = 0; i < params.count; ++i) values[static_cast<size_t>(i)] = toFloat(params.at(i)->getValue(loader));
@@ -345,17 +332,17 @@ TextureData* DataReaderHelper::decodeTextureBinary(const BinaryLayoutLoader* loa
     for (const BinaryLayoutNode& child : Members(loader, node)) {
         const char* key = child.getName(loader);
         const char* value = child.getValue(loader);
-        if (std::strcmp(key, "name") == 0) {
+        if (is(key, "name")) {
             textureData->name = value;
-        } else if (std::strcmp(key, "width") == 0) {
+        } else if (is(key, "width")) {
             textureData->width = toFloat(value);
-        } else if (std::strcmp(key, "height") == 0) {
+        } else if (is(key, "height")) {
             textureData->height = toFloat(value);
-        } else if (std::strcmp(key, "pX") == 0) {
+        } else if (is(key, "pX")) {
             textureData->pivotX = toFloat(value);
-        } else if (std::strcmp(key, "pY") == 0) {
+        } else if (is(key, "pY")) {
             textureData->pivotY = toFloat(value);
-        } else if (std::strcmp(key, "contour_data") == 0) {
+        } else if (is(key, "contour_data")) {
             forEachElement(loader, child, [&](const BinaryLayoutNode* element) {
                 ContourData* contourData = decodeContourBinary(loader, element);
                 textureData->addContourData(contourData);

@@ -7,7 +7,6 @@
 #include "wren/armature/ArmatureDataManager.h"
 #include "wren/armature/DataReaderHelper.h"
 #include "wren/armature/Datas.h"
-#include "wren/layout-readers/BinaryLayoutLoader.h"
 #include "wren/layout-readers/JsonHelper.h"
 
 namespace wrenkit {
@@ -97,14 +96,11 @@ BoneData* DataReaderHelper::decodeBoneJson(const rapidjson::Value& json, DataInf
 DisplayData* DataReaderHelper::decodeBoneDisplayJson(const rapidjson::Value& json, DataInfo* dataInfo) {
     JsonHelper* helper = JsonHelper::getInstance();
     const int type = helper->getIntValue(json, "displayType", SPRITE_DISPLAY);
-    DisplayData* displayData = nullptr;
-    switch (type) {
-    case SPRITE_DISPLAY: {
-        auto* sprite = new SpriteDisplayData();
-        readString(sprite->displayName, json, "name");
+    DisplayData* displayData = newDisplayData(type, text(json, "name"), text(json, "plist"), dataInfo);
+    if (type == SPRITE_DISPLAY) {
         const rapidjson::Value& skin = helper->getDictionaryFromArray(json, "skin_data", 0);
         if (skin.IsObject()) {
-            BaseData& data = sprite->skinData;
+            BaseData& data = static_cast<SpriteDisplayData*>(displayData)->skinData;
             data.x = helper->getFloatValue(skin, "x") * dataInfo->contentScale;
             data.y = helper->getFloatValue(skin, "y") * dataInfo->contentScale;
             data.scaleX = helper->getFloatValue(skin, "cX", 1.0f);
@@ -112,24 +108,7 @@ DisplayData* DataReaderHelper::decodeBoneDisplayJson(const rapidjson::Value& jso
             data.skewX = helper->getFloatValue(skin, "kX", 1.0f);
             data.skewY = helper->getFloatValue(skin, "kY", 1.0f);
         }
-        displayData = sprite;
-        break;
     }
-    case ARMATURE_DISPLAY:
-        displayData = new ArmatureDisplayData();
-        readString(displayData->displayName, json, "name");
-        break;
-    case PARTICLE_DISPLAY: {
-        displayData = new ParticleDisplayData();
-        const char* plist = text(json, "plist");
-        if (plist) displayData->displayName = dataInfo->baseFilePath + plist;
-        break;
-    }
-    default:
-        displayData = new SpriteDisplayData();
-        break;
-    }
-    displayData->displayType = type;
     return displayData;
 }
 
@@ -170,13 +149,7 @@ MovementBoneData* DataReaderHelper::decodeMovementBoneJson(const rapidjson::Valu
     readString(movementBoneData->name, json, "name");
     const float version = dataInfo->lastArmatureVersion;
     forEachElement(json, "frame_data", [movementBoneData, dataInfo, version](const rapidjson::Value& element) {
-        FrameData* frameData = decodeFrameJson(element, dataInfo);
-        movementBoneData->addFrameData(frameData);
-        if (version < 0.3f) {
-            frameData->frameIndex = truncateToInt(movementBoneData->duration);
-            movementBoneData->duration += static_cast<float>(frameData->duration);
-        }
-        frameData->release();
+        addFrame(movementBoneData, decodeFrameJson(element, dataInfo), version);
     });
     if (version < 1.0f) unwrapRotations(movementBoneData);
     if (version < 0.3f) appendClosingFrame(movementBoneData);

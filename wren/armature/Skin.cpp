@@ -73,22 +73,7 @@ void Skin::updateTransform() {
         quad_.br.vertices = quad_.tl.vertices = quad_.tr.vertices = quad_.bl.vertices = wren::Vec3(0, 0, 0);
         return;
     }
-    const float x1 = offsetPosition_.x;
-    const float y1 = offsetPosition_.y;
-    const float x2 = x1 + rect_.size.width;
-    const float y2 = y1 + rect_.size.height;
-    const float* m = armatureTransform_.m;
-    const float x = m[12];
-    const float y = m[13];
-    const float cr = m[0];
-    const float sr = m[1];
-    const float cr2 = m[5];
-    const float sr2 = -m[4];
-    const float z = positionZ_;
-    quad_.bl.vertices = wren::Vec3(x1 * cr - y1 * sr2 + x, x1 * sr + y1 * cr2 + y, z);
-    quad_.br.vertices = wren::Vec3(x2 * cr - y1 * sr2 + x, x2 * sr + y1 * cr2 + y, z);
-    quad_.tr.vertices = wren::Vec3(x2 * cr - y2 * sr2 + x, x2 * sr + y2 * cr2 + y, z);
-    quad_.tl.vertices = wren::Vec3(x1 * cr - y2 * sr2 + x, x1 * sr + y2 * cr2 + y, z);
+    setQuadCorners(armatureTransform_);
 }
 
 void Skin::draw(wren::Renderer* renderer, const wren::Mat4&, uint32_t) {

@@ -327,6 +327,25 @@ void Sprite::markTransformDirty() {
     if (!children_.empty()) setDirtyRecursively(true);
 }
 
+void Sprite::setQuadCorners(const Mat4& transform) {
+    const float x1 = offsetPosition_.x;
+    const float y1 = offsetPosition_.y;
+    const float x2 = x1 + rect_.size.width;
+    const float y2 = y1 + rect_.size.height;
+    const float* m = transform.m;
+    const float x = m[12];
+    const float y = m[13];
+    const float cr = m[0];
+    const float sr = m[1];
+    const float cr2 = m[5];
+    const float sr2 = -m[4];
+    const float z = positionZ_;
+    quad_.bl.vertices = Vec3(x1 * cr - y1 * sr2 + x, x1 * sr + y1 * cr2 + y, z);
+    quad_.br.vertices = Vec3(x2 * cr - y1 * sr2 + x, x2 * sr + y1 * cr2 + y, z);
+    quad_.tr.vertices = Vec3(x2 * cr - y2 * sr2 + x, x2 * sr + y2 * cr2 + y, z);
+    quad_.tl.vertices = Vec3(x1 * cr - y2 * sr2 + x, x1 * sr + y2 * cr2 + y, z);
+}
+
 void Sprite::updateTransform() {
     if (isDirty()) {
         auto* parentSprite = dynamic_cast<Sprite*>(parent_);
@@ -342,22 +361,7 @@ void Sprite::updateTransform() {
                 transformToBatch_ = parentSprite->transformToBatch_ * getNodeToParentTransform();
             }
 
-            const float x1 = offsetPosition_.x;
-            const float y1 = offsetPosition_.y;
-            const float x2 = x1 + rect_.size.width;
-            const float y2 = y1 + rect_.size.height;
-            const float* m = transformToBatch_.m;
-            const float x = m[12];
-            const float y = m[13];
-            const float cr = m[0];
-            const float sr = m[1];
-            const float cr2 = m[5];
-            const float sr2 = -m[4];
-            const float z = positionZ_;
-            quad_.bl.vertices = Vec3(x1 * cr - y1 * sr2 + x, x1 * sr + y1 * cr2 + y, z);
-            quad_.br.vertices = Vec3(x2 * cr - y1 * sr2 + x, x2 * sr + y1 * cr2 + y, z);
-            quad_.tr.vertices = Vec3(x2 * cr - y2 * sr2 + x, x2 * sr + y2 * cr2 + y, z);
-            quad_.tl.vertices = Vec3(x1 * cr - y2 * sr2 + x, x1 * sr + y2 * cr2 + y, z);
+            setQuadCorners(transformToBatch_);
         }
         if (textureAtlas_) textureAtlas_->updateQuad(&quad_, atlasIndex_);
         recursiveDirty_ = false;

@@ -132,6 +132,9 @@ protected:
     void updateColor() override;
     // Vertex positions in the sprite's own space, from the offset and the rectangle.
     void setVertexPositionsInOwnSpace();
+    // The quad's corners: the offset rectangle through `transform` (2D part), at the
+    // sprite's Z.
+    void setQuadCorners(const Mat4& transform);
     // After a transform or visibility change: mark this sprite and its sprite
     // children dirty, once per transform update.
     void markTransformDirty();

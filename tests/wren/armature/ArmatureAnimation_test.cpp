@@ -40,7 +40,9 @@ const char* const kMovements = R"(
  {"name":"still","dr":0,"to":0,"mov_bone_data":[{"name":"b","frame_data":[{"fi":0,"x":5}]}]},
  {"name":"single","dr":10,"to":10,"lp":true,"mov_bone_data":[{"name":"b","frame_data":[{"fi":0,"x":50}]}]},
  {"name":"one","dr":1,"to":0,"mov_bone_data":[{"name":"b","frame_data":[{"fi":0,"x":1}]}]},
- {"name":"short","dr":4,"to":0,"lp":false,"mov_bone_data":[{"name":"b","frame_data":[{"fi":0},{"fi":3}]}]}
+ {"name":"short","dr":4,"to":0,"lp":false,"mov_bone_data":[{"name":"b","frame_data":[{"fi":0},{"fi":3}]}]},
+ {"name":"curves","dr":20,"to":0,"lp":false,"mov_bone_data":[{"name":"b","frame_data":[
+   {"fi":0,"x":0,"twE":-1,"twEP":[0.5]},{"fi":10,"x":10,"twE":24},{"fi":19,"x":19}]}]}
 )";
 
 class ArmaturePlayback : public ArmatureTest {
@@ -170,6 +172,18 @@ TEST_F(ArmaturePlayback, KeyFramesThatHoldHideOrLeaveThePoseAlone) {
     EXPECT_EQ(display(), 2);
 }
 
+// Curves that take parameters, given fewer than they read (a custom curve reads
+// eight): the missing ones count as 0.
+TEST_F(ArmaturePlayback, CurvesWithTooFewParameters) {
+    animation_->play("curves");
+    step(5);
+    EXPECT_GE(x(), 0);
+    EXPECT_LE(x(), 10);
+    step(10);
+    EXPECT_GE(x(), 10);
+    EXPECT_LE(x(), 19.5f);
+}
+
 TEST_F(ArmaturePlayback, DelayedBoneStartsThreeQuartersIn) {
     animation_->play("delayed");
     EXPECT_FLOAT_EQ(x(), 0.75f * 19);
@@ -232,7 +246,7 @@ TEST_F(ArmaturePlayback, RequestsThatCannotBeMetChangeNothing) {
 
     animation_->playWithIndex(1);
     EXPECT_EQ(animation_->getCurrentMovementID(), "attack");
-    EXPECT_EQ(animation_->getMovementCount(), 12);
+    EXPECT_EQ(animation_->getMovementCount(), 13);
 }
 
 }  // namespace

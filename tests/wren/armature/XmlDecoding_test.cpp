@@ -20,10 +20,10 @@ constexpr float kHalfPi = 1.5707963f;
 // atlas of the given sub-textures.
 std::string xmlFile(const std::string& tracks, const std::string& atlas = "", const std::string& version = "1.0",
                     const std::string& movement = R"(name="m" dr="20")") {
-    return R"(<dragon version=")" + version + R"(">
+    return R"(<skeleton version=")" + version + R"(">
 <armatures><armature name="a"><b name="p"/><b name="c" parent="p" z="3"><d name="i.png"/></b></armature></armatures>
 <animations><animation name="a"><mov )" + movement + ">" + tracks + R"(</mov></animation></animations>
-<TextureAtlas>)" + atlas + "</TextureAtlas></dragon>";
+<TextureAtlas>)" + atlas + "</TextureAtlas></skeleton>";
 }
 
 class ArmatureXml : public ArmatureTest {

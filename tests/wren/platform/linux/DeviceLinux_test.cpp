@@ -36,21 +36,22 @@ TEST(DeviceDPI, FromScaleAndIdiom) {
     }
 }
 
-// The first answer stands for the life of the process. Asked in a fresh process of its
-// own: another test of the same run may have asked first.
-void printFirstAndLaterDPI() {
-    platform::setScreenScale(3.0f);
-    platform::setUserInterfaceIdiom(platform::kIdiomPhone);
-    const int first = Device::getDPI();
-    platform::setScreenScale(1.0f);
-    platform::setUserInterfaceIdiom(platform::kIdiomTablet);
-    std::fprintf(stderr, "dpi %d then %d\n", first, Device::getDPI());
-    std::exit(0);
-}
-
-TEST(DeviceDPIDeathTest, IsComputedOnceFromTheSettings) {
+// The first answer stands for the life of the process. It is asked for in a process of
+// its own, since another test of this program (a scroll view's) may have asked first.
+TEST(DeviceDPI, IsComputedOnceFromTheSettings) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(printFirstAndLaterDPI(), testing::ExitedWithCode(0), "dpi 489 then 489");
+    EXPECT_EXIT(
+        {
+            platform::setScreenScale(3.0f);
+            platform::setUserInterfaceIdiom(platform::kIdiomPhone);
+            const int first = Device::getDPI();
+            platform::setScreenScale(1.0f);
+            platform::setUserInterfaceIdiom(platform::kIdiomTablet);
+            const int second = Device::getDPI();
+            std::fprintf(stderr, "dpi %d then %d\n", first, second);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "dpi 489 then 489");
     platform::setScreenScale(0.0f);
     platform::setUserInterfaceIdiom(-1);
     EXPECT_FLOAT_EQ(platform::screenScale(), 1.0f);
