@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchView.h"
 #include "tests/support/BinaryLayoutEncoder.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
 #include "wren/layout-readers/GUIReader.h"
 #include "wren/platform/FileUtils.h"
-#include "wren/platform/GLView.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 #include "wren/platform/linux/GLContext.h"
 #include "wren/renderer/GLStateCache.h"
@@ -23,13 +23,6 @@
 namespace {
 
 using namespace wren;
-
-class SurfaceView : public GLView {
-public:
-    SurfaceView() { setFrameSize(test::HeadlessGL::kWidth, test::HeadlessGL::kHeight); }
-    void swapBuffers() override {}
-    void end() override {}
-};
 
 std::string resource(const char* path) { return std::string(R"({"path":")") + path + R"(","plist":"","resourceType":0})"; }
 
@@ -70,9 +63,7 @@ struct Screen {
     bool setUp() {
         if (!test::HeadlessGL::context()) return false;
         Director* director = Director::getInstance();
-        auto* view = new SurfaceView();
-        director->setOpenGLView(view);
-        view->release();
+        director->setOpenGLView(bench::BenchView::create());
         GL::invalidateStateCache();
         FileUtilsLinux::setBundleRoot(dir.path());
         FileUtils::destroyInstance();
