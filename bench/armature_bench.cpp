@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/ArmatureFiles.h"
+#include "bench/BenchView.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/armature/Armature.h"
@@ -35,13 +36,6 @@ constexpr int kBones = 30;
 constexpr int kMovements = 10;
 constexpr int kKeyFrames = 10;
 
-class SurfaceView : public GLView {
-public:
-    SurfaceView() { setFrameSize(test::HeadlessGL::kWidth, test::HeadlessGL::kHeight); }
-    void swapBuffers() override {}
-    void end() override {}
-};
-
 void BM_ArmaturesUpdateAndVisit(benchmark::State& state) {
     if (!test::HeadlessGL::context()) {
         state.SkipWithError("no headless OpenGL ES 2 context");
@@ -50,9 +44,7 @@ void BM_ArmaturesUpdateAndVisit(benchmark::State& state) {
     const bool draw = state.range(0) != 0;
     AutoreleasePool pool("armature bench");
     Director* director = Director::getInstance();
-    auto* view = new SurfaceView();
-    director->setOpenGLView(view);
-    view->release();
+    director->setOpenGLView(bench::BenchView::create());
     GL::invalidateStateCache();
     Mat4 ortho;
     Mat4::createOrthographicOffCenter(0, test::HeadlessGL::kWidth, 0, test::HeadlessGL::kHeight, -1024, 1024, &ortho);

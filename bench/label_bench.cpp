@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchView.h"
 #include "tests/support/HeadlessGL.h"
 #include "wren/base/Director.h"
 #include "wren/nodes/Node.h"
@@ -34,22 +35,13 @@ const int kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 64 << 20);
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu";
 constexpr const char* kFont = "DejaVuSans.ttf";
 
-class SurfaceView : public GLView {
-public:
-    SurfaceView() { setFrameSize(test::HeadlessGL::kWidth, test::HeadlessGL::kHeight); }
-    void swapBuffers() override {}
-    void end() override {}
-};
-
 // The director on the headless surface with a pixel projection, and the fonts' folder
 // among the search paths; torn down with the object.
 class Stage {
 public:
     Stage() {
         director_ = Director::getInstance();
-        auto* view = new SurfaceView();
-        director_->setOpenGLView(view);
-        view->release();
+        director_->setOpenGLView(bench::BenchView::create());
         GL::invalidateStateCache();
         Mat4 ortho;
         Mat4::createOrthographicOffCenter(0, test::HeadlessGL::kWidth, 0, test::HeadlessGL::kHeight, -1024, 1024,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchView.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
@@ -34,13 +35,6 @@
 namespace {
 
 using namespace wren;
-
-class SurfaceView : public GLView {
-public:
-    SurfaceView() { setFrameSize(test::HeadlessGL::kWidth, test::HeadlessGL::kHeight); }
-    void swapBuffers() override {}
-    void end() override {}
-};
 
 constexpr int kFrames = 16;
 
@@ -80,9 +74,7 @@ void BM_SpritesVisitAndRender(benchmark::State& state) {
 
     AutoreleasePool pool("sprites bench");
     Director* director = Director::getInstance();
-    auto* view = new SurfaceView();
-    director->setOpenGLView(view);
-    view->release();
+    director->setOpenGLView(bench::BenchView::create());
     GL::invalidateStateCache();
     Mat4 ortho;
     Mat4::createOrthographicOffCenter(0, test::HeadlessGL::kWidth, 0, test::HeadlessGL::kHeight, -1024, 1024, &ortho);

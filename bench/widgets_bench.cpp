@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchView.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
@@ -30,21 +31,12 @@ using namespace wren;
 
 constexpr int kImages = 1000;
 
-class SurfaceView : public GLView {
-public:
-    SurfaceView() { setFrameSize(test::HeadlessGL::kWidth, test::HeadlessGL::kHeight); }
-    void swapBuffers() override {}
-    void end() override {}
-};
-
 // The director drawing on the headless surface, one unit per pixel; torn down with it.
 class Stage {
 public:
     Stage() {
         director_ = Director::getInstance();
-        auto* view = new SurfaceView();
-        director_->setOpenGLView(view);
-        view->release();
+        director_->setOpenGLView(bench::BenchView::create());
         GL::invalidateStateCache();
         Mat4 ortho;
         Mat4::createOrthographicOffCenter(0, test::HeadlessGL::kWidth, 0, test::HeadlessGL::kHeight, -1024, 1024,
