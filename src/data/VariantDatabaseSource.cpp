@@ -13,7 +13,6 @@
 #include "Kestrel/src/os/FileSystem.h"
 #include "src/data/DataCenter.h"
 #include "src/data/VariantDatabase.h"
-#include "wren/platform/FileUtils.h"
 
 namespace {
 
@@ -179,15 +178,11 @@ private:
 };
 
 bool VariantDatabaseSource::loadFile(const std::string& path) {
+    // The file system refuses (and names in the log) a file larger than any file may be.
     kestrel::ref_ptr<kestrel::XFile> file = kestrel::FileSystem::instance()->open(path, "rb");
     if (!file) return false;
     const size_t length = file->length();
     if (length == 0) return false;
-    if (length > static_cast<uint64_t>(wren::FileUtils::kMaxFileBytes)) {
-        kestrel::Logger::instance()->warn(kTableTag, "data table %s: %zu bytes, more than a file may hold; not read",
-                                          path.c_str(), length);
-        return false;
-    }
     std::unique_ptr<char[]> buffer(new char[length]);
     const size_t got = file->read(buffer.get(), length, 1);
     parse(std::string_view(buffer.get(), got), path);
