@@ -1,7 +1,10 @@
 #pragma once
 
 #include "tests/support/HeadlessGL.h"
+#include "wren/base/Director.h"
+#include "wren/math/Mat4.h"
 #include "wren/platform/GLView.h"
+#include "wren/renderer/GLStateCache.h"
 
 namespace bench {
 
@@ -17,5 +20,17 @@ public:
     void swapBuffers() override {}
     void end() override {}
 };
+
+// The director on a fresh headless view, drawing one unit per pixel.
+inline wren::Director* directorOnHeadlessView() {
+    wren::Director* director = wren::Director::getInstance();
+    director->setOpenGLView(BenchView::create());
+    wren::GL::invalidateStateCache();
+    wren::Mat4 ortho;
+    wren::Mat4::createOrthographicOffCenter(0, wren::test::HeadlessGL::kWidth, 0, wren::test::HeadlessGL::kHeight,
+                                            -1024, 1024, &ortho);
+    director->loadMatrix(wren::MatrixStackType::PROJECTION, ortho);
+    return director;
+}
 
 }  // namespace bench

@@ -43,12 +43,7 @@ void BM_ArmaturesUpdateAndVisit(benchmark::State& state) {
     }
     const bool draw = state.range(0) != 0;
     AutoreleasePool pool("armature bench");
-    Director* director = Director::getInstance();
-    director->setOpenGLView(bench::BenchView::create());
-    GL::invalidateStateCache();
-    Mat4 ortho;
-    Mat4::createOrthographicOffCenter(0, test::HeadlessGL::kWidth, 0, test::HeadlessGL::kHeight, -1024, 1024, &ortho);
-    director->loadMatrix(MatrixStackType::PROJECTION, ortho);
+    Director* director = bench::directorOnHeadlessView();
 
     test::TempDir dir;
     FileUtilsLinux::setBundleRoot(dir.path());

@@ -40,13 +40,7 @@ constexpr const char* kFont = "DejaVuSans.ttf";
 class Stage {
 public:
     Stage() {
-        director_ = Director::getInstance();
-        director_->setOpenGLView(bench::BenchView::create());
-        GL::invalidateStateCache();
-        Mat4 ortho;
-        Mat4::createOrthographicOffCenter(0, test::HeadlessGL::kWidth, 0, test::HeadlessGL::kHeight, -1024, 1024,
-                                          &ortho);
-        director_->loadMatrix(MatrixStackType::PROJECTION, ortho);
+        director_ = bench::directorOnHeadlessView();
         FileUtils::getInstance()->addSearchPath(kFontFolder);
     }
     ~Stage() {

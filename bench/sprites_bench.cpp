@@ -73,12 +73,7 @@ void BM_SpritesVisitAndRender(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
 
     AutoreleasePool pool("sprites bench");
-    Director* director = Director::getInstance();
-    director->setOpenGLView(bench::BenchView::create());
-    GL::invalidateStateCache();
-    Mat4 ortho;
-    Mat4::createOrthographicOffCenter(0, test::HeadlessGL::kWidth, 0, test::HeadlessGL::kHeight, -1024, 1024, &ortho);
-    director->loadMatrix(MatrixStackType::PROJECTION, ortho);
+    Director* director = bench::directorOnHeadlessView();
 
     test::TempDir dir;
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();

@@ -35,13 +35,7 @@ constexpr int kImages = 1000;
 class Stage {
 public:
     Stage() {
-        director_ = Director::getInstance();
-        director_->setOpenGLView(bench::BenchView::create());
-        GL::invalidateStateCache();
-        Mat4 ortho;
-        Mat4::createOrthographicOffCenter(0, test::HeadlessGL::kWidth, 0, test::HeadlessGL::kHeight, -1024, 1024,
-                                          &ortho);
-        director_->loadMatrix(MatrixStackType::PROJECTION, ortho);
+        director_ = bench::directorOnHeadlessView();
         std::vector<uint8_t> rgba(16 * 16 * 4, 200);
         platform::writePNG(dir_.file("image.png"), 16, 16, rgba.data());
     }
