@@ -354,7 +354,9 @@ const Rect& Layout::getClippingRect() {
     clippingParentRect_ = parentRect;
 
     // The box's lower left corner in the world, sized by the scale entries alone.
-    const Vec2 worldPos = convertToWorldSpace(Vec2(0, 0));
+    Vec3 corner(0, 0, 0);
+    world.transformPoint(&corner);
+    const Vec2 worldPos(corner.x, corner.y);
     const AffineTransform t = getNodeToWorldAffineTransform();
     const float scissorWidth = contentSize_.width * t.a;
     const float scissorHeight = contentSize_.height * t.d;
