@@ -101,7 +101,7 @@ bool LabelLayout::layoutLetters(Label& label) {
 
 bool LabelLayout::wrapLines(Label& label) {
     const int limit = label.visibleLetterCount_;
-    const std::u16string text = label.utf16Text_;
+    const std::u16string& text = label.utf16Text_;
     const std::vector<Label::LetterRecord>& letters = label.letters_;
     std::u16string result;
     result.reserve(static_cast<size_t>(limit));
@@ -189,7 +189,7 @@ bool LabelLayout::wrapLines(Label& label) {
 
 bool LabelLayout::alignLines(Label& label) {
     const int limit = label.visibleLetterCount_;
-    const std::u16string text = label.utf16Text_;
+    const std::u16string& text = label.utf16Text_;
     std::vector<Label::LetterRecord>& letters = label.letters_;
     if (label.contentSize_.width < static_cast<float>(label.labelWidth_)) {
         label.setContentSize(Size(static_cast<float>(label.labelWidth_), label.contentSize_.height));
