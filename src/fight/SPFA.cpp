@@ -11,7 +11,6 @@ bool SPFA::resetCells(XPoint<int> size, XPoint<int> source) {
         for (size_t i = 0; i < count; ++i) {
             cells_[i].cost = FLT_MAX;
             cells_[i].queued = 0;
-            cells_[i].reached = 0;
         }
     } else {
         cells_.reset(new Info[count]());

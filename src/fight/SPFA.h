@@ -27,7 +27,6 @@ public:
         int32_t previousX = 0;
         int32_t previousY = 0;
         uint8_t queued = 0;
-        uint8_t reached = 0;
     };
 
     // The neighbours of a cell, in the order the search visits them: the four
@@ -101,7 +100,6 @@ bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, i
     start.previousX = source.x;
     start.previousY = source.y;
     start.queued = 1;
-    start.reached = 1;
 
     // The work queue, double-ended: a ring of cell indices. A cell is in it at most
     // once at a time, so it never holds more than every cell.
@@ -132,7 +130,6 @@ bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, i
         to.cost = total;
         to.previousX = rx;
         to.previousY = ry;
-        to.reached = 1;
         if (to.queued) return;
         to.queued = 1;
         // Small label first: a cell cheaper than the queue's front goes before it.
