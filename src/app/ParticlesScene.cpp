@@ -201,7 +201,8 @@ void ParticlesScene::step(wren::ParticleSystemQuad* system) {
 void ParticlesScene::update(float /*dt*/) {
     ++frames_;
     step(fountain_);
-    for (wren::ParticleSystemQuad* system : std::vector<wren::ParticleSystemQuad*>(live_)) step(system);
+    // A step may take a finished burst off the stage, never out of live_.
+    for (wren::ParticleSystemQuad* system : live_) step(system);
     // Bursts that removed themselves are done.
     std::erase_if(live_, [](wren::ParticleSystemQuad* system) {
         if (system->getParent()) return false;
