@@ -8,18 +8,18 @@ namespace wren::platform {
 
 namespace {
 
-GCControllerConnectionEventHandler* g_shared = nullptr;
+GCControllerConnectionEventHandler* g_sharedControllerHandler = nullptr;
 
 }  // namespace
 
 GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::getInstance() {
-    if (!g_shared) g_shared = new GCControllerConnectionEventHandler();
-    return g_shared;
+    if (!g_sharedControllerHandler) g_sharedControllerHandler = new GCControllerConnectionEventHandler();
+    return g_sharedControllerHandler;
 }
 
 void GCControllerConnectionEventHandler::destroyInstance() {
-    delete g_shared;
-    g_shared = nullptr;
+    delete g_sharedControllerHandler;
+    g_sharedControllerHandler = nullptr;
 }
 
 GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler() {

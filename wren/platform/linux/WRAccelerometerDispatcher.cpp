@@ -9,18 +9,18 @@ namespace wren::platform {
 
 namespace {
 
-WRAccelerometerDispatcher* g_shared = nullptr;
+WRAccelerometerDispatcher* g_sharedAccelerometer = nullptr;
 
 }  // namespace
 
 WRAccelerometerDispatcher* WRAccelerometerDispatcher::sharedAccelerometerDispather() {
-    if (!g_shared) g_shared = new WRAccelerometerDispatcher();
-    return g_shared;
+    if (!g_sharedAccelerometer) g_sharedAccelerometer = new WRAccelerometerDispatcher();
+    return g_sharedAccelerometer;
 }
 
 void WRAccelerometerDispatcher::destroyInstance() {
-    delete g_shared;
-    g_shared = nullptr;
+    delete g_sharedAccelerometer;
+    g_sharedAccelerometer = nullptr;
 }
 
 WRAccelerometerDispatcher::WRAccelerometerDispatcher()
