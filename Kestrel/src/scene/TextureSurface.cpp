@@ -61,12 +61,7 @@ void TextureSurface::setImageData(const wren::TextureFileHeader& header, uint8_t
     data_ = texels;
 }
 
-bool TextureSurface::load() {
-    if (!loadData()) return false;
-    const bool uploaded = upload();
-    freeTexels();
-    return uploaded;
-}
+bool TextureSurface::load() { return loadData() && upload(); }
 
 void TextureSurface::unload() {
     if (texId_ == 0 || header_.format == TEX_ENGINE) return;
