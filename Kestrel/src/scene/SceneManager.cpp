@@ -52,6 +52,13 @@ const NodeKind kNodeKinds[] = {
     {"scene2d.streaknode", -1, makeNode<StreakNode>},
 };
 
+ref_ptr<Node2D> newSceneNode(const NodeKind& kind, const std::string& name, ISceneManager* manager) {
+    ref_ptr<Node2D> node(kind.make());
+    node->setId(HashString(name));
+    node->setSceneManager(manager);
+    return node;
+}
+
 // The folder of a configuration or library path, with its '/'; empty for a bare
 // file name, whose neighbours are then named as they are.
 std::string folderOf(const std::string& path) {
@@ -204,22 +211,14 @@ bool SceneManager::onTimer(uint64_t ms) {
 
 ref_ptr<Node2D> SceneManager::createNode2D(const std::string& name, const std::string& typeName) {
     for (const NodeKind& kind : kNodeKinds) {
-        if (!kind.typeName || typeName != kind.typeName) continue;
-        ref_ptr<Node2D> node(kind.make());
-        node->setId(HashString(name));
-        node->setSceneManager(this);
-        return node;
+        if (kind.typeName && typeName == kind.typeName) return newSceneNode(kind, name, this);
     }
     return {};
 }
 
 ref_ptr<Node2D> SceneManager::createNode2D(const std::string& name, int code) {
     for (const NodeKind& kind : kNodeKinds) {
-        if (kind.kind < 0 || kind.kind != code) continue;
-        ref_ptr<Node2D> node(kind.make());
-        node->setId(HashString(name));
-        node->setSceneManager(this);
-        return node;
+        if (kind.kind >= 0 && kind.kind == code) return newSceneNode(kind, name, this);
     }
     return {};
 }
