@@ -16,7 +16,7 @@ namespace wrenkit {
 
 namespace {
 
-uint8_t scaled(uint8_t channel, int factor) {
+uint8_t scaledChannel(uint8_t channel, int factor) {
     return static_cast<uint8_t>(std::clamp<long long>(static_cast<long long>(channel) * factor / 255, 0, 255));
 }
 
@@ -210,9 +210,9 @@ void Bone::updateDisplayedOpacity(uint8_t parentOpacity) {
 void Bone::updateColor() {
     wren::Node* display = displayManager_->getDisplayRenderNode();
     if (!display) return;
-    display->setColor(wren::Color3B(scaled(displayedColor_.r, tweenData_->r), scaled(displayedColor_.g, tweenData_->g),
-                                    scaled(displayedColor_.b, tweenData_->b)));
-    display->setOpacity(scaled(displayedOpacity_, tweenData_->a));
+    display->setColor(wren::Color3B(scaledChannel(displayedColor_.r, tweenData_->r), scaledChannel(displayedColor_.g, tweenData_->g),
+                                    scaledChannel(displayedColor_.b, tweenData_->b)));
+    display->setOpacity(scaledChannel(displayedOpacity_, tweenData_->a));
 }
 
 wren::Mat4 Bone::getNodeToWorldTransform() const {

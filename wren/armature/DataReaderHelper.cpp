@@ -17,14 +17,14 @@ DataReaderHelper* s_helper = nullptr;
 // Separate from the instance: purge empties it.
 std::vector<std::string> s_configFileList;
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kReaderPi = 3.141592653589793;
 
 // Moves `previous` by a whole turn towards `current` when they lie more than half a
 // turn apart.
 float unwrapTowards(float previous, float current) {
     const double difference = static_cast<double>(current) - previous;
-    if (difference < -kPi || difference > kPi) {
-        return static_cast<float>(difference < 0 ? previous - 2 * kPi : previous + 2 * kPi);
+    if (difference < -kReaderPi || difference > kReaderPi) {
+        return static_cast<float>(difference < 0 ? previous - 2 * kReaderPi : previous + 2 * kReaderPi);
     }
     return previous;
 }

@@ -54,13 +54,13 @@ const BinaryLayoutNode* member(const BinaryLayoutLoader* loader, const BinaryLay
     return nullptr;
 }
 
-float toFloat(const char* text) { return static_cast<float>(wren::atofTruncated(text)); }
+float binaryTextToFloat(const char* text) { return static_cast<float>(wren::atofTruncated(text)); }
 
 // Booleans of this form are true unless they hold a text other than "1".
 bool flag(const char* text) { return text[0] == '\0' || std::strcmp(text, "1") == 0; }
 
 template <typename Decode>
-void forEachElement(const BinaryLayoutLoader* loader, const BinaryLayoutNode& array, Decode decode) {
+void forEachBinaryElement(const BinaryLayoutLoader* loader, const BinaryLayoutNode& array, Decode decode) {
     for (const BinaryLayoutNode& element : Members(loader, &array)) decode(&element);
 }
 
@@ -76,17 +76,17 @@ bool DataReaderHelper::decodeBinaryFile(const unsigned char* bytes, size_t lengt
     const Members members(&loader, root);
     for (const BinaryLayoutNode& child : members) {
         if (named(&loader, child, "content_scale")) {
-            dataInfo->contentScale = toFloat(child.getValue(&loader));
+            dataInfo->contentScale = binaryTextToFloat(child.getValue(&loader));
         } else if (named(&loader, child, "armature_data")) {
-            forEachElement(&loader, child, [&](const BinaryLayoutNode* element) {
+            forEachBinaryElement(&loader, child, [&](const BinaryLayoutNode* element) {
                 registerArmature(decodeArmatureBinary(&loader, element, dataInfo), dataInfo);
             });
         } else if (named(&loader, child, "animation_data")) {
-            forEachElement(&loader, child, [&](const BinaryLayoutNode* element) {
+            forEachBinaryElement(&loader, child, [&](const BinaryLayoutNode* element) {
                 registerAnimation(decodeAnimationBinary(&loader, element, dataInfo), dataInfo);
             });
         } else if (named(&loader, child, "texture_data")) {
-            forEachElement(&loader, child, [&](const BinaryLayoutNode* element) {
+            forEachBinaryElement(&loader, child, [&](const BinaryLayoutNode* element) {
                 registerTexture(decodeTextureBinary(&loader, element), dataInfo);
             });
         }
@@ -114,10 +114,10 @@ ArmatureData* DataReaderHelper::decodeArmatureBinary(const BinaryLayoutLoader* l
         const char* value = name->getValue(loader);
         if (value[0] != '\0') armatureData->name = value;
     }
-    if (const BinaryLayoutNode* version = members.at(1)) armatureData->dataVersion = toFloat(version->getValue(loader));
+    if (const BinaryLayoutNode* version = members.at(1)) armatureData->dataVersion = binaryTextToFloat(version->getValue(loader));
     dataInfo->lastArmatureVersion = armatureData->dataVersion;
     if (const BinaryLayoutNode* bones = members.at(3)) {
-        forEachElement(loader, *bones, [&](const BinaryLayoutNode* element) {
+        forEachBinaryElement(loader, *bones, [&](const BinaryLayoutNode* element) {
             BoneData* boneData = decodeBoneBinary(loader, element, dataInfo);
             armatureData->addBoneData(boneData);
             boneData->release();
@@ -137,7 +137,7 @@ BoneData* DataReaderHelper::decodeBoneBinary(const BinaryLayoutLoader* loader, c
         } else if (named(loader, child, "parent")) {
             boneData->parentName = child.getValue(loader);
         } else if (named(loader, child, "display_data")) {
-            forEachElement(loader, child, [&](const BinaryLayoutNode* element) {
+            forEachBinaryElement(loader, child, [&](const BinaryLayoutNode* element) {
                 if (DisplayData* displayData = decodeBoneDisplayBinary(loader, element, dataInfo)) {
                     boneData->addDisplayData(displayData);
                     displayData->release();
@@ -166,19 +166,19 @@ void DataReaderHelper::decodeNodeBinary(const BinaryLayoutLoader* loader, const 
         const char* key = child.getName(loader);
         const char* value = child.getValue(loader);
         if (is(key, "x")) {
-            data->x = toFloat(value) * dataInfo->contentScale;
+            data->x = binaryTextToFloat(value) * dataInfo->contentScale;
         } else if (is(key, "y")) {
-            data->y = toFloat(value) * dataInfo->contentScale;
+            data->y = binaryTextToFloat(value) * dataInfo->contentScale;
         } else if (is(key, "z")) {
             data->zOrder = textToIntClamped(value);
         } else if (is(key, "kX")) {
-            data->skewX = toFloat(value);
+            data->skewX = binaryTextToFloat(value);
         } else if (is(key, "kY")) {
-            data->skewY = toFloat(value);
+            data->skewY = binaryTextToFloat(value);
         } else if (is(key, "cX")) {
-            data->scaleX = toFloat(value);
+            data->scaleX = binaryTextToFloat(value);
         } else if (is(key, "cY")) {
-            data->scaleY = toFloat(value);
+            data->scaleY = binaryTextToFloat(value);
         } else if (colourByKey && is(key, "color")) {
             data->isUseColorInfo = true;
             readColour(child);
@@ -210,7 +210,7 @@ DisplayData* DataReaderHelper::decodeBoneDisplayBinary(const BinaryLayoutLoader*
             BaseData& skinData = static_cast<SpriteDisplayData*>(displayData)->skinData;
             for (const BinaryLayoutNode& child : Members(loader, skin)) {
                 const char* key = child.getName(loader);
-                const float value = toFloat(child.getValue(loader));
+                const float value = binaryTextToFloat(child.getValue(loader));
                 if (is(key, "x")) skinData.x = value * dataInfo->contentScale;
                 else if (is(key, "y")) skinData.y = value * dataInfo->contentScale;
                 else if (is(key, "cX")) skinData.scaleX = value;
@@ -230,7 +230,7 @@ AnimationData* DataReaderHelper::decodeAnimationBinary(const BinaryLayoutLoader*
         if (named(loader, child, "name")) {
             animationData->name = child.getValue(loader);
         } else if (named(loader, child, "mov_data")) {
-            forEachElement(loader, child, [&](const BinaryLayoutNode* element) {
+            forEachBinaryElement(loader, child, [&](const BinaryLayoutNode* element) {
                 MovementData* movementData = decodeMovementBinary(loader, element, dataInfo);
                 animationData->addMovement(movementData);
                 movementData->release();
@@ -259,9 +259,9 @@ MovementData* DataReaderHelper::decodeMovementBinary(const BinaryLayoutLoader* l
         } else if (is(key, "twE")) {
             movementData->tweenEasing = textToIntClamped(value);
         } else if (is(key, "sc")) {
-            movementData->scale = value[0] == '\0' ? 1.0f : toFloat(value);
+            movementData->scale = value[0] == '\0' ? 1.0f : binaryTextToFloat(value);
         } else if (is(key, "mov_bone_data")) {
-            forEachElement(loader, child, [&](const BinaryLayoutNode* element) {
+            forEachBinaryElement(loader, child, [&](const BinaryLayoutNode* element) {
                 MovementBoneData* movementBoneData = decodeMovementBoneBinary(loader, element, dataInfo);
                 movementData->addMovementBoneData(movementBoneData);
                 movementBoneData->release();
@@ -280,9 +280,9 @@ MovementBoneData* DataReaderHelper::decodeMovementBoneBinary(const BinaryLayoutL
         if (named(loader, child, "name")) {
             movementBoneData->name = child.getValue(loader);
         } else if (named(loader, child, "dl")) {
-            movementBoneData->delay = toFloat(child.getValue(loader));
+            movementBoneData->delay = binaryTextToFloat(child.getValue(loader));
         } else if (named(loader, child, "frame_data")) {
-            forEachElement(loader, child, [&](const BinaryLayoutNode* element) {
+            forEachBinaryElement(loader, child, [&](const BinaryLayoutNode* element) {
                 addFrame(movementBoneData, decodeFrameBinary(loader, element, dataInfo), version);
             });
         }
@@ -319,7 +319,7 @@ FrameData* DataReaderHelper::decodeFrameBinary(const BinaryLayoutLoader* loader,
         } else if (is(key, "twEP")) {
             const Members params(loader, &child);
             std::vector<float> values(static_cast<size_t>(params.count), 0.0f);
-            for (int i = 0; i < params.count; ++i) values[static_cast<size_t>(i)] = toFloat(params.at(i)->getValue(loader));
+            for (int i = 0; i < params.count; ++i) values[static_cast<size_t>(i)] = binaryTextToFloat(params.at(i)->getValue(loader));
             frameData->setEasingParams(values.data(), params.count);
         }
     }
@@ -335,15 +335,15 @@ TextureData* DataReaderHelper::decodeTextureBinary(const BinaryLayoutLoader* loa
         if (is(key, "name")) {
             textureData->name = value;
         } else if (is(key, "width")) {
-            textureData->width = toFloat(value);
+            textureData->width = binaryTextToFloat(value);
         } else if (is(key, "height")) {
-            textureData->height = toFloat(value);
+            textureData->height = binaryTextToFloat(value);
         } else if (is(key, "pX")) {
-            textureData->pivotX = toFloat(value);
+            textureData->pivotX = binaryTextToFloat(value);
         } else if (is(key, "pY")) {
-            textureData->pivotY = toFloat(value);
+            textureData->pivotY = binaryTextToFloat(value);
         } else if (is(key, "contour_data")) {
-            forEachElement(loader, child, [&](const BinaryLayoutNode* element) {
+            forEachBinaryElement(loader, child, [&](const BinaryLayoutNode* element) {
                 ContourData* contourData = decodeContourBinary(loader, element);
                 textureData->addContourData(contourData);
                 contourData->release();
@@ -363,7 +363,7 @@ ContourData* DataReaderHelper::decodeContourBinary(const BinaryLayoutLoader* loa
         const BinaryLayoutNode* x = coordinates.at(0);
         const BinaryLayoutNode* y = coordinates.at(1);
         contourData->addVertex(
-            wren::Vec2(x ? toFloat(x->getValue(loader)) : 0.0f, y ? toFloat(y->getValue(loader)) : 0.0f));
+            wren::Vec2(x ? binaryTextToFloat(x->getValue(loader)) : 0.0f, y ? binaryTextToFloat(y->getValue(loader)) : 0.0f));
     }
     return contourData;
 }

@@ -23,7 +23,7 @@ void readString(std::string& field, const rapidjson::Value& json, const char* ke
 }
 
 template <typename Decode>
-void forEachElement(const rapidjson::Value& json, const char* key, Decode decode) {
+void forEachJsonElement(const rapidjson::Value& json, const char* key, Decode decode) {
     JsonHelper* helper = JsonHelper::getInstance();
     const int count = helper->getArrayCount(json, key);
     for (int i = 0; i < count; ++i) decode(helper->getDictionaryFromArray(json, key, i));
@@ -43,13 +43,13 @@ bool DataReaderHelper::decodeJsonFile(const char* text, size_t length, DataInfo*
     JsonHelper* json = JsonHelper::getInstance();
     dataInfo->contentScale = json->getFloatValue(document, "content_scale", 1.0f);
 
-    forEachElement(document, "armature_data", [dataInfo](const rapidjson::Value& element) {
+    forEachJsonElement(document, "armature_data", [dataInfo](const rapidjson::Value& element) {
         registerArmature(decodeArmatureJson(element, dataInfo), dataInfo);
     });
-    forEachElement(document, "animation_data", [dataInfo](const rapidjson::Value& element) {
+    forEachJsonElement(document, "animation_data", [dataInfo](const rapidjson::Value& element) {
         registerAnimation(decodeAnimationJson(element, dataInfo), dataInfo);
     });
-    forEachElement(document, "texture_data", [dataInfo](const rapidjson::Value& element) {
+    forEachJsonElement(document, "texture_data", [dataInfo](const rapidjson::Value& element) {
         registerTexture(decodeTextureJson(element), dataInfo);
     });
 
@@ -71,7 +71,7 @@ ArmatureData* DataReaderHelper::decodeArmatureJson(const rapidjson::Value& json,
     const float version = JsonHelper::getInstance()->getFloatValue(json, "version", 0.1f);
     armatureData->dataVersion = version;
     dataInfo->lastArmatureVersion = version;
-    forEachElement(json, "bone_data", [armatureData, dataInfo](const rapidjson::Value& element) {
+    forEachJsonElement(json, "bone_data", [armatureData, dataInfo](const rapidjson::Value& element) {
         BoneData* boneData = decodeBoneJson(element, dataInfo);
         armatureData->addBoneData(boneData);
         boneData->release();
@@ -85,7 +85,7 @@ BoneData* DataReaderHelper::decodeBoneJson(const rapidjson::Value& json, DataInf
     decodeNodeJson(boneData, json, dataInfo);
     readString(boneData->name, json, "name");
     readString(boneData->parentName, json, "parent");
-    forEachElement(json, "display_data", [boneData, dataInfo](const rapidjson::Value& element) {
+    forEachJsonElement(json, "display_data", [boneData, dataInfo](const rapidjson::Value& element) {
         DisplayData* displayData = decodeBoneDisplayJson(element, dataInfo);
         boneData->addDisplayData(displayData);
         displayData->release();
@@ -115,7 +115,7 @@ DisplayData* DataReaderHelper::decodeBoneDisplayJson(const rapidjson::Value& jso
 AnimationData* DataReaderHelper::decodeAnimationJson(const rapidjson::Value& json, DataInfo* dataInfo) {
     auto* animationData = new AnimationData();
     readString(animationData->name, json, "name");
-    forEachElement(json, "mov_data", [animationData, dataInfo](const rapidjson::Value& element) {
+    forEachJsonElement(json, "mov_data", [animationData, dataInfo](const rapidjson::Value& element) {
         MovementData* movementData = decodeMovementJson(element, dataInfo);
         animationData->addMovement(movementData);
         movementData->release();
@@ -133,7 +133,7 @@ MovementData* DataReaderHelper::decodeMovementJson(const rapidjson::Value& json,
     movementData->scale = helper->hasMember(json, "dr") ? helper->getFloatValue(json, "sc", 1.0f) : 1.0f;
     movementData->tweenEasing = helper->getIntValue(json, "twE", 0);
     readString(movementData->name, json, "name");
-    forEachElement(json, "mov_bone_data", [movementData, dataInfo](const rapidjson::Value& element) {
+    forEachJsonElement(json, "mov_bone_data", [movementData, dataInfo](const rapidjson::Value& element) {
         MovementBoneData* movementBoneData = decodeMovementBoneJson(element, dataInfo);
         movementData->addMovementBoneData(movementBoneData);
         movementBoneData->release();
@@ -148,7 +148,7 @@ MovementBoneData* DataReaderHelper::decodeMovementBoneJson(const rapidjson::Valu
     movementBoneData->delay = helper->getFloatValue(json, "dl");
     readString(movementBoneData->name, json, "name");
     const float version = dataInfo->lastArmatureVersion;
-    forEachElement(json, "frame_data", [movementBoneData, dataInfo, version](const rapidjson::Value& element) {
+    forEachJsonElement(json, "frame_data", [movementBoneData, dataInfo, version](const rapidjson::Value& element) {
         addFrame(movementBoneData, decodeFrameJson(element, dataInfo), version);
     });
     if (version < 1.0f) unwrapRotations(movementBoneData);
@@ -189,7 +189,7 @@ TextureData* DataReaderHelper::decodeTextureJson(const rapidjson::Value& json) {
     textureData->height = helper->getFloatValue(json, "height");
     textureData->pivotX = helper->getFloatValue(json, "pX");
     textureData->pivotY = helper->getFloatValue(json, "pY");
-    forEachElement(json, "contour_data", [textureData](const rapidjson::Value& element) {
+    forEachJsonElement(json, "contour_data", [textureData](const rapidjson::Value& element) {
         ContourData* contourData = decodeContourJson(element);
         textureData->addContourData(contourData);
         contourData->release();

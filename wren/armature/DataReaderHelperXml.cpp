@@ -19,7 +19,7 @@ namespace wrenkit {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kXmlDegreesToRadians = 0.017453292f;
 
 // Files from version 2.0 on name their positions apart.
 bool newNames(const DataInfo* dataInfo) { return dataInfo->xmlFormatVersion >= 2.0f; }
@@ -80,8 +80,8 @@ void readPosition(BaseData& pose, const XMLElement* element, const DataInfo* dat
 
 void readSkews(BaseData& pose, const XMLElement* element) {
     float degrees = 0.0f;
-    if (DataReaderHelper::queryFloatAttribute(element, "kX", &degrees) == 0) pose.skewX = degrees * kDegreesToRadians;
-    if (DataReaderHelper::queryFloatAttribute(element, "kY", &degrees) == 0) pose.skewY = degrees * -kDegreesToRadians;
+    if (DataReaderHelper::queryFloatAttribute(element, "kX", &degrees) == 0) pose.skewX = degrees * kXmlDegreesToRadians;
+    if (DataReaderHelper::queryFloatAttribute(element, "kY", &degrees) == 0) pose.skewY = degrees * -kXmlDegreesToRadians;
 }
 
 }  // namespace

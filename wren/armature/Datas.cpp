@@ -8,11 +8,11 @@ namespace wrenkit {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr float kTwoPi = 6.2831855f;
+constexpr double kDataPi = 3.141592653589793;
+constexpr float kDataTwoPi = 6.2831855f;
 
 template <typename T>
-T* autoreleased() {
+T* autoreleasedRecord() {
     auto* record = new T();
     record->autorelease();
     return record;
@@ -28,19 +28,19 @@ int difference(int to, int from) {
 
 }  // namespace
 
-BaseData* BaseData::create() { return autoreleased<BaseData>(); }
-DisplayData* DisplayData::create() { return autoreleased<DisplayData>(); }
-SpriteDisplayData* SpriteDisplayData::create() { return autoreleased<SpriteDisplayData>(); }
-ArmatureDisplayData* ArmatureDisplayData::create() { return autoreleased<ArmatureDisplayData>(); }
-ParticleDisplayData* ParticleDisplayData::create() { return autoreleased<ParticleDisplayData>(); }
-BoneData* BoneData::create() { return autoreleased<BoneData>(); }
-ArmatureData* ArmatureData::create() { return autoreleased<ArmatureData>(); }
-FrameData* FrameData::create() { return autoreleased<FrameData>(); }
-MovementBoneData* MovementBoneData::create() { return autoreleased<MovementBoneData>(); }
-MovementData* MovementData::create() { return autoreleased<MovementData>(); }
-AnimationData* AnimationData::create() { return autoreleased<AnimationData>(); }
-ContourData* ContourData::create() { return autoreleased<ContourData>(); }
-TextureData* TextureData::create() { return autoreleased<TextureData>(); }
+BaseData* BaseData::create() { return autoreleasedRecord<BaseData>(); }
+DisplayData* DisplayData::create() { return autoreleasedRecord<DisplayData>(); }
+SpriteDisplayData* SpriteDisplayData::create() { return autoreleasedRecord<SpriteDisplayData>(); }
+ArmatureDisplayData* ArmatureDisplayData::create() { return autoreleasedRecord<ArmatureDisplayData>(); }
+ParticleDisplayData* ParticleDisplayData::create() { return autoreleasedRecord<ParticleDisplayData>(); }
+BoneData* BoneData::create() { return autoreleasedRecord<BoneData>(); }
+ArmatureData* ArmatureData::create() { return autoreleasedRecord<ArmatureData>(); }
+FrameData* FrameData::create() { return autoreleasedRecord<FrameData>(); }
+MovementBoneData* MovementBoneData::create() { return autoreleasedRecord<MovementBoneData>(); }
+MovementData* MovementData::create() { return autoreleasedRecord<MovementData>(); }
+AnimationData* AnimationData::create() { return autoreleasedRecord<AnimationData>(); }
+ContourData* ContourData::create() { return autoreleasedRecord<ContourData>(); }
+TextureData* TextureData::create() { return autoreleasedRecord<TextureData>(); }
 
 void BaseData::copy(const BaseData* other) {
     if (!other || other == this) return;
@@ -79,15 +79,15 @@ void BaseData::subtract(const BaseData* from, const BaseData* to, bool limit) {
     }
 
     if (limit) {
-        if (skewX > kPi) skewX -= kTwoPi;
-        if (skewX < -kPi) skewX += kTwoPi;
-        if (skewY > kPi) skewY -= kTwoPi;
-        if (skewY < -kPi) skewY += kTwoPi;
+        if (skewX > kDataPi) skewX -= kDataTwoPi;
+        if (skewX < -kDataPi) skewX += kDataTwoPi;
+        if (skewY > kDataPi) skewY -= kDataTwoPi;
+        if (skewY < -kDataPi) skewY += kDataTwoPi;
     }
 
     if (to->tweenRotate != 0.0f) {
-        skewX = static_cast<float>(skewX + to->tweenRotate * 2 * kPi);
-        skewY = static_cast<float>(skewY - to->tweenRotate * 2 * kPi);
+        skewX = static_cast<float>(skewX + to->tweenRotate * 2 * kDataPi);
+        skewY = static_cast<float>(skewY - to->tweenRotate * 2 * kDataPi);
     }
 }
 

@@ -11,7 +11,7 @@ namespace wrenkit {
 
 namespace {
 
-constexpr float kRadiansToDegrees = 57.29578f;
+constexpr float kSkinRadiansToDegrees = 57.29578f;
 
 }  // namespace
 
@@ -51,8 +51,8 @@ void Skin::setSkinData(const BaseData& data) {
     skinData_.copy(&data);
     setScaleX(data.scaleX);
     setScaleY(data.scaleY);
-    setRotationSkewX(data.skewX * kRadiansToDegrees);
-    setRotationSkewY(-data.skewY * kRadiansToDegrees);
+    setRotationSkewX(data.skewX * kSkinRadiansToDegrees);
+    setRotationSkewY(-data.skewY * kSkinRadiansToDegrees);
     setPosition(data.x, data.y);
     skinTransform_ = getNodeToParentTransform();
     updateArmatureTransform();

@@ -8,7 +8,7 @@ namespace wrenkit {
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
+constexpr float kTransformHalfPi = 1.5707964f;
 
 wren::AffineTransform poseMatrix(const BaseData& node) {
     wren::AffineTransform m;
@@ -51,7 +51,7 @@ void TransformHelp::matrixToNode(const wren::AffineTransform& matrix, BaseData& 
     const float upY = matrix.d;
     const float rightX = matrix.a;
     const float rightY = matrix.b;
-    node.skewX = -(std::atan2(upY, upX) - kHalfPi);
+    node.skewX = -(std::atan2(upY, upX) - kTransformHalfPi);
     node.skewY = std::atan2(rightY, rightX);
     node.scaleX = std::sqrt(matrix.a * matrix.a + matrix.b * matrix.b);
     node.scaleY = std::sqrt(matrix.c * matrix.c + matrix.d * matrix.d);

@@ -43,25 +43,25 @@ struct Kind {
 };
 
 template <typename T>
-Widget* make() {
+Widget* makeOldWidget() {
     return T::create();
 }
 
 const Kind kKinds[] = {
-    {"Button", &make<Button>, &WidgetPropertiesReader0250::setButtonOptions},
-    {"TextButton", &make<Button>, &WidgetPropertiesReader0250::setButtonOptions},
-    {"CheckBox", &make<CheckBox>, &WidgetPropertiesReader0250::setCheckBoxOptions},
-    {"Label", &make<Text>, &WidgetPropertiesReader0250::setLabelOptions},
-    {"TextArea", &make<Text>, &WidgetPropertiesReader0250::setLabelOptions},
-    {"LabelAtlas", &make<TextAtlas>, &WidgetPropertiesReader0250::setLabelAtlasOptions},
-    {"LabelBMFont", &make<TextBMFont>, &WidgetPropertiesReader0250::setLabelBMFontOptions},
-    {"LoadingBar", &make<LoadingBar>, &WidgetPropertiesReader0250::setLoadingBarOptions},
-    {"ScrollView", &make<ScrollView>, &WidgetPropertiesReader0250::setScrollViewOptions},
-    {"DragPanel", &make<ScrollView>, &WidgetPropertiesReader0250::setScrollViewOptions},
-    {"TextField", &make<TextField>, &WidgetPropertiesReader0250::setTextFieldOptions},
-    {"ImageView", &make<ImageView>, &WidgetPropertiesReader0250::setImageViewOptions},
-    {"Panel", &make<Layout>, &WidgetPropertiesReader0250::setPanelOptions},
-    {"Slider", &make<Slider>, &WidgetPropertiesReader0250::setSliderOptions},
+    {"Button", &makeOldWidget<Button>, &WidgetPropertiesReader0250::setButtonOptions},
+    {"TextButton", &makeOldWidget<Button>, &WidgetPropertiesReader0250::setButtonOptions},
+    {"CheckBox", &makeOldWidget<CheckBox>, &WidgetPropertiesReader0250::setCheckBoxOptions},
+    {"Label", &makeOldWidget<Text>, &WidgetPropertiesReader0250::setLabelOptions},
+    {"TextArea", &makeOldWidget<Text>, &WidgetPropertiesReader0250::setLabelOptions},
+    {"LabelAtlas", &makeOldWidget<TextAtlas>, &WidgetPropertiesReader0250::setLabelAtlasOptions},
+    {"LabelBMFont", &makeOldWidget<TextBMFont>, &WidgetPropertiesReader0250::setLabelBMFontOptions},
+    {"LoadingBar", &makeOldWidget<LoadingBar>, &WidgetPropertiesReader0250::setLoadingBarOptions},
+    {"ScrollView", &makeOldWidget<ScrollView>, &WidgetPropertiesReader0250::setScrollViewOptions},
+    {"DragPanel", &makeOldWidget<ScrollView>, &WidgetPropertiesReader0250::setScrollViewOptions},
+    {"TextField", &makeOldWidget<TextField>, &WidgetPropertiesReader0250::setTextFieldOptions},
+    {"ImageView", &makeOldWidget<ImageView>, &WidgetPropertiesReader0250::setImageViewOptions},
+    {"Panel", &makeOldWidget<Layout>, &WidgetPropertiesReader0250::setPanelOptions},
+    {"Slider", &makeOldWidget<Slider>, &WidgetPropertiesReader0250::setSliderOptions},
 };
 
 }  // namespace

@@ -41,20 +41,20 @@ bool splitBracedPair(const std::string& text, std::vector<std::string>& pieces) 
 
 namespace {
 
-float toFloat(const std::string& text) { return static_cast<float>(atofTruncated(text.c_str())); }
+float sheetTextToFloat(const std::string& text) { return static_cast<float>(atofTruncated(text.c_str())); }
 
 }  // namespace
 
 Vec2 pointFromText(const std::string& text) {
     std::vector<std::string> pieces;
     if (!splitBracedPair(text, pieces)) return Vec2(0, 0);
-    return Vec2(toFloat(pieces[0]), toFloat(pieces[1]));
+    return Vec2(sheetTextToFloat(pieces[0]), sheetTextToFloat(pieces[1]));
 }
 
 Size sizeFromText(const std::string& text) {
     std::vector<std::string> pieces;
     if (!splitBracedPair(text, pieces)) return Size(0, 0);
-    return Size(toFloat(pieces[0]), toFloat(pieces[1]));
+    return Size(sheetTextToFloat(pieces[0]), sheetTextToFloat(pieces[1]));
 }
 
 Rect rectFromText(const std::string& text) {
@@ -75,7 +75,7 @@ Rect rectFromText(const std::string& text) {
     if (!splitBracedPair(content.substr(0, c), origin) || !splitBracedPair(content.substr(c + 1), size)) {
         return Rect();
     }
-    return Rect(toFloat(origin[0]), toFloat(origin[1]), toFloat(size[0]), toFloat(size[1]));
+    return Rect(sheetTextToFloat(origin[0]), sheetTextToFloat(origin[1]), sheetTextToFloat(size[0]), sheetTextToFloat(size[1]));
 }
 
 // SpriteFrameCache

@@ -29,7 +29,7 @@ block::Rgba quarterDifference(block::Rgba c0, block::Rgba c1) {
     return {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), 255};
 }
 
-block::AlphaKind alphaKind(ATITCDecodeFlag flag) {
+block::AlphaKind atitcAlphaKind(ATITCDecodeFlag flag) {
     switch (flag) {
     case ATITCDecodeFlag::ATC_EXPLICIT_ALPHA: return block::AlphaKind::Explicit;
     case ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA: return block::AlphaKind::Interpolated;
@@ -66,12 +66,12 @@ void decodeATITCBlock(const uint8_t* block, uint32_t* out, uint32_t stride, bloc
 }  // namespace
 
 uint32_t atitcEncodedDataSize(uint32_t width, uint32_t height, ATITCDecodeFlag flag) {
-    return block::encodedSize(width, height, alphaKind(flag));
+    return block::encodedSize(width, height, atitcAlphaKind(flag));
 }
 
 void atitcDecode(const uint8_t* in, uint32_t* out, uint32_t width, uint32_t height,
                  ATITCDecodeFlag flag) {
-    block::decodeBlocks(in, out, width, height, alphaKind(flag), decodeATITCBlock);
+    block::decodeBlocks(in, out, width, height, atitcAlphaKind(flag), decodeATITCBlock);
 }
 
 }  // namespace wren

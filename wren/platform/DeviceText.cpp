@@ -20,7 +20,7 @@ namespace {
 // Bitmap sides are handed on as 16-bit values: a larger side cannot be described.
 constexpr int kMaxSide = 32767;
 
-unsigned int boxSide(float value) {
+unsigned int textBoxSide(float value) {
     if (!(value > 0.0f)) return 0;
     return value >= static_cast<float>(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(value);
 }
@@ -116,8 +116,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
                                    int& height, bool& hasPremultipliedAlpha) {
     Data result;
     if (!text) return result;
-    const unsigned int boxWidth = boxSide(definition.dimensions.width);
-    const unsigned int boxHeight = boxSide(definition.dimensions.height);
+    const unsigned int boxWidth = textBoxSide(definition.dimensions.width);
+    const unsigned int boxHeight = textBoxSide(definition.dimensions.height);
 
     std::unique_ptr<SystemFont> font = openSystemFont(baseName(definition.fontName), definition.fontSize);
     if (!font) return result;

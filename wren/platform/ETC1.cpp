@@ -15,9 +15,9 @@ constexpr int kModifierTable[8][4] = {
 
 constexpr uint8_t kMagic[6] = {'P', 'K', 'M', ' ', '1', '0'};
 
-uint32_t readBE16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
+uint32_t readPkmBE16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 
-uint32_t readBE32(const uint8_t* p) {
+uint32_t readPkmBE32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
@@ -31,8 +31,8 @@ int signed3(uint32_t v) { return (v & 4) ? int(v) - 8 : int(v); }
 
 // Decodes one block into 16 RGB triples (row-major, 3 bytes each).
 void decodeETC1Block(const uint8_t* block, uint8_t rgb[16 * 3]) {
-    const uint32_t high = readBE32(block);
-    const uint32_t low = readBE32(block + 4);
+    const uint32_t high = readPkmBE32(block);
+    const uint32_t low = readPkmBE32(block + 4);
     const bool differential = (high & 2) != 0;
     const bool flip = (high & 1) != 0;
 
@@ -78,18 +78,18 @@ void decodeETC1Block(const uint8_t* block, uint8_t rgb[16 * 3]) {
 
 bool etc1_pkm_is_valid(const uint8_t* header) {
     if (!header || std::memcmp(header, kMagic, sizeof(kMagic)) != 0) return false;
-    const uint32_t format = readBE16(header + 6);
-    const uint32_t encodedWidth = readBE16(header + 8);
-    const uint32_t encodedHeight = readBE16(header + 10);
-    const uint32_t width = readBE16(header + 12);
-    const uint32_t height = readBE16(header + 14);
+    const uint32_t format = readPkmBE16(header + 6);
+    const uint32_t encodedWidth = readPkmBE16(header + 8);
+    const uint32_t encodedHeight = readPkmBE16(header + 10);
+    const uint32_t width = readPkmBE16(header + 12);
+    const uint32_t height = readPkmBE16(header + 14);
     return format == 0 && encodedWidth >= width && encodedWidth - width < 4 &&
            encodedHeight >= height && encodedHeight - height < 4;
 }
 
-uint32_t etc1_pkm_get_width(const uint8_t* header) { return readBE16(header + 12); }
+uint32_t etc1_pkm_get_width(const uint8_t* header) { return readPkmBE16(header + 12); }
 
-uint32_t etc1_pkm_get_height(const uint8_t* header) { return readBE16(header + 14); }
+uint32_t etc1_pkm_get_height(const uint8_t* header) { return readPkmBE16(header + 14); }
 
 uint32_t etc1_get_encoded_data_size(uint32_t width, uint32_t height) {
     return ((width + 3) / 4) * ((height + 3) / 4) * 8;

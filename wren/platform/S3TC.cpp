@@ -12,7 +12,7 @@ block::Rgba expand565(uint16_t c) {
     return {uint8_t(r5 * 8), uint8_t(g6 * 4 + g6 / 16), uint8_t(b5 * 8), 255};
 }
 
-block::AlphaKind alphaKind(S3TCDecodeFlag flag) {
+block::AlphaKind s3tcAlphaKind(S3TCDecodeFlag flag) {
     switch (flag) {
     case S3TCDecodeFlag::DXT3: return block::AlphaKind::Explicit;
     case S3TCDecodeFlag::DXT5: return block::AlphaKind::Interpolated;
@@ -45,12 +45,12 @@ void decodeS3TCBlock(const uint8_t* block, uint32_t* out, uint32_t stride, block
 }  // namespace
 
 uint32_t s3tcEncodedDataSize(uint32_t width, uint32_t height, S3TCDecodeFlag flag) {
-    return block::encodedSize(width, height, alphaKind(flag));
+    return block::encodedSize(width, height, s3tcAlphaKind(flag));
 }
 
 void s3tcDecode(const uint8_t* in, uint32_t* out, uint32_t width, uint32_t height,
                 S3TCDecodeFlag flag) {
-    block::decodeBlocks(in, out, width, height, alphaKind(flag), decodeS3TCBlock);
+    block::decodeBlocks(in, out, width, height, s3tcAlphaKind(flag), decodeS3TCBlock);
 }
 
 }  // namespace wren

@@ -26,7 +26,7 @@
 namespace kestrel {
 namespace {
 
-constexpr const char* kTag = "http";
+constexpr const char* kHttpTag = "http";
 constexpr long kDefaultTimeoutSeconds = 300;
 // The body grows in steps of this many bytes (libcurl hands over at most 16 KiB at a
 // time), which keeps reallocations few.
@@ -85,7 +85,7 @@ CURLSH* ensureCurl() {
 
 wren::Scheduler* scheduler() { return wren::Director::getInstance()->getScheduler(); }
 
-const std::string& emptyText() {
+const std::string& emptyHttpText() {
     static const std::string empty;
     return empty;
 }
@@ -172,7 +172,7 @@ bool WRHTTPRequest::init(const char* url, int method) {
     CURL* curl = curl_easy_init();
     handle_ = curl;
     if (!curl) {
-        Logger::instance()->error(kTag, "cannot make a transfer for %s", urlForLog(url_).c_str());
+        Logger::instance()->error(kHttpTag, "cannot make a transfer for %s", urlForLog(url_).c_str());
         return false;
     }
     curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
@@ -198,7 +198,7 @@ bool WRHTTPRequest::init(const char* url, int method) {
 
 bool WRHTTPRequest::refuseSetting(const char* what) const {
     if (launched_ || !handle_) {
-        Logger::instance()->warn(kTag, "%s ignored: the transfer of %s has begun", what, urlForLog(url_).c_str());
+        Logger::instance()->warn(kHttpTag, "%s ignored: the transfer of %s has begun", what, urlForLog(url_).c_str());
         return true;
     }
     return false;
@@ -237,7 +237,7 @@ void WRHTTPRequest::addFormFile(const char* name, const char* filePath, const ch
     curl_mime_name(part, orEmpty(name));
     // Read at the transfer, under its own base name, as a file part always was.
     if (curl_mime_filedata(part, path.c_str()) != CURLE_OK) {
-        Logger::instance()->warn(kTag, "the file to upload is not readable: %s", path.c_str());
+        Logger::instance()->warn(kHttpTag, "the file to upload is not readable: %s", path.c_str());
     }
     if (contentType) curl_mime_type(part, contentType);
 }
@@ -275,7 +275,7 @@ void WRHTTPRequest::setTimeout(int seconds) {
 
 bool WRHTTPRequest::start() {
     if (started_ || releasedByScript_ || !handle_) {
-        Logger::instance()->warn(kTag, "start ignored: %s was started before or cannot run", urlForLog(url_).c_str());
+        Logger::instance()->warn(kHttpTag, "start ignored: %s was started before or cannot run", urlForLog(url_).c_str());
         return false;
     }
     started_ = true;
@@ -316,7 +316,7 @@ void WRHTTPRequest::launch() {
         }
         errorCode_ = CURLE_FAILED_INIT;
         errorMessage_ = "no thread for the transfer";
-        Logger::instance()->error(kTag, "the network is timeout: url<%s> code<%d>, %s", urlForLog(url_).c_str(),
+        Logger::instance()->error(kHttpTag, "the network is timeout: url<%s> code<%d>, %s", urlForLog(url_).c_str(),
                                   errorCode_, errorMessage_.c_str());
         state_.store(kWRHTTPRequestStateFailed, std::memory_order_release);
         curlState_.store(kWRHTTPRequestCURLStateClosed, std::memory_order_release);
@@ -387,7 +387,7 @@ void WRHTTPRequest::perform() {
     errorCode_ = result;
     errorMessage_ = result == CURLE_OK ? std::string() : std::string(curl_easy_strerror(result));
     if (result != CURLE_OK) {
-        Logger::instance()->error(kTag, "the network is timeout: url<%s> code<%d>, %s", urlForLog(url_).c_str(),
+        Logger::instance()->error(kHttpTag, "the network is timeout: url<%s> code<%d>, %s", urlForLog(url_).c_str(),
                                   errorCode_, errorMessage_.c_str());
     }
     // The hand-over: everything above is published by the state, and the transfer
@@ -483,7 +483,7 @@ long WRHTTPRequest::getResponseStatusCode() const { return resultsReady() ? resp
 int32_t WRHTTPRequest::getErrorCode() const { return resultsReady() ? errorCode_ : 0; }
 
 const std::string& WRHTTPRequest::getErrorMessage() const {
-    return resultsReady() ? errorMessage_ : emptyText();
+    return resultsReady() ? errorMessage_ : emptyHttpText();
 }
 
 const std::vector<std::string>& WRHTTPRequest::getResponseHeaders() const {
@@ -507,7 +507,7 @@ std::string WRHTTPRequest::getResponseHeadersValue(const std::string& key) const
     return std::string();
 }
 
-const std::string& WRHTTPRequest::getCookieString() const { return resultsReady() ? cookieText_ : emptyText(); }
+const std::string& WRHTTPRequest::getCookieString() const { return resultsReady() ? cookieText_ : emptyHttpText(); }
 
 size_t WRHTTPRequest::getResponseDataLength() const { return resultsReady() ? length_ : 0; }
 
@@ -535,13 +535,13 @@ size_t WRHTTPRequest::saveResponseData(const char* path) const {
     if (file.empty()) return 0;
     FILE* out = std::fopen(file.c_str(), "wb");
     if (!out) {
-        Logger::instance()->error(kTag, "cannot write the response to %s", file.c_str());
+        Logger::instance()->error(kHttpTag, "cannot write the response to %s", file.c_str());
         return 0;
     }
     const size_t length = getResponseDataLength();
     bool ok = length == 0 || std::fwrite(body_, 1, length, out) == length;
     ok = std::fclose(out) == 0 && ok;
-    if (!ok) Logger::instance()->error(kTag, "cannot write the response to %s", file.c_str());
+    if (!ok) Logger::instance()->error(kHttpTag, "cannot write the response to %s", file.c_str());
     return ok ? length : 0;
 }
 
@@ -588,7 +588,7 @@ bool WRHTTPRequest::closeAll(std::chrono::milliseconds wait) {
         request->release();
     }
     if (!idle) {
-        Logger::instance()->warn(kTag, "transfers still running at shutdown: %d", running);
+        Logger::instance()->warn(kHttpTag, "transfers still running at shutdown: %d", running);
         return false;
     }
     std::lock_guard<std::mutex> lock(t.mutex);

@@ -8,13 +8,13 @@
 namespace kestrel {
 namespace {
 
-IAnimatorScriptCaller* s_scriptCaller = nullptr;
+IAnimatorScriptCaller* s_animatorScriptCaller = nullptr;
 
 }  // namespace
 
-void Animator::setScriptCaller(IAnimatorScriptCaller* caller) { s_scriptCaller = caller; }
+void Animator::setScriptCaller(IAnimatorScriptCaller* caller) { s_animatorScriptCaller = caller; }
 
-IAnimatorScriptCaller* Animator::scriptCaller() { return s_scriptCaller; }
+IAnimatorScriptCaller* Animator::scriptCaller() { return s_animatorScriptCaller; }
 
 ref_ptr<Animator> Animator::create(const pugi::xml_node& element, Node2D* node) {
     ref_ptr<Animator> animator(new ScaleAnimator());
@@ -52,7 +52,7 @@ bool Animator::advance(uint32_t ms, bool mayLoop) {
     // Kept alive through the listeners, which may drop the node's reference.
     ref_ptr<Animator> keep(getRefCount() > 0 ? this : nullptr);
     if (listener_) listener_->onAnimatorEnd(this);
-    if (!scriptListener_.empty() && s_scriptCaller) s_scriptCaller->callAnimatorListener(scriptListener_, this);
+    if (!scriptListener_.empty() && s_animatorScriptCaller) s_animatorScriptCaller->callAnimatorListener(scriptListener_, this);
     return true;
 }
 

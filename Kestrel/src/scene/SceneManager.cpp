@@ -24,7 +24,7 @@
 namespace kestrel {
 namespace {
 
-constexpr const char* kTag = "kestrel";
+constexpr const char* kSceneTag = "kestrel";
 
 // The node kinds by type name and kind code; a kind without a name is made only by
 // code, a name without a kind only from node files.
@@ -93,7 +93,7 @@ bool SceneManager::init(const std::string& configPath) {
     for (const pugi::xml_node& child : config.document().document_element().children()) {
         const pugi::xml_attribute value = child.attribute("value");
         if (value && !animationLib_->load(folder + value.value())) {
-            Logger::instance()->warn(kTag, "animation library '%s' could not be read", value.value());
+            Logger::instance()->warn(kSceneTag, "animation library '%s' could not be read", value.value());
         }
     }
 
@@ -227,7 +227,7 @@ ref_ptr<Node2D> SceneManager::createNode2D(const std::string& nodeFile) {
     XmlFile file;
     if (!file.load(nodeFile)) return {};
     ref_ptr<Node2D> node = loadNode2D(file.document().document_element());
-    if (!node) Logger::instance()->error(kTag, "node file '%s' builds no node", nodeFile.c_str());
+    if (!node) Logger::instance()->error(kSceneTag, "node file '%s' builds no node", nodeFile.c_str());
     return node;
 }
 
@@ -236,12 +236,12 @@ ref_ptr<Node2D> SceneManager::loadNode2D(const pugi::xml_node& element) {
     const pugi::xml_attribute type = element.attribute("t");
     const pugi::xml_attribute id = element.attribute("id");
     if (!type || !id) {
-        Logger::instance()->error(kTag, "node element <%s> without %s", element.name(), type ? "\"id\"" : "\"t\"");
+        Logger::instance()->error(kSceneTag, "node element <%s> without %s", element.name(), type ? "\"id\"" : "\"t\"");
         return {};
     }
     ref_ptr<Node2D> node = createNode2D(id.value(), std::string(type.value()));
     if (!node) {
-        Logger::instance()->error(kTag, "node %s: unknown type '%s'", id.value(), type.value());
+        Logger::instance()->error(kSceneTag, "node %s: unknown type '%s'", id.value(), type.value());
         return {};
     }
     if (!node->load(element)) return {};
@@ -282,7 +282,7 @@ wren::Node* SceneManager::attachUIRender(wren::Node* host, Node2D* node, float d
     }
     if (!render) {
         if (freeUIRenders_.empty()) {
-            Logger::instance()->warn(kTag, "all %d UI renderers are attached", kUIRenders);
+            Logger::instance()->warn(kSceneTag, "all %d UI renderers are attached", kUIRenders);
             return nullptr;
         }
         render = freeUIRenders_.front();

@@ -7,9 +7,9 @@ namespace {
 
 // The single-precision constant the unit angles have always been turned with, one
 // step below the float nearest pi.
-constexpr float kPi = 3.1415925f;
+constexpr float kUnitPi = 3.1415925f;
 
-bool nearZero(float v) { return v > -1e-7f && v < 1e-7f; }
+bool unitNearZero(float v) { return v > -1e-7f && v < 1e-7f; }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ Matrix3F rotationMatrix(float radians) {
 void MatrixTransformUnit::mulMatrix(Matrix3F& m) const { m = matrix_ * m; }
 
 void TranslateTransformUnit::mulMatrix(Matrix3F& m) const {
-    if (nearZero(translate_.x) && nearZero(translate_.y)) return;
+    if (unitNearZero(translate_.x) && unitNearZero(translate_.y)) return;
     // U is the identity with (tx, ty) in its third row: only that row of M changes.
     m.m[6] += translate_.x * m.m[0] + translate_.y * m.m[3];
     m.m[7] += translate_.x * m.m[1] + translate_.y * m.m[4];
@@ -30,8 +30,8 @@ void TranslateTransformUnit::mulMatrix(Matrix3F& m) const {
 }
 
 void RotateTransformUnit::mulMatrix(Matrix3F& m) const {
-    if (nearZero(angle_)) return;
-    m = rotationMatrix(angle_ * kPi / 180.0f) * m;
+    if (unitNearZero(angle_)) return;
+    m = rotationMatrix(angle_ * kUnitPi / 180.0f) * m;
 }
 
 void ScaleTransformUnit::mulMatrix(Matrix3F& m) const {

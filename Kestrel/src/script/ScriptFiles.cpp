@@ -14,7 +14,7 @@ constexpr const char* kScriptFilesTag = "luaScriptSystem";
 
 bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-bool hasParentStep(const std::string& name) {
+bool scriptPathHasParentStep(const std::string& name) {
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find_first_of("/\\", start);
@@ -85,7 +85,7 @@ void refuse(const char* what, const char* name) {
 std::string readablePath(const char* name) {
     if (!name || !*name) return std::string();
     const std::string text(name);
-    if (hasParentStep(text)) {
+    if (scriptPathHasParentStep(text)) {
         refuse("read", name);
         return std::string();
     }
@@ -106,7 +106,7 @@ std::string writablePath(const char* name, const char* what) {
     if (!name || !*name) return std::string();
     const std::string text(name);
     std::string relative = text;
-    if (hasParentStep(text) || (isAbsolute(text) && !belowWritable(text, relative)) ||
+    if (scriptPathHasParentStep(text) || (isAbsolute(text) && !belowWritable(text, relative)) ||
         linkOnTheWay(writableFolder(), relative)) {
         refuse(what, name);
         return std::string();
@@ -116,7 +116,7 @@ std::string writablePath(const char* name, const char* what) {
 
 }  // namespace
 
-bool isContainedName(const std::string& name) { return !name.empty() && !isAbsolute(name) && !hasParentStep(name); }
+bool isContainedName(const std::string& name) { return !name.empty() && !isAbsolute(name) && !scriptPathHasParentStep(name); }
 
 ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes) {
     bytes.clear();

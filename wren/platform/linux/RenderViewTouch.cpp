@@ -8,9 +8,9 @@ namespace wren::platform {
 
 namespace {
 
-enum class Phase { Began, Moved, Ended, Cancelled };
+enum class ForwardedPhase { Began, Moved, Ended, Cancelled };
 
-void forward(const RenderView& view, Phase phase, const RenderView::TouchPoint* touches, size_t count) {
+void forward(const RenderView& view, ForwardedPhase phase, const RenderView::TouchPoint* touches, size_t count) {
     GLView* glView = Director::getInstance()->getOpenGLView();
     if (!glView || !touches || count == 0) return;
 
@@ -27,10 +27,10 @@ void forward(const RenderView& view, Phase phase, const RenderView::TouchPoint* 
     }
 
     switch (phase) {
-    case Phase::Began: glView->handleTouchesBegin(n, ids, xs, ys); break;
-    case Phase::Moved: glView->handleTouchesMove(n, ids, xs, ys); break;
-    case Phase::Ended: glView->handleTouchesEnd(n, ids, xs, ys); break;
-    case Phase::Cancelled: glView->handleTouchesCancel(n, ids, xs, ys); break;
+    case ForwardedPhase::Began: glView->handleTouchesBegin(n, ids, xs, ys); break;
+    case ForwardedPhase::Moved: glView->handleTouchesMove(n, ids, xs, ys); break;
+    case ForwardedPhase::Ended: glView->handleTouchesEnd(n, ids, xs, ys); break;
+    case ForwardedPhase::Cancelled: glView->handleTouchesCancel(n, ids, xs, ys); break;
     }
 }
 
@@ -39,19 +39,19 @@ void forward(const RenderView& view, Phase phase, const RenderView::TouchPoint* 
 void RenderView::touchesBegan(const TouchPoint* touches, size_t count) {
     // A touch while the system keyboard is up would first close a text field that
     // has it; no text field exists over this view, so there is nothing to close.
-    forward(*this, Phase::Began, touches, count);
+    forward(*this, ForwardedPhase::Began, touches, count);
 }
 
 void RenderView::touchesMoved(const TouchPoint* touches, size_t count) {
-    forward(*this, Phase::Moved, touches, count);
+    forward(*this, ForwardedPhase::Moved, touches, count);
 }
 
 void RenderView::touchesEnded(const TouchPoint* touches, size_t count) {
-    forward(*this, Phase::Ended, touches, count);
+    forward(*this, ForwardedPhase::Ended, touches, count);
 }
 
 void RenderView::touchesCancelled(const TouchPoint* touches, size_t count) {
-    forward(*this, Phase::Cancelled, touches, count);
+    forward(*this, ForwardedPhase::Cancelled, touches, count);
 }
 
 }  // namespace wren::platform

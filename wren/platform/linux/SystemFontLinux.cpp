@@ -108,7 +108,7 @@ namespace {
 
 constexpr FT_Pos kMaxGlyphSide = 4096;
 
-FT_Library library() {
+FT_Library systemFontLibrary() {
     static FT_Library lib = [] {
         FT_Library created = nullptr;
         return FT_Init_FreeType(&created) == 0 ? created : nullptr;
@@ -123,7 +123,7 @@ FT_Face openFace(const std::string& path) {
     auto it = faces.find(path);
     if (it != faces.end()) return it->second;
     FT_Face face = nullptr;
-    if (!library() || FT_New_Face(library(), path.c_str(), 0, &face) != 0) face = nullptr;
+    if (!systemFontLibrary() || FT_New_Face(systemFontLibrary(), path.c_str(), 0, &face) != 0) face = nullptr;
     if (face && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         FT_Done_Face(face);
         face = nullptr;
@@ -265,7 +265,7 @@ private:
     }
 
     bool stroker(float width) {
-        if (!stroker_ && FT_Stroker_New(library(), &stroker_) != 0) {
+        if (!stroker_ && FT_Stroker_New(systemFontLibrary(), &stroker_) != 0) {
             stroker_ = nullptr;
             return false;
         }
