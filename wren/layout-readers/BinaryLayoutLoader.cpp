@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "wren/base/Ref.h"
+#include "wren/base/ZipUtils.h"
 
 namespace wrenkit {
 
@@ -145,9 +146,9 @@ bool BinaryLayoutLoader::readBinary(const unsigned char* bytes, size_t size) {
             wren::log("binary layout: compressed body of %u bytes, only %zu present", compressedSize, available);
             return false;
         }
-        // Deflate shrinks by at most about 1032 to 1: a body declared larger than its
-        // compressed bytes can ever give is refused before it is allocated.
-        if (uint64_t(rawSize) > uint64_t(compressedSize) * 1032 + 1024) {
+        // A body declared larger than its compressed bytes can ever give is refused
+        // before it is allocated.
+        if (int64_t(rawSize) > wren::ZipUtils::maxInflatedLength(compressedSize, kMaxBodySize)) {
             wren::log("binary layout: %u compressed bytes cannot hold a body of %u", compressedSize, rawSize);
             return false;
         }
