@@ -41,8 +41,8 @@ public:
     // The reader of the widget's class, or of its first listed base.
     static std::string getReaderNameForWidget(wren::ui::Widget* widget);
 
-    std::map<std::string, wren::Ref*> getCustomTargets() const { return customTargets_; }
-    std::map<std::string, CustomCallback> getCustomCallbacks() const { return customCallbacks_; }
+    const std::map<std::string, wren::Ref*>& getCustomTargets() const { return customTargets_; }
+    const std::map<std::string, CustomCallback>& getCustomCallbacks() const { return customCallbacks_; }
 
     // The folder of the layout being read (ending with "/"), which local resources of
     // the layout are found in.

@@ -113,8 +113,8 @@ void WidgetPropertiesReader0300::applyCustomPropertyText(const std::string& clas
 void WidgetPropertiesReader0300::applyCustomProperties(const std::string& className, Widget* widget,
                                                        const rapidjson::Value& properties) {
     GUIReader* gui = GUIReader::getInstance();
-    const auto targets = gui->getCustomTargets();
-    const auto callbacks = gui->getCustomCallbacks();
+    const auto& targets = gui->getCustomTargets();
+    const auto& callbacks = gui->getCustomCallbacks();
     const auto target = targets.find(className);
     const auto callback = callbacks.find(className);
     if (target == targets.end() || callback == callbacks.end() || !target->second || !callback->second) return;
