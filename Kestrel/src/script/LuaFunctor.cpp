@@ -2,7 +2,6 @@
 
 #include <lua.hpp>
 
-
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/script/LuaSupport.h"
 
@@ -94,16 +93,7 @@ int LuaFunctor::call(int n) {
     } else {
         const int type = lua_type(state_, -1);
         if (type == LUA_TNUMBER) {
-            const double value = lua_tonumber(state_, -1);
-            // A cast truncates toward zero; outside the int range it would be
-            // undefined, so a script's number saturates there (NaN reads as 0).
-            if (value > -2147483649.0 && value < 2147483648.0) {
-                result = static_cast<int>(value);
-            } else if (value >= 2147483648.0) {
-                result = 2147483647;
-            } else if (value <= -2147483649.0) {
-                result = -2147483647 - 1;
-            }
+            result = saturatedInt32(lua_tonumber(state_, -1));
         } else {
             result = type == LUA_TBOOLEAN ? lua_toboolean(state_, -1) : 1;
         }

@@ -4,6 +4,7 @@
 #include <tolua++.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +76,13 @@ int luaTraceback(lua_State* L) {
     }
     luaL_pushresult(&b);
     return 1;
+}
+
+int32_t saturatedInt32(double value) {
+    // NaN fails both comparisons and takes the careful way.
+    if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
+    if (std::isnan(value)) return 0;
+    return value > 0 ? INT32_MAX : INT32_MIN;
 }
 
 int luaTracebackRef(lua_State* L) {

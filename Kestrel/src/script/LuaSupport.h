@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct lua_State;
 
 namespace kestrel {
@@ -8,6 +10,10 @@ namespace kestrel {
 // followed by the stack traceback of where it was raised (chunk, line, function), so
 // that a log line says where a downloaded script went wrong.
 int luaTraceback(lua_State* L);
+
+// A script's number as an int: truncated toward zero like a cast, but saturated at
+// the int range (where a cast would be undefined), and NaN as 0.
+int32_t saturatedInt32(double value);
 
 // A registry reference to luaTraceback, made once per state; pushing it through the
 // reference costs no allocation, unlike a new C closure per call.

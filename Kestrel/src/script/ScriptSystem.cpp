@@ -33,7 +33,6 @@ double clampTruncated(double value, double low, double high) {
     return value < low ? low : value > high ? high : value;
 }
 
-int32_t toInt32(double value) { return static_cast<int32_t>(clampTruncated(value, -2147483648.0, 2147483647.0)); }
 uint32_t toUInt32(double value) { return static_cast<uint32_t>(clampTruncated(value, 0.0, 4294967295.0)); }
 // The integer's low byte, as a cast of the integer to a byte keeps it.
 uint8_t toLowByte(double value) {
@@ -251,7 +250,7 @@ int ScriptSystem::evaluateGlobal(const std::string& name) {
     if (lua_isnumber(L, -1)) {
         const double value = lua_tonumber(L, -1);
         lua_settop(L, top);
-        return toInt32(value);
+        return saturatedInt32(value);
     }
     lua_settop(L, top);
     Logger::instance()->error(kScriptTag, "fail to evaluate Lua global: %s, return value as it's not a number",
@@ -407,9 +406,7 @@ int32_t ScriptSystem::popInt() {
     // lua_tonumber reads anything but a number or numeric text as 0.
     const double number = lua_tonumber(state_, -1);
     lua_pop(state_, 1);
-    // NaN fails both comparisons and takes the careful way.
-    if (number > -2147483649.0 && number < 2147483648.0) return static_cast<int32_t>(number);
-    return toInt32(number);
+    return saturatedInt32(number);
 }
 
 uint32_t ScriptSystem::popUInt() {
@@ -459,7 +456,7 @@ bool ScriptSystem::popTable(std::map<std::string, Variant>& values) {
             const double number = isNumber ? lua_tonumber(L, -1) : 0;
             switch (entry.type()) {
             case Variant::TYPE_INT:
-                if (isNumber) entry.setInt(toInt32(number));
+                if (isNumber) entry.setInt(saturatedInt32(number));
                 break;
             case Variant::TYPE_UINT8:
                 if (isNumber) entry.setUChar(toLowByte(number));
