@@ -117,6 +117,16 @@ void pushBoundObject(lua_State* L, const char* typeName, void* object) {
     }
 }
 
+void setBoundCollector(lua_State* L, const char* typeName, int (*collector)(lua_State*)) {
+    luaL_getmetatable(L, typeName);
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, ".collector");
+        lua_pushcfunction(L, collector);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
 void shareConstComparisons(lua_State* L) {
     const int top = lua_gettop(L);
     // The runtime files each class's metatable in the registry under its type name,

@@ -24,6 +24,11 @@ int luaTracebackRef(lua_State* L);
 // registered (the binding runtime would read a missing class table).
 void pushBoundObject(lua_State* L, const char* typeName, void* object);
 
+// Has the binding runtime free the bound objects of that type name with `collector`
+// (called with the object's userdata) instead of its own free(). Nothing when no
+// binding registered the type.
+void setBoundCollector(lua_State* L, const char* typeName, int (*collector)(lua_State*));
+
 // Lua compares two userdata with ==, < and <= only when both carry the same
 // metamethod, and the binding runtime gives a class and its const form separate
 // ones: a colour made by a script would never equal the read-only ColorI.Red. Run

@@ -11,6 +11,7 @@
 #include "Kestrel/src/net/WRHTTPRequest.h"
 #include "Kestrel/src/os/WebView.h"
 #include "Kestrel/src/script/KestrelBindings.h"
+#include "Kestrel/src/script/LuaSupport.h"
 
 namespace kestrel {
 namespace {
@@ -62,15 +63,7 @@ void deleteBound(WRHTTPRequest* request) {
     if (request) request->releaseFromScript();
 }
 
-void registerOpaqueCollectors(lua_State* L) {
-    luaL_getmetatable(L, "size_t");
-    if (lua_istable(L, -1)) {
-        lua_pushliteral(L, ".collector");
-        lua_pushcfunction(L, collectSize);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
-}
+void registerOpaqueCollectors(lua_State* L) { setBoundCollector(L, "size_t", collectSize); }
 
 bool webViewClickedLink(WebViewListener* self, const char* url) {
     return self->notifyWebViewClickedLink(url ? std::string(url) : std::string());

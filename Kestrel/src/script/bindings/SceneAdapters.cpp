@@ -11,6 +11,7 @@
 #include "Kestrel/src/scene/StreakNode.h"
 #include "Kestrel/src/scene/Transform.h"
 #include "Kestrel/src/scene/TransformUnit.h"
+#include "Kestrel/src/script/LuaSupport.h"
 
 namespace kestrel {
 namespace {
@@ -103,15 +104,7 @@ ShaderChangedAnimator* scriptShaderChangedAnimator(Node2D* node) {
 
 void scriptEffectPosition(Effect* self, float x, float y) { self->setPosition(Vector2F(x, y)); }
 
-void installSceneCollectors(lua_State* L) {
-    luaL_getmetatable(L, kStreakType);
-    if (lua_istable(L, -1)) {
-        lua_pushliteral(L, ".collector");
-        lua_pushcfunction(L, collectStreak);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
-}
+void installSceneCollectors(lua_State* L) { setBoundCollector(L, kStreakType, collectStreak); }
 
 }  // namespace kestrel
 
