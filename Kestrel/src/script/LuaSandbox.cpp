@@ -59,10 +59,6 @@ void openLibrary(lua_State* L, lua_CFunction opener, const char* name) {
     lua_call(L, 1, 0);
 }
 
-void setField(lua_State* L, int table, const char* name) {
-    lua_setfield(L, table, name);
-}
-
 }  // namespace
 
 int loadSourceBuffer(lua_State* L, const char* bytes, size_t length, const char* chunkName) {
@@ -84,13 +80,13 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
 
     // Base: no reading files from anywhere, and no precompiled chunks.
     lua_pushnil(L);
-    setField(L, LUA_GLOBALSINDEX, "dofile");
+    lua_setfield(L, LUA_GLOBALSINDEX, "dofile");
     lua_pushnil(L);
-    setField(L, LUA_GLOBALSINDEX, "loadfile");
+    lua_setfield(L, LUA_GLOBALSINDEX, "loadfile");
     lua_pushcfunction(L, safeLoad);
-    setField(L, LUA_GLOBALSINDEX, "load");
+    lua_setfield(L, LUA_GLOBALSINDEX, "load");
     lua_pushcfunction(L, safeLoadString);
-    setField(L, LUA_GLOBALSINDEX, "loadstring");
+    lua_setfield(L, LUA_GLOBALSINDEX, "loadstring");
 
     // os keeps the clock and the calendar only. The table is trimmed in place:
     // package.loaded.os is the same table.
@@ -118,9 +114,9 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_getglobal(L, LUA_LOADLIBNAME);
     const int package = lua_gettop(L);
     lua_pushnil(L);
-    setField(L, package, "loadlib");
+    lua_setfield(L, package, "loadlib");
     lua_pushliteral(L, "");
-    setField(L, package, "cpath");
+    lua_setfield(L, package, "cpath");
     lua_getfield(L, package, "loaders");
     lua_rawgeti(L, -1, 1);  // the preload searcher
     lua_createtable(L, 2, 0);
@@ -128,7 +124,7 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_rawseti(L, -2, 1);
     lua_pushcfunction(L, searcher);
     lua_rawseti(L, -2, 2);
-    setField(L, package, "loaders");
+    lua_setfield(L, package, "loaders");
     lua_settop(L, top);
 }
 
