@@ -20,13 +20,12 @@ T* autoreleasedRecord() {
 
 uint8_t toByte(int channel) { return static_cast<uint8_t>(std::clamp(channel, 0, 255)); }
 
-// Colour channels come from files and may lie anywhere in int's range.
-int difference(int to, int from) {
+}  // namespace
+
+int clampedDifference(int to, int from) {
     return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, std::numeric_limits<int>::min(),
                                                   std::numeric_limits<int>::max()));
 }
-
-}  // namespace
 
 BaseData* BaseData::create() { return autoreleasedRecord<BaseData>(); }
 DisplayData* DisplayData::create() { return autoreleasedRecord<DisplayData>(); }
@@ -68,10 +67,10 @@ void BaseData::subtract(const BaseData* from, const BaseData* to, bool limit) {
     skewY = to->skewY - from->skewY;
 
     if (isUseColorInfo || from->isUseColorInfo || to->isUseColorInfo) {
-        a = difference(to->a, from->a);
-        r = difference(to->r, from->r);
-        g = difference(to->g, from->g);
-        b = difference(to->b, from->b);
+        a = clampedDifference(to->a, from->a);
+        r = clampedDifference(to->r, from->r);
+        g = clampedDifference(to->g, from->g);
+        b = clampedDifference(to->b, from->b);
         isUseColorInfo = true;
     } else {
         a = r = g = b = 0;

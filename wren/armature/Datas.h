@@ -24,6 +24,10 @@ enum DisplayType {
     NO_DISPLAY = 3,
 };
 
+// `to` minus `from`, kept within int's range: colour channels and frame indexes come
+// from files and may lie anywhere in it.
+int clampedDifference(int to, int from);
+
 // The transform and colour of a bone's rest pose, a key frame or a skin. The bone's
 // rotation is carried in the two skews. Colour channels are plain ints: differences
 // between two records may be negative.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "wren/actions/TweenFunction.h"
 #include "wren/armature/Armature.h"
@@ -17,13 +16,6 @@ namespace wrenkit {
 namespace {
 
 constexpr double kTweenHalfPi = 1.5707963267948966;
-
-int clampedDifference(int to, int from) {
-    const long long difference = static_cast<long long>(to) - from;
-    if (difference > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (difference < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(difference);
-}
 
 }  // namespace
 
