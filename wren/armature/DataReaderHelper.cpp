@@ -56,11 +56,7 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath) {
     const bool binary = extension == ".lbin";
     if (!xml && !json && !binary) return;
 
-    wren::Data data;
-    {
-        std::lock_guard<std::mutex> lock(fileReadMutex_);
-        data = wren::FileUtils::getInstance()->getDataFromFile(filePath);
-    }
+    const wren::Data data = wren::FileUtils::getInstance()->getDataFromFile(filePath);
     if (data.isNull()) {
         wren::log("armature file \"%s\" cannot be read", filePath.c_str());
         return;

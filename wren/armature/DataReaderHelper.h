@@ -3,7 +3,6 @@
 #include <rapidjson/fwd.h>
 
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -146,8 +145,6 @@ public:
 
 private:
     DataReaderHelper() = default;
-
-    std::mutex fileReadMutex_;
 };
 
 }  // namespace wrenkit
