@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Kestrel/src/common/HashString.h"
+#include "tests/Kestrel/src/common/ScanfVariant.h"
 
 namespace kestrel {
 namespace {
@@ -164,6 +167,40 @@ TEST(Variant, CopiesCarryOnlyTheTypesMember) {
     EXPECT_EQ(target.type(), Variant::TYPE_INT);
     EXPECT_EQ(target.asInt(), 12);
     EXPECT_EQ(target.asString(), "hello");
+}
+
+// Cells are read with the C library's rules for "%d", "%u", "%f", "%lf", "%fx%f" and
+// "%d:%d:%d:%d"; whatever shortcut reads them must give scanf's answer bit for bit,
+// for the odd texts too.
+TEST(Variant, NumbersReadAsScanfReadsThem) {
+    const char* const texts[] = {
+        "", "0", "-0", "+5", "-", "+", "- 5", "--5", " \t\n\v\f\r7", "12abc", "abc", "007", "2147483647",
+        "2147483648", "-2147483648", "-2147483649", "4294967295", "4294967296", "-1", "999999999999999999",
+        "1000000000000000000", "9223372036854775807", "9223372036854775808", "99999999999999999999",
+        "-99999999999999999999", "0x10", "0X1p3", "0x", "0xg", "00x1", "-0x1.8p1", "1.", ".5", "-.5", ".", "-.",
+        "1e", "1e+", "1e-", "1ex2", "1e+x2", "1e5", "1E-3", "1e39", "1e-39", "1e-46", "1e309", "1e-400",
+        "3.4028235e38", "3.4028236e38", "0.1", "0.30000000000000004", "123456789012345678901234567890.5",
+        "inf", "-INF", "infinity", "infx", "nan", "-nan", "NaN(12)", "1.5x2", "3x4.5", "3x", "x3", "3 x4",
+        "3x 4", "3X4", "0x4.5", "1e5x2", "3x4.5x6", "2:3", "1:0:0:0", "0:0:5:0", "1: 2", "1 :2", "1::2",
+        "-1:-2:-3:-4", "24855:3:14:8", "99999999999999999999:1", "1:2:3:4:5", ":5", "true", "true ", "TRUE",
+    };
+    std::vector<std::string> cases(std::begin(texts), std::end(texts));
+    // And a few thousand made of the characters these formats look at.
+    std::mt19937 random(20240611);
+    const std::string alphabet = "0123456789+-.eExX:infa \t9";
+    for (int i = 0; i < 4000; ++i) {
+        std::string text(random() % 12, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        cases.push_back(text);
+    }
+    for (const std::string& text : cases) {
+        for (int type = 0; type < Variant::TYPE_COUNT; ++type) {
+            Variant got;
+            got.fromString(type, text);
+            const std::string why = test::variantDifference(got, test::scanfFromString(Variant::VariantType(type), text));
+            EXPECT_EQ(why, "") << Variant::varStr[type] << " \"" << text << '"';
+        }
+    }
 }
 
 }  // namespace
