@@ -1,5 +1,6 @@
 #include "src/fight/MapGrid.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Kestrel/src/common/Logger.h"
@@ -21,6 +22,22 @@ bool isMoat(const AgentObject& agent) {
     return agent.classKey == DataKeys::Moat;
 }
 
+// The offsets [begin, end) of a footprint's cells, `count` of them from cell `first`,
+// that lie on a grid side of `size` cells: the loops over a footprint visit no cell
+// off the grid, however wide it claims to be, and no sum of a cell and an offset
+// overflows. Empty when no cell of it lies on the grid.
+struct FootprintSpan {
+    int32_t begin;
+    int32_t end;
+};
+
+FootprintSpan spanOnGrid(int32_t first, int32_t count, int32_t size) {
+    const int64_t begin = first < 0 ? -int64_t(first) : 0;
+    const int64_t end = std::min<int64_t>(count, int64_t(size) - first);
+    if (end <= begin) return {0, 0};
+    return {static_cast<int32_t>(begin), static_cast<int32_t>(end)};
+}
+
 }  // namespace
 
 MapGrid& MapGrid::instance() {
@@ -39,7 +56,9 @@ MapGrid::MapGrid()
 
 void MapGrid::warnOffGrid(const char* what, const AgentObject& agent, int32_t width, int32_t height) const {
     const XPoint<int>& c = agent.cell;
-    if (contains(c.x, c.y) && contains(c.x + width - 1, c.y + height - 1)) return;
+    const int64_t lastX = int64_t(c.x) + width - 1;
+    const int64_t lastY = int64_t(c.y) + height - 1;
+    if (contains(c.x, c.y) && lastX < width_ && lastY < height_) return;
     kestrel::Logger::instance()->warn(kFightTag, "%s: footprint %dx%d at cell (%d, %d) leaves the grid; its cells off the grid are skipped",
                                       what, width, height, c.x, c.y);
 }
@@ -55,11 +74,12 @@ void MapGrid::occupy(AgentObject* agent) {
     const float m = agent->margin * cellSize_;
     const bool piece = agent->kind == 6;
     const XPoint<float>& p = agent->position;
-    for (int32_t i = 0; i < n; ++i) {
-        for (int32_t j = 0; j < n; ++j) {
+    const FootprintSpan columns = spanOnGrid(agent->cell.x, n, width_);
+    const FootprintSpan rows = spanOnGrid(agent->cell.y, n, height_);
+    for (int32_t i = columns.begin; i < columns.end; ++i) {
+        for (int32_t j = rows.begin; j < rows.end; ++j) {
             const int32_t x = agent->cell.x + i;
             const int32_t y = agent->cell.y + j;
-            if (!contains(x, y)) continue;
             SCellInfo& c = cells_[index(x, y)];
             if (!piece) c.blocked = 1;
             c.agent = agent;
@@ -94,11 +114,12 @@ void MapGrid::release(AgentObject* agent) {
     const bool moat = agent->kind == 6 && isMoat(*agent);
     // The reference in the cell may be the last one: keep the agent until the end.
     kestrel::ref_ptr<AgentObject> keep = agent;
-    for (int32_t i = 0; i < w; ++i) {
-        for (int32_t j = 0; j < h; ++j) {
+    const FootprintSpan columns = spanOnGrid(agent->cell.x, w, width_);
+    const FootprintSpan rows = spanOnGrid(agent->cell.y, h, height_);
+    for (int32_t i = columns.begin; i < columns.end; ++i) {
+        for (int32_t j = rows.begin; j < rows.end; ++j) {
             const int32_t x = agent->cell.x + i;
             const int32_t y = agent->cell.y + j;
-            if (!contains(x, y)) continue;
             cells_[index(x, y)].reset();
             if (moat) weights_[index(x, y)] = 1.0f;
         }
@@ -111,8 +132,9 @@ void MapGrid::moveOccupant(int32_t fromX, int32_t fromY, int32_t toX, int32_t to
     if (!from || !from->agent) return;
     kestrel::ref_ptr<AgentObject> agent = from->agent;
     release(agent.get());
-    agent->position.x += static_cast<float>(toX - agent->cell.x) * cellSize_;
-    agent->position.y += static_cast<float>(toY - agent->cell.y) * cellSize_;
+    // In 64 bits: a layout's cells may lie anywhere in the int range.
+    agent->position.x += static_cast<float>(int64_t(toX) - agent->cell.x) * cellSize_;
+    agent->position.y += static_cast<float>(int64_t(toY) - agent->cell.y) * cellSize_;
     agent->cell = {toX, toY};
     occupy(agent.get());
 }

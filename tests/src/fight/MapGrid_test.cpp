@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "src/fight/Coord.h"
@@ -226,6 +227,46 @@ TEST_F(BattleGroundTest, FootprintsOffTheGridAreClipped) {
     EXPECT_EQ(b->cell, (XPoint<int>{38, 30}));
     EXPECT_EQ(grid_.cellAt(39, 32)->agent.get(), b.get());
     EXPECT_EQ(grid_.cellAt(30, 30)->agent.get(), nullptr);
+}
+
+// Footprints far off the grid, or wider than any grid, touch only the cells they cover
+// on it: no cell and offset add up past the int range, and a footprint a million
+// cells wide costs no more than the grid's 1,600 cells.
+TEST_F(BattleGroundTest, FootprintsAnywhereInTheIntRange) {
+    struct Case {
+        const char* name;
+        int32_t x, y, size;
+        int32_t cellsOnGrid;
+    } cases[] = {
+        {"at the top of the range", INT32_MAX - 1, 5, 3, 0},
+        {"at the bottom of the range", INT32_MIN, INT32_MIN, 3, 0},
+        {"reaching into the grid from far below", 5, INT32_MIN, INT32_MAX, 0},
+        {"as wide as the range, from cell 0", 0, 0, INT32_MAX, 1600},
+        {"a million cells wide over the whole grid", -1000, -1000, 1 << 20, 1600},
+        {"a million cells wide from the last cell", 39, 39, 1 << 20, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_.clear();
+        testing::internal::CaptureStderr();
+        kestrel::ref_ptr<AgentObject> agent = place(0, c.x, c.y, c.size, 0.0f);
+        int32_t held = 0;
+        for (int32_t x = 0; x < grid_.width(); ++x) {
+            for (int32_t y = 0; y < grid_.height(); ++y) held += grid_.cellAt(x, y)->agent.get() == agent.get();
+        }
+        EXPECT_EQ(held, c.cellsOnGrid);
+        // Moved to the far corners of the range and back onto the grid.
+        grid_.moveOccupant(std::max(c.x, 0), std::max(c.y, 0), INT32_MAX - 1, INT32_MIN);
+        if (c.cellsOnGrid > 0) {
+            EXPECT_EQ(agent->cell, (XPoint<int>{INT32_MAX - 1, INT32_MIN}));
+        }
+        grid_.moveOccupant(std::max(c.x, 0), std::max(c.y, 0), 0, 0);
+        grid_.release(agent.get());
+        EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(grid_.cellAt(0, 0)->agent.get(), nullptr);
+        EXPECT_EQ(grid_.cellAt(39, 39)->agent.get(), nullptr);
+        EXPECT_EQ(agent->getRefCount(), 1);
+    }
 }
 
 TEST_F(BattleGroundTest, MovingAnOccupantShiftsItAndForgetsThePaths) {
