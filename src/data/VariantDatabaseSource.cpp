@@ -134,8 +134,11 @@ private:
     }
 
     void store(size_t column) {
-        value_.fromString(types_[column], cells_[column]);
-        record_->insertValue({names_[column], level_}, value_);
+        // A fresh value for every cell: a number that does not parse stays 0 rather
+        // than keeping the cell before it.
+        kestrel::Variant value;
+        value.fromString(types_[column], cells_[column]);
+        record_->insertValue({names_[column], level_}, value);
     }
 
     void closeRecord() {
@@ -174,7 +177,6 @@ private:
     std::string line_;
     bool overlong_ = false;
     std::vector<std::string> cells_;
-    kestrel::Variant value_;
 };
 
 bool VariantDatabaseSource::loadFile(const std::string& path) {

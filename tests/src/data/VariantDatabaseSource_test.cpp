@@ -56,6 +56,9 @@ TEST_F(VariantDatabaseSourceTest, WellFormedTables) {
          "A{a0='A' b0=0 b1=1 b2=2 b3=3} B?"},
         {"blanks are kept, numbers skip them", "a,b,c\nString,String,int\nA, x, 7\n", "A{a0='A' b0=' x' c0=7} B?"},
         {"the first of two columns of one name wins", "a,b,b\nString,int,int\nA,1,2\n", "A{a0='A' b0=1} B?"},
+        // Not the number of the cell before, in the row or in the record before.
+        {"a number that does not parse is 0", "a,b,c\nString,int,Float\nA,5,abc\nB,x,2.5\n,y,z\n",
+         "A{a0='A' b0=5 c0=0} B{a0='B' b0=0 b1=0 c0=2.5 c1=0}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
