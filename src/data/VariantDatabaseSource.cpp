@@ -180,8 +180,9 @@ private:
 };
 
 bool VariantDatabaseSource::loadFile(const std::string& path) {
-    // The file system refuses (and names in the log) a file larger than any file may be.
-    kestrel::ref_ptr<kestrel::XFile> file = kestrel::FileSystem::instance()->open(path, "rb");
+    // The world configuration names the tables and may have been downloaded. The file
+    // system refuses (and names in the log) a file larger than any file may be.
+    kestrel::ref_ptr<kestrel::XFile> file = kestrel::FileSystem::instance()->openDataFile(path, "data table");
     if (!file) return false;
     const size_t length = file->length();
     if (length == 0) return false;

@@ -26,8 +26,9 @@ public:
     explicit VariantDatabaseSource(DataCenter* center) : IDataSource(center) {}
 
     // Reads the file through the layer's file system (the writable folder's copy
-    // first). False, silently, when it is missing or empty; false with a warning when
-    // it is larger than the engine reads in one file.
+    // first, then the bundle's). False, silently, when it is missing or empty; false
+    // with a warning when its name leads out of the program's files or when it is
+    // larger than the engine reads in one file.
     bool loadFile(const std::string& path);
     // Parses one table text. The text ends at its end or at its first zero byte; a
     // last line without a line end is read too. `name` names the text in warnings.

@@ -8,8 +8,13 @@
 
 namespace kestrel {
 
-bool XmlFile::load(const std::string& path) {
-    ref_ptr<XFile> file = FileSystem::instance()->open(path, "rb");
+bool XmlFile::load(const std::string& path) { return parse(FileSystem::instance()->open(path, "rb").get()); }
+
+bool XmlFile::loadDataFile(const std::string& name, const char* what) {
+    return parse(FileSystem::instance()->openDataFile(name, what).get());
+}
+
+bool XmlFile::parse(XFile* file) {
     if (!file) return false;
     if (file->length() == 0 || file->length() > UINT32_MAX) return false;
     size_ = static_cast<uint32_t>(file->length());

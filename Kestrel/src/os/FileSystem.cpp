@@ -271,6 +271,20 @@ ref_ptr<XFile> FileSystem::open(const std::string& name, const char* mode) {
     return nullptr;
 }
 
+ref_ptr<XFile> FileSystem::openDataFile(const std::string& name, const char* what, bool* refused) {
+    wren::FileUtils* files = wren::FileUtils::getInstance();
+    const bool allowed = files->checkedDataFilePath(name, what) == name;
+    if (refused) *refused = !allowed;
+    if (!allowed || name.empty()) return nullptr;
+    ref_ptr<XFile> file(new XFile());
+    if (file->open(wren::FileUtils::joinPath(getCachePath(), name), "rb")) return file;
+    // A name found in no search path comes back as it is: relative, it would be opened
+    // from wherever the process happens to run.
+    const std::string full = fullPath(name);
+    if (files->isAbsolutePath(full) && file->open(full, "rb")) return file;
+    return nullptr;
+}
+
 bool FileSystem::exists(const char* path) {
     if (!path) return false;
     const std::string name(path);

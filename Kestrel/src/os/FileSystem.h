@@ -85,6 +85,13 @@ public:
 
     // Null when the file cannot be opened.
     ref_ptr<XFile> open(const std::string& name, const char* mode);
+    // Opens for reading a file that downloadable data names (a node file, a texture,
+    // an animation library, a data table). Such a name must stay among the program's
+    // files (wren::FileUtils::checkedDataFilePath, whose log line, naming `what`, is
+    // the only word of a refusal), and only the writable folder's copy and the
+    // bundle's are tried, never the name as given. Null when refused (`refused` set)
+    // or missing.
+    ref_ptr<XFile> openDataFile(const std::string& name, const char* what, bool* refused = nullptr);
     // The engine's full path of a bundle name; absolute names as they are.
     std::string fullPath(const std::string& name);
     bool exists(const char* path);

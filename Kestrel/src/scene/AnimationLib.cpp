@@ -78,8 +78,9 @@ int32_t AnimationFrameSet::frameIndexAt(int64_t time, int32_t first, int32_t end
 // ---- AnimationLib ----------------------------------------------------------------------
 
 bool AnimationLib::load(const std::string& path) {
+    // The scene configuration names the libraries, and it may have been downloaded.
     XmlFile file;
-    if (!file.load(path)) return false;
+    if (!file.loadDataFile(path, "animation library")) return false;
     loadDocument(file.document(), dirName(path), path);
     return true;
 }

@@ -20,6 +20,7 @@
 #include "Kestrel/src/scene/WrenRender.h"
 #include "Kestrel/src/scene/WrenUIRender.h"
 #include "wren/base/Director.h"
+#include "wren/platform/FileUtils.h"
 
 namespace kestrel {
 namespace {
@@ -92,7 +93,10 @@ bool SceneManager::init(const std::string& configPath) {
     const std::string folder = folderOf(configPath);
     for (const pugi::xml_node& child : config.document().document_element().children()) {
         const pugi::xml_attribute value = child.attribute("value");
-        if (value && !animationLib_->load(folder + value.value())) {
+        if (!value) continue;
+        const std::string library = folder + value.value();
+        // A name refused for leading out of the program's files has said so already.
+        if (!animationLib_->load(library) && wren::FileUtils::getInstance()->isDataFilePathAllowed(library)) {
             Logger::instance()->warn(kSceneTag, "animation library '%s' could not be read", value.value());
         }
     }
@@ -224,8 +228,10 @@ ref_ptr<Node2D> SceneManager::createNode2D(const std::string& name, int code) {
 }
 
 ref_ptr<Node2D> SceneManager::createNode2D(const std::string& nodeFile) {
+    // Node files are named by effect files, other node files and scripts, all of which
+    // may have been downloaded.
     XmlFile file;
-    if (!file.load(nodeFile)) return {};
+    if (!file.loadDataFile(nodeFile, "node file")) return {};
     ref_ptr<Node2D> node = loadNode2D(file.document().document_element());
     if (!node) Logger::instance()->error(kSceneTag, "node file '%s' builds no node", nodeFile.c_str());
     return node;

@@ -91,7 +91,10 @@ bool TextureSurface::validRawHeader(const wren::TextureFileHeader& header, uint6
 }
 
 bool TextureSurface::loadData() {
-    ref_ptr<XFile> file = FileSystem::instance()->open(name_.str(), "rb");
+    // Texture names come from node, effect and library files and from scripts.
+    bool refused = false;
+    ref_ptr<XFile> file = FileSystem::instance()->openDataFile(name_.str(), "texture", &refused);
+    if (refused) return false;
     if (!file || file->length() == 0) {
         Logger::instance()->error("kestrel", "texture file missing or empty: %s", name_.c_str());
         return false;

@@ -86,6 +86,30 @@ TEST_F(DataCenterTest, RepeatedIdsKeepTheFirstRecord) {
     EXPECT_EQ(center->recordCount(), 0u);
 }
 
+// The world configuration may be downloaded: the tables it names stay among the
+// program's files. A name leading out is one log line and loads nothing; the other
+// tables of the list load as ever.
+TEST_F(DataCenterTest, TablePathsStayInTheProgramsFolders) {
+    const std::string table = "Name,Cost\nString,int\n";
+    ASSERT_TRUE(folders_.writeBundle("../outside.csv", table + "Outside,1\n"));
+    ASSERT_TRUE(folders_.writeBundle("datafiles/inside.csv", table + "Inside,2\n"));
+    ASSERT_TRUE(folders_.writeWritable("datafiles/downloaded.csv", table + "Downloaded,3\n"));
+    ASSERT_TRUE(folders_.writeBundle("datafiles/absolute.csv", table + "Absolute,4\n"));
+    const std::string absolute = folders_.bundle() + "/../outside.csv";
+    const std::string list = "<l><t file='../outside.csv'/><t file='datafiles/inside.csv'/><t file='" + absolute +
+                             "'/><t file='datafiles/../../outside.csv'/><t file='" + folders_.bundle() +
+                             "/datafiles/absolute.csv'/><t file='datafiles/downloaded.csv'/></l>";
+    kestrel::ref_ptr<DataCenter> center = new DataCenter();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load(*center, list), "");
+    const std::string refused = " lies outside the program's files; not loaded\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "wren: data table: \"../outside.csv\"" + refused +
+                                                          "wren: data table: \"" + absolute + "\"" + refused +
+                                                          "wren: data table: \"datafiles/../../outside.csv\"" + refused);
+    EXPECT_EQ(dump(*center, {"Outside", "Inside", "Absolute", "Downloaded"}, {"Name", "Cost"}),
+              "Outside? Inside{Name0='Inside' Cost0=2} Absolute{Name0='Absolute' Cost0=4} Downloaded{Name0='Downloaded' Cost0=3}");
+}
+
 TEST_F(DataCenterTest, BuildingClassesInOrderOfFirstAppearance) {
     ASSERT_TRUE(folders_.writeBundle("datafiles/buildings.csv",
                                      "Name,Class,Level\nString,String,int\n"

@@ -16,6 +16,7 @@
 #include "Kestrel/src/common/XmlFile.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/AllocationWatch.h"
+#include "tests/support/TempDir.h"
 
 namespace kestrel {
 namespace {
@@ -154,6 +155,52 @@ TEST_F(FileSystemTest, WritableCopyWinsOverTheBundle) {
     EXPECT_FALSE(fs_->open("datafiles/missing.txt", "rb"));
     // A folder is not a file.
     EXPECT_FALSE(fs_->open("datafiles", "rb"));
+}
+
+// Names found inside downloadable files stay among the program's files: a refused
+// name is one log line and no file, and a name found in neither folder is not opened
+// as given (from wherever the process runs).
+TEST_F(FileSystemTest, FilesNamedByDataStayInTheProgramsFolders) {
+    ASSERT_TRUE(folders_.writeBundle("datafiles/a.txt", "bundle"));
+    ASSERT_TRUE(folders_.writeWritable("datafiles/a.txt", "writable"));
+    ASSERT_TRUE(folders_.writeBundle("datafiles/b.txt", "only in the bundle"));
+    wren::test::TempDir outside;
+    ASSERT_TRUE(outside.write("secret.txt", "outside"));
+    ASSERT_TRUE(outside.write("datafiles/c.txt", "in the working folder"));
+
+    struct Case {
+        std::string name;
+        const char* contents;  // null: nothing opens
+        bool refused;
+    } cases[] = {
+        {"datafiles/a.txt", "writable", false},
+        {"datafiles/b.txt", "only in the bundle", false},
+        {folders_.bundle() + "/datafiles/b.txt", "only in the bundle", false},
+        {"datafiles/missing.txt", nullptr, false},
+        {"datafiles/c.txt", nullptr, false},  // only beside the working folder
+        {outside.file("secret.txt"), nullptr, true},
+        {"../../secret.txt", nullptr, true},
+        {"datafiles/../../secret.txt", nullptr, true},
+        {folders_.bundle() + "/../outside.txt", nullptr, true},
+        {"", nullptr, false},
+    };
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(outside.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool refused = !c.refused;
+        testing::internal::CaptureStdout();
+        ref_ptr<XFile> file = fs_->openDataFile(c.name, "test file", &refused);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(log, c.refused ? "wren: test file: \"" + c.name + "\" lies outside the program's files; not loaded\n"
+                                 : "");
+        ASSERT_EQ(bool(file), c.contents != nullptr);
+        if (file) EXPECT_EQ(readAll(file), c.contents);
+    }
+    // The ordinary open still takes the name as given.
+    EXPECT_TRUE(fs_->open("datafiles/c.txt", "rb"));
+    std::filesystem::current_path(working);
 }
 
 TEST_F(FileSystemTest, ReadStringKeepsZeroBytes) {
