@@ -14,6 +14,7 @@
 #include "Kestrel/src/scene/NodeEffectSource.h"
 #include "Kestrel/src/scene/NodeXml.h"
 #include "Kestrel/src/scene/ParticleEffectSource.h"
+#include "Kestrel/src/scene/ParticleNode.h"
 
 namespace kestrel {
 namespace {
@@ -87,6 +88,7 @@ void EffectMan::load(const pugi::xml_node& root) {
 void EffectMan::loadSourceList(const pugi::xml_node& list) {
     ISceneManager* manager = sceneManager();
     if (!list || !manager) return;
+    int32_t billboardsLeft = kMaxFileBillboards;
     for (const pugi::xml_node& entry : list.children()) {
         if (std::strcmp(entry.attribute("type").value(), "billboard") != 0) continue;
         ref_ptr<Node2D> node = manager->createNode2D(std::string(entry.attribute("name").value()), Node2D::KIND_BILLBOARD);
@@ -94,7 +96,16 @@ void EffectMan::loadSourceList(const pugi::xml_node& list) {
         ref_ptr<BillboardSet> set(static_cast<BillboardSet*>(node.get()));
         if (Node2D* root = manager->rootNode()) root->addChild(set.get());
         set->setTextureName(entry.attribute("file").value());
-        set->setPoolSize(xml::attrInt32(entry, "num", kDefaultBillboards));
+        int32_t billboards = xml::attrInt32(entry, "num", kDefaultBillboards);
+        if (billboards > billboardsLeft) {
+            Logger::instance()->warn(kEffectTag, "billboard set %s: %d billboards asked, %d left of the file's %d",
+                                     set->getName().c_str(), billboards, billboardsLeft, kMaxFileBillboards);
+            billboards = billboardsLeft;
+        }
+        // A set of its own, new: the pool it gets is what it holds (at most a set's
+        // limit).
+        set->setPoolSize(billboards);
+        billboardsLeft -= set->getPoolSize();
         set->setLayer(xml::attrInt32(entry, "layer", 0));
         Vector2F size = set->getDefaultSize();
         if (xml::attrVector(entry, "size", size)) set->setDefaultSize(size);
@@ -120,10 +131,19 @@ void EffectMan::loadEffectList(const pugi::xml_node& list) {
                                      kMaxInstances);
             count = kMaxInstances;
         }
+        ParticleNode::PoolBudget particles(kMaxEntryParticles);
         ref_ptr<Effect> effect(new Effect(HashString(name.value())));
         effect->readBody(entry);
         addIdle(effect);
-        for (int32_t i = 1; i < count; ++i) addIdle(effect->clone());
+        const int32_t perInstance = particles.used();
+        for (int32_t i = 1; i < count; ++i) {
+            if (perInstance > particles.left()) {
+                Logger::instance()->warn(kEffectTag, "effect %s: %d instances asked, %d made: each builds %d particles, %d "
+                                         "at most between them", name.value(), count, i, perInstance, kMaxEntryParticles);
+                break;
+            }
+            addIdle(effect->clone());
+        }
     }
 }
 

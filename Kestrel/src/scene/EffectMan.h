@@ -26,8 +26,13 @@ class ISceneManager;
 // while effects play. Main thread only.
 class EffectMan : public ITimerCallBack {
 public:
-    // Effect files may arrive by download: no entry builds more instances than this.
+    // Effect files may arrive by download: no entry builds more instances than this,
+    // the billboard sets of one file hold no more billboards than this between them,
+    // and the instances of one entry no more particles (each instance loads its
+    // source's node file again).
     static constexpr int kMaxInstances = 256;
+    static constexpr int kMaxFileBillboards = 16384;
+    static constexpr int kMaxEntryParticles = 4096;
     static constexpr int kDefaultBillboards = 10;
 
     static EffectMan* instance();

@@ -24,12 +24,23 @@ struct PoolBuilding {
     ~PoolBuilding() { --s_poolsBuilding; }
 };
 
+// The budget in force, if any.
+ParticleNode::PoolBudget* s_poolBudget = nullptr;
+
 float unit() { return randomFloat(0.0f, 1.0f); }
 
 // Milliseconds add up without wrapping round.
 int32_t addMs(int32_t total, uint32_t ms) { return truncToInt32(double(total) + double(ms)); }
 
 }  // namespace
+
+ParticleNode::PoolBudget::PoolBudget(int32_t limit) : limit_(limit > 0 ? limit : 0), left_(limit_) {
+    if (!s_poolBudget) s_poolBudget = this;
+}
+
+ParticleNode::PoolBudget::~PoolBudget() {
+    if (s_poolBudget == this) s_poolBudget = nullptr;
+}
 
 ParticleNode::~ParticleNode() {
     mLiveParticles.clear();
@@ -82,6 +93,12 @@ void ParticleNode::buildPool(const pugi::xml_node& info) {
                                  kMaxParticles);
         size = kMaxParticles;
     }
+    if (s_poolBudget && size > s_poolBudget->left_) {
+        Logger::instance()->warn(kParticleTag, "particle node %s: %d particles asked, %d left of the %d its effect may build",
+                                 getName().c_str(), size, s_poolBudget->left_, s_poolBudget->limit_);
+        size = s_poolBudget->left_;
+    }
+    if (s_poolBudget && size > 0) s_poolBudget->left_ -= size;
     const pugi::xml_node nodeElement = info.child("node");
     const pugi::xml_attribute ref = nodeElement.attribute("ref");
     PoolBuilding building;

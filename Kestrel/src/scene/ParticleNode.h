@@ -20,6 +20,26 @@ public:
     // Where a particle waits between its emission and its first move.
     static constexpr float kFarAway = 99999.0f;
 
+    // While one lives, the emitters loaded meanwhile pool at most `limit` particles
+    // between them (pools past it are cut, logged). One downloaded file can hold many
+    // emitters, and the effect manager loads a file again for every instance of an
+    // effect: it gives each effect entry one budget. Budgets do not nest; main thread.
+    class PoolBudget {
+    public:
+        explicit PoolBudget(int32_t limit);
+        ~PoolBudget();
+        PoolBudget(const PoolBudget&) = delete;
+        PoolBudget& operator=(const PoolBudget&) = delete;
+
+        int32_t used() const { return limit_ - left_; }
+        int32_t left() const { return left_; }
+
+    private:
+        friend class ParticleNode;
+        int32_t limit_;
+        int32_t left_;
+    };
+
     struct particle_t {
         Vector2F velocity;      // scene units per second
         Vector2F acceleration;  // added to the gravity

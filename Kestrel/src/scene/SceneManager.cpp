@@ -239,6 +239,25 @@ ref_ptr<Node2D> SceneManager::createNode2D(const std::string& nodeFile) {
 
 ref_ptr<Node2D> SceneManager::loadNode2D(const pugi::xml_node& element) {
     if (!element) return {};
+    if (loadDepth_ >= kMaxNodeDepth) {
+        loadTooDeep_ = true;
+        return {};
+    }
+    const bool outermost = loadDepth_ == 0;
+    if (outermost) loadTooDeep_ = false;
+    ++loadDepth_;
+    ref_ptr<Node2D> node = readNodeElement(element);
+    --loadDepth_;
+    if (outermost && loadTooDeep_) {
+        loadTooDeep_ = false;
+        Logger::instance()->error(kSceneTag, "node %s: nested deeper than %d levels; not loaded",
+                                  element.attribute("id").value(), kMaxNodeDepth);
+        return {};
+    }
+    return node;
+}
+
+ref_ptr<Node2D> SceneManager::readNodeElement(const pugi::xml_node& element) {
     const pugi::xml_attribute type = element.attribute("t");
     const pugi::xml_attribute id = element.attribute("id");
     if (!type || !id) {

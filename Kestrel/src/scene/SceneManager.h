@@ -28,6 +28,10 @@ public:
     static constexpr uint32_t kMainCapacity = 1024;
     static constexpr uint32_t kUICapacity = 128;
     static constexpr const char* kRootName = "_ROOT_NODE";
+    // Node elements are read recursively, each level a few frames of the stack; a
+    // node tree nested deeper than this (node files named inside it count on) is
+    // refused whole.
+    static constexpr int kMaxNodeDepth = 256;
 
     SceneManager();
     ~SceneManager() override;
@@ -84,6 +88,9 @@ public:
     const std::map<int32_t, RenderGroup>& layerGroups() const { return layers_; }
 
 private:
+    // One node element and, through the node's reader, its children.
+    ref_ptr<Node2D> readNodeElement(const pugi::xml_node& element);
+
     ref_ptr<WrenCamera> ownCamera_;
     ISceneCamera* camera_ = nullptr;
     std::unique_ptr<WrenRender> mainRender_;
@@ -102,6 +109,9 @@ private:
     std::map<int32_t, RenderGroup> layers_;
     RenderGroup onTop_;
     TimeSystem* timeSystem_ = nullptr;
+    // Node elements being read, and whether one of them nested too deep.
+    int loadDepth_ = 0;
+    bool loadTooDeep_ = false;
 };
 
 }  // namespace kestrel

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kestrel/src/scene/BillboardEffectSource.h"
 #include "Kestrel/src/scene/NodeEffectSource.h"
 #include "Kestrel/src/scene/ParticleEffectSource.h"
+#include "Kestrel/src/scene/ParticleNode.h"
 #include "tests/Kestrel/src/scene/EffectFixture.h"
 
 namespace kestrel {
@@ -247,6 +249,104 @@ TEST_F(EffectManTest, DamagedFilesLoadWhatIsValid) {
         effects_->freeAll();
         tick(40);
     }
+}
+
+// One file's counts add up: its billboard sets hold at most kMaxFileBillboards
+// between them, and the instances of one entry, each loading its source's node file
+// again, at most kMaxEntryParticles particles, however many emitters that file holds.
+TEST_F(EffectManTest, TheCountsOfAFileAreCappedTogether) {
+    std::string emitters;
+    for (int i = 0; i < 5; ++i) {
+        emitters += "<node t=\"scene2d.particle\" id=\"e" + std::to_string(i) +
+                    "\"><ParitlceInfo poolSize=\"1024\"><node t=\"scene2d.node\" id=\"dot\"/></ParitlceInfo></node>";
+    }
+    ASSERT_TRUE(write("nodes/big.x", R"(<p t="scene2d.particle" id="big"><ParitlceInfo poolSize="1024">
+        <node t="scene2d.node" id="dot"/></ParitlceInfo></p>)"));
+    ASSERT_TRUE(write("nodes/many.x", "<p t=\"scene2d.particle\" id=\"many\">" + emitters + "</p>"));
+    std::string sets;
+    for (char name = 'a'; name <= 'e'; ++name) {
+        sets += std::string("<s type=\"billboard\" name=\"") + name + "\" file=\"tex/white.png\" num=\"4096\"/>";
+    }
+    const std::string file = "<f><SourceList>" + sets + R"(</SourceList><EffectList>
+        <e name="big" num="256"><source type="Particle" file="nodes/big.x"/></e>
+        <e name="many" num="256"><source type="Particle" file="nodes/many.x"/></e>
+        <e name="small" num="3"><source type="Particle" file="nodes/big.x"/></e></EffectList></f>)";
+    ASSERT_TRUE(write("datafiles/effect/counts.eft", file));
+    const std::string log = capturedStderr([&] { ASSERT_TRUE(effects_->load("datafiles/effect/counts.eft")); });
+
+    const int32_t expectedSets[] = {4096, 4096, 4096, 4096, 0};
+    int32_t total = 0;
+    for (char name = 'a'; name <= 'e'; ++name) {
+        const int32_t pool = effects_->findBillboardSet(HashString(std::string(1, name)))->getPoolSize();
+        EXPECT_EQ(pool, expectedSets[name - 'a']) << name;
+        total += pool;
+    }
+    EXPECT_EQ(total, EffectMan::kMaxFileBillboards);
+    EXPECT_NE(log.find("billboard set e: 4096 billboards asked, 0 left of the file's 16384"), std::string::npos) << log;
+
+    // Particles built by all the instances of each entry.
+    const auto particles = [this](const char* name) {
+        std::vector<Effect*> taken;
+        size_t built = 0;
+        while (Effect* effect = effects_->newEffect(std::string(name))) {
+            taken.push_back(effect);
+            std::vector<Node2D*> nodes{static_cast<ParticleEffectSource*>(effect->source())->getParticleNode()};
+            while (!nodes.empty()) {
+                Node2D* node = nodes.back();
+                nodes.pop_back();
+                if (node->getType() == Node2D::KIND_PARTICLE) built += static_cast<ParticleNode*>(node)->poolSize();
+                for (const ref_ptr<Node2D>& child : node->children()) nodes.push_back(child.get());
+            }
+        }
+        for (Effect* effect : taken) effects_->freeEffect(effect);
+        return std::make_pair(taken.size(), built);
+    };
+    EXPECT_EQ(particles("big"), std::make_pair(size_t(4), size_t(4096)));
+    EXPECT_EQ(particles("many"), std::make_pair(size_t(1), size_t(4096)));
+    EXPECT_EQ(particles("small"), std::make_pair(size_t(3), size_t(3072)));
+    EXPECT_NE(log.find("effect big: 256 instances asked, 4 made: each builds 1024 particles, 4096 at most between them"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("particle node e4: 1024 particles asked, 0 left of the 4096 its effect may build"),
+              std::string::npos) << log;
+}
+
+// Names inside an effect file stay among the program's files: a name leading out is
+// one log line, and its source draws nothing.
+TEST_F(EffectManTest, NamesInsideEffectFilesStayInTheProgramsFolders) {
+    ASSERT_TRUE(write("../outside.x", R"(<p t="scene2d.particle" id="outside"><ParitlceInfo poolSize="2">
+        <node t="scene2d.node" id="dot"/></ParitlceInfo></p>)"));
+    ASSERT_TRUE(write("../outside.png", test::solidPng(2, 2, 255, 0, 0)));
+    const std::string absolute = test::TestFolders::get().bundle() + "/../outside.x";
+    ASSERT_TRUE(write("datafiles/effect/names.eft", R"(<f><SourceList>
+        <s type="billboard" name="far" file="../outside.png"><texcoord value="0, 0, 1, 1"/></s></SourceList>
+        <EffectList>
+        <e name="billboard" num="4"><source type="Billboard" name="far"/></e>
+        <e name="particle" num="4"><source type="Particle" file="../../outside.x"/></e>
+        <e name="absolute" num="4"><source type="Particle" file=")" + absolute + R"("/></e>
+        <e name="sprite" num="4"><source type="node2d" name="s"><sprite ref="datafiles/../../outside.x"/></source></e>
+        </EffectList></f>)"));
+    testing::internal::CaptureStdout();
+    const std::string errors = capturedStderr([&] { ASSERT_TRUE(effects_->load("datafiles/effect/names.eft")); });
+    const std::string refused = " lies outside the program's files; not loaded\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "wren: node file: \"../../outside.x\"" + refused + "wren: node file: \"" + absolute + "\"" + refused +
+                  "wren: node file: \"datafiles/../../outside.x\"" + refused);
+    EXPECT_EQ(errors, "");
+    for (const char* name : {"particle", "absolute", "sprite"}) {
+        Effect* effect = effects_->newEffect(std::string(name));
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_EQ(static_cast<NodeEffectSourceBase*>(effect->source())->getNode(), nullptr) << name;
+    }
+
+    // The billboards' texture is refused when the set first draws.
+    ASSERT_NE(effects_->newEffect(std::string("billboard")), nullptr);
+    test::RecordingRender render;
+    testing::internal::CaptureStdout();
+    effects_->findBillboardSet(HashString("far"))->submitRender(&render);
+    effects_->findBillboardSet(HashString("far"))->submitRender(&render);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "wren: texture: \"../outside.png\"" + refused);
+    ASSERT_EQ(render.calls.size(), 2u);
+    EXPECT_EQ(render.calls[0].texture->getTextureId(), 0u);
 }
 
 TEST_F(EffectManTest, ASecondLoadAddsToTheFirst) {

@@ -8,6 +8,8 @@
 
 #include "Kestrel/src/scene/AnimationLib.h"
 #include "Kestrel/src/scene/ImageNode.h"
+#include "Kestrel/src/scene/ParticleNode.h"
+#include "Kestrel/src/scene/TextureMan.h"
 #include "Kestrel/src/scene/WrenRender.h"
 #include "tests/Kestrel/src/scene/SceneFixture.h"
 #include "wren/nodes/Node.h"
@@ -71,6 +73,94 @@ TEST_F(SceneManagerTest, NodeFilesBuildTheirTreeByType) {
     EXPECT_EQ(img->getTexture(), nullptr);
 
     EXPECT_FALSE(manager_->createNode2D(std::string("datafiles/scene/nodes/none.x")));
+}
+
+// Node files may arrive by download and nest as deep as they say; they are read
+// recursively, so a tree deeper than the limit is refused whole, with a log line,
+// rather than running the stack out.
+TEST_F(SceneManagerTest, NodeFilesNestedTooDeepAreRefused) {
+    const auto nested = [](int levels) {
+        std::string xml;
+        for (int i = 0; i < levels; ++i) xml += "<node t=\"scene2d.node\" id=\"n\">";
+        for (int i = 0; i < levels; ++i) xml += "</node>";
+        return xml;
+    };
+    struct Case {
+        int levels;
+        bool loads;
+    } cases[] = {{1, true}, {SceneManager::kMaxNodeDepth, true}, {SceneManager::kMaxNodeDepth + 1, false}, {20000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        ASSERT_TRUE(write("datafiles/scene/nodes/deep.x", nested(c.levels)));
+        ref_ptr<Node2D> root;
+        const std::string log = capturedStderr([&] { root = manager_->createNode2D(std::string("datafiles/scene/nodes/deep.x")); });
+        ASSERT_EQ(bool(root), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(log, "");
+            int depth = 1;
+            for (Node2D* node = root.get(); !node->children().empty(); node = node->children()[0].get()) ++depth;
+            EXPECT_EQ(depth, c.levels);
+        } else {
+            EXPECT_NE(log.find("node n: nested deeper than 256 levels; not loaded"), std::string::npos) << log;
+        }
+    }
+    // A node file named inside the tree counts on from where it is named.
+    ASSERT_TRUE(write("datafiles/scene/nodes/half.x", nested(200)));
+    std::string twice = "<node t=\"scene2d.particle\" id=\"p\"><ParitlceInfo poolSize=\"1\">"
+                        "<node ref=\"datafiles/scene/nodes/half.x\"/></ParitlceInfo></node>";
+    for (int i = 0; i < 100; ++i) twice = "<node t=\"scene2d.node\" id=\"n\">" + twice + "</node>";
+    ASSERT_TRUE(write("datafiles/scene/nodes/twice.x", twice));
+    capturedStderr([&] { EXPECT_FALSE(manager_->createNode2D(std::string("datafiles/scene/nodes/twice.x"))); });
+}
+
+// Names inside node files, scene configurations and libraries stay among the
+// program's files: a name leading out is one log line and loads nothing.
+TEST_F(SceneManagerTest, NamesInsideFilesStayInTheProgramsFolders) {
+    // Beside the bundle and the writable folder, reachable by "../" from either.
+    ASSERT_TRUE(write("../outside.x", R"(<n t="scene2d.node" id="outside"/>)"));
+    ASSERT_TRUE(write("../outside.png", test::solidPng(2, 2, 255, 0, 0)));
+    ASSERT_TRUE(write("../anim.xml", R"(<AnimationLib><s id="outside"><frame v0="0, 0" p0="0, 0"/></s></AnimationLib>)"));
+    const std::string outside = test::TestFolders::get().bundle() + "/../outside.x";
+    const auto refusal = [](const char* what, const std::string& name) {
+        return "wren: " + std::string(what) + ": \"" + name + "\" lies outside the program's files; not loaded\n";
+    };
+
+    struct Case {
+        std::string name;
+        bool refused;
+    } files[] = {{"../outside.x", true}, {"../../outside.x", true}, {outside, true}, {"datafiles/../../outside.x", true}};
+    for (const Case& c : files) {
+        SCOPED_TRACE(c.name);
+        ref_ptr<Node2D> node;
+        testing::internal::CaptureStdout();
+        const std::string errors = capturedStderr([&] { node = manager_->createNode2D(c.name); });
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), refusal("node file", c.name));
+        EXPECT_EQ(errors, "");
+        EXPECT_FALSE(node);
+    }
+
+    // A particle's node file and an image's texture named by a node file.
+    ASSERT_TRUE(write("datafiles/scene/nodes/names.x", R"(<n t="scene2d.node" id="root">
+        <node t="scene2d.particle" id="p"><ParitlceInfo poolSize="3"><node ref="../outside.x"/></ParitlceInfo></node>
+        <node t="scene2d.uvimage" id="uv"><UVImage file="../outside.png" v0="0, 0" v1="0, 1" v2="1, 1" v3="1, 0"/></node>
+    </n>)"));
+    ref_ptr<Node2D> root;
+    testing::internal::CaptureStdout();
+    capturedStderr([&] { root = manager_->createNode2D(std::string("datafiles/scene/nodes/names.x")); });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              refusal("node file", "../outside.x") + refusal("texture", "../outside.png"));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(static_cast<ParticleNode*>(root->findChildByFullId("p"))->poolSize(), 0u);
+    ITextureSurface* texture = TextureMan::instance()->getTexture("../outside.png");
+    EXPECT_EQ(texture->getTextureId(), 0u);
+
+    // Animation libraries named by the scene configuration: the refusal is the one line.
+    ASSERT_TRUE(write("cfg/scene.cfg", R"(<Scene><Lib value="../../anim.xml"/></Scene>)"));
+    testing::internal::CaptureStdout();
+    const std::string warnings = capturedStderr([&] { ASSERT_TRUE(manager_->init("cfg/scene.cfg")); });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), refusal("animation library", "cfg/../../anim.xml"));
+    EXPECT_EQ(warnings, "");
+    EXPECT_EQ(manager_->getAnimationLib()->find(HashString("outside")), nullptr);
 }
 
 TEST_F(SceneManagerTest, TheFactoryKnowsItsKindsOnly) {
