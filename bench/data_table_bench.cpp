@@ -1,6 +1,6 @@
 // A generated design table of 1,000 rows and 16 columns (250 records of an id row and
 // three continuation rows, type 2: its integer cells also go into a level table) read
-// into a data centre. Target: under 4 ms.
+// into a data centre. Target: under 3 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Logger.h"
-#include "Kestrel/src/common/StringTokenizer.h"
 #include "Kestrel/src/common/Variant.h"
 #include "Kestrel/src/os/FileSystem.h"
 #include "src/data/DataCenter.h"
@@ -29,52 +29,45 @@ public:
 
     void run(std::string_view text) {
         const size_t length = text.size();
+        // Lines are read where they lie in the text.
+        size_t start = 0;
         for (size_t i = 0; i < length && !stopped_; ++i) {
             const char c = text[i];
+            if (c != '\n' && c != '\r' && c != '\0') continue;
             if (c == '\0') {
                 ++lineNumber_;
                 warn("a zero byte ends the text; the rest is not read");
                 // The line it cut short has no end and is not trusted.
-                line_.clear();
-                overlong_ = false;
+                start = length;
                 break;
             }
-            if (c == '\n' || c == '\r') {
-                if (c == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
-                endLine();
-                continue;
-            }
-            if (line_.size() < VariantDatabaseSource::kMaxLineLength) {
-                line_.push_back(c);
-            } else {
-                overlong_ = true;
-            }
+            endLine(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
+            start = i + 1;
         }
         // The last line counts even without a line end.
-        if (!stopped_ && (!line_.empty() || overlong_)) endLine();
+        if (!stopped_ && start < length) endLine(text.substr(start));
         if (record_) source_.handOver(record_);
     }
 
 private:
-    void endLine() {
+    void endLine(std::string_view line) {
         ++lineNumber_;
-        if (overlong_) {
-            refuseOverlongLine();
+        if (line.size() > VariantDatabaseSource::kMaxLineLength) {
+            refuseOverlongLine(line);
         } else {
-            readLine();
+            readLine(line);
         }
-        line_.clear();
-        overlong_ = false;
     }
 
-    void refuseOverlongLine() {
+    void refuseOverlongLine(std::string_view line) {
         if (!typesRead_) {
             // Without both header lines no cell of the file can be placed.
             warn("header line longer than 1023 characters; the file is not read further");
             stopped_ = true;
             return;
         }
-        if (line_[0] == ',') {
+        if (line[0] == ',') {
             // A level of the record all the same, so that the levels below keep
             // their numbers.
             if (record_) {
@@ -90,16 +83,16 @@ private:
         warn("longer than 1023 characters; record skipped with its continuation rows");
     }
 
-    void readLine() {
-        splitCells();
+    void readLine(std::string_view line) {
+        splitCells(line);
         if (cells_.empty()) return;
         if (!namesRead_) {
-            for (const std::string& cell : cells_) names_.push_back(kestrel::HashString(cell).id());
+            for (std::string_view cell : cells_) names_.push_back(idOf(cell));
             namesRead_ = true;
             return;
         }
         if (!typesRead_) {
-            for (const std::string& cell : cells_) types_.push_back(kestrel::Variant::toType(cell));
+            for (std::string_view cell : cells_) types_.push_back(kestrel::Variant::toType(std::string(cell)));
             if (types_.size() < names_.size()) {
                 warn("%zu types for %zu columns; the other columns have no type", types_.size(), names_.size());
                 types_.resize(names_.size(), kestrel::Variant::TYPE_NONE);
@@ -119,7 +112,7 @@ private:
             closeRecord();
             skippingRecord_ = false;
             record_ = new VariantDatabase();
-            record_->setId(kestrel::HashString(cells_[0]).id());
+            record_->setId(idOf(cells_[0]));
             level_ = 0;
             store(0);
         } else if (record_) {
@@ -147,10 +140,26 @@ private:
         record_ = nullptr;
     }
 
-    void splitCells() {
+    // The cells as StringTokenizer::nextField(",") gives them: a piece up to each
+    // comma, the rest of the line after the last; a comma at the very end adds no
+    // empty cell after it, and an empty line has none.
+    void splitCells(std::string_view line) {
         cells_.clear();
-        kestrel::StringTokenizer tokenizer(line_);
-        while (tokenizer.nextField(",")) cells_.push_back(tokenizer.token());
+        size_t from = 0;
+        while (from < line.size()) {
+            const size_t comma = line.find(',', from);
+            if (comma == std::string_view::npos) {
+                cells_.push_back(line.substr(from));
+                break;
+            }
+            cells_.push_back(line.substr(from, comma - from));
+            from = comma + 1;
+        }
+    }
+
+    // The HashString id of a text.
+    static uint32_t idOf(std::string_view text) {
+        return kestrel::HashString::hash(text.data(), 1, static_cast<uint32_t>(text.size()));
     }
 
     [[gnu::format(printf, 2, 3)]] void warn(const char* format, ...) {
@@ -174,9 +183,8 @@ private:
     bool skippingRecord_ = false;
     bool stopped_ = false;
     int lineNumber_ = 0;
-    std::string line_;
-    bool overlong_ = false;
-    std::vector<std::string> cells_;
+    // Views into the text being parsed.
+    std::vector<std::string_view> cells_;
 };
 
 bool VariantDatabaseSource::loadFile(const std::string& path) {

@@ -165,9 +165,9 @@ bool scanTime(const std::string& text, int32_t (&fields)[4]) {
 
 }  // namespace
 
-void Variant::fromString(VariantType type, const std::string& text) {
+void Variant::fromString(VariantType type, std::string_view text) {
     type_ = type;
-    text_ = text;
+    text_.assign(text.data(), text.size());
     const char* s = text_.c_str();
     const char* end = s + text_.size();
     switch (type) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Kestrel/src/common/Vector2F.h"
 
@@ -47,8 +48,8 @@ public:
 
     // Sets the type and the text, then parses the text by the type. Never fails:
     // an unparsable text leaves the value as it was.
-    void fromString(VariantType type, const std::string& text);
-    void fromString(int type, const std::string& text) { fromString(VariantType(type), text); }
+    void fromString(VariantType type, std::string_view text);
+    void fromString(int type, std::string_view text) { fromString(VariantType(type), text); }
 
     VariantType type() const { return type_; }
     bool valid() const { return type_ != TYPE_NONE; }
