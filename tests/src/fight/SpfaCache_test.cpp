@@ -241,4 +241,40 @@ TEST_F(BattleGroundTest, SearchesAreReproducible) {
     EXPECT_GT(differing, 0);
 }
 
+// The answers of the search on the battle layout, digested: the cost of every cell
+// and the path to it from 40 sources, by ground and by air. Recorded battles replay
+// on these answers, so any change to how the search runs must leave them bit for bit
+// as they are; the digest was taken from the search as first written.
+TEST_F(BattleGroundTest, SearchesMatchTheirGoldenDigest) {
+    fighttest::buildLayout();
+    uint64_t digest = 1469598103934665603ull;
+    const auto add = [&digest](const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            digest ^= static_cast<const uint8_t*>(data)[i];
+            digest *= 1099511628211ull;
+        }
+    };
+    SpfaCache& cache = SpfaCache::instance();
+    int reachable = 0;
+    for (int s = 0; s < 40; ++s) {
+        const XPoint<int> source{s, (s * 17 + 3) % 40};
+        for (SPFA* search : {cache.getGround(source), cache.getAir(source)}) {
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    float cost = 0;
+                    const bool reached = search->getCost({x, y}, cost);
+                    add(&reached, 1);
+                    add(&cost, sizeof cost);
+                    PathPtr path;
+                    if (!reached || !search->getPathFromSource({x, y}, &path)) continue;
+                    ++reachable;
+                    for (const XPoint<int>& c : path->cells) add(&c, sizeof c);
+                }
+            }
+        }
+    }
+    EXPECT_GT(reachable, 40 * 2 * 1000);
+    EXPECT_EQ(digest, 17753895376556969762ull);
+}
+
 }  // namespace
