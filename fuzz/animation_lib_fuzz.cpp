@@ -1,4 +1,6 @@
-// Animation libraries arrive with the asset update: frame sets of sprite frames.
+// Animation libraries arrive with the asset update: frame sets of sprite frames. The
+// input is written where a download lands and loaded by name, as the scene manager
+// loads the libraries its configuration names.
 #include <pugixml.hpp>
 
 #include <string>
@@ -6,17 +8,23 @@
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/scene/AnimationLib.h"
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/ScratchFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
+    static const bool ready = [] {
+        // The scratch folders first: the layer's file system keeps the first it sees.
+        skyfort::fuzz::ScratchFiles::folder();
         kestrel::Logger::instance()->setEnabled(false);
         return true;
     }();
-    (void)quiet;
-    pugi::xml_document doc;
-    if (!doc.load_buffer(data, size)) return 0;
+    (void)ready;
+    const std::string path = "datafiles/anim/fuzz.xml";
+    if (skyfort::fuzz::ScratchFiles::write("writable/" + path, data, size).empty()) return 0;
     kestrel::ref_ptr<kestrel::AnimationLib> lib(new kestrel::AnimationLib());
-    lib->loadDocument(doc, "datafiles/anim", "fuzz.xml");
+    if (!lib->load(path)) return 0;
+    // The set names to ask for, from the same bytes.
+    pugi::xml_document doc;
+    doc.load_buffer(data, size);
     // Every set that was kept must answer for every time and range.
     for (const pugi::xml_node& set : doc.child("AnimationLib").children()) {
         kestrel::AnimationFrameSet* frames = lib->find(kestrel::HashString(set.attribute("id").value()));

@@ -1,5 +1,7 @@
 // Effect files arrive with the asset update: they size pools, name billboard sets
-// and node files, and set the tracks every play steps through.
+// and node files, and set the tracks every play steps through. The input is written
+// where a download lands and loaded by name, as the game loads its effect file; the
+// node files it names are read from the scratch folders through the same rules.
 #include <pugixml.hpp>
 
 #include <string>
@@ -9,6 +11,7 @@
 #include "Kestrel/src/scene/ISceneRender.h"
 #include "fuzz/FuzzScene.h"
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/ScratchFiles.h"
 
 namespace {
 
@@ -38,15 +41,24 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static skyfort::fuzz::FuzzSceneManager* manager = [] {
+        // The scratch folders first: the layer's file system keeps the first it sees.
+        skyfort::fuzz::ScratchFiles::folder();
+        for (const auto& [name, xml] : skyfort::fuzz::sampleNodeFiles()) {
+            skyfort::fuzz::ScratchFiles::write("writable/" + name, reinterpret_cast<const uint8_t*>(xml.data()),
+                                               xml.size());
+        }
         auto* m = new skyfort::fuzz::FuzzSceneManager();
-        skyfort::fuzz::addSampleNodeFiles(*m);
+        m->readNodeFilesFromDisk();
         kestrel::EffectMan::instance()->setSceneManager(m);
         return m;
     }();
-    pugi::xml_document doc;
-    if (!doc.load_buffer(data, size)) return 0;
+    const std::string path = "datafiles/effect/fuzz.eft";
+    if (skyfort::fuzz::ScratchFiles::write("writable/" + path, data, size).empty()) return 0;
     kestrel::EffectMan* effects = kestrel::EffectMan::instance();
-    effects->load(doc.document_element());
+    if (!effects->load(path)) return 0;
+    // The names to play, from the same bytes.
+    pugi::xml_document doc;
+    doc.load_buffer(data, size);
 
     // Every named effect plays, aimed somewhere, for a second and a half of ticks.
     std::vector<std::string> names;
@@ -102,6 +114,11 @@ void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {
     <e name="pop" num="2"><source type="node2d" name="p"><sprite ref="pop.x" loop="2"/></source></e>
   </EffectList>
 </f>)"));
+    seeds.add("names outside", std::string(R"(<f><SourceList><s type="billboard" name="b" file="/etc/hostname" num="2"/></SourceList>
+  <EffectList><e name="p" num="3"><source type="Particle" file="../../../../etc/hostname"/></e>
+  <e name="s" num="3"><source type="node2d" name="s"><sprite ref="/etc/hostname"/></source></e>
+  <e name="t" num="3"><source type="node2d" name="t"><text font="../../x.ttf"/></source></e>
+  <e name="self" num="2"><source type="Particle" file="datafiles/effect/fuzz.eft"/></e></EffectList></f>)"));
     seeds.add("caps and zeros", std::string(R"(<f><SourceList><s type="billboard" name="b" num="99999"><texcoord value="1"/></s></SourceList>
   <EffectList><e name="z" num="9999"><source type="Billboard" name="b"/><affector type="Frame" end="99999999999"/>
   <affector type="Translate" start="2, 2" end="2, 2"/></e></EffectList></f>)"));
