@@ -43,7 +43,7 @@ void groundSearch(benchmark::State& state) {
     for (auto _ : state) {
         const bool ok = search.search({grid.width(), grid.height()}, sources[i++ % 5],
                                       [&grid](int x, int y) { return grid.isPassable(x, y); }, 8,
-                                      [&grid](int a, int b, int c, int d) { return grid.groundStepCostOnGrid(a, b, c, d); });
+                                      grid.groundStepCosts());
         benchmark::DoNotOptimize(ok);
     }
 }

@@ -53,15 +53,31 @@ public:
     float groundStepCost(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) const {
         return stepCost(weight(fromX, fromY), weight(toX, toY), fromX != toX && fromY != toY);
     }
-    // The same for two cells known to lie on the grid, as the path search asks.
-    float groundStepCostOnGrid(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) const {
-        return stepCost(weights_[size_t(index(fromX, fromY))], weights_[size_t(index(toX, toY))],
-                        fromX != toX && fromY != toY);
-    }
     // Flying ignores the weights.
     static float airStepCost(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
         return fromX == toX || fromY == toY ? 1.0f : kDiagonal;
     }
+    // The two step costs as the path search takes them, between cells known to lie on
+    // the grid: as calls, and as the cells' weights whose halves the search adds
+    // itself (SPFA's MeanOfCellWeights), which comes to the same floats. The ground
+    // costs hold the grid's weights as they are now.
+    struct GroundStepCosts {
+        const float* weights;
+        int32_t width;
+        float cellWeight(int32_t x, int32_t y) const { return weights[x + width * y]; }
+        static float diagonalFactor() { return kDiagonal; }
+        float operator()(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) const {
+            return stepCost(cellWeight(fromX, fromY), cellWeight(toX, toY), fromX != toX && fromY != toY);
+        }
+    };
+    struct AirStepCosts {
+        static float cellWeight(int32_t, int32_t) { return 1.0f; }
+        static float diagonalFactor() { return kDiagonal; }
+        float operator()(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) const {
+            return airStepCost(fromX, fromY, toX, toY);
+        }
+    };
+    GroundStepCosts groundStepCosts() const { return {weights_.data(), width_}; }
     // Whether a unit can walk straight between the two cells: no blocked or moat
     // cell on the line or beside a slanted line's steps, and not too near the edge.
     bool hasLineOfSight(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cfloat>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -8,6 +9,18 @@
 
 #include "src/fight/Path.h"
 #include "src/fight/XPoint.h"
+
+// A step cost that is the mean of the two cells' weights, times a factor (the
+// diagonal's length) on a diagonal step, as the grid's ground and air costs are:
+//   (weight(from) * 0.5 + weight(to) * 0.5) * (diagonal ? factor : 1)
+// Given such a cost, the search halves each cell's weight once and adds the halves
+// itself, in that order: the same floats as asking the cost of every step, for a
+// fraction of the work in the inner loop.
+template <typename T>
+concept MeanOfCellWeights = requires(const T& cost, int32_t x, int32_t y) {
+    { cost.cellWeight(x, y) } -> std::same_as<float>;
+    { cost.diagonalFactor() } -> std::same_as<float>;
+};
 
 // One single-source shortest-path search over a grid of cells (the queue-based
 // Bellman-Ford known as SPFA, with the small-label-first rule): for every cell the
@@ -73,6 +86,7 @@ private:
     uint8_t valid_ = 0;
     // Kept between searches so that a search allocates nothing.
     std::vector<uint8_t> passable_;
+    std::vector<float> halfWeights_;
     std::vector<int32_t> queue_;
 };
 
@@ -94,8 +108,28 @@ bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, i
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) passable_[size_t(x + 1 + framed * (y + 1))] = isPassable(x, y) ? 1 : 0;
     }
+    queue_.resize(size_t(count));
 
-    Info& start = at(source.x, source.y);
+    // The loop works on locals only, the step cost included: the members, reached
+    // through `this`, would be read again after each of its stores (a byte store may
+    // change anything, as far as the compiler can tell).
+    Info* const cells = cells_.get();
+    const uint8_t* const passable = passable_.data();
+    int32_t* const queue = queue_.data();
+    const std::remove_cvref_t<StepCost> step(stepCost);
+    constexpr bool weighted = MeanOfCellWeights<std::remove_cvref_t<StepCost>>;
+    const float* halfWeights = nullptr;
+    float diagonal = 1.0f;
+    if constexpr (weighted) {
+        halfWeights_.assign(passable_.size(), 0.0f);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) halfWeights_[size_t(x + 1 + framed * (y + 1))] = step.cellWeight(x, y) * 0.5f;
+        }
+        halfWeights = halfWeights_.data();
+        diagonal = step.diagonalFactor();
+    }
+
+    Info& start = cells[size_t(source.x) + size_t(width) * size_t(source.y)];
     start.cost = 0.0f;
     start.previousX = source.x;
     start.previousY = source.y;
@@ -103,10 +137,9 @@ bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, i
 
     // The work queue, double-ended: a ring of cell indices. A cell is in it at most
     // once at a time, so it never holds more than every cell.
-    queue_.resize(size_t(count));
     int32_t head = 0;
     int32_t length = 1;
-    queue_[0] = source.x + width * source.y;
+    queue[0] = source.x + width * source.y;
 
     // One neighbour of the cell being relaxed; the direction is a constant, so the
     // eight are unrolled.
@@ -115,17 +148,25 @@ bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, i
     int32_t ry = 0;
     int32_t framedR = 0;
     float fromCost = 0.0f;
+    float fromHalfWeight = 0.0f;
     const auto relax = [&]<int D>(std::integral_constant<int, D>) {
         constexpr int32_t dx = kNeighbourX[D];
         constexpr int32_t dy = kNeighbourY[D];
-        if (!passable_[size_t(framedR + dx + framed * dy)]) return;
+        if (!passable[framedR + dx + framed * dy]) return;
         // A diagonal step also needs both cells beside it: no corner is cut.
         if constexpr (D >= 4) {
-            if (!passable_[size_t(framedR + dx)] || !passable_[size_t(framedR + framed * dy)]) return;
+            if (!passable[framedR + dx] || !passable[framedR + framed * dy]) return;
         }
         const int32_t n = r + dx + width * dy;
-        Info& to = cells_[size_t(n)];
-        const float total = fromCost + stepCost(rx, ry, rx + dx, ry + dy);
+        Info& to = cells[n];
+        float stepCost;
+        if constexpr (weighted) {
+            const float mean = fromHalfWeight + halfWeights[framedR + dx + framed * dy];
+            stepCost = D >= 4 ? mean * diagonal : mean;
+        } else {
+            stepCost = step(rx, ry, rx + dx, ry + dy);
+        }
+        const float total = fromCost + stepCost;
         if (!(total < to.cost)) return;
         to.cost = total;
         to.previousX = rx;
@@ -133,25 +174,26 @@ bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, i
         if (to.queued) return;
         to.queued = 1;
         // Small label first: a cell cheaper than the queue's front goes before it.
-        if (length > 0 && total < cells_[size_t(queue_[size_t(head)])].cost) {
+        if (length > 0 && total < cells[queue[head]].cost) {
             head = head == 0 ? count - 1 : head - 1;
-            queue_[size_t(head)] = n;
+            queue[head] = n;
         } else {
             const int32_t tail = head + length;
-            queue_[size_t(tail >= count ? tail - count : tail)] = n;
+            queue[tail >= count ? tail - count : tail] = n;
         }
         ++length;
     };
 
     while (length > 0) {
-        r = queue_[size_t(head)];
-        Info& from = cells_[size_t(r)];
+        r = queue[head];
+        Info& from = cells[r];
         head = head + 1 == count ? 0 : head + 1;
         --length;
         rx = from.x;
         ry = from.y;
         framedR = rx + 1 + framed * (ry + 1);
         fromCost = from.cost;
+        if constexpr (weighted) fromHalfWeight = halfWeights[framedR];
         relax(std::integral_constant<int, 0>());
         relax(std::integral_constant<int, 1>());
         relax(std::integral_constant<int, 2>());

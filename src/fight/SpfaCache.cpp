@@ -35,10 +35,9 @@ SPFA* SpfaCache::get(SearchMap& searches, const XPoint<int>& cell, bool air) {
     // A source off the grid leaves the search answering nothing; it is kept all the
     // same, so that asking again costs no second search.
     if (air) {
-        search->search({grid.width(), grid.height()}, cell, passable, 8, &MapGrid::airStepCost);
+        search->search({grid.width(), grid.height()}, cell, passable, 8, MapGrid::AirStepCosts());
     } else {
-        search->search({grid.width(), grid.height()}, cell, passable, 8,
-                       [&grid](int fx, int fy, int tx, int ty) { return grid.groundStepCostOnGrid(fx, fy, tx, ty); });
+        search->search({grid.width(), grid.height()}, cell, passable, 8, grid.groundStepCosts());
     }
     SPFA* result = search.get();
     searches.emplace(cell, std::move(search));
