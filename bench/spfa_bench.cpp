@@ -1,5 +1,5 @@
 // Path searches over a battle layout (footprints of 2 to 5 cells, margins 0 and 0.2,
-// a line of moat pieces). Targets: one ground search under 50 us; a cached look-up
+// a line of moat pieces). Targets: one ground search under 40 us; a cached look-up
 // (the search of a cell, a cost and a 20-cell path) under 1 us.
 #include <benchmark/benchmark.h>
 

@@ -6,22 +6,15 @@ bool SPFA::resetCells(XPoint<int> size, XPoint<int> source) {
         valid_ = 0;
         return false;
     }
-    const size_t count = size_t(size.x) * size_t(size.y);
-    if (cells_ && size.x == width_ && size.y == height_) {
-        for (size_t i = 0; i < count; ++i) {
-            cells_[i].cost = FLT_MAX;
-            cells_[i].queued = 0;
-        }
-    } else {
-        cells_.reset(new Info[count]());
-        for (int32_t y = 0; y < size.y; ++y) {
-            for (int32_t x = 0; x < size.x; ++x) {
-                Info& cell = cells_[size_t(x) + size_t(size.x) * size_t(y)];
-                cell.x = x;
-                cell.y = y;
-            }
-        }
+    const size_t framedCount = size_t(size.x + 2) * size_t(size.y + 2);
+    if (size.x != width_ || size.y != height_ || costs_.size() != framedCount) {
+        previous_.assign(framedCount, 0);
+        passable_.assign(framedCount, 0);
+        halfWeights_.assign(framedCount, 0.0f);
+        queue_.assign(size_t(size.x) * size_t(size.y), 0);
     }
+    costs_.assign(framedCount, FLT_MAX);
+    queued_.assign(framedCount, 0);
     valid_ = 1;
     width_ = size.x;
     height_ = size.y;
@@ -35,7 +28,7 @@ bool SPFA::getCost(const XPoint<int>& cell, float& cost) const {
     if (!valid_) return false;
     if (cell.x == sourceX_ && cell.y == sourceY_) return true;
     if (cell.x < 0 || cell.x >= width_ || cell.y < 0 || cell.y >= height_) return false;
-    cost = at(cell.x, cell.y).cost;
+    cost = costs_[size_t(framedIndex(cell.x, cell.y))];
     return cost < 2147483648.0f;
 }
 
@@ -64,16 +57,16 @@ bool SPFA::readOut(const XPoint<int>& cell, bool fromSource, PathPtr* out) const
         };
         add(cell);
         path->totalCost = cost;
-        XPoint<int> p{at(cell.x, cell.y).previousX, at(cell.x, cell.y).previousY};
+        const int32_t sourceIndex = framedIndex(source.x, source.y);
+        int32_t p = previous_[size_t(framedIndex(cell.x, cell.y))];
         // Every reached cell leads to the source in fewer steps than there are
         // cells; the bound only guards against step costs that are not positive.
         const size_t limit = size_t(width_) * size_t(height_);
-        for (size_t steps = 0; p != source && steps < limit; ++steps) {
-            add(p);
-            const Info& info = at(p.x, p.y);
-            p = {info.previousX, info.previousY};
+        for (size_t steps = 0; p != sourceIndex && steps < limit; ++steps) {
+            add(cellOf(p));
+            p = previous_[size_t(p)];
         }
-        if (p != source) return false;
+        if (p != sourceIndex) return false;
         add(source);
     }
     if (out) *out = std::move(path);

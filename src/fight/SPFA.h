@@ -32,16 +32,6 @@ concept MeanOfCellWeights = requires(const T& cost, int32_t x, int32_t y) {
 // battles rely on.
 class SPFA {
 public:
-    // x and y are the cell's own coordinates, set when the cells are made.
-    struct Info {
-        int32_t x = 0;
-        int32_t y = 0;
-        float cost = FLT_MAX;
-        int32_t previousX = 0;
-        int32_t previousY = 0;
-        uint8_t queued = 0;
-    };
-
     // The neighbours of a cell, in the order the search visits them: the four
     // straight ones, then the four diagonals.
     static constexpr int32_t kNeighbourX[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
@@ -75,18 +65,28 @@ public:
 private:
     bool readOut(const XPoint<int>& cell, bool fromSource, PathPtr* out) const;
     bool resetCells(XPoint<int> size, XPoint<int> source);
-    Info& at(int32_t x, int32_t y) { return cells_[size_t(x) + size_t(width_) * size_t(y)]; }
-    const Info& at(int32_t x, int32_t y) const { return cells_[size_t(x) + size_t(width_) * size_t(y)]; }
+    // Every per-cell array has a frame of one cell round the grid (never passable,
+    // never reached), so that a neighbour needs no bounds test; cells are named by
+    // their index in the framed array.
+    int32_t framedWidth() const { return width_ + 2; }
+    int32_t framedIndex(int32_t x, int32_t y) const { return x + 1 + framedWidth() * (y + 1); }
+    XPoint<int> cellOf(int32_t framed) const { return {framed % framedWidth() - 1, framed / framedWidth() - 1}; }
 
-    std::unique_ptr<Info[]> cells_;
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t sourceX_ = 0;
     int32_t sourceY_ = 0;
     uint8_t valid_ = 0;
-    // Kept between searches so that a search allocates nothing.
+    // Per cell: the cheapest cost found (FLT_MAX until reached), the predecessor on
+    // that route (left over from earlier searches until reached), and whether the
+    // cell waits in the queue. Kept between searches, so that a search allocates
+    // nothing.
+    std::vector<float> costs_;
+    std::vector<int32_t> previous_;
+    std::vector<uint8_t> queued_;
     std::vector<uint8_t> passable_;
     std::vector<float> halfWeights_;
+    // A ring of framed indices.
     std::vector<int32_t> queue_;
 };
 
@@ -99,21 +99,20 @@ bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, i
     const int32_t width = width_;
     const int32_t height = height_;
     const int32_t count = width * height;
+    const int32_t framed = framedWidth();
 
-    // Passability does not change during a search: each cell is asked once. The map
-    // has a frame of impassable cells round the grid, so that a neighbour off the grid
-    // needs no test of its own.
-    const int32_t framed = width + 2;
-    passable_.assign(size_t(framed) * size_t(height + 2), 0);
+    // Passability does not change during a search: each cell is asked once.
     for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) passable_[size_t(x + 1 + framed * (y + 1))] = isPassable(x, y) ? 1 : 0;
+        uint8_t* row = &passable_[size_t(framedIndex(0, y))];
+        for (int32_t x = 0; x < width; ++x) row[x] = isPassable(x, y) ? 1 : 0;
     }
-    queue_.resize(size_t(count));
 
     // The loop works on locals only, the step cost included: the members, reached
     // through `this`, would be read again after each of its stores (a byte store may
     // change anything, as far as the compiler can tell).
-    Info* const cells = cells_.get();
+    float* const costs = costs_.data();
+    int32_t* const previous = previous_.data();
+    uint8_t* const queued = queued_.data();
     const uint8_t* const passable = passable_.data();
     int32_t* const queue = queue_.data();
     const std::remove_cvref_t<StepCost> step(stepCost);
@@ -121,60 +120,55 @@ bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, i
     const float* halfWeights = nullptr;
     float diagonal = 1.0f;
     if constexpr (weighted) {
-        halfWeights_.assign(passable_.size(), 0.0f);
         for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) halfWeights_[size_t(x + 1 + framed * (y + 1))] = step.cellWeight(x, y) * 0.5f;
+            float* row = &halfWeights_[size_t(framedIndex(0, y))];
+            for (int32_t x = 0; x < width; ++x) row[x] = step.cellWeight(x, y) * 0.5f;
         }
         halfWeights = halfWeights_.data();
         diagonal = step.diagonalFactor();
     }
 
-    Info& start = cells[size_t(source.x) + size_t(width) * size_t(source.y)];
-    start.cost = 0.0f;
-    start.previousX = source.x;
-    start.previousY = source.y;
-    start.queued = 1;
+    const int32_t start = framedIndex(source.x, source.y);
+    costs[start] = 0.0f;
+    previous[start] = start;
+    queued[start] = 1;
 
-    // The work queue, double-ended: a ring of cell indices. A cell is in it at most
-    // once at a time, so it never holds more than every cell.
+    // The work queue, double-ended. A cell is in it at most once at a time, so it
+    // never holds more than every cell.
     int32_t head = 0;
     int32_t length = 1;
-    queue[0] = source.x + width * source.y;
+    queue[0] = start;
 
     // One neighbour of the cell being relaxed; the direction is a constant, so the
     // eight are unrolled.
     int32_t r = 0;
-    int32_t rx = 0;
-    int32_t ry = 0;
-    int32_t framedR = 0;
+    XPoint<int> from;
     float fromCost = 0.0f;
     float fromHalfWeight = 0.0f;
     const auto relax = [&]<int D>(std::integral_constant<int, D>) {
         constexpr int32_t dx = kNeighbourX[D];
         constexpr int32_t dy = kNeighbourY[D];
-        if (!passable[framedR + dx + framed * dy]) return;
+        const int32_t n = r + dx + framed * dy;
+        if (!passable[n]) return;
         // A diagonal step also needs both cells beside it: no corner is cut.
         if constexpr (D >= 4) {
-            if (!passable[framedR + dx] || !passable[framedR + framed * dy]) return;
+            if (!passable[r + dx] || !passable[r + framed * dy]) return;
         }
-        const int32_t n = r + dx + width * dy;
-        Info& to = cells[n];
         float stepCost;
         if constexpr (weighted) {
-            const float mean = fromHalfWeight + halfWeights[framedR + dx + framed * dy];
+            const float mean = fromHalfWeight + halfWeights[n];
             stepCost = D >= 4 ? mean * diagonal : mean;
         } else {
-            stepCost = step(rx, ry, rx + dx, ry + dy);
+            stepCost = step(from.x, from.y, from.x + dx, from.y + dy);
         }
         const float total = fromCost + stepCost;
-        if (!(total < to.cost)) return;
-        to.cost = total;
-        to.previousX = rx;
-        to.previousY = ry;
-        if (to.queued) return;
-        to.queued = 1;
+        if (!(total < costs[n])) return;
+        costs[n] = total;
+        previous[n] = r;
+        if (queued[n]) return;
+        queued[n] = 1;
         // Small label first: a cell cheaper than the queue's front goes before it.
-        if (length > 0 && total < cells[queue[head]].cost) {
+        if (length > 0 && total < costs[queue[head]]) {
             head = head == 0 ? count - 1 : head - 1;
             queue[head] = n;
         } else {
@@ -186,14 +180,14 @@ bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, i
 
     while (length > 0) {
         r = queue[head];
-        Info& from = cells[r];
         head = head + 1 == count ? 0 : head + 1;
         --length;
-        rx = from.x;
-        ry = from.y;
-        framedR = rx + 1 + framed * (ry + 1);
-        fromCost = from.cost;
-        if constexpr (weighted) fromHalfWeight = halfWeights[framedR];
+        fromCost = costs[r];
+        if constexpr (weighted) {
+            fromHalfWeight = halfWeights[r];
+        } else {
+            from = cellOf(r);
+        }
         relax(std::integral_constant<int, 0>());
         relax(std::integral_constant<int, 1>());
         relax(std::integral_constant<int, 2>());
@@ -204,7 +198,7 @@ bool SPFA::search(XPoint<int> size, XPoint<int> source, Passable&& isPassable, i
             relax(std::integral_constant<int, 6>());
             relax(std::integral_constant<int, 7>());
         }
-        from.queued = 0;
+        queued[r] = 0;
     }
     return true;
 }
