@@ -384,17 +384,17 @@ bool AppGame::loadGuiConfig(const std::string& path) {
 
     DesignResolutionsSupport designs;
     designs.loadSettings(gui.child("DesignResolutions"));
-    wren::Size frame;
-    if (wren::GLView* view = wren::Director::getInstance()->getOpenGLView()) frame = view->getFrameSize();
+    wren::GLView* view = wren::Director::getInstance()->getOpenGLView();
+    const wren::Size frame = view ? view->getFrameSize() : wren::Size();
     const int frameWidth = static_cast<int>(frame.width);
     const int frameHeight = static_cast<int>(frame.height);
     const DesignResolutionsSupport::design_t* design =
         designs.set(frameWidth, frameHeight, getLanguageCode(true));
     if (!design) {
         kestrel::Logger::instance()->warn(kAppLogTag, "'%s' has no design resolution", path.c_str());
-    } else if (design->width != frameWidth || design->height != frameHeight) {
-        wren::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(
-            static_cast<float>(design->width), static_cast<float>(design->height), wren::ResolutionPolicy::EXACT_FIT);
+    } else if (view && (design->width != frameWidth || design->height != frameHeight)) {
+        view->setDesignResolutionSize(static_cast<float>(design->width), static_cast<float>(design->height),
+                                      wren::ResolutionPolicy::EXACT_FIT);
     }
 
     const pugi::xml_node tips = gui.child("tips");
