@@ -4,28 +4,21 @@
 // (datafiles/language/*.mlt) and one layout per screen state in the layout folder of
 // each design resolution of datafiles/ui/gui.cfg. Built and run by
 // make-shell-sample.sh.
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace {
+#include "sample_sheet.h"
 
-struct Frame {
-    const char* name;
-    int x, y, w, h;
-    uint8_t r, g, b;
-};
+namespace {
 
 // The game start-up test (tests/src/app/Program_test.cpp) looks for these colours.
 // Frames stand apart, each ringed by its own colour, so that a stretched frame
 // samples nothing of its neighbours at its edges.
-const Frame kFrames[] = {
+const SheetFrame kFrames[] = {
     {"loading_bg.png", 2, 2, 64, 64, 24, 44, 84},
     {"loading_title.png", 70, 2, 256, 64, 230, 180, 40},
     {"loading_barbg.png", 2, 70, 400, 24, 70, 70, 70},
@@ -100,34 +93,9 @@ const Texts kChinese = {
     {"TID_GUILD_JOIN_TYPE2", "不可加入"}, {"TID_LOADING", "加载中..."},
 };
 
-bool writeText(const std::filesystem::path& path, const std::string& text) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out);
-}
-
-std::string sheet() {
-    std::string frames;
-    for (const Frame& f : kFrames) {
-        const std::string rect = "{{" + std::to_string(f.x) + "," + std::to_string(f.y) + "},{" + std::to_string(f.w) +
-                                 "," + std::to_string(f.h) + "}}";
-        const std::string size = "{" + std::to_string(f.w) + "," + std::to_string(f.h) + "}";
-        frames += "  <key>" + std::string(f.name) + "</key>\n  <dict>\n   <key>frame</key><string>" + rect +
-                  "</string>\n   <key>offset</key><string>{0,0}</string>\n   <key>rotated</key><false/>\n"
-                  "   <key>sourceSize</key><string>" + size + "</string>\n  </dict>\n";
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n<dict>\n <key>frames</key>\n <dict>\n" + frames +
-           " </dict>\n <key>metadata</key>\n <dict>\n  <key>format</key><integer>2</integer>\n"
-           "  <key>textureFileName</key><string>LoadingBarState0.png</string>\n </dict>\n</dict>\n</plist>\n";
-}
-
 bool writeSheetImage(const std::filesystem::path& path) {
     std::vector<uint8_t> rgba(static_cast<size_t>(kSheetWidth) * kSheetHeight * 4, 0);
-    for (const Frame& f : kFrames) {
+    for (const SheetFrame& f : kFrames) {
         for (int y = f.y - kRing; y < f.y + f.h + kRing; ++y) {
             for (int x = f.x - kRing; x < f.x + f.w + kRing; ++x) {
                 uint8_t* p = &rgba[(static_cast<size_t>(y) * kSheetWidth + x) * 4];
@@ -138,12 +106,7 @@ bool writeSheetImage(const std::filesystem::path& path) {
             }
         }
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kSheetWidth;
-    image.height = kSheetHeight;
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+    return writeRgbaPng(path.string(), kSheetWidth, kSheetHeight, rgba);
 }
 
 // The language file: a 32-bit count, then per text its key and text, each after a
@@ -225,14 +188,14 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     const std::filesystem::path image = root / "datafiles/ui/image";
-    bool ok = writeText(image / "LoadingBarState0.plist", sheet()) && writeSheetImage(image / "LoadingBarState0.png") &&
-              writeText(root / "datafiles/language/ENG.mlt", languageFile(kEnglish)) &&
-              writeText(root / "datafiles/language/ZHO.mlt", languageFile(kChinese));
+    bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) && writeSheetImage(image / "LoadingBarState0.png") &&
+              writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(kEnglish)) &&
+              writeTextFile(root / "datafiles/language/ZHO.mlt", languageFile(kChinese));
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(d.width) + "_" + number(d.height) + "_" + d.language);
-        ok = ok && writeText(folder / "LoadingBar.ejson", loadingLayout(d));
-        for (const Screen& s : kScreens) ok = ok && writeText(folder / s.layout, screenLayout(d, s));
+        ok = ok && writeTextFile(folder / "LoadingBar.ejson", loadingLayout(d));
+        for (const Screen& s : kScreens) ok = ok && writeTextFile(folder / s.layout, screenLayout(d, s));
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", root.c_str());

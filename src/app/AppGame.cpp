@@ -193,6 +193,11 @@ void AppGame::resetForRun() {
 void AppGame::init() {
     if (scene_) return;
     resetForRun();
+    if (kestrel::Kestrel::isCreated()) {
+        // The game owns the engine layer it starts and ends it at its shutdown.
+        kestrel::Logger::instance()->error(kAppLogTag, "the engine layer runs already");
+        return;
+    }
     if (!kestrel::Kestrel::create(kConfigFile)) {
         // Nothing runs without the engine layer; what it had made goes again.
         kestrel::Kestrel::destroy();

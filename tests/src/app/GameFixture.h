@@ -23,6 +23,7 @@
 #include "src/ui/KeyBackController.h"
 #include "src/world/SoundController.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/Kestrel/src/script/ScriptFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
 #include "wren/base/Director.h"
@@ -190,26 +191,12 @@ public:
 
     lua_State* lua() const { return kestrel::ScriptSystem::instance().state(); }
     void runLua(const std::string& source) {
-        lua_State* L = lua();
-        ASSERT_NE(L, nullptr);
-        if (luaL_loadbuffer(L, source.data(), source.size(), "=test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << source;
-            lua_pop(L, 1);
-        }
+        ASSERT_NE(lua(), nullptr);
+        kestrel::test::runLua(lua(), source);
     }
     // tostring() of a Lua expression.
     std::string evalLua(const std::string& expression) {
-        lua_State* L = lua();
-        if (!L) return "no state";
-        const std::string source = "return tostring(" + expression + ")";
-        std::string result;
-        if (luaL_loadbuffer(L, source.data(), source.size(), "=test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-            result = std::string("error: ") + lua_tostring(L, -1);
-        } else {
-            result = lua_tostring(L, -1);
-        }
-        lua_pop(L, 1);
-        return result;
+        return lua() ? kestrel::test::evalLua(lua(), expression) : std::string("no state");
     }
 
     wren::test::FakeClock clock_;
