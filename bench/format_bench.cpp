@@ -88,7 +88,7 @@ void BM_FormatRatio(benchmark::State& state) {
     // The names change with each fill, as a battle log's do.
     const std::string names[] = {"Alice", "Bob", "Conqueror of the North", "Zed"};
     const std::string format = "%s beat %s";
-    double ours = 0, printf = 0;
+    double ours = 0, printf = 0, printfOnly = 0;
     size_t i = 0;
     for (auto _ : state) {
         const std::string& a = names[i & 3];
@@ -102,12 +102,19 @@ void BM_FormatRatio(benchmark::State& state) {
         std::snprintf(buffer, sizeof buffer, format.c_str(), a.c_str(), b.c_str());
         benchmark::DoNotOptimize(std::string(buffer));
         printf += std::chrono::duration<double, std::nano>(Clock::now() - t).count();
+        // The buffer alone, without the text the callers go on with.
+        t = Clock::now();
+        std::snprintf(buffer, sizeof buffer, format.c_str(), a.c_str(), b.c_str());
+        benchmark::DoNotOptimize(buffer);
+        printfOnly += std::chrono::duration<double, std::nano>(Clock::now() - t).count();
     }
     const double n = double(state.iterations());
     state.counters["checked_ns"] = ours / n;
     state.counters["snprintf_ns"] = printf / n;
+    state.counters["snprintf_buffer_ns"] = printfOnly / n;
     // At most 2.
     state.counters["checked_to_snprintf"] = printf > 0 ? ours / printf : 0;
+    state.counters["checked_to_snprintf_buffer"] = printfOnly > 0 ? ours / printfOnly : 0;
 }
 BENCHMARK(BM_FormatRatio);
 
