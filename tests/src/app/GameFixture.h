@@ -124,6 +124,9 @@ public:
     }
 
     void TearDown() override {
+        // What the test made and handed to the pool goes while its GL context and
+        // caches are still the ones it was made with.
+        wren::PoolManager::getInstance()->getCurrentPool()->clear();
         if (director_) purge();
         // A run that never drew a frame never had its scene exit.
         AppGame::instance()->destroy();
