@@ -3,6 +3,7 @@
 // its layout file (textures already cached) and put on the scene. Under 4 ms.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
+#include "wren/layout-readers/GUIReader.h"
 #include "wren/platform/FileUtils.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 #include "wren/platform/linux/GLContext.h"
@@ -81,6 +83,37 @@ void BM_StateSwitchAtOnce(benchmark::State& state) {
     state.counters["widgets"] = 200;
 }
 BENCHMARK(BM_StateSwitchAtOnce)->Unit(benchmark::kMillisecond);
+
+// The switch against reading the same layout file alone, in one run: what the switch
+// adds to the read (the old tree's close, the new one's place on the scene).
+void BM_StateSwitchToLayoutRead(benchmark::State& state) {
+    Screens screens;
+    if (!screens.setUp()) {
+        state.SkipWithError("no headless OpenGL ES 2 context, or the screens could not be made");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double switching = 0, reading = 0;
+    int next = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        screens.scene->translate(screens.states[next], false);
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(wrenkit::GUIReader::getInstance()->createWidgetFromJsonFile("a.ejson"));
+        auto t2 = Clock::now();
+        switching += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        reading += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        next = 1 - next;
+        state.PauseTiming();
+        screens.pool.clear();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["switch_ms"] = switching / n;
+    state.counters["read_ms"] = reading / n;
+    state.counters["switch_to_read"] = reading > 0 ? switching / reading : 0;
+}
+BENCHMARK(BM_StateSwitchToLayoutRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
