@@ -7,6 +7,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/SceneCatalog.h"
+#include "src/state/GameScene.h"
 #include "src/script/GameClient.h"
 #include "src/world/SoundController.h"
 #include "wren/audio/SimpleAudioEngine.h"
@@ -35,7 +36,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::endGame() {
-    if (scene_.empty()) AppGame::instance()->destroy();
+    if (!scene_.empty()) return;
+    AppGame* game = AppGame::instance();
+    // A scene that runs exits with the purge and shuts the game down then.
+    if (game->getScene() && director_->getRunningScene() != game->getScene()) game->destroy();
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -36,8 +36,8 @@ public:
 
     // Whether the launch handler got its first scene running.
     bool launched() const { return launched_; }
-    // After the director's purge: the game's shutdown, which the exit of its scene
-    // runs, for a run stopped before its scene ever entered (its first frame).
+    // Before the director's purge: the game's shutdown, which the exit of its scene
+    // runs, for a run stopped before that scene ever entered (its first frame).
     void endGame();
 
 private:

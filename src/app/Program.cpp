@@ -151,9 +151,9 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
     loop->reset();
     if (frameCounter) director->getEventDispatcher()->removeEventListener(frameCounter);
     renderView->makeContextCurrent();
+    app.endGame();
     director->requestPurge();
     director->mainLoop();
-    app.endGame();
     wren::PoolManager::getInstance()->getCurrentPool()->clear();
     renderView->release();
     // The audio device is closed too (the next sound operation opens it again).

@@ -11,6 +11,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/os/Accreditation.h"
 #include "Kestrel/src/script/ScriptSystem.h"
+#include "src/app/AppDelegate.h"
 #include "src/app/StandInCalls.h"
 #include "src/state/GameScene.h"
 #include "src/state/LoadingBarState.h"
@@ -183,6 +184,22 @@ TEST_F(AppGameTest, ShutsDownInOrderWhenTheSceneExits) {
     EXPECT_EQ(app->stateCount(), 0u);
     EXPECT_EQ(app->getScene(), nullptr);
     EXPECT_EQ(app->phase(), AppGame::kPhaseShutDown);
+}
+
+// A run stopped before its first frame: the scene never entered, so its exit never
+// comes; the end of the run shuts the game down instead.
+TEST_F(AppGameTest, ARunEndedBeforeItsFirstFrameStillShutsDown) {
+    AppDelegate delegate;
+    AppGame* app = start();
+    ASSERT_NE(app->getScene(), nullptr);
+    delegate.endGame();
+    EXPECT_EQ(app->getScene(), nullptr);
+    EXPECT_FALSE(kestrel::Kestrel::isCreated());
+    EXPECT_EQ(app->phase(), AppGame::kPhaseShutDown);
+    // A game whose scene runs is left to its scene's exit.
+    app = startWithScripts();
+    delegate.endGame();
+    EXPECT_NE(app->getScene(), nullptr);
 }
 
 TEST_F(AppGameTest, UserEvents) {

@@ -20,6 +20,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/StandInCalls.h"
+#include "src/state/GameScene.h"
 #include "src/ui/KeyBackController.h"
 #include "src/world/SoundController.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
@@ -127,9 +128,11 @@ public:
         // What the test made and handed to the pool goes while its GL context and
         // caches are still the ones it was made with.
         wren::PoolManager::getInstance()->getCurrentPool()->clear();
+        // A scene that never entered (no frame drawn) does not exit with the purge: the
+        // game shuts down before it, as the program's end does.
+        AppGame* app = AppGame::instance();
+        if (app->getScene() && (!director_ || director_->getRunningScene() != app->getScene())) app->destroy();
         if (director_) purge();
-        // A run that never drew a frame never had its scene exit.
-        AppGame::instance()->destroy();
         kestrel::ScriptSystem::instance().shutdown();
         kestrel::Kestrel::destroy();
         StandInCalls::setObserver({});
