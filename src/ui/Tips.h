@@ -4,8 +4,8 @@
 #include "wren/ui/Widget.h"
 
 // The floating tip lines of the whole game, one widget for the run: so far it keeps
-// the configuration the UI configuration gives it; its lines come with their own
-// piece of work. The application adds it to the game scene, which then owns it.
+// the configuration the UI configuration gives it; the lines themselves come later.
+// The application adds it to the game scene, which then owns it.
 class Tips : public wren::ui::Widget {
 public:
     static constexpr int kDefaultMaxLines = 15;
