@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/BenchView.h"
+#include "bench/ScreenLayout.h"
 #include "tests/support/BinaryLayoutEncoder.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
@@ -23,38 +24,6 @@
 namespace {
 
 using namespace wren;
-
-std::string resource(const char* path) { return std::string(R"({"path":")") + path + R"(","plist":"","resourceType":0})"; }
-
-// 200 widgets: a root panel, 9 panels of 21 widgets each (images, buttons, bars,
-// texts, check boxes, sliders) and one more image.
-std::string layoutText() {
-    std::string panels;
-    int n = 0;
-    for (int p = 0; p < 9; ++p) {
-        std::string children;
-        for (int i = 0; i < 21; ++i, ++n) {
-            const std::string common = R"("name":"w)" + std::to_string(n) + R"(","x":)" + std::to_string(i * 40) +
-                                       R"(,"y":)" + std::to_string(p * 60) + R"(,"tag":)" + std::to_string(n);
-            std::string widget;
-            switch (i % 6) {
-            case 0: widget = R"({"classname":"ImageView","options":{)" + common + R"(,"fileNameData":)" + resource("img.png") + "}}"; break;
-            case 1: widget = R"({"classname":"Button","options":{)" + common + R"(,"text":"OK","fontSize":16,"normalData":)" + resource("img.png") + R"(,"pressedData":)" + resource("bar.png") + "}}"; break;
-            case 2: widget = R"({"classname":"LoadingBar","options":{)" + common + R"(,"percent":40,"textureData":)" + resource("bar.png") + "}}"; break;
-            case 3: widget = R"({"classname":"Label","options":{)" + common + R"(,"text":"label","fontSize":18}})"; break;
-            case 4: widget = R"({"classname":"CheckBox","options":{)" + common + R"(,"backGroundBoxData":)" + resource("img.png") + R"(,"frontCrossData":)" + resource("bar.png") + "}}"; break;
-            default: widget = R"({"classname":"Slider","options":{)" + common + R"(,"percent":30,"barFileNameData":)" + resource("bar.png") + R"(,"ballNormalData":)" + resource("img.png") + "}}"; break;
-            }
-            children += (i ? "," : "") + widget;
-        }
-        panels += std::string(p ? "," : "") + R"({"classname":"Panel","options":{"name":"p)" + std::to_string(p) +
-                  R"(","width":900,"height":60,"colorType":1,"bgColorR":40},"children":[)" + children + "]}";
-    }
-    panels += R"(,{"classname":"ImageView","options":{"name":"last","fileNameData":)" + resource("img.png") + "}}";
-    return R"({"version":"1.2.0.0","designWidth":960,"designHeight":640,"widgetTree":{"classname":"Panel",)"
-           R"("options":{"name":"root"},"children":[)" +
-           panels + "]}}";
-}
 
 struct Screen {
     test::TempDir dir;
@@ -72,7 +41,7 @@ struct Screen {
             !platform::writePNG(dir.file("ui/bar.png"), 32, 8, pixels.data())) {
             return false;
         }
-        const std::string text = layoutText();
+        const std::string text = bench::screenLayoutText();
         if (!dir.write("ui/screen.ejson", text) || !dir.write("ui/screen.lbin", test::encodeBinaryLayout(text)) ||
             !dir.write("ui/packed.lbin", test::encodeBinaryLayout(text, {.compress = true}))) {
             return false;

@@ -1,24 +1,17 @@
 // Writes the program's sample armature: "sample", a figure of four bones (torso, head,
 // arm and blade) with its sprite sheet, as sample.ejson, sample.plist and sample.png in
 // the given folder. Built and run by make-armature-sample.sh.
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "sample_sheet.h"
+
 namespace {
 
-struct Frame {
-    const char* name;
-    int x, y, w, h;
-    uint8_t r, g, b;
-};
-
 // Keep in step with ArmatureScene's colours.
-const Frame kFrames[] = {
+const SheetFrame kFrames[] = {
     {"sample/torso.png", 0, 0, 60, 90, 60, 90, 200},
     {"sample/head.png", 60, 0, 40, 40, 240, 200, 160},
     {"sample/arm.png", 60, 40, 60, 16, 230, 140, 40},
@@ -63,32 +56,9 @@ const char* const kArmature = R"({
 }
 )";
 
-bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out);
-}
-
-std::string sheet() {
-    std::string frames;
-    for (const Frame& f : kFrames) {
-        const std::string rect = "{{" + std::to_string(f.x) + "," + std::to_string(f.y) + "},{" + std::to_string(f.w) +
-                                 "," + std::to_string(f.h) + "}}";
-        const std::string size = "{" + std::to_string(f.w) + "," + std::to_string(f.h) + "}";
-        frames += "  <key>" + std::string(f.name) + "</key>\n  <dict>\n   <key>frame</key><string>" + rect +
-                  "</string>\n   <key>offset</key><string>{0,0}</string>\n   <key>rotated</key><false/>\n"
-                  "   <key>sourceSize</key><string>" + size + "</string>\n  </dict>\n";
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n<dict>\n <key>frames</key>\n <dict>\n" + frames +
-           " </dict>\n <key>metadata</key>\n <dict>\n  <key>format</key><integer>2</integer>\n"
-           "  <key>textureFileName</key><string>sample.png</string>\n </dict>\n</dict>\n</plist>\n";
-}
-
 bool writeImage(const std::string& path) {
     std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-    for (const Frame& f : kFrames) {
+    for (const SheetFrame& f : kFrames) {
         for (int y = f.y; y < f.y + f.h; ++y) {
             for (int x = f.x; x < f.x + f.w; ++x) {
                 uint8_t* p = &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
@@ -101,12 +71,7 @@ bool writeImage(const std::string& path) {
             }
         }
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+    return writeRgbaPng(path, kWidth, kHeight, rgba);
 }
 
 }  // namespace
@@ -117,7 +82,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    if (!writeText(folder + "/sample.ejson", kArmature) || !writeText(folder + "/sample.plist", sheet()) ||
+    if (!writeTextFile(folder + "/sample.ejson", kArmature) ||
+        !writeTextFile(folder + "/sample.plist", sheetPlist(kFrames, "sample.png")) ||
         !writeImage(folder + "/sample.png")) {
         std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
         return 1;

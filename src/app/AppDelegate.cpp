@@ -4,7 +4,13 @@
 
 #include <utility>
 
+#include "Kestrel/src/script/ScriptSystem.h"
+#include "src/app/AppGame.h"
 #include "src/app/SceneCatalog.h"
+#include "src/state/GameScene.h"
+#include "src/script/GameClient.h"
+#include "src/world/SoundController.h"
+#include "wren/audio/SimpleAudioEngine.h"
 #include "wren/base/Director.h"
 #include "wren/nodes/Scene.h"
 
@@ -12,17 +18,56 @@ AppDelegate::AppDelegate(std::string scene, bool fixedStep)
     : director_(wren::Director::getInstance()), scene_(std::move(scene)), fixedStep_(fixedStep) {}
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    glClearColor(kClearRed, kClearGreen, kClearBlue, 1.0f);
+    if (scene_.empty()) {
+        AppGame* game = AppGame::instance();
+        game->init();
+        launched_ = game->getScene() != nullptr;
+        return launched_;
+    }
     const SceneCatalog::Entry* entry = SceneCatalog::find(scene_);
     SceneSetup setup;
     setup.fixedStep = fixedStep_;
     wren::Scene* scene = entry ? entry->create(setup) : nullptr;
     if (!scene) return false;
-    glClearColor(kClearRed, kClearGreen, kClearBlue, 1.0f);
     director_->runWithScene(scene);
     launched_ = true;
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { director_->stopAnimation(); }
+void AppDelegate::endGame() {
+    if (!scene_.empty()) return;
+    AppGame* game = AppGame::instance();
+    // A scene that runs exits with the purge and shuts the game down then.
+    if (game->getScene() && director_->getRunningScene() != game->getScene()) game->destroy();
+}
 
-void AppDelegate::applicationWillEnterForeground() { director_->startAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    director_->stopAnimation();
+    WrenAudio::SimpleAudioEngine::getInstance()->pauseBackgroundMusic();
+    notifyScriptsOnce();
+}
+
+void AppDelegate::applicationWillTerminate() { notifyScriptsOnce(); }
+
+void AppDelegate::applicationWillEnterForeground() {
+    director_->startAnimation();
+    // Resuming plays even a track the player switched off.
+    if (SoundController::instance()->isPlayMusic()) WrenAudio::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
+    GameClient::instance()->heartbeat();
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (scripts.getFunction("LuaEntry.notifyAppForeground")) {
+        scripts.call(0, 0);
+        scripts.endCall();
+    }
+    notified_ = false;
+}
+
+void AppDelegate::notifyScriptsOnce() {
+    if (notified_) return;
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction("LuaEntry.submitNotification")) return;
+    scripts.call(0, 0);
+    scripts.endCall();
+    notified_ = true;
+}

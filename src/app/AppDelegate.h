@@ -16,22 +16,38 @@ public:
     static constexpr float kClearRed = 64.0f / 255.0f;
     static constexpr float kClearGreen = 128.0f / 255.0f;
     static constexpr float kClearBlue = 192.0f / 255.0f;
+    // The game's number for this platform (AppGame::getPlatformName calls it "linux").
+    static constexpr int kPlatformNumber = 2;
 
-    // `fixedStep` makes the demo advance exactly one 60th of a second per frame, so
-    // that an off-screen run draws the same pictures every time.
-    explicit AppDelegate(std::string scene = "demo", bool fixedStep = false);
+    // `scene` names a scene of the SceneCatalog; empty starts the game. `fixedStep`
+    // makes a scene advance exactly one 60th of a second per frame, so that an
+    // off-screen run draws the same pictures every time.
+    explicit AppDelegate(std::string scene = "", bool fixedStep = false);
     ~AppDelegate() override = default;
 
     bool applicationDidFinishLaunching() override;
+    // Stops the frames and the music and tells the scripts, once until the next return.
     void applicationDidEnterBackground() override;
+    // Tells the scripts, unless the background did already.
+    void applicationWillTerminate() override;
+    // Frames, the music the player has on, a heartbeat, and the scripts are told.
     void applicationWillEnterForeground() override;
+    Platform getTargetPlatform() override { return static_cast<Platform>(kPlatformNumber); }
 
     // Whether the launch handler got its first scene running.
     bool launched() const { return launched_; }
+    // Before the director's purge: the game's shutdown, which the exit of its scene
+    // runs, for a run stopped before that scene ever entered (its first frame).
+    void endGame();
 
 private:
+    // "LuaEntry.submitNotification", once until the next foreground.
+    void notifyScriptsOnce();
+
     wren::Director* director_;
     std::string scene_;
     bool fixedStep_;
     bool launched_ = false;
+    // The scripts know the application went away.
+    bool notified_ = false;
 };

@@ -100,7 +100,7 @@ std::string CommandLine::usage(const std::string& programName) {
                        "  --window            draw in a window\n"
                        "  --frames N          stop after N drawn frames\n"
                        "  --screenshot FILE   write the last drawn frame to FILE as PNG\n"
-                       "  --scene NAME        what to show, one of:\n";
+                       "  --scene NAME        show a scene instead of starting the game, one of:\n";
     for (const SceneCatalog::Entry& entry : SceneCatalog::entries()) {
         std::string name = entry.name;
         name.resize(std::max<size_t>(name.size() + 1, 14), ' ');

@@ -7,8 +7,8 @@ struct CommandLineOptions {
     enum class Display { Auto, Headless, Window };
 
     Display display = Display::Auto;
-    // The name of a scene of the SceneCatalog.
-    std::string scene = "demo";
+    // The name of a scene of the SceneCatalog; empty runs the game.
+    std::string scene;
     // Stop after this many drawn frames; 0 runs until the program is closed.
     int frames = 0;
     // Written from the last drawn frame when not empty.

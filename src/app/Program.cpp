@@ -7,6 +7,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "src/app/AppController.h"
 #include "src/app/AppDelegate.h"
 #include "wren/audio/linux/SimpleAudioEngine.h"
 #include "wren/base/Director.h"
@@ -108,15 +109,16 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
             });
     }
 
+    AppController controller(app);
     wren::platform::EventPump pump;
-    pump.onLifecycle = [&app, director](wren::platform::LifecycleEvent event) {
+    pump.onLifecycle = [&controller](wren::platform::LifecycleEvent event) {
         using wren::platform::LifecycleEvent;
         switch (event) {
-        case LifecycleEvent::WillResignActive: director->pause(); break;
-        case LifecycleEvent::DidBecomeActive: director->resume(); break;
-        case LifecycleEvent::DidEnterBackground: app.applicationDidEnterBackground(); break;
-        case LifecycleEvent::WillEnterForeground: app.applicationWillEnterForeground(); break;
-        case LifecycleEvent::WillTerminate: app.applicationWillTerminate(); break;
+        case LifecycleEvent::WillResignActive: controller.willResignActive(); break;
+        case LifecycleEvent::DidBecomeActive: controller.didBecomeActive(); break;
+        case LifecycleEvent::DidEnterBackground: controller.didEnterBackground(); break;
+        case LifecycleEvent::WillEnterForeground: controller.willEnterForeground(); break;
+        case LifecycleEvent::WillTerminate: controller.willTerminate(); break;
         }
     };
     pump.onQuit = [loop] { loop->stop(); };
@@ -127,7 +129,7 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
         if (g_stopRequested) loop->stop();
     });
 
-    app.run();
+    controller.didFinishLaunching();
     int status = 0;
     if (app.launched()) {
         loop->run();
@@ -149,6 +151,7 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
     loop->reset();
     if (frameCounter) director->getEventDispatcher()->removeEventListener(frameCounter);
     renderView->makeContextCurrent();
+    app.endGame();
     director->requestPurge();
     director->mainLoop();
     wren::PoolManager::getInstance()->getCurrentPool()->clear();

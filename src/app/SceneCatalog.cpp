@@ -34,7 +34,7 @@ wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::creat
 const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
     // One row per scene; a new scene adds its row here.
     static const std::vector<Entry> table = {
-        {"demo", "a ship from a sprite sheet under an eased move (the default)", makeDemo},
+        {"demo", "a ship from a sprite sheet under an eased move", makeDemo},
         {"quad", "the renderer's test quad", makeQuad},
         {"empty", "nothing but the clear colour", makeEmpty},
         {"script", "the sample script: modules, JSON, a timer ticking squares, one caught error", makeScript},

@@ -14,8 +14,8 @@ struct SceneSetup {
     bool fixedStep = false;
 };
 
-// The scenes the program can show (`--scene NAME`): the game's own first screen and
-// one scene per visible capability of the engine, for people and screenshot tests.
+// The scenes the program can show instead of the game (`--scene NAME`): one scene
+// per visible capability of the engine, for people and screenshot tests.
 class SceneCatalog {
 public:
     struct Entry {
@@ -26,7 +26,8 @@ public:
         wren::Scene* (*create)(const SceneSetup& setup);
     };
 
-    static constexpr const char* kDefaultScene = "demo";
+    // No scene: the program starts the game.
+    static constexpr const char* kDefaultScene = "";
 
     static const std::vector<Entry>& entries();
     // Null for a name the catalog does not have.

@@ -62,4 +62,6 @@ const wren::Vector<ActionObject*>* ActionManagerEx::getActionList(const std::str
     return it == actions_.end() ? nullptr : &it->second;
 }
 
+void ActionManagerEx::releaseActions(const std::string& fileName) { actions_.erase(withoutFolder(fileName)); }
+
 }  // namespace wrenkit

@@ -25,6 +25,9 @@ public:
 
     // The timelines kept for a file name (with or without its folder), or null.
     const wren::Vector<ActionObject*>* getActionList(const std::string& fileName) const;
+    // Forgets the timelines of a file (with or without its folder): its widget tree is
+    // going, and the next read of the file binds new ones to the new tree.
+    void releaseActions(const std::string& fileName);
 
 private:
     ActionManagerEx() = default;

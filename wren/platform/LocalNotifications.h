@@ -25,6 +25,7 @@ public:
     // Cancels every notification this application scheduled.
     virtual void cancelAll() = 0;
     virtual void setBadgeNumber(int32_t number) = 0;
+    virtual int32_t badgeNumber() const = 0;
 };
 
 // The platform's service; lives for the process.

@@ -16,6 +16,8 @@ std::vector<ref_ptr<Accreditation>>& accreditations() {
     return entries;
 }
 
+AccreditationListener* s_accreditationListener = nullptr;
+
 }  // namespace
 
 Accreditation::Accreditation(int32_t typeId, const std::string& name, const std::string& identityNumber,
@@ -46,7 +48,14 @@ void Accreditation::unregisterAccreditation(Accreditation* accreditation) {
     if (it != entries.end()) entries.erase(it);
 }
 
-void Accreditation::shutdownAccreditations() { accreditations().clear(); }
+void Accreditation::shutdownAccreditations() {
+    accreditations().clear();
+    s_accreditationListener = nullptr;
+}
+
+void Accreditation::setListener(AccreditationListener* listener) { s_accreditationListener = listener; }
+
+AccreditationListener* Accreditation::listener() { return s_accreditationListener; }
 
 Accreditation* Accreditation::accreditation(int32_t typeId) {
     for (const ref_ptr<Accreditation>& entry : accreditations()) {

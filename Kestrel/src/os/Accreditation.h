@@ -7,6 +7,8 @@
 
 namespace kestrel {
 
+class AccreditationListener;
+
 // One way the player is signed in: a type chosen by the scripts, a name, and what a
 // login returned (identity number, user name, token). Identities live in one
 // process-wide registry, in the order registered. Main thread only.
@@ -37,7 +39,12 @@ public:
     static void registerAccreditation(Accreditation* accreditation);
     // Drops the first entry holding it; nothing when it is not registered.
     static void unregisterAccreditation(Accreditation* accreditation);
+    // Also forgets the listener.
     static void shutdownAccreditations();
+    // The one listener told how logins through outside accounts end; null for none.
+    // Not owned: its owner clears it before it goes.
+    static void setListener(AccreditationListener* listener);
+    static AccreditationListener* listener();
     // The first registered identity of that type, or null.
     static Accreditation* accreditation(int32_t typeId);
     static size_t registeredCount();

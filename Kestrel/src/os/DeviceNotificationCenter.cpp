@@ -1,5 +1,6 @@
 #include "Kestrel/src/os/DeviceNotificationCenter.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "wren/platform/Clock.h"
@@ -46,6 +47,12 @@ void DeviceNotificationCenter::clear() {
     service->cancelAll();
     count_ = 0;
     service->setBadgeNumber(0);
+}
+
+void DeviceNotificationCenter::notificationDelivered() {
+    if (count_ > 0) --count_;
+    wren::LocalNotificationService* service = wren::getLocalNotificationService();
+    service->setBadgeNumber(std::max(service->badgeNumber() - 1, 0));
 }
 
 }  // namespace kestrel

@@ -18,6 +18,10 @@ public:
     void addDailyNotifycation(const char* text, int32_t hour) override;
     void clear() override;
 
+    // A notification was delivered: the count, and the application's badge, go down
+    // by one (not below 0).
+    void notificationDelivered();
+
     int32_t count() const { return count_; }
 
 private:

@@ -44,7 +44,9 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(options.frames, 0);
     EXPECT_TRUE(options.screenshot.empty());
     EXPECT_TRUE(options.dataDir.empty());
-    EXPECT_EQ(options.scene, "demo");
+    // No scene: the game starts.
+    EXPECT_EQ(options.scene, "");
+    EXPECT_EQ(options.scene, SceneCatalog::kDefaultScene);
 }
 
 TEST(CommandLine, RefusesBadInput) {
@@ -74,6 +76,11 @@ TEST(CommandLine, UsageListsTheOptions) {
     const std::string usage = CommandLine::usage("skyfort");
     for (const char* option : {"--headless", "--window", "--frames N", "--screenshot FILE", "--data DIR", "--scene NAME", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    // The scenes that stand beside the game, each with its summary.
+    for (const SceneCatalog::Entry& entry : SceneCatalog::entries()) {
+        EXPECT_NE(usage.find(std::string(entry.name) + " "), std::string::npos) << entry.name;
+        EXPECT_NE(usage.find(entry.summary), std::string::npos) << entry.name;
     }
 }
 

@@ -13,8 +13,11 @@
 #include "src/app/TestScene.h"
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/TempDir.h"
+#include "Kestrel/src/common/Kestrel.h"
+#include "src/app/AppGame.h"
 #include "wren/platform/Application.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
+#include "wren/platform/linux/PushNotificationsLinux.h"
 
 namespace {
 
@@ -65,9 +68,9 @@ TEST(Program, HeadlessRunDrawsTheClearColourIntoTheScreenshot) {
     EXPECT_TRUE(readPNG(options.screenshot, picture));
 }
 
-// The default run: the demo ship, stepped exactly one 60th of a second per frame when
-// off screen, is where its eased path puts it after the frames drawn; the test quad
-// covers the middle of the window.
+// The demo ship, stepped exactly one 60th of a second per frame when off screen, is
+// where its eased path puts it after the frames drawn; the test quad covers the middle
+// of the window.
 TEST(Program, HeadlessScenesDrawWhereTheyShould) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     wren::test::TempDir dir;
@@ -76,6 +79,7 @@ TEST(Program, HeadlessScenesDrawWhereTheyShould) {
 
     CommandLineOptions options;
     options.display = CommandLineOptions::Display::Headless;
+    options.scene = "demo";
     options.frames = 91;
     options.screenshot = dir.file("demo.png");
     std::ostringstream errors;
@@ -101,6 +105,51 @@ TEST(Program, HeadlessScenesDrawWhereTheyShould) {
     EXPECT_EQ(picture.at(picture.width / 2, picture.height / 2), (std::array<uint8_t, 4>{quad.r, quad.g, quad.b, quad.a}));
     EXPECT_NE(picture.at(4, 4), (std::array<uint8_t, 4>{quad.r, quad.g, quad.b, quad.a}));
     wren::FileUtilsLinux::setWritableFolder("");
+}
+
+// Without a scene the program starts the game on the sample data: the 1136 x 640
+// design's loading screen, drawn from the loading sheet (scripts/shell_sample.cpp
+// paints its frames in these colours), stands from the first frame.
+TEST(Program, WithoutASceneTheGameStartsOnItsLoadingScreen) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    using Pixel = std::array<uint8_t, 4>;
+    const Pixel background{24, 44, 84, 255}, title{230, 180, 40, 255}, barBack{70, 70, 70, 255};
+    wren::platform::RecordingPushClient::instance()->reset();
+    wren::test::TempDir dir;
+    Picture picture;
+    std::string errors;
+    ASSERT_TRUE(skyfort::test::runScene("", 3, dir.file("start.png"), picture, errors)) << errors;
+    ASSERT_EQ(picture.width, 1136);
+    ASSERT_EQ(picture.height, 640);
+    // The picture runs top-down: the design's title at y 480 is row 160.
+    const struct {
+        int x, y;
+        Pixel colour;
+        const char* what;
+    } points[] = {
+        {4, 4, background, "corner"},           {1131, 635, background, "far corner"},
+        {568, 160, title, "title"},             {450, 140, title, "title's left"},
+        {568, 480, barBack, "bar background"},  {380, 480, barBack, "bar's left end"},
+        {568, 300, background, "middle"},
+    };
+    for (const auto& p : points) {
+        EXPECT_TRUE(skyfort::test::near(picture.at(p.x, p.y), p.colour))
+            << p.what << ": " << skyfort::test::show(picture.at(p.x, p.y));
+    }
+    // The status line's letters, light on the background.
+    int light = 0;
+    for (int y = 515; y < 545; ++y) {
+        for (int x = 480; x < 660; ++x) light += picture.at(x, y)[0] > 180 ? 1 : 0;
+    }
+    EXPECT_GT(light, 50);
+
+    // The platform's launch: the push stand-in was registered, started and given its
+    // alias; and the game shut down with the run.
+    wren::platform::RecordingPushClient* push = wren::platform::RecordingPushClient::instance();
+    EXPECT_EQ(push->calls(), (std::vector<std::string>{"registerForTypes", "start", "setAlias"}));
+    EXPECT_EQ(push->registeredTypes(), 7u);
+    EXPECT_FALSE(kestrel::Kestrel::isCreated());
+    EXPECT_EQ(AppGame::instance()->getScene(), nullptr);
 }
 
 TEST(Program, ReportsAMissingDataFolder) {

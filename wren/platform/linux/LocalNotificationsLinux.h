@@ -19,7 +19,7 @@ public:
 
     // Pending notifications, in the order scheduled.
     const std::vector<LocalNotification>& scheduled() const { return scheduled_; }
-    int32_t badgeNumber() const { return badge_; }
+    int32_t badgeNumber() const override { return badge_; }
     // Forgets everything (tests).
     void reset();
 

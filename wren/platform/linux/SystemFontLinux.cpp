@@ -205,7 +205,10 @@ public:
     }
 
 private:
-    // A face at this font's pixel size.
+    // A face at this font's pixel size. Setting a face to a size runs the font's own
+    // hinting set-up, which costs more than rendering a short text, and labels make a
+    // font object for every text they render: one size object per face and pixel size
+    // serves them all, kept, as the faces are, for the life of the process.
     struct SizedFace {
         FT_Face face = nullptr;
         FT_Size size = nullptr;
@@ -216,17 +219,24 @@ private:
 
         bool open(FT_Face f, int pixelSize) {
             face = f;
-            if (FT_New_Size(face, &size) != 0) {
-                size = nullptr;
-                return false;
+            static std::map<std::pair<FT_Face, int>, FT_Size> sizes;
+            const auto key = std::make_pair(f, pixelSize);
+            auto it = sizes.find(key);
+            if (it == sizes.end()) {
+                FT_Size made = nullptr;
+                if (FT_New_Size(face, &made) != 0) return false;
+                FT_Activate_Size(made);
+                if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+                    FT_Done_Size(made);
+                    return false;
+                }
+                it = sizes.emplace(key, made).first;
             }
+            size = it->second;
             activate();
-            return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0;
+            return true;
         }
         void activate() const { FT_Activate_Size(size); }
-        ~SizedFace() {
-            if (size) FT_Done_Size(size);
-        }
     };
 
     struct Glyph {

@@ -121,11 +121,19 @@ TEST_F(AccreditationTest, RegistryKeepsOrderAndDuplicates) {
 }
 
 TEST_F(AccreditationTest, TheEngineLayerEmptiesTheRegistryWhenItGoes) {
+    struct Listener : AccreditationListener {
+        void onAccreditSucceeded() override {}
+        void onAccreditFailed() override {}
+    } listener;
+    Accreditation::setListener(&listener);
+    EXPECT_EQ(Accreditation::listener(), &listener);
     Accreditation::registerAccreditation(1, "n", "1", "u", "t");
     auto* layer = new KestrelPrivate();
     layer->destroy();
     layer->release();
     EXPECT_EQ(Accreditation::registeredCount(), 0u);
+    // The listener's owner may be gone after the layer: it is forgotten too.
+    EXPECT_EQ(Accreditation::listener(), nullptr);
     // The saved file stays.
     EXPECT_FALSE(folders_.readWritable(MD5("Accreditationn").toString()).empty());
 }

@@ -1,0 +1,6 @@
+#include "src/state/FirstGuide.h"
+
+FirstGuide* FirstGuide::instance() {
+    static FirstGuide guide;
+    return &guide;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Kestrel/src/common/Kestrel.h"
+
+// The tutorial controller, standing in until the tutorial arrives: it listens to the
+// user events after the application object and takes none of them.
+class FirstGuide : public kestrel::UserEventListener {
+public:
+    static FirstGuide* instance();
+
+    bool onUserEvent(kestrel::XEvent*) override { return false; }
+
+private:
+    FirstGuide() = default;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "src/state/BaseAppState.h"
+
+// The home screen, standing in until it arrives: its name and layout, and the
+// refresh a change of language asks of it.
+class HomeState : public BaseAppState {
+public:
+    using BaseAppState::BaseAppState;
+
+    // The registered home screen, or null.
+    static HomeState* find();
+    // Shows its texts in the language now loaded.
+    void refreshTexts();
+};

@@ -1,0 +1,6 @@
+#include "src/world/SoundController.h"
+
+SoundController* SoundController::instance() {
+    static SoundController controller;
+    return &controller;
+}
