@@ -1,0 +1,6 @@
+#include "src/game/controller/GameController.h"
+
+GameController& GameController::instance() {
+    static GameController controller;
+    return controller;
+}
