@@ -91,7 +91,7 @@ void GameWorld::loadWorld(const char*) {
     troops_ = new TroopCenter();
     buildings_->map().resize(kMapSize.x, kMapSize.y);
 
-    if (const pugi::xml_node scene = root.child("Scene")) sceneCreator_->load(scene);
+    if (const pugi::xml_node scene = root.child("Scene")) sceneCreator_->load(scene, kestrel::Kestrel::sceneMgr());
     VideoMgr::instance().scanVideos(kestrel::FileSystem::instance()->getCachePath());
 }
 

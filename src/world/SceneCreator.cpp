@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/MathUtil.h"
 #include "Kestrel/src/scene/ISceneCamera.h"
@@ -39,13 +38,6 @@ int32_t& textNodeCounter() {
 int32_t& splineNodeCounter() {
     static int32_t counter = 0;
     return counter;
-}
-
-kestrel::ISceneManager* sceneManager() { return kestrel::Kestrel::sceneMgr(); }
-
-kestrel::Node2D* sceneRoot() {
-    kestrel::ISceneManager* scene = sceneManager();
-    return scene ? scene->rootNode() : nullptr;
 }
 
 // A file name found in the configuration, or empty when it would leave the data files.
@@ -100,7 +92,7 @@ SceneCreator::SceneCreator() {
 SceneCreator::~SceneCreator() { clear(); }
 
 kestrel::ref_ptr<kestrel::ImageNode> SceneCreator::makeImage(const char* id, const std::string& texture) {
-    kestrel::ISceneManager* scene = sceneManager();
+    kestrel::ISceneManager* scene = scene_;
     if (!scene) return nullptr;
     kestrel::ref_ptr<kestrel::ImageNode> node =
         dynamic_cast<kestrel::ImageNode*>(scene->createNode2D(id, kestrel::Node2D::KIND_IMAGE).get());
@@ -108,13 +100,14 @@ kestrel::ref_ptr<kestrel::ImageNode> SceneCreator::makeImage(const char* id, con
     return node;
 }
 
-void SceneCreator::load(const pugi::xml_node& scene) {
+void SceneCreator::load(const pugi::xml_node& scene, kestrel::ISceneManager* manager) {
+    scene_ = manager;
     loadCamera(scene.child("Camera"));
     if (const pugi::xml_node tools = scene.child("ToolNode")) loadToolNodes(tools);
 
     rootName_ = scene.attribute("root").value();
     backgroundFile_ = checkedFile(scene.child("Background").attribute("file").as_string(nullptr), "world background");
-    kestrel::TextureMan* textures = sceneManager() ? kestrel::TextureMan::instance() : nullptr;
+    kestrel::TextureMan* textures = scene_ ? kestrel::TextureMan::instance() : nullptr;
     if (textures) {
         raceBackgrounds_[0] = textures->getTexture(kMankindBackground);
         raceBackgrounds_[1] = textures->getTexture(kOrcBackground);
@@ -145,7 +138,7 @@ void SceneCreator::loadCamera(const pugi::xml_node& element) {
         kestrel::Logger::instance()->error(kSceneTag, "world set up fail: not find camera config data.");
         return;
     }
-    kestrel::ISceneManager* scene = sceneManager();
+    kestrel::ISceneManager* scene = scene_;
     kestrel::ISceneCamera* camera = scene ? scene->getCamera() : nullptr;
     if (!camera) return;
     float v[3] = {0, 0, 0};
@@ -162,8 +155,8 @@ void SceneCreator::loadCamera(const pugi::xml_node& element) {
 }
 
 void SceneCreator::loadToolNodes(const pugi::xml_node& tools) {
-    kestrel::ISceneManager* scene = sceneManager();
-    kestrel::Node2D* root = sceneRoot();
+    kestrel::ISceneManager* scene = scene_;
+    kestrel::Node2D* root = scene_ ? scene_->rootNode() : nullptr;
     if (!scene || !root) return;
     kestrel::Logger* log = kestrel::Logger::instance();
 
@@ -247,7 +240,7 @@ void SceneCreator::buildTileGrid() {
 }
 
 void SceneCreator::loadBars(const pugi::xml_node& element, bool hitPoints) {
-    kestrel::ISceneManager* scene = sceneManager();
+    kestrel::ISceneManager* scene = scene_;
     if (!scene) return;
     const pugi::xml_node back = element.child("BackTexCoord");
     const pugi::xml_node front = element.child("ProgressTexCoord");
@@ -301,7 +294,7 @@ void SceneCreator::loadBars(const pugi::xml_node& element, bool hitPoints) {
 }
 
 void SceneCreator::loadTextPool(const pugi::xml_node& element) {
-    kestrel::ISceneManager* scene = sceneManager();
+    kestrel::ISceneManager* scene = scene_;
     if (!scene) return;
     const int32_t type = element.attribute("type").as_int(0);
     const std::string font = checkedFile(element.attribute("font").as_string(nullptr), "world text font");
@@ -358,14 +351,15 @@ void SceneCreator::clear() {
     raceName_.clear();
     backgroundFile_.clear();
     angleStep_ = kDefaultAngleStep;
+    scene_ = nullptr;
 }
 
 // ---- the race scene ------------------------------------------------------------------
 
 void SceneCreator::setRaceScene(const std::string& raceName) {
     raceName_ = raceName;
-    kestrel::ISceneManager* scene = sceneManager();
-    kestrel::Node2D* root = sceneRoot();
+    kestrel::ISceneManager* scene = scene_;
+    kestrel::Node2D* root = scene_ ? scene_->rootNode() : nullptr;
     if (!scene || !root) return;
     if (!background_ && !backgroundFile_.empty()) {
         if ((background_ = scene->createNode2D(backgroundFile_))) {
@@ -574,7 +568,7 @@ kestrel::ProgressNode* SceneCreator::takeHitPointBar(const kestrel::HashString& 
         freeHitPointBars_.erase(it);
         return bar;
     }
-    kestrel::ISceneManager* scene = sceneManager();
+    kestrel::ISceneManager* scene = scene_;
     if (!scene) return nullptr;
     for (const auto& bar : hitPointBars_) {
         if (bar->getId().id() != id.id()) continue;
@@ -592,8 +586,8 @@ void SceneCreator::returnHitPointBar(kestrel::ProgressNode* bar) {
 }
 
 kestrel::Node2D* SceneCreator::createSplineNode(const kestrel::ColorI& colour, int32_t points) {
-    kestrel::ISceneManager* scene = sceneManager();
-    kestrel::Node2D* root = sceneRoot();
+    kestrel::ISceneManager* scene = scene_;
+    kestrel::Node2D* root = scene_ ? scene_->rootNode() : nullptr;
     if (!scene || !root) return nullptr;
     const std::string id = "splinenode_" + std::to_string(splineNodeCounter()++);
     kestrel::ref_ptr<kestrel::Node2D> node = scene->createNode2D(id, kestrel::Node2D::KIND_SPLINE);

@@ -16,6 +16,7 @@
 #include "src/fight/Coord.h"
 
 namespace kestrel {
+class ISceneManager;
 class ITextureSurface;
 class ITransformUnit;
 class ImageNode;
@@ -48,9 +49,9 @@ public:
     SceneCreator();
     ~SceneCreator() override;
 
-    // Builds the pieces the element names; without the engine layer's scene only the
-    // settings are read.
-    void load(const pugi::xml_node& scene);
+    // Builds the pieces the element names in the scene of `manager`, which the pieces
+    // are lent in until clear; without a scene only the settings are read.
+    void load(const pugi::xml_node& scene, kestrel::ISceneManager* manager);
     // Lets every piece go (out of the scene too) and empties the pools.
     void clear();
 
@@ -122,6 +123,7 @@ private:
     kestrel::ref_ptr<kestrel::ImageNode> makeImage(const char* id, const std::string& texture);
     void buildTileGrid();
 
+    kestrel::ISceneManager* scene_ = nullptr;
     std::string raceName_;
     std::string rootName_;
     std::string backgroundFile_;
