@@ -33,6 +33,8 @@ const Picture kPictures[] = {
     {"scene/world/workerhut.png", 160, 100, 40, 255},
     {"scene/world/wall.png", 128, 128, 128, 255},
     {"scene/world/airship.png", 235, 235, 240, 255},
+    {"scene/world/infantry.png", 210, 200, 90, 255},
+    {"scene/world/worker.png", 240, 150, 60, 255},
 };
 constexpr int kSide = 8;
 

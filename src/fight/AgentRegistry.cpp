@@ -3,6 +3,8 @@
 #include "src/world/GameObject.h"
 #include "src/world/WorldConstants.h"
 
+AgentRegistry::AgentRegistry() { MemoryNodeMgr::agentPool(); }
+
 AgentRegistry& AgentRegistry::instance() {
     static AgentRegistry registry;
     return registry;

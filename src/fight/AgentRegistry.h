@@ -36,7 +36,8 @@ public:
     const std::vector<TargetSearch>& targetSearches() const { return targetSearches_; }
 
 private:
-    AgentRegistry() = default;
+    // The agents' pool is made first, so that at exit it goes after the agents held here.
+    AgentRegistry();
 
     std::vector<kestrel::ref_ptr<AgentObject>> agents_;
     std::vector<kestrel::ref_ptr<AgentObject>> defenderUnits_;

@@ -155,6 +155,20 @@ TEST_F(GameObjectSceneTest, ObjectsOnTheirCells) {
     for (const Row& r : rows) EXPECT_EQ(r.got(), r.want) << r.what;
 }
 
+// A unit moved every frame changes its node's z each time, and its body's with it.
+TEST_F(GameObjectSceneTest, AUnitMovedForLongKeepsItsDrawOrder) {
+    auto soldier = GameWorld::instance().troopCenter()->createTroopById(1, id("Infantry"), 0);
+    kestrel::ref_ptr<kestrel::Node2D> body = new kestrel::Node2D();
+    soldier->addBody(body.get());
+    for (int frame = 0; frame < 4000; ++frame) {
+        soldier->setPositon(cellToScene(float(frame % 40), float(frame % 7)), true);
+    }
+    const kestrel::Vector2F last = cellToScene(3999 % 40, 3999 % 7);
+    EXPECT_EQ(soldier->position().x, 39);
+    EXPECT_NEAR(soldier->node()->getZ(), GameObject::drawOrder(soldier->position()), 50);
+    EXPECT_EQ(soldier->scenePosition(), last);
+}
+
 // Producers show their filling through their tasks; other stores tell the scripts how
 // full they are, and an empty capacity counts as full as soon as anything is in it.
 TEST_F(GameObjectSceneTest, StoresTellTheScriptsHowFullTheyAre) {
