@@ -105,6 +105,13 @@ TEST_F(MapSeralizerTest, SoldiersAroundABuilding) {
     EXPECT_EQ(eval("cppmapSeralizer:seralizeBuildingSolider(9, 0, 1, " + ids("Infantry") + ", 2, 0)"), "true");
     EXPECT_TRUE(world_.troopCenter()->troops().empty());
 
+    EXPECT_THAT(logOf([&] {
+                    EXPECT_EQ(eval("cppmapSeralizer:seralizeBuildingSolider(9, 0, 1, " + ids("Griffin") + ", 2, 3)"),
+                              "true");
+                }),
+                HasSubstr("seralizeBuildingSolider no soldier " + ids("Griffin")));
+    EXPECT_TRUE(world_.troopCenter()->troops().empty());
+
     std::srand(3);
     EXPECT_EQ(eval("cppmapSeralizer:seralizeBuildingSolider(9, 0, 10, " + ids("Infantry") + ", 2, 3)"), "true");
     const auto& soldiers = world_.troopCenter()->troops().at(id("Infantry"));

@@ -97,6 +97,7 @@ function GameEntity.updateStorage(object, ratio) record(string.format("updateSto
 TaskCenter = {}
 function TaskCenter.buildBarrier(object) record("buildBarrier " .. object:getTypeName()) end
 EffectControl = {}
+function EffectControl.attach(object, effect) record("attach " .. object:getTypeName() .. " " .. effect) end
 function EffectControl.usingSpell(zero, type) record("usingSpell " .. zero .. " " .. type) end
 BattleDefend = {}
 function BattleDefend.dropedSpell(type) record("dropedSpell " .. type) end

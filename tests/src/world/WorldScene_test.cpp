@@ -13,6 +13,7 @@
 #include "Kestrel/src/scene/ProgressNode.h"
 #include "Kestrel/src/scene/StaticTextNode.h"
 #include "Kestrel/src/scene/TransformUnit.h"
+#include "src/data/DataCenter.h"
 #include "src/fight/MapGrid.h"
 #include "src/fight/MapTransforms.h"
 #include "src/fight/obj/AgentObject.h"
@@ -153,6 +154,83 @@ TEST_F(GameObjectSceneTest, ObjectsOnTheirCells) {
          text({-0.75f, -0.75f}) + " " + text({0.75f, 0.75f})},
     };
     for (const Row& r : rows) EXPECT_EQ(r.got(), r.want) << r.what;
+}
+
+// Bodies the scripts build, and the nodes the scripts and the battle hang on an object.
+TEST_F(GameObjectSceneTest, NodesHungOnAnObject) {
+    ASSERT_TRUE(write("datafiles/scene/nodes/body.x",
+                      "<n t='scene2d.sprite' id='body'><sprite v0='-0.5, -0.2' v1='-0.5, 1' v2='0.5, 1' v3='0.5, -0.2'/></n>"));
+    kestrel::test::runLua(L, R"(
+        function GameEntity.buildBody(object, first)
+            calls[#calls + 1] = "buildBody " .. object:getTypeName() .. " " .. tostring(first)
+            object:addBody(kestrel.Kestrel:sceneMgr():createNode2D("datafiles/scene/nodes/body.x"):get())
+        end)");
+    auto tower = make("Tower");
+    EXPECT_THAT(calls(), ElementsAre("buildBody Tower true"));
+    ASSERT_NE(tower->bodyNode(), nullptr);
+    EXPECT_EQ(tower->bodyNode()->getParent(), tower->node());
+    tower->setCoord({10, 10, true}, true);
+    const kestrel::Vector2F c = tower->scenePosition();
+    const kestrel::RectF& b = tower->box();
+    EXPECT_EQ(text(b.lt - c), text({-0.5f, -0.2f}));
+    EXPECT_EQ(text(b.rb - c), text({0.5f, 1.0f}));
+    EXPECT_NEAR(tower->tagOffset(), 1.0f, 1e-5f) << "to the top of the body";
+    // An upgrade builds the body again, as a rebuild.
+    kestrel::Node2D* old = tower->bodyNode();
+    tower->notfyUpgradeOk(1);
+    EXPECT_THAT(calls(), ElementsAre("buildBody Tower false"));
+    EXPECT_NE(tower->bodyNode(), old);
+    EXPECT_EQ(tower->node()->childCount(), 1u);
+
+    // Effect nodes by key: key 0 and nil keep nothing; a new node takes the key.
+    kestrel::ref_ptr<kestrel::Node2D> spark = new kestrel::Node2D();
+    kestrel::ref_ptr<kestrel::Node2D> smoke = new kestrel::Node2D();
+    tower->attachEffectNode(spark.get(), 0);
+    tower->attachEffectNode(nullptr, 5);
+    EXPECT_EQ(tower->effectNode(0), nullptr);
+    EXPECT_EQ(tower->effectNode(5), nullptr);
+    tower->attachEffectNode(spark.get(), 5);
+    tower->node()->addChild(spark.get());
+    tower->attachEffectNode(smoke.get(), 5);
+    EXPECT_EQ(tower->effectNode(5), smoke.get());
+    EXPECT_EQ(spark->getParent(), tower->node()) << "the old node stays where it is";
+    tower->node()->addChild(smoke.get());
+    tower->detachEffectNode(5);
+    EXPECT_EQ(tower->effectNode(5), nullptr);
+    EXPECT_EQ(smoke->getParent(), nullptr);
+    tower->attachEffect(id("HealingSpell"));
+    EXPECT_THAT(calls(), ElementsAre("attach Tower " + std::to_string(id("HealingSpell"))));
+
+    // The agent nodes: kept, shown and hidden together, let go.
+    EXPECT_TRUE(tower->emptyAtAgentNode());
+    tower->addAgentNode(nullptr);
+    EXPECT_TRUE(tower->emptyAtAgentNode());
+    tower->addAgentNode(spark.get());
+    tower->addAgentNode(smoke.get());
+    tower->showAttachSolider(false);
+    EXPECT_FALSE(smoke->getVisible());
+    EXPECT_FALSE(tower->emptyAtAgentNode());
+    tower->removeAllAgentNode();
+    EXPECT_TRUE(tower->emptyAtAgentNode());
+    EXPECT_EQ(spark->getParent(), nullptr);
+    tower->addAgentNode(spark.get());
+    tower->destroyAgentNodes();
+    EXPECT_EQ(tower->agentNodeCount(), 0u);
+
+    // The bounce leaves a destroyed object alone.
+    tower->setBounce({0, 0.1f}, {1.1f, 0.9f});
+    EXPECT_EQ(*tower->bounceScaleUnit()->getScale(), kestrel::Vector2F(1.1f, 0.9f));
+    tower->setStatus(STATUS_DESTROYED);
+    tower->setBounce({0, 0}, {1, 1});
+    EXPECT_EQ(*tower->bounceScaleUnit()->getScale(), kestrel::Vector2F(1.1f, 0.9f));
+
+    // One scratch object for records alone.
+    const DataCenter* data = GameWorld::instance().dateCenter();
+    GameObject* proxy = GameObject::proxyFor(1, 2, OBJC_DEFENSES, data->data(id("Tower")));
+    EXPECT_EQ(GameObject::proxyFor(1, 0, OBJC_BARRIER, data->data(id("Wall"))), proxy);
+    EXPECT_EQ(proxy->getTypeName(), "Wall");
+    EXPECT_EQ(proxy->level(), 0);
+    EXPECT_EQ(proxy->node(), nullptr);
 }
 
 // A unit moved every frame changes its node's z each time, and its body's with it.
