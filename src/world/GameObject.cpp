@@ -166,9 +166,10 @@ void GameObject::leaveStoredLists() {
 
 GameObject* GameObject::proxyFor(int32_t race, int32_t level, uint32_t classIndex, const IDatabaseObject* record) {
     // Held by a reference of its own, so that a call that holds and lets it go (a
-    // script call on it) never deletes it.
-    static kestrel::ref_ptr<GameObject> proxy = new GameObject();
-    GameObject* p = proxy.get();
+    // script call on it) never deletes it; kept to the end of the process, past the
+    // script system it may have been handed to.
+    static auto* const proxy = new kestrel::ref_ptr<GameObject>(new GameObject());
+    GameObject* p = proxy->get();
     p->record_ = record;
     p->recordId_ = record ? record->id() : 0;
     p->level_ = level;

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "Kestrel/src/common/MathUtil.h"
+#include "Kestrel/src/os/NotificationCenter.h"
 #include "Kestrel/src/scene/ISceneCamera.h"
 #include "Kestrel/src/scene/ImageNode.h"
 #include "Kestrel/src/scene/ProgressNode.h"
 #include "Kestrel/src/scene/StaticTextNode.h"
 #include "Kestrel/src/scene/TransformUnit.h"
 #include "src/data/DataCenter.h"
+#include "src/fight/BattleCenter.h"
 #include "src/fight/MapGrid.h"
 #include "src/fight/MapTransforms.h"
 #include "src/fight/obj/AgentObject.h"
@@ -681,6 +683,60 @@ TEST_F(SceneCreatorTest, MissingCameraIsReported) {
     EXPECT_EQ(creator().buildLightGround(), nullptr);
     EXPECT_EQ(creator().buildTowerCircle(3), nullptr);
     EXPECT_EQ(creator().attachProgressBar(manager_->rootNode(), {0, 0}), nullptr);
+}
+
+}  // namespace
+}  // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// Records the local notifications it is asked for.
+class RecordingNotifications : public kestrel::NotificationCenter {
+public:
+    void addNotification(const char* text, uint32_t seconds) override {
+        scheduled.push_back(std::string(text) + " after " + std::to_string(seconds));
+    }
+    std::vector<std::string> scheduled;
+};
+
+// Going down with a battle countdown running leaves the player a reminder, in the
+// language of the day.
+class WorldShutdownTest : public kestrel::test::FacadeTest {};
+
+TEST_F(WorldShutdownTest, ARunningCountdownLeavesAReminder) {
+    writeConfig("<Kestrel><MutiLanuage value=\"datafiles/language\"/></Kestrel>");
+    const std::string key = "TID_TUISONG_10";
+    const std::string words = "Your shield is down";
+    const std::string record = std::string("\x01\x00\x00\x00", 4) + char(key.size()) + '\0' + key +
+                               char(words.size()) + '\0' + words;
+    ASSERT_TRUE(folders_.writeBundle("datafiles/language/ENG.mlt", record));
+    ASSERT_TRUE(kestrel::Kestrel::create("datafiles/xapp.cfg"));
+    ASSERT_TRUE(kestrel::Kestrel::setLanguage("ENG"));
+    WorldFiles::write();
+    ASSERT_NE(WorldFiles::startScripts(), nullptr);
+    RecordingNotifications notifications;
+    GameWorld& world = GameWorld::instance();
+    struct Row {
+        uint32_t countdown;
+        std::vector<std::string> scheduled;
+    } rows[] = {{0, {}}, {90, {words + " after 90"}}};
+    for (const Row& r : rows) {
+        notifications.scheduled.clear();
+        world.loadWorld();
+        world.battleCenter()->setDeployMethod("BattleDeployedUpdater.deployedState");
+        world.battleCenter()->setCountdownSeconds(r.countdown);
+        ::testing::internal::CaptureStderr();
+        world.shutdown();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(notifications.scheduled, r.scheduled) << r.countdown;
+        EXPECT_EQ(log.find("addNotification words: " + words + ", delay: 90") != std::string::npos, r.countdown > 0);
+        EXPECT_EQ(world.battleCenter()->deployMethod(), "");
+        EXPECT_EQ(world.buildingCenter(), nullptr);
+        EXPECT_EQ(world.dateCenter(), nullptr);
+    }
+    world.battleCenter()->setCountdownSeconds(0);
+    WorldFiles::stop();
 }
 
 }  // namespace
