@@ -8,7 +8,7 @@
 #include "src/app/AppGame.h"
 #include "src/app/SceneCatalog.h"
 #include "src/state/GameScene.h"
-#include "src/script/GameClient.h"
+#include "src/app/GameClient.h"
 #include "src/world/SoundController.h"
 #include "wren/audio/SimpleAudioEngine.h"
 #include "wren/base/Director.h"
@@ -54,7 +54,7 @@ void AppDelegate::applicationWillEnterForeground() {
     director_->startAnimation();
     // Resuming plays even a track the player switched off.
     if (SoundController::instance()->isPlayMusic()) WrenAudio::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
-    GameClient::instance()->heartbeat();
+    GameClient::instance().heartbeat();
     kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
     if (scripts.getFunction("LuaEntry.notifyAppForeground")) {
         scripts.call(0, 0);

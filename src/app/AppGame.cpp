@@ -16,7 +16,7 @@
 #include "src/app/MutiLanguageVisitor.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/GameBindings.h"
-#include "src/script/GameClient.h"
+#include "src/app/GameClient.h"
 #include "src/script/UpdateManager.h"
 #include "src/state/AchievementState.h"
 #include "src/state/BattleInfoState.h"
@@ -154,14 +154,14 @@ const char* const AppGame::kLanguageCodes[AppGame::kLanguageCount] = {
 const std::vector<AppGame::PublishedGlobal>& AppGame::publishedGlobals() {
     static const std::vector<PublishedGlobal> globals = {
         {"AppGame", "cppgame", [](AppGame& app) -> void* { return &app; }},
-        {"GameClient", "client", [](AppGame&) -> void* { return GameClient::instance(); }},
+        {"GameClient", "client", [](AppGame&) -> void* { return &GameClient::instance(); }},
         {"SystemPrompt", "systemPrompts", [](AppGame& app) -> void* { return app.systemPrompt(); }},
         {"kestrel::FileSystem", "fileSystem", [](AppGame&) -> void* { return kestrel::FileSystem::instance(); }},
         {"Tips", "tips", [](AppGame&) -> void* { return Tips::instance(); }},
         {"SoundController", "sound", [](AppGame&) -> void* { return SoundController::instance(); }},
         {"FirstGuide", "cFirstGuide", [](AppGame&) -> void* { return FirstGuide::instance(); }},
         {"SceneIconMan", "iconCtl", [](AppGame&) -> void* { return SceneIconMan::instance(); }},
-        {"GameController", "cppGameController", [](AppGame&) -> void* { return GameController::instance(); }},
+        {"GameController", "cppGameController", [](AppGame&) -> void* { return &GameController::instance(); }},
         {"kestrel::TextureMan", "textureMan", [](AppGame&) -> void* { return kestrel::TextureMan::instance(); }},
         {"UpdateManager", "cppAssetUpdater", [](AppGame& app) -> void* { return app.updater(); }},
     };
@@ -218,6 +218,11 @@ void AppGame::init() {
     scene_ = GameScene::create(this);
     scene_->retain();
     director->runWithScene(scene_);
+    // The world asks the client whether a screen (the battle's) is up.
+    GameClient::instance().setStateLookup([this](const std::string& name) {
+        const BaseAppState* state = findState(name.c_str());
+        return state && state->isActive();
+    });
 
     wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kLoadingSheet);
     registerState(new LoadingBarState(this, "LoadingBarState", "LoadingBar.ejson"));
@@ -264,7 +269,7 @@ void AppGame::initLogic() {
 
 void AppGame::initGame() {
     if (phase_ > kPhaseStates) return;
-    GameController::instance()->initController();
+    GameController::instance().initController();
     phase_ = kPhaseGame;
 }
 
@@ -275,9 +280,10 @@ void AppGame::destroy() {
     wren::Director::getInstance()->setMutiLanguageVisitor(nullptr);
     translator_.reset();
     kestrel::Kestrel::removeUserEventListener(this);
-    GameClient::instance()->close();
-    GameController::instance()->shutdown();
-    GameWorld::instance()->shutdown();
+    GameClient::instance().close();
+    GameClient::instance().setStateLookup(nullptr);
+    GameController::instance().shutdown();
+    GameWorld::instance().shutdown();
     // No request may finish into a closed Lua state.
     kestrel::WRHTTPRequest::closeAll(kRequestsShutdownWait);
     // The Lua state holds the logger ("xlog") that the engine layer frees: it closes

@@ -33,10 +33,10 @@ KestrelScene* KestrelScene::create(bool fixedStep) {
     return scene;
 }
 
-wren::Vec2 KestrelScene::pixelOf(float x, float y, float frameWidth, float frameHeight) {
+wren::Vec2 KestrelScene::pixelOf(float x, float y, float frameWidth, float frameHeight, float eyeDistance) {
     // The camera looks straight down at the origin: a unit spans the frame's half
     // height over the visible half height at the eye's distance.
-    const float unit = (frameHeight / 2.0f) / (kEyeDistance * std::tan(kFieldOfView * 3.14159265f / 360.0f));
+    const float unit = (frameHeight / 2.0f) / (eyeDistance * std::tan(kFieldOfView * 3.14159265f / 360.0f));
     return wren::Vec2(frameWidth / 2.0f + x * unit, frameHeight / 2.0f + y * unit);
 }
 
@@ -120,11 +120,15 @@ void KestrelScene::dressSample() {
 }
 
 void KestrelScene::update(float) {
-    kestrel::SceneManager* manager = layerUp_ ? layerScene() : nullptr;
+    if (layerUp_) stepLayer(pendingMs_);
+}
+
+void KestrelScene::stepLayer(float& pendingMs) {
+    kestrel::SceneManager* manager = layerScene();
     if (!manager) return;
-    pendingMs_ += kStepMs;
-    while (pendingMs_ >= static_cast<float>(kestrel::SceneManager::kTickMs)) {
-        pendingMs_ -= static_cast<float>(kestrel::SceneManager::kTickMs);
+    pendingMs += kStepMs;
+    while (pendingMs >= static_cast<float>(kestrel::SceneManager::kTickMs)) {
+        pendingMs -= static_cast<float>(kestrel::SceneManager::kTickMs);
         manager->onTimer(kestrel::SceneManager::kTickMs);
     }
 }

@@ -44,8 +44,12 @@ public:
     // The layer's scene manager while the layer is up.
     static kestrel::SceneManager* layerScene();
 
-    // Where a scene point is drawn, in pixels of a frame of that size (y up).
-    static wren::Vec2 pixelOf(float x, float y, float frameWidth, float frameHeight);
+    // Where a scene point is drawn, in pixels of a frame of that size (y up), by a
+    // camera looking straight down from `eyeDistance` with the sample's field of view.
+    static wren::Vec2 pixelOf(float x, float y, float frameWidth, float frameHeight, float eyeDistance = kEyeDistance);
+    // One fixed step (a 60th of a second) of the layer's scene: the 40 ms ticks that
+    // fall due, counted in `pendingMs`.
+    static void stepLayer(float& pendingMs);
 
     ~KestrelScene() override;
     void onExit() override;

@@ -1,6 +1,7 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/ArmatureScene.h"
+#include "src/app/BaseScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/EffectsScene.h"
 #include "src/app/KestrelScene.h"
@@ -28,6 +29,7 @@ wren::Scene* makeEffects(const SceneSetup& setup) { return EffectsScene::create(
 wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); }
 wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
 wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
+wren::Scene* makeBase(const SceneSetup& setup) { return BaseScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -48,6 +50,7 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"layout", "the sample screen read from its layout file", makeLayout},
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
         {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
+        {"base", "the sample home base: the race's ground and tile grid with buildings built by the scripts", makeBase},
     };
     return table;
 }

@@ -57,6 +57,8 @@ public:
     // The troop table is asked one level below the level it answers, so that all
     // four callers pass the same building level.
     std::vector<ObjectStore>* townHallUnlocks(int32_t level) { return find(townHallTable_, level); }
+    // The whole type-2 table, for walks over the levels it has.
+    const LevelTable& townHallTable() const { return townHallTable_; }
     std::vector<ObjectStore>* troopUnlocks(int32_t level);
     std::vector<ObjectStore>* spellUnlocks(int32_t level) { return find(spellTable_, level); }
     std::vector<ObjectStore>* towerUnlocks(int32_t level) { return find(towerTable_, level); }

@@ -210,7 +210,7 @@ std::vector<uint8_t> hexToBytes(const std::string& text) {
     return bytes;
 }
 
-int objectClassIndex(uint32_t recordId) { return objectClassIndex(GameWorld::instance()->dateCenter(), recordId); }
+int objectClassIndex(uint32_t recordId) { return objectClassIndex(GameWorld::instance().dateCenter(), recordId); }
 
 int objectClassIndex(const DataCenter* data, uint32_t recordId) {
     const IDatabaseObject* record = data ? data->data(recordId) : nullptr;

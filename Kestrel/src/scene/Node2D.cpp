@@ -203,7 +203,11 @@ void Node2D::setVisibleByRecursion(bool visible) {
 
 void Node2D::setZ(int z) {
     if (z == z_) return;
-    for (ref_ptr<Node2D>& c : children_) c->setZ(c->z_ + z);
+    // The sum grows with every change (a unit that moves changes its z each frame), so
+    // it wraps round instead of overflowing.
+    for (ref_ptr<Node2D>& c : children_) {
+        c->setZ(static_cast<int>(static_cast<uint32_t>(c->z_) + static_cast<uint32_t>(z)));
+    }
     z_ = z;
     if (sceneManager_) sceneManager_->setNeedSort();
 }

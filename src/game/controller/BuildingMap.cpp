@@ -26,7 +26,8 @@ void BuildingMap::clearAll() {
     for (MapCell& c : cells_) c = MapCell();
 }
 
-void BuildingMap::fill(const Coord& cell, int32_t w, int32_t h, const MapCell& value) {
+template <typename Pick>
+void BuildingMap::fill(const Coord& cell, int32_t w, int32_t h, const MapCell& value, Pick pick) {
     // Only the footprint's part on the grid is walked, however large the size given.
     const int64_t x0 = footprintStart(cell.x, w);
     const int64_t y0 = footprintStart(cell.y, h);
@@ -34,20 +35,26 @@ void BuildingMap::fill(const Coord& cell, int32_t w, int32_t h, const MapCell& v
     const int64_t yEnd = std::min<int64_t>(y0 + h, height_);
     for (int64_t x = std::max<int64_t>(x0, 0); x < xEnd; ++x) {
         for (int64_t y = std::max<int64_t>(y0, 0); y < yEnd; ++y) {
-            cells_[size_t(x) + size_t(y) * size_t(width_)] = value;
+            MapCell& c = cells_[size_t(x) + size_t(y) * size_t(width_)];
+            if (pick(c)) c = value;
         }
     }
 }
 
 bool BuildingMap::occupy(const Coord& cell, uint32_t objectId, uint32_t recordId, int32_t w, int32_t h) {
     if (!inMapRange(cell.x) || !inMapRange(cell.y)) return false;
-    fill(cell, w, h, {objectId, recordId});
+    fill(cell, w, h, {objectId, recordId}, [](const MapCell&) { return true; });
     return true;
 }
 
 void BuildingMap::release(const Coord& cell, int32_t w, int32_t h) {
     if (!inMapRange(cell.x) || !inMapRange(cell.y)) return;
-    fill(cell, w, h, MapCell());
+    fill(cell, w, h, MapCell(), [](const MapCell&) { return true; });
+}
+
+void BuildingMap::releaseOwned(const Coord& cell, uint32_t objectId, int32_t w, int32_t h) {
+    if (!inMapRange(cell.x) || !inMapRange(cell.y) || objectId == 0) return;
+    fill(cell, w, h, MapCell(), [objectId](const MapCell& c) { return c.objectId == objectId; });
 }
 
 bool BuildingMap::canPlace(const Coord& cell, uint32_t key, int32_t w, int32_t h) const {

@@ -28,6 +28,9 @@ public:
     // ids into every footprint cell on the grid.
     bool occupy(const Coord& cell, uint32_t objectId, uint32_t recordId, int32_t w, int32_t h);
     void release(const Coord& cell, int32_t w, int32_t h);
+    // Frees only the footprint's cells that hold `objectId`: an object that never
+    // occupied its cells (or lost them to another) leaves the others' cells alone.
+    void releaseOwned(const Coord& cell, uint32_t objectId, int32_t w, int32_t h);
     // Whether the footprint fits the map and every cell is free or held by `key` (the
     // building being moved; 0 lets no occupied cell pass).
     bool canPlace(const Coord& cell, uint32_t key, int32_t w, int32_t h) const;
@@ -50,7 +53,9 @@ private:
     // The cells given to occupy, release and findFreePlace are tested against the
     // map's fixed size, whatever the map has been resized to.
     static bool inMapRange(int32_t v) { return v >= 0 && v < kMapSize.x; }
-    void fill(const Coord& cell, int32_t w, int32_t h, const MapCell& value);
+    // Writes `value` into the footprint's cells on the grid for which `pick` holds.
+    template <typename Pick>
+    void fill(const Coord& cell, int32_t w, int32_t h, const MapCell& value, Pick pick);
 
     int32_t width_ = 0;
     int32_t height_ = 0;

@@ -2,9 +2,9 @@
 
 #include "src/app/StandInCalls.h"
 
-GameController* GameController::instance() {
+GameController& GameController::instance() {
     static GameController controller;
-    return &controller;
+    return controller;
 }
 
 void GameController::initController() { StandInCalls::record("GameController::initController"); }

@@ -1,14 +1,26 @@
 #pragma once
 
-// The home and battle scene controller, standing in until it arrives: its start and
-// its shutdown are noted (StandInCalls).
+#include <cstdint>
+
+// The home and battle scene controller. For now it holds the scene mode that the
+// world's building naming and the base map's build read (10 the world map, 14 city
+// editing; 0, 1 and 15 home scenes whose ship yards get their air ships; 3, 4 and 13
+// battle views).
 class GameController {
 public:
-    static GameController* instance();
+    static GameController& instance();
 
+    // Camera, effects, operation buttons, route controller, touch listener and timers
+    // arrive with the home-scene controller; until then the start and the shutdown
+    // are noted (StandInCalls).
     void initController();
     void shutdown();
 
+    void setGameMode(int32_t mode) { mode_ = mode; }
+    int32_t getGameMode() const { return mode_; }
+
 private:
     GameController() = default;
+
+    int32_t mode_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "src/state/GameScene.h"
 #include "src/state/LoadingBarState.h"
 #include "src/ui/Tips.h"
+#include "src/world/GameWorld.h"
 #include "tests/src/app/GameFixture.h"
 #include "wren/base/Director.h"
 #include "wren/platform/GLView.h"
@@ -128,6 +129,7 @@ struct ShutdownStep {
     bool translatorInstalled;
     bool loginListener;
     bool listening;
+    bool worldLoaded;
 };
 
 std::vector<ShutdownStep>* g_steps = nullptr;
@@ -136,7 +138,8 @@ void noteStep(const std::string& step) {
     AppGame* app = AppGame::instance();
     g_steps->push_back({step, kestrel::ScriptSystem::instance().state() != nullptr, kestrel::Kestrel::isCreated(),
                         wren::Director::getInstance()->getMutiLanguageVisitor() != nullptr,
-                        kestrel::Accreditation::listener() != nullptr, !app->isUserEventRemoved()});
+                        kestrel::Accreditation::listener() != nullptr, !app->isUserEventRemoved(),
+                        GameWorld::instance().buildingCenter() != nullptr});
 }
 
 // Collected when the Lua state closes.
@@ -148,6 +151,10 @@ int noteScriptsClosing(lua_State*) {
 TEST_F(AppGameTest, ShutsDownInOrderWhenTheSceneExits) {
     AppGame* app = startWithScripts();
     app->initLogic();
+    // The client's boot loads the world; here the test does, from an empty one.
+    writeBundle("datafiles/world.cfg", "<World/>");
+    GameWorld::instance().loadWorld();
+    ASSERT_NE(GameWorld::instance().buildingCenter(), nullptr);
     std::vector<ShutdownStep> steps;
     g_steps = &steps;
     StandInCalls::setObserver(noteStep);
@@ -167,8 +174,7 @@ TEST_F(AppGameTest, ShutsDownInOrderWhenTheSceneExits) {
     // Login listener, translator and event listening go first; the client, the game
     // controller and the world close while the scripts still run; the scripts close
     // while the engine layer (which frees the logger they hold) is still up.
-    const std::vector<std::string> order = {"GameClient::close", "GameController::shutdown", "GameWorld::shutdown",
-                                            "Lua closes"};
+    const std::vector<std::string> order = {"GameClient::close", "GameController::shutdown", "Lua closes"};
     ASSERT_EQ(steps.size(), order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         SCOPED_TRACE(order[i]);
@@ -178,6 +184,7 @@ TEST_F(AppGameTest, ShutsDownInOrderWhenTheSceneExits) {
         EXPECT_FALSE(steps[i].translatorInstalled);
         EXPECT_FALSE(steps[i].loginListener);
         EXPECT_FALSE(steps[i].listening);
+        EXPECT_EQ(steps[i].worldLoaded, order[i] != "Lua closes");
     }
     EXPECT_EQ(lua(), nullptr);
     EXPECT_FALSE(kestrel::Kestrel::isCreated());

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Kestrel/src/common/IBase.h"
+
+class AgentObject;
+class GameObject;
+
+// The agent kind of an object class (an OBJC_ index) and class key (its record id):
+// 4 town hall and army, 3 resources, 6 the trap and moat pieces among the defences
+// and 2 the other defences, 1 soldiers, 13 people, 11 spells, 0 the rest.
+int32_t agentKindFor(uint32_t classIndex, uint32_t classKey);
+
+// The one place that makes an object's battle agent for a side (1 attacker, 2
+// defender): the agent of its kind, registered and placed on the grid. A spell is
+// cast at the object's point instead and gives no agent.
+kestrel::ref_ptr<AgentObject> createAgent(GameObject* object, int32_t side);

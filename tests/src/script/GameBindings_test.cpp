@@ -1,0 +1,203 @@
+#include "src/script/GameBindings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/fight/MapTransforms.h"
+#include "src/world/GameObject.h"
+#include "src/world/TroopCenter.h"
+#include "tests/Kestrel/src/script/ModuleDump.h"
+#include "tests/Kestrel/src/script/ScriptFixture.h"
+#include "tests/src/world/WorldFixture.h"
+
+namespace worldtest {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+std::vector<std::string> goldenLines() {
+    std::ifstream in(SKYFORT_FIXTURES_DIR "/script/game_module.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::set<std::string> globalNames(lua_State* L) {
+    std::set<std::string> names;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING) names.insert(lua_tostring(L, -2));
+        lua_pop(L, 1);
+    }
+    return names;
+}
+
+// Everything the game's bindings add to a state, against the list written from the
+// binding tables: one line per class, method and constant. Later bindings add theirs.
+TEST(GameBindings, GlobalsMatchTheGoldenList) {
+    kestrel::ScriptSystem scripts;
+    ASSERT_TRUE(scripts.init());
+    lua_State* L = scripts.state();
+    const std::set<std::string> before = globalNames(L);
+    tolua_game_open(L);
+    EXPECT_EQ(lua_gettop(L), 0);
+    kestrel::test::ModuleDump dump(L);
+    std::vector<std::string> lines;
+    for (const std::string& name : globalNames(L)) {
+        if (before.count(name)) continue;
+        lua_getglobal(L, name.c_str());
+        if (lua_type(L, -1) == LUA_TNUMBER) {
+            lines.push_back(name + " constant " + std::to_string(lua_tointeger(L, -1)));
+        } else {
+            const std::vector<std::string> table = dump.dump(name.c_str());
+            lines.insert(lines.end(), table.begin(), table.end());
+        }
+        lua_pop(L, 1);
+    }
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::string> golden = goldenLines();
+    ASSERT_FALSE(golden.empty());
+    std::vector<std::string> missing, extra;
+    std::set_difference(golden.begin(), golden.end(), lines.begin(), lines.end(), std::back_inserter(missing));
+    std::set_difference(lines.begin(), lines.end(), golden.begin(), golden.end(), std::back_inserter(extra));
+    EXPECT_THAT(missing, testing::IsEmpty()) << "bound nowhere";
+    EXPECT_THAT(extra, testing::IsEmpty()) << "bound but not in the list";
+    scripts.shutdown();
+}
+
+class GameBindingsTest : public WorldTest {};
+
+TEST_F(GameBindingsTest, ValuesConstantsAndNilResults) {
+    const kestrel::Vector2F origin = cellToScene(0, 0);
+    const kestrel::Vector2F cell = cellToScene(3, 4);
+    const auto point = [](const kestrel::Vector2F& p) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.5f %.5f", p.x, p.y);
+        return std::string(text);
+    };
+    const char* const show = "local function show(v) return string.format('%.5f %.5f', v.X, v.Y) end ";
+    struct Case {
+        std::string expression;
+        std::string expected;
+    } cases[] = {
+        {"Coord():getX() .. ',' .. Coord():getY()", "0,0"},
+        {"(function() local c = Coord:new() local x = c:getX() c:delete() return x end)()", "0"},
+        {"(function() local c = Coord:new_local() c:set(3, 4) return c:getX() .. ',' .. c:getY() end)()", "3,4"},
+        {"(function() " + std::string(show) + "return show(Coord():toScene()) end)()", point(origin)},
+        {"(function() " + std::string(show) + "local c = Coord() c:set(3, 4) return show(c:toScene()) end)()",
+         point(cell)},
+        {"vector_GameObject__():size()", "0"},
+        {"world:buildingById(12345)", "nil"},
+        {"world:raceDateCenter(9)", "nil"},
+        {"world:idleBuilding(1, 0)", "nil"},
+        {"world:createTroop(MANKIND, 1, 0)", "nil"},
+        {"world:buildingByState(STATUS_IDLE)", ""},
+        {"world:troopByState(0, STATUS_IDLE)", ""},
+        {"world:battleCenter() ~= nil", "true"},
+        {"world:sceneCreator() ~= nil", "true"},
+        {"world:dateCenter():calcTatolCanBuildTower(0, 1)", "0"},
+        {"RL_BUILDING", "6"},
+        {"RL_SKY3", "10"},
+        {"OBJC_UNKNOWN", "11"},
+        {"OBJC_SOLDIER", "8"},
+        {"STATUS_DESTROYED", "6"},
+        {"STATUS_REMOVING", "9"},
+        {"RACE_UNKNOWN .. MANKIND .. ORC .. RACE_COUNT", "0123"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+}
+
+TEST_F(GameBindingsTest, ObjectsFromScripts) {
+    run("tower = cppmapSeralizer:newBuilding(MANKIND, " + std::to_string(id("Tower")) + ", 3, 1, 10, 12, false)");
+    run("mine = cppmapSeralizer:newBuilding(MANKIND, " + std::to_string(id("Mine")) + ", 4, 0, 20, 20, false)");
+    calls();
+    struct Case {
+        std::string expression;
+        std::string expected;
+    } cases[] = {
+        {"tower:getTypeName() .. ' ' .. tower:ID() .. ' ' .. tower:level() .. ' ' .. tower:getRace()", "Tower 3 1 1"},
+        {"tower:objInfo() == " + std::to_string(id("Tower")), "true"},
+        {"tower:getClassType() == OBJC_DEFENSES", "true"},
+        {"tower:getStatus() == STATUS_IDLE", "true"},
+        {"tower:database() == world:dateCenter():data(tower:objInfo())", "true"},
+        {"tower:database():constValue(" + std::to_string(id("Class")) + ", 0):asString()", "Defenses"},
+        {"tower:position():getX()", "0"},
+        {"tower:node()", "nil"},
+        {"tower:emptyAtAgentNode()", "true"},
+        {"tower:distanceTo(mine)", "0"},
+        {"(function() tower:setStatus(STATUS_UPGRADE) return tower:getStatus() end)()", "3"},
+        {"mine:resouceStoredCaps(" + std::to_string(id("crystal")) + ")", "500"},
+        {"(function() mine:updateResouceStored(" + std::to_string(id("crystal")) +
+             ", 100) return mine:resouceStored(" + std::to_string(id("crystal")) + ") end)()",
+         "100"},
+        {"(function() local v = vector_GameObject__() v:push_back(tower) return v:size() end)()", "1"},
+        {"(function() local v = vector_GameObject__() v:push_back(tower) return v[0] == tower end)()", "true"},
+        {"(function() local v = vector_GameObject__() v:push_back(tower) v[0] = mine return v[0] == mine end)()",
+         "true"},
+        {"(function() local v = vector_GameObject__() v:push_back(tower) v:clear() return v:size() end)()", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+    EXPECT_TRUE(calls().empty()) << "a producer's filling is not the scripts' by default";
+}
+
+// Scripts arrive by download: a nil object where a method needs one, or an index
+// outside a list, is a script error naming the method, and nothing is changed.
+TEST_F(GameBindingsTest, BadArgumentsAreScriptErrors) {
+    run("tower = cppmapSeralizer:newBuilding(MANKIND, " + std::to_string(id("Tower")) + ", 3, 1, 10, 12, false)");
+    struct Case {
+        const char* call;
+        const char* error;
+    } cases[] = {
+        {"world:workerBuilding(nil, tower, false)", "GameWorld:workerBuilding needs a hut and a building"},
+        {"world:workerBuilding(tower, nil, true)", "GameWorld:workerBuilding needs a hut and a building"},
+        {"world:workerTaskEnd(tower, nil, false)", "GameWorld:workerTaskEnd needs a place and a worker"},
+        {"world:workerTaskEnd(nil, tower, false)", "GameWorld:workerTaskEnd needs a place and a worker"},
+        {"tower:distanceTo(nil)", "GameObject:distanceTo needs another object"},
+        {"tower:addStoredObject(nil)", "GameObject:addStoredObject needs an object"},
+        {"vector_GameObject__()[0]", "vector_GameObject__:.geti index 0 outside 0 to -1"},
+        {"(function() local v = vector_GameObject__() v:push_back(tower) return v[1] end)()",
+         "vector_GameObject__:.geti index 1 outside 0 to 0"},
+        {"(function() local v = vector_GameObject__() v:push_back(tower) return v[-1] end)()",
+         "vector_GameObject__:.geti index -1 outside 0 to 0"},
+        {"(function() local v = vector_GameObject__() v:push_back(tower) v[1] = tower end)()",
+         "vector_GameObject__:.seti index 1 outside 0 to 0"},
+        {"(function() local v = vector_GameObject__() v:push_back(tower) return v[1e300] end)()",
+         "vector_GameObject__:.geti index 1e+300 outside 0 to 0"},
+    };
+    for (const Case& c : cases) EXPECT_THAT(eval(c.call), HasSubstr(c.error)) << c.call;
+    EXPECT_EQ(eval("select('#', world:destroyObject(nil))"), "0") << "nil has a meaning here: nothing";
+    EXPECT_EQ(world_.troopCenter()->troops().size(), 0u);
+}
+
+// A value the scripts keep for a destroyed object reaches nothing, and an object made
+// later at the same address gets a value of its own.
+TEST_F(GameBindingsTest, ValuesOfDestroyedObjectsForgetThem) {
+    run("tower = cppmapSeralizer:newBuilding(MANKIND, " + std::to_string(id("Tower")) + ", 3, 1, 10, 12, false)");
+    GameObject* tower = world_.buildingById(3);
+    ASSERT_NE(tower, nullptr);
+    run("world:destroyObject(tower)");
+    EXPECT_EQ(world_.buildingById(3), nullptr);
+    lua_getglobal(L, "tower");
+    ASSERT_TRUE(lua_isuserdata(L, -1));
+    EXPECT_EQ(*static_cast<void**>(lua_touserdata(L, -1)), nullptr);
+    const void* stale = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    tolua_pushusertype(L, tower, "GameObject");
+    EXPECT_NE(lua_touserdata(L, -1), stale);
+    lua_pop(L, 1);
+}
+
+}  // namespace
+}  // namespace worldtest
