@@ -35,8 +35,19 @@ ActionNode* ActionNode::create() {
 }
 
 ActionNode::~ActionNode() {
+    setObject(nullptr);
     wren::safeRelease(action_);
     wren::safeRelease(spawn_);
+}
+
+void ActionNode::setObject(wren::Ref* object) {
+    if (auto* widget = dynamic_cast<wren::ui::Widget*>(object_)) widget->removeWatcher(this);
+    object_ = object;
+    if (auto* widget = dynamic_cast<wren::ui::Widget*>(object_)) widget->addWatcher(this);
+}
+
+void ActionNode::widgetGone(wren::ui::Widget* widget) {
+    if (object_ == widget) object_ = nullptr;
 }
 
 void ActionNode::addFrame(ActionFrame* frame) {
@@ -170,7 +181,7 @@ void ActionNode::initWithBinary(const BinaryLayoutLoader* loader, const BinaryLa
 void ActionNode::initActionNodeFromRoot(wren::Ref* root) {
     auto* widget = dynamic_cast<wren::ui::Widget*>(root);
     if (!widget) return;
-    if (wren::ui::Widget* found = wren::ui::findWidgetByActionTag(widget, actionTag_)) object_ = found;
+    if (wren::ui::Widget* found = wren::ui::findWidgetByActionTag(widget, actionTag_)) setObject(found);
 }
 
 void ActionNode::setUnitTime(float unitTime) {

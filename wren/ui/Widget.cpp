@@ -1,5 +1,7 @@
 #include "wren/ui/Widget.h"
 
+#include <algorithm>
+
 #include "wren/base/Director.h"
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/EventFocus.h"
@@ -40,6 +42,8 @@ Widget* Widget::create() {
 }
 
 Widget::~Widget() {
+    const std::vector<WidgetWatcher*> watchers = std::move(watchers_);
+    for (WidgetWatcher* watcher : watchers) watcher->widgetGone(this);
     setTouchEnabled(false);
     if (focusedWidget_ == this) focusedWidget_ = nullptr;
     for (auto& entry : layoutParameters_) entry.second->release();
@@ -429,6 +433,16 @@ Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
     if (auto* layout = dynamic_cast<Layout*>(current)) return layout->findNextFocusedWidget(direction, current);
     return current;
 }
+
+// ---- watchers -----------------------------------------------------------------
+
+void Widget::addWatcher(WidgetWatcher* watcher) {
+    if (watcher && std::find(watchers_.begin(), watchers_.end(), watcher) == watchers_.end()) {
+        watchers_.push_back(watcher);
+    }
+}
+
+void Widget::removeWatcher(WidgetWatcher* watcher) { std::erase(watchers_, watcher); }
 
 // ---- cloning ------------------------------------------------------------------
 

@@ -199,5 +199,28 @@ TEST_F(LayoutTimelinesTest, RebuildingReleasesThePreviousSpawnAndAction) {
     EXPECT_TRUE(loose->isActionDoneOnce());
 }
 
+// The timelines outlive the screen they were read with: once its widgets are gone,
+// playing or placing a timeline does nothing, and nothing points at the freed widget.
+TEST_F(LayoutTimelinesTest, TimelinesOfAClosedScreenDoNothing) {
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "JSON");
+        const std::string file = binary ? "ui/closed.lbin" : "ui/closed.ejson";
+        Widget* root = load(file, kMoves, binary);
+        ASSERT_NE(root, nullptr);
+        scene_->addChild(root);
+        ActionNode* node = timeline(file)->getActionNodes().at(0);
+        ASSERT_NE(node->getActionNode(), nullptr);
+        root->removeFromParent();
+        pool_.clear();  // the screen's widgets go
+        EXPECT_EQ(node->getObject(), nullptr);
+        EXPECT_EQ(node->getActionNode(), nullptr);
+        node->playAction();
+        node->stopAction();
+        EXPECT_TRUE(node->isActionDoneOnce()) << "nothing played";
+        node->updateActionToTimeLine(1.0f);  // places nothing
+        node->setUnitTime(0.2f);
+    }
+}
+
 }  // namespace
 }  // namespace wrenkit
