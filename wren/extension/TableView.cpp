@@ -62,10 +62,19 @@ void TableView::setVerticalFillOrder(VerticalFillOrder order) {
     if (!cellsUsed_.empty()) reloadData(false);
 }
 
-ssize_t TableView::cellCount() { return dataSource_ ? dataSource_->numberOfCellsInTableView(this) : 0; }
+// The data source and the delegate may reload, remove or drop the table from inside
+// their calls; every path that reaches them keeps the table alive to the end of the
+// frame first, so that what follows the call still works on a live table.
+ssize_t TableView::cellCount() {
+    if (!dataSource_) return 0;
+    keepAliveThroughCallout(this);
+    return dataSource_->numberOfCellsInTableView(this);
+}
 
 Size TableView::cellSize(ssize_t index) {
-    return dataSource_ ? dataSource_->tableCellSizeForIndex(this, index) : Size::ZERO;
+    if (!dataSource_) return Size::ZERO;
+    keepAliveThroughCallout(this);
+    return dataSource_->tableCellSizeForIndex(this, index);
 }
 
 void TableView::setPosition(const Vec2& position) {
@@ -114,8 +123,7 @@ Vec2 TableView::getCellOffset(ssize_t index) const {
     const float start = cellsPositions_[static_cast<size_t>(index)];
     Vec2 offset = direction_ == Direction::HORIZONTAL ? Vec2(start, 0.0f) : Vec2(0.0f, start);
     if (vordering_ == VerticalFillOrder::TOP_DOWN) {
-        const float height = dataSource_ ? dataSource_->tableCellSizeForIndex(const_cast<TableView*>(this), index).height
-                                         : 0.0f;
+        const float height = const_cast<TableView*>(this)->cellSize(index).height;
         offset.y = container_->getContentSize().height - offset.y - height;
     }
     return offset;
@@ -183,6 +191,8 @@ void TableView::addCellIfNeeded(TableViewCell* cell) {
 }
 
 void TableView::recycleCell(TableViewCell* cell) {
+    keepAliveThroughCallout(this);
+    keepAliveThroughCallout(cell);
     if (tableViewDelegate_) tableViewDelegate_->tableCellWillRecycle(this, cell);
     cellsFreed_.pushBack(cell);
     cellsUsed_.eraseObject(cell);
@@ -202,6 +212,7 @@ TableViewCell* TableView::dequeueCell() {
 }
 
 void TableView::reloadData(bool cleanAll) {
+    keepAliveThroughCallout(this);
     oldDirection_ = Direction::NONE;
     centreWidget_ = nullptr;
     if (cleanAll) {
@@ -235,6 +246,7 @@ void TableView::reloadData(bool cleanAll) {
 // ---- scrolling ------------------------------------------------------------------------
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
+    keepAliveThroughCallout(this);
     const ssize_t n = cellCount();
     if (n == 0) return;
     if (isUsedCellsDirty_) {
@@ -274,6 +286,7 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
 
 void TableView::updateCentredCells() {
     if (centredMode_ == 0) return;
+    keepAliveThroughCallout(this);
     const float middle = viewSize_.width * 0.5f;
     if (direction_ == Direction::HORIZONTAL) {
         const float cellWidth = centredCellSize_.width;
@@ -307,6 +320,7 @@ void TableView::setTouchedCell(TableViewCell* cell) { assignRetained(touchedCell
 
 bool TableView::onTouchBegan(Touch* touch, Event* event) {
     if (!isVisible()) return false;
+    keepAliveThroughCallout(this);
     const bool claimed = ScrollView::onTouchBegan(touch, event);
     if (touches_.size() == 1) {
         const ssize_t index = indexFromOffset(container_->convertTouchToNodeSpace(touch));
@@ -324,6 +338,7 @@ bool TableView::onTouchBegan(Touch* touch, Event* event) {
 
 void TableView::onTouchMoved(Touch* touch, Event* event) {
     if (!isVisible()) return;
+    keepAliveThroughCallout(this);
     // A table that does not scroll lets the move go on to others.
     if (centredMode_ == 0 && !touchMoveEnabled_) return;
     ScrollView::onTouchMoved(touch, event);
@@ -344,6 +359,7 @@ void TableView::onTouchMoved(Touch* touch, Event* event) {
 
 void TableView::onTouchEnded(Touch* touch, Event* event) {
     if (!isVisible()) return;
+    keepAliveThroughCallout(this);
     if (centredMode_ != 0) {
         if (!centreWidget_) {
             // The release then glides and settles on a cell.
@@ -381,6 +397,7 @@ void TableView::onTouchEnded(Touch* touch, Event* event) {
 }
 
 void TableView::onTouchCancelled(Touch* touch, Event* event) {
+    keepAliveThroughCallout(this);
     ScrollView::onTouchCancelled(touch, event);
     if (!touchedCell_) return;
     if (tableViewDelegate_) tableViewDelegate_->tableCellUnhighlight(this, touchedCell_);
@@ -404,11 +421,11 @@ void TableView::startHoldRepeat(Touch* touch) {
 
 void TableView::onHoldRepeatTick() {
     if (tableViewDelegate_ && touchedCell_ && isTouchEnabled()) {
-        // The report may reload the table; the cell and the touch stay alive through it.
-        TableViewCell* cell = touchedCell_;
-        cell->retain();
-        tableViewDelegate_->tableCellTouched(this, cell, heldTouch_);
-        cell->release();
+        // The report may reload the table, or close it: the table and the cell stay
+        // alive through it.
+        keepAliveThroughCallout(this);
+        keepAliveThroughCallout(touchedCell_);
+        tableViewDelegate_->tableCellTouched(this, touchedCell_, heldTouch_);
         holdFired_ = true;
         return;
     }

@@ -296,7 +296,7 @@ bool Widget::onTouchBegan(Touch* touch, Event* event) {
     if (!hitted_) return false;
 
     setHighlighted(true);
-    if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::BEGAN, this, touch);
+    reportTouchToParent(TouchEventType::BEGAN, touch);
     pushDownEvent();
     if (event) event->stopPropagation();
     return true;
@@ -309,14 +309,14 @@ void Widget::onTouchMoved(Touch* touch, Event* event) {
     // Moves go up like the other phases: the widgets of a scrolling view sit in
     // containers that take no touches themselves (its inner container, its pages),
     // and the view must still see a drag that starts on one of them.
-    if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::MOVED, this, touch);
+    reportTouchToParent(TouchEventType::MOVED, touch);
     moveEvent();
     if (event && inside) event->stopPropagation();
 }
 
 void Widget::onTouchEnded(Touch* touch, Event* event) {
     touchEndPosition_ = touch->getLocation();
-    if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::ENDED, this, touch);
+    reportTouchToParent(TouchEventType::ENDED, touch);
     const bool highlighted = highlighted_;
     setHighlighted(false);
     if (highlighted) {
@@ -336,27 +336,28 @@ void Widget::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* to
     if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(event, sender, touch);
 }
 
-// The callback may take the widget out of the tree: it stays alive until the call ends.
-void Widget::pushDownEvent() {
-    retain();
-    if (touchEventCallback_) touchEventCallback_(this, TouchEventType::BEGAN);
-    release();
+// The callback may take the widget out of the tree and drop it: the widget, its
+// subclasses' code after the call and the touch handlers above still run on it.
+void Widget::sendTouchEvent(TouchEventType type) {
+    if (!touchEventCallback_) return;
+    keepAliveThroughCallout(this);
+    touchEventCallback_(this, type);
 }
 
-void Widget::moveEvent() {
-    if (touchEventCallback_) touchEventCallback_(this, TouchEventType::MOVED);
-}
+void Widget::pushDownEvent() { sendTouchEvent(TouchEventType::BEGAN); }
 
-void Widget::releaseUpEvent() {
-    retain();
-    if (touchEventCallback_) touchEventCallback_(this, TouchEventType::ENDED);
-    release();
-}
+void Widget::moveEvent() { sendTouchEvent(TouchEventType::MOVED); }
 
-void Widget::cancelUpEvent() {
-    retain();
-    if (touchEventCallback_) touchEventCallback_(this, TouchEventType::CANCELED);
-    release();
+void Widget::releaseUpEvent() { sendTouchEvent(TouchEventType::ENDED); }
+
+void Widget::cancelUpEvent() { sendTouchEvent(TouchEventType::CANCELED); }
+
+void Widget::reportTouchToParent(TouchEventType type, Touch* touch) {
+    Widget* parent = getWidgetParent();
+    if (!parent) return;
+    // A scrolling parent's listeners may remove this widget, or the parent with it.
+    keepAliveThroughCallout(this);
+    parent->interceptTouchEvent(type, this, touch);
 }
 
 // ---- layout parameters --------------------------------------------------------
@@ -413,6 +414,9 @@ void Widget::onFocusChange(Widget* losing, Widget* gaining) {
 void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
     if (losing && !losing->isFocused()) losing = focusedWidget_;
     if (losing == gaining) return;
+    // Either widget's callback may drop the other one.
+    keepAliveThroughCallout(losing);
+    keepAliveThroughCallout(gaining);
     if (gaining && gaining->onFocusChanged) gaining->onFocusChanged(losing, gaining);
     if (losing && losing->onFocusChanged) losing->onFocusChanged(losing, gaining);
     EventFocus event(losing, gaining);
@@ -421,6 +425,7 @@ void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
 
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {
     if (onNextFocusedWidget) {
+        keepAliveThroughCallout(this);
         if (onNextFocusedWidget(direction)) {
             // The hook is asked again for the widget that takes the focus.
             Widget* next = onNextFocusedWidget(direction);

@@ -204,6 +204,10 @@ protected:
 
     void pushDownEvent();
     void moveEvent();
+    // The touch callback, with the widget kept alive through it.
+    void sendTouchEvent(TouchEventType type);
+    // Lets the widget parent (a scrolling view) watch this widget's touch.
+    void reportTouchToParent(TouchEventType type, Touch* touch);
     void copyProperties(Widget* widget);
     void onFocusChange(Widget* losing, Widget* gaining);
     // The content size of the widget parent, else of the plain parent; zero at the top.
