@@ -275,8 +275,9 @@ bool Widget::hitTest(const Vec2& worldPoint) {
 }
 
 bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) {
-    for (Widget* parent = getWidgetParent(); parent; parent = parent->getWidgetParent()) {
-        auto* layout = dynamic_cast<Layout*>(parent);
+    // Every clipping layout above counts, also past plain nodes between them.
+    for (Node* node = parent_; node; node = node->getParent()) {
+        auto* layout = dynamic_cast<Layout*>(node);
         if (layout && layout->isClippingEnabled() && !layout->hitTest(worldPoint)) return false;
     }
     return true;
