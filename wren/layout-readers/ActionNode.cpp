@@ -184,6 +184,10 @@ void ActionNode::initActionNodeFromRoot(wren::Ref* root) {
     if (wren::ui::Widget* found = wren::ui::findWidgetByActionTag(widget, actionTag_)) setObject(found);
 }
 
+float ActionNode::secondsBetween(const ActionFrame* from, const ActionFrame* to) const {
+    return float(framesBetween(from->getFrameIndex(), to->getFrameIndex())) * unitTime_;
+}
+
 void ActionNode::setUnitTime(float unitTime) {
     unitTime_ = unitTime;
     refreshActionProperty();
@@ -221,7 +225,7 @@ wren::Spawn* ActionNode::refreshActionProperty() {
         for (ssize_t i = 1; i < list.size(); ++i) {
             ActionFrame* previous = list.at(i - 1);
             ActionFrame* frame = list.at(i);
-            const float duration = float(frame->getFrameIndex() - previous->getFrameIndex()) * unitTime_;
+            const float duration = secondsBetween(previous, frame);
             if (wren::ActionInterval* step = frame->getAction(duration)) steps.push_back(step);
         }
         if (wren::Sequence* sequence = steps.empty() ? nullptr : wren::Sequence::create(steps))
@@ -274,7 +278,7 @@ bool ActionNode::updateActionToTimeLine(float time) {
                     result = false;
                 } else {
                     ActionFrame* previous = list.at(i - 1);
-                    const float duration = float(frame->getFrameIndex() - previous->getFrameIndex()) * unitTime_;
+                    const float duration = secondsBetween(previous, frame);
                     const float delay = time - float(previous->getFrameIndex()) * unitTime_;
                     easingToFrame(duration, 1.0f, nullptr, previous);
                     easingToFrame(duration, delay / duration, previous, frame);

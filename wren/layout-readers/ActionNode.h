@@ -61,6 +61,8 @@ public:
 
 protected:
     ActionNode() = default;
+    // The time from one frame to another at the unit time.
+    float secondsBetween(const ActionFrame* from, const ActionFrame* to) const;
 
     float unitTime_ = 0.1f;
     int actionTag_ = 0;
