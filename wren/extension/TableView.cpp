@@ -160,7 +160,10 @@ TableViewCell* TableView::cellAtIndex(ssize_t index) const {
 void TableView::updateCellAtIndex(ssize_t index) {
     if (index < 0) return;
     const ssize_t n = cellCount();
-    if (n == 0 || index > n - 1) return;
+    // A cell is placed by the positions of the last reload: one that the data source
+    // has added since then has no place until the next reload.
+    const auto placed = static_cast<ssize_t>(cellsPositions_.size()) - 1;
+    if (n == 0 || index > n - 1 || index >= placed) return;
     if (TableViewCell* used = cellAtIndex(index)) recycleCell(used);
     TableViewCell* cell = dataSource_->tableCellAtIndex(this, index);
     if (!cell) return;

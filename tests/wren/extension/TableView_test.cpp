@@ -298,6 +298,24 @@ TEST_F(TableViewTest, ATableClosedByItsDelegateGoesCleanly) {
     }
 }
 
+// Cells are placed by the positions of the last reload: a data source that has grown
+// since then has its new cells shown at the next reload, not before.
+TEST_F(TableViewTest, UpdatingACellTheLastReloadDidNotPlaceDoesNothing) {
+    TableView* t = table(3);
+    ASSERT_EQ(t->getCellPositions().size(), 4u);
+    cells_.count = 5;
+    const int asked = cells_.asked;
+    t->updateCellAtIndex(3);
+    t->updateCellAtIndex(4);
+    EXPECT_EQ(cells_.asked, asked);
+    EXPECT_EQ(t->cellAtIndex(4), nullptr);
+    t->updateCellAtIndex(2);
+    EXPECT_EQ(cells_.asked, asked + 1) << "a placed cell is still updated";
+    t->reloadData();
+    EXPECT_EQ(t->getCellPositions().size(), 6u);
+    EXPECT_NE(t->cellAtIndex(4), nullptr);
+}
+
 // A carousel: a view 640 wide with cells 320 wide, laid out every 288.
 class CarouselTest : public TableViewTest {
 protected:
