@@ -500,18 +500,24 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesItsTimers) {
     // back all it allocated for them; counted, as the thread build has no leak checker.
     Probe* p = probe("p");
     journal_.calls.reserve(8);
-    scheduler_->schedule(kA, p, 0.0f, false);  // anything made once, on first use
-    scheduler_->scheduleUpdate(p, 0, false);
-    tick(0.1f, 2);
-    scheduler_->unscheduleAll();
+    size_t whileAlive = 0;
+    auto roundTrip = [&] {
+        auto* scheduler = new Scheduler;
+        scheduler->schedule(kA, p, 0.0f, false);
+        scheduler->scheduleUpdate(p, 0, false);
+        scheduler->update(0.1f);
+        scheduler->update(0.1f);
+        whileAlive = test::AllocationWatch::liveBytes();
+        scheduler->release();
+    };
+    // The same trip once before counting: whatever is made once on first use is made
+    // then, and the C library's count (used outside the sanitizer builds) treats blocks
+    // it keeps for reuse as taken, so the blocks of this size must be in its keeping
+    // already when counting starts.
+    roundTrip();
     const size_t before = test::AllocationWatch::liveBytes();
-    auto* scheduler = new Scheduler;
-    scheduler->schedule(kA, p, 0.0f, false);
-    scheduler->scheduleUpdate(p, 0, false);
-    scheduler->update(0.1f);
-    scheduler->update(0.1f);
-    EXPECT_GT(test::AllocationWatch::liveBytes(), before);
-    scheduler->release();
+    roundTrip();
+    EXPECT_GT(whileAlive, before);
     EXPECT_EQ(test::AllocationWatch::liveBytes(), before);
 }
 
