@@ -499,7 +499,7 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesItsTimers) {
     // Released with a timer and a per-frame entry still registered, the scheduler gives
     // back all it allocated for them; counted, as the thread build has no leak checker.
     Probe* p = probe("p");
-    journal_.calls.reserve(8);
+    journal_.calls.reserve(64);  // the probe's own records must not grow while counting
     size_t whileAlive = 0;
     auto roundTrip = [&] {
         auto* scheduler = new Scheduler;
@@ -510,11 +510,12 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesItsTimers) {
         whileAlive = test::AllocationWatch::liveBytes();
         scheduler->release();
     };
-    // The same trip once before counting: whatever is made once on first use is made
-    // then, and the C library's count (used outside the sanitizer builds) treats blocks
-    // it keeps for reuse as taken, so the blocks of this size must be in its keeping
-    // already when counting starts.
-    roundTrip();
+    // The same trip a few times before counting: whatever is made once on first use is
+    // made then. And outside the sanitizer builds the count is the C library's, which
+    // takes the freed blocks it keeps for reuse (up to seven of each size) as still in
+    // use; the warm-up trips fill that keeping, so that the trip counted neither adds
+    // to it nor takes from it.
+    for (int i = 0; i < 8; ++i) roundTrip();
     const size_t before = test::AllocationWatch::liveBytes();
     roundTrip();
     EXPECT_GT(whileAlive, before);
