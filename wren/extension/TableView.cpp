@@ -63,18 +63,13 @@ void TableView::setVerticalFillOrder(VerticalFillOrder order) {
 }
 
 // The data source and the delegate may reload, remove or drop the table from inside
-// their calls; every path that reaches them keeps the table alive to the end of the
-// frame first, so that what follows the call still works on a live table.
-ssize_t TableView::cellCount() {
-    if (!dataSource_) return 0;
-    keepAliveThroughCallout(this);
-    return dataSource_->numberOfCellsInTableView(this);
-}
+// their calls: the operations that reach them (reloads, updates, scrolls, touches,
+// the hold repeat) keep the table alive to the end of the frame first, so that what
+// follows a call still works on a live table.
+ssize_t TableView::cellCount() { return dataSource_ ? dataSource_->numberOfCellsInTableView(this) : 0; }
 
 Size TableView::cellSize(ssize_t index) {
-    if (!dataSource_) return Size::ZERO;
-    keepAliveThroughCallout(this);
-    return dataSource_->tableCellSizeForIndex(this, index);
+    return dataSource_ ? dataSource_->tableCellSizeForIndex(this, index) : Size::ZERO;
 }
 
 void TableView::setPosition(const Vec2& position) {
@@ -159,6 +154,7 @@ TableViewCell* TableView::cellAtIndex(ssize_t index) const {
 
 void TableView::updateCellAtIndex(ssize_t index) {
     if (index < 0) return;
+    keepAliveThroughCallout(this);
     const ssize_t n = cellCount();
     // A cell is placed by the positions of the last reload: one that the data source
     // has added since then has no place until the next reload.

@@ -62,7 +62,8 @@ bool IMEDispatcher::attachDelegateWithIME(IMEDelegate* delegate) {
     // field; a destroyed delegate has left the list and, when attached, the attachment.
     IMEDelegate* old = attached_;
     if (old && !old->canDetachWithIME()) return false;
-    if (!isRegistered(delegate) || !delegate->canAttachWithIME() || !isRegistered(delegate)) return false;
+    if (!isRegistered(delegate) || !delegate->canAttachWithIME()) return false;
+    if (!isRegistered(delegate)) return false;
     if (old && attached_ == old) {
         attached_ = nullptr;
         old->didDetachWithIME();

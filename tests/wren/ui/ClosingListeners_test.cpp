@@ -72,6 +72,17 @@ protected:
         layout->setPosition(Vec2(100, 100));
         return layout;
     }
+    // A 200 x 200 view at (100, 100) over content 600 high, closed when it reaches its top.
+    ScrollView* closedAtItsTop() {
+        ScrollView* view = ScrollView::create();
+        sized(view, Size(200, 200));
+        view->setInnerContainerSize(Size(200, 600));
+        scene_->addChild(view);
+        view->addEventListener([close = closer(view)](Ref*, ScrollView::EventType type) {
+            if (type == ScrollView::EventType::REACHED_TOP) close();
+        });
+        return view;
+    }
     // A vertical list of two 200 x 60 items at (100, 100).
     ListView* listOfTwo() {
         ListView* list = ListView::create();
@@ -161,13 +172,7 @@ TEST_F(ClosingListenersTest, AWidgetClosedByItsOwnListenerGoesCleanly) {
          }},
         {"a scroll view closed when a drag reaches its top",
          [this] {
-             ScrollView* view = ScrollView::create();
-             sized(view, Size(200, 200));
-             view->setInnerContainerSize(Size(200, 600));
-             scene_->addChild(view);
-             view->addEventListener([close = closer(view)](Ref*, ScrollView::EventType type) {
-                 if (type == ScrollView::EventType::REACHED_TOP) close();
-             });
+             ScrollView* view = closedAtItsTop();
              return Built{view, view};
          },
          [this](const Built&) {
@@ -177,13 +182,7 @@ TEST_F(ClosingListenersTest, AWidgetClosedByItsOwnListenerGoesCleanly) {
          }},
         {"a scroll view closed by the scroll asked of it",
          [this] {
-             ScrollView* view = ScrollView::create();
-             sized(view, Size(200, 200));
-             view->setInnerContainerSize(Size(200, 600));
-             scene_->addChild(view);
-             view->addEventListener([close = closer(view)](Ref*, ScrollView::EventType type) {
-                 if (type == ScrollView::EventType::REACHED_TOP) close();
-             });
+             ScrollView* view = closedAtItsTop();
              return Built{view, view};
          },
          [](const Built& b) { static_cast<ScrollView*>(b.closing)->scrollBy(0, -1000); }},
