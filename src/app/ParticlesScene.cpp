@@ -163,8 +163,9 @@ bool ParticlesScene::initWithFolder(bool fixedStep, const std::string& folder) {
     if (!writeFiles(folder_)) return false;
     if (fixedStep_) std::srand(kSeed);
     fountain_ = wren::ParticleSystemQuad::create(folder_ + "/" + kFountain);
+    // Held before anything can fail: the destructor lets go of it.
+    if (fountain_) fountain_->retain();
     if (!fountain_ || !fountain_->getTexture()) return false;
-    fountain_->retain();
     addChild(fountain_);
     scheduleUpdate();
     return true;

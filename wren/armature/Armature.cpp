@@ -1,6 +1,8 @@
 #include "wren/armature/Armature.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "wren/armature/ArmatureAnimation.h"
 #include "wren/armature/ArmatureDataManager.h"
@@ -20,7 +22,37 @@ namespace wrenkit {
 
 namespace {
 constexpr const char* kEmptyArmatureName = "new_armature";
+
+// Whether every bone of the table has its parents' data and at most
+// Armature::kMaxBoneDepth of them. Depths are remembered as they are found, so each
+// bone is walked once; a chain that goes round grows past the limit.
+bool boneChainsFit(const NamedRefTable<BoneData>& bones) {
+    std::unordered_map<std::string, int> depthOf;
+    std::vector<const std::string*> chain;
+    for (const auto& [name, data] : bones.entries()) {
+        chain.clear();
+        int depth = -1;  // of the bone above the chain: none
+        for (const std::string* current = &name;;) {
+            if (auto known = depthOf.find(*current); known != depthOf.end()) {
+                depth = known->second;
+                break;
+            }
+            const BoneData* bone = bones.at(*current);
+            if (!bone) return false;
+            chain.push_back(current);
+            if (chain.size() > size_t{Armature::kMaxBoneDepth} + 1) return false;
+            if (bone->parentName.empty()) break;
+            current = &bone->parentName;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            if (++depth > Armature::kMaxBoneDepth) return false;
+            depthOf.emplace(**it, depth);
+        }
+    }
+    return true;
 }
+
+}  // namespace
 
 Armature* Armature::create(const std::string& name) {
     auto* armature = new Armature();
@@ -86,6 +118,12 @@ bool Armature::init(const std::string& name) {
             return false;
         }
 
+        if (!boneChainsFit(armatureData_->boneDataDic)) {
+            wren::log("armature \"%s\": a bone's parents are missing, more than %d deep, or go round", name.c_str(),
+                      kMaxBoneDepth);
+            return false;
+        }
+
         MovementData* firstMovement = nullptr;
         if (animationData && !animationData->movementNames.empty()) {
             firstMovement = animationData->getMovement(animationData->movementNames.front());
@@ -124,18 +162,27 @@ bool Armature::init(const std::string& name) {
     return true;
 }
 
-Bone* Armature::createBone(const std::string& boneName, int depth) {
+Bone* Armature::createBone(const std::string& boneName) {
     if (Bone* existing = getBone(boneName)) return existing;
-    BoneData* boneData = armatureData_->getBoneData(boneName);
-    if (!boneData) return nullptr;
-    // A parent chain longer than the skeleton goes round in a circle.
-    if (depth > static_cast<int>(armatureData_->boneDataDic.size())) return nullptr;
-
-    if (!boneData->parentName.empty() && !createBone(boneData->parentName, depth + 1)) return nullptr;
-    Bone* bone = Bone::create(boneName);
-    addBone(bone, boneData->parentName);
-    bone->setBoneData(boneData);
-    bone->getDisplayManager()->changeDisplayWithIndex(-1, false);
+    // The bone and those of its parents not built yet, up to a built one or a root.
+    std::vector<BoneData*> chain;
+    for (const std::string* name = &boneName;;) {
+        BoneData* data = armatureData_->getBoneData(*name);
+        // The chain was checked when the skeleton was read; the limit only keeps a
+        // later table change from walking a circle.
+        if (!data || chain.size() > size_t{kMaxBoneDepth}) return nullptr;
+        chain.push_back(data);
+        if (data->parentName.empty() || getBone(data->parentName)) break;
+        name = &data->parentName;
+    }
+    Bone* bone = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        BoneData* data = *it;
+        bone = Bone::create(data->name);
+        addBone(bone, data->parentName);
+        bone->setBoneData(data);
+        bone->getDisplayManager()->changeDisplayWithIndex(-1, false);
+    }
     return bone;
 }
 

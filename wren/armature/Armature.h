@@ -21,8 +21,13 @@ class Bone;
 // scene.
 class Armature : public wren::Node, public wren::BlendProtocol {
 public:
-    // Null when there is no armature data of that name, or a bone names a parent
-    // that has no data. An empty name makes an empty armature, "new_armature".
+    // The most parents a bone may have above it. Bones update their children in turn,
+    // so a deeper skeleton, which only a damaged or hostile file has, is refused.
+    static constexpr int kMaxBoneDepth = 1024;
+
+    // Null when there is no armature data of that name, a bone names a parent that
+    // has no data, or a parent chain is deeper than kMaxBoneDepth (or goes round).
+    // An empty name makes an empty armature, "new_armature".
     static Armature* create(const std::string& name);
     // Shown by `parentBone` of another armature.
     static Armature* create(const std::string& name, Bone* parentBone);
@@ -84,9 +89,9 @@ public:
 protected:
     Armature() = default;
 
-    // Parents are made before their children, whatever the table's order. Null when
-    // the bone has no data, or its parent chain cannot be built.
-    Bone* createBone(const std::string& boneName, int depth = 0);
+    // Parents are made before their children, whatever the table's order, walking the
+    // chain without recursion. Null when the bone or a parent has no data.
+    Bone* createBone(const std::string& boneName);
 
 private:
     void clearBones();

@@ -75,6 +75,16 @@ template <typename T>
 inline void safeRetain(T* p) { if (p) p->retain(); }
 template <typename T>
 inline void safeRelease(T*& p) { if (p) { p->release(); p = nullptr; } }
+// For code that calls out to other code (listeners, callbacks, delegates, data sources):
+// what it calls may drop every other reference to the caller (a button that closes its
+// screen), while the caller, and whoever called it, still has code to run. The extra
+// reference goes to the current autorelease pool, so the object outlives the whole call
+// chain and goes when the pool is cleared at the end of the frame. Main thread only.
+inline void keepAliveThroughCallout(Ref* object) {
+    if (!object) return;
+    object->retain();
+    object->autorelease();
+}
 // Stores `value` in `slot`, retaining the new and releasing the old object.
 template <typename T>
 inline void assignRetained(T*& slot, T* value) {

@@ -161,7 +161,15 @@ void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
         position.y = std::max(minOffset.y, std::min(maxOffset.y, position.y));
     }
     container_->setPosition(position);
-    if (delegate_) delegate_->scrollViewDidScroll(this);
+    tellDelegateDidScroll();
+}
+
+// The delegate may remove the view (a table's delegate closing its screen) while a
+// scroll, a zoom or a touch is still being handled here.
+void ScrollView::tellDelegateDidScroll() {
+    if (!delegate_) return;
+    keepAliveThroughCallout(this);
+    delegate_->scrollViewDidScroll(this);
 }
 
 void ScrollView::setContentOffsetInDuration(const Vec2& offset, float duration) {
@@ -177,12 +185,12 @@ void ScrollView::onAnimatedScrollTick(float /*dt*/) {
         unschedule(scheduleSelector(&ScrollView::onAnimatedScrollTick));
         return;
     }
-    if (delegate_) delegate_->scrollViewDidScroll(this);
+    tellDelegateDidScroll();
 }
 
 void ScrollView::onAnimatedScrollEnd(Node* /*container*/) {
     unschedule(scheduleSelector(&ScrollView::onAnimatedScrollTick));
-    if (delegate_) delegate_->scrollViewDidScroll(this);
+    tellDelegateDidScroll();
 }
 
 void ScrollView::onAnimatedScrollEndDecelerate(Node* /*container*/) {
@@ -254,7 +262,10 @@ void ScrollView::setZoomScale(float scale) {
     const Vec2 inContainer = container_->convertToNodeSpace(pivot);
     container_->setScale(std::max(minScale_, std::min(maxScale_, scale)));
     const Vec2 moved = container_->convertToWorldSpace(inContainer);
-    if (delegate_) delegate_->scrollViewDidZoom(this);
+    if (delegate_) {
+        keepAliveThroughCallout(this);
+        delegate_->scrollViewDidZoom(this);
+    }
     setContentOffset(container_->getPosition() + pivot - moved, false);
 }
 

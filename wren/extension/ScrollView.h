@@ -128,6 +128,8 @@ protected:
     void onAnimatedScrollEnd(Node* container);
     void onAnimatedScrollEndDecelerate(Node* container);
     void updateBounceInsets();
+    // The delegate's scrollViewDidScroll, with this view kept alive through it.
+    void tellDelegateDidScroll();
     void onClipBegin();
     void onClipEnd();
 

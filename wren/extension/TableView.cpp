@@ -62,6 +62,10 @@ void TableView::setVerticalFillOrder(VerticalFillOrder order) {
     if (!cellsUsed_.empty()) reloadData(false);
 }
 
+// The data source and the delegate may reload, remove or drop the table from inside
+// their calls: the operations that reach them (reloads, updates, scrolls, touches,
+// the hold repeat) keep the table alive to the end of the frame first, so that what
+// follows a call still works on a live table.
 ssize_t TableView::cellCount() { return dataSource_ ? dataSource_->numberOfCellsInTableView(this) : 0; }
 
 Size TableView::cellSize(ssize_t index) {
@@ -114,8 +118,7 @@ Vec2 TableView::getCellOffset(ssize_t index) const {
     const float start = cellsPositions_[static_cast<size_t>(index)];
     Vec2 offset = direction_ == Direction::HORIZONTAL ? Vec2(start, 0.0f) : Vec2(0.0f, start);
     if (vordering_ == VerticalFillOrder::TOP_DOWN) {
-        const float height = dataSource_ ? dataSource_->tableCellSizeForIndex(const_cast<TableView*>(this), index).height
-                                         : 0.0f;
+        const float height = const_cast<TableView*>(this)->cellSize(index).height;
         offset.y = container_->getContentSize().height - offset.y - height;
     }
     return offset;
@@ -151,8 +154,12 @@ TableViewCell* TableView::cellAtIndex(ssize_t index) const {
 
 void TableView::updateCellAtIndex(ssize_t index) {
     if (index < 0) return;
+    keepAliveThroughCallout(this);
     const ssize_t n = cellCount();
-    if (n == 0 || index > n - 1) return;
+    // A cell is placed by the positions of the last reload: one that the data source
+    // has added since then has no place until the next reload.
+    const auto placed = static_cast<ssize_t>(cellsPositions_.size()) - 1;
+    if (n == 0 || index > n - 1 || index >= placed) return;
     if (TableViewCell* used = cellAtIndex(index)) recycleCell(used);
     TableViewCell* cell = dataSource_->tableCellAtIndex(this, index);
     if (!cell) return;
@@ -183,6 +190,8 @@ void TableView::addCellIfNeeded(TableViewCell* cell) {
 }
 
 void TableView::recycleCell(TableViewCell* cell) {
+    keepAliveThroughCallout(this);
+    keepAliveThroughCallout(cell);
     if (tableViewDelegate_) tableViewDelegate_->tableCellWillRecycle(this, cell);
     cellsFreed_.pushBack(cell);
     cellsUsed_.eraseObject(cell);
@@ -202,6 +211,7 @@ TableViewCell* TableView::dequeueCell() {
 }
 
 void TableView::reloadData(bool cleanAll) {
+    keepAliveThroughCallout(this);
     oldDirection_ = Direction::NONE;
     centreWidget_ = nullptr;
     if (cleanAll) {
@@ -235,6 +245,7 @@ void TableView::reloadData(bool cleanAll) {
 // ---- scrolling ------------------------------------------------------------------------
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
+    keepAliveThroughCallout(this);
     const ssize_t n = cellCount();
     if (n == 0) return;
     if (isUsedCellsDirty_) {
@@ -274,6 +285,7 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
 
 void TableView::updateCentredCells() {
     if (centredMode_ == 0) return;
+    keepAliveThroughCallout(this);
     const float middle = viewSize_.width * 0.5f;
     if (direction_ == Direction::HORIZONTAL) {
         const float cellWidth = centredCellSize_.width;
@@ -307,6 +319,7 @@ void TableView::setTouchedCell(TableViewCell* cell) { assignRetained(touchedCell
 
 bool TableView::onTouchBegan(Touch* touch, Event* event) {
     if (!isVisible()) return false;
+    keepAliveThroughCallout(this);
     const bool claimed = ScrollView::onTouchBegan(touch, event);
     if (touches_.size() == 1) {
         const ssize_t index = indexFromOffset(container_->convertTouchToNodeSpace(touch));
@@ -324,6 +337,7 @@ bool TableView::onTouchBegan(Touch* touch, Event* event) {
 
 void TableView::onTouchMoved(Touch* touch, Event* event) {
     if (!isVisible()) return;
+    keepAliveThroughCallout(this);
     // A table that does not scroll lets the move go on to others.
     if (centredMode_ == 0 && !touchMoveEnabled_) return;
     ScrollView::onTouchMoved(touch, event);
@@ -344,6 +358,7 @@ void TableView::onTouchMoved(Touch* touch, Event* event) {
 
 void TableView::onTouchEnded(Touch* touch, Event* event) {
     if (!isVisible()) return;
+    keepAliveThroughCallout(this);
     if (centredMode_ != 0) {
         if (!centreWidget_) {
             // The release then glides and settles on a cell.
@@ -381,6 +396,7 @@ void TableView::onTouchEnded(Touch* touch, Event* event) {
 }
 
 void TableView::onTouchCancelled(Touch* touch, Event* event) {
+    keepAliveThroughCallout(this);
     ScrollView::onTouchCancelled(touch, event);
     if (!touchedCell_) return;
     if (tableViewDelegate_) tableViewDelegate_->tableCellUnhighlight(this, touchedCell_);
@@ -404,11 +420,11 @@ void TableView::startHoldRepeat(Touch* touch) {
 
 void TableView::onHoldRepeatTick() {
     if (tableViewDelegate_ && touchedCell_ && isTouchEnabled()) {
-        // The report may reload the table; the cell and the touch stay alive through it.
-        TableViewCell* cell = touchedCell_;
-        cell->retain();
-        tableViewDelegate_->tableCellTouched(this, cell, heldTouch_);
-        cell->release();
+        // The report may reload the table, or close it: the table and the cell stay
+        // alive through it.
+        keepAliveThroughCallout(this);
+        keepAliveThroughCallout(touchedCell_);
+        tableViewDelegate_->tableCellTouched(this, touchedCell_, heldTouch_);
         holdFired_ = true;
         return;
     }

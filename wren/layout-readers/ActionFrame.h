@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "wren/base/Ref.h"
@@ -11,6 +12,10 @@ class ActionInterval;
 }
 
 namespace wrenkit {
+
+// Frames from one index to another. Files may put indices anywhere in the int range,
+// so the difference is taken in 64 bits.
+inline int64_t framesBetween(int from, int to) { return int64_t{to} - int64_t{from}; }
 
 // One key frame of a layout timeline: its frame index, its easing and, in each kind,
 // the value the widget reaches at that frame.

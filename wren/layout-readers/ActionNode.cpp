@@ -35,8 +35,19 @@ ActionNode* ActionNode::create() {
 }
 
 ActionNode::~ActionNode() {
+    setObject(nullptr);
     wren::safeRelease(action_);
     wren::safeRelease(spawn_);
+}
+
+void ActionNode::setObject(wren::Ref* object) {
+    if (auto* widget = dynamic_cast<wren::ui::Widget*>(object_)) widget->removeWatcher(this);
+    object_ = object;
+    if (auto* widget = dynamic_cast<wren::ui::Widget*>(object_)) widget->addWatcher(this);
+}
+
+void ActionNode::widgetGone(wren::ui::Widget* widget) {
+    if (object_ == widget) object_ = nullptr;
 }
 
 void ActionNode::addFrame(ActionFrame* frame) {
@@ -170,7 +181,11 @@ void ActionNode::initWithBinary(const BinaryLayoutLoader* loader, const BinaryLa
 void ActionNode::initActionNodeFromRoot(wren::Ref* root) {
     auto* widget = dynamic_cast<wren::ui::Widget*>(root);
     if (!widget) return;
-    if (wren::ui::Widget* found = wren::ui::findWidgetByActionTag(widget, actionTag_)) object_ = found;
+    if (wren::ui::Widget* found = wren::ui::findWidgetByActionTag(widget, actionTag_)) setObject(found);
+}
+
+float ActionNode::secondsBetween(const ActionFrame* from, const ActionFrame* to) const {
+    return float(framesBetween(from->getFrameIndex(), to->getFrameIndex())) * unitTime_;
 }
 
 void ActionNode::setUnitTime(float unitTime) {
@@ -210,7 +225,7 @@ wren::Spawn* ActionNode::refreshActionProperty() {
         for (ssize_t i = 1; i < list.size(); ++i) {
             ActionFrame* previous = list.at(i - 1);
             ActionFrame* frame = list.at(i);
-            const float duration = float(frame->getFrameIndex() - previous->getFrameIndex()) * unitTime_;
+            const float duration = secondsBetween(previous, frame);
             if (wren::ActionInterval* step = frame->getAction(duration)) steps.push_back(step);
         }
         if (wren::Sequence* sequence = steps.empty() ? nullptr : wren::Sequence::create(steps))
@@ -263,7 +278,7 @@ bool ActionNode::updateActionToTimeLine(float time) {
                     result = false;
                 } else {
                     ActionFrame* previous = list.at(i - 1);
-                    const float duration = float(frame->getFrameIndex() - previous->getFrameIndex()) * unitTime_;
+                    const float duration = secondsBetween(previous, frame);
                     const float delay = time - float(previous->getFrameIndex()) * unitTime_;
                     easingToFrame(duration, 1.0f, nullptr, previous);
                     easingToFrame(duration, delay / duration, previous, frame);

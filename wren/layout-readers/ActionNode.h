@@ -5,6 +5,7 @@
 #include "wren/base/Ref.h"
 #include "wren/base/Vector.h"
 #include "wren/layout-readers/ActionFrame.h"
+#include "wren/ui/Widget.h"
 
 namespace wren {
 class Node;
@@ -19,8 +20,9 @@ class BinaryLayoutNode;
 
 // The key frames of one widget in a layout timeline, one list per frame kind, and the
 // engine action that plays them. The widget is found by its action tag under the
-// layout's root and is not retained.
-class ActionNode : public wren::Ref {
+// layout's root and is not retained: the timelines outlive the screen, so a widget that
+// is destroyed unbinds itself, and playback then does nothing.
+class ActionNode : public wren::Ref, public wren::ui::WidgetWatcher {
 public:
     static ActionNode* create();
     ~ActionNode() override;
@@ -45,7 +47,7 @@ public:
     float getUnitTime() const { return unitTime_; }
     void setActionTag(int tag) { actionTag_ = tag; }
     int getActionTag() const { return actionTag_; }
-    void setObject(wren::Ref* object) { object_ = object; }
+    void setObject(wren::Ref* object);
     wren::Ref* getObject() const { return object_; }
     // Appends to the list of the frame's kind.
     void addFrame(ActionFrame* frame);
@@ -55,8 +57,12 @@ public:
     int getFirstFrameIndex() const;
     int getLastFrameIndex() const;
 
+    void widgetGone(wren::ui::Widget* widget) override;
+
 protected:
     ActionNode() = default;
+    // The time from one frame to another at the unit time.
+    float secondsBetween(const ActionFrame* from, const ActionFrame* to) const;
 
     float unitTime_ = 0.1f;
     int actionTag_ = 0;

@@ -25,7 +25,7 @@ void ActionObject::setUnitTime(float unitTime) {
 void ActionObject::addActionNode(ActionNode* node) {
     node->setUnitTime(unitTime_);
     actionNodes_.pushBack(node);
-    const int span = node->getLastFrameIndex() - node->getFirstFrameIndex();
+    const int64_t span = framesBetween(node->getFirstFrameIndex(), node->getLastFrameIndex());
     if (span > maxSpan_) maxSpan_ = span;
     totalTime_ = float(maxSpan_) * unitTime_;
 }

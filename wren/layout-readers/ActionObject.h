@@ -40,7 +40,7 @@ protected:
     bool loop_ = false;
     float unitTime_ = 0.1f;
     float totalTime_ = 0.0f;
-    int maxSpan_ = 0;
+    int64_t maxSpan_ = 0;
 };
 
 }  // namespace wrenkit

@@ -420,8 +420,13 @@ void Node::setGLProgramState(GLProgramState* glProgramState) {
 
 // ---- lifecycle ------------------------------------------------------------------
 
+// These callbacks may remove the node, and drop it, while it is entering or
+// leaving the scene.
 void Node::onEnter() {
-    if (onEnterCallback_) onEnterCallback_();
+    if (onEnterCallback_) {
+        keepAliveThroughCallout(this);
+        onEnterCallback_();
+    }
     transitionFinished_ = false;
     for (Node* child : Vector<Node*>(children_)) child->onEnter();
     resume();
@@ -429,18 +434,27 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    if (onEnterTransitionDidFinishCallback_) onEnterTransitionDidFinishCallback_();
+    if (onEnterTransitionDidFinishCallback_) {
+        keepAliveThroughCallout(this);
+        onEnterTransitionDidFinishCallback_();
+    }
     transitionFinished_ = true;
     for (Node* child : Vector<Node*>(children_)) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    if (onExitTransitionDidStartCallback_) onExitTransitionDidStartCallback_();
+    if (onExitTransitionDidStartCallback_) {
+        keepAliveThroughCallout(this);
+        onExitTransitionDidStartCallback_();
+    }
     for (Node* child : Vector<Node*>(children_)) child->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
-    if (onExitCallback_) onExitCallback_();
+    if (onExitCallback_) {
+        keepAliveThroughCallout(this);
+        onExitCallback_();
+    }
     pause();
     running_ = false;
     for (Node* child : Vector<Node*>(children_)) child->onExit();

@@ -192,6 +192,9 @@ bool ParticleSystem::readTexture(const ValueMap& dictionary, const std::string& 
 
     if (!textureName.empty()) {
         FileUtils* files = FileUtils::getInstance();
+        // Particle files may arrive by download: the name they give stays among the
+        // program's files. A refused name loads nothing, not even the embedded image.
+        if (files->checkedDataFilePath(textureName, describedFile()).empty()) return true;
         const bool notify = files->isPopupNotify();
         files->setPopupNotify(false);
         Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(textureName);
@@ -244,7 +247,8 @@ const char* ParticleSystem::describedFile() const {
 }
 
 bool ParticleSystem::addParticle() {
-    if (particleCount_ == totalParticles_) return false;
+    // At or past the pool's size: a pool that shrank under its live particles is full too.
+    if (particleCount_ >= totalParticles_) return false;
     initParticle(&particles_[particleCount_]);
     ++particleCount_;
     return true;

@@ -53,7 +53,8 @@ void ParticleSystemQuad::setTexture(Texture2D* texture) {
 }
 
 void ParticleSystemQuad::setTextureWithRect(Texture2D* texture, const Rect& rect) {
-    if (!texture_ || (texture && texture->getName() != texture_->getName())) ParticleSystem::setTexture(texture);
+    // No texture differs from any texture: null drops the one set.
+    if (!texture_ || !texture || texture->getName() != texture_->getName()) ParticleSystem::setTexture(texture);
     initTexCoordsWithRect(rect);
 }
 

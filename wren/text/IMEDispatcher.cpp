@@ -58,13 +58,15 @@ void IMEDispatcher::removeDelegate(IMEDelegate* delegate) {
 
 bool IMEDispatcher::attachDelegateWithIME(IMEDelegate* delegate) {
     if (!isRegistered(delegate)) return false;
-    if (attached_) {
-        if (!attached_->canDetachWithIME() || !delegate->canAttachWithIME()) return false;
-        IMEDelegate* old = attached_;
+    // The answers come from the fields' delegates, whose code may destroy either
+    // field; a destroyed delegate has left the list and, when attached, the attachment.
+    IMEDelegate* old = attached_;
+    if (old && !old->canDetachWithIME()) return false;
+    if (!isRegistered(delegate) || !delegate->canAttachWithIME()) return false;
+    if (!isRegistered(delegate)) return false;
+    if (old && attached_ == old) {
         attached_ = nullptr;
         old->didDetachWithIME();
-    } else if (!delegate->canAttachWithIME()) {
-        return false;
     }
     attached_ = delegate;
     delegate->didAttachWithIME();
@@ -73,6 +75,7 @@ bool IMEDispatcher::attachDelegateWithIME(IMEDelegate* delegate) {
 
 bool IMEDispatcher::detachDelegateWithIME(IMEDelegate* delegate) {
     if (!delegate || delegate != attached_ || !delegate->canDetachWithIME()) return false;
+    if (delegate != attached_) return false;  // the answer's code detached it, or destroyed it
     attached_ = nullptr;
     delegate->didDetachWithIME();
     return true;

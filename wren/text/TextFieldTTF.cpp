@@ -108,12 +108,23 @@ bool TextFieldTTF::detachWithIME() {
     return detached;
 }
 
-bool TextFieldTTF::canAttachWithIME() { return !delegate_ || !delegate_->onTextFieldAttachWithIME(this); }
+// The delegate may remove the field, or drop it, from inside any of its calls; the
+// keyboard handling after the call still runs on the field.
+bool TextFieldTTF::canAttachWithIME() {
+    if (!delegate_) return true;
+    keepAliveThroughCallout(this);
+    return !delegate_->onTextFieldAttachWithIME(this);
+}
 
-bool TextFieldTTF::canDetachWithIME() { return !delegate_ || !delegate_->onTextFieldDetachWithIME(this); }
+bool TextFieldTTF::canDetachWithIME() {
+    if (!delegate_) return true;
+    keepAliveThroughCallout(this);
+    return !delegate_->onTextFieldDetachWithIME(this);
+}
 
 void TextFieldTTF::insertText(const char* text, size_t length) {
     if (!text) return;
+    if (delegate_) keepAliveThroughCallout(this);
     std::string inserted(text, length);
     const size_t lineFeed = inserted.find('\n');
     if (lineFeed != std::string::npos) {
@@ -136,6 +147,7 @@ void TextFieldTTF::insertText(const char* text, size_t length) {
 void TextFieldTTF::deleteBackward() {
     if (inputText_.empty()) return;
     const size_t n = lastCharacterLength(inputText_);
+    if (delegate_) keepAliveThroughCallout(this);
     if (delegate_ && delegate_->onTextFieldDeleteBackward(this, inputText_.c_str() + inputText_.size() - n, n)) return;
     if (n == inputText_.size()) {
         inputText_.clear();

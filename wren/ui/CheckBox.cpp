@@ -161,11 +161,10 @@ void CheckBox::selectedEvent() { sendEvent(EventType::SELECTED); }
 void CheckBox::unSelectedEvent() { sendEvent(EventType::UNSELECTED); }
 
 void CheckBox::sendEvent(EventType type) {
-    // A listener may take the box out of the tree.
-    retain();
+    // A listener may take the box out of the tree and drop it.
+    keepAliveThroughCallout(this);
     if (checkBoxEventCallback_) checkBoxEventCallback_(this, type);
     if (checkBoxEventListener_ && checkBoxEventSelector_) (checkBoxEventListener_->*checkBoxEventSelector_)(this, type);
-    release();
 }
 
 Node* CheckBox::getVirtualRenderer() { return backGroundBoxRenderer_; }

@@ -332,9 +332,11 @@ void Layout::setStencilClippingSize() {
     clippingStencil_->drawPolygon(rect, 4, green, 0, green);
 }
 
+// Plain nodes between two layouts do not end the search: the outer clip still applies.
 Layout* Layout::findClippingParent() const {
-    for (auto* parent = dynamic_cast<Layout*>(parent_); parent; parent = dynamic_cast<Layout*>(parent->parent_)) {
-        if (parent->isClippingEnabled()) return parent;
+    for (Node* node = parent_; node; node = node->getParent()) {
+        auto* layout = dynamic_cast<Layout*>(node);
+        if (layout && layout->isClippingEnabled()) return layout;
     }
     return nullptr;
 }

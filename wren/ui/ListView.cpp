@@ -219,6 +219,8 @@ void ListView::addTargetEventListener(Ref* target, SEL_ListViewEvent selector) {
 
 void ListView::selectedItemEvent(TouchEventType event) {
     const EventType type = event == TouchEventType::BEGAN ? EventType::SELECTION_STARTED : EventType::SELECTION_ENDED;
+    // A listener may remove the list, or the item, while the touch is still delivered.
+    keepAliveThroughCallout(this);
     if (listViewEventListener_ && listViewEventSelector_) (listViewEventListener_->*listViewEventSelector_)(this, type);
     if (eventCallback_) eventCallback_(this, type);
 }

@@ -44,6 +44,7 @@ void PageView::addEventListenerPageView(Ref* target, SEL_PageViewEvent selector)
 }
 
 void PageView::pageTurningEvent() {
+    keepAliveThroughCallout(this);
     if (pageViewEventListener_ && pageViewEventSelector_) {
         (pageViewEventListener_->*pageViewEventSelector_)(this, EventType::PAGE_TURNED);
     }
@@ -188,7 +189,7 @@ bool PageView::onTouchBegan(Touch* touch, Event* event) { return Layout::onTouch
 
 void PageView::onTouchMoved(Touch* touch, Event* /*event*/) {
     continueDrag(touch);
-    if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::MOVED, this, touch);
+    reportTouchToParent(TouchEventType::MOVED, touch);
     moveEvent();
 }
 

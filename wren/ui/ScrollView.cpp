@@ -63,6 +63,8 @@ void ScrollView::addTargetEventListener(Ref* target, SEL_ScrollViewEvent selecto
 }
 
 void ScrollView::sendEvent(EventType type) {
+    // A listener may remove the view: the scroll or drag that reported still finishes.
+    keepAliveThroughCallout(this);
     if (scrollViewEventListener_ && scrollViewEventSelector_) {
         (scrollViewEventListener_->*scrollViewEventSelector_)(this, type);
     }

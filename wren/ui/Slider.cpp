@@ -191,12 +191,11 @@ void Slider::onTouchEnded(Touch* touch, Event* event) { Widget::onTouchEnded(tou
 void Slider::onTouchCancelled(Touch* touch, Event* event) { Widget::onTouchCancelled(touch, event); }
 
 void Slider::percentChangedEvent() {
-    retain();
+    keepAliveThroughCallout(this);
     if (sliderEventListener_ && sliderEventSelector_) {
         (sliderEventListener_->*sliderEventSelector_)(this, EventType::PERCENT_CHANGED);
     }
     if (eventCallback_) eventCallback_(this, EventType::PERCENT_CHANGED);
-    release();
 }
 
 Size Slider::getVirtualRendererSize() const { return barRenderer_->getContentSize(); }

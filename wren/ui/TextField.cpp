@@ -128,27 +128,30 @@ void TextField::addTargetEventListener(Ref* target, SEL_TextFieldEvent selector)
     eventSelector_ = selector;
 }
 
-void TextField::sendEvent(EventType type) {
-    // A listener may take the field out of the tree.
-    retain();
+// Whether the field still runs afterwards: a listener may take it out of the tree.
+bool TextField::sendEvent(EventType type) {
+    keepAliveThroughCallout(this);
     if (eventTarget_ && eventSelector_) (eventTarget_->*eventSelector_)(this, type);
     if (eventFunction_) eventFunction_(this, type);
-    release();
+    return running_;
 }
 
+// A field that a listener removed reports nothing more: the flags left wait until it
+// runs again, as they do for any field that is not running.
 void TextField::update(float /*delta*/) {
     if (renderer_->getAttachWithIME()) {
         renderer_->setAttachWithIME(false);
-        sendEvent(EventType::ATTACH_WITH_IME);
+        if (!sendEvent(EventType::ATTACH_WITH_IME)) return;
     }
     if (renderer_->getDetachWithIME()) {
         renderer_->setDetachWithIME(false);
-        sendEvent(EventType::DETACH_WITH_IME);
+        if (!sendEvent(EventType::DETACH_WITH_IME)) return;
     }
     if (renderer_->getInsertText()) {
         renderer_->setInsertText(false);
-        sendEvent(EventType::INSERT_TEXT);
+        const bool running = sendEvent(EventType::INSERT_TEXT);
         rendererResized();
+        if (!running) return;
     }
     if (renderer_->getDeleteBackward()) {
         renderer_->setDeleteBackward(false);

@@ -74,7 +74,8 @@ protected:
     void fitRendererToSize();
     // After a change of the renderer's natural size.
     void rendererResized();
-    void sendEvent(EventType type);
+    // Reports one event; false when the field no longer runs afterwards.
+    bool sendEvent(EventType type);
 
     UIWRTextField* renderer_ = nullptr;
     float touchWidth_ = 0.0f;

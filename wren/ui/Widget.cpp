@@ -1,5 +1,7 @@
 #include "wren/ui/Widget.h"
 
+#include <algorithm>
+
 #include "wren/base/Director.h"
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/EventFocus.h"
@@ -40,6 +42,8 @@ Widget* Widget::create() {
 }
 
 Widget::~Widget() {
+    const std::vector<WidgetWatcher*> watchers = std::move(watchers_);
+    for (WidgetWatcher* watcher : watchers) watcher->widgetGone(this);
     setTouchEnabled(false);
     if (focusedWidget_ == this) focusedWidget_ = nullptr;
     for (auto& entry : layoutParameters_) entry.second->release();
@@ -271,8 +275,9 @@ bool Widget::hitTest(const Vec2& worldPoint) {
 }
 
 bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) {
-    for (Widget* parent = getWidgetParent(); parent; parent = parent->getWidgetParent()) {
-        auto* layout = dynamic_cast<Layout*>(parent);
+    // Every clipping layout above counts, also past plain nodes between them.
+    for (Node* node = parent_; node; node = node->getParent()) {
+        auto* layout = dynamic_cast<Layout*>(node);
         if (layout && layout->isClippingEnabled() && !layout->hitTest(worldPoint)) return false;
     }
     return true;
@@ -292,7 +297,7 @@ bool Widget::onTouchBegan(Touch* touch, Event* event) {
     if (!hitted_) return false;
 
     setHighlighted(true);
-    if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::BEGAN, this, touch);
+    reportTouchToParent(TouchEventType::BEGAN, touch);
     pushDownEvent();
     if (event) event->stopPropagation();
     return true;
@@ -305,14 +310,14 @@ void Widget::onTouchMoved(Touch* touch, Event* event) {
     // Moves go up like the other phases: the widgets of a scrolling view sit in
     // containers that take no touches themselves (its inner container, its pages),
     // and the view must still see a drag that starts on one of them.
-    if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::MOVED, this, touch);
+    reportTouchToParent(TouchEventType::MOVED, touch);
     moveEvent();
     if (event && inside) event->stopPropagation();
 }
 
 void Widget::onTouchEnded(Touch* touch, Event* event) {
     touchEndPosition_ = touch->getLocation();
-    if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::ENDED, this, touch);
+    reportTouchToParent(TouchEventType::ENDED, touch);
     const bool highlighted = highlighted_;
     setHighlighted(false);
     if (highlighted) {
@@ -332,27 +337,28 @@ void Widget::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* to
     if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(event, sender, touch);
 }
 
-// The callback may take the widget out of the tree: it stays alive until the call ends.
-void Widget::pushDownEvent() {
-    retain();
-    if (touchEventCallback_) touchEventCallback_(this, TouchEventType::BEGAN);
-    release();
+// The callback may take the widget out of the tree and drop it: the widget, its
+// subclasses' code after the call and the touch handlers above still run on it.
+void Widget::sendTouchEvent(TouchEventType type) {
+    if (!touchEventCallback_) return;
+    keepAliveThroughCallout(this);
+    touchEventCallback_(this, type);
 }
 
-void Widget::moveEvent() {
-    if (touchEventCallback_) touchEventCallback_(this, TouchEventType::MOVED);
-}
+void Widget::pushDownEvent() { sendTouchEvent(TouchEventType::BEGAN); }
 
-void Widget::releaseUpEvent() {
-    retain();
-    if (touchEventCallback_) touchEventCallback_(this, TouchEventType::ENDED);
-    release();
-}
+void Widget::moveEvent() { sendTouchEvent(TouchEventType::MOVED); }
 
-void Widget::cancelUpEvent() {
-    retain();
-    if (touchEventCallback_) touchEventCallback_(this, TouchEventType::CANCELED);
-    release();
+void Widget::releaseUpEvent() { sendTouchEvent(TouchEventType::ENDED); }
+
+void Widget::cancelUpEvent() { sendTouchEvent(TouchEventType::CANCELED); }
+
+void Widget::reportTouchToParent(TouchEventType type, Touch* touch) {
+    Widget* parent = getWidgetParent();
+    if (!parent) return;
+    // A scrolling parent's listeners may remove this widget, or the parent with it.
+    keepAliveThroughCallout(this);
+    parent->interceptTouchEvent(type, this, touch);
 }
 
 // ---- layout parameters --------------------------------------------------------
@@ -409,6 +415,9 @@ void Widget::onFocusChange(Widget* losing, Widget* gaining) {
 void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
     if (losing && !losing->isFocused()) losing = focusedWidget_;
     if (losing == gaining) return;
+    // Either widget's callback may drop the other one.
+    keepAliveThroughCallout(losing);
+    keepAliveThroughCallout(gaining);
     if (gaining && gaining->onFocusChanged) gaining->onFocusChanged(losing, gaining);
     if (losing && losing->onFocusChanged) losing->onFocusChanged(losing, gaining);
     EventFocus event(losing, gaining);
@@ -417,6 +426,7 @@ void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
 
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {
     if (onNextFocusedWidget) {
+        keepAliveThroughCallout(this);
         if (onNextFocusedWidget(direction)) {
             // The hook is asked again for the widget that takes the focus.
             Widget* next = onNextFocusedWidget(direction);
@@ -429,6 +439,16 @@ Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
     if (auto* layout = dynamic_cast<Layout*>(current)) return layout->findNextFocusedWidget(direction, current);
     return current;
 }
+
+// ---- watchers -----------------------------------------------------------------
+
+void Widget::addWatcher(WidgetWatcher* watcher) {
+    if (watcher && std::find(watchers_.begin(), watchers_.end(), watcher) == watchers_.end()) {
+        watchers_.push_back(watcher);
+    }
+}
+
+void Widget::removeWatcher(WidgetWatcher* watcher) { std::erase(watchers_, watcher); }
 
 // ---- cloning ------------------------------------------------------------------
 

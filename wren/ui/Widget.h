@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "wren/nodes/ProtectedNode.h"
 
@@ -26,6 +27,16 @@ class LayoutParameterProtocol {
 public:
     virtual ~LayoutParameterProtocol() = default;
     virtual LayoutParameter* getLayoutParameter() const = 0;
+};
+
+class Widget;
+
+// Told when a widget it watches is destroyed: for objects that point at a widget without
+// owning it (a layout's timelines outlive the screen they animate).
+class WidgetWatcher {
+public:
+    virtual ~WidgetWatcher() = default;
+    virtual void widgetGone(Widget* widget) = 0;
 };
 
 // Base of every user-interface element. Adds to a node: single-touch handling with a
@@ -158,6 +169,11 @@ public:
     // A copy of this widget and its widget children (not its plain node children).
     Widget* clone();
 
+    // ---- watchers ----
+    // Each watcher once, in no particular order; a watcher leaves before it is destroyed.
+    void addWatcher(WidgetWatcher* watcher);
+    void removeWatcher(WidgetWatcher* watcher);
+
     // ---- node ----
     std::string getDescription() const override;
     void setPosition(const Vec2& position) override;
@@ -188,6 +204,10 @@ protected:
 
     void pushDownEvent();
     void moveEvent();
+    // The touch callback, with the widget kept alive through it.
+    void sendTouchEvent(TouchEventType type);
+    // Lets the widget parent (a scrolling view) watch this widget's touch.
+    void reportTouchToParent(TouchEventType type, Touch* touch);
     void copyProperties(Widget* widget);
     void onFocusChange(Widget* losing, Widget* gaining);
     // The content size of the widget parent, else of the plain parent; zero at the top.
@@ -224,6 +244,7 @@ protected:
     bool focused_ = false;
     bool focusEnabled_ = true;
     ccWidgetTouchCallback touchEventCallback_;
+    std::vector<WidgetWatcher*> watchers_;
 
     static Widget* focusedWidget_;
 };

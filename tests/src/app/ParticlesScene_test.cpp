@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/TempDir.h"
@@ -12,6 +14,7 @@
 #include "wren/audio/linux/SimpleAudioEngine.h"
 #include "wren/base/Scheduler.h"
 #include "wren/nodes/ParticleSystemQuad.h"
+#include "wren/platform/FileUtils.h"
 
 namespace {
 
@@ -52,10 +55,21 @@ TEST(Program, ParticlesSceneShowsAFountainAndABurst) {
 
 class ParticlesSceneTest : public wren::test::SpriteTest {
 protected:
+    // The scene's files go to the test's folder, which must count among the program's
+    // files: particle files name their textures, and those names are held to them.
+    void SetUp() override {
+        SpriteTest::SetUp();
+        wren::FileUtils* files = wren::FileUtils::getInstance();
+        searchPaths_ = files->getSearchPaths();
+        files->addSearchPath(dir_.path());
+    }
     void TearDown() override {
+        wren::FileUtils::getInstance()->setSearchPaths(searchPaths_);
         wren::audio::SimpleAudioEngine::end();
         SpriteTest::TearDown();
     }
+
+    std::vector<std::string> searchPaths_;
 };
 
 TEST_F(ParticlesSceneTest, BurstsComeWithTheirSoundAndTheMusicPlaysWhileOnStage) {

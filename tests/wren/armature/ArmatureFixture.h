@@ -32,6 +32,8 @@ protected:
         FileUtils::destroyInstance();
         ASSERT_NE(FileUtils::getInstance(), nullptr);
         ASSERT_TRUE(files_.write("bundle/.keep", ""));
+        // Whatever an earlier test registered (an armature component, say) goes first.
+        wrenkit::ArmatureDataManager::destroyInstance();
         manager_ = wrenkit::ArmatureDataManager::getInstance();
     }
 

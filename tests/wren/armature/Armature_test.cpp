@@ -68,6 +68,41 @@ TEST_F(ArmatureNode, NamesWithoutDataGiveNoArmature) {
     EXPECT_EQ(empty->getAnimation()->getAnimationData(), manager_->getAnimationData("new_armature"));
 }
 
+// A chain of bones, each the parent of the next, listed from the deepest up, so that
+// building the first bone builds the whole chain.
+std::string boneChain(int bones) {
+    std::string out;
+    for (int i = bones - 1; i >= 0; --i) {
+        out += R"({"name":"b)" + std::to_string(i) + '"';
+        if (i > 0) out += R"(,"parent":"b)" + std::to_string(i - 1) + '"';
+        out += i > 0 ? "}," : "}";
+    }
+    return out;
+}
+
+// Skeletons are read from downloaded files: a chain is built without recursion, and
+// one deeper than a bone's update may follow is refused.
+TEST_F(ArmatureNode, BoneChainsAreBuiltToTheirLimitAndRefusedPastIt) {
+    const struct {
+        int bones;
+        bool built;
+    } rows[] = {{Armature::kMaxBoneDepth + 1, true}, {Armature::kMaxBoneDepth + 2, false}, {100000, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bones);
+        const std::string name = "chain" + std::to_string(row.bones);
+        load(name + ".json", armatureFile(name, "1.1", boneChain(row.bones)));
+        testing::internal::CaptureStdout();
+        Armature* armature = Armature::create(name);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(armature != nullptr, row.built) << log;
+        if (!armature) continue;
+        EXPECT_EQ(armature->getBoneDic().size(), size_t(row.bones));
+        EXPECT_EQ(names(armature->getTopBoneList()), std::vector<std::string>{"b0"});
+        EXPECT_EQ(armature->getBone("b1024")->getParentBone(), armature->getBone("b1023"));
+        armature->update(kStep);  // every bone, each updating its child
+    }
+}
+
 // Bone "p" at (10, 0) with child "c" resting at (5, 0) in it, at a data version.
 class ArmatureBones : public ArmatureTest {
 protected:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "wren/audio/linux/SimpleAudioEngine.h"
 #include "wren/base/Director.h"
 #include "wren/base/Ref.h"
 #include "wren/base/Scheduler.h"
@@ -109,6 +110,9 @@ inline double rms(const std::vector<float>& stereo, int channel, size_t skip = 1
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // An audio stack an earlier test left (one that played sounds on the way, say)
+        // would keep its own device and session: start from none.
+        audio::SimpleAudioEngine::end();
         platform::AudioOutput::setLoopback(true);
         platform::MusicOutput::setRefillThreadEnabled(false);
         platform::AudioSession::sharedInstance()->reset();
@@ -116,6 +120,9 @@ protected:
     }
 
     void TearDown() override {
+        // The platform engine and the manager it refers to end together: ending the
+        // manager alone would leave the engine pointing at it.
+        audio::SimpleAudioEngine::end();
         PoolManager::getInstance()->getCurrentPool()->clear();
         platform::AudioSession::sharedInstance()->reset();
         platform::AudioOutput::setLoopback(false);

@@ -111,12 +111,18 @@ TEST_F(AudioThreadsTest, TheManagerCanBeMadeOnAThreadOfItsOwn) {
     WAAudioManager::initAsynchronously(kAMModeEffectsPlusMusic);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (WAAudioManager::sharedManagerState() != kAMStateReady && std::chrono::steady_clock::now() < deadline) {
+        // The main thread goes on with its frames, whose objects go to its pool.
+        (new Ref())->autorelease();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     WAAudioManager* manager = WAAudioManager::sharedManager();
     EXPECT_EQ(WAAudioManager::sharedManagerState(), kAMStateReady);
     EXPECT_EQ(manager->mode(), kAMModeEffectsPlusMusic);
     EXPECT_TRUE(manager->soundEngine()->functioning());
+    // Nothing made on the manager's thread went into the main thread's pool.
+    EXPECT_FALSE(PoolManager::getInstance()->getCurrentPool()->contains(manager->soundEngine()));
+    EXPECT_EQ(manager->soundEngine()->getReferenceCount(), 1u);
+    PoolManager::getInstance()->getCurrentPool()->clear();
     WAAudioManager::initAsynchronously(kAMModeEffectsOnly);  // only once
     EXPECT_EQ(WAAudioManager::sharedManager(), manager);
     WAAudioManager::end();

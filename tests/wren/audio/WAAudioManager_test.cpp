@@ -5,6 +5,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -381,6 +382,79 @@ TEST_F(WAAudioManagerTest, TheSecondChannelIsNotTheBackgroundMusic) {
     const std::vector<float> mix = play(4096);
     EXPECT_FALSE(manager_->isBackgroundMusicPlaying());
     EXPECT_NEAR(mix[4000 * 2], (4000 % test::kRampRun) * 0.5f / 32768.0f, 0.01f);
+}
+
+// Mute and disabled always win: no order of calls, and no interruption, makes a muted
+// or disabled manager heard.
+TEST_F(WAAudioManagerTest, MuteAndDisabledAlwaysWin) {
+    ASSERT_TRUE(test::writeTone(dir_.file("effect.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, Tone()));
+    WASoundEngine* effects = manager_->soundEngine();
+    ASSERT_TRUE(effects->loadBuffer(0, dir_.file("effect.wav")));
+    AudioSession* session = AudioSession::sharedInstance();
+    struct Row {
+        const char* name;
+        std::function<void()> steps;
+    };
+    const Row rows[] = {
+        {"music resumed while disabled",
+         [this] {
+             manager_->playBackgroundMusic(ramp_, true);
+             play(4096);
+             manager_->pauseBackgroundMusic();
+             manager_->setEnabled(false);
+             manager_->resumeBackgroundMusic();
+         }},
+        {"music preloaded and rewound while muted",
+         [this] {
+             manager_->setMute(true);
+             manager_->preloadBackgroundMusic(ramp_);
+             manager_->rewindBackgroundMusic();
+         }},
+        {"the second channel loaded and played while muted",
+         [this] {
+             manager_->setMute(true);
+             manager_->audioSourceLoad(ramp_, 1)->play();
+         }},
+        {"music disabled during an interruption",
+         [this, session] {
+             manager_->playBackgroundMusic(ramp_, true);
+             play(4096);
+             session->beginInterruption();
+             manager_->setEnabled(false);
+             session->endInterruption();
+         }},
+        {"everything muted during an interruption",
+         [this, session, effects] {
+             manager_->playBackgroundMusic(ramp_, true);
+             effects->playSound(0, 0, 1, 0, 1, true);
+             play(4096);
+             session->beginInterruption();
+             manager_->setMute(true);
+             session->endInterruption();
+         }},
+        {"the effects' volume set to nothing during an interruption",
+         [this, session, effects] {
+             effects->playSound(0, 0, 1, 0, 1, true);
+             play(4096);
+             session->beginInterruption();
+             effects->setMasterGain(0.0f);
+             session->endInterruption();
+             EXPECT_FLOAT_EQ(effects->masterGain(), 0.0f);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.steps();
+        play(2048);  // the mixer's fades settle
+        EXPECT_LT(test::rms(play(8192), 0, 0), 1e-4);
+        // Back to a manager that plays, for the next row.
+        effects->stopAllSounds();
+        manager_->stopBackgroundMusic();
+        manager_->audioSourceForChannel(1)->stop();
+        manager_->setMute(false);
+        manager_->setEnabled(true);
+        effects->setMasterGain(1.0f);
+    }
 }
 
 }  // namespace

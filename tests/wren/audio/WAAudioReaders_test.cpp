@@ -4,11 +4,13 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "tests/support/AllocationWatch.h"
 #include "tests/wren/audio/AudioFixture.h"
 
 namespace wren::audio {
@@ -178,6 +180,57 @@ TEST_F(WAAudioReadersTest, MemoryReadersMatchTheFileReaders) {
         EXPECT_EQ(fromMemory.size, fromFile.size);
         EXPECT_EQ(fromMemory.format, fromFile.format);
         EXPECT_EQ(std::memcmp(fromMemory.block.get(), fromFile.block.get(), static_cast<size_t>(fromFile.size)), 0);
+    }
+}
+
+// A header alone, claiming a great deal of sound; the decoder delivers what the input
+// holds. The buffer grows with that, not with the claim, which stays within the cap.
+TEST_F(WAAudioReadersTest, HeadersClaimingMoreThanTheyHoldCostOnlyWhatDecodes) {
+    // A FLAC stream of its 42-byte header: the marker and one STREAMINFO block of 34
+    // bytes, 44100 Hz, stereo, 16 bits, 16 Mi frames (64 MiB decoded), no audio frames.
+    std::string flac = "fLaC";
+    flac += std::string("\x80\x00\x00\x22", 4);
+    flac += std::string("\x10\x00\x10\x00", 4);  // block sizes 4096, 4096
+    flac += std::string(6, '\0');                 // frame sizes unknown
+    const uint64_t info = (uint64_t{44100} << 44) | (uint64_t{1} << 41) | (uint64_t{15} << 36) | (uint64_t{1} << 24);
+    for (int shift = 56; shift >= 0; shift -= 8) flac += static_cast<char>((info >> shift) & 0xFF);
+    flac += std::string(16, '\0');  // no checksum
+    ASSERT_EQ(flac.size(), 42u);
+
+    // A wave file whose data chunk claims 4 bytes short of the cap and holds 1000 frames.
+    Tone tone;
+    tone.seconds = 1000.0 / tone.rate;
+    ASSERT_TRUE(test::writeTone(dir_.file("short.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, tone));
+    std::string wave = dir_.read("short.wav");
+    ASSERT_EQ(wave.substr(36, 4), "data");
+    const auto claimed = static_cast<uint32_t>(kWAMaxDecodedBytes - 4);
+    for (int i = 0; i < 4; ++i) {
+        wave[4 + i] = static_cast<char>(((claimed + 36) >> (8 * i)) & 0xFF);
+        wave[40 + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);
+    }
+
+    const struct {
+        const char* name;
+        const std::string& bytes;
+        bool wave;
+        ALsizei decoded;
+    } rows[] = {{"FLAC header alone", flac, false, -1}, {"wave cut short", wave, true, 2000}};
+    test::AllocationWatch::available();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Decoded d;
+        test::AllocationWatch::reset();
+        d.block.reset(row.wave ? WAReadWaveAudioDataFromMemory(row.bytes.data(), row.bytes.size(), &d.size,
+                                                              &d.format, &d.rate)
+                               : WAReadConvertedAudioDataFromMemory(row.bytes.data(), row.bytes.size(), &d.size,
+                                                                   &d.format, &d.rate));
+        if (test::AllocationWatch::available()) {
+            EXPECT_LT(test::AllocationWatch::largest(), size_t(1) << 20);
+        }
+        EXPECT_EQ(d.block != nullptr, row.decoded > 0);
+        if (d.block) {
+            EXPECT_EQ(d.size, row.decoded);
+        }
     }
 }
 

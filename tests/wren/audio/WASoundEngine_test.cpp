@@ -5,6 +5,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -208,9 +209,12 @@ TEST_F(WASoundEngineTest, SourceGroupsShareTheSourcesThereAre) {
     const ALuint second = engine_->playSound(0, 0, 1, 0, 1, true);
     EXPECT_EQ(engine_->playSound(0, 0, 1, 0, 1, true), first);  // group 0 has two slots
     EXPECT_NE(engine_->playSound(0, 1, 1, 0, 1, true), second);
-    const int tooMany[] = {20, 20};
-    EXPECT_FALSE(engine_->defineSourceGroups(tooMany, 2));
-    EXPECT_EQ(engine_->sourceGroupTotal(), 2);
+    // Sizes past the sources there are, also ones whose sum leaves the int range.
+    const std::vector<std::vector<int>> tooMany = {{20, 20}, {INT_MAX, 1}, {1, INT_MAX}, {INT_MAX, INT_MAX}};
+    for (const std::vector<int>& sizes : tooMany) {
+        EXPECT_FALSE(engine_->defineSourceGroups(sizes.data(), static_cast<int>(sizes.size()))) << sizes[0];
+        EXPECT_EQ(engine_->sourceGroupTotal(), 2);
+    }
     ValueVector list{Value(4), Value("text"), Value(8.9f)};
     ASSERT_TRUE(engine_->defineSourceGroups(list));
     EXPECT_EQ(engine_->sourceGroupTotal(), 3);

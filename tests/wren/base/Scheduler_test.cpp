@@ -499,19 +499,26 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesItsTimers) {
     // Released with a timer and a per-frame entry still registered, the scheduler gives
     // back all it allocated for them; counted, as the thread build has no leak checker.
     Probe* p = probe("p");
-    journal_.calls.reserve(8);
-    scheduler_->schedule(kA, p, 0.0f, false);  // anything made once, on first use
-    scheduler_->scheduleUpdate(p, 0, false);
-    tick(0.1f, 2);
-    scheduler_->unscheduleAll();
+    journal_.calls.reserve(64);  // the probe's own records must not grow while counting
+    size_t whileAlive = 0;
+    auto roundTrip = [&] {
+        auto* scheduler = new Scheduler;
+        scheduler->schedule(kA, p, 0.0f, false);
+        scheduler->scheduleUpdate(p, 0, false);
+        scheduler->update(0.1f);
+        scheduler->update(0.1f);
+        whileAlive = test::AllocationWatch::liveBytes();
+        scheduler->release();
+    };
+    // The same trip a few times before counting: whatever is made once on first use is
+    // made then. And outside the sanitizer builds the count is the C library's, which
+    // takes the freed blocks it keeps for reuse (up to seven of each size) as still in
+    // use; the warm-up trips fill that keeping, so that the trip counted neither adds
+    // to it nor takes from it.
+    for (int i = 0; i < 8; ++i) roundTrip();
     const size_t before = test::AllocationWatch::liveBytes();
-    auto* scheduler = new Scheduler;
-    scheduler->schedule(kA, p, 0.0f, false);
-    scheduler->scheduleUpdate(p, 0, false);
-    scheduler->update(0.1f);
-    scheduler->update(0.1f);
-    EXPECT_GT(test::AllocationWatch::liveBytes(), before);
-    scheduler->release();
+    roundTrip();
+    EXPECT_GT(whileAlive, before);
     EXPECT_EQ(test::AllocationWatch::liveBytes(), before);
 }
 

@@ -8,7 +8,9 @@
 #include "tests/wren/layout-readers/LayoutFixture.h"
 #include "wren/armature/Armature.h"
 #include "wren/armature/ArmatureAnimation.h"
+#include "wren/armature/ArmatureDataManager.h"
 #include "wren/audio/SimpleAudioEngine.h"
+#include "wren/audio/linux/SimpleAudioEngine.h"
 #include "wren/base/EventListener.h"
 #include "wren/base/ObjectFactory.h"
 #include "wren/base/Scheduler.h"
@@ -71,6 +73,14 @@ struct SetUpCase {
 
 class ComponentsTest : public wren::test::LayoutTest {
 protected:
+    // The components start the audio engine and register armatures: both end with
+    // the test.
+    void TearDown() override {
+        wren::audio::SimpleAudioEngine::end();
+        ArmatureDataManager::destroyInstance();
+        LayoutTest::TearDown();
+    }
+
     template <typename T>
     T* made(const char* name) {
         return dynamic_cast<T*>(wren::ObjectFactory::getInstance()->createObject(name));

@@ -59,11 +59,16 @@ public:
     std::vector<std::string> log;
     std::vector<float> carousel;
     TableView* reloadOnTouch = nullptr;
+    // Taken out of the tree (the screen closes) on a touch report, or on a scroll.
+    TableView* closeOnTouch = nullptr;
+    TableView* closeOnScroll = nullptr;
 
     void tableCellTouched(TableView*, TableViewCell* cell, Touch*) override {
         note("touched", cell);
         if (reloadOnTouch) reloadOnTouch->reloadData(true);
+        close(closeOnTouch);
     }
+    void scrollViewDidScroll(ScrollView*) override { close(closeOnScroll); }
     void tableCellHighlight(TableView*, TableViewCell* cell) override { note("highlight", cell); }
     void tableCellUnhighlight(TableView*, TableViewCell* cell) override { note("unhighlight", cell); }
     void tableCellWillRecycle(TableView*, TableViewCell* cell) override { note("recycle", cell); }
@@ -75,6 +80,11 @@ public:
     }
 
 private:
+    static void close(TableView*& table) {
+        if (!table) return;
+        table->removeFromParent();
+        table = nullptr;
+    }
     void note(const char* what, TableViewCell* cell) {
         log.push_back(std::string(what) + " " + std::to_string(cell ? cell->getIndex() : -2));
     }
@@ -240,6 +250,70 @@ TEST_F(TableViewTest, AReloadFromATouchReportLeavesNothingDangling) {
     touch(Phase::END, Vec2(200, 125));
     EXPECT_EQ(reports_.count("touched"), 3);
     reports_.reloadOnTouch = nullptr;
+}
+
+// A node that says when it is destroyed.
+class GoneNode : public Node {
+public:
+    explicit GoneNode(bool* gone) : gone_(gone) { autorelease(); }
+    ~GoneNode() override { *gone_ = true; }
+
+private:
+    bool* gone_;
+};
+
+// A screen closes itself from its table's delegate (a chosen entry opens another
+// screen): the table's own code after the report still runs on a live table, which goes
+// once the frame is over.
+TEST_F(TableViewTest, ATableClosedByItsDelegateGoesCleanly) {
+    struct Row {
+        const char* name;
+        TableView* Reports::*close;
+        int holdFrames;
+        float moveBy;
+    };
+    const Row rows[] = {
+        {"closed by the touch of a tap", &Reports::closeOnTouch, 0, 0},
+        {"closed by the first report of a held finger", &Reports::closeOnTouch, 10, 0},
+        {"closed as it scrolls under the finger", &Reports::closeOnScroll, 0, 60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TableView* t = table(20);
+        bool gone = false;
+        t->addChild(new GoneNode(&gone));
+        reports_.*row.close = t;
+        pool_.clear();  // only the scene holds the table now
+        touch(Phase::BEGIN, Vec2(200, 125));
+        frames(row.holdFrames);
+        if (row.moveBy != 0) touch(Phase::MOVE, Vec2(200, 125 + row.moveBy));
+        touch(Phase::END, Vec2(200, 125 + row.moveBy));
+        frames(2);
+        EXPECT_EQ(reports_.*row.close, nullptr) << "the delegate closed the table";
+        EXPECT_EQ(scene_->getChildrenCount(), 0);
+        EXPECT_FALSE(gone) << "it lives out the frame";
+        pool_.clear();
+        EXPECT_TRUE(gone);
+        reports_.*row.close = nullptr;
+    }
+}
+
+// Cells are placed by the positions of the last reload: a data source that has grown
+// since then has its new cells shown at the next reload, not before.
+TEST_F(TableViewTest, UpdatingACellTheLastReloadDidNotPlaceDoesNothing) {
+    TableView* t = table(3);
+    ASSERT_EQ(t->getCellPositions().size(), 4u);
+    cells_.count = 5;
+    const int asked = cells_.asked;
+    t->updateCellAtIndex(3);
+    t->updateCellAtIndex(4);
+    EXPECT_EQ(cells_.asked, asked);
+    EXPECT_EQ(t->cellAtIndex(4), nullptr);
+    t->updateCellAtIndex(2);
+    EXPECT_EQ(cells_.asked, asked + 1) << "a placed cell is still updated";
+    t->reloadData();
+    EXPECT_EQ(t->getCellPositions().size(), 6u);
+    EXPECT_NE(t->cellAtIndex(4), nullptr);
 }
 
 // A carousel: a view 640 wide with cells 320 wide, laid out every 288.

@@ -199,5 +199,51 @@ TEST_F(LayoutTimelinesTest, RebuildingReleasesThePreviousSpawnAndAction) {
     EXPECT_TRUE(loose->isActionDoneOnce());
 }
 
+// The timelines outlive the screen they were read with: once its widgets are gone,
+// playing or placing a timeline does nothing, and nothing points at the freed widget.
+TEST_F(LayoutTimelinesTest, TimelinesOfAClosedScreenDoNothing) {
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "JSON");
+        const std::string file = binary ? "ui/closed.lbin" : "ui/closed.ejson";
+        Widget* root = load(file, kMoves, binary);
+        ASSERT_NE(root, nullptr);
+        scene_->addChild(root);
+        ActionNode* node = timeline(file)->getActionNodes().at(0);
+        ASSERT_NE(node->getActionNode(), nullptr);
+        root->removeFromParent();
+        pool_.clear();  // the screen's widgets go
+        EXPECT_EQ(node->getObject(), nullptr);
+        EXPECT_EQ(node->getActionNode(), nullptr);
+        node->playAction();
+        node->stopAction();
+        EXPECT_TRUE(node->isActionDoneOnce()) << "nothing played";
+        node->updateActionToTimeLine(1.0f);  // places nothing
+        node->setUnitTime(0.2f);
+    }
+}
+
+// Frame numbers anywhere in the int range: spans and durations are taken in full.
+TEST_F(LayoutTimelinesTest, FrameNumbersAtTheEndsOfTheIntRange) {
+    const char* const extremes = R"({"name":"far","unittime":0.5,"actionnodelist":[{"ActionTag":5,"actionframelist":[
+        {"frameid":-1,"positionx":0,"positiony":0},
+        {"frameid":2147483647,"positionx":100,"positiony":0}]}]})";
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "JSON");
+        const std::string file = binary ? "ui/far.lbin" : "ui/far.ejson";
+        Widget* root = load(file, extremes, binary);
+        ASSERT_NE(root, nullptr);
+        const ActionObject* object = timeline(file);
+        ASSERT_NE(object, nullptr);
+        const float span = 2147483648.0f * 0.5f;  // from frame -1 to frame 2^31 - 1
+        EXPECT_FLOAT_EQ(object->getTotalTime(), span);
+        ActionNode* node = object->getActionNodes().at(0);
+        ASSERT_NE(node->getSpawn(), nullptr);
+        EXPECT_FLOAT_EQ(node->getSpawn()->getDuration(), span);
+        // At its own time the last frame is reached.
+        EXPECT_TRUE(node->updateActionToTimeLine(2147483647.0f * 0.5f));
+        EXPECT_EQ(node->getActionNode()->getPosition(), Vec2(100, 0));
+    }
+}
+
 }  // namespace
 }  // namespace wrenkit

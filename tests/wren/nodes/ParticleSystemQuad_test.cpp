@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -291,6 +292,73 @@ TEST_F(ParticleSystemQuadTest, FilesEmbeddingTheirTexturesShareTheFirst) {
     notAnImage["textureImageData"] = Value(skyfort::embedded::base64(skyfort::embedded::gzip("plain text")));
     EXPECT_EQ(ParticleSystemQuad::create(writeFile("c.plist", notAnImage)), nullptr);
     EXPECT_EQ(ParticleSystemQuad::create(dir_.file("missing.plist"))->getTotalParticles(), 0);
+}
+
+// Particle files may arrive by download: the texture they name stays among the
+// program's files. A name leading elsewhere is refused with one log line and loads
+// nothing, not even the image the file embeds.
+TEST_F(ParticleSystemQuadTest, TextureNamesLeadingOutOfTheProgramsFilesLoadNothing) {
+    test::Pixels pixels(4, 4);
+    pixels.fill(0, 0, 4, 4, Color4B(255, 0, 0, 255));
+    std::filesystem::create_directories(dir_.file("data/fx"));
+    std::filesystem::create_directories(dir_.file("outside"));
+    ASSERT_TRUE(platform::writePNG(dir_.file("data/fx/star.png"), 4, 4, pixels.rgba.data()));
+    ASSERT_TRUE(platform::writePNG(dir_.file("outside/star.png"), 4, 4, pixels.rgba.data()));
+    const std::string embedded =
+        skyfort::embedded::base64(skyfort::embedded::gzip(skyfort::embedded::encodePNG(4, 4, pixels.rgba)));
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath(dir_.file("data"), true);
+    const struct {
+        std::string name;
+        bool withEmbedded;
+        bool loads;
+    } rows[] = {
+        {"fx/star.png", false, true},
+        {dir_.file("data/fx/star.png"), false, true},
+        {"../outside/star.png", false, false},
+        {"fx/../../outside/star.png", false, false},
+        {dir_.file("outside/star.png"), false, false},
+        {dir_.file("outside/star.png"), true, false},
+    };
+    int file = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueMap keys;
+        keys["textureFileName"] = Value(row.name);
+        if (row.withEmbedded) keys["textureImageData"] = Value(embedded);
+        const std::string plist = "p" + std::to_string(file++) + ".plist";
+        writeFile("data/" + plist, keys);
+        testing::internal::CaptureStdout();
+        ParticleSystemQuad* system = ParticleSystemQuad::create(plist);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(system, nullptr) << "a refused texture is no failure of the file";
+        EXPECT_EQ(system->getTexture() != nullptr, row.loads);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), row.loads ? 0 : 1) << log;
+    }
+    files->setSearchPaths(searchPaths);
+}
+
+// Dropping the texture, growing and shrinking the pool under live particles.
+TEST_F(ParticleSystemQuadTest, ThePoolAndTheTextureMayChangeUnderLiveParticles) {
+    Texture2D* texture = whiteTexture();
+    ParticleSystemQuad* system = still(10, Vec2(50, 50), 4, texture);
+    system->update(0.1f);
+    ASSERT_EQ(system->getParticleCount(), 10);
+    system->setTexture(nullptr);
+    EXPECT_EQ(system->getTexture(), nullptr) << "no texture is a texture change too";
+    system->setTexture(texture);
+    EXPECT_EQ(system->getTexture(), texture);
+
+    // A smaller pool under ten live particles: it is full until they die, and the
+    // next update both kills the old ones and emits the new at most five.
+    system->setTotalParticles(5);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(system->addParticle()) << i;
+    EXPECT_EQ(system->getParticleCount(), 10);
+    system->update(0.1f);
+    EXPECT_LE(system->getParticleCount(), 5);
+    system->update(0.1f);
+    EXPECT_EQ(system->getParticleCount(), 5);
 }
 
 }  // namespace

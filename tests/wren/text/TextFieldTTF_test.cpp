@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,27 @@ private:
 struct Holder : TextFieldDelegate {
     bool keep = false;
     bool onTextFieldDetachWithIME(TextFieldTTF*) override { return keep; }
+};
+
+// A field delegate that takes its field out of the tree (its screen closes) when told
+// of one kind of keyboard input.
+struct Closer : TextFieldDelegate {
+    enum class On { INSERT, DELETE, DETACH } on = On::INSERT;
+    int closed = 0;
+    bool onTextFieldInsertText(TextFieldTTF* sender, const char*, size_t) override { return close(sender, On::INSERT); }
+    bool onTextFieldDeleteBackward(TextFieldTTF* sender, const char*, size_t) override {
+        return close(sender, On::DELETE);
+    }
+    bool onTextFieldDetachWithIME(TextFieldTTF* sender) override { return close(sender, On::DETACH); }
+
+private:
+    bool close(TextFieldTTF* sender, On what) {
+        if (what == on && sender->getParent()) {
+            sender->removeFromParent();
+            ++closed;
+        }
+        return false;
+    }
 };
 
 const Color4B kPlaceHolderGrey(127, 127, 127, 255);
@@ -220,6 +242,34 @@ TEST_F(TextFieldTTFTest, AFieldDestroyedWhileAttachedClosesTheKeyboardAndTakesIt
     EXPECT_EQ(keyboard_->requests, std::vector<bool>{false});
     EXPECT_EQ(scene_->getChildrenCount(), before - 2) << "the field and its cursor";
     frames(60);  // nothing blinks any more
+}
+
+// The keyboard handling after the delegate's answer still runs on a live field, which
+// goes once the frame is over.
+TEST_F(TextFieldTTFTest, AFieldClosedByItsDelegateGoesCleanly) {
+    struct Row {
+        Closer::On on;
+        const char* typed;
+        bool backspace;
+    };
+    const Row rows[] = {{Closer::On::INSERT, "ab", false}, {Closer::On::DETACH, "ab\n", false},
+                        {Closer::On::DELETE, "ab", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.on));
+        Closer closer;
+        closer.on = row.on;
+        TextFieldTTF* f = field();
+        f->setDelegate(&closer);
+        ASSERT_TRUE(f->attachWithIME());
+        pool_.clear();  // only the scene holds the field now
+        IMEDispatcher::getInstance()->dispatchInsertText(row.typed, std::strlen(row.typed));
+        if (row.backspace) IMEDispatcher::getInstance()->dispatchDeleteBackward();
+        EXPECT_EQ(closer.closed, 1);
+        EXPECT_EQ(f->getParent(), nullptr);
+        f->detachWithIME();
+        pool_.clear();
+        EXPECT_EQ(IMEDispatcher::getInstance()->getAttachedDelegate(), nullptr);
+    }
 }
 
 TEST_F(TextFieldTTFTest, AParentDroppingItsChildrenLeavesNothingDangling) {

@@ -134,6 +134,46 @@ TEST_F(LayoutTest, NestedScissorLayoutsClipAtTheOuterEdges) {
     EXPECT_EQ(at(150, 320), kBlack);
 }
 
+// A plain node between two layouts (a screen's holder node, say) does not end the
+// clip: the outer box still cuts the inner one, in its box and in what it draws.
+TEST_F(LayoutTest, AScissorBoxIsCutByEveryLayoutAbovePastPlainNodes) {
+    Layout* outer = makeClip(scene_, Vec2(0, 0), Size(80, 70), Layout::ClippingType::SCISSOR);
+    Node* holder = Node::create();
+    outer->addChild(holder);
+    Layout* inner = makeClip(holder, Vec2(-20, -30), Size(100, 100), Layout::ClippingType::SCISSOR);
+    fillScreen(inner, Color4B(255, 0, 0, 255));
+    EXPECT_EQ(inner->getClippingRect(), Rect(0, 0, 80, 70));
+    renderScene();
+    EXPECT_EQ(at(40, 35), kRed);
+    EXPECT_EQ(at(78, 68), kRed);
+    EXPECT_EQ(at(82, 35), kBlack);
+    EXPECT_EQ(at(40, 72), kBlack);
+}
+
+// The same for touches: a widget under a clipping layout, with a plain node between
+// them, takes no touch outside the clip.
+TEST_F(LayoutTest, TouchesOutsideAClipPastPlainNodesAreNotTaken) {
+    for (Layout::ClippingType type : {Layout::ClippingType::SCISSOR, Layout::ClippingType::STENCIL}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Layout* clip = makeClip(scene_, Vec2(100, 100), Size(100, 100), type);
+        Node* holder = Node::create();
+        clip->addChild(holder);
+        Widget* button = Widget::create();
+        button->ignoreContentAdaptWithSize(false);
+        button->setContentSize(Size(200, 200));
+        button->setAnchorPoint(Vec2(0, 0));
+        button->setTouchEnabled(true);
+        holder->addChild(button);
+        test::TouchLog log;
+        button->addTouchEventListener(log.callback());
+        tap(Vec2(250, 250));  // on the widget, outside the clip
+        EXPECT_TRUE(log.events.empty());
+        tap(Vec2(150, 150));
+        EXPECT_EQ(log.events.size(), 2u);
+        clip->removeFromParent();
+    }
+}
+
 TEST_F(LayoutTest, AMovedScissorLayoutClipsAtItsNewPlace) {
     Layout* holder = Layout::create();
     scene_->addChild(holder);

@@ -86,8 +86,9 @@ WAAudioManager::WAAudioManager(int mode) {
     AudioSession::sharedInstance()->setDelegate(this);
     mode_ = mode;
     setMode(mode);
-    soundEngine_ = WASoundEngine::create();
-    soundEngine_->retain();
+    // The manager may be made on its own thread (initAsynchronously), which must not
+    // touch the main thread's autorelease pool.
+    soundEngine_ = WASoundEngine::createOwned();
     platform::MusicOutput::open(soundEngine_->openALDevice());
     for (int i = 0; i < kChannelCount; ++i) {
         auto* channel = new WALongAudioSource();

@@ -75,16 +75,48 @@ private:
     SF_VIRTUAL_IO io_{};
 };
 
-// Zeroed room for `frames` decoded frames of `frameBytes` each, computed in 64 bits;
-// null when that is more than an effect may take.
-void* allocateDecoded(int64_t frames, int64_t frameBytes, const char* what, int64_t& bytes) {
-    if (frames <= 0) return nullptr;
+// Whether `frames` decoded frames of `frameBytes` each fit what an effect may take
+// (computed in 64 bits).
+bool withinDecodedCap(int64_t frames, int64_t frameBytes, const char* what) {
+    if (frames <= 0) return false;
     if (frames > kWAMaxDecodedBytes / frameBytes) {
         log("%s: decodes to more bytes than an effect may take", what);
+        return false;
+    }
+    return true;
+}
+
+// Decoded data up to `wanted` bytes (what the header claims, already within the cap),
+// the buffer grown with what the decoder delivers: a header alone that claims minutes of
+// sound costs one step, not the claim. `decode` (destination, bytes) fills up to that
+// many bytes and answers how many it did, 0 or less at the end. Null when nothing
+// decoded; `got` is the size in whole frames.
+template <typename Decode>
+void* decodeGrowing(int64_t wanted, int64_t frameBytes, Decode decode, int64_t& got) {
+    // A multiple of every frame size (1, 2 or 4 bytes), so steps end on whole frames.
+    constexpr int64_t kStep = int64_t(64) << 10;
+    unsigned char* block = nullptr;
+    int64_t capacity = 0;
+    got = 0;
+    while (got < wanted) {
+        const int64_t step = std::min(kStep, wanted - got);
+        if (got + step > capacity) {
+            const int64_t grown = std::min(wanted, std::max(capacity * 2, got + step));
+            auto* bigger = static_cast<unsigned char*>(std::realloc(block, static_cast<size_t>(grown)));
+            if (!bigger) break;
+            block = bigger;
+            capacity = grown;
+        }
+        const int64_t delivered = decode(block + got, step);
+        if (delivered <= 0) break;
+        got += std::min(delivered, step);
+    }
+    got -= got % frameBytes;
+    if (got <= 0) {
+        std::free(block);
         return nullptr;
     }
-    bytes = frames * frameBytes;
-    return std::calloc(static_cast<size_t>(bytes), 1);
+    return block;
 }
 
 void* readWave(const OpenFile& file, const char* what, ALsizei* outSize, ALenum* outFormat, ALsizei* outRate) {
@@ -104,16 +136,13 @@ void* readWave(const OpenFile& file, const char* what, ALsizei* outSize, ALenum*
         return nullptr;
     }
     const int64_t frameBytes = int64_t(info.channels) * bytesPerSample;
-    int64_t size = 0;
-    void* block = allocateDecoded(info.frames, frameBytes, what, size);
-    if (!block) return nullptr;
-    const sf_count_t read = sf_read_raw(f, block, size);
+    if (!withinDecodedCap(info.frames, frameBytes, what)) return nullptr;
     // A file cut short gives what it holds, in whole frames.
-    const int64_t got = read > 0 ? read - read % frameBytes : 0;
-    if (got <= 0) {
-        std::free(block);
-        return nullptr;
-    }
+    int64_t got = 0;
+    void* block = decodeGrowing(
+        info.frames * frameBytes, frameBytes,
+        [f](unsigned char* into, int64_t bytes) { return int64_t{sf_read_raw(f, into, bytes)}; }, got);
+    if (!block) return nullptr;
     *outSize = static_cast<ALsizei>(got);
     *outFormat = AL_FORMAT_MONO8 + (info.channels > 1 ? 2 : 0) + (bytesPerSample == 2 ? 1 : 0);
     *outRate = info.samplerate;
@@ -127,17 +156,19 @@ void* readConverted(const OpenFile& file, const char* what, ALsizei* outSize, AL
     const SF_INFO& info = file.info();
     if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames <= 0) return nullptr;
     const int64_t frameBytes = int64_t(info.channels) * 2;
-    int64_t size = 0;
-    void* block = allocateDecoded(info.frames, frameBytes, what, size);
-    if (!block) return nullptr;
+    if (!withinDecodedCap(info.frames, frameBytes, what)) return nullptr;
     // Floating-point sources come out at full 16-bit scale, not as -1..1.
     sf_command(f, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-    const sf_count_t frames = sf_readf_short(f, static_cast<short*>(block), info.frames);
-    if (frames <= 0) {
-        std::free(block);
-        return nullptr;
-    }
-    *outSize = static_cast<ALsizei>(frames * frameBytes);
+    int64_t got = 0;
+    void* block = decodeGrowing(
+        info.frames * frameBytes, frameBytes,
+        [f, frameBytes](unsigned char* into, int64_t bytes) {
+            // The buffer is malloc'ed and every step starts on a whole frame: aligned for shorts.
+            return int64_t{sf_readf_short(f, reinterpret_cast<short*>(into), bytes / frameBytes)} * frameBytes;
+        },
+        got);
+    if (!block) return nullptr;
+    *outSize = static_cast<ALsizei>(got);
     *outFormat = info.channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     *outRate = info.samplerate;
     return block;

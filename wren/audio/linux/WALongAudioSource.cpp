@@ -24,7 +24,8 @@ void WALongAudioSource::load(const std::string& path) {
         }
     }
     if (audioSourcePlayer_) {
-        audioSourcePlayer_->setVolume(volume_);
+        // A muted channel stays silent through a new file, whatever starts it next.
+        audioSourcePlayer_->setVolume(mute_ ? 0.0f : volume_);
         audioSourcePlayer_->setNumberOfLoops(numberOfLoops_);
     }
     state_ = 1;
@@ -59,7 +60,8 @@ void WALongAudioSource::rewind() {
 }
 
 void WALongAudioSource::resume() {
-    if (stopped_) return;
+    // A disabled channel stays paused, as rewind leaves it.
+    if (stopped_ || !enabled_) return;
     paused_ = false;
     if (audioSourcePlayer_) audioSourcePlayer_->play();
 }
@@ -101,6 +103,8 @@ void WALongAudioSource::audioPlayerDidFinishPlaying(platform::AudioPlayer*, bool
 void WALongAudioSource::audioPlayerBeginInterruption(platform::AudioPlayer*) {}
 
 void WALongAudioSource::audioPlayerEndInterruption(platform::AudioPlayer* player) {
+    // Paused, stopped or disabled while the interruption lasted: it stays quiet.
+    if (!enabled_ || paused_ || stopped_) return;
     if (backgroundMusic_) {
         WAAudioManager* manager = WAAudioManager::existingManager();
         if (manager && !manager->willPlayBackgroundMusic()) return;

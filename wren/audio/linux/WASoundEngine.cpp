@@ -40,9 +40,14 @@ float WASoundEngine::mixerSampleRate() {
 }
 
 WASoundEngine* WASoundEngine::create() {
+    WASoundEngine* engine = createOwned();
+    engine->autorelease();
+    return engine;
+}
+
+WASoundEngine* WASoundEngine::createOwned() {
     auto* engine = new WASoundEngine();
     engine->init();
-    engine->autorelease();
     return engine;
 }
 
@@ -156,8 +161,12 @@ bool WASoundEngine::redefineSourceGroups(const int* sizes, int count) {
     // The sizes must fit the sources there are; slots past them would name sources
     // that do not exist.
     int total = 0;
-    for (int i = 0; i < count; ++i) total += sizes[i] > 0 ? sizes[i] : 0;
-    if (total > sourceTotal_) return false;
+    for (int i = 0; i < count; ++i) {
+        // Each size is weighed against what is left, so that no sum of sizes overflows.
+        const int size = sizes[i] > 0 ? sizes[i] : 0;
+        if (size > sourceTotal_ - total) return false;
+        total += size;
+    }
     if (!sourceGroups_.empty()) {
         stopAllSounds();
         sourceGroups_.clear();
@@ -516,8 +525,12 @@ void WASoundEngine::_soundSourcePreRelease(WASoundSource* source) {
 
 // ---- Gain and switches ----
 
+// The listener gain is read and written in the engine's own context even while the
+// session is interrupted and no context is current: a mute or a volume change made
+// then still holds when the context comes back.
 float WASoundEngine::masterGain() const {
     if (mute_) return preMuteGain_;
+    const platform::ThreadContext own(context_);
     ALfloat gain = 0.0f;
     alGetListenerf(AL_GAIN, &gain);
     return gain;
@@ -527,6 +540,7 @@ void WASoundEngine::setMasterGain(float gain) {
     if (mute_) {
         preMuteGain_ = gain;
     } else {
+        const platform::ThreadContext own(context_);
         alListenerf(AL_GAIN, gain);
     }
 }
@@ -534,6 +548,7 @@ void WASoundEngine::setMasterGain(float gain) {
 void WASoundEngine::setMute(bool mute) {
     if (mute == mute_) return;
     if (mute) {
+        const platform::ThreadContext own(context_);
         alGetListenerf(AL_GAIN, &preMuteGain_);
         mute_ = true;
         alListenerf(AL_GAIN, 0.0f);

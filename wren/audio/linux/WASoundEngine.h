@@ -47,6 +47,9 @@ public:
     // Opens the device and context. Always an engine; functioning() says whether
     // OpenAL came up.
     static WASoundEngine* create();
+    // The same, owned by the caller (one reference, not autoreleased): for makers that may
+    // run off the main thread, since the autorelease pool is the main thread's alone.
+    static WASoundEngine* createOwned();
     ~WASoundEngine() override;
 
     // Groups: consecutive runs of the source table, in order.

@@ -73,4 +73,8 @@ bool AudioOutput::render(ALCdevice* device, float* out, int frames) {
     return alcGetError(device) == ALC_NO_ERROR;
 }
 
+ThreadContext::ThreadContext(ALCcontext* context) : previous_(alcGetThreadContext()) { alcSetThreadContext(context); }
+
+ThreadContext::~ThreadContext() { alcSetThreadContext(previous_); }
+
 }  // namespace wren::platform

@@ -32,4 +32,18 @@ public:
     static bool render(ALCdevice* device, float* out, int frames);
 };
 
+// Makes `context` the calling thread's own OpenAL context for the life of the object,
+// whatever context the process has current (another one, or none while the audio
+// session is interrupted); the thread's previous choice comes back afterwards.
+class ThreadContext {
+public:
+    explicit ThreadContext(ALCcontext* context);
+    ~ThreadContext();
+    ThreadContext(const ThreadContext&) = delete;
+    ThreadContext& operator=(const ThreadContext&) = delete;
+
+private:
+    ALCcontext* previous_;
+};
+
 }  // namespace wren::platform

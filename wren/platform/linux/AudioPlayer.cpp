@@ -29,19 +29,6 @@ constexpr auto kRefillPeriod = std::chrono::milliseconds(10);
 MusicOutput* g_current = nullptr;
 std::atomic<bool> g_refillThreadEnabled{true};
 
-// Makes the music context the calling thread's own for the life of the object, so
-// that the effects' context (current for the whole process) stays untouched.
-class ThreadContext {
-public:
-    explicit ThreadContext(ALCcontext* context) : previous_(alcGetThreadContext()) { alcSetThreadContext(context); }
-    ~ThreadContext() { alcSetThreadContext(previous_); }
-    ThreadContext(const ThreadContext&) = delete;
-    ThreadContext& operator=(const ThreadContext&) = delete;
-
-private:
-    ALCcontext* previous_;
-};
-
 }  // namespace
 
 struct MusicOutput::Stream {

@@ -34,6 +34,11 @@ bool decodePNG(const std::string& path, int& width, int& height, std::vector<uin
 }
 
 TEST(GLContextTest, HeadlessContextComesUpWithRequestedSurface) {
+    // The shared test context first: it keeps the GL driver loaded for the whole
+    // process. Run alone, this test's own context would otherwise load the driver and
+    // unload it again when it goes, and the leak checker could then no longer tell the
+    // driver's lifetime allocations from ours.
+    ASSERT_NE(test::HeadlessGL::context(), nullptr) << "no headless OpenGL ES 2 context";
     GLContextOptions options;
     options.width = 64;
     options.height = 32;
