@@ -1,7 +1,11 @@
 #include "Kestrel/src/script/BoundObjects.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace kestrel {
 namespace {
@@ -24,6 +28,53 @@ constexpr int kMaxClassDepth = 64;
 // What sealing takes from the scripts' `tolua` table.
 constexpr const char* kRuntimeEscapes[] = {"cast", "takeownership", "releaseownership", "setpeer", "getpeer",
                                            "inherit"};
+
+// A class as the checks know it: one per class name for the program's life, learning
+// from the binding runtime (on first ask) which classes it is or derives from.
+struct BoundClass {
+    std::string name;
+    std::unordered_map<const BoundClass*, bool> is;
+};
+
+// The userdata of a bound object. The runtime reads the object pointer at its start;
+// the class and a mark beside it make a check a compare, with no Lua table read: checks
+// run on every call of a bound function.
+struct BoundBox {
+    void* object;
+    const BoundClass* type;
+    uint64_t mark;
+};
+constexpr uint64_t kBoundBoxMark = 0x6b65737472656c31;  // no script can write a userdata's bytes
+
+BoundClass* boundClassNamed(const char* name) {
+    static std::unordered_map<std::string, std::unique_ptr<BoundClass>> classes;
+    std::unique_ptr<BoundClass>& entry = classes[name];
+    if (!entry) entry = std::make_unique<BoundClass>(BoundClass{name, {}});
+    return entry.get();
+}
+
+// The class of a name the generated code passes: its literals live as long as the
+// program, so their addresses are remembered (a direct-mapped table, checked by key).
+const BoundClass* boundClassOfLiteral(const char* literal) {
+    constexpr size_t kSlots = 512;
+    static const char* keys[kSlots];
+    static const BoundClass* classes[kSlots];
+    const size_t slot = (reinterpret_cast<uintptr_t>(literal) >> 3) % kSlots;
+    if (keys[slot] != literal) {
+        classes[slot] = boundClassNamed(literal);
+        keys[slot] = literal;
+    }
+    return classes[slot];
+}
+
+// The box of a bound object at `index`, or null for anything else.
+BoundBox* boxOf(lua_State* L, int index) {
+    void* data = lua_touserdata(L, index);
+    // A light userdata has no length; only full userdata of a box's size are boxes.
+    if (!data || lua_objlen(L, index) != sizeof(BoundBox)) return nullptr;
+    auto* box = static_cast<BoundBox*>(data);
+    return box->mark == kBoundBoxMark ? box : nullptr;
+}
 
 void newWeakTable(lua_State* L, const char* mode) {
     lua_newtable(L);
@@ -63,12 +114,6 @@ void pushClassRelations(lua_State* L) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// The box of a bound userdata: a full userdata large enough to hold the pointer.
-void** boxOf(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*)) return nullptr;
-    return static_cast<void**>(lua_touserdata(L, index));
-}
-
 // The class name the runtime files a metatable under, or null.
 const char* classNameOf(lua_State* L, int mt) {
     lua_pushvalue(L, mt);
@@ -98,6 +143,19 @@ bool classIs(lua_State* L, int mt, const char* type) {
     }
     lua_pop(L, 1);
     return derived;
+}
+
+// Whether class `have` is `want` or derives from it; asked of the runtime once per pair
+// (a derived class's objects are its base's too, and T's are const T's).
+bool classDerives(lua_State* L, const BoundClass* have, const BoundClass* want) {
+    if (have == want) return true;
+    const auto known = have->is.find(want);
+    if (known != have->is.end()) return known->second;
+    luaL_getmetatable(L, have->name.c_str());
+    const bool is = lua_istable(L, -1) && classIs(L, lua_gettop(L), want->name.c_str());
+    lua_pop(L, 1);
+    const_cast<BoundClass*>(have)->is.emplace(want, is);
+    return is;
 }
 
 bool refuseObject(tolua_Error* err, int lo, const char* type) {
@@ -177,9 +235,10 @@ bool pushIdentified(lua_State* L, void* object, const char* type) {
     lua_pushlightuserdata(L, object);
     lua_rawget(L, -2);
     bool made = false;
+    const BoundClass* boundClass = boundClassNamed(type);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
-        *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = object;
+        *static_cast<BoundBox*>(lua_newuserdata(L, sizeof(BoundBox))) = BoundBox{object, boundClass, kBoundBoxMark};
         lua_pushvalue(L, mt);
         lua_setmetatable(L, -2);
         // No peer: the runtime stores the scripts' own fields of an object in a
@@ -190,11 +249,10 @@ bool pushIdentified(lua_State* L, void* object, const char* type) {
         lua_pushvalue(L, -2);
         lua_rawset(L, -4);
         made = true;
-    } else if (lua_getmetatable(L, -1)) {
+    } else if (BoundBox* box = boxOf(L, -1)) {
         // Seen before: a class derived from this one stays, anything else becomes this.
-        const bool keep = lua_rawequal(L, -1, mt) || classIs(L, lua_gettop(L), type);
-        lua_pop(L, 1);
-        if (!keep) {
+        if (!classDerives(L, box->type, boundClass)) {
+            box->type = boundClass;
             lua_pushvalue(L, mt);
             lua_setmetatable(L, -2);
         }
@@ -207,12 +265,12 @@ bool pushIdentified(lua_State* L, void* object, const char* type) {
 // Whether the scripts own the object of the userdata at `index`: their collector's
 // or made by their `new`.
 bool scriptsOwn(lua_State* L, int index) {
-    void** box = boxOf(L, index);
-    if (!box || !*box) return false;
+    BoundBox* box = boxOf(L, index);
+    if (!box || !box->object) return false;
     bool owned = false;
     lua_getfield(L, LUA_REGISTRYINDEX, kRuntimeOwnedTable);
     if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, *box);
+        lua_pushlightuserdata(L, box->object);
         lua_rawget(L, -2);
         owned = !lua_isnil(L, -1);
         lua_pop(L, 1);
@@ -220,7 +278,7 @@ bool scriptsOwn(lua_State* L, int index) {
     lua_pop(L, 1);
     if (owned) return true;
     pushBoundTable(L, &kBoundMadeKey);
-    lua_pushlightuserdata(L, *box);
+    lua_pushlightuserdata(L, box->object);
     lua_rawget(L, -2);
     owned = !lua_isnil(L, -1);
     lua_pop(L, 2);
@@ -251,8 +309,8 @@ bool ownerCleared(lua_State* L, int index) {
     if (lua_istable(L, -1)) {
         lua_pushlightuserdata(L, &kBoundOwnerKey);
         lua_rawget(L, -2);
-        void** owner = boxOf(L, -1);
-        cleared = owner && !*owner;
+        BoundBox* owner = boxOf(L, -1);
+        cleared = owner && !owner->object;
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
@@ -281,9 +339,9 @@ void setOwnedEntry(lua_State* L, void* object, bool made) {
 // The userdata at `index` stops holding its object: it leaves its identity table, the
 // ownership tables forget the object, and the box holds null.
 void clearValue(lua_State* L, int index) {
-    void** box = boxOf(L, index);
-    if (!box || !*box) return;
-    void* object = *box;
+    BoundBox* box = boxOf(L, index);
+    if (!box || !box->object) return;
+    void* object = box->object;
     if (lua_getmetatable(L, index)) {
         pushIdentityOf(L, lua_gettop(L));
         lua_pushlightuserdata(L, object);
@@ -296,7 +354,7 @@ void clearValue(lua_State* L, int index) {
         lua_pop(L, 3);
     }
     setOwnedEntry(L, object, false);
-    *box = nullptr;
+    box->object = nullptr;
 }
 
 // Clears every view lying in a cleared object, and the views of those, until none is
@@ -330,17 +388,16 @@ void pushView(lua_State* L, void* object, const char* type, bool alwaysKeep) {
 }
 
 int guardedCollector(lua_State* L) {
-    void** box = boxOf(L, 1);
-    if (!box || !*box || !lua_getmetatable(L, 1)) return 0;
+    BoundBox* box = boxOf(L, 1);
+    if (!box || !box->object) return 0;
     // Called by the runtime's finaliser, or by a script that found the function in
     // the class table: only an object of this class that the collector owns goes.
     const char* type = classNameOf(L, lua_upvalueindex(2));
-    const bool ofClass = type && classIs(L, lua_gettop(L), type);
-    lua_pop(L, 1);
+    const bool ofClass = type && classDerives(L, box->type, boundClassNamed(type));
     bool owned = false;
     lua_getfield(L, LUA_REGISTRYINDEX, kRuntimeOwnedTable);
     if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, *box);
+        lua_pushlightuserdata(L, box->object);
         lua_rawget(L, -2);
         owned = !lua_isnil(L, -1);
         lua_pop(L, 1);
@@ -357,8 +414,8 @@ int guardedCollector(lua_State* L) {
 
 // The runtime's finaliser reads a box from whatever it is given; scripts can call it.
 int guardedFinaliser(lua_State* L) {
-    void** box = boxOf(L, 1);
-    if (!box || !*box) return 0;
+    BoundBox* box = boxOf(L, 1);
+    if (!box || !box->object) return 0;
     lua_settop(L, 1);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -366,66 +423,60 @@ int guardedFinaliser(lua_State* L) {
     return 0;
 }
 
-// The method lookup of bound objects, as the runtime's but without trying every key
-// as a number first: the object's own table first (the fields scripts set on it),
-// then each class up the family: its entry under the key, else its variable. Anything
-// else (number keys, arrays, other values) goes to the runtime's lookup, upvalue 1.
+// The method lookup of bound objects. The runtime's tries every key as a number
+// first (an operator[]) and reads the object's own table (the fields scripts set on
+// it) before its class; the methods come first here, each class up the family: its
+// entry under the key, else its variable (an array field reads as a table standing
+// for it). Then the object's own table, which cannot hide a method. Number keys and
+// anything else go to the runtime's lookup, upvalue 1.
 int boundIndex(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING) {
-        lua_getfenv(L, 1);
-        if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX) && lua_istable(L, -1)) {
+    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING || !lua_getmetatable(L, 1)) {
+        lua_settop(L, 2);
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, 2, 1);
+        return 1;
+    }
+    for (int depth = 0; depth < kMaxClassDepth; ++depth) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1)) return 1;
+        lua_pop(L, 1);
+        lua_pushliteral(L, ".get");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
             lua_pushvalue(L, 2);
             lua_rawget(L, -2);
-            if (!lua_isnil(L, -1)) return 1;
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 2);
+                lua_call(L, 2, 1);
+                return 1;
+            }
+            if (lua_istable(L, -1)) {
+                // Holding the object itself keeps it alive as long as the table is.
+                lua_createtable(L, 0, 1);
+                lua_pushlightuserdata(L, &kBoundArrayKey);
+                lua_pushvalue(L, 1);
+                lua_rawset(L, -3);
+                lua_insert(L, -2);
+                lua_setmetatable(L, -2);
+                return 1;
+            }
             lua_pop(L, 1);
         }
         lua_pop(L, 1);
-        if (lua_getmetatable(L, 1)) {
-            for (int depth = 0; depth < kMaxClassDepth; ++depth) {
-                lua_pushvalue(L, 2);
-                lua_rawget(L, -2);
-                if (!lua_isnil(L, -1)) return 1;
-                lua_pop(L, 1);
-                lua_pushliteral(L, ".get");
-                lua_rawget(L, -2);
-                if (lua_istable(L, -1)) {
-                    lua_pushvalue(L, 2);
-                    lua_rawget(L, -2);
-                    if (lua_iscfunction(L, -1)) {
-                        lua_pushvalue(L, 1);
-                        lua_pushvalue(L, 2);
-                        lua_call(L, 2, 1);
-                        return 1;
-                    }
-                    if (lua_istable(L, -1)) {
-                        // An array field: a table standing for it, holding the object
-                        // itself (alive as long as the table is), with the element
-                        // accessors as its metatable.
-                        lua_createtable(L, 0, 1);
-                        lua_pushlightuserdata(L, &kBoundArrayKey);
-                        lua_pushvalue(L, 1);
-                        lua_rawset(L, -3);
-                        lua_insert(L, -2);
-                        lua_setmetatable(L, -2);
-                        return 1;
-                    }
-                    const bool other = !lua_isnil(L, -1);
-                    lua_pop(L, 1);
-                    if (other) break;
-                }
-                lua_pop(L, 1);
-                if (!lua_getmetatable(L, -1)) {
-                    lua_pushnil(L);
-                    return 1;
-                }
-                lua_remove(L, -2);
-            }
-        }
-        lua_settop(L, 2);
+        if (!lua_getmetatable(L, -1)) break;
+        lua_remove(L, -2);
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
+    lua_settop(L, 2);
+    lua_getfenv(L, 1);
+    if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        return 1;
+    }
+    lua_pushnil(L);
     return 1;
 }
 
@@ -491,31 +542,21 @@ void trimRuntimeTable(lua_State* L) {
 }  // namespace
 
 int isBoundObject(lua_State* L, int lo, const char* type, int def, tolua_Error* err) {
-    if (def && lua_gettop(L) < std::abs(lo)) return 1;
-    void** box = boxOf(L, lo);
-    if (box && lua_getmetatable(L, lo)) {
-        const bool is = classIs(L, lua_gettop(L), type);
-        lua_pop(L, 1);
-        if (is && *box) return 1;
-        if (is) return refuseObject(err, lo, kLiveObject);
-    }
-    return refuseObject(err, lo, type);
+    const BoundBox* box = boxOf(L, lo);
+    if (!box) return def && lua_gettop(L) < std::abs(lo) ? 1 : refuseObject(err, lo, type);
+    if (!classDerives(L, box->type, boundClassOfLiteral(type))) return refuseObject(err, lo, type);
+    return box->object ? 1 : refuseObject(err, lo, kLiveObject);
 }
 
 int isBoundPointer(lua_State* L, int lo, const char* type, int, tolua_Error* err) {
-    if (lua_isnoneornil(L, lo)) return 1;
-    if (boxOf(L, lo) && lua_getmetatable(L, lo)) {
-        const bool is = classIs(L, lua_gettop(L), type);
-        lua_pop(L, 1);
-        if (is) return 1;
-    }
+    const BoundBox* box = boxOf(L, lo);
+    if (box ? classDerives(L, box->type, boundClassOfLiteral(type)) : lua_isnoneornil(L, lo)) return 1;
     return refuseObject(err, lo, type);
 }
 
 void* toBoundObject(lua_State* L, int lo, void* def) {
-    if (lua_gettop(L) < std::abs(lo)) return def;
-    void** box = boxOf(L, lo);
-    return box ? *box : nullptr;
+    if (const BoundBox* box = boxOf(L, lo)) return box->object;
+    return lua_gettop(L) < std::abs(lo) ? def : nullptr;
 }
 
 void pushBoundUserType(lua_State* L, void* object, const char* type) { pushIdentified(L, object, type); }
@@ -530,12 +571,9 @@ void pushViewOf(lua_State* L, void* object, const char* type) { pushView(L, obje
 void pushResultOf(lua_State* L, void* object, const char* type) { pushView(L, object, type, false); }
 
 void pushFieldOf(lua_State* L, void* field, const char* type) {
-    const char* name = nullptr;
-    if (boxOf(L, 1) && lua_getmetatable(L, 1)) {
-        name = classNameOf(L, lua_gettop(L));
-        lua_pop(L, 1);
-    }
-    const bool readOnly = name && std::strncmp(name, "const ", 6) == 0 && std::strncmp(type, "const ", 6) != 0;
+    const BoundBox* self = boxOf(L, 1);
+    const bool readOnly =
+        self && self->type->name.compare(0, 6, "const ") == 0 && std::strncmp(type, "const ", 6) != 0;
     if (!readOnly) {
         pushView(L, field, type, true);
         return;
@@ -556,8 +594,8 @@ void* arrayFieldOwner(lua_State* L, int table, const char* type) {
 }
 
 bool giveUpScriptObject(lua_State* L, int lo, bool releasable, const char* where) {
-    void** box = boxOf(L, lo);
-    if (!box || !*box) return false;
+    BoundBox* box = boxOf(L, lo);
+    if (!box || !box->object) return false;
     if (!releasable && !scriptsOwn(L, lo)) {
         luaL_error(L, "%s: the object belongs to native code, not to the scripts", where);
         return false;
@@ -577,8 +615,8 @@ void forgetBoundObjectIn(lua_State* L, void* object) {
         lua_pop(L, 1);
         lua_pushlightuserdata(L, object);
         lua_rawget(L, -2);
-        if (void** box = boxOf(L, -1); box && *box == object) {
-            *box = nullptr;
+        if (BoundBox* box = boxOf(L, -1); box && box->object == object) {
+            box->object = nullptr;
             lua_pushlightuserdata(L, object);
             lua_pushnil(L);
             lua_rawset(L, -4);

@@ -25,6 +25,9 @@
 namespace kestrel {
 
 // ---- the checks of the generated adapters ---------------------------------------------
+// `type` is a string that lives as long as the program (the generated code's literals):
+// answers are remembered by its address.
+//
 // A live object of class `type` at `lo`, or of a class derived from it (for "const T",
 // T's objects too); absent passes only with a default (`def`). Otherwise fills `err`
 // for tolua_error and returns 0. For `self` and for arguments passed by value or

@@ -90,8 +90,9 @@ TEST_F(BoundObjectsTest, PlainArgumentsStillConvert) {
         {"(function() local m = MD5() m:update('abcdef', 3) return m:toString() end)()", MD5("abc").toString()},
         {"kestrel.Matrix3F():rowAsVec2(1).Y", "1"},
         {"kestrel.Matrix3F.IDENTITY:rowAsVec2(2).X", "0"},
-        // a script's own fields on an object, beside its methods
+        // a script's own fields on an object, beside its methods, which they cannot hide
         {"(function() local v = kestrel.Vector2F(3, 4) v.tag = 'x' return v.tag .. v:getLength() end)()", "x5"},
+        {"(function() local v = kestrel.Vector2F(3, 4) v.getLength = 1 return v:getLength() end)()", "5"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
 }
