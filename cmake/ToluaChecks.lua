@@ -72,6 +72,18 @@ function classDeclaration:outchecktype(narg)
     return '!' .. check .. '(tolua_S,' .. narg .. ',"' .. self.type .. '",' .. def .. ',&tolua_err)'
 end
 
+-- A text argument declared as a C string reaches the native operation as a
+-- kestrel::ScriptText: the C string itself (null for nil) where the operation takes
+-- one, the empty text where it takes a native string (which null would abort).
+local declaration = classDeclaration.builddeclaration
+function classDeclaration:builddeclaration(narg, cplusplus)
+    local line = declaration(self, narg, cplusplus)
+    if self.dim == '' and self.type == 'const char*' then
+        line = gsub(line, '^(%s*)const char%*', '%1kestrel::ScriptText', 1)
+    end
+    return line
+end
+
 -- Runs `write` with the generator's output going through `filter`, which is given
 -- the pieces of one output call as a table and returns the text to write instead, or
 -- nil to keep them. (tolua++ loads this file rewriting each closing of a vararg list to

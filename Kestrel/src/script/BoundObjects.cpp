@@ -13,7 +13,7 @@ namespace {
 // Registry keys (their addresses) of the tables kept here, out of the scripts' reach.
 char kBoundFamiliesKey;    // class metatable -> the identity table of its family
 char kBoundIdentitiesKey;  // identity table -> true, each family's once
-char kBoundMadeKey;        // native pointer -> true: made by a script's `new`
+char kBoundMadeKey;        // native pointer -> its metatable: made by a script's `new`
 char kBoundViewsKey;       // view userdata -> true (weak keys)
 char kBoundOwnerKey;       // the field of a view's own table holding what it lies in
 char kBoundArrayKey;       // the field of an array field's table holding its object
@@ -262,25 +262,26 @@ bool pushIdentified(lua_State* L, void* object, const char* type) {
     return made;
 }
 
-// Whether the scripts own the object of the userdata at `index`: their collector's
-// or made by their `new`.
+// Whether the scripts own the object of the box at `index`, as an object of its class:
+// the collector's (the runtime files the object's metatable when it takes it) or made
+// by their `new` (filed here the same way). A view of another class at the same
+// address (a rectangle's first corner) owns nothing.
 bool scriptsOwn(lua_State* L, int index) {
     BoundBox* box = boxOf(L, index);
     if (!box || !box->object) return false;
     bool owned = false;
     lua_getfield(L, LUA_REGISTRYINDEX, kRuntimeOwnedTable);
-    if (lua_istable(L, -1)) {
+    pushBoundTable(L, &kBoundMadeKey);
+    for (int table = -2; table <= -1 && !owned; ++table) {
+        if (!lua_istable(L, table)) continue;
         lua_pushlightuserdata(L, box->object);
-        lua_rawget(L, -2);
-        owned = !lua_isnil(L, -1);
+        lua_rawget(L, table - 1);
+        if (lua_istable(L, -1)) {
+            const char* name = classNameOf(L, lua_gettop(L));
+            owned = name && classDerives(L, box->type, boundClassNamed(name));
+        }
         lua_pop(L, 1);
     }
-    lua_pop(L, 1);
-    if (owned) return true;
-    pushBoundTable(L, &kBoundMadeKey);
-    lua_pushlightuserdata(L, box->object);
-    lua_rawget(L, -2);
-    owned = !lua_isnil(L, -1);
     lua_pop(L, 2);
     return owned;
 }
@@ -317,23 +318,17 @@ bool ownerCleared(lua_State* L, int index) {
     return cleared;
 }
 
-void setOwnedEntry(lua_State* L, void* object, bool made) {
+// The scripts no longer own the object, by either way.
+void forgetOwnership(lua_State* L, void* object) {
     lua_getfield(L, LUA_REGISTRYINDEX, kRuntimeOwnedTable);
-    if (lua_istable(L, -1)) {
+    pushBoundTable(L, &kBoundMadeKey);
+    for (int table = -2; table <= -1; ++table) {
+        if (!lua_istable(L, table)) continue;
         lua_pushlightuserdata(L, object);
         lua_pushnil(L);
-        lua_rawset(L, -3);
+        lua_rawset(L, table - 2);
     }
-    lua_pop(L, 1);
-    pushBoundTable(L, &kBoundMadeKey);
-    lua_pushlightuserdata(L, object);
-    if (made) {
-        lua_pushboolean(L, 1);
-    } else {
-        lua_pushnil(L);
-    }
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    lua_pop(L, 2);
 }
 
 // The userdata at `index` stops holding its object: it leaves its identity table, the
@@ -353,7 +348,7 @@ void clearValue(lua_State* L, int index) {
         }
         lua_pop(L, 3);
     }
-    setOwnedEntry(L, object, false);
+    forgetOwnership(L, object);
     box->object = nullptr;
 }
 
@@ -391,19 +386,9 @@ int guardedCollector(lua_State* L) {
     BoundBox* box = boxOf(L, 1);
     if (!box || !box->object) return 0;
     // Called by the runtime's finaliser, or by a script that found the function in
-    // the class table: only an object of this class that the collector owns goes.
+    // the class table: only an object of this class that the scripts own goes.
     const char* type = classNameOf(L, lua_upvalueindex(2));
-    const bool ofClass = type && classDerives(L, box->type, boundClassNamed(type));
-    bool owned = false;
-    lua_getfield(L, LUA_REGISTRYINDEX, kRuntimeOwnedTable);
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, box->object);
-        lua_rawget(L, -2);
-        owned = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    if (!ofClass || !owned) return 0;
+    if (!type || !classDerives(L, box->type, boundClassNamed(type)) || !scriptsOwn(L, 1)) return 0;
     lua_settop(L, 1);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 1);
@@ -563,7 +548,12 @@ void pushBoundUserType(lua_State* L, void* object, const char* type) { pushIdent
 
 void pushScriptMade(lua_State* L, void* object, const char* type) {
     pushIdentified(L, object, type);
-    if (object) setOwnedEntry(L, object, true);
+    if (!object || !lua_getmetatable(L, -1)) return;
+    pushBoundTable(L, &kBoundMadeKey);
+    lua_pushlightuserdata(L, object);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
 }
 
 void pushViewOf(lua_State* L, void* object, const char* type) { pushView(L, object, type, true); }
@@ -625,7 +615,7 @@ void forgetBoundObjectIn(lua_State* L, void* object) {
         lua_pop(L, 1);
     }
     lua_settop(L, top);
-    setOwnedEntry(L, object, false);
+    forgetOwnership(L, object);
     if (cleared) clearOrphanedViews(L);
 }
 

@@ -22,6 +22,8 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <string>
+
 namespace kestrel {
 
 // ---- the checks of the generated adapters ---------------------------------------------
@@ -39,6 +41,18 @@ int isBoundPointer(lua_State* L, int lo, const char* type, int def, tolua_Error*
 // The native pointer of the bound object at `lo`; `def` when absent, null for anything
 // that is not a bound object (never reading past a smaller userdata).
 void* toBoundObject(lua_State* L, int lo, void* def);
+
+// A text argument from a script: the C string the runtime gives (null for nil or no
+// argument), which an operation taking a native string receives as the empty text.
+class ScriptText {
+public:
+    ScriptText(const char* text) : text_(text) {}
+    operator const char*() const { return text_; }
+    operator std::string() const { return text_ ? std::string(text_) : std::string(); }
+
+private:
+    const char* text_;
+};
 
 // ---- pushing ---------------------------------------------------------------------------
 // Pushes the object as a userdata of class `type` (its identity, see above); nil for a

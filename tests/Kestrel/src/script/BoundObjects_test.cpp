@@ -119,6 +119,9 @@ TEST_F(BoundObjectsTest, OnlyWhatTheScriptsOwnIsFreedByThem) {
         {"kestrel.Vector2F.__gc(5)", nullptr},
         {"kestrel.Vector2F.__gc(newproxy(true))", nullptr},
         {"kestrel.Matrix3F['.collector'](kestrel.Vector2F(1, 2))", nullptr},
+        // a view of another class at the object's address owns nothing
+        {"rect = kestrel.RectF(1, 2, 3, 4) kestrel.Vector2F['.collector'](rect.lt)", nullptr},
+        {"assert(rect:getWidth() == 2 and rect.lt.X == 1)", nullptr},
         // the scripts' own: freed once, and gone for the script afterwards
         {"made = kestrel.HashString:new('made') made:delete()", nullptr},
         {"made:s_str()", "'[an object that still exists]' expected"},

@@ -174,6 +174,10 @@ TEST_F(SceneBindingsTest, ObjectsHandedToTheSceneAreChecked) {
         {"streak:submitRender(nil)", nullptr},
         {"effects:freeEffect(nil)", nullptr},
         {"scene:addUnlinkNode(nil)", nullptr},
+        // no text where a native string is taken is the empty text
+        {"assert(not scene:createNode2D(nil):valid())", nullptr},
+        {"node:setShader(nil, true)", nullptr},
+        {"textures:getTexture(nil)", nullptr},
         {"node:setId(nil)", "error in function 'Node2D:setId'"},
         {"node:addChild(kestrel.Vector2F())", "error in function 'Node2D:addChild'"},
         {"node:addChild(unit)", "Node2D:addChild"},
