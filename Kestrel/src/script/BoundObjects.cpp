@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace kestrel {
@@ -46,11 +48,18 @@ struct BoundBox {
 };
 constexpr uint64_t kBoundBoxMark = 0x6b65737472656c31;  // no script can write a userdata's bytes
 
+// Names are looked up as they come, without a string made for each push.
+struct BoundClassNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
 BoundClass* boundClassNamed(const char* name) {
-    static std::unordered_map<std::string, std::unique_ptr<BoundClass>> classes;
-    std::unique_ptr<BoundClass>& entry = classes[name];
-    if (!entry) entry = std::make_unique<BoundClass>(BoundClass{name, {}});
-    return entry.get();
+    static std::unordered_map<std::string, std::unique_ptr<BoundClass>, BoundClassNameHash, std::equal_to<>> classes;
+    const auto found = classes.find(std::string_view(name));
+    if (found != classes.end()) return found->second.get();
+    auto entry = std::make_unique<BoundClass>(BoundClass{name, {}});
+    return classes.emplace(name, std::move(entry)).first->second.get();
 }
 
 // The class of a name the generated code passes: its literals live as long as the

@@ -22,18 +22,12 @@ using testing::HasSubstr;
 // code owns stays native code's, and a value of an object that is gone raises.
 class BoundObjectsTest : public test::ScriptTest {
 protected:
-    // The error a chunk raises, or "none".
-    std::string errorOf(const std::string& chunk) {
-        return eval("(function() local ok, e = pcall(function() " + chunk + " end) return ok and 'none' or e end)()");
-    }
+    std::string errorOf(const std::string& chunk) { return test::errorOfLua(L, chunk); }
 };
 
 TEST_F(BoundObjectsTest, ObjectsOfAnotherClassOrReadOnlyAreRefused) {
     run("r = kestrel.RectF(1, 2, 3, 4) v = kestrel.Vector2F(3, 4)");
-    struct Case {
-        const char* chunk;
-        const char* error;  // a part of the message
-    } cases[] = {
+    const test::ErrorCase cases[] = {
         // self of another class, missing, or no object at all
         {"kestrel.Vector2F.set(r, 7, 8)", "error in function 'Vector2F:set'"},
         {"kestrel.Matrix3F.makeIdentity(v)", "error in function 'Matrix3F:makeIdentity'"},
@@ -67,7 +61,7 @@ TEST_F(BoundObjectsTest, ObjectsOfAnotherClassOrReadOnlyAreRefused) {
         {"MD5():update(v, 8)", "MD5:update: the data must be a string"},
         {"MD5():update('ab', 3)", "MD5:update: length 3 outside 0 to 2"},
     };
-    for (const Case& c : cases) EXPECT_THAT(errorOf(c.chunk), HasSubstr(c.error)) << c.chunk;
+    test::expectErrors(L, cases);
     // Nothing was written.
     EXPECT_EQ(eval("r.lt.X .. r.lt.Y .. r.rb.X .. r.rb.Y"), "1234");
     EXPECT_EQ(eval("kestrel.ColorI.Red == kestrel.ColorI(255, 0, 0, 255)"), "true");
@@ -100,10 +94,7 @@ TEST_F(BoundObjectsTest, PlainArgumentsStillConvert) {
 TEST_F(BoundObjectsTest, OnlyWhatTheScriptsOwnIsFreedByThem) {
     HashString native("native");
     scripts_.registerGlobalObject("kestrel::HashString", "native", &native);
-    struct Case {
-        const char* chunk;
-        const char* error;  // null: no error
-    } cases[] = {
+    const test::ErrorCase cases[] = {
         // what the runtime offered to retype, own, disown or re-parent objects is gone
         {"tolua.cast(native, 'kestrel::Vector2F')", "attempt to call field 'cast'"},
         {"tolua.takeownership(native)", "attempt to call field 'takeownership'"},
@@ -131,14 +122,7 @@ TEST_F(BoundObjectsTest, OnlyWhatTheScriptsOwnIsFreedByThem) {
         {"held:s_str()", "HashString:s_str"},
         {"page = kestrel.WebView:new() page:delete() page:delete()", "WebView:delete"},
     };
-    for (const Case& c : cases) {
-        const std::string error = errorOf(c.chunk);
-        if (c.error) {
-            EXPECT_THAT(error, HasSubstr(c.error)) << c.chunk;
-        } else {
-            EXPECT_EQ(error, "none") << c.chunk;
-        }
-    }
+    test::expectErrors(L, cases);
     run("collectgarbage() collectgarbage()");
     EXPECT_EQ(eval("native:s_str()"), "native");
     EXPECT_EQ(native.str(), "native");

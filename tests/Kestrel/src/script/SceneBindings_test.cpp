@@ -37,10 +37,7 @@ protected:
 
     void run(const std::string& source) { test::runLua(L, source); }
     std::string eval(const std::string& expression) { return test::evalLua(L, expression); }
-    // The error a chunk raises, or "none".
-    std::string errorOf(const std::string& chunk) {
-        return eval("(function() local ok, e = pcall(function() " + chunk + " end) return ok and 'none' or e end)()");
-    }
+    std::string errorOf(const std::string& chunk) { return test::errorOfLua(L, chunk); }
     // The native object behind a global of the scripts.
     template <typename T>
     T* global(const char* name) {
@@ -162,10 +159,7 @@ TEST_F(SceneBindingsTest, ObjectsHandedToTheSceneAreChecked) {
     run("pair = scene:createNode2D('nodes/pair.x') node = pair:get() "
         "unit = node:addTransformUnit(kestrel.ITransformUnit.TU_MATRIX):get() streak = kestrel.StreakNode() "
         "image = node:findChildByName('image') sprite = node:findChildByName('sprite')");
-    struct Case {
-        const char* chunk;
-        const char* error;  // null: no error
-    } cases[] = {
+    const test::ErrorCase cases[] = {
         {"node:addChild(nil)", nullptr},
         {"node:removeChild(nil)", nullptr},
         {"node:setAnimator(nil)", nullptr},
@@ -191,14 +185,7 @@ TEST_F(SceneBindingsTest, ObjectsHandedToTheSceneAreChecked) {
         {"assert(kestrel.toStreak(sprite) == nil)", nullptr},
         {"assert(kestrel.toSprite(sprite):getAniSpeed() == 1)", nullptr},
     };
-    for (const Case& c : cases) {
-        const std::string error = errorOf(c.chunk);
-        if (c.error) {
-            EXPECT_THAT(error, testing::HasSubstr(c.error)) << c.chunk;
-        } else {
-            EXPECT_EQ(error, "none") << c.chunk;
-        }
-    }
+    test::expectErrors(L, cases);
 }
 
 TEST_F(SceneBindingsTest, AStreakTheScriptsMadeIsSharedNotOwned) {
