@@ -36,4 +36,7 @@ function(skyfort_tolua_bindings package)
   target_compile_options(${lib} PRIVATE -w -include ${CMAKE_SOURCE_DIR}/Kestrel/src/script/BoundObjects.h)
   target_link_libraries(${lib} PRIVATE ${B_DEPS})
   target_sources(${B_INTO} PRIVATE $<TARGET_OBJECTS:${lib}>)
+  # Adapters written by hand may push objects with the runtime's own function: the link
+  # hands those pushes to the checked one (BoundObjects.cpp), in every program.
+  target_link_options(${B_INTO} INTERFACE "LINKER:--wrap=tolua_pushusertype")
 endfunction()

@@ -678,3 +678,10 @@ void sealBoundClasses(lua_State* L) {
 }
 
 }  // namespace kestrel
+
+// Every program linking a binding package resolves the runtime's push to this one
+// (cmake/ToluaBindings.cmake), so that an adapter written by hand against the runtime
+// makes the same checked objects as the generated ones.
+extern "C" void __wrap_tolua_pushusertype(lua_State* L, void* value, const char* type) {
+    kestrel::pushBoundUserType(L, value, type);
+}

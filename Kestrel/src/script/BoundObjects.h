@@ -56,7 +56,8 @@ private:
 
 // ---- pushing ---------------------------------------------------------------------------
 // Pushes the object as a userdata of class `type` (its identity, see above); nil for a
-// null object or a type no binding registered.
+// null object or a type no binding registered. The runtime's tolua_pushusertype is
+// this too: the link wraps it.
 void pushBoundUserType(lua_State* L, void* object, const char* type);
 // The same for an object a script's `new` just made: it is the script's to delete.
 void pushScriptMade(lua_State* L, void* object, const char* type);

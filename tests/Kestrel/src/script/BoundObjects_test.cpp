@@ -130,6 +130,18 @@ TEST_F(BoundObjectsTest, OnlyWhatTheScriptsOwnIsFreedByThem) {
     EXPECT_EQ(eval("tolua.type(native)"), "kestrel::HashString");
 }
 
+// An adapter written by hand against the runtime makes the same checked objects.
+TEST_F(BoundObjectsTest, TheRuntimesPushIsTheCheckedOne) {
+    HashString name("pushed");
+    scripts_.registerGlobalObject("kestrel::HashString", "ours", &name);
+    tolua_pushusertype(L, &name, "kestrel::HashString");
+    lua_setglobal(L, "runtimes");
+    EXPECT_EQ(eval("rawequal(ours, runtimes)"), "true");
+    EXPECT_EQ(eval("runtimes:s_str()"), "pushed");
+    forgetScriptOwnership(&name);
+    EXPECT_THAT(errorOf("return runtimes:s_str()"), HasSubstr("HashString:s_str"));
+}
+
 TEST_F(BoundObjectsTest, AViewKeepsTheObjectItLiesIn) {
     struct Case {
         const char* chunk;  // returns the value read after a collection
