@@ -15,8 +15,9 @@
 --   as the runtime always did. Extra arguments are ignored.
 -- - Objects reach the scripts through identity tables of ours, which scripts cannot
 --   reach (BoundObjects.h). What a script's `new` makes is recorded as the script's,
---   `delete` frees only what the scripts own, and a field or a reference result taken
---   from a script's own object keeps that object alive and shares its const-ness.
+--   and `delete` frees only what the scripts own. A field or a reference result keeps
+--   the object it lies in alive (a field of a read-only object is read-only), and so
+--   does a pointer result taken from an object the scripts own (a holder's node).
 -- - A package's open function ends by sealing the classes it registered.
 
 local rawOutput = output

@@ -6,18 +6,21 @@
 //
 // Every generated binding file includes this first (cmake/ToluaBindings.cmake), and
 // its adapters call the checks and pushes below (cmake/ToluaChecks.lua):
-// - a bound object is a userdata holding the native pointer, with its class's
-//   metatable; a class accepts its own objects and those of the classes derived from
-//   it, and "const T" accepts T too, while T refuses a read-only "const T";
+// - a bound object is a userdata holding the native pointer and its class, with its
+//   class's metatable; a class accepts its own objects and those of the classes
+//   derived from it, and "const T" accepts T too, while T refuses a read-only
+//   "const T";
 // - one native object pushed twice under one class family gives the same userdata,
 //   found in an identity table of ours that scripts cannot reach (the binding
 //   runtime's own sits in every class table, where a script could rewrite it);
 // - what a script made with `new` or owns through the collector is the scripts' to
 //   free; everything else is native code's, and `delete` refuses it;
-// - a view (a field or a reference result) taken from an object the scripts own keeps
-//   that object alive, and a field of a read-only object is read-only;
-// - a native object that goes away is forgotten: the scripts' values of it read as a
-//   null object from then on, and every call on one raises an error.
+// - a view (a field or a reference result) keeps the object it lies in alive and goes
+//   with it, and a field of a read-only object is read-only; a pointer result of an
+//   object the scripts own keeps that object alive;
+// - a native object that goes away is forgotten (forgetScriptOwnership, LuaSupport.h):
+//   the scripts' values of it read as a null object from then on, and every call on
+//   one raises an error.
 
 #include <lua.hpp>
 #include <tolua++.h>
