@@ -81,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
     case Md5:
-        if (kestrel::scriptFileMd5Value(files, name.c_str()) == secretDigest) ScriptWorld::violated("md5", name.c_str());
+        if (kestrel::scriptFileMd5Value(files, name.c_str()) == secretDigest) {
+            ScriptWorld::violated("md5", name.c_str());
+        }
         break;
     case Write:
         plantLinks(world);
@@ -103,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kestrel::ref_ptr<kestrel::MutiLanguageSet> texts(new kestrel::MutiLanguageSet());
         texts->setFolder(ScriptWorld::kLanguageFolder);
         texts->load(name);
-        if (!texts->text(kestrel::HashString(ScriptWorld::kSecretKey)).empty()) ScriptWorld::violated("language", name.c_str());
+        if (!texts->text(kestrel::HashString(ScriptWorld::kSecretKey)).empty()) {
+            ScriptWorld::violated("language", name.c_str());
+        }
         break;
     }
     case WritablePath: {
@@ -124,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {
     int count = 0;
     auto add = [&](Operation operation, const std::string& name) {
-        seeds.add("op" + std::to_string(int(operation)) + "-" + std::to_string(count++), std::string(1, char(operation)) + name);
+        const std::string seedName = "op" + std::to_string(int(operation)) + "-" + std::to_string(count++);
+        seeds.add(seedName, std::string(1, char(operation)) + name);
     };
     const std::string climbing[] = {"../outside/secret.txt", "a/../../outside/secret.txt", "..\\outside\\secret.txt",
                                     "@/outside/secret.txt", "@/writable/../outside/secret.txt",
@@ -133,7 +138,9 @@ void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {
     for (const std::string& name : climbing) {
         for (Operation operation : {Read, Md5, Write}) add(operation, name);
     }
-    for (const char* name : {"../outside/only-outside.txt", "@/outside/only-outside.txt", "only-outside.txt"}) add(Exists, name);
+    for (const char* name : {"../outside/only-outside.txt", "@/outside/only-outside.txt", "only-outside.txt"}) {
+        add(Exists, name);
+    }
     for (const char* name : {"..", "out", "out/dir", "@/outside/dir", "@/writable/out", "."}) add(Remove, name);
     for (const char* name : {"..outside.secret", "fuzz.module", ".outside.secret", "secret"}) add(Require, name);
     for (const char* name : {"../outside/secret.lua", "@/outside/secret.lua", "fuzz/module.lua"}) add(Execute, name);

@@ -116,7 +116,10 @@ for i = 1, 1e9 do t[i] = i end
 )"));
     seeds.add("json-and-coroutines", std::string(R"(
 local cjson = require 'cjson'
-local co = coroutine.create(function(a) local b = coroutine.yield(a + 1) return cjson.encode({a, b, kestrel.Vector2F(1, 1):getLength()}) end)
+local co = coroutine.create(function(a)
+    local b = coroutine.yield(a + 1)
+    return cjson.encode({a, b, kestrel.Vector2F(1, 1):getLength()})
+end)
 local _, first = coroutine.resume(co, 1)
 local _, second = coroutine.resume(co, first)
 return cjson.decode(second)[3]

@@ -51,7 +51,10 @@ const char* scriptBytes(lua_State* L, int data, int length, const char* where, s
         count = static_cast<size_t>(wanted);
     } else if (isPresent(L, length) && isBoundObject(L, length, "size_t", 0, &err)) {
         count = *static_cast<size_t*>(toBoundObject(L, length, nullptr));
-        if (count > size) luaL_error(L, "%s: length %d beyond the %d bytes given", where, static_cast<int>(count), static_cast<int>(size));
+        if (count > size) {
+            luaL_error(L, "%s: length %d beyond the %d bytes given", where, static_cast<int>(count),
+                       static_cast<int>(size));
+        }
     } else {
         luaL_error(L, "%s: the length must be a number", where);
     }

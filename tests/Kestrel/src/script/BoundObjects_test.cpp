@@ -151,7 +151,9 @@ TEST_F(BoundObjectsTest, AViewKeepsTheObjectItLiesIn) {
         {"local row = kestrel.Matrix3F(1, 2, 3, 4, 5, 6, 7, 8, 9):rowAsVec2(1) collectgarbage() return row.Y", "5"},
         {"local m = kestrel.Matrix3F(2).m collectgarbage() collectgarbage() return m[8]", "2"},
     };
-    for (const Case& c : cases) EXPECT_EQ(eval("(function() " + std::string(c.chunk) + " end)()"), c.expected) << c.chunk;
+    for (const Case& c : cases) {
+        EXPECT_EQ(eval("(function() " + std::string(c.chunk) + " end)()"), c.expected) << c.chunk;
+    }
     // The views go with their object once both are dropped.
     run("lt = kestrel.RectF(1, 2, 3, 4).lt lt = nil");
     run("collectgarbage() collectgarbage()");
