@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Kestrel/src/common/ColorI.h"
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/MD5.h"
 #include "Kestrel/src/common/RectF.h"
@@ -78,6 +79,10 @@ TEST_F(BoundObjectsTest, PlainArgumentsStillConvert) {
         {"(function() local v = kestrel.Vector2F(1, 1) v:set() return v.X .. ',' .. v.Y end)()", "0,0"},
         {"(function() local v = kestrel.Vector2F(1, 1) v.X = 'no number' return v.X end)()", "0"},
         {"kestrel.Vector2F(3, 4):getLength(1, 2, 3)", "5"},
+        // no text: a C string taken as null, a native string as empty
+        {"(function() local c = kestrel.ColorI(1, 2, 3, 4) c:fromStr(nil) return c:as_rgba() end)()",
+         std::to_string(kestrel::ColorI(1, 2, 3, 4).as_rgba())},
+        {"(function() local w = kestrel.WebView() w:loadURL(nil) w:loadHTMLString(nil) return 'loaded' end)()", "loaded"},
         {"kestrel.HashString(nil):s_str()", ""},
         {"kestrel.Kestrel.setLanguage(nil, 'ENG')", "ENG"},
         {"MD5('abc', 2):toString()", MD5("ab").toString()},
@@ -89,6 +94,8 @@ TEST_F(BoundObjectsTest, PlainArgumentsStillConvert) {
         {"(function() local v = kestrel.Vector2F(3, 4) v.getLength = 1 return v:getLength() end)()", "5"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+    const std::string log = logOf([&] { run("kestrel.Kestrel:openUrl(nil) xlog:log(nil, nil, 0)"); });
+    EXPECT_THAT(log, HasSubstr("refused to open a URL that is not http or https: (not a URL)"));
 }
 
 TEST_F(BoundObjectsTest, OnlyWhatTheScriptsOwnIsFreedByThem) {
