@@ -1,9 +1,13 @@
 // The script call interface and function handles against the plain Lua C API doing
-// the same protected calls, and the cost of one bound method call, in the same run.
+// the same protected calls, and one bound method call from a Lua loop against a plain
+// C API function doing the same, in the same run.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <chrono>
+
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/common/Vector2F.h"
 #include "Kestrel/src/script/LuaFunctor.h"
 #include "Kestrel/src/script/LuaSupport.h"
 #include "Kestrel/src/script/ScriptSystem.h"
@@ -11,6 +15,15 @@
 namespace {
 
 constexpr int kBoundCallsPerRun = 1000;
+
+// Vector2F:getLength() written by hand against the C API, as a binding without a
+// generator would be: the argument's class checked by its metatable, the vector read,
+// the length pushed.
+int plainLength(lua_State* L) {
+    auto* box = static_cast<kestrel::Vector2F**>(luaL_checkudata(L, 1, "kestrel::Vector2F"));
+    lua_pushnumber(L, (*box)->getLength());
+    return 1;
+}
 
 class Scripts {
 public:
@@ -23,6 +36,8 @@ public:
             "function lengths(n) local l = 0 for i = 1, n do l = v:getLength() end return l end "
             "function empty(n) local l = 0 for i = 1, n do l = i end return l end");
         L = system.state();
+        lua_register(L, "vectorLength", plainLength);
+        system.evaluateString("function plainLengths(n) local l = 0 for i = 1, n do l = vectorLength(v) end return l end");
         handler = kestrel::luaTracebackRef(L);
     }
     ~Scripts() { system.shutdown(); }
@@ -118,9 +133,37 @@ void runLoop(benchmark::State& state, const char* function) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 void BM_BoundGetLength(benchmark::State& state) { runLoop(state, "lengths"); }
+void BM_PlainCApiLength(benchmark::State& state) { runLoop(state, "plainLengths"); }
 void BM_EmptyLuaLoop(benchmark::State& state) { runLoop(state, "empty"); }
 BENCHMARK(BM_BoundGetLength);
+BENCHMARK(BM_PlainCApiLength);
 BENCHMARK(BM_EmptyLuaLoop);
+
+double timedLoop(Scripts& s, const char* function) {
+    const auto start = std::chrono::steady_clock::now();
+    s.system.getFunction(function);
+    s.system.pushInt(kBoundCallsPerRun);
+    s.system.call(1, 1);
+    benchmark::DoNotOptimize(s.system.popDouble());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both loops in turn, so that a busy machine slows them alike: the bound call's time
+// over the plain function's is the figure to hold within 1.3.
+void BM_BoundOverCApi(benchmark::State& state) {
+    Scripts s;
+    double bound = 0;
+    double plain = 0;
+    for (auto _ : state) {
+        bound += timedLoop(s, "lengths");
+        plain += timedLoop(s, "plainLengths");
+    }
+    const double calls = static_cast<double>(state.iterations()) * kBoundCallsPerRun;
+    state.counters["bound_ns"] = 1e9 * bound / calls;
+    state.counters["capi_ns"] = 1e9 * plain / calls;
+    state.counters["ratio"] = plain > 0 ? bound / plain : 0;
+}
+BENCHMARK(BM_BoundOverCApi)->MinTime(2.0);
 
 }  // namespace
 

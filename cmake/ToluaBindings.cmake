@@ -6,10 +6,14 @@ find_program(TOLUA_EXECUTABLE NAMES tolua++5.1 REQUIRED)
 #
 # gives `int tolua_<package>_open(lua_State*)`. The main package file pulls one .pkg
 # file per area with `$pfile`; every .pkg file in its folder is an input, so adding
-# an area is one `$pfile` line and one new file, with no edit here. The generated
-# code is treated as third-party: built apart with its own flags (no warnings of
-# ours, argument checks left to overloads as the binding conventions want), with
-# DEPS giving only its include folders and sanitizer flags.
+# an area is one `$pfile` line and one new file, with no edit here.
+#
+# Every package's glue checks what scripts hand it: cmake/ToluaChecks.lua shapes the
+# generated adapters, and Kestrel/src/script/BoundObjects.h (included first into the
+# generated file) holds the checks, the pushes and the sealing they call. The
+# generated code is otherwise treated as third-party: built apart with its own flags
+# (no warnings of ours), with DEPS giving only its include folders and sanitizer
+# flags.
 function(skyfort_tolua_bindings package)
   cmake_parse_arguments(B "" "PKG;INTO" "DEPS" ${ARGN})
   get_filename_component(pkgPath ${B_PKG} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
@@ -18,18 +22,21 @@ function(skyfort_tolua_bindings package)
   file(GLOB areas CONFIGURE_DEPENDS ${pkgDir}/*.pkg)
   set(outDir ${CMAKE_BINARY_DIR}/tolua)
   set(out ${outDir}/tolua_${package}.cpp)
+  set(checks ${CMAKE_SOURCE_DIR}/cmake/ToluaChecks.lua)
   # $pfile names are relative to the main package's folder.
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${outDir}
-    COMMAND ${TOLUA_EXECUTABLE} -n ${package} -o ${out} ${pkgName}
+    COMMAND ${TOLUA_EXECUTABLE} -L ${checks} -n ${package} -o ${out} ${pkgName}
     WORKING_DIRECTORY ${pkgDir}
-    DEPENDS ${areas}
+    DEPENDS ${areas} ${checks}
     COMMENT "Generating the ${package} Lua bindings"
     VERBATIM)
   set(lib ${package}_tolua_bindings)
   add_library(${lib} OBJECT ${out})
-  target_compile_definitions(${lib} PRIVATE TOLUA_RELEASE)
-  target_compile_options(${lib} PRIVATE -w)
+  target_compile_options(${lib} PRIVATE -w -include ${CMAKE_SOURCE_DIR}/Kestrel/src/script/BoundObjects.h)
   target_link_libraries(${lib} PRIVATE ${B_DEPS})
   target_sources(${B_INTO} PRIVATE $<TARGET_OBJECTS:${lib}>)
+  # Adapters written by hand may push objects with the runtime's own function: the link
+  # hands those pushes to the checked one (BoundObjects.cpp), in every program.
+  target_link_options(${B_INTO} INTERFACE "LINKER:--wrap=tolua_pushusertype")
 endfunction()

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "Kestrel/src/os/DeviceNotificationCenter.h"
 #include "src/app/AppController.h"
 #include "src/app/AppDelegate.h"
 #include "wren/audio/linux/SimpleAudioEngine.h"
@@ -83,6 +84,9 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
 
     AppDelegate app(options.scene, headless);
     wren::Director* director = wren::Director::getInstance();
+    // The device's notification centre, registered for the whole run: the scripts find
+    // it through NotificationCenter:get() from their first line on.
+    kestrel::DeviceNotificationCenter notifications;
 
     wren::platform::RenderView::Options viewOptions;
     viewOptions.pixelFormat = wren::platform::RenderView::kColorFormatRGBA8;

@@ -46,6 +46,12 @@ bool readField(Reader& reader, const uint8_t*& bytes, uint16_t& length) {
     return reader.u16(length) && length <= MutiLanguageSet::kMaxFieldBytes && reader.bytes(length, bytes);
 }
 
+// A language is a name (a three-letter code), never a path: it arrives from the
+// scripts and the settings, and its file must stay inside the language folder.
+bool isLanguageName(const std::string& language) {
+    return !language.empty() && language.find_first_of("/\\") == std::string::npos;
+}
+
 }  // namespace
 
 bool MutiLanguageSet::load(const std::string& language) {
@@ -54,6 +60,10 @@ bool MutiLanguageSet::load(const std::string& language) {
         return false;
     }
     if (language == language_) return true;
+    if (!isLanguageName(language)) {
+        Logger::instance()->error(kLanguageTag, "refused language name: %s", language.c_str());
+        return false;
+    }
 
     const std::string filePath = path(language);
     ref_ptr<XFile> file = FileSystem::instance()->open(filePath, "rb");
@@ -91,7 +101,7 @@ bool MutiLanguageSet::load(const std::string& language) {
 }
 
 bool MutiLanguageSet::exists(const std::string& language) const {
-    if (folder_.empty()) return false;
+    if (folder_.empty() || !isLanguageName(language)) return false;
     return FileSystem::instance()->exists(path(language));
 }
 

@@ -1,12 +1,12 @@
 #include "Kestrel/src/script/LuaSupport.h"
 
 #include <lua.hpp>
-#include <tolua++.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
+
+#include "Kestrel/src/script/BoundObjects.h"
 
 namespace kestrel {
 namespace {
@@ -103,55 +103,7 @@ int luaTracebackRef(lua_State* L) {
 }
 
 void pushBoundObject(lua_State* L, const char* typeName, void* object) {
-    if (!object || !typeName) {
-        lua_pushnil(L);
-        return;
-    }
-    luaL_getmetatable(L, typeName);
-    const bool registered = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (registered) {
-        tolua_pushusertype(L, object, typeName);
-    } else {
-        lua_pushnil(L);
-    }
-}
-
-void setBoundCollector(lua_State* L, const char* typeName, int (*collector)(lua_State*)) {
-    luaL_getmetatable(L, typeName);
-    if (lua_istable(L, -1)) {
-        lua_pushliteral(L, ".collector");
-        lua_pushcfunction(L, collector);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
-}
-
-void shareConstComparisons(lua_State* L) {
-    const int top = lua_gettop(L);
-    // The runtime files each class's metatable in the registry under its type name,
-    // and the const form under "const " and the name.
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
-        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
-            const char* name = lua_tostring(L, -2);
-            lua_pushfstring(L, "const %s", name);
-            lua_rawget(L, LUA_REGISTRYINDEX);
-            if (lua_istable(L, -1) && std::strncmp(name, "const ", 6) != 0) {
-                static const char* const kComparisons[] = {"__eq", "__lt", "__le"};
-                for (const char* event : kComparisons) {
-                    lua_pushstring(L, event);
-                    lua_pushstring(L, event);
-                    lua_rawget(L, -4);
-                    // Setting an existing field of another table keeps the walk valid.
-                    lua_rawset(L, -3);
-                }
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-    }
-    lua_settop(L, top);
+    pushBoundUserType(L, object, typeName);
 }
 
 void addOpenScriptState(lua_State* L) {
@@ -162,16 +114,7 @@ void addOpenScriptState(lua_State* L) {
 void removeOpenScriptState(lua_State* L) { std::erase(openStates(), L); }
 
 void forgetScriptOwnership(void* object) {
-    for (lua_State* L : openStates()) {
-        // The runtime's table of owned objects, keyed by the native pointer.
-        lua_getfield(L, LUA_REGISTRYINDEX, "tolua_gc");
-        if (lua_istable(L, -1)) {
-            lua_pushlightuserdata(L, object);
-            lua_pushnil(L);
-            lua_rawset(L, -3);
-        }
-        lua_pop(L, 1);
-    }
+    for (lua_State* L : openStates()) forgetBoundObjectIn(L, object);
 }
 
 }  // namespace kestrel

@@ -21,24 +21,13 @@ int luaTracebackRef(lua_State* L);
 
 // Pushes the object as a bound user type of that type name: the same userdata for
 // the same object and type. Nil for a null object, and for a type no binding
-// registered (the binding runtime would read a missing class table).
+// registered (see BoundObjects.h).
 void pushBoundObject(lua_State* L, const char* typeName, void* object);
 
-// Has the binding runtime free the bound objects of that type name with `collector`
-// (called with the object's userdata) instead of its own free(). Nothing when no
-// binding registered the type.
-void setBoundCollector(lua_State* L, const char* typeName, int (*collector)(lua_State*));
-
-// Lua compares two userdata with ==, < and <= only when both carry the same
-// metamethod, and the binding runtime gives a class and its const form separate
-// ones: a colour made by a script would never equal the read-only ColorI.Red. Run
-// after registering bindings, this gives every const form its class's comparisons.
-void shareConstComparisons(lua_State* L);
-
-// The states the script systems hold open (main thread). An object that scripts may
-// own through the binding runtime's take-ownership forgets that ownership in each of
-// them when it goes away by other means, so that a later collection does not free it
-// a second time.
+// The states the script systems hold open (main thread). A native object that goes
+// away while scripts may hold it is forgotten in each of them: their values of it read
+// as a null object from then on (a call on one raises an error instead of reaching
+// freed memory), and neither their collector nor their `delete` frees it.
 void addOpenScriptState(lua_State* L);
 void removeOpenScriptState(lua_State* L);
 void forgetScriptOwnership(void* object);

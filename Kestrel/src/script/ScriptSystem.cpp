@@ -156,7 +156,6 @@ bool ScriptSystem::init() {
 
     const int top = lua_gettop(L);
     tolua_kestrel_open(L);
-    shareConstComparisons(L);
     registerOpaqueCollectors(L);
     lua_settop(L, top);
     traceback_ = luaTracebackRef(L);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Kestrel/src/script/BoundObjects.h"
 #include "src/fight/Coord.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
@@ -17,8 +18,8 @@ constexpr const char* kVectorType = "vector<GameObject*>";
 // Raised before any native object exists in the calling frame.
 std::vector<GameObject*>& checkedList(lua_State* L, int& index, const char* method) {
     tolua_Error err;
-    auto* self = tolua_isusertype(L, 1, kVectorType, 0, &err)
-                     ? static_cast<std::vector<GameObject*>*>(tolua_tousertype(L, 1, nullptr))
+    auto* self = kestrel::isBoundObject(L, 1, kVectorType, 0, &err)
+                     ? static_cast<std::vector<GameObject*>*>(kestrel::toBoundObject(L, 1, nullptr))
                      : nullptr;
     if (!self) luaL_error(L, "vector_GameObject__:%s needs a list", method);
     const double at = lua_isnumber(L, 2) ? std::trunc(lua_tonumber(L, 2)) : -1.0;
@@ -66,20 +67,22 @@ int coordY(const Coord* self) { return self->y; }
 int tolua_game_vector_GameObject____geti00(lua_State* L) {
     int index = 0;
     std::vector<GameObject*>& list = checkedList(L, index, ".geti");
-    tolua_pushusertype(L, list[static_cast<size_t>(index)], "const GameObject");
+    kestrel::pushBoundUserType(L, list[static_cast<size_t>(index)], "const GameObject");
     return 1;
 }
 
 int tolua_game_vector_GameObject____geti01(lua_State* L) {
     int index = 0;
     std::vector<GameObject*>& list = checkedList(L, index, ".geti");
-    tolua_pushusertype(L, list[static_cast<size_t>(index)], "GameObject");
+    kestrel::pushBoundUserType(L, list[static_cast<size_t>(index)], "GameObject");
     return 1;
 }
 
 int tolua_game_vector_GameObject____seti00(lua_State* L) {
     int index = 0;
     std::vector<GameObject*>& list = checkedList(L, index, ".seti");
-    list[static_cast<size_t>(index)] = static_cast<GameObject*>(tolua_tousertype(L, 3, nullptr));
+    tolua_Error err;
+    if (!kestrel::isBoundPointer(L, 3, "GameObject", 0, &err)) luaL_error(L, "vector_GameObject__:.seti needs a GameObject");
+    list[static_cast<size_t>(index)] = static_cast<GameObject*>(kestrel::toBoundObject(L, 3, nullptr));
     return 0;
 }

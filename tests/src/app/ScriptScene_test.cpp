@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Kestrel/src/common/HashString.h"
+#include "wren/platform/linux/LocalNotificationsLinux.h"
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -43,13 +44,19 @@ std::string deviceIdOf(const std::string& log) {
 // `skyfort --headless --scene script --frames 180`: three seconds of fixed steps run
 // the sample script's one-second timer three times; its broken function is caught
 // once with its traceback; its request to a closed port fails and is delivered in the
-// frame loop; a square stands for each second counted.
+// frame loop; a reminder is scheduled; a square stands for each second counted.
 TEST(ScriptSceneProgram, SampleScriptTicksCatchesItsErrorAndEndsNormally) {
     ASSERT_TRUE(skyfort::test::canDraw()) << "no headless OpenGL ES 2 context on this machine";
     wren::test::TempDir dir;
     Picture picture;
+    auto* notifications = wren::platform::RecordingNotificationService::instance();
+    notifications->reset();
     const std::string log = runScriptScene(dir.file("script.png"), picture);
     ASSERT_FALSE(log.empty());
+    // The program's notification centre is there for the script's first line.
+    EXPECT_THAT(log, HasSubstr("sample    info   reminder set for 3600 s\n"));
+    ASSERT_EQ(notifications->scheduled().size(), 1u);
+    EXPECT_EQ(notifications->scheduled()[0].body, "The sample is waiting for you");
 
     const std::string id = std::to_string(kestrel::HashString("Sample.onSecond").id());
     EXPECT_THAT(log, HasSubstr("sample    info   timer Sample.onSecond has the id " + id + "\n"));

@@ -10,27 +10,61 @@
 #include "Kestrel/src/common/Vector2F.h"
 #include "Kestrel/src/net/WRHTTPRequest.h"
 #include "Kestrel/src/os/WebView.h"
+#include "Kestrel/src/script/BoundObjects.h"
 #include "Kestrel/src/script/KestrelBindings.h"
-#include "Kestrel/src/script/LuaSupport.h"
 
 namespace kestrel {
 namespace {
 
 constexpr int kMatrixElements = 9;
 
-// The element index of m[index] from Lua, or a script error. Raised before any
-// native object exists in the calling frame.
-int matrixIndex(lua_State* L, Matrix3F*& self) {
-    // The array field hands its accessors a proxy holding the matrix.
-    lua_pushliteral(L, ".self");
-    lua_rawget(L, 1);
-    self = static_cast<Matrix3F*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
+constexpr const char* kMatrixType = "kestrel::Matrix3F";
+constexpr const char* kReadOnlyMatrixType = "const kestrel::Matrix3F";
+constexpr const char* kDigestType = "MD5";
+
+// The matrix and the element index of m[index] from Lua, or a script error. Raised
+// before any native object exists in the calling frame.
+int matrixIndex(lua_State* L, Matrix3F*& self, bool writing) {
+    // Writing needs a matrix that is not read-only.
+    self = static_cast<Matrix3F*>(arrayFieldOwner(L, 1, writing ? kMatrixType : kReadOnlyMatrixType));
+    if (!self) luaL_error(L, "Matrix3F.m: %s", writing ? "not a matrix that can be written" : "not a matrix");
     const lua_Number index = lua_tonumber(L, 2);
-    if (!self || !lua_isnumber(L, 2) || !(index >= 0 && index < kMatrixElements)) {
+    if (!lua_isnumber(L, 2) || !(index >= 0 && index < kMatrixElements)) {
         luaL_error(L, "Matrix3F.m index %s outside 0 to 8", lua_isnumber(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2));
     }
     return static_cast<int>(index);
+}
+
+bool isPresent(lua_State* L, int index) { return index > 0 && index <= lua_gettop(L) && !lua_isnil(L, index); }
+
+// The bytes of a script's (data, length) pair, or a script error naming `where`.
+const char* scriptBytes(lua_State* L, int data, int length, const char* where, size_t& count) {
+    if (!isPresent(L, data) || lua_type(L, data) != LUA_TSTRING) luaL_error(L, "%s: the data must be a string", where);
+    size_t size = 0;
+    const char* bytes = lua_tolstring(L, data, &size);
+    tolua_Error err;
+    if (isPresent(L, length) && lua_type(L, length) == LUA_TNUMBER) {
+        const lua_Number wanted = lua_tonumber(L, length);
+        if (!(wanted >= 0 && wanted <= static_cast<lua_Number>(size))) {
+            luaL_error(L, "%s: length %f outside 0 to %d", where, wanted, static_cast<int>(size));
+        }
+        count = static_cast<size_t>(wanted);
+    } else if (isPresent(L, length) && isBoundObject(L, length, "size_t", 0, &err)) {
+        count = *static_cast<size_t*>(toBoundObject(L, length, nullptr));
+        if (count > size) {
+            luaL_error(L, "%s: length %d beyond the %d bytes given", where, static_cast<int>(count),
+                       static_cast<int>(size));
+        }
+    } else {
+        luaL_error(L, "%s: the length must be a number", where);
+    }
+    return bytes;
+}
+
+MD5* newDigest(lua_State* L) {
+    size_t count = 0;
+    const char* bytes = scriptBytes(L, 2, 3, "MD5.new", count);
+    return new MD5(bytes, count);
 }
 
 int collectSize(lua_State* L) {
@@ -44,9 +78,19 @@ float vectorX(const Vector2F* self) { return self->x; }
 
 float vectorY(const Vector2F* self) { return self->y; }
 
-Vector2F& matrixRow(Matrix3F* self, lua_State* L, int row) {
+const Vector2F& matrixRow(const Matrix3F* self, lua_State* L, int row) {
     if (row < 0 || row > 2) luaL_error(L, "Matrix3F:rowAsVec2 row %d outside 0 to 2", row);
     return self->rowAsVec2(row);
+}
+
+Vector2F& matrixRow(Matrix3F* self, lua_State* L, int row) {
+    return const_cast<Vector2F&>(matrixRow(static_cast<const Matrix3F*>(self), L, row));
+}
+
+void md5UpdateBytes(MD5* self, lua_State* L, int data, int length) {
+    size_t count = 0;
+    const char* bytes = scriptBytes(L, data, length, "MD5:update", count);
+    self->update(bytes, count);
 }
 
 int md5Digest(MD5* self, lua_State* L) {
@@ -73,14 +117,25 @@ bool webViewClickedLink(WebViewListener* self, const char* url) {
 
 int tolua_get_kestrel_kestrel_Matrix3F_m(lua_State* L) {
     kestrel::Matrix3F* self = nullptr;
-    const int index = kestrel::matrixIndex(L, self);
+    const int index = kestrel::matrixIndex(L, self, false);
     lua_pushnumber(L, static_cast<lua_Number>(self->m[index]));
     return 1;
 }
 
 int tolua_set_kestrel_kestrel_Matrix3F_m(lua_State* L) {
     kestrel::Matrix3F* self = nullptr;
-    const int index = kestrel::matrixIndex(L, self);
+    const int index = kestrel::matrixIndex(L, self, true);
     self->m[index] = static_cast<float>(lua_tonumber(L, 3));
     return 0;
+}
+
+int tolua_kestrel_MD5_new00(lua_State* L) {
+    kestrel::pushScriptMade(L, kestrel::newDigest(L), kestrel::kDigestType);
+    return 1;
+}
+
+int tolua_kestrel_MD5_new00_local(lua_State* L) {
+    kestrel::pushBoundUserType(L, kestrel::newDigest(L), kestrel::kDigestType);
+    tolua_register_gc(L, lua_gettop(L));
+    return 1;
 }

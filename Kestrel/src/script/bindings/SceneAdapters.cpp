@@ -8,10 +8,12 @@
 #include "Kestrel/src/scene/Effect.h"
 #include "Kestrel/src/scene/ImageNode.h"
 #include "Kestrel/src/scene/ShaderChangedAnimator.h"
+#include "Kestrel/src/scene/SpriteNode.h"
+#include "Kestrel/src/scene/StaticTextNode.h"
 #include "Kestrel/src/scene/StreakNode.h"
 #include "Kestrel/src/scene/Transform.h"
 #include "Kestrel/src/scene/TransformUnit.h"
-#include "Kestrel/src/script/LuaSupport.h"
+#include "Kestrel/src/script/BoundObjects.h"
 
 namespace kestrel {
 namespace {
@@ -25,44 +27,19 @@ std::unordered_map<StreakNode*, ref_ptr<StreakNode>>& scriptHeld() {
 }
 
 int collectStreak(lua_State* L) {
-    auto* node = static_cast<StreakNode*>(tolua_tousertype(L, 1, nullptr));
-    if (!node) return 0;
-    auto& held = scriptHeld();
-    auto it = held.find(node);
-    if (it != held.end()) {
-        held.erase(it);
-        return 0;
-    }
-    // A node a script took over some other way goes only when nobody else holds it.
-    ref_ptr<StreakNode> last(node);
+    scriptHeld().erase(static_cast<StreakNode*>(toBoundObject(L, 1, nullptr)));
     return 0;
 }
 
-// Whether the collector will free the object behind this address.
-bool collectorOwns(lua_State* L, void* object) {
-    lua_pushliteral(L, "tolua_gc");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    bool owned = false;
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, object);
-        lua_rawget(L, -2);
-        owned = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return owned;
+StreakNode* newScriptStreak() {
+    auto* node = new StreakNode();
+    scriptHeld().emplace(node, ref_ptr<StreakNode>(node));
+    return node;
 }
 
 template <typename T>
-int deleteHolder(lua_State* L) {
-    auto* holder = static_cast<ref_ptr<T>*>(tolua_tousertype(L, 1, nullptr));
-    if (!holder) return 0;
-    if (collectorOwns(L, holder)) {
-        *holder = nullptr;
-    } else {
-        delete holder;
-    }
-    return 0;
+T* nodeOfKind(Node2D* node, int kind) {
+    return node && node->getType() == kind ? dynamic_cast<T*>(node) : nullptr;
 }
 
 template <typename T>
@@ -104,27 +81,27 @@ ShaderChangedAnimator* scriptShaderChangedAnimator(Node2D* node) {
 
 void scriptEffectPosition(Effect* self, float x, float y) { self->setPosition(Vector2F(x, y)); }
 
+SpriteNode* scriptToSprite(Node2D* node) { return nodeOfKind<SpriteNode>(node, Node2D::KIND_SPRITE); }
+
+ImageNode* scriptToImage(Node2D* node) { return nodeOfKind<ImageNode>(node, Node2D::KIND_IMAGE); }
+
+StaticTextNode* scriptToStaticText(Node2D* node) { return nodeOfKind<StaticTextNode>(node, Node2D::KIND_TEXT); }
+
+StreakNode* scriptToStreak(Node2D* node) { return nodeOfKind<StreakNode>(node, Node2D::KIND_STREAK); }
+
+Transform* scriptToTransform(Node2D* node) { return node; }
+
 void installSceneCollectors(lua_State* L) { setBoundCollector(L, kStreakType, collectStreak); }
 
 }  // namespace kestrel
 
 int tolua_kestrel_kestrel_StreakNode_new00(lua_State* L) {
-    tolua_pushusertype(L, new kestrel::StreakNode(), kestrel::kStreakType);
+    kestrel::pushScriptMade(L, kestrel::newScriptStreak(), kestrel::kStreakType);
     return 1;
 }
 
 int tolua_kestrel_kestrel_StreakNode_new00_local(lua_State* L) {
-    auto* node = new kestrel::StreakNode();
-    kestrel::scriptHeld().emplace(node, kestrel::ref_ptr<kestrel::StreakNode>(node));
-    tolua_pushusertype(L, node, kestrel::kStreakType);
+    kestrel::pushBoundUserType(L, kestrel::newScriptStreak(), kestrel::kStreakType);
     tolua_register_gc(L, lua_gettop(L));
     return 1;
-}
-
-int tolua_kestrel_kestrel_ref_ptr_kestrel__Node2D__delete00(lua_State* L) {
-    return kestrel::deleteHolder<kestrel::Node2D>(L);
-}
-
-int tolua_kestrel_kestrel_ref_ptr_kestrel__ITransformUnit__delete00(lua_State* L) {
-    return kestrel::deleteHolder<kestrel::ITransformUnit>(L);
 }

@@ -3,8 +3,8 @@
 // Hand-written adapters of the scene classes in the `kestrel` module: indices that
 // scripts pass are checked here (a bad one is a script error, raised before any
 // native object is made), the streak nodes that scripts make are shared with native
-// owners through their counted references, and a holder is never freed twice.
-// Included by the generated bindings.
+// owners through their counted references, and the node casts answer only for a node
+// of that kind. Included by the generated bindings.
 
 #include <lua.hpp>
 
@@ -18,6 +18,8 @@ class ITransformUnit;
 class ImageNode;
 class Node2D;
 class ShaderChangedAnimator;
+class SpriteNode;
+class StaticTextNode;
 class StreakNode;
 class Transform;
 struct Vector2F;
@@ -41,22 +43,24 @@ ColorAnimator* scriptColorAnimator(Node2D* node);
 ShaderChangedAnimator* scriptShaderChangedAnimator(Node2D* node);
 void scriptEffectPosition(Effect* self, float x, float y);
 
+// The node casts of the module (kestrel.toSprite and the like): the same node as its
+// own kind, or null when it is another (a kind code alone could name two kinds).
+SpriteNode* scriptToSprite(Node2D* node);
+ImageNode* scriptToImage(Node2D* node);
+StaticTextNode* scriptToStaticText(Node2D* node);
+StreakNode* scriptToStreak(Node2D* node);
+Transform* scriptToTransform(Node2D* node);
+
 // Run once the module is registered: a collected streak node gives up the
 // scripts' reference instead of being destroyed under its other owners.
 void installSceneCollectors(lua_State* L);
 
 }  // namespace kestrel
 
-// The streak node's constructors, in place of the generated ones: the node made for
-// the collector (`new_local`, a call of the class) carries the scripts' reference.
+// The streak node's constructors, in place of the generated ones: the node carries
+// the scripts' reference, given up by the collector of one made for the collector
+// (`new_local`, a call of the class); one made with `new` has no `delete` and stays.
 #define TOLUA_DISABLE_tolua_kestrel_kestrel_StreakNode_new00
 #define TOLUA_DISABLE_tolua_kestrel_kestrel_StreakNode_new00_local
 int tolua_kestrel_kestrel_StreakNode_new00(lua_State* L);
 int tolua_kestrel_kestrel_StreakNode_new00_local(lua_State* L);
-
-// `delete` of a holder: one the collector owns is only emptied, since the collector
-// frees it later; the runtime's own would free it twice.
-#define TOLUA_DISABLE_tolua_kestrel_kestrel_ref_ptr_kestrel__Node2D__delete00
-#define TOLUA_DISABLE_tolua_kestrel_kestrel_ref_ptr_kestrel__ITransformUnit__delete00
-int tolua_kestrel_kestrel_ref_ptr_kestrel__Node2D__delete00(lua_State* L);
-int tolua_kestrel_kestrel_ref_ptr_kestrel__ITransformUnit__delete00(lua_State* L);

@@ -1,6 +1,7 @@
 -- The scripts' sample: a module, JSON settings, a hashed name, a timer that counts
 -- seconds through the engine layer's log, a function that fails when called, the
--- device's identity, and a request to a port where nothing listens.
+-- device's identity, a reminder through the device's notifications, and a request to
+-- a port where nothing listens.
 
 local settings = require "datafiles.script.sample.settings"
 
@@ -43,4 +44,11 @@ kestrel.Kestrel:timeSystem():addTimer("Sample.onSecond", config.period, true)
 
 xlog:log("sample", "device id " .. network:deviceId() .. " on " .. network:deviceName(),
          kestrel.Logger.LOG_LEVEL_INFO)
+-- The game reminds the player of what finishes while it is closed.
+local reminders = kestrel.NotificationCenter:get()
+if reminders then
+    reminders:addNotification("The sample is waiting for you", config.reminder)
+    xlog:log("sample", "reminder set for " .. config.reminder .. " s", kestrel.Logger.LOG_LEVEL_INFO)
+end
+
 network:createHTTPRequestLua("Sample.onRequest", config.request, "sample", kestrel.kWRHTTPRequestMethodGET)

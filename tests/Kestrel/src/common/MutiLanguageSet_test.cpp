@@ -168,5 +168,25 @@ TEST_F(MutiLanguageSetTest, PackedLanguageFilesAndExistence) {
               "kestrel    error  MutiLanguageSet load language fail: file name empty.\n");
 }
 
+// A language is a name: one that would climb out of the folders, or name a file in a
+// folder below, loads nothing and says so once.
+TEST_F(MutiLanguageSetTest, ALanguageThatIsAPathIsRefused) {
+    writeLanguage("ENG", mlt({{"TID_OK", "OK"}}));
+    ASSERT_TRUE(set_->load("ENG"));
+    // Found from the bundle's language folder, were the name taken as a path.
+    ASSERT_TRUE(folders_.writeBundle("../outside/x.mlt", mlt({{"TID_OK", "outside"}})));
+    ASSERT_TRUE(folders_.writeBundle("datafiles/language/sub/FRE.mlt", mlt({{"TID_OK", "below"}})));
+    const char* refused[] = {"../../../outside/x", "sub/FRE", "..\\..\\..\\outside\\x", "", "/etc/passwd"};
+    for (const char* language : refused) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(set_->load(language)) << language;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("kestrel    error  refused language name: ") + language + "\n");
+        EXPECT_FALSE(set_->exists(language)) << language;
+    }
+    EXPECT_EQ(set_->language(), "ENG");
+    EXPECT_EQ(set_->text(HashString("TID_OK")), "OK");
+}
+
 }  // namespace
 }  // namespace kestrel

@@ -350,23 +350,24 @@ TEST_F(HTTPRequestTest, DeletedOrCollectedFromLua) {
     const std::string url = plain_->url("/drip");
     const size_t before = seen(*plain_, "/drip").size();
     run("Deleted = network:createHTTPRequestLua('Cb.done', '" + url + "', 's', 0)");
-    run("Owned = network:createHTTPRequestLua('Cb.done', '" + url + "', 's', 0); tolua.takeownership(Owned)");
-    // Owned and started, then deleted twice: the collector's turn finds it deleted.
-    run("Twice = network:createHTTPRequestLua('Cb.done', '" + url + "', 's', 0); tolua.takeownership(Twice)");
-    ASSERT_TRUE(pumpUntil([&] { return seen(*plain_, "/drip").size() == before + 3; }));
-    run("Deleted:delete(); Deleted = nil; Twice:delete(); Twice = nil; Owned = nil");
+    // Started, then deleted twice: the second delete finds the script's value gone.
+    run("Twice = network:createHTTPRequestLua('Cb.done', '" + url + "', 's', 0)");
+    ASSERT_TRUE(pumpUntil([&] { return seen(*plain_, "/drip").size() == before + 2; }));
+    run("Deleted:delete(); Deleted = nil; Twice:delete(); Again = select(2, pcall(Twice.delete, Twice)); Twice = nil");
+    EXPECT_THAT(eval("Again"), HasSubstr("error in function 'WRHTTPRequest:delete'"));
     run("collectgarbage(); collectgarbage()");
     ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
     frames(3);
     EXPECT_EQ(eval("Cb.n"), "0");
 
-    // Owned by the scripts and freed by its own delivery: the collection that comes
-    // later frees nothing twice.
+    // The scripts cannot hand a request to their collector: one they drop still
+    // completes once, and the collection that comes later frees nothing.
+    EXPECT_EQ(eval("tolua.takeownership"), "nil");
     run("Done = network:createHTTPRequestLua('Cb.done', '" + plain_->url("/ok") + "', 's', 0); "
-        "tolua.takeownership(Done)");
+        "Done = nil; collectgarbage(); collectgarbage()");
     ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
     EXPECT_EQ(eval("Cb.n"), "1");
-    run("Done = nil; collectgarbage(); collectgarbage()");
+    run("collectgarbage(); collectgarbage()");
 
     // Deleted before it ever started: its pool's reference was the creator's.
     run("local idle = kestrel.WRHTTPRequest:createWithUrlLua('Cb.done', '" + url + "', 's', 0); idle:delete()");

@@ -36,13 +36,16 @@ std::vector<std::string> goldenLines() {
     return lines;
 }
 
-// The module as registered, against the list written from the binding tables. Later
-// bindings add their lines to the list.
+// The module as registered, against the list written from the binding tables, with
+// what the binding runtime's own table offers the scripts. Later bindings add their
+// lines to the list.
 TEST_F(KestrelModuleTest, ModuleMatchesTheGoldenList) {
     test::ModuleDump dump(L);
-    std::vector<std::string> lines = dump.dump("MD5");
-    const std::vector<std::string> module = dump.dump("kestrel");
-    lines.insert(lines.end(), module.begin(), module.end());
+    std::vector<std::string> lines;
+    for (const char* global : {"MD5", "kestrel", "tolua"}) {
+        const std::vector<std::string> part = dump.dump(global);
+        lines.insert(lines.end(), part.begin(), part.end());
+    }
     std::sort(lines.begin(), lines.end());
     const std::vector<std::string> golden = goldenLines();
     ASSERT_FALSE(golden.empty());

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <tolua++.h>
 
@@ -36,6 +37,7 @@ protected:
 
     void run(const std::string& source) { test::runLua(L, source); }
     std::string eval(const std::string& expression) { return test::evalLua(L, expression); }
+    std::string errorOf(const std::string& chunk) { return test::errorOfLua(L, chunk); }
     // The native object behind a global of the scripts.
     template <typename T>
     T* global(const char* name) {
@@ -120,9 +122,11 @@ TEST_F(SceneBindingsTest, HoldersKeepNodesAliveUntilCollected) {
     EXPECT_EQ(child->getRefCount(), 3);
     EXPECT_EQ(eval("rawequal(a:get(), b:get())"), "true");
     EXPECT_EQ(eval("e:valid() or w:valid()"), "false");
-    // Deleting a holder the collector owns empties it; the collector frees it once.
+    // Deleting a holder the collector owns frees it now, and only once: the script's
+    // value of it is gone with it.
     run("a:delete()");
-    EXPECT_EQ(eval("a:valid()"), "false");
+    EXPECT_EQ(child->getRefCount(), 2);
+    EXPECT_THAT(eval("a:valid()"), testing::HasSubstr("error in function 'ref_ptr_kestrel__Node2D_:valid'"));
     run("a = nil b = nil collectgarbage()");
     EXPECT_EQ(child->getRefCount(), 1);
     run("own = kestrel.ref_ptr_kestrel__Node2D_:new((scene:rootNode():findChildByName('child')))");
@@ -131,6 +135,57 @@ TEST_F(SceneBindingsTest, HoldersKeepNodesAliveUntilCollected) {
     EXPECT_EQ(child->getRefCount(), 1);
     run("scene:rootNode():findChildByName('child'):remove()");
     EXPECT_EQ(kept->getNode(), nullptr);
+}
+
+// A node reached through a holder the scripts own keeps that holder, and so itself,
+// while the script holds it; the holder's delete takes the node's value with it.
+TEST_F(SceneBindingsTest, ANodeFromAHolderLivesAsLongAsItsHolder) {
+    run("node = scene:createNode2D('alone', 0):get() collectgarbage() collectgarbage()");
+    EXPECT_EQ(eval("node:getName()"), "alone");
+    ref_ptr<Animator> alone = probe(global<Node2D>("node"));
+    run("node = nil collectgarbage() collectgarbage() collectgarbage()");
+    EXPECT_EQ(alone->getNode(), nullptr) << "gone with the node's value";
+
+    run("holder = scene:createNode2D('second', 0) second = holder:get()");
+    ref_ptr<Animator> second = probe(global<Node2D>("second"));
+    run("holder:delete()");
+    EXPECT_EQ(second->getNode(), nullptr);
+    EXPECT_THAT(errorOf("return second:getName()"), testing::HasSubstr("error in function 'Node2D:getName'"));
+}
+
+// Objects handed to the scene classes are of their class; a nil pointer is no object,
+// which the operations take as nothing to do.
+TEST_F(SceneBindingsTest, ObjectsHandedToTheSceneAreChecked) {
+    run("pair = scene:createNode2D('nodes/pair.x') node = pair:get() "
+        "unit = node:addTransformUnit(kestrel.ITransformUnit.TU_MATRIX):get() streak = kestrel.StreakNode() "
+        "image = node:findChildByName('image') sprite = node:findChildByName('sprite')");
+    const test::ErrorCase cases[] = {
+        {"node:addChild(nil)", nullptr},
+        {"node:removeChild(nil)", nullptr},
+        {"node:setAnimator(nil)", nullptr},
+        {"kestrel.toTransform(node):removeTransformUnit(nil)", nullptr},
+        {"streak:setTexture(nil)", nullptr},
+        {"streak:submitRender(nil)", nullptr},
+        {"effects:freeEffect(nil)", nullptr},
+        {"scene:addUnlinkNode(nil)", nullptr},
+        // no text where a native string is taken is the empty text
+        {"assert(not scene:createNode2D(nil):valid())", nullptr},
+        {"node:setShader(nil, true)", nullptr},
+        {"textures:getTexture(nil)", nullptr},
+        {"node:setId(nil)", "error in function 'Node2D:setId'"},
+        {"node:addChild(kestrel.Vector2F())", "error in function 'Node2D:addChild'"},
+        {"node:addChild(unit)", "Node2D:addChild"},
+        {"scene:addUnlinkNode(kestrel.HashString('x'))", "ISceneManager:addUnlinkNode"},
+        {"kestrel.Node2D.getName(unit)", "Node2D:getName"},
+        // a node of another kind, or no node: a unit's kind code 1 is no sprite
+        {"kestrel.SpriteNode.setAniSpeed(image, 2)", "SpriteNode:setAniSpeed"},
+        {"kestrel.SpriteNode.setAniSpeed(node, 2)", "SpriteNode:setAniSpeed"},
+        {"kestrel.toSprite(unit)", "error in function 'toSprite'"},
+        {"kestrel.toTransform(kestrel.Vector2F())", "toTransform"},
+        {"assert(kestrel.toStreak(sprite) == nil)", nullptr},
+        {"assert(kestrel.toSprite(sprite):getAniSpeed() == 1)", nullptr},
+    };
+    test::expectErrors(L, cases);
 }
 
 TEST_F(SceneBindingsTest, AStreakTheScriptsMadeIsSharedNotOwned) {

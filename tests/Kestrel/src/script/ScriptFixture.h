@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -30,6 +31,29 @@ inline std::string evalLua(lua_State* L, const std::string& expression) {
     }
     lua_pop(L, 1);
     return result;
+}
+
+// The error a chunk raises when run, or "none".
+inline std::string errorOfLua(lua_State* L, const std::string& chunk) {
+    return evalLua(L, "(function() local ok, e = pcall(function() " + chunk + " end) return ok and 'none' or e end)()");
+}
+
+// A chunk and a part of the error it must raise (null: it raises none).
+struct ErrorCase {
+    const char* chunk;
+    const char* error;
+};
+
+template <size_t N>
+void expectErrors(lua_State* L, const ErrorCase (&cases)[N]) {
+    for (const ErrorCase& c : cases) {
+        const std::string error = errorOfLua(L, c.chunk);
+        if (c.error) {
+            EXPECT_THAT(error, ::testing::HasSubstr(c.error)) << c.chunk;
+        } else {
+            EXPECT_EQ(error, "none") << c.chunk;
+        }
+    }
 }
 
 // A fresh script system for each test over the shared temporary writable folder and

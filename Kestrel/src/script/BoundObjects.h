@@ -1,0 +1,115 @@
+#pragma once
+
+// How native objects live in the scripts. Scripts arrive by download, so nothing they
+// hand to a bound function may make native code read or write the wrong memory, and
+// nothing native code owns may be freed by them.
+//
+// Every generated binding file includes this first (cmake/ToluaBindings.cmake), and
+// its adapters call the checks and pushes below (cmake/ToluaChecks.lua):
+// - a bound object is a userdata holding the native pointer and its class, with its
+//   class's metatable; a class accepts its own objects and those of the classes
+//   derived from it, and "const T" accepts T too, while T refuses a read-only
+//   "const T";
+// - one native object pushed twice under one class family gives the same userdata,
+//   found in an identity table of ours that scripts cannot reach (the binding
+//   runtime's own sits in every class table, where a script could rewrite it);
+// - what a script made with `new` or owns through the collector is the scripts' to
+//   free; everything else is native code's, and `delete` refuses it;
+// - a view (a field or a reference result) keeps the object it lies in alive and goes
+//   with it, and a field of a read-only object is read-only; a pointer result of an
+//   object the scripts own keeps that object alive;
+// - a native object that goes away is forgotten (forgetScriptOwnership, LuaSupport.h):
+//   the scripts' values of it read as a null object from then on, and every call on
+//   one raises an error.
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <string>
+
+namespace kestrel {
+
+// ---- the checks of the generated adapters ---------------------------------------------
+// `type` is a string that lives as long as the program (the generated code's literals):
+// answers are remembered by its address.
+//
+// A live object of class `type` at `lo`, or of a class derived from it (for "const T",
+// T's objects too); absent passes only with a default (`def`). Otherwise fills `err`
+// for tolua_error and returns 0. For `self` and for arguments passed by value or
+// reference.
+int isBoundObject(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+// A pointer argument: as isBoundObject, but nil, absent or a forgotten object is a null
+// pointer.
+int isBoundPointer(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+// The native pointer of the bound object at `lo`; `def` when absent, null for anything
+// that is not a bound object (never reading past a smaller userdata).
+void* toBoundObject(lua_State* L, int lo, void* def);
+
+// A text argument from a script: the C string the runtime gives (null for nil or no
+// argument), which an operation taking a native string receives as the empty text.
+class ScriptText {
+public:
+    ScriptText(const char* text) : text_(text) {}
+    operator const char*() const { return text_; }
+    operator std::string() const { return text_ ? std::string(text_) : std::string(); }
+
+private:
+    const char* text_;
+};
+
+// ---- pushing ---------------------------------------------------------------------------
+// Pushes the object as a userdata of class `type` (its identity, see above); nil for a
+// null object or a type no binding registered. The runtime's tolua_pushusertype is
+// this too: the link wraps it.
+void pushBoundUserType(lua_State* L, void* object, const char* type);
+// The same for an object a script's `new` just made: it is the script's to delete.
+void pushScriptMade(lua_State* L, void* object, const char* type);
+// A reference result of a method of the object at index 1, which it lies in: it keeps
+// that object's userdata alive, and goes when that object is freed or forgotten.
+void pushViewOf(lua_State* L, void* object, const char* type);
+// A pointer result of a method of the object at index 1: when that object belongs to
+// the scripts, the result keeps it alive (a holder's object, say, goes with it).
+void pushResultOf(lua_State* L, void* object, const char* type);
+// A field of the object at index 1: as pushViewOf, and read-only when that object is.
+void pushFieldOf(lua_State* L, void* field, const char* type);
+
+// ---- array fields ---------------------------------------------------------------------
+// An array field reads as a table standing for the field of its object, whose
+// metatable holds the element accessors (a hand-written pair: the generated ones trust
+// the table they are given). This is the object such a table stands for, when it is a
+// live object of class `type` ("const T" for reading); else null.
+void* arrayFieldOwner(lua_State* L, int table, const char* type);
+
+// ---- ownership -------------------------------------------------------------------------
+// Whether scripts may release an object of this class that native code made; its
+// `delete` then gives up the scripts' claim (a kestrel class says so with an overload
+// of its own). By default they may not.
+template <typename T>
+constexpr bool scriptReleasable(const T*) {
+    return false;
+}
+// The `delete` of the object at `lo`: true when the scripts own it (or may release
+// it); then the scripts' value of it, and every view kept by it, reads as a forgotten
+// object. Otherwise raises a Lua error naming `where`.
+bool giveUpScriptObject(lua_State* L, int lo, bool releasable, const char* where);
+// Forgets the object in the state: every value of it reads as a null object, and
+// neither the collector nor `delete` frees it.
+void forgetBoundObjectIn(lua_State* L, void* object);
+
+// ---- sealing ---------------------------------------------------------------------------
+// Run at the end of every package's open function (and again after later changes to
+// the class tables, such as a collector of native code): takes the identity tables
+// out of the class tables, guards the collectors and the finaliser against values
+// that are not theirs, installs a method lookup that tries no number conversion,
+// gives every read-only class the comparisons of its class, and takes from the
+// scripts' `tolua` table what would let them retype, own, disown or re-parent an
+// object (cast, takeownership, releaseownership, setpeer, getpeer, inherit).
+// Idempotent: classes sealed before are left as they are.
+void sealBoundClasses(lua_State* L);
+
+// Sets the function the runtime frees a collected object of that type with (called
+// with the object's userdata), guarded as sealing guards the generated ones. Nothing
+// when no binding registered the type.
+void setBoundCollector(lua_State* L, const char* type, lua_CFunction collector);
+
+}  // namespace kestrel
