@@ -6,6 +6,7 @@
 #include "Kestrel/src/scene/Animator.h"
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "Kestrel/src/scene/NodeXml.h"
+#include "Kestrel/src/script/LuaSupport.h"
 
 namespace kestrel {
 namespace {
@@ -17,6 +18,9 @@ bool nearZero(float v) { return v > -1e-7f && v < 1e-7f; }
 Node2D::Node2D() = default;
 
 Node2D::~Node2D() {
+    // Scripts may still hold a value of this node (a child they looked up): it must
+    // read as no node from now on, not reach freed memory.
+    forgetScriptOwnership(this);
     removeChildren();
     // A script may keep the animator: it must not reach back into a dead node.
     if (animator_ && animator_->getNode() == this) animator_->setNode(nullptr);

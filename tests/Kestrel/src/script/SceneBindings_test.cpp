@@ -153,6 +153,16 @@ TEST_F(SceneBindingsTest, ANodeFromAHolderLivesAsLongAsItsHolder) {
     EXPECT_THAT(errorOf("return second:getName()"), testing::HasSubstr("error in function 'Node2D:getName'"));
 }
 
+// A node native code destroys while a script holds a value of it: the value reads as
+// no node, and a call on it is an error, not a read of freed memory.
+TEST_F(SceneBindingsTest, ANodeDestroyedUnderAScriptIsForgotten) {
+    run("pair = scene:createNode2D('nodes/pair.x') node = pair:get() image = node:findChildByName('image')");
+    EXPECT_EQ(eval("image:getName()"), "image");
+    run("node:removeChild(image)");
+    EXPECT_THAT(errorOf("return image:getName()"), testing::HasSubstr("error in function 'Node2D:getName'"));
+    EXPECT_EQ(eval("node:getName()"), eval("pair:get():getName()")) << "the parent is untouched";
+}
+
 // Objects handed to the scene classes are of their class; a nil pointer is no object,
 // which the operations take as nothing to do.
 TEST_F(SceneBindingsTest, ObjectsHandedToTheSceneAreChecked) {
