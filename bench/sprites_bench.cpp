@@ -103,8 +103,17 @@ public:
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    // One frame: every sprite moves a little, so every transform is rebuilt.
-    void frame() {
+    // One frame: every sprite moves a little, so every transform is rebuilt. Not inlined,
+    // so that a profiler (callgrind --toggle-collect=*::frame*) can tell the two sides
+    // apart and leave out the first frames.
+    [[gnu::noinline]] void frame() { draw(); }
+    // The first frame sorts the children, makes every command's material and has the
+    // driver compile its shader variants: the benchmarks run it before they measure.
+    void firstFrame() { draw(); }
+    ssize_t drawCalls() const { return director_->getRenderer()->getDrawnBatches(); }
+
+private:
+    void draw() {
         const float dx = (frame_++ % 2) ? 1.0f : -1.0f;
         for (Sprite* sprite : sprites_) sprite->setPositionX(sprite->getPositionX() + dx);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -113,9 +122,7 @@ public:
         renderer->render();
         glFinish();
     }
-    ssize_t drawCalls() const { return director_->getRenderer()->getDrawnBatches(); }
 
-private:
     AutoreleasePool pool_;
     test::TempDir dir_;
     Director* director_ = nullptr;
@@ -130,6 +137,7 @@ void BM_SpritesVisitAndRender(benchmark::State& state) {
         return;
     }
     SpriteScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
+    scene.firstFrame();
     for (auto _ : state) scene.frame();
     state.counters["draw_calls"] = static_cast<double>(scene.drawCalls());
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -201,7 +209,19 @@ public:
         glDeleteTextures(1, &texture_);
     }
 
-    void frame() {
+    [[gnu::noinline]] void frame() { draw(); }
+    void firstFrame() { draw(); }
+
+    // Leaves GL as the engine's state cache expects to find it.
+    void unbind() {
+        for (GLuint a = 0; a < 3; ++a) glDisableVertexAttribArray(a);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        bench::resetEngineGLState();
+    }
+
+private:
+    void draw() {
         // Its state is set at every frame, as the engine's frames run in between.
         unbindEngineVertexArray();
         glUseProgram(program_);
@@ -240,15 +260,6 @@ public:
         glFinish();
     }
 
-    // Leaves GL as the engine's state cache expects to find it.
-    void unbind() {
-        for (GLuint a = 0; a < 3; ++a) glDisableVertexAttribArray(a);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        bench::resetEngineGLState();
-    }
-
-private:
     // The engine may leave a vertex array object of its own bound, whose buffer bindings
     // this loop's would overwrite.
     static void unbindEngineVertexArray() {
@@ -270,6 +281,7 @@ void BM_RawGLES2Quads(benchmark::State& state) {
         return;
     }
     RawQuads raw(static_cast<size_t>(state.range(0)));
+    raw.firstFrame();
     for (auto _ : state) raw.frame();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -298,6 +310,9 @@ void BM_SpritesOverRawGL(benchmark::State& state) {
     }
     SpriteScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
     RawQuads raw(static_cast<size_t>(state.range(0)));
+    raw.unbind();
+    scene.firstFrame();
+    raw.firstFrame();
     raw.unbind();
     double engineSeconds = 0, rawSeconds = 0;
     double engineFaults = 0, rawFaults = 0;

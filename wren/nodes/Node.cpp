@@ -421,7 +421,7 @@ void Node::setGLProgramState(GLProgramState* glProgramState) {
 // ---- lifecycle ------------------------------------------------------------------
 
 void Node::onEnter() {
-    if (onEnterCallback_) onEnterCallback_();
+    if (rare_ && rare_->onEnterCallback) rare_->onEnterCallback();
     transitionFinished_ = false;
     for (Node* child : Vector<Node*>(children_)) child->onEnter();
     resume();
@@ -429,18 +429,18 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    if (onEnterTransitionDidFinishCallback_) onEnterTransitionDidFinishCallback_();
+    if (rare_ && rare_->onEnterTransitionDidFinishCallback) rare_->onEnterTransitionDidFinishCallback();
     transitionFinished_ = true;
     for (Node* child : Vector<Node*>(children_)) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    if (onExitTransitionDidStartCallback_) onExitTransitionDidStartCallback_();
+    if (rare_ && rare_->onExitTransitionDidStartCallback) rare_->onExitTransitionDidStartCallback();
     for (Node* child : Vector<Node*>(children_)) child->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
-    if (onExitCallback_) onExitCallback_();
+    if (rare_ && rare_->onExitCallback) rare_->onExitCallback();
     pause();
     running_ = false;
     for (Node* child : Vector<Node*>(children_)) child->onExit();
@@ -696,7 +696,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         }
     }
 
-    if (useAdditionalTransform_) m = m * additionalTransform_;
+    if (useAdditionalTransform_) m = m * rare_->additionalTransform;
 
     transformDirty_ = false;
     return transform_;
@@ -716,11 +716,12 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
+    Rare& extra = rare();
     if (inverseDirty_) {
-        inverse_ = getNodeToParentTransform().getInversed();
+        extra.inverse = getNodeToParentTransform().getInversed();
         inverseDirty_ = false;
     }
-    return inverse_;
+    return extra.inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {
@@ -751,7 +752,7 @@ AffineTransform Node::getWorldToNodeAffineTransform() const {
 
 void Node::setAdditionalTransform(const Mat4* additionalTransform) {
     if (additionalTransform) {
-        additionalTransform_ = *additionalTransform;
+        rare().additionalTransform = *additionalTransform;
         useAdditionalTransform_ = true;
     } else {
         useAdditionalTransform_ = false;

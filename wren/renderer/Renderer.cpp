@@ -229,7 +229,7 @@ void Renderer::processQuadCommand(QuadCommand* command) {
     while (done < total) {
         if (numQuads_ == VBO_SIZE) drawBatchedQuads();
         const ssize_t part = std::min<ssize_t>(total - done, VBO_SIZE - numQuads_);
-        batchedQuadCommands_.push_back({command, part});
+        batchedQuadCommands_.push_back({command, part, command->getMaterialID()});
         V3F_C4B_T2F_Quad* destination = quadBuffer() + numQuads_;
         const V3F_C4B_T2F_Quad* source = command->getQuads() + done;
         if (identity) {
@@ -319,7 +319,7 @@ void Renderer::drawBatchedQuads() {
         pending = 0;
     };
     for (const BatchedQuads& batched : batchedQuadCommands_) {
-        const uint32_t materialID = batched.command->getMaterialID();
+        const uint32_t materialID = batched.materialID;
         if (materialID != lastMaterialID_ || materialID == 0) {
             if (pending > 0) drawPending();
             batched.command->useMaterial();

@@ -90,10 +90,12 @@ protected:
                                         ssize_t quantity, const Mat4& modelView);
 
     // A run of quads in the buffer that came from one command (a large command may
-    // be spread over several buffer fills).
+    // be spread over several buffer fills). The material is read while the command is
+    // at hand, so that drawing the batch need not visit every command again.
     struct BatchedQuads {
         QuadCommand* command;
         ssize_t count;
+        uint32_t materialID;
     };
 
     std::stack<int> commandGroupStack_;
