@@ -816,8 +816,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
     // Code that draws during this visit reads the node's matrix from the stack.
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+    director->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
 
     if (children_.empty()) {
         draw(renderer, modelViewTransform_, flags);
