@@ -12,7 +12,6 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "Kestrel/src/scene/WrenRender.h"
 #include "bench/BenchPicture.h"
 #include "bench/BenchView.h"
+#include "bench/ThreadTime.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
@@ -241,12 +241,6 @@ void BM_PlainLibpngIntoLayerMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLibpngIntoLayerMemory)->Unit(benchmark::kMillisecond);
 
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // Both in turn, so that a busy machine slows them alike: the codec's time over
 // libpng's is the figure to hold within 1.10. Both decode on this thread alone, so its
 // CPU time (page faults included) is the measure; a shared machine stretches the wall
@@ -258,13 +252,13 @@ void BM_PngCodecOverLibpng(benchmark::State& state) {
     double codecWall = 0, plainWall = 0;
     for (auto _ : state) {
         const auto w0 = std::chrono::steady_clock::now();
-        const double t0 = threadCpuSeconds();
+        const double t0 = bench::threadCpuSeconds();
         codecRead(png);
         const auto w1 = std::chrono::steady_clock::now();
-        const double t1 = threadCpuSeconds();
+        const double t1 = bench::threadCpuSeconds();
         plainRead(png, pixels);
         const auto w2 = std::chrono::steady_clock::now();
-        const double t2 = threadCpuSeconds();
+        const double t2 = bench::threadCpuSeconds();
         codecSeconds += t1 - t0;
         plainSeconds += t2 - t1;
         codecWall += std::chrono::duration<double>(w1 - w0).count();

@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
 
 #include "bench/BenchView.h"
+#include "bench/ThreadTime.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
@@ -287,12 +287,6 @@ void BM_RawGLES2Quads(benchmark::State& state) {
 }
 BENCHMARK(BM_RawGLES2Quads)->ArgName("sprites")->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Page faults of this thread so far: fresh buffer storage shows here.
 double threadPageFaults() {
     rusage usage{};
@@ -317,11 +311,11 @@ void BM_SpritesOverRawGL(benchmark::State& state) {
     double engineSeconds = 0, rawSeconds = 0;
     double engineFaults = 0, rawFaults = 0;
     for (auto _ : state) {
-        const double t0 = threadCpuSeconds(), f0 = threadPageFaults();
+        const double t0 = bench::threadCpuSeconds(), f0 = threadPageFaults();
         scene.frame();
-        const double t1 = threadCpuSeconds(), f1 = threadPageFaults();
+        const double t1 = bench::threadCpuSeconds(), f1 = threadPageFaults();
         raw.frame();
-        const double t2 = threadCpuSeconds(), f2 = threadPageFaults();
+        const double t2 = bench::threadCpuSeconds(), f2 = threadPageFaults();
         raw.unbind();
         engineSeconds += t1 - t0;
         rawSeconds += t2 - t1;

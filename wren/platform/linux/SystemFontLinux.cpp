@@ -107,9 +107,10 @@ std::string findFontFile(const std::string& baseName) {
 namespace {
 
 constexpr FT_Pos kMaxGlyphSide = 4096;
-// Letters kept rendered per font and size (a CJK text may bring thousands), and fonts
-// and sizes kept open.
+// Letters kept rendered and advances kept per font and size (a CJK text may bring
+// thousands), and fonts and sizes kept open.
 constexpr size_t kMaxCachedGlyphs = 512;
+constexpr size_t kMaxCachedAdvances = 4096;
 constexpr size_t kMaxOpenFonts = 8;
 
 FT_Library systemFontLibrary() {
@@ -163,6 +164,7 @@ public:
     float advance(char32_t c) override {
         auto cached = advances_.find(c);
         if (cached != advances_.end()) return cached->second;
+        if (advances_.size() >= kMaxCachedAdvances) advances_.clear();
         float value = 0.0f;
         const Glyph glyph = glyphFor(c);
         if (FT_Load_Glyph(glyph.sized->face, glyph.index, FT_LOAD_DEFAULT) == 0) {
