@@ -21,15 +21,21 @@ public:
     void end() override {}
 };
 
-// The director on a fresh headless view, drawing one unit per pixel.
-inline wren::Director* directorOnHeadlessView() {
-    wren::Director* director = wren::Director::getInstance();
-    director->setOpenGLView(BenchView::create());
+// After GL was used behind the engine's back: the engine's state cache forgotten, which
+// also resets the director's matrices, and the pixel projection loaded again.
+inline void resetEngineGLState() {
     wren::GL::invalidateStateCache();
     wren::Mat4 ortho;
     wren::Mat4::createOrthographicOffCenter(0, wren::test::HeadlessGL::kWidth, 0, wren::test::HeadlessGL::kHeight,
                                             -1024, 1024, &ortho);
-    director->loadMatrix(wren::MatrixStackType::PROJECTION, ortho);
+    wren::Director::getInstance()->loadMatrix(wren::MatrixStackType::PROJECTION, ortho);
+}
+
+// The director on a fresh headless view, drawing one unit per pixel.
+inline wren::Director* directorOnHeadlessView() {
+    wren::Director* director = wren::Director::getInstance();
+    director->setOpenGLView(BenchView::create());
+    resetEngineGLState();
     return director;
 }
 

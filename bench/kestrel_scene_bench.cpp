@@ -26,6 +26,7 @@
 #include "Kestrel/src/scene/WrenRender.h"
 #include "bench/BenchPicture.h"
 #include "bench/BenchView.h"
+#include "bench/ThreadTime.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
@@ -241,24 +242,32 @@ void BM_PlainLibpngIntoLayerMemory(benchmark::State& state) {
 BENCHMARK(BM_PlainLibpngIntoLayerMemory)->Unit(benchmark::kMillisecond);
 
 // Both in turn, so that a busy machine slows them alike: the codec's time over
-// libpng's is the figure to hold within 1.10.
+// libpng's is the figure to hold within 1.10. Both decode on this thread alone, so its
+// CPU time (page faults included) is the measure; a shared machine stretches the wall
+// time of either at random.
 void BM_PngCodecOverLibpng(benchmark::State& state) {
     const std::string& png = picturePng();
     std::vector<uint8_t> pixels;
-    double codecSeconds = 0;
-    double plainSeconds = 0;
+    double codecSeconds = 0, plainSeconds = 0;
+    double codecWall = 0, plainWall = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto w0 = std::chrono::steady_clock::now();
+        const double t0 = bench::threadCpuSeconds();
         codecRead(png);
-        const auto t1 = std::chrono::steady_clock::now();
+        const auto w1 = std::chrono::steady_clock::now();
+        const double t1 = bench::threadCpuSeconds();
         plainRead(png, pixels);
-        const auto t2 = std::chrono::steady_clock::now();
-        codecSeconds += std::chrono::duration<double>(t1 - t0).count();
-        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+        const auto w2 = std::chrono::steady_clock::now();
+        const double t2 = bench::threadCpuSeconds();
+        codecSeconds += t1 - t0;
+        plainSeconds += t2 - t1;
+        codecWall += std::chrono::duration<double>(w1 - w0).count();
+        plainWall += std::chrono::duration<double>(w2 - w1).count();
     }
     state.counters["codec_ms"] = 1000.0 * codecSeconds / double(state.iterations());
     state.counters["libpng_ms"] = 1000.0 * plainSeconds / double(state.iterations());
     state.counters["ratio"] = plainSeconds > 0 ? codecSeconds / plainSeconds : 0;
+    state.counters["wall_ratio"] = plainWall > 0 ? codecWall / plainWall : 0;
 }
 BENCHMARK(BM_PngCodecOverLibpng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

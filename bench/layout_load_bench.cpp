@@ -3,13 +3,13 @@
 // within one 16.7 ms frame; the binary form no slower than JSON.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "bench/BenchView.h"
 #include "bench/ScreenLayout.h"
+#include "bench/ThreadTime.h"
 #include "tests/support/BinaryLayoutEncoder.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
@@ -84,23 +84,23 @@ void BM_LayoutLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutLoad)->ArgName("form")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Both forms alternately in one run: their times and the binary-to-JSON ratio.
+// Both forms alternately in one run: their times (this thread's CPU time, which a
+// shared machine does not stretch) and the binary-to-JSON ratio.
 void BM_LayoutLoadRatio(benchmark::State& state) {
     Screen screen;
     if (!screen.setUp()) {
         state.SkipWithError("no headless OpenGL ES 2 context, or the files could not be written");
         return;
     }
-    using Clock = std::chrono::steady_clock;
     double json = 0, binary = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        const double t0 = bench::threadCpuSeconds();
         benchmark::DoNotOptimize(screen.load(0));
-        auto t1 = Clock::now();
+        const double t1 = bench::threadCpuSeconds();
         benchmark::DoNotOptimize(screen.load(2));
-        auto t2 = Clock::now();
-        json += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        binary += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        const double t2 = bench::threadCpuSeconds();
+        json += 1000.0 * (t1 - t0);
+        binary += 1000.0 * (t2 - t1);
         state.PauseTiming();
         screen.pool.clear();
         state.ResumeTiming();

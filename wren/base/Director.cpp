@@ -400,6 +400,10 @@ void Director::pushMatrix(MatrixStackType type) {
     if (auto* stack = stackFor(type)) stack->push_back(stack->back());
 }
 
+void Director::pushMatrix(MatrixStackType type, const Mat4& mat) {
+    if (auto* stack = stackFor(type)) stack->push_back(mat);
+}
+
 void Director::popMatrix(MatrixStackType type) {
     // The bottom matrix stays: an unmatched pop must not leave a stack empty.
     if (auto* stack = stackFor(type); stack && stack->size() > 1) stack->pop_back();

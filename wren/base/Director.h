@@ -135,6 +135,8 @@ public:
     void setViewportInPoints(float x, float y, float w, float h);
 
     void pushMatrix(MatrixStackType type);
+    // pushMatrix and loadMatrix in one step: every node's visit does both.
+    void pushMatrix(MatrixStackType type, const Mat4& mat);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);

@@ -323,8 +323,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     if (!visible_) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+    director->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
 
     beforeDrawCommand_.init(globalZOrder_);
     beforeDrawCommand_.func = [this] { onClipBegin(); };

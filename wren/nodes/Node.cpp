@@ -423,9 +423,11 @@ void Node::setGLProgramState(GLProgramState* glProgramState) {
 // These callbacks may remove the node, and drop it, while it is entering or
 // leaving the scene.
 void Node::onEnter() {
-    if (onEnterCallback_) {
+    if (rare_ && rare_->onEnterCallback) {
+        // A held copy: the callback may replace itself, or drop the node.
+        const std::function<void()> callback = rare_->onEnterCallback;
         keepAliveThroughCallout(this);
-        onEnterCallback_();
+        callback();
     }
     transitionFinished_ = false;
     for (Node* child : Vector<Node*>(children_)) child->onEnter();
@@ -434,26 +436,32 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    if (onEnterTransitionDidFinishCallback_) {
+    if (rare_ && rare_->onEnterTransitionDidFinishCallback) {
+        // A held copy: the callback may replace itself, or drop the node.
+        const std::function<void()> callback = rare_->onEnterTransitionDidFinishCallback;
         keepAliveThroughCallout(this);
-        onEnterTransitionDidFinishCallback_();
+        callback();
     }
     transitionFinished_ = true;
     for (Node* child : Vector<Node*>(children_)) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    if (onExitTransitionDidStartCallback_) {
+    if (rare_ && rare_->onExitTransitionDidStartCallback) {
+        // A held copy: the callback may replace itself, or drop the node.
+        const std::function<void()> callback = rare_->onExitTransitionDidStartCallback;
         keepAliveThroughCallout(this);
-        onExitTransitionDidStartCallback_();
+        callback();
     }
     for (Node* child : Vector<Node*>(children_)) child->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
-    if (onExitCallback_) {
+    if (rare_ && rare_->onExitCallback) {
+        // A held copy: the callback may replace itself, or drop the node.
+        const std::function<void()> callback = rare_->onExitCallback;
         keepAliveThroughCallout(this);
-        onExitCallback_();
+        callback();
     }
     pause();
     running_ = false;
@@ -710,7 +718,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         }
     }
 
-    if (useAdditionalTransform_) m = m * additionalTransform_;
+    if (useAdditionalTransform_) m = m * rare_->additionalTransform;
 
     transformDirty_ = false;
     return transform_;
@@ -730,11 +738,12 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
+    Rare& extra = rare();
     if (inverseDirty_) {
-        inverse_ = getNodeToParentTransform().getInversed();
+        extra.inverse = getNodeToParentTransform().getInversed();
         inverseDirty_ = false;
     }
-    return inverse_;
+    return extra.inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {
@@ -765,7 +774,7 @@ AffineTransform Node::getWorldToNodeAffineTransform() const {
 
 void Node::setAdditionalTransform(const Mat4* additionalTransform) {
     if (additionalTransform) {
-        additionalTransform_ = *additionalTransform;
+        rare().additionalTransform = *additionalTransform;
         useAdditionalTransform_ = true;
     } else {
         useAdditionalTransform_ = false;
@@ -829,8 +838,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
     // Code that draws during this visit reads the node's matrix from the stack.
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+    director->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
 
     if (children_.empty()) {
         draw(renderer, modelViewTransform_, flags);

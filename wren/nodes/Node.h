@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "wren/base/Ref.h"
@@ -177,13 +178,13 @@ public:
     void pause();
     void resume();
 
-    void setOnEnterCallback(const std::function<void()>& callback) { onEnterCallback_ = callback; }
-    void setOnExitCallback(const std::function<void()>& callback) { onExitCallback_ = callback; }
+    void setOnEnterCallback(const std::function<void()>& callback) { rare().onEnterCallback = callback; }
+    void setOnExitCallback(const std::function<void()>& callback) { rare().onExitCallback = callback; }
     void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
-        onEnterTransitionDidFinishCallback_ = callback;
+        rare().onEnterTransitionDidFinishCallback = callback;
     }
     void setOnExitTransitionDidStartCallback(const std::function<void()>& callback) {
-        onExitTransitionDidStartCallback_ = callback;
+        rare().onExitTransitionDidStartCallback = callback;
     }
 
     // ---- drawing ----
@@ -310,62 +311,76 @@ protected:
     // Sorts children by local z order, then order of arrival.
     static void sortNodes(Vector<Node*>& nodes);
 
+    // What a frame reads and writes for every node comes first, together: flags, order,
+    // geometry, children and the two matrices, so that visiting a node touches few cache
+    // lines. What only some nodes use lives further back or, made on first use, in `Rare`.
+    bool visible_ = true;
+    mutable bool transformDirty_ = true;
+    mutable bool inverseDirty_ = true;
+    bool transformUpdated_ = true;
+    bool contentSizeDirty_ = true;
+    bool usingNormalizedPosition_ = false;
+    bool ignoreAnchorPointForPosition_ = false;
+    bool useAdditionalTransform_ = false;
+    bool reorderChildDirty_ = false;
+    bool running_ = false;
+    uint8_t displayedOpacity_ = 255;
+    Color3B displayedColor_ = Color3B::WHITE;
+    int32_t localZOrder_ = 0;
+    float globalZOrder_ = 0.0f;
+    Vec2 position_;
+    float positionZ_ = 0.0f;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    float scaleZ_ = 1.0f;
     float rotationX_ = 0.0f;
     float rotationY_ = 0.0f;
     float rotationZX_ = 0.0f;
     float rotationZY_ = 0.0f;
-    float scaleX_ = 1.0f;
-    float scaleY_ = 1.0f;
-    float scaleZ_ = 1.0f;
-    Vec2 position_;
-    float positionZ_ = 0.0f;
-    Vec2 normalizedPosition_;
-    bool usingNormalizedPosition_ = false;
     float skewX_ = 0.0f;
     float skewY_ = 0.0f;
     Vec2 anchorPointInPoints_;
-    Vec2 anchorPoint_;
     Size contentSize_;
-    bool contentSizeDirty_ = true;
-    Mat4 modelViewTransform_;
-    mutable Mat4 transform_;
-    mutable bool transformDirty_ = true;
-    mutable Mat4 inverse_;
-    mutable bool inverseDirty_ = true;
-    Mat4 additionalTransform_;
-    bool useAdditionalTransform_ = false;
-    bool transformUpdated_ = true;
-    int32_t localZOrder_ = 0;
-    float globalZOrder_ = 0.0f;
     Vector<Node*> children_;
     Node* parent_ = nullptr;
+    GLProgramState* glProgramState_ = nullptr;
+    mutable Mat4 transform_;
+    Mat4 modelViewTransform_;
+
+    Vec2 anchorPoint_;
+    Vec2 normalizedPosition_;
     int32_t tag_ = INVALID_TAG;
+    int32_t orderOfArrival_ = 0;
     std::string name_;
     size_t hashOfName_ = std::hash<std::string>{}(std::string());
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
-    GLProgramState* glProgramState_ = nullptr;
     // Made by the first addComponent; owned.
     ComponentContainer* componentContainer_ = nullptr;
-    int32_t orderOfArrival_ = 0;
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
     EventDispatcher* eventDispatcher_ = nullptr;
-    bool running_ = false;
-    bool visible_ = true;
-    bool ignoreAnchorPointForPosition_ = false;
-    bool reorderChildDirty_ = false;
-    bool transitionFinished_ = false;
-    uint8_t displayedOpacity_ = 255;
     uint8_t realOpacity_ = 255;
-    Color3B displayedColor_ = Color3B::WHITE;
     Color3B realColor_ = Color3B::WHITE;
     bool cascadeColorEnabled_ = false;
     bool cascadeOpacityEnabled_ = false;
-    std::function<void()> onEnterCallback_;
-    std::function<void()> onExitCallback_;
-    std::function<void()> onEnterTransitionDidFinishCallback_;
-    std::function<void()> onExitTransitionDidStartCallback_;
+    bool transitionFinished_ = false;
+
+    // The inverse matrix, the additional matrix and the life-cycle callbacks: few nodes
+    // have them, and each would take a cache line or more of every node.
+    struct Rare {
+        Mat4 inverse;
+        Mat4 additionalTransform;
+        std::function<void()> onEnterCallback;
+        std::function<void()> onExitCallback;
+        std::function<void()> onEnterTransitionDidFinishCallback;
+        std::function<void()> onExitTransitionDidStartCallback;
+    };
+    Rare& rare() const {
+        if (!rare_) rare_ = std::make_unique<Rare>();
+        return *rare_;
+    }
+    mutable std::unique_ptr<Rare> rare_;
 
     // The process-wide counter that orders siblings of equal local z order.
     static int32_t globalOrderOfArrival_;

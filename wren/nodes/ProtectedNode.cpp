@@ -84,8 +84,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+    director->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
 
     drawChildrenAndSelf(renderer, flags);
 

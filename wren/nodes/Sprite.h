@@ -139,25 +139,27 @@ protected:
     // children dirty, once per transform update.
     void markTransformDirty();
 
-    TextureAtlas* textureAtlas_ = nullptr;
-    ssize_t atlasIndex_ = INDEX_NOT_INITIALIZED;
-    SpriteBatchNode* batchNode_ = nullptr;
+    // What a self-rendered sprite's frame touches first (flags, material, command and
+    // quad, after the node's own), then what the batch node and frame changes use.
     bool dirty_ = false;
     bool recursiveDirty_ = false;
     bool shouldBeHidden_ = false;
-    Mat4 transformToBatch_;
-    BlendFunc blendFunc_;
-    Texture2D* texture_ = nullptr;
-    QuadCommand quadCommand_;
-    Rect rect_;
-    bool rectRotated_ = false;
-    Vec2 offsetPosition_;
-    Vec2 unflippedOffset_;
-    V3F_C4B_T2F_Quad quad_;
+    bool insideBounds_ = true;
     bool opacityModifyRGB_ = false;
     bool flippedX_ = false;
     bool flippedY_ = false;
-    bool insideBounds_ = true;
+    bool rectRotated_ = false;
+    BlendFunc blendFunc_;
+    Texture2D* texture_ = nullptr;
+    SpriteBatchNode* batchNode_ = nullptr;
+    QuadCommand quadCommand_;
+    V3F_C4B_T2F_Quad quad_;
+    Mat4 transformToBatch_;
+    Rect rect_;
+    Vec2 offsetPosition_;
+    Vec2 unflippedOffset_;
+    TextureAtlas* textureAtlas_ = nullptr;
+    ssize_t atlasIndex_ = INDEX_NOT_INITIALIZED;
 };
 
 }  // namespace wren

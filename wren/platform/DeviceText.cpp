@@ -119,7 +119,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     const unsigned int boxWidth = textBoxSide(definition.dimensions.width);
     const unsigned int boxHeight = textBoxSide(definition.dimensions.height);
 
-    std::unique_ptr<SystemFont> font = openSystemFont(baseName(definition.fontName), definition.fontSize);
+    std::shared_ptr<SystemFont> font = openSystemFont(baseName(definition.fontName), definition.fontSize);
     if (!font) return result;
 
     const std::u32string characters = decode(text);

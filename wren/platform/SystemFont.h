@@ -28,7 +28,8 @@ public:
 };
 
 // The device's font named `name` (a base name: no folder, no extension) at `pixelSize`,
-// else its default font at that size; null when it has neither.
-std::unique_ptr<SystemFont> openSystemFont(const std::string& name, int pixelSize);
+// else its default font at that size; null when it has neither. The last few fonts
+// opened stay open, with the letters they rendered, for the next texts.
+std::shared_ptr<SystemFont> openSystemFont(const std::string& name, int pixelSize);
 
 }  // namespace wren

@@ -15,6 +15,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace wren {
 
 namespace {
@@ -141,6 +145,9 @@ void Renderer::addCommand(RenderCommand* command) {
     const int renderQueue = commandGroupStack_.top();
     if (!command || renderQueue < 0 || static_cast<size_t>(renderQueue) >= renderGroups_.size()) return;
     renderGroups_[static_cast<size_t>(renderQueue)].push_back(command);
+    if (command->getType() == RenderCommand::Type::QUAD) {
+        pendingQuads_ += std::max<ssize_t>(static_cast<QuadCommand*>(command)->getQuadCount(), 0);
+    }
 }
 
 void Renderer::pushGroup(int renderQueueID) { commandGroupStack_.push(renderQueueID); }
@@ -219,7 +226,7 @@ void Renderer::processQuadCommand(QuadCommand* command) {
     }
     const ssize_t total = command->getQuadCount();
     if (total <= 0 || !command->getQuads()) return;
-    if (numQuads_ + total > VBO_SIZE) drawBatchedQuads();
+    if (numQuads_ + total > quadCapacity()) drawBatchedQuads();
 
     // A command larger than the whole buffer (a particle system with a big pool) is
     // buffered and drawn in parts instead of overrunning the buffer.
@@ -227,10 +234,14 @@ void Renderer::processQuadCommand(QuadCommand* command) {
     const bool identity = std::memcmp(modelView.m, Mat4::IDENTITY.m, sizeof(modelView.m)) == 0;
     ssize_t done = 0;
     while (done < total) {
-        if (numQuads_ == VBO_SIZE) drawBatchedQuads();
-        const ssize_t part = std::min<ssize_t>(total - done, VBO_SIZE - numQuads_);
-        batchedQuadCommands_.push_back({command, part});
-        V3F_C4B_T2F_Quad* destination = quadBuffer() + numQuads_;
+        V3F_C4B_T2F_Quad* buffer = quadBuffer(total - done);
+        if (numQuads_ == quadCapacity()) {
+            drawBatchedQuads();
+            continue;
+        }
+        const ssize_t part = std::min<ssize_t>(total - done, quadCapacity() - numQuads_);
+        batchedQuadCommands_.push_back({command, part, command->getMaterialID()});
+        V3F_C4B_T2F_Quad* destination = buffer + numQuads_;
         const V3F_C4B_T2F_Quad* source = command->getQuads() + done;
         if (identity) {
             // Quads already in world coordinates (labels, particles) are copied as they are.
@@ -240,20 +251,28 @@ void Renderer::processQuadCommand(QuadCommand* command) {
         }
         numQuads_ += static_cast<int>(part);
         done += part;
+        pendingQuads_ = std::max<ssize_t>(pendingQuads_ - part, 0);
     }
 }
 
-V3F_C4B_T2F_Quad* Renderer::quadBuffer() {
+V3F_C4B_T2F_Quad* Renderer::quadBuffer(ssize_t wanted) {
     if (mappedQuads_) return mappedQuads_;
     // On the vertex-array-object path the quads go straight into the vertex buffer,
     // mapped at the first quad of a batch and unmapped when the batch is drawn; the
     // driver orphans the storage a draw may still be reading.
     if (numQuads_ == 0 && quadVAO_ != 0 && quadbuffers::vaoEnabled()) {
+        // Storage for the quads still to come this frame, not for a whole buffer: a
+        // frame of a thousand sprites need not have a megabyte cleared.
+        const ssize_t capacity = std::clamp<ssize_t>(std::max(pendingQuads_, wanted), 1, VBO_SIZE);
         glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(capacity)),
+                     nullptr, GL_DYNAMIC_DRAW);
         mappedQuads_ = static_cast<V3F_C4B_T2F_Quad*>(glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES));
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        if (mappedQuads_) return mappedQuads_;
+        if (mappedQuads_) {
+            mappedCapacity_ = capacity;
+            return mappedQuads_;
+        }
     }
     return quads_.get();
 }
@@ -264,11 +283,32 @@ void Renderer::unmapQuads() {
     glext::unmapBuffer(GL_ARRAY_BUFFER);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     mappedQuads_ = nullptr;
+    mappedCapacity_ = 0;
 }
 
 void Renderer::writeInWorldCoordinates(const V3F_C4B_T2F_Quad* source, V3F_C4B_T2F_Quad* destination,
                                        ssize_t quantity, const Mat4& modelView) {
     const float* m = modelView.m;
+#if defined(__SSE2__)
+    // The three rows at once, one lane each: every lane adds its products in the order
+    // the scalar form below does, so the positions are the same to the bit.
+    const __m128 c0 = _mm_loadu_ps(m);
+    const __m128 c1 = _mm_loadu_ps(m + 4);
+    const __m128 c2 = _mm_loadu_ps(m + 8);
+    const __m128 c3 = _mm_loadu_ps(m + 12);
+    auto place = [&](const V3F_C4B_T2F& in, V3F_C4B_T2F& out) {
+        // x, y, z and the colour's four bytes: the colour rides along in the last lane.
+        const __m128 head = _mm_loadu_ps(reinterpret_cast<const float*>(&in));
+        const Vec3& v = in.vertices;
+        const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v.x)), _mm_mul_ps(c1, _mm_set1_ps(v.y))),
+                                               _mm_mul_ps(c2, _mm_set1_ps(v.z))),
+                                    c3);
+        const __m128 zColour = _mm_shuffle_ps(p, head, _MM_SHUFFLE(3, 3, 2, 2));
+        const Tex2F texCoords = in.texCoords;
+        _mm_storeu_ps(reinterpret_cast<float*>(&out), _mm_shuffle_ps(p, zColour, _MM_SHUFFLE(2, 0, 1, 0)));
+        out.texCoords = texCoords;
+    };
+#else
     auto place = [m](const V3F_C4B_T2F& in, V3F_C4B_T2F& out) {
         const Vec3& v = in.vertices;
         out.vertices = Vec3(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
@@ -276,6 +316,7 @@ void Renderer::writeInWorldCoordinates(const V3F_C4B_T2F_Quad* source, V3F_C4B_T
         out.colors = in.colors;
         out.texCoords = in.texCoords;
     };
+#endif
     for (ssize_t i = 0; i < quantity; ++i) {
         place(source[i].tl, destination[i].tl);
         place(source[i].bl, destination[i].bl);
@@ -319,7 +360,7 @@ void Renderer::drawBatchedQuads() {
         pending = 0;
     };
     for (const BatchedQuads& batched : batchedQuadCommands_) {
-        const uint32_t materialID = batched.command->getMaterialID();
+        const uint32_t materialID = batched.materialID;
         if (materialID != lastMaterialID_ || materialID == 0) {
             if (pending > 0) drawPending();
             batched.command->useMaterial();
@@ -353,6 +394,7 @@ void Renderer::clean() {
     for (auto& queue : renderGroups_) queue.clear();
     batchedQuadCommands_.clear();
     numQuads_ = 0;
+    pendingQuads_ = 0;
     lastMaterialID_ = 0;
     lastBatchedMeshCommand_ = nullptr;
 }

@@ -83,17 +83,22 @@ protected:
     void processQuadCommand(QuadCommand* command);
     void drawBatchedQuads();
     void flush();
-    // Where the next quads of the batch go: the mapped vertex buffer, or the quads array.
-    V3F_C4B_T2F_Quad* quadBuffer();
+    // Where the next quads of the batch go: the mapped vertex buffer, or the quads array;
+    // a buffer mapped now holds at least `wanted` quads, where the buffer's size allows.
+    V3F_C4B_T2F_Quad* quadBuffer(ssize_t wanted);
+    // How many quads the buffer that quadBuffer hands out holds.
+    ssize_t quadCapacity() const { return mappedQuads_ ? mappedCapacity_ : VBO_SIZE; }
     void unmapQuads();
     static void writeInWorldCoordinates(const V3F_C4B_T2F_Quad* source, V3F_C4B_T2F_Quad* destination,
                                         ssize_t quantity, const Mat4& modelView);
 
     // A run of quads in the buffer that came from one command (a large command may
-    // be spread over several buffer fills).
+    // be spread over several buffer fills). The material is read while the command is
+    // at hand, so that drawing the batch need not visit every command again.
     struct BatchedQuads {
         QuadCommand* command;
         ssize_t count;
+        uint32_t materialID;
     };
 
     std::stack<int> commandGroupStack_;
@@ -103,6 +108,10 @@ protected:
     std::vector<BatchedQuads> batchedQuadCommands_;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> quads_;
     V3F_C4B_T2F_Quad* mappedQuads_ = nullptr;  // the vertex buffer while a batch fills it
+    ssize_t mappedCapacity_ = 0;                // its size in quads
+    // Quads of the commands queued this frame that are not in a buffer yet: the vertex
+    // buffer is mapped for as many (the driver clears all the storage it is given).
+    ssize_t pendingQuads_ = 0;
     std::unique_ptr<GLushort[]> indices_;
     GLuint quadVAO_ = 0;
     GLuint buffersVBO_[2] = {0, 0};  // vertex buffer, index buffer

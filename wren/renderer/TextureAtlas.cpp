@@ -181,15 +181,10 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
         if (dirty_) {
             const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * (start + numberOfQuads));
             glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-            // Re-specifying the storage lets the driver orphan the copy still in use.
-            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-            void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-            if (mapped) {
-                std::memcpy(mapped, quads_, static_cast<size_t>(bytes));
-                glext::unmapBuffer(GL_ARRAY_BUFFER);
-            } else {
-                glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quads_);
-            }
+            // Re-specifying the storage lets the driver orphan the copy still in use; with
+            // the quads given at once it copies them, where empty storage would first be
+            // cleared and then copied into through a mapping.
+            glBufferData(GL_ARRAY_BUFFER, bytes, quads_, GL_DYNAMIC_DRAW);
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             dirty_ = false;
         }

@@ -151,8 +151,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     }
 
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+    director->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
     if (systemFontSprite_) {
         drawSystemFontSprite(renderer, modelViewTransform_, flags);
     } else {

@@ -181,8 +181,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
+    director->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
 
     // One group, so the stencil, the children and the restore draw in this order.
     groupCommand_.init(globalZOrder_);

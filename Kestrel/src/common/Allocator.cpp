@@ -28,6 +28,11 @@ constexpr int kCacheBins = 10;              // 16, 32, ..., 8192 bytes
 constexpr size_t kMinRequest = 24;
 constexpr size_t kMaxCachedRequest = 8192;
 constexpr size_t kMaxCachedUsable = 8208;
+// Freed mappings of their own kept for the next large request: texels and unpacked files
+// come and go in similar sizes, and a fresh mapping costs a page fault for every page
+// written (a thousand for a 1024 x 1024 texture).
+constexpr int kMappedCacheSlots = 4;
+constexpr size_t kMappedCacheBytes = 0x1000000;  // 16 MB of mappings kept at most
 
 // ---------------------------------------------------------------------------------
 // Chunks: boundary-tagged blocks of 16-byte multiples. The header word holds the
@@ -268,15 +273,89 @@ void arenaFree(Arena* a, Chunk* c) {
     binInsert(a, c, size);
 }
 
+// The freed mappings kept, oldest first, with their whole sizes in their headers (not
+// marked in use, so that freeing one again ends the process). Any thread frees, so a
+// lock guards them; requests this large are few.
+struct MappedCache {
+    std::mutex lock;
+    Chunk* blocks[kMappedCacheSlots] = {};
+    int count = 0;
+    size_t bytes = 0;
+};
+
+MappedCache& mappedCache() {
+    // Never destroyed: blocks may be freed by threads that outlive static destruction.
+    alignas(MappedCache) static unsigned char storage[sizeof(MappedCache)];
+    static MappedCache* cache = new (storage) MappedCache;
+    return *cache;
+}
+
+// The smallest kept mapping of at least `total` bytes, cut down to `total`; null when
+// none is large enough.
+Chunk* takeMapping(size_t total) {
+    MappedCache& cache = mappedCache();
+    Chunk* found = nullptr;
+    size_t size = 0;
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        int best = -1;
+        for (int i = 0; i < cache.count; ++i) {
+            const size_t s = sizeOf(loadHead(cache.blocks[i]));
+            if (s >= total && (best < 0 || s < size)) {
+                best = i;
+                size = s;
+            }
+        }
+        if (best < 0) return nullptr;
+        found = cache.blocks[best];
+        for (int i = best + 1; i < cache.count; ++i) cache.blocks[i - 1] = cache.blocks[i];
+        --cache.count;
+        cache.bytes -= size;
+    }
+    if (size > total) munmap(reinterpret_cast<char*>(found) + total, size - total);
+    return found;
+}
+
+// Keeps a freed mapping of `size` bytes, unmapping the oldest kept ones to make room;
+// false when it is too large to keep.
+bool keepMapping(Chunk* c, size_t size) {
+    if (size > kMappedCacheBytes) return false;
+    storeHead(c, size | kMapped);
+    MappedCache& cache = mappedCache();
+    Chunk* evicted[kMappedCacheSlots];
+    int evictedCount = 0;
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        while (cache.count > 0 && (cache.count == kMappedCacheSlots || cache.bytes + size > kMappedCacheBytes)) {
+            Chunk* oldest = cache.blocks[0];
+            cache.bytes -= sizeOf(loadHead(oldest));
+            evicted[evictedCount++] = oldest;
+            for (int i = 1; i < cache.count; ++i) cache.blocks[i - 1] = cache.blocks[i];
+            --cache.count;
+        }
+        cache.blocks[cache.count++] = c;
+        cache.bytes += size;
+    }
+    for (int i = 0; i < evictedCount; ++i) munmap(evicted[i], sizeOf(loadHead(evicted[i])));
+    return true;
+}
+
 void* allocMapped(size_t request) {
     const size_t total = alignUp(request + kChunkOverhead, gParams.pageSize);
     if (total < request) return nullptr;
-    void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) return nullptr;
-    Chunk* c = static_cast<Chunk*>(base);
+    Chunk* c = takeMapping(total);
+    if (!c) {
+        void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) return nullptr;
+        c = static_cast<Chunk*>(base);
+    }
     c->prevFoot = 0;
     storeHead(c, total | kInUse | kMapped);
     return payloadOf(c);
+}
+
+void freeMapped(Chunk* c, uint64_t head) {
+    if (!keepMapping(c, sizeOf(head))) munmap(c, sizeOf(head));
 }
 
 // ---------------------------------------------------------------------------------
@@ -506,7 +585,7 @@ void cachingFreeMemory(void* block) {
     const uint64_t head = loadHead(c);
     if (!(head & kInUse)) corrupted();
     if (head & kMapped) {
-        munmap(c, sizeOf(head));
+        freeMapped(c, head);
         return;
     }
     const size_t usable = sizeOf(head) - 8;

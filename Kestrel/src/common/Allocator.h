@@ -8,7 +8,9 @@ namespace kestrel {
 // The layer's buffers (file contents, script chunks, texels, vertex buffers) come
 // from a thread-caching allocator: each thread keeps a small cache of freed
 // blocks, so allocating and freeing buffers of similar sizes takes no lock, and
-// the rest is spread over up to 16 locked arenas.
+// the rest is spread over up to 16 locked arenas. Blocks of 256 KiB and more get
+// mappings of their own; a few freed ones (16 MiB at most) are kept for the next such
+// requests, which then find their pages already there.
 
 // A block of at least `size` bytes (at least 24), aligned to 16 bytes; null when
 // the system refuses memory.

@@ -2,6 +2,10 @@
 
 #include <png.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <csetjmp>
 #include <cstring>
 
@@ -22,6 +26,43 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
     if (length > reader->size - reader->position) png_error(png, "pngReaderCallback failed");
     std::memcpy(out, reader->data + reader->position, length);
     reader->position += length;
+}
+
+// Premultiplies each row as libpng hands it over, while it is still in the cache,
+// rather than in a second pass over the whole image. Called after every other
+// transform, so a row of four channels is the final 8-bit RGBA. Each colour becomes
+// c * (a + 1) / 256, which keeps a colour of full alpha as it is, so that blending
+// with a source factor of one needs nothing at draw time.
+void premultiplyRow(png_structp, png_row_infop row, png_bytep data) {
+    if (row->channels != 4 || row->bit_depth != 8) return;
+    uint8_t* p = data;
+    size_t count = row->width;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: c * (a + 1) is at most 255 * 256, so it
+    // fits a lane, and the result is the scalar one bit for bit.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
+    for (; count >= 4; count -= 4, p += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i low = _mm_unpacklo_epi8(pixels, zero);
+        __m128i high = _mm_unpackhi_epi8(pixels, zero);
+        const __m128i lowAlpha =
+            _mm_add_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xFF), 0xFF), one);
+        const __m128i highAlpha =
+            _mm_add_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xFF), 0xFF), one);
+        low = _mm_srli_epi16(_mm_mullo_epi16(low, lowAlpha), 8);
+        high = _mm_srli_epi16(_mm_mullo_epi16(high, highAlpha), 8);
+        const __m128i colours = _mm_andnot_si128(alphaBytes, _mm_packus_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(colours, _mm_and_si128(pixels, alphaBytes)));
+    }
+#endif
+    for (; count > 0; --count, p += 4) {
+        const unsigned a = p[3] + 1u;
+        p[0] = static_cast<uint8_t>((p[0] * a) >> 8);
+        p[1] = static_cast<uint8_t>((p[1] * a) >> 8);
+        p[2] = static_cast<uint8_t>((p[2] * a) >> 8);
+    }
 }
 
 }  // namespace
@@ -68,6 +109,7 @@ bool PngCodec::decode(const uint8_t* data, size_t size, TextureSurface* out) {
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     // The whole-image read below then undoes interlacing.
     png_set_interlace_handling(png);
+    png_set_read_user_transform_fn(png, premultiplyRow);
 
     rows = static_cast<png_bytep*>(allocMemory(sizeof(png_bytep) * height));
     if (!rows) png_error(png, "out of memory");
@@ -83,18 +125,7 @@ bool PngCodec::decode(const uint8_t* data, size_t size, TextureSurface* out) {
     header.width = static_cast<uint16_t>(width);
     header.height = static_cast<uint16_t>(height);
     header.format = TEX_RGB888;
-    if (rowBytes / width == 4) {
-        header.format = TEX_RGBA8888;
-        // Premultiplied once here, so that blending with a source factor of one needs
-        // nothing at draw time; (a + 1) / 256 keeps a colour of full alpha as it is.
-        uint8_t* p = texels;
-        for (size_t i = 0, n = size_t(width) * height; i < n; ++i, p += 4) {
-            const unsigned a = p[3] + 1u;
-            p[0] = static_cast<uint8_t>((p[0] * a) >> 8);
-            p[1] = static_cast<uint8_t>((p[1] * a) >> 8);
-            p[2] = static_cast<uint8_t>((p[2] * a) >> 8);
-        }
-    }
+    if (rowBytes / width == 4) header.format = TEX_RGBA8888;  // premultiplied row by row
     header.dataSize = static_cast<uint32_t>(rowBytes * height);
     freeMemory(rows);
     rows = nullptr;

@@ -11,6 +11,7 @@
 #include "wren/platform/Device.h"
 #include "wren/platform/FileUtils.h"
 #include "wren/platform/FontDefinition.h"
+#include "wren/platform/linux/SystemFontLinux.h"
 #include "wren/renderer/Texture2D.h"
 
 namespace {
@@ -120,6 +121,38 @@ TEST_F(DeviceTextTest, StrokeGrowsTheBitmapAndStaysPremultiplied) {
         }
     }
     EXPECT_GT(strokePixels, 10) << "the stroke shows in its own colour";
+}
+
+// Fonts stay open between texts with the letters they rendered: whatever was drawn in
+// between (a stroked text, more letters than are kept), a text comes out byte for byte
+// as a freshly opened font draws it.
+TEST_F(DeviceTextTest, TextsComeOutTheSameFromKeptFonts) {
+    const std::string text = "Kept fonts: AVATAR gjq 0123";
+    platform::forgetFontFiles();
+    const Bitmap fresh = render(text, font(18));
+    ASSERT_FALSE(fresh.data.isNull());
+    auto same = [&](const Bitmap& b) {
+        return b.width == fresh.width && b.height == fresh.height &&
+               std::equal(b.data.getBytes(), b.data.getBytes() + b.data.getSize(), fresh.data.getBytes(),
+                          fresh.data.getBytes() + fresh.data.getSize());
+    };
+    EXPECT_TRUE(same(render(text, font(18)))) << "again at once";
+
+    FontDefinition stroked = font(18);
+    stroked.strokeEnabled = true;
+    stroked.strokeSize = 2.0f;
+    ASSERT_FALSE(render(text, stroked).data.isNull());
+    EXPECT_TRUE(same(render(text, font(18)))) << "after a stroked text in the same font";
+
+    std::string many;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 700; ++c) {
+        char utf8[4] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F)), 0};
+        many += utf8;
+    }
+    ASSERT_FALSE(render(many, font(18)).data.isNull());
+    EXPECT_TRUE(same(render(text, font(18)))) << "after more letters than a font keeps";
+    for (int size = 8; size < 20; ++size) render("x", font(size));
+    EXPECT_TRUE(same(render(text, font(18)))) << "after more fonts than are kept open";
 }
 
 TEST_F(DeviceTextTest, FontFileFoundByItsBaseName) {

@@ -184,6 +184,26 @@ TEST_P(RendererTest, ACommandLargerThanTheBufferIsDrawnInParts) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The vertex buffer is sized for the quads queued in the frame; a command that holds
+// more quads at render time than when it was queued must still be drawn whole.
+TEST_P(RendererTest, QuadsAddedToAQueuedCommandAreDrawnToo) {
+    const Color4B magenta(255, 0, 255, 255);
+    const int rowWidth = width();
+    addQuads(pixelQuads(3, 0, rowWidth, magenta));
+    std::vector<V3F_C4B_T2F_Quad> grown = pixelQuads(Renderer::VBO_SIZE + 50, 3, rowWidth, magenta);
+    QuadCommand* command = addQuads({grown.front()});
+    command->init(0, white_, spriteState_, BlendFunc::ALPHA_NON_PREMULTIPLIED, grown.data(),
+                  static_cast<ssize_t>(grown.size()), Mat4::IDENTITY);
+    renderer_->render();
+    const int total = 3 + Renderer::VBO_SIZE + 50;
+    EXPECT_EQ(renderer_->getDrawnVertices(), static_cast<ssize_t>(total) * 6);
+    for (int i : {0, 2, 3, 4, Renderer::VBO_SIZE, total - 1}) {
+        EXPECT_EQ(rgbaAt(i % rowWidth, i / rowWidth), rgba(magenta)) << "quad " << i;
+    }
+    EXPECT_EQ(rgbaAt(total % rowWidth, total / rowWidth), (Color{0, 0, 0, 255}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_P(RendererTest, AGroupIsDrawnAtItsPlaceInTheParentQueue) {
     std::vector<std::string> ran;
     GroupCommand group;  // takes a queue of the director's renderer

@@ -14,8 +14,10 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 #include "wren/platform/FileUtils.h"
 #include "wren/platform/SystemFont.h"
@@ -88,8 +90,6 @@ std::vector<std::string> dataFolders() {
 
 void setSystemFontFolders(std::vector<std::string> folders) { g_systemFolders = std::move(folders); }
 
-void forgetFontFiles() { g_fontFilesByFolder.clear(); }
-
 std::string findFontFile(const std::string& baseName) {
     if (baseName.empty()) return {};
     for (const std::vector<std::string>& folders : {dataFolders(), systemFolders()}) {
@@ -107,6 +107,11 @@ std::string findFontFile(const std::string& baseName) {
 namespace {
 
 constexpr FT_Pos kMaxGlyphSide = 4096;
+// Letters kept rendered and advances kept per font and size (a CJK text may bring
+// thousands), and fonts and sizes kept open.
+constexpr size_t kMaxCachedGlyphs = 512;
+constexpr size_t kMaxCachedAdvances = 4096;
+constexpr size_t kMaxOpenFonts = 8;
 
 FT_Library systemFontLibrary() {
     static FT_Library lib = [] {
@@ -159,6 +164,7 @@ public:
     float advance(char32_t c) override {
         auto cached = advances_.find(c);
         if (cached != advances_.end()) return cached->second;
+        if (advances_.size() >= kMaxCachedAdvances) advances_.clear();
         float value = 0.0f;
         const Glyph glyph = glyphFor(c);
         if (FT_Load_Glyph(glyph.sized->face, glyph.index, FT_LOAD_DEFAULT) == 0) {
@@ -179,29 +185,25 @@ public:
 
     void drawGlyph(char32_t c, float penX, int baseline, float strokeWidth, uint8_t* plane, int width,
                    int height) override {
-        const Glyph glyph = glyphFor(c);
-        FT_Face face = glyph.sized->face;
-        // Outlines can be stroked; embedded bitmaps only where there is no outline.
-        if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_BITMAP) != 0 &&
-            FT_Load_Glyph(face, glyph.index, FT_LOAD_DEFAULT) != 0) {
+        if (strokeWidth > 0.0f) {
+            Coverage stroked;
+            if (render(c, strokeWidth, stroked)) {
+                blend(stroked, static_cast<int>(std::lround(penX)) + stroked.left, baseline - stroked.top, plane,
+                      width, height);
+            }
             return;
         }
-        FT_Glyph image = nullptr;
-        if (FT_Get_Glyph(face->glyph, &image) != 0) return;
-        if (strokeWidth > 0.0f && image->format == FT_GLYPH_FORMAT_OUTLINE && stroker(strokeWidth)) {
-            FT_Glyph_Stroke(&image, stroker_, 1);
+        // Plain letters recur in every text of this font: each is hinted and rendered once.
+        auto cached = coverages_.find(c);
+        if (cached == coverages_.end()) {
+            if (coverages_.size() >= kMaxCachedGlyphs) coverages_.clear();
+            Coverage coverage;
+            if (!render(c, 0.0f, coverage)) coverage = Coverage();
+            cached = coverages_.emplace(c, std::move(coverage)).first;
         }
-        // A font file decides how large its outlines are: one far larger than any text
-        // bitmap is not rendered.
-        FT_BBox box;
-        FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_PIXELS, &box);
-        const bool tooLarge = box.xMax - box.xMin > kMaxGlyphSide || box.yMax - box.yMin > kMaxGlyphSide;
-        if (!tooLarge && FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
-            auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(image);
-            blend(bitmapGlyph->bitmap, static_cast<int>(std::lround(penX)) + bitmapGlyph->left,
-                  baseline - bitmapGlyph->top, plane, width, height);
-        }
-        FT_Done_Glyph(image);
+        const Coverage& coverage = cached->second;
+        blend(coverage, static_cast<int>(std::lround(penX)) + coverage.left, baseline - coverage.top, plane, width,
+              height);
     }
 
 private:
@@ -285,20 +287,69 @@ private:
         return true;
     }
 
+    // A letter's coverage as FreeType renders it, one byte a pixel, and where it sits
+    // from the pen: `left` to the right, `top` above the baseline.
+    struct Coverage {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int rows = 0;
+        std::vector<uint8_t> values;
+    };
+
+    // `c` rendered (its outline stroked `strokeWidth` wide when above 0) into `out`;
+    // false when it cannot be.
+    bool render(char32_t c, float strokeWidth, Coverage& out) {
+        const Glyph glyph = glyphFor(c);
+        FT_Face face = glyph.sized->face;
+        // Outlines can be stroked; embedded bitmaps only where there is no outline.
+        if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_BITMAP) != 0 &&
+            FT_Load_Glyph(face, glyph.index, FT_LOAD_DEFAULT) != 0) {
+            return false;
+        }
+        FT_Glyph image = nullptr;
+        if (FT_Get_Glyph(face->glyph, &image) != 0) return false;
+        if (strokeWidth > 0.0f && image->format == FT_GLYPH_FORMAT_OUTLINE && stroker(strokeWidth)) {
+            FT_Glyph_Stroke(&image, stroker_, 1);
+        }
+        // A font file decides how large its outlines are: one far larger than any text
+        // bitmap is not rendered.
+        FT_BBox box;
+        FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_PIXELS, &box);
+        const bool tooLarge = box.xMax - box.xMin > kMaxGlyphSide || box.yMax - box.yMin > kMaxGlyphSide;
+        bool rendered = false;
+        if (!tooLarge && FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+            const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(image);
+            const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+            out.left = bitmapGlyph->left;
+            out.top = bitmapGlyph->top;
+            out.width = static_cast<int>(bitmap.width);
+            out.rows = static_cast<int>(bitmap.rows);
+            out.values.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.rows), 0);
+            for (int row = 0; row < out.rows; ++row) {
+                const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+                uint8_t* dst = out.values.data() + static_cast<size_t>(row) * static_cast<size_t>(out.width);
+                for (int col = 0; col < out.width; ++col) {
+                    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) dst[col] = src[col];
+                    else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) dst[col] = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+                }
+            }
+            rendered = true;
+        }
+        FT_Done_Glyph(image);
+        return rendered;
+    }
+
     // Coverage added over what the plane holds, clipped to it.
-    static void blend(const FT_Bitmap& bitmap, int left, int top, uint8_t* plane, int width, int height) {
-        const int w = static_cast<int>(bitmap.width);
-        const int h = static_cast<int>(bitmap.rows);
-        for (int row = 0; row < h; ++row) {
+    static void blend(const Coverage& coverage, int left, int top, uint8_t* plane, int width, int height) {
+        for (int row = 0; row < coverage.rows; ++row) {
             const int y = top + row;
             if (y < 0 || y >= height) continue;
-            const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-            for (int col = 0; col < w; ++col) {
+            const uint8_t* src = coverage.values.data() + static_cast<size_t>(row) * static_cast<size_t>(coverage.width);
+            for (int col = 0; col < coverage.width; ++col) {
                 const int x = left + col;
                 if (x < 0 || x >= width) continue;
-                int value = 0;
-                if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) value = src[col];
-                else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) value = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+                const int value = src[col];
                 uint8_t& dst = plane[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
                 dst = static_cast<uint8_t>(dst + (value * (255 - dst) + 127) / 255);
             }
@@ -311,20 +362,56 @@ private:
     bool fallbackTried_ = false;
     FT_Stroker stroker_ = nullptr;
     std::unordered_map<char32_t, float> advances_;
+    std::unordered_map<char32_t, Coverage> coverages_;
 };
+
+// The fonts last opened, most recent last: a screen's labels render their texts in
+// the same few fonts and sizes, and opening one at a size runs the font's hinting
+// program. Keyed by file, so that a font file found under a name since still counts.
+struct OpenFont {
+    std::string path;
+    int pixelSize;
+    std::shared_ptr<FreeTypeSystemFont> font;
+};
+std::vector<OpenFont>& openFonts() {
+    static std::vector<OpenFont> fonts;
+    return fonts;
+}
+
+std::shared_ptr<FreeTypeSystemFont> openFontFile(const std::string& path, int pixelSize) {
+    std::vector<OpenFont>& fonts = openFonts();
+    for (auto it = fonts.begin(); it != fonts.end(); ++it) {
+        if (it->path == path && it->pixelSize == pixelSize) {
+            std::rotate(it, it + 1, fonts.end());
+            return fonts.back().font;
+        }
+    }
+    std::shared_ptr<FreeTypeSystemFont> font = FreeTypeSystemFont::open(path, pixelSize);
+    if (!font) return nullptr;
+    if (fonts.size() >= kMaxOpenFonts) fonts.erase(fonts.begin());
+    fonts.push_back({path, pixelSize, font});
+    return font;
+}
 
 }  // namespace
 
-std::unique_ptr<SystemFont> openSystemFont(const std::string& name, int pixelSize) {
+namespace platform {
+void forgetFontFiles() {
+    g_fontFilesByFolder.clear();
+    openFonts().clear();
+}
+}  // namespace platform
+
+std::shared_ptr<SystemFont> openSystemFont(const std::string& name, int pixelSize) {
     if (pixelSize <= 0) return nullptr;
     std::string path = platform::findFontFile(name);
     if (path.empty()) path = platform::findFontFile(platform::kDefaultFont);
     if (path.empty()) return nullptr;
-    std::unique_ptr<FreeTypeSystemFont> font = FreeTypeSystemFont::open(path, pixelSize);
+    std::shared_ptr<FreeTypeSystemFont> font = openFontFile(path, pixelSize);
     if (!font && name != platform::kDefaultFont) {
         // A file of that name that FreeType cannot read: the default font instead.
         const std::string fallback = platform::findFontFile(platform::kDefaultFont);
-        if (!fallback.empty()) font = FreeTypeSystemFont::open(fallback, pixelSize);
+        if (!fallback.empty()) font = openFontFile(fallback, pixelSize);
     }
     return font;
 }

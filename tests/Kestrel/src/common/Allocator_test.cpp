@@ -1,6 +1,7 @@
 #include "Kestrel/src/common/Allocator.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -78,6 +79,47 @@ TEST(Allocator, CacheKeepsLessThanHalfAMegabyte) {
     EXPECT_GT(stats.freeBytes, 0u);
 }
 
+long threadPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// A freed large block keeps its mapping for the next large request that fits in it, so
+// writing the new block faults no page in; one too small for the request is not taken.
+TEST(Allocator, FreedLargeMappingsServeTheNextLargeRequest) {
+    struct Case {
+        size_t first;
+        size_t second;
+        bool reused;
+    };
+    const Case cases[] = {
+        {4u << 20, 4u << 20, true},    // a texture of the same size again
+        {4u << 20, 1u << 20, true},    // a smaller one: the mapping is cut to size
+        {300000, 3u << 20, false},     // larger than anything kept: a fresh mapping
+    };
+    for (const Case& c : cases) {
+        auto* p = static_cast<uint8_t*>(cachingAllocMemory(c.first));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 1, c.first);
+        cachingFreeMemory(p);
+
+        const long before = threadPageFaults();
+        auto* q = static_cast<uint8_t*>(cachingAllocMemory(c.second));
+        ASSERT_NE(q, nullptr);
+        std::memset(q, 2, c.second);
+        const long faults = threadPageFaults() - before;
+        EXPECT_EQ(q[c.second - 1], 2);
+        const long pages = long(c.second / 4096);
+        if (c.reused) {
+            EXPECT_LT(faults, pages / 8) << c.first << " then " << c.second;
+        } else {
+            EXPECT_GE(faults, pages / 2) << c.first << " then " << c.second;
+        }
+        cachingFreeMemory(q);
+    }
+}
+
 // Contents survive whatever the neighbours do: splitting, merging and returning
 // whole segments must never overlap two live blocks.
 TEST(Allocator, LiveBlocksKeepTheirContents) {
@@ -148,6 +190,13 @@ TEST_F(AllocatorDeathTest, FreeingABlockNotInUseEndsTheProcess) {
     EXPECT_DEATH(
         {
             void* p = cachingAllocMemory(9000);  // goes back to its arena at once
+            cachingFreeMemory(p);
+            cachingFreeMemory(p);
+        },
+        "");
+    EXPECT_DEATH(
+        {
+            void* p = cachingAllocMemory(1u << 20);  // its mapping is kept, marked free
             cachingFreeMemory(p);
             cachingFreeMemory(p);
         },

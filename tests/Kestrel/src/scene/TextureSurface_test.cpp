@@ -329,6 +329,42 @@ TEST_F(TextureSurfaceTest, InterlacedPngDecodesLikeAPlainOne) {
     EXPECT_EQ(Bytes(a.texels(), a.texels() + 81 * 4), Bytes(b.texels(), b.texels() + 81 * 4));
 }
 
+// Every colour byte becomes c * (a + 1) / 256 and the alpha stays, whether the rows
+// arrive whole or pass by pass, and whatever the row's width (pixels are premultiplied
+// several at a time, the rest one by one).
+TEST_F(TextureSurfaceTest, PngPremultipliesEveryPixelOnce) {
+    const uint8_t alphas[] = {0, 1, 2, 127, 128, 129, 200, 254, 255};
+    const uint8_t colours[] = {0, 1, 127, 128, 255, 77, 254};
+    struct Case {
+        int width;
+        int height;
+        bool interlaced;
+    } cases[] = {{1, 1, false}, {3, 2, false}, {4, 1, false}, {9, 7, false}, {9, 7, true}, {17, 5, true}};
+    ImageCodec& codec = pngCodec();
+    for (const Case& c : cases) {
+        PngSpec spec;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.interlaced = c.interlaced;
+        for (int i = 0; i < c.width * c.height; ++i) {
+            spec.pixels.insert(spec.pixels.end(), {colours[i % 7], colours[(i + 3) % 7], colours[(i / 7 + 5) % 7],
+                                                   alphas[i % 9]});
+        }
+        const Bytes bytes = wren::test::makePng(spec);
+        TextureSurface surface("decoded");
+        ASSERT_TRUE(codec.decode(bytes.data(), bytes.size(), &surface)) << c.width << "x" << c.height;
+        ASSERT_EQ(surface.header().format, 0u);
+        const uint8_t* texels = surface.texels();
+        for (size_t i = 0; i < spec.pixels.size(); ++i) {
+            const uint8_t in = spec.pixels[i];
+            const unsigned alpha = spec.pixels[i | 3];
+            const uint8_t expected = (i % 4 == 3) ? in : uint8_t(in * (alpha + 1) >> 8);
+            ASSERT_EQ(texels[i], expected) << c.width << "x" << c.height << (c.interlaced ? " interlaced" : "")
+                                           << ", byte " << i;
+        }
+    }
+}
+
 TEST_F(TextureSurfaceTest, WrapModesAndEngineTextures) {
     ASSERT_TRUE(folders_.writeBundle("tex/w.png", test::solidPng(2, 2, 1, 1, 1)));
     TextureSurface surface("tex/w.png");
