@@ -1,0 +1,107 @@
+#include "Kestrel/src/net/TransferPool.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace kestrel {
+
+// Held by the pool and by every worker: a worker still finishing its job when the
+// pool goes reads nothing freed.
+struct TransferPool::Shared {
+    const size_t maxWorkers;
+    const std::chrono::milliseconds idleLifetime;
+
+    mutable std::mutex mutex;
+    std::condition_variable work;
+    mutable std::condition_variable idle;
+    std::deque<std::function<void()>> queue;
+    size_t workers = 0;
+    size_t waiting = 0;  // workers waiting for a job
+    size_t running = 0;  // jobs in hand
+    bool stopping = false;
+
+    Shared(size_t max, std::chrono::milliseconds lifetime) : maxWorkers(max), idleLifetime(lifetime) {}
+
+    static void serve(const std::shared_ptr<Shared>& self) {
+        std::unique_lock<std::mutex> lock(self->mutex);
+        for (;;) {
+            ++self->waiting;
+            const bool woken = self->work.wait_for(lock, self->idleLifetime,
+                                                   [&self] { return self->stopping || !self->queue.empty(); });
+            --self->waiting;
+            if (!woken || self->stopping) break;
+            std::function<void()> job = std::move(self->queue.front());
+            self->queue.pop_front();
+            ++self->running;
+            lock.unlock();
+            job();
+            // The job's captures go before the pool can be seen idle: a caller waiting
+            // for that may then free what they point to.
+            job = nullptr;
+            lock.lock();
+            --self->running;
+            if (self->running == 0 && self->queue.empty()) self->idle.notify_all();
+        }
+        // Timed out with nothing queued (the wait checks under the lock), or stopping.
+        --self->workers;
+    }
+};
+
+TransferPool::TransferPool(size_t maxWorkers, std::chrono::milliseconds idleLifetime)
+    : shared_(std::make_shared<Shared>(maxWorkers, idleLifetime)) {}
+
+TransferPool::~TransferPool() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->stopping = true;
+        dropped.swap(shared_->queue);
+    }
+    shared_->work.notify_all();
+}
+
+bool TransferPool::submit(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->queue.push_back(std::move(job));
+    const size_t free = shared_->waiting;
+    const bool grow = shared_->queue.size() > free &&
+                      (shared_->maxWorkers == 0 || shared_->workers < shared_->maxWorkers);
+    if (!grow) {
+        shared_->work.notify_one();
+        return true;
+    }
+    ++shared_->workers;
+    try {
+        std::thread([self = shared_] { Shared::serve(self); }).detach();
+    } catch (const std::system_error&) {
+        --shared_->workers;
+        // Another worker will come to it; with none, nobody would.
+        if (shared_->workers == 0) {
+            shared_->queue.pop_back();
+            return false;
+        }
+    }
+    shared_->work.notify_one();
+    return true;
+}
+
+size_t TransferPool::pending() const {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->queue.size() + shared_->running;
+}
+
+size_t TransferPool::workers() const {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->workers;
+}
+
+bool TransferPool::waitIdle(std::chrono::milliseconds wait) const {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    return shared_->idle.wait_for(lock, wait, [this] { return shared_->running == 0 && shared_->queue.empty(); });
+}
+
+}  // namespace kestrel
