@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/Kestrel/src/net/RequestFixture.h"
@@ -373,6 +375,52 @@ TEST_F(HTTPRequestTest, DeletedOrCollectedFromLua) {
     frames(2);
     EXPECT_EQ(WRHTTPRequest::liveCount(), 0u);
     EXPECT_EQ(eval("Cb.n"), "1");
+}
+
+// A cancelled request is delivered while its worker still winds down (it notices the
+// cancel at its next progress call); a callback that deletes the request then must not
+// free it under the worker, which frees what it shares once it is done.
+TEST_F(HTTPRequestTest, DeletedByItsCallbackWhileItsWorkerRuns) {
+    run("Cb = {n = 0}; function Cb.done(state, request) Cb.n = Cb.n + 1; Cb.state = state; request:delete() end");
+    const size_t before = seen(*plain_, "/stall").size();
+    WRHTTPRequest* request = WRHTTPRequest::createWithUrlLua("Cb.done", plain_->url("/stall").c_str(), nullptr, 0, L);
+    ASSERT_TRUE(request->start());
+    ASSERT_TRUE(pumpUntil([&] { return seen(*plain_, "/stall").size() == before + 1; }));
+    request->cancel();
+    ASSERT_TRUE(pumpUntil([&] { return eval("Cb.n") == "1"; }));
+    EXPECT_THAT(eval("Cb.state"), AnyOf("4", "5"));
+    ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
+    frames(3);
+    EXPECT_EQ(eval("Cb.n"), "1");
+}
+
+// A request started from a delivery goes to its worker at the end of that same tick,
+// with what its caller set right after `start`: no further frame is needed for its
+// transfer to begin.
+TEST_F(HTTPRequestTest, StartedFromADeliveryBeginsInTheSameTick) {
+    RecordingDelegate first;
+    RecordingDelegate second;
+    first.onDelivery = [&second](WRHTTPRequest*) {
+        WRHTTPRequest* next = WRHTTPRequest::createWithUrl(&second, plain_->url("/ok?chained").c_str(), nullptr, 0);
+        next->start();
+        next->addRequestHeader("X-After-Start: yes");
+    };
+    deliver(WRHTTPRequest::createWithUrl(&first, plain_->url("/ok?first").c_str(), nullptr, 0), first);
+    auto chained = [] {
+        for (const auto& r : plain_->requests()) {
+            if (r.target == "/ok?chained") return std::optional<HttpTestServer::Request>(r);
+        }
+        return std::optional<HttpTestServer::Request>();
+    };
+    // Without a frame.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!chained() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(chained());
+    EXPECT_EQ(chained()->header("X-After-Start"), "yes");
+    ASSERT_TRUE(pumpUntil([&] { return !second.deliveries.empty(); }));
+    EXPECT_EQ(second.deliveries[0].text, "hello");
 }
 
 // The per-frame callbacks are bound too: a script calling them delivers nothing twice
