@@ -1,5 +1,6 @@
 #include "Kestrel/src/net/TransferPool.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -8,6 +9,23 @@
 #include <utility>
 
 namespace kestrel {
+namespace {
+
+// How long a worker that has just finished watches for the next job before it sleeps.
+// A caller that answers each transfer with the next one (a script's chain of requests)
+// hands it over within microseconds; waking a sleeping thread instead costs tens of
+// them on a busy machine, as much as a small transfer on the local network.
+constexpr std::chrono::microseconds kWatchForNextJob{50};
+
+void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+}  // namespace
 
 // Held by the pool and by every worker: a worker still finishing its job when the
 // pool goes reads nothing freed.
@@ -19,6 +37,8 @@ struct TransferPool::Shared {
     std::condition_variable work;
     mutable std::condition_variable idle;
     std::deque<std::function<void()>> queue;
+    // The queue's length, read without the lock by workers watching for a job.
+    std::atomic<size_t> queued{0};
     size_t workers = 0;
     size_t waiting = 0;  // workers waiting for a job
     size_t running = 0;  // jobs in hand
@@ -29,13 +49,23 @@ struct TransferPool::Shared {
     static void serve(const std::shared_ptr<Shared>& self) {
         std::unique_lock<std::mutex> lock(self->mutex);
         for (;;) {
+            // A watching worker counts as waiting: a job submitted meanwhile is its.
             ++self->waiting;
+            if (self->queue.empty() && !self->stopping) {
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + kWatchForNextJob;
+                while (self->queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+                    spinPause();
+                }
+                lock.lock();
+            }
             const bool woken = self->work.wait_for(lock, self->idleLifetime,
                                                    [&self] { return self->stopping || !self->queue.empty(); });
             --self->waiting;
             if (!woken || self->stopping) break;
             std::function<void()> job = std::move(self->queue.front());
             self->queue.pop_front();
+            self->queued.store(self->queue.size(), std::memory_order_relaxed);
             ++self->running;
             lock.unlock();
             job();
@@ -60,6 +90,7 @@ TransferPool::~TransferPool() {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->stopping = true;
         dropped.swap(shared_->queue);
+        shared_->queued.store(0, std::memory_order_relaxed);
     }
     shared_->work.notify_all();
 }
@@ -67,6 +98,7 @@ TransferPool::~TransferPool() {
 bool TransferPool::submit(std::function<void()> job) {
     std::unique_lock<std::mutex> lock(shared_->mutex);
     shared_->queue.push_back(std::move(job));
+    shared_->queued.store(shared_->queue.size(), std::memory_order_release);
     const size_t free = shared_->waiting;
     const bool grow = shared_->queue.size() > free &&
                       (shared_->maxWorkers == 0 || shared_->workers < shared_->maxWorkers);
@@ -82,6 +114,7 @@ bool TransferPool::submit(std::function<void()> job) {
         // Another worker will come to it; with none, nobody would.
         if (shared_->workers == 0) {
             shared_->queue.pop_back();
+            shared_->queued.store(shared_->queue.size(), std::memory_order_relaxed);
             return false;
         }
     }

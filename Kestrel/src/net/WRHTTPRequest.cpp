@@ -34,6 +34,8 @@ constexpr size_t kBodyStep = 32768;
 constexpr size_t kDefaultMaxResponseBytes = size_t{64} << 20;
 // Only the web: a script's file:// or other URL would reach local files or services.
 constexpr const char* kProtocols = "http,https";
+// Emptied handles kept for the next requests.
+constexpr size_t kSpareHandles = 8;
 
 // What every request shares: libcurl's global state, the requests alive (main thread)
 // and the workers. Never destroyed: a worker may still be on its way out when the
@@ -54,6 +56,10 @@ struct Transfers {
     // request itself. Cookies stay with each request.
     CURLSH* share = nullptr;
     std::mutex shareLocks[CURL_LOCK_DATA_LAST];
+    // Handles of finished transfers, emptied (under `mutex`). A handle keeps what
+    // libcurl builds for its first transfer, an event loop of its own and a TLS trust
+    // store among it, which a fresh handle would build again for every request.
+    std::vector<CURL*> spareHandles;
 };
 
 Transfers& transfers() {
@@ -84,6 +90,39 @@ CURLSH* ensureCurl() {
         }
     }
     return t.share;
+}
+
+CURL* takeHandle() {
+    Transfers& t = transfers();
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (!t.spareHandles.empty()) {
+            CURL* handle = t.spareHandles.back();
+            t.spareHandles.pop_back();
+            return handle;
+        }
+    }
+    return curl_easy_init();
+}
+
+// Nothing of one request reaches the next: its cookies go first (a reset keeps them),
+// then every option. Connections, names and TLS sessions are the share's anyway. The
+// request's form, made for this handle, goes before the handle may serve another.
+void giveBackHandle(CURL* handle, curl_mime* form) {
+    curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
+    // The reset forgets the list of cookie files without freeing it.
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
+    curl_easy_reset(handle);
+    curl_mime_free(form);
+    Transfers& t = transfers();
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (t.curlReady && t.spareHandles.size() < kSpareHandles) {
+            t.spareHandles.push_back(handle);
+            return;
+        }
+    }
+    curl_easy_cleanup(handle);
 }
 
 wren::Scheduler* scheduler() { return wren::Director::getInstance()->getScheduler(); }
@@ -137,8 +176,11 @@ struct WRHTTPRequest::Transfer {
     Transfer() { transfers().liveTransfers.fetch_add(1, std::memory_order_relaxed); }
     ~Transfer() {
         std::free(body);
-        if (handle) curl_easy_cleanup(handle);
-        if (form) curl_mime_free(form);
+        if (handle) {
+            giveBackHandle(handle, form);
+        } else {
+            curl_mime_free(form);
+        }
         transfers().liveTransfers.fetch_sub(1, std::memory_order_acq_rel);
     }
     Transfer(const Transfer&) = delete;
@@ -238,9 +280,8 @@ void WRHTTPRequest::Transfer::perform() {
         for (curl_slist* entry = cookies; entry; entry = entry->next) cookieText.append(entry->data).append("\n");
         curl_slist_free_all(cookies);
     }
-    curl_easy_cleanup(curl);
+    giveBackHandle(curl, form);
     handle = nullptr;
-    curl_mime_free(form);
     form = nullptr;
     curl_slist_free_all(headers);
 
@@ -305,7 +346,7 @@ WRHTTPRequest* WRHTTPRequest::createWithUrlLua(const char* callbackName, const c
 bool WRHTTPRequest::init(const char* url, int method) {
     CURLSH* share = ensureCurl();
     transfer_->url = textOf(url);
-    CURL* curl = curl_easy_init();
+    CURL* curl = takeHandle();
     transfer_->handle = curl;
     if (!curl) {
         Logger::instance()->error(kHttpTag, "cannot make a transfer for %s", urlForLog(transfer_->url).c_str());
@@ -639,6 +680,8 @@ bool WRHTTPRequest::closeAll(std::chrono::milliseconds wait) {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.live.empty() && t.liveTransfers.load(std::memory_order_acquire) == 0 && t.curlReady) {
         // No handle uses the share any more: its connections close with it.
+        for (CURL* handle : t.spareHandles) curl_easy_cleanup(handle);
+        t.spareHandles.clear();
         if (t.share) curl_share_cleanup(t.share);
         t.share = nullptr;
         curl_global_cleanup();

@@ -152,6 +152,12 @@ TEST_F(HTTPRequestTest, BodyAndHeaderTable) {
              EXPECT_THAT(d.cookies, HasSubstr("\tsession\tabc123\n"));
              EXPECT_EQ(d.cookies.back(), '\n');
          }},
+        // Handles are kept and reused: nothing of the request before reaches this one.
+        {"no cookie of an earlier request", "/ok", 0, nullptr,
+         [](const Delivery& d, const HttpTestServer::Request& seen) {
+             EXPECT_FALSE(seen.hasHeader("Cookie"));
+             EXPECT_EQ(d.cookies, "");
+         }},
         {"cookies sent", "/ok", 0, [](WRHTTPRequest* r) { r->setCookieString("a=b; c=d"); },
          [](const Delivery&, const HttpTestServer::Request& seen) { EXPECT_EQ(seen.header("Cookie"), "a=b; c=d"); }},
         {"POST values in key order, escaped", "/ok", 1,
