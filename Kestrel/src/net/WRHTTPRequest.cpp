@@ -190,8 +190,9 @@ struct WRHTTPRequest::Transfer {
     void perform();
     // False when memory runs out.
     bool appendBody(const char* data, size_t size);
-    // The transfer ends before it began; `message` says why.
-    void failBeforeStart(const char* message);
+    // Publishes the outcome: the error code and text (a failure's log line too), then
+    // the final state and the transfer state. The worker's last touch.
+    void finish(int32_t code, const char* message);
     // The hand-over to a worker, on the main thread.
     void launch(const std::shared_ptr<Transfer>& self);
 
@@ -285,25 +286,20 @@ void WRHTTPRequest::Transfer::perform() {
     form = nullptr;
     curl_slist_free_all(headers);
 
-    errorCode = result;
-    errorMessage = result == CURLE_OK ? std::string() : std::string(curl_easy_strerror(result));
-    if (result != CURLE_OK) {
+    finish(result, result == CURLE_OK ? "" : curl_easy_strerror(result));
+}
+
+void WRHTTPRequest::Transfer::finish(int32_t code, const char* message) {
+    errorCode = code;
+    errorMessage = message;
+    if (code != CURLE_OK) {
         Logger::instance()->error(kHttpTag, "the network is timeout: url<%s> code<%d>, %s", urlForLog(url).c_str(),
                                   errorCode, errorMessage.c_str());
     }
     // The hand-over: everything above is published by the state, and the transfer
     // state tells the main thread that this thread is done with the transfer.
-    state.store(result == CURLE_OK ? kWRHTTPRequestStateCompleted : kWRHTTPRequestStateFailed,
+    state.store(code == CURLE_OK ? kWRHTTPRequestStateCompleted : kWRHTTPRequestStateFailed,
                 std::memory_order_release);
-    curlState.store(kWRHTTPRequestCURLStateClosed, std::memory_order_release);
-}
-
-void WRHTTPRequest::Transfer::failBeforeStart(const char* message) {
-    errorCode = CURLE_FAILED_INIT;
-    errorMessage = message;
-    Logger::instance()->error(kHttpTag, "the network is timeout: url<%s> code<%d>, %s", urlForLog(url).c_str(),
-                              errorCode, errorMessage.c_str());
-    state.store(kWRHTTPRequestStateFailed, std::memory_order_release);
     curlState.store(kWRHTTPRequestCURLStateClosed, std::memory_order_release);
 }
 
@@ -461,7 +457,7 @@ void WRHTTPRequest::Transfer::launch(const std::shared_ptr<Transfer>& self) {
         return;
     }
     launched = true;
-    if (!transfers().pool.submit([self] { self->perform(); })) failBeforeStart("no thread for the transfer");
+    if (!transfers().pool.submit([self] { self->perform(); })) finish(CURLE_FAILED_INIT, "no thread for the transfer");
 }
 
 bool WRHTTPRequest::start() {
