@@ -14,16 +14,10 @@ namespace {
 // How long a worker that has just finished watches for the next job before it sleeps.
 // A caller that answers each transfer with the next one (a script's chain of requests)
 // hands it over within microseconds; waking a sleeping thread instead costs tens of
-// them on a busy machine, as much as a small transfer on the local network.
-constexpr std::chrono::microseconds kWatchForNextJob{50};
-
-void spinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-    asm volatile("yield");
-#endif
-}
+// them on a busy machine, as much as a small transfer on the local network. The worker
+// gives its processor up between looks: the thread that will hand over the next job
+// (the main thread delivering this one) may be waiting for that very processor.
+constexpr std::chrono::microseconds kWatchForNextJob{100};
 
 }  // namespace
 
@@ -55,7 +49,7 @@ struct TransferPool::Shared {
                 lock.unlock();
                 const auto until = std::chrono::steady_clock::now() + kWatchForNextJob;
                 while (self->queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
-                    spinPause();
+                    std::this_thread::yield();
                 }
                 lock.lock();
             }
