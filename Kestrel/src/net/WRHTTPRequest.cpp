@@ -34,8 +34,10 @@ constexpr size_t kBodyStep = 32768;
 constexpr size_t kDefaultMaxResponseBytes = size_t{64} << 20;
 // Only the web: a script's file:// or other URL would reach local files or services.
 constexpr const char* kProtocols = "http,https";
-// Emptied handles kept for the next requests.
-constexpr size_t kSpareHandles = 8;
+// Event loops kept for the next transfers.
+constexpr size_t kSpareLoops = 8;
+// How long a transfer's loop sleeps at most before it looks again.
+constexpr int kLoopWaitMillis = 1000;
 
 // What every request shares: libcurl's global state, the requests alive (main thread)
 // and the workers. Never destroyed: a worker may still be on its way out when the
@@ -50,16 +52,21 @@ struct Transfers {
     std::atomic<size_t> maxResponseBytes{kDefaultMaxResponseBytes};
     // No limit: a request that stalls must not hold back the others.
     TransferPool pool;
-    // Each request has a handle of its own, but they share open connections, resolved
-    // names and TLS sessions: the scripts talk to the same few servers again and again,
-    // and a new connection (and handshake) for each request would cost more than the
-    // request itself. Cookies stay with each request.
+    // Each request has a handle of its own, but they share resolved names and TLS
+    // sessions: the scripts talk to the same few servers again and again, and a full
+    // handshake for each request would cost more than the request itself. Cookies stay
+    // with each request. Open connections are not shared: libcurl does not support a
+    // shared connection cache used by transfers on several threads at once; the kept
+    // loops below keep theirs instead.
     CURLSH* share = nullptr;
     std::mutex shareLocks[CURL_LOCK_DATA_LAST];
-    // Handles of finished transfers, emptied (under `mutex`). A handle keeps what
-    // libcurl builds for its first transfer, an event loop of its own and a TLS trust
-    // store among it, which a fresh handle would build again for every request.
-    std::vector<CURL*> spareHandles;
+    // Event loops (libcurl multi handles) of finished transfers (under `mutex`). A
+    // transfer runs its fresh handle in a kept loop, which holds the open connections
+    // and the TLS trust store from the transfers before it; a loop made for each
+    // transfer would open all of them again. Handles themselves are not kept: one
+    // reused carries a stale header of its last transfer into the next, which a
+    // response opening with a folded header line then reads after it was freed.
+    std::vector<CURLM*> spareLoops;
 };
 
 Transfers& transfers() {
@@ -84,7 +91,7 @@ CURLSH* ensureCurl() {
             curl_share_setopt(t.share, CURLSHOPT_LOCKFUNC, lockShare);
             curl_share_setopt(t.share, CURLSHOPT_UNLOCKFUNC, unlockShare);
             curl_share_setopt(t.share, CURLSHOPT_USERDATA, &t);
-            for (curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+            for (curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
                 curl_share_setopt(t.share, CURLSHOPT_SHARE, data);
             }
         }
@@ -92,37 +99,60 @@ CURLSH* ensureCurl() {
     return t.share;
 }
 
-CURL* takeHandle() {
+CURLM* takeLoop() {
     Transfers& t = transfers();
     {
         std::lock_guard<std::mutex> lock(t.mutex);
-        if (!t.spareHandles.empty()) {
-            CURL* handle = t.spareHandles.back();
-            t.spareHandles.pop_back();
-            return handle;
+        if (!t.spareLoops.empty()) {
+            CURLM* loop = t.spareLoops.back();
+            t.spareLoops.pop_back();
+            return loop;
         }
     }
-    return curl_easy_init();
+    return curl_multi_init();
 }
 
-// Nothing of one request reaches the next: its cookies go first (a reset keeps them),
-// then every option. Connections, names and TLS sessions are the share's anyway. The
-// request's form, made for this handle, goes before the handle may serve another.
-void giveBackHandle(CURL* handle, curl_mime* form) {
-    curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
-    // The reset forgets the list of cookie files without freeing it.
-    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
-    curl_easy_reset(handle);
-    curl_mime_free(form);
+void giveBackLoop(CURLM* loop) {
     Transfers& t = transfers();
     {
         std::lock_guard<std::mutex> lock(t.mutex);
-        if (t.curlReady && t.spareHandles.size() < kSpareHandles) {
-            t.spareHandles.push_back(handle);
+        if (t.curlReady && t.spareLoops.size() < kSpareLoops) {
+            t.spareLoops.push_back(loop);
             return;
         }
     }
-    curl_easy_cleanup(handle);
+    curl_multi_cleanup(loop);
+}
+
+// What curl_easy_perform does, in a kept loop.
+CURLcode runInLoop(CURL* curl) {
+    CURLM* loop = takeLoop();
+    if (!loop || curl_multi_add_handle(loop, curl) != CURLM_OK) {
+        if (loop) giveBackLoop(loop);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(loop, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(loop, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
+            }
+            break;
+        }
+        if (curl_multi_poll(loop, nullptr, 0, kLoopWaitMillis, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(loop, curl);
+    giveBackLoop(loop);
+    return result;
 }
 
 wren::Scheduler* scheduler() { return wren::Director::getInstance()->getScheduler(); }
@@ -176,11 +206,8 @@ struct WRHTTPRequest::Transfer {
     Transfer() { transfers().liveTransfers.fetch_add(1, std::memory_order_relaxed); }
     ~Transfer() {
         std::free(body);
-        if (handle) {
-            giveBackHandle(handle, form);
-        } else {
-            curl_mime_free(form);
-        }
+        if (handle) curl_easy_cleanup(handle);
+        curl_mime_free(form);
         transfers().liveTransfers.fetch_sub(1, std::memory_order_acq_rel);
     }
     Transfer(const Transfer&) = delete;
@@ -268,7 +295,7 @@ void WRHTTPRequest::Transfer::perform() {
     // A declared length over the cap fails before any byte of the body arrives.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxResponseBytes()));
 
-    CURLcode result = curl_easy_perform(curl);
+    CURLcode result = runInLoop(curl);
     if (bodyTooLarge) result = CURLE_FILESIZE_EXCEEDED;
     if (outOfMemory) result = CURLE_OUT_OF_MEMORY;
 
@@ -281,8 +308,9 @@ void WRHTTPRequest::Transfer::perform() {
         for (curl_slist* entry = cookies; entry; entry = entry->next) cookieText.append(entry->data).append("\n");
         curl_slist_free_all(cookies);
     }
-    giveBackHandle(curl, form);
+    curl_easy_cleanup(curl);
     handle = nullptr;
+    curl_mime_free(form);
     form = nullptr;
     curl_slist_free_all(headers);
 
@@ -342,7 +370,7 @@ WRHTTPRequest* WRHTTPRequest::createWithUrlLua(const char* callbackName, const c
 bool WRHTTPRequest::init(const char* url, int method) {
     CURLSH* share = ensureCurl();
     transfer_->url = textOf(url);
-    CURL* curl = takeHandle();
+    CURL* curl = curl_easy_init();
     transfer_->handle = curl;
     if (!curl) {
         Logger::instance()->error(kHttpTag, "cannot make a transfer for %s", urlForLog(transfer_->url).c_str());
@@ -675,9 +703,10 @@ bool WRHTTPRequest::closeAll(std::chrono::milliseconds wait) {
     }
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.live.empty() && t.liveTransfers.load(std::memory_order_acquire) == 0 && t.curlReady) {
-        // No handle uses the share any more: its connections close with it.
-        for (CURL* handle : t.spareHandles) curl_easy_cleanup(handle);
-        t.spareHandles.clear();
+        // No transfer is left: the kept loops close their connections, and then
+        // nothing uses the share.
+        for (CURLM* loop : t.spareLoops) curl_multi_cleanup(loop);
+        t.spareLoops.clear();
         if (t.share) curl_share_cleanup(t.share);
         t.share = nullptr;
         curl_global_cleanup();

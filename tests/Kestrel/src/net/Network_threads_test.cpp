@@ -122,7 +122,10 @@ TEST_F(ScriptRequestTest, ShutdownForgetsCallbacksOfRequestsMadeInCoroutines) {
     scripts_.shutdown();
     const std::string log = logOf([] { ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; })); });
     EXPECT_EQ(log.find("fail to call lua function"), std::string::npos) << log;
-    EXPECT_EQ(seen(*plain_, "/ok").empty(), false);
+    // The request itself still ran.
+    bool served = false;
+    for (const auto& r : plain_->requests()) served = served || r.target == "/ok?shutdown";
+    EXPECT_TRUE(served);
 }
 
 TEST_F(ScriptRequestTest, NativeDelegateThroughTheScriptsShortcut) {

@@ -152,7 +152,8 @@ TEST_F(HTTPRequestTest, BodyAndHeaderTable) {
              EXPECT_THAT(d.cookies, HasSubstr("\tsession\tabc123\n"));
              EXPECT_EQ(d.cookies.back(), '\n');
          }},
-        // Handles are kept and reused: nothing of the request before reaches this one.
+        // Connections are kept between requests; nothing else of the one before reaches
+        // this one.
         {"no cookie of an earlier request", "/ok", 0, nullptr,
          [](const Delivery& d, const HttpTestServer::Request& seen) {
              EXPECT_FALSE(seen.hasHeader("Cookie"));
@@ -239,6 +240,25 @@ TEST_F(HTTPRequestTest, BodyAndHeaderTable) {
         }
         ASSERT_EQ(seen.target, path);
         c.check(d, seen);
+    }
+}
+
+// A response whose first header line is folded (starts with a blank), after another
+// response: libcurl joins such a line to the header before it, which must not be one
+// kept from an earlier transfer and freed since.
+TEST_F(HTTPRequestTest, AFoldedFirstHeaderLineAfterAnotherResponse) {
+    const std::string replies[] = {
+        "HTTP/1.1 200 OK\r\nX-Last: kept\r\nContent-Length: 2\r\n\r\nok",
+        "HTTP/1.1 200 OK\r\n  folded\r\nContent-Length: 3\r\n\r\nyes",
+        "HTTP/1.1 200 OK\r\n\tfolded\r\nContent-Length: 3\r\n\r\nyes",
+        "HTTP/1.1 200\n KO\rTransfer-Encoding: chunked\r\n\r\n5;ext=1\r\nhello\r\n6\r\n world\r\n0\r\n\n",
+    };
+    for (const std::string& reply : replies) {
+        plain_->setRawReply(reply);
+        RecordingDelegate delegate;
+        const Delivery d = deliver(WRHTTPRequest::createWithUrl(&delegate, plain_->url("/raw").c_str(), nullptr, 0),
+                                   delegate);
+        EXPECT_THAT(d.state, AnyOf(kWRHTTPRequestStateCompleted, kWRHTTPRequestStateFailed)) << reply;
     }
 }
 
