@@ -1,11 +1,13 @@
 // HTTP requests against the local test server, each beside what libcurl does alone in
-// the same run: sequential small GETs delivered by the frame loop (a handle and a
-// worker per request) against one reused handle, a 10 MiB body against libcurl writing
-// into a buffer made for it, and the main thread's cost of a frame while 100 requests
-// are in flight.
+// the same run: sequential small GETs delivered by the frame loop (a handle of its own
+// per request, run by a pooled worker) against one reused handle, also paired in one
+// benchmark that prints their ratio; a 10 MiB body against libcurl writing into a
+// buffer made for it; and the main thread's cost of a frame while 100 requests are in
+// flight.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -100,6 +102,31 @@ size_t copyInto(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// One reused handle, as a program doing nothing but these GETs would have it.
+class ReusedHandle {
+public:
+    explicit ReusedHandle(const std::string& url) {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        curl_ = curl_easy_init();
+        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, appendTo);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body_);
+    }
+    ~ReusedHandle() { curl_easy_cleanup(curl_); }
+    ReusedHandle(const ReusedHandle&) = delete;
+    ReusedHandle& operator=(const ReusedHandle&) = delete;
+
+    bool fetch() {
+        body_.clear();
+        return curl_easy_perform(curl_) == CURLE_OK && body_.size() == kSmallBody;
+    }
+
+private:
+    CURL* curl_ = nullptr;
+    std::string body_;
+};
+
 void BM_SequentialGetsThroughFrames(benchmark::State& state) {
     kestrel::Logger::instance()->setEnabled(false);
     const std::string url = server().url("/bytes/" + std::to_string(kSmallBody));
@@ -115,23 +142,66 @@ void BM_SequentialGetsThroughFrames(benchmark::State& state) {
 BENCHMARK(BM_SequentialGetsThroughFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SequentialGetsReusedHandle(benchmark::State& state) {
-    const std::string url = server().url("/bytes/" + std::to_string(kSmallBody));
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURL* curl = curl_easy_init();
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendTo);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    ReusedHandle handle(server().url("/bytes/" + std::to_string(kSmallBody)));
     for (auto _ : state) {
         for (int i = 0; i < kSequentialGets; ++i) {
-            body.clear();
-            if (curl_easy_perform(curl) != CURLE_OK || body.size() != kSmallBody) state.SkipWithError("perform failed");
+            if (!handle.fetch()) state.SkipWithError("perform failed");
         }
     }
-    curl_easy_cleanup(curl);
 }
 BENCHMARK(BM_SequentialGetsReusedHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both of the above in each iteration, taking turns at going first, so that the
+// machine's load falls on both alike. `ratio` is the median over the iterations of
+// the frame loop's time over the reused handle's (a burst of load elsewhere moves a
+// few iterations, not the median); the mean times are there too.
+void BM_SequentialGetsPaired(benchmark::State& state) {
+    kestrel::Logger::instance()->setEnabled(false);
+    const std::string url = server().url("/bytes/" + std::to_string(kSmallBody));
+    CountingDelegate delegate;
+    ReusedHandle handle(url);
+    using Clock = std::chrono::steady_clock;
+    auto timeFrames = [&] {
+        const auto begin = Clock::now();
+        for (int i = 0; i < kSequentialGets; ++i) {
+            if (!fetchThroughFrames(url, delegate)) state.SkipWithError("request failed");
+        }
+        return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    };
+    auto timeReused = [&] {
+        const auto begin = Clock::now();
+        for (int i = 0; i < kSequentialGets; ++i) {
+            if (!handle.fetch()) state.SkipWithError("perform failed");
+        }
+        return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    };
+    double framesMs = 0;
+    double reusedMs = 0;
+    std::vector<double> ratios;
+    bool framesFirst = true;
+    for (auto _ : state) {
+        double frames = 0;
+        double reused = 0;
+        if (framesFirst) {
+            frames = timeFrames();
+            reused = timeReused();
+        } else {
+            reused = timeReused();
+            frames = timeFrames();
+        }
+        framesFirst = !framesFirst;
+        framesMs += frames;
+        reusedMs += reused;
+        ratios.push_back(frames / reused);
+    }
+    drain();
+    std::sort(ratios.begin(), ratios.end());
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["frames_ms"] = framesMs / iterations;
+    state.counters["libcurl_ms"] = reusedMs / iterations;
+    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_SequentialGetsPaired)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LargeBodyThroughFrames(benchmark::State& state) {
     kestrel::Logger::instance()->setEnabled(false);

@@ -40,21 +40,6 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-// zlib's deflate with the gzip (31) or zlib (15) wrapper.
-std::string compress(const std::string& text, int windowBits) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 // The value of `name="..."` in a Content-Disposition line.
 std::string dispositionValue(const std::string& line, const std::string& name) {
     const std::string key = name + "=\"";
@@ -218,6 +203,20 @@ std::shared_ptr<const std::string> HttpTestServer::cachedPattern(size_t size) {
     return body;
 }
 
+std::string HttpTestServer::compressed(const std::string& text, bool gzip) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 std::string HttpTestServer::gzipText() {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + " of the encoded body\n";
@@ -295,6 +294,16 @@ std::vector<HttpTestServer::Request> HttpTestServer::requests() const {
 size_t HttpTestServer::requestCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_.size();
+}
+
+void HttpTestServer::clearRequests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.clear();
+}
+
+void HttpTestServer::setRawReply(std::string bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rawReply_ = std::move(bytes);
 }
 
 void HttpTestServer::record(const Request& request) {
@@ -488,13 +497,23 @@ void HttpTestServer::converse(Connection& connection) {
             body = gzipText();
             if (accepted.find("gzip") != std::string::npos) {
                 headers = "Content-Encoding: gzip\r\n";
-                body = compress(body, 31);
+                body = compressed(body, true);
             } else if (accepted.find("deflate") != std::string::npos) {
                 headers = "Content-Encoding: deflate\r\n";
-                body = compress(body, 15);
+                body = compressed(body, false);
             }
         } else if (path == "/stall") {
             connection.waitForClose();
+            break;
+        } else if (path == "/raw") {
+            std::string reply;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                reply = rawReply_;
+            }
+            // Whatever the bytes say, the end of the connection ends them: the whole
+            // request has been read, so the close loses nothing in flight.
+            connection.send(reply);
             break;
         } else if (path == "/drip") {
             if (!connection.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kDripBytes) + "\r\n\r\n")) break;

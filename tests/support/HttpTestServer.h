@@ -30,6 +30,7 @@ namespace wren::test {
 //   /gzip        gzipText, gzip- or deflate-encoded when the request accepts that
 //   /stall       never answers
 //   /drip        200 bytes of length, one byte every 20 ms
+//   /raw         the bytes given to setRawReply, exactly, then the connection ends
 class HttpTestServer {
 public:
     enum class Security { Plain, Tls };
@@ -68,12 +69,19 @@ public:
 
     std::vector<Request> requests() const;
     size_t requestCount() const;
+    // Forgets the requests recorded so far (a long run would keep them all).
+    void clearRequests();
+    // What /raw answers from now on: any bytes, well-formed or not.
+    void setRawReply(std::string bytes);
     // Ends every connection, stalled ones included, and waits for their threads.
     void stop();
 
     // Byte i is i % 251: no period of a power of two, so a misplaced chunk shows.
     static std::string patternBody(size_t size);
     static std::string gzipText();
+    // zlib's deflate of `text`, with the gzip wrapper or the zlib one (what HTTP calls
+    // "deflate").
+    static std::string compressed(const std::string& text, bool gzip);
     // A port on 127.0.0.1 that nothing listens on (just closed).
     static int closedPort();
 
@@ -101,6 +109,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
+    std::string rawReply_;
     // Accepted connections wait here for a serving thread. Threads are kept and reused,
     // so that a new connection costs no thread start, and one more is started whenever
     // the waiting connections outnumber the idle threads (stalled ones hold theirs).

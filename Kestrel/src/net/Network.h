@@ -49,7 +49,8 @@ public:
     // createWithUrl or createWithUrlLua, then start: the request already runs.
     WRHTTPRequest* createHTTPRequest(WRHTTPRequestDelegate* delegate, const char* url, const char* session,
                                      int method);
-    // The callback is looked up in the state `L` (null: the script system's).
+    // The callback is called in the main state of the script system `L` belongs to
+    // (null: the script system's), as createWithUrlLua does.
     WRHTTPRequest* createHTTPRequestLua(const char* callbackName, const char* url, const char* session, int method,
                                         lua_State* L = nullptr);
 

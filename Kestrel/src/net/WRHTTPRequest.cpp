@@ -4,16 +4,16 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "Kestrel/src/common/Allocator.h"
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/net/TransferPool.h"
 #include "Kestrel/src/net/WebUrl.h"
 #include "Kestrel/src/script/LuaFunctor.h"
 #include "Kestrel/src/script/LuaSupport.h"
@@ -34,23 +34,39 @@ constexpr size_t kBodyStep = 32768;
 constexpr size_t kDefaultMaxResponseBytes = size_t{64} << 20;
 // Only the web: a script's file:// or other URL would reach local files or services.
 constexpr const char* kProtocols = "http,https";
+// Event loops kept for the next transfers.
+constexpr size_t kSpareLoops = 8;
+// How long a transfer's loop sleeps at most before it looks again.
+constexpr int kLoopWaitMillis = 1000;
 
 // What every request shares: libcurl's global state, the requests alive (main thread)
-// and the count of running workers, which the shutdown waits for. Never destroyed: a
-// worker may still be on its way out when the process ends.
+// and the workers. Never destroyed: a worker may still be on its way out when the
+// process ends.
 struct Transfers {
     std::mutex mutex;
-    std::condition_variable idle;
-    int running = 0;
     bool curlReady = false;
     std::vector<WRHTTPRequest*> live;
+    // Transfers not yet freed, a request's or a worker's: libcurl's global state and
+    // the share stay while any holds a handle.
+    std::atomic<size_t> liveTransfers{0};
     std::atomic<size_t> maxResponseBytes{kDefaultMaxResponseBytes};
-    // Each request has a handle of its own, but they share open connections, resolved
-    // names and TLS sessions: the scripts talk to the same few servers again and again,
-    // and a new connection (and handshake) for each request would cost more than the
-    // request itself. Cookies stay with each request.
+    // No limit: a request that stalls must not hold back the others.
+    TransferPool pool;
+    // Each request has a handle of its own, but they share resolved names and TLS
+    // sessions: the scripts talk to the same few servers again and again, and a full
+    // handshake for each request would cost more than the request itself. Cookies stay
+    // with each request. Open connections are not shared: libcurl does not support a
+    // shared connection cache used by transfers on several threads at once; the kept
+    // loops below keep theirs instead.
     CURLSH* share = nullptr;
     std::mutex shareLocks[CURL_LOCK_DATA_LAST];
+    // Event loops (libcurl multi handles) of finished transfers (under `mutex`). A
+    // transfer runs its fresh handle in a kept loop, which holds the open connections
+    // and the TLS trust store from the transfers before it; a loop made for each
+    // transfer would open all of them again. Handles themselves are not kept: one
+    // reused carries a stale header of its last transfer into the next, which a
+    // response opening with a folded header line then reads after it was freed.
+    std::vector<CURLM*> spareLoops;
 };
 
 Transfers& transfers() {
@@ -75,12 +91,68 @@ CURLSH* ensureCurl() {
             curl_share_setopt(t.share, CURLSHOPT_LOCKFUNC, lockShare);
             curl_share_setopt(t.share, CURLSHOPT_UNLOCKFUNC, unlockShare);
             curl_share_setopt(t.share, CURLSHOPT_USERDATA, &t);
-            for (curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+            for (curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
                 curl_share_setopt(t.share, CURLSHOPT_SHARE, data);
             }
         }
     }
     return t.share;
+}
+
+CURLM* takeLoop() {
+    Transfers& t = transfers();
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (!t.spareLoops.empty()) {
+            CURLM* loop = t.spareLoops.back();
+            t.spareLoops.pop_back();
+            return loop;
+        }
+    }
+    return curl_multi_init();
+}
+
+void giveBackLoop(CURLM* loop) {
+    Transfers& t = transfers();
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (t.curlReady && t.spareLoops.size() < kSpareLoops) {
+            t.spareLoops.push_back(loop);
+            return;
+        }
+    }
+    curl_multi_cleanup(loop);
+}
+
+// What curl_easy_perform does, in a kept loop.
+CURLcode runInLoop(CURL* curl) {
+    CURLM* loop = takeLoop();
+    if (!loop || curl_multi_add_handle(loop, curl) != CURLM_OK) {
+        if (loop) giveBackLoop(loop);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(loop, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(loop, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
+            }
+            break;
+        }
+        if (curl_multi_poll(loop, nullptr, 0, kLoopWaitMillis, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(loop, curl);
+    giveBackLoop(loop);
+    return result;
 }
 
 wren::Scheduler* scheduler() { return wren::Director::getInstance()->getScheduler(); }
@@ -102,43 +174,170 @@ const char* orEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
-// libcurl's callbacks, run on the worker.
-struct TransferCallbacks {
-    static size_t body(char* data, size_t size, size_t count, void* user) {
-        auto* request = static_cast<WRHTTPRequest*>(user);
-        const size_t bytes = size * count;
-        if (bytes > WRHTTPRequest::maxResponseBytes() - std::min(request->length_, WRHTTPRequest::maxResponseBytes())) {
-            request->bodyTooLarge_ = true;
-            return 0;  // fails the transfer; nothing past the cap is kept
-        }
-        return request->appendBody(data, bytes) ? bytes : 0;
-    }
+// Everything a worker touches. The settings are the main thread's until the hand-over
+// and the worker's from then on; the results are the worker's until its final state
+// publishes them. The request and the worker each hold the transfer, so whichever
+// lets go last frees it.
+struct WRHTTPRequest::Transfer {
+    CURL* handle = nullptr;
+    curl_mime* form = nullptr;
+    std::string url;
+    std::map<std::string, std::string> postValues;
+    std::vector<std::string> requestHeaders;
 
-    static size_t header(char* data, size_t size, size_t count, void* user) {
-        auto* request = static_cast<WRHTTPRequest*>(user);
-        const size_t bytes = size * count;
-        // Kept as a zero-terminated text would keep it.
-        request->responseHeaders_.emplace_back(data, strnlen(data, bytes));
-        return bytes;
-    }
+    // The hand-over points: stored with release ordering after what they publish.
+    std::atomic<int32_t> state{kWRHTTPRequestStateIdle};
+    std::atomic<int32_t> curlState{kWRHTTPRequestCURLStateIdle};
 
-    static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        auto* request = static_cast<WRHTTPRequest*>(user);
-        return request->state_.load(std::memory_order_acquire) == kWRHTTPRequestStateCancelled ? 1 : 0;
+    int32_t errorCode = 0;
+    std::string errorMessage;
+    long responseStatusCode = 0;
+    std::vector<std::string> responseHeaders;
+    char* body = nullptr;
+    size_t capacity = 0;
+    size_t length = 0;
+    bool bodyTooLarge = false;
+    bool outOfMemory = false;
+    std::string cookieText;
+
+    // Main thread only: handed to a worker.
+    bool launched = false;
+
+    Transfer() { transfers().liveTransfers.fetch_add(1, std::memory_order_relaxed); }
+    ~Transfer() {
+        std::free(body);
+        if (handle) curl_easy_cleanup(handle);
+        curl_mime_free(form);
+        transfers().liveTransfers.fetch_sub(1, std::memory_order_acq_rel);
     }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Runs on the worker.
+    void perform();
+    // False when memory runs out.
+    bool appendBody(const char* data, size_t size);
+    // Publishes the outcome: the error code and text (a failure's log line too), then
+    // the final state and the transfer state. The worker's last touch.
+    void finish(int32_t code, const char* message);
+    // The hand-over to a worker, on the main thread.
+    void launch(const std::shared_ptr<Transfer>& self);
+
+    // libcurl's callbacks, on the worker.
+    static size_t bodyArrived(char* data, size_t size, size_t count, void* user);
+    static size_t headerArrived(char* data, size_t size, size_t count, void* user);
+    static int progressed(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 };
+
+size_t WRHTTPRequest::Transfer::bodyArrived(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    const size_t cap = WRHTTPRequest::maxResponseBytes();
+    if (bytes > cap - std::min(transfer->length, cap)) {
+        transfer->bodyTooLarge = true;
+        return 0;  // fails the transfer; nothing past the cap is kept
+    }
+    return transfer->appendBody(data, bytes) ? bytes : 0;
+}
+
+size_t WRHTTPRequest::Transfer::headerArrived(char* data, size_t size, size_t count, void* user) {
+    const size_t bytes = size * count;
+    // Kept as a zero-terminated text would keep it.
+    static_cast<Transfer*>(user)->responseHeaders.emplace_back(data, strnlen(data, bytes));
+    return bytes;
+}
+
+// Aborts once the owner cancelled the request or let it go.
+int WRHTTPRequest::Transfer::progressed(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* transfer = static_cast<const Transfer*>(user);
+    return transfer->state.load(std::memory_order_acquire) == kWRHTTPRequestStateInProgress ? 0 : 1;
+}
+
+bool WRHTTPRequest::Transfer::appendBody(const char* data, size_t size) {
+    const size_t needed = length + size + 1;
+    if (capacity < needed) {
+        const size_t grownCapacity = capacity + (needed - capacity + kBodyStep - 1) / kBodyStep * kBodyStep;
+        char* grown = static_cast<char*>(std::realloc(body, grownCapacity));
+        if (!grown) {
+            outOfMemory = true;
+            return false;
+        }
+        body = grown;
+        capacity = grownCapacity;
+    }
+    std::memcpy(body + length, data, size);
+    length += size;
+    body[length] = '\0';
+    return true;
+}
+
+void WRHTTPRequest::Transfer::perform() {
+    CURL* curl = handle;
+    if (!postValues.empty()) {
+        std::string fields;
+        for (const auto& [key, value] : postValues) {
+            char* k = curl_easy_escape(curl, key.c_str(), static_cast<int>(key.size()));
+            char* v = curl_easy_escape(curl, value.c_str(), static_cast<int>(value.size()));
+            fields.append(k ? k : "").append("=").append(v ? v : "").append("&");
+            curl_free(k);
+            curl_free(v);
+        }
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, fields.c_str());
+    }
+    curl_slist* headers = nullptr;
+    for (const std::string& line : requestHeaders) {
+        if (curl_slist* grown = curl_slist_append(headers, line.c_str())) headers = grown;
+    }
+    // With both, the multipart form is what goes out.
+    if (form) curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    // A declared length over the cap fails before any byte of the body arrives.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxResponseBytes()));
+
+    CURLcode result = runInLoop(curl);
+    if (bodyTooLarge) result = CURLE_FILESIZE_EXCEEDED;
+    if (outOfMemory) result = CURLE_OUT_OF_MEMORY;
+
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    responseStatusCode = status;
+    curl_slist* cookies = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &cookies) == CURLE_OK && cookies) {
+        cookieText.clear();
+        for (curl_slist* entry = cookies; entry; entry = entry->next) cookieText.append(entry->data).append("\n");
+        curl_slist_free_all(cookies);
+    }
+    curl_easy_cleanup(curl);
+    handle = nullptr;
+    curl_mime_free(form);
+    form = nullptr;
+    curl_slist_free_all(headers);
+
+    finish(result, result == CURLE_OK ? "" : curl_easy_strerror(result));
+}
+
+void WRHTTPRequest::Transfer::finish(int32_t code, const char* message) {
+    errorCode = code;
+    errorMessage = message;
+    if (code != CURLE_OK) {
+        Logger::instance()->error(kHttpTag, "the network is timeout: url<%s> code<%d>, %s", urlForLog(url).c_str(),
+                                  errorCode, errorMessage.c_str());
+    }
+    // The hand-over: everything above is published by the state, and the transfer
+    // state tells the main thread that this thread is done with the transfer.
+    state.store(code == CURLE_OK ? kWRHTTPRequestStateCompleted : kWRHTTPRequestStateFailed,
+                std::memory_order_release);
+    curlState.store(kWRHTTPRequestCURLStateClosed, std::memory_order_release);
+}
 
 // ---- creation -----------------------------------------------------------------------
 
-WRHTTPRequest::WRHTTPRequest() { transfers().live.push_back(this); }
+WRHTTPRequest::WRHTTPRequest() : transfer_(std::make_shared<Transfer>()) { transfers().live.push_back(this); }
 
 WRHTTPRequest::~WRHTTPRequest() {
-    state_.store(kWRHTTPRequestStateCleared, std::memory_order_relaxed);
-    std::free(body_);
-    body_ = nullptr;
-    capacity_ = length_ = 0;
-    if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
-    if (form_) curl_mime_free(static_cast<curl_mime*>(form_));
+    // A worker still running sees this and aborts; it frees the transfer when done.
+    transfer_->state.store(kWRHTTPRequestStateCleared, std::memory_order_release);
     scriptCallback_.reset();
     if (started_) scheduler()->unscheduleAllForTarget(static_cast<wren::Ref*>(this));
     std::erase(transfers().live, this);
@@ -158,8 +357,10 @@ WRHTTPRequest* WRHTTPRequest::createWithUrl(WRHTTPRequestDelegate* delegate, con
 WRHTTPRequest* WRHTTPRequest::createWithUrlLua(const char* callbackName, const char* url, const char* session,
                                                int method, lua_State* L) {
     auto* request = new WRHTTPRequest();
-    request->scriptCallback_ =
-        std::make_unique<LuaFunctor>(L ? L : ScriptSystem::instance().state(), textOf(callbackName));
+    // The state the function is called in must live as long as the request: a
+    // coroutine that made the request may be long gone when it is delivered.
+    lua_State* state = L ? mainScriptState(L) : ScriptSystem::instance().state();
+    request->scriptCallback_ = std::make_unique<LuaFunctor>(state, textOf(callbackName));
     request->session_ = textOf(session);
     request->init(url, method);
     request->autorelease();
@@ -168,14 +369,14 @@ WRHTTPRequest* WRHTTPRequest::createWithUrlLua(const char* callbackName, const c
 
 bool WRHTTPRequest::init(const char* url, int method) {
     CURLSH* share = ensureCurl();
-    url_ = textOf(url);
+    transfer_->url = textOf(url);
     CURL* curl = curl_easy_init();
-    handle_ = curl;
+    transfer_->handle = curl;
     if (!curl) {
-        Logger::instance()->error(kHttpTag, "cannot make a transfer for %s", urlForLog(url_).c_str());
+        Logger::instance()->error(kHttpTag, "cannot make a transfer for %s", urlForLog(transfer_->url).c_str());
         return false;
     }
-    curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, transfer_->url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "libcurl");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kDefaultTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, kDefaultTimeoutSeconds);
@@ -194,11 +395,14 @@ bool WRHTTPRequest::init(const char* url, int method) {
     return true;
 }
 
+const std::string& WRHTTPRequest::getRequestUrl() const { return transfer_->url; }
+
 // ---- settings -------------------------------------------------------------------------
 
 bool WRHTTPRequest::refuseSetting(const char* what) const {
-    if (launched_ || !handle_) {
-        Logger::instance()->warn(kHttpTag, "%s ignored: the transfer of %s has begun", what, urlForLog(url_).c_str());
+    if (transfer_->launched || !transfer_->handle) {
+        Logger::instance()->warn(kHttpTag, "%s ignored: the transfer of %s has begun", what,
+                                 urlForLog(transfer_->url).c_str());
         return true;
     }
     return false;
@@ -206,24 +410,24 @@ bool WRHTTPRequest::refuseSetting(const char* what) const {
 
 void WRHTTPRequest::setRequestUrl(const char* url) {
     if (refuseSetting("setRequestUrl")) return;
-    url_ = textOf(url);
-    curl_easy_setopt(static_cast<CURL*>(handle_), CURLOPT_URL, url_.c_str());
+    transfer_->url = textOf(url);
+    curl_easy_setopt(transfer_->handle, CURLOPT_URL, transfer_->url.c_str());
 }
 
 void WRHTTPRequest::addRequestHeader(const char* line) {
     if (refuseSetting("addRequestHeader")) return;
-    requestHeaders_.push_back(textOf(line));
+    transfer_->requestHeaders.push_back(textOf(line));
 }
 
 void WRHTTPRequest::addPOSTValue(const char* key, const char* value) {
     if (refuseSetting("addPOSTValue")) return;
-    postValues_[textOf(key)] = textOf(value);
+    transfer_->postValues[textOf(key)] = textOf(value);
 }
 
 void WRHTTPRequest::setPOSTData(const char* data) {
     if (refuseSetting("setPOSTData")) return;
-    postValues_.clear();
-    CURL* curl = static_cast<CURL*>(handle_);
+    transfer_->postValues.clear();
+    CURL* curl = transfer_->handle;
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, orEmpty(data));
 }
@@ -232,8 +436,8 @@ void WRHTTPRequest::addFormFile(const char* name, const char* filePath, const ch
     if (refuseSetting("addFormFile")) return;
     const std::string path = scriptWritablePath(filePath, "upload");
     if (path.empty()) return;
-    if (!form_) form_ = curl_mime_init(static_cast<CURL*>(handle_));
-    curl_mimepart* part = curl_mime_addpart(static_cast<curl_mime*>(form_));
+    if (!transfer_->form) transfer_->form = curl_mime_init(transfer_->handle);
+    curl_mimepart* part = curl_mime_addpart(transfer_->form);
     curl_mime_name(part, orEmpty(name));
     // Read at the transfer, under its own base name, as a file part always was.
     if (curl_mime_filedata(part, path.c_str()) != CURLE_OK) {
@@ -244,8 +448,8 @@ void WRHTTPRequest::addFormFile(const char* name, const char* filePath, const ch
 
 void WRHTTPRequest::addFormContents(const char* name, const char* value) {
     if (refuseSetting("addFormContents")) return;
-    if (!form_) form_ = curl_mime_init(static_cast<CURL*>(handle_));
-    curl_mimepart* part = curl_mime_addpart(static_cast<curl_mime*>(form_));
+    if (!transfer_->form) transfer_->form = curl_mime_init(transfer_->handle);
+    curl_mimepart* part = curl_mime_addpart(transfer_->form);
     curl_mime_name(part, orEmpty(name));
     curl_mime_data(part, orEmpty(value), CURL_ZERO_TERMINATED);
 }
@@ -253,7 +457,7 @@ void WRHTTPRequest::addFormContents(const char* name, const char* value) {
 void WRHTTPRequest::setCookieString(const char* text) {
     if (refuseSetting("setCookieString")) return;
     // No text sends no Cookie header at all rather than an empty one.
-    curl_easy_setopt(static_cast<CURL*>(handle_), CURLOPT_COOKIE, text && *text ? text : nullptr);
+    curl_easy_setopt(transfer_->handle, CURLOPT_COOKIE, text && *text ? text : nullptr);
 }
 
 void WRHTTPRequest::setAcceptEncoding(int encoding) {
@@ -261,169 +465,80 @@ void WRHTTPRequest::setAcceptEncoding(int encoding) {
     const char* name = encoding == kWRHTTPRequestAcceptEncodingDeflate ? "deflate"
                        : encoding == kWRHTTPRequestAcceptEncodingGzip  ? "gzip"
                                                                        : "identity";
-    curl_easy_setopt(static_cast<CURL*>(handle_), CURLOPT_ACCEPT_ENCODING, name);
+    curl_easy_setopt(transfer_->handle, CURLOPT_ACCEPT_ENCODING, name);
 }
 
 void WRHTTPRequest::setTimeout(int seconds) {
     if (refuseSetting("setTimeout")) return;
-    CURL* curl = static_cast<CURL*>(handle_);
+    CURL* curl = transfer_->handle;
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(seconds));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(seconds));
 }
 
 // ---- running --------------------------------------------------------------------------
 
+void WRHTTPRequest::Transfer::launch(const std::shared_ptr<Transfer>& self) {
+    if (launched || curlState.load(std::memory_order_relaxed) != kWRHTTPRequestCURLStateBusy) return;
+    if (state.load(std::memory_order_acquire) != kWRHTTPRequestStateInProgress) {
+        // Cancelled (or let go) before its hand-over: no worker ever runs.
+        curlState.store(kWRHTTPRequestCURLStateClosed, std::memory_order_relaxed);
+        return;
+    }
+    launched = true;
+    if (!transfers().pool.submit([self] { self->perform(); })) finish(CURLE_FAILED_INIT, "no thread for the transfer");
+}
+
 bool WRHTTPRequest::start() {
-    if (started_ || releasedByScript_ || !handle_) {
-        Logger::instance()->warn(kHttpTag, "start ignored: %s was started before or cannot run", urlForLog(url_).c_str());
+    if (started_ || releasedByScript_ || !transfer_->handle) {
+        Logger::instance()->warn(kHttpTag, "start ignored: %s was started before or cannot run",
+                                 urlForLog(transfer_->url).c_str());
         return false;
     }
     started_ = true;
-    state_.store(kWRHTTPRequestStateInProgress, std::memory_order_relaxed);
-    curlState_.store(kWRHTTPRequestCURLStateBusy, std::memory_order_relaxed);
+    transfer_->state.store(kWRHTTPRequestStateInProgress, std::memory_order_relaxed);
+    transfer_->curlState.store(kWRHTTPRequestCURLStateBusy, std::memory_order_relaxed);
     retain();
     holdsItself_ = true;
 
-    CURL* curl = static_cast<CURL*>(handle_);
+    CURL* curl = transfer_->handle;
+    Transfer* user = transfer_.get();
     curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TransferCallbacks::body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &TransferCallbacks::header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::bodyArrived);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, user);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::headerArrived);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, user);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::progressed);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, user);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     // Turns the cookie engine on without reading any file.
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
 
-    scheduler()->scheduleUpdate(this, 0, false);
+    wren::Scheduler* s = scheduler();
+    s->scheduleUpdate(this, 0, false);
+    // The hand-over waits for the end of the tick, not for the next frame: the caller
+    // finishes its settings first. Held weakly: a request gone by then launches nothing.
+    s->performFunctionInMainThread([weak = std::weak_ptr<Transfer>(transfer_)] {
+        if (std::shared_ptr<Transfer> transfer = weak.lock()) transfer->launch(transfer);
+    });
     return true;
-}
-
-void WRHTTPRequest::launch() {
-    launched_ = true;
-    Transfers& t = transfers();
-    {
-        std::lock_guard<std::mutex> lock(t.mutex);
-        ++t.running;
-    }
-    try {
-        std::thread([this] { perform(); }).detach();
-    } catch (const std::system_error&) {
-        {
-            std::lock_guard<std::mutex> lock(t.mutex);
-            --t.running;
-        }
-        errorCode_ = CURLE_FAILED_INIT;
-        errorMessage_ = "no thread for the transfer";
-        Logger::instance()->error(kHttpTag, "the network is timeout: url<%s> code<%d>, %s", urlForLog(url_).c_str(),
-                                  errorCode_, errorMessage_.c_str());
-        state_.store(kWRHTTPRequestStateFailed, std::memory_order_release);
-        curlState_.store(kWRHTTPRequestCURLStateClosed, std::memory_order_release);
-    }
-}
-
-bool WRHTTPRequest::appendBody(const char* data, size_t size) {
-    const size_t needed = length_ + size + 1;
-    if (capacity_ < needed) {
-        const size_t capacity = capacity_ + (needed - capacity_ + kBodyStep - 1) / kBodyStep * kBodyStep;
-        char* grown = static_cast<char*>(std::realloc(body_, capacity));
-        if (!grown) {
-            outOfMemory_ = true;
-            return false;
-        }
-        body_ = grown;
-        capacity_ = capacity;
-    }
-    std::memcpy(body_ + length_, data, size);
-    length_ += size;
-    body_[length_] = '\0';
-    return true;
-}
-
-void WRHTTPRequest::perform() {
-    CURL* curl = static_cast<CURL*>(handle_);
-    if (!postValues_.empty()) {
-        std::string body;
-        for (const auto& [key, value] : postValues_) {
-            char* k = curl_easy_escape(curl, key.c_str(), static_cast<int>(key.size()));
-            char* v = curl_easy_escape(curl, value.c_str(), static_cast<int>(value.size()));
-            body.append(k ? k : "").append("=").append(v ? v : "").append("&");
-            curl_free(k);
-            curl_free(v);
-        }
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    }
-    curl_slist* headers = nullptr;
-    for (const std::string& line : requestHeaders_) {
-        if (curl_slist* grown = curl_slist_append(headers, line.c_str())) headers = grown;
-    }
-    // With both, the multipart form is what goes out.
-    if (form_) curl_easy_setopt(curl, CURLOPT_MIMEPOST, static_cast<curl_mime*>(form_));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    // A declared length over the cap fails before any byte of the body arrives.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxResponseBytes()));
-
-    CURLcode result = curl_easy_perform(curl);
-    if (bodyTooLarge_) result = CURLE_FILESIZE_EXCEEDED;
-    if (outOfMemory_) result = CURLE_OUT_OF_MEMORY;
-
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    responseStatusCode_ = status;
-    curl_slist* cookies = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &cookies) == CURLE_OK && cookies) {
-        cookieText_.clear();
-        for (curl_slist* entry = cookies; entry; entry = entry->next) cookieText_.append(entry->data).append("\n");
-        curl_slist_free_all(cookies);
-    }
-    curl_easy_cleanup(curl);
-    handle_ = nullptr;
-    curl_mime_free(static_cast<curl_mime*>(form_));
-    form_ = nullptr;
-    curl_slist_free_all(headers);
-
-    errorCode_ = result;
-    errorMessage_ = result == CURLE_OK ? std::string() : std::string(curl_easy_strerror(result));
-    if (result != CURLE_OK) {
-        Logger::instance()->error(kHttpTag, "the network is timeout: url<%s> code<%d>, %s", urlForLog(url_).c_str(),
-                                  errorCode_, errorMessage_.c_str());
-    }
-    // The hand-over: everything above is published by the state, and the transfer
-    // state tells the main thread that this thread is done with the request.
-    state_.store(result == CURLE_OK ? kWRHTTPRequestStateCompleted : kWRHTTPRequestStateFailed,
-                 std::memory_order_release);
-    curlState_.store(kWRHTTPRequestCURLStateClosed, std::memory_order_release);
-
-    Transfers& t = transfers();
-    {
-        std::lock_guard<std::mutex> lock(t.mutex);
-        --t.running;
-    }
-    t.idle.notify_all();
 }
 
 void WRHTTPRequest::cancel() {
     delegate_ = nullptr;
     int32_t state = kWRHTTPRequestStateIdle;
-    if (!state_.compare_exchange_strong(state, kWRHTTPRequestStateCancelled, std::memory_order_acq_rel)) {
+    if (!transfer_->state.compare_exchange_strong(state, kWRHTTPRequestStateCancelled, std::memory_order_acq_rel)) {
         state = kWRHTTPRequestStateInProgress;
-        state_.compare_exchange_strong(state, kWRHTTPRequestStateCancelled, std::memory_order_acq_rel);
+        transfer_->state.compare_exchange_strong(state, kWRHTTPRequestStateCancelled, std::memory_order_acq_rel);
     }
 }
 
 void WRHTTPRequest::update(float) {
     if (!started_ || delivered_) return;
-    if (!launched_) {
-        if (getState() == kWRHTTPRequestStateInProgress) {
-            launch();
-            return;
-        }
-        // Cancelled before its hand-over: no worker ever ran.
-        curlState_.store(kWRHTTPRequestCURLStateClosed, std::memory_order_relaxed);
-    } else if (getState() == kWRHTTPRequestStateInProgress) {
-        return;
+    // Running, or waiting for its hand-over at the end of the tick.
+    if (getState() == kWRHTTPRequestStateInProgress) return;
+    if (!transfer_->launched) {
+        // Cancelled before its hand-over: no worker ever runs.
+        transfer_->curlState.store(kWRHTTPRequestCURLStateClosed, std::memory_order_relaxed);
     }
     wren::Scheduler* s = scheduler();
     s->unscheduleAllForTarget(static_cast<wren::Ref*>(this));
@@ -461,33 +576,32 @@ void WRHTTPRequest::releaseFromScript() {
     releasedByScript_ = true;
     cancel();
     scriptCallback_.reset();
-    // The creator's reference still sits in this frame's pool, which drops it; and the
-    // request's hold on itself is dropped by checkCURLState once its worker has
-    // closed. A reference beyond those is the one the scripts were handed.
-    if (wren::PoolManager::getInstance()->isObjectInPools(this)) return;
-    if (getReferenceCount() > (holdsItself_ ? 1u : 0u)) release();
 }
 
 // ---- results --------------------------------------------------------------------------
 
+int32_t WRHTTPRequest::getState() const { return transfer_->state.load(std::memory_order_acquire); }
+
+int32_t WRHTTPRequest::getCURLState() const { return transfer_->curlState.load(std::memory_order_acquire); }
+
 // The worker writes the results and then publishes them with its final state; until
 // then they read as empty. A request that never reached a worker has only its own.
 bool WRHTTPRequest::resultsReady() const {
-    if (!launched_) return true;
+    if (!transfer_->launched) return true;
     const int32_t state = getState();
     return state == kWRHTTPRequestStateCompleted || state == kWRHTTPRequestStateFailed;
 }
 
-long WRHTTPRequest::getResponseStatusCode() const { return resultsReady() ? responseStatusCode_ : 0; }
+long WRHTTPRequest::getResponseStatusCode() const { return resultsReady() ? transfer_->responseStatusCode : 0; }
 
-int32_t WRHTTPRequest::getErrorCode() const { return resultsReady() ? errorCode_ : 0; }
+int32_t WRHTTPRequest::getErrorCode() const { return resultsReady() ? transfer_->errorCode : 0; }
 
 const std::string& WRHTTPRequest::getErrorMessage() const {
-    return resultsReady() ? errorMessage_ : emptyHttpText();
+    return resultsReady() ? transfer_->errorMessage : emptyHttpText();
 }
 
 const std::vector<std::string>& WRHTTPRequest::getResponseHeaders() const {
-    return resultsReady() ? responseHeaders_ : emptyLines();
+    return resultsReady() ? transfer_->responseHeaders : emptyLines();
 }
 
 std::string WRHTTPRequest::getResponseHeadersString() const {
@@ -507,26 +621,28 @@ std::string WRHTTPRequest::getResponseHeadersValue(const std::string& key) const
     return std::string();
 }
 
-const std::string& WRHTTPRequest::getCookieString() const { return resultsReady() ? cookieText_ : emptyHttpText(); }
+const std::string& WRHTTPRequest::getCookieString() const {
+    return resultsReady() ? transfer_->cookieText : emptyHttpText();
+}
 
-size_t WRHTTPRequest::getResponseDataLength() const { return resultsReady() ? length_ : 0; }
+size_t WRHTTPRequest::getResponseDataLength() const { return resultsReady() ? transfer_->length : 0; }
 
 std::string WRHTTPRequest::getResponseString() const {
     const size_t length = getResponseDataLength();
-    return length ? std::string(body_, strnlen(body_, length)) : std::string();
+    return length ? std::string(transfer_->body, strnlen(transfer_->body, length)) : std::string();
 }
 
 void* WRHTTPRequest::getResponseData() const {
     const size_t length = getResponseDataLength();
     if (length == 0) return nullptr;
     void* copy = allocMemory(length);
-    if (copy) std::memcpy(copy, body_, length);
+    if (copy) std::memcpy(copy, transfer_->body, length);
     return copy;
 }
 
 int WRHTTPRequest::getResponseDataLua(lua_State* L) const {
     const size_t length = getResponseDataLength();
-    lua_pushlstring(L, length ? body_ : "", length);
+    lua_pushlstring(L, length ? transfer_->body : "", length);
     return lua_gettop(L);
 }
 
@@ -539,7 +655,7 @@ size_t WRHTTPRequest::saveResponseData(const char* path) const {
         return 0;
     }
     const size_t length = getResponseDataLength();
-    bool ok = length == 0 || std::fwrite(body_, 1, length, out) == length;
+    bool ok = length == 0 || std::fwrite(transfer_->body, 1, length, out) == length;
     ok = std::fclose(out) == 0 && ok;
     if (!ok) Logger::instance()->error(kHttpTag, "cannot write the response to %s", file.c_str());
     return ok ? length : 0;
@@ -569,16 +685,10 @@ bool WRHTTPRequest::closeAll(std::chrono::milliseconds wait) {
         request->cancel();
         request->scriptCallback_.reset();
     }
-    bool idle = false;
-    int running = 0;
-    {
-        std::unique_lock<std::mutex> lock(t.mutex);
-        idle = t.idle.wait_for(lock, wait, [&t] { return t.running == 0; });
-        running = t.running;
-    }
+    const bool idle = t.pool.waitIdle(wait);
     for (WRHTTPRequest* request : live) {
-        if (request->started_ && !request->launched_) {
-            request->curlState_.store(kWRHTTPRequestCURLStateClosed, std::memory_order_relaxed);
+        if (request->started_ && !request->transfer_->launched) {
+            request->transfer_->curlState.store(kWRHTTPRequestCURLStateClosed, std::memory_order_relaxed);
         }
         if (!request->holdsItself_ || request->getCURLState() == kWRHTTPRequestCURLStateBusy) continue;
         scheduler()->unscheduleAllForTarget(static_cast<wren::Ref*>(request));
@@ -588,12 +698,15 @@ bool WRHTTPRequest::closeAll(std::chrono::milliseconds wait) {
         request->release();
     }
     if (!idle) {
-        Logger::instance()->warn(kHttpTag, "transfers still running at shutdown: %d", running);
+        Logger::instance()->warn(kHttpTag, "transfers still running at shutdown: %zu", t.pool.pending());
         return false;
     }
     std::lock_guard<std::mutex> lock(t.mutex);
-    if (t.live.empty() && t.curlReady) {
-        // No handle uses the share any more: its connections close with it.
+    if (t.live.empty() && t.liveTransfers.load(std::memory_order_acquire) == 0 && t.curlReady) {
+        // No transfer is left: the kept loops close their connections, and then
+        // nothing uses the share.
+        for (CURLM* loop : t.spareLoops) curl_multi_cleanup(loop);
+        t.spareLoops.clear();
         if (t.share) curl_share_cleanup(t.share);
         t.share = nullptr;
         curl_global_cleanup();

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,22 +57,27 @@ protected:
 };
 
 // One HTTP(S) request of the scripts. It is set up on the main thread, then `start`
-// hands it to a worker thread of its own that runs the whole transfer with libcurl;
-// the main thread notices the end in its frame update and hands the request to its
-// delegate and its script callback, each once. TLS peers are always verified, only
-// http and https are spoken (redirects included), and bodies are capped.
+// hands it to a worker thread that runs the whole transfer with libcurl; the main
+// thread notices the end in its frame update and hands the request to its delegate
+// and its script callback, each once. TLS peers are always verified, only http and
+// https are spoken (redirects included), and bodies are capped.
 //
-// Threads: everything here is for the main thread. From its hand-over (the first
-// frame after `start`) until the worker closes, the worker owns the transfer: the
-// settings are refused (logged) and the results read as empty; the state is the one
-// value both threads touch.
+// Threads: everything here is for the main thread. Workers are kept in a pool and
+// reused, so a transfer starts without a thread start. From its hand-over (at the end
+// of the scheduler tick in which `start` was called, or of the next one) until the
+// worker closes, the worker owns the transfer: the settings are refused (logged) and
+// the results read as empty; the state is the one value both threads touch. The
+// worker shares what it touches with the request, so a request that goes while its
+// transfer runs frees nothing under the worker: the transfer is aborted and cleans up
+// after itself.
 class WRHTTPRequest : public wren::Ref {
 public:
     // The delegate is not owned; a null session is the empty text. Autoreleased, Idle.
     static WRHTTPRequest* createWithUrl(WRHTTPRequestDelegate* delegate, const char* url, const char* session,
                                         int method);
-    // Completes through the script function of that dotted name, looked up in the
-    // state `L` (null: the script system's) when the request is delivered.
+    // Completes through the script function of that dotted name, looked up when the
+    // request is delivered in the main state of the script system that `L` belongs to
+    // (null: the script system's): a request made in a coroutine outlives it.
     static WRHTTPRequest* createWithUrlLua(const char* callbackName, const char* url, const char* session,
                                            int method, lua_State* L = nullptr);
 
@@ -82,7 +85,7 @@ public:
 
     // ---- settings, before the hand-over ----------------------------------------------
     void setRequestUrl(const char* url);
-    const std::string& getRequestUrl() const { return url_; }
+    const std::string& getRequestUrl() const;
     // A whole header line: "Name: value".
     void addRequestHeader(const char* line);
     // Sent URL-encoded in ascending key order; a later value replaces an earlier one.
@@ -105,28 +108,30 @@ public:
     bool isIgnoreError() const { return ignoreError_; }
 
     // ---- running -----------------------------------------------------------------
-    // Starts the transfer: the request keeps itself alive and is handed to its worker
-    // in the next frame, so settings made right after `start` (the usual pattern with
+    // Starts the transfer: the request keeps itself alive and is handed to a worker at
+    // the end of the scheduler's tick (the current one when called from inside it), so
+    // settings made right after `start` in the same turn (the usual pattern with
     // Network's create-and-start shortcuts) still go out. Only the first call starts;
     // later ones return false.
     bool start();
     // Forgets the delegate; an Idle or InProgress request becomes Cancelled, and a
     // running transfer is aborted.
     void cancel();
-    // The per-frame poll registered by `start`: hands the request to its worker, then
-    // delivers it once the worker is done (or it was cancelled).
+    // The per-frame poll registered by `start`: delivers the request once its worker
+    // is done (or it was cancelled).
     virtual void update(float dt);
     // Every frame after delivery: drops the request's hold on itself once its worker
     // has closed.
     void checkCURLState(float dt);
     // What a script's `delete` (and the collector of a request the scripts own) does:
-    // cancels, forgets both receivers and gives up the script's reference. A started
-    // request is freed by its own checkCURLState once its worker has closed.
+    // cancels and forgets both receivers. The scripts hold no reference of their own,
+    // so none is given up: the request goes with its creator's autorelease, or, once
+    // started, by its own checkCURLState after its worker has closed.
     void releaseFromScript();
 
     // ---- results, once delivered -----------------------------------------------------
-    int32_t getState() const { return state_.load(std::memory_order_acquire); }
-    int32_t getCURLState() const { return curlState_.load(std::memory_order_acquire); }
+    int32_t getState() const;
+    int32_t getCURLState() const;
     long getResponseStatusCode() const;
     int32_t getErrorCode() const;
     const std::string& getErrorMessage() const;
@@ -173,43 +178,22 @@ protected:
     bool init(const char* url, int method);
 
 private:
-    friend struct TransferCallbacks;
+    // What the request shares with its worker (WRHTTPRequest.cpp).
+    struct Transfer;
 
-    // Runs on the worker thread.
-    void perform();
-    void launch();
     void deliver();
     // True (logged) when the worker owns the transfer.
     bool refuseSetting(const char* what) const;
     bool resultsReady() const;
-    // False when memory runs out.
-    bool appendBody(const char* data, size_t size);
 
     std::string session_;
     bool ignoreError_ = false;
-    std::string url_;
-    void* handle_ = nullptr;  // the libcurl easy handle
     WRHTTPRequestDelegate* delegate_ = nullptr;
     std::unique_ptr<LuaFunctor> scriptCallback_;
-    std::atomic<int32_t> curlState_{kWRHTTPRequestCURLStateIdle};
-    void* form_ = nullptr;  // the multipart form (curl_mime)
-    std::atomic<int32_t> state_{kWRHTTPRequestStateIdle};
-    int32_t errorCode_ = 0;
-    std::string errorMessage_;
-    std::map<std::string, std::string> postValues_;
-    std::vector<std::string> requestHeaders_;
-    long responseStatusCode_ = 0;
-    std::vector<std::string> responseHeaders_;
-    char* body_ = nullptr;
-    size_t capacity_ = 0;
-    size_t length_ = 0;
-    bool bodyTooLarge_ = false;
-    bool outOfMemory_ = false;
-    std::string cookieText_;
+    std::shared_ptr<Transfer> transfer_;
 
     // Main thread only.
     bool started_ = false;
-    bool launched_ = false;
     bool delivered_ = false;
     bool holdsItself_ = false;
     bool releasedByScript_ = false;

@@ -113,6 +113,16 @@ void addOpenScriptState(lua_State* L) {
 
 void removeOpenScriptState(lua_State* L) { std::erase(openStates(), L); }
 
+lua_State* mainScriptState(lua_State* L) {
+    if (!L) return nullptr;
+    // Every thread of a Lua universe sees the one registry.
+    const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
+    for (lua_State* open : openStates()) {
+        if (lua_topointer(open, LUA_REGISTRYINDEX) == registry) return open;
+    }
+    return L;
+}
+
 void forgetScriptOwnership(void* object) {
     for (lua_State* L : openStates()) forgetBoundObjectIn(L, object);
 }

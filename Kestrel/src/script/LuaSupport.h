@@ -32,4 +32,9 @@ void addOpenScriptState(lua_State* L);
 void removeOpenScriptState(lua_State* L);
 void forgetScriptOwnership(void* object);
 
+// The main state of the script system that `L` belongs to (a coroutine's state goes
+// with the coroutine; its main state lives until the system shuts down): the open
+// state that shares L's registry, or L itself when none does.
+lua_State* mainScriptState(lua_State* L);
+
 }  // namespace kestrel

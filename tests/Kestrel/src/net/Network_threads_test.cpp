@@ -83,6 +83,51 @@ TEST_F(ScriptRequestTest, ScriptPostsItsValuesAndIsCalledBackOnce) {
     EXPECT_EQ(seen.body, "a=x%20y&b=2&");
 }
 
+// A coroutine's state goes with the coroutine: a request made inside one is called
+// back in the main state, whether the coroutine has finished and been collected or
+// is suspended at the time.
+TEST_F(ScriptRequestTest, RequestsMadeInCoroutinesCallBackInTheMainState) {
+    run(R"(
+        Cb = {calls = 0, inMain = 0}
+        function Cb.done(state, request)
+            Cb.calls = Cb.calls + 1
+            if coroutine.running() == nil then Cb.inMain = Cb.inMain + 1 end
+            Cb.text = request:getResponseString()
+        end
+        local finished = coroutine.create(function()
+            network:createHTTPRequestLua("Cb.done", ")" + plain_->url("/ok?finished") + R"(", "s", 0)
+        end)
+        assert(coroutine.resume(finished))
+        Suspended = coroutine.create(function()
+            network:createHTTPRequestLua("Cb.done", ")" + plain_->url("/ok?suspended") + R"(", "s", 0)
+            return coroutine.yield() * 2
+        end)
+        assert(coroutine.resume(Suspended))
+    )");
+    run("collectgarbage(); collectgarbage()");
+    ASSERT_TRUE(pumpUntil([&] { return eval("Cb.calls") == "2"; }));
+    EXPECT_EQ(eval("Cb.inMain"), "2");
+    EXPECT_EQ(eval("Cb.text"), "hello");
+    run("Resumed, Result = coroutine.resume(Suspended, 21)");
+    EXPECT_EQ(eval("Resumed"), "true");
+    EXPECT_EQ(eval("Result"), "42");
+}
+
+// Shutting the scripts down forgets the callbacks of requests their coroutines made:
+// a delivery after that calls nothing in the closed state.
+TEST_F(ScriptRequestTest, ShutdownForgetsCallbacksOfRequestsMadeInCoroutines) {
+    run("Cb = {calls = 0}; function Cb.done() Cb.calls = Cb.calls + 1 end; "
+        "assert(coroutine.resume(coroutine.create(function() "
+        "network:createHTTPRequestLua('Cb.done', '" + plain_->url("/ok?shutdown") + "', 's', 0) end)))");
+    scripts_.shutdown();
+    const std::string log = logOf([] { ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; })); });
+    EXPECT_EQ(log.find("fail to call lua function"), std::string::npos) << log;
+    // The request itself still ran.
+    bool served = false;
+    for (const auto& r : plain_->requests()) served = served || r.target == "/ok?shutdown";
+    EXPECT_TRUE(served);
+}
+
 TEST_F(ScriptRequestTest, NativeDelegateThroughTheScriptsShortcut) {
     RecordingDelegate delegate;
     pushBoundObject(L, "kestrel::WRHTTPRequestDelegate", static_cast<WRHTTPRequestDelegate*>(&delegate));

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/Kestrel/src/net/RequestFixture.h"
@@ -150,6 +152,13 @@ TEST_F(HTTPRequestTest, BodyAndHeaderTable) {
              EXPECT_THAT(d.cookies, HasSubstr("\tsession\tabc123\n"));
              EXPECT_EQ(d.cookies.back(), '\n');
          }},
+        // Connections are kept between requests; nothing else of the one before reaches
+        // this one.
+        {"no cookie of an earlier request", "/ok", 0, nullptr,
+         [](const Delivery& d, const HttpTestServer::Request& seen) {
+             EXPECT_FALSE(seen.hasHeader("Cookie"));
+             EXPECT_EQ(d.cookies, "");
+         }},
         {"cookies sent", "/ok", 0, [](WRHTTPRequest* r) { r->setCookieString("a=b; c=d"); },
          [](const Delivery&, const HttpTestServer::Request& seen) { EXPECT_EQ(seen.header("Cookie"), "a=b; c=d"); }},
         {"POST values in key order, escaped", "/ok", 1,
@@ -231,6 +240,25 @@ TEST_F(HTTPRequestTest, BodyAndHeaderTable) {
         }
         ASSERT_EQ(seen.target, path);
         c.check(d, seen);
+    }
+}
+
+// A response whose first header line is folded (starts with a blank), after another
+// response: libcurl joins such a line to the header before it, which must not be one
+// kept from an earlier transfer and freed since.
+TEST_F(HTTPRequestTest, AFoldedFirstHeaderLineAfterAnotherResponse) {
+    const std::string replies[] = {
+        "HTTP/1.1 200 OK\r\nX-Last: kept\r\nContent-Length: 2\r\n\r\nok",
+        "HTTP/1.1 200 OK\r\n  folded\r\nContent-Length: 3\r\n\r\nyes",
+        "HTTP/1.1 200 OK\r\n\tfolded\r\nContent-Length: 3\r\n\r\nyes",
+        "HTTP/1.1 200\n KO\rTransfer-Encoding: chunked\r\n\r\n5;ext=1\r\nhello\r\n6\r\n world\r\n0\r\n\n",
+    };
+    for (const std::string& reply : replies) {
+        plain_->setRawReply(reply);
+        RecordingDelegate delegate;
+        const Delivery d = deliver(WRHTTPRequest::createWithUrl(&delegate, plain_->url("/raw").c_str(), nullptr, 0),
+                                   delegate);
+        EXPECT_THAT(d.state, AnyOf(kWRHTTPRequestStateCompleted, kWRHTTPRequestStateFailed)) << reply;
     }
 }
 
@@ -374,6 +402,52 @@ TEST_F(HTTPRequestTest, DeletedOrCollectedFromLua) {
     frames(2);
     EXPECT_EQ(WRHTTPRequest::liveCount(), 0u);
     EXPECT_EQ(eval("Cb.n"), "1");
+}
+
+// A cancelled request is delivered while its worker still winds down (it notices the
+// cancel at its next progress call); a callback that deletes the request then must not
+// free it under the worker, which frees what it shares once it is done.
+TEST_F(HTTPRequestTest, DeletedByItsCallbackWhileItsWorkerRuns) {
+    run("Cb = {n = 0}; function Cb.done(state, request) Cb.n = Cb.n + 1; Cb.state = state; request:delete() end");
+    const size_t before = seen(*plain_, "/stall").size();
+    WRHTTPRequest* request = WRHTTPRequest::createWithUrlLua("Cb.done", plain_->url("/stall").c_str(), nullptr, 0, L);
+    ASSERT_TRUE(request->start());
+    ASSERT_TRUE(pumpUntil([&] { return seen(*plain_, "/stall").size() == before + 1; }));
+    request->cancel();
+    ASSERT_TRUE(pumpUntil([&] { return eval("Cb.n") == "1"; }));
+    EXPECT_THAT(eval("Cb.state"), AnyOf("4", "5"));
+    ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
+    frames(3);
+    EXPECT_EQ(eval("Cb.n"), "1");
+}
+
+// A request started from a delivery goes to its worker at the end of that same tick,
+// with what its caller set right after `start`: no further frame is needed for its
+// transfer to begin.
+TEST_F(HTTPRequestTest, StartedFromADeliveryBeginsInTheSameTick) {
+    RecordingDelegate first;
+    RecordingDelegate second;
+    first.onDelivery = [&second](WRHTTPRequest*) {
+        WRHTTPRequest* next = WRHTTPRequest::createWithUrl(&second, plain_->url("/ok?chained").c_str(), nullptr, 0);
+        next->start();
+        next->addRequestHeader("X-After-Start: yes");
+    };
+    deliver(WRHTTPRequest::createWithUrl(&first, plain_->url("/ok?first").c_str(), nullptr, 0), first);
+    auto chained = [] {
+        for (const auto& r : plain_->requests()) {
+            if (r.target == "/ok?chained") return std::optional<HttpTestServer::Request>(r);
+        }
+        return std::optional<HttpTestServer::Request>();
+    };
+    // Without a frame.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!chained() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(chained());
+    EXPECT_EQ(chained()->header("X-After-Start"), "yes");
+    ASSERT_TRUE(pumpUntil([&] { return !second.deliveries.empty(); }));
+    EXPECT_EQ(second.deliveries[0].text, "hello");
 }
 
 // The per-frame callbacks are bound too: a script calling them delivers nothing twice
