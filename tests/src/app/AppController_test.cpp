@@ -12,7 +12,7 @@
 #include "src/app/StandInCalls.h"
 #include "src/world/SoundController.h"
 #include "tests/Kestrel/src/scene/SceneFixture.h"
-#include "tests/src/app/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/wren/audio/AudioFixture.h"
 #include "wren/audio/SimpleAudioEngine.h"
 #include "wren/audio/linux/SimpleAudioEngine.h"

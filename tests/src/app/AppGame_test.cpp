@@ -17,7 +17,7 @@
 #include "src/state/LoadingBarState.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameWorld.h"
-#include "tests/src/app/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "wren/base/Director.h"
 #include "wren/platform/GLView.h"
 #include "wren/ui/Layout.h"
