@@ -56,6 +56,9 @@ struct FixtureWidget {
     // A label's text or a button's title.
     std::string text;
     bool visible = true;
+    // The point of the widget its position names, as a share of its size (panels
+    // keep their lower-left corner).
+    float anchorX = 0.5f, anchorY = 0.5f;
 };
 using FixtureLayout = std::vector<FixtureWidget>;
 
@@ -90,6 +93,9 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
                               ", \"y\": " + fixtureNumber(w.y) + ", \"width\": " + fixtureNumber(w.width) +
                               ", \"height\": " + fixtureNumber(w.height) +
                               ", \"visible\": " + (w.visible ? "true" : "false");
+        if (w.kind != FixtureWidget::Kind::Panel) {
+            options += ", \"anchorPointX\": " + fixtureNumber(w.anchorX) + ", \"anchorPointY\": " + fixtureNumber(w.anchorY);
+        }
         const std::string image = "{\"path\": \"" + std::string(kFlatImage) + "\", \"resourceType\": 0}";
         std::string classname;
         switch (w.kind) {
