@@ -21,6 +21,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     glClearColor(kClearRed, kClearGreen, kClearBlue, 1.0f);
     if (scene_.empty()) {
         AppGame* game = AppGame::instance();
+        gameStarted_ = true;
         game->init();
         launched_ = game->getScene() != nullptr;
         return launched_;
@@ -28,15 +29,17 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const SceneCatalog::Entry* entry = SceneCatalog::find(scene_);
     SceneSetup setup;
     setup.fixedStep = fixedStep_;
+    gameStarted_ = entry && entry->startsGame;
     wren::Scene* scene = entry ? entry->create(setup) : nullptr;
     if (!scene) return false;
-    director_->runWithScene(scene);
+    // The game hands its own scene to the director.
+    if (!entry->startsGame) director_->runWithScene(scene);
     launched_ = true;
     return true;
 }
 
 void AppDelegate::endGame() {
-    if (!scene_.empty()) return;
+    if (!gameStarted_) return;
     AppGame* game = AppGame::instance();
     // A scene that runs exits with the purge and shuts the game down then.
     if (game->getScene() && director_->getRunningScene() != game->getScene()) game->destroy();

@@ -54,7 +54,7 @@ struct FixtureWidget {
     float x = 0, y = 0, width = 0, height = 0;
     Rgb colour{255, 255, 255};
     // A label's text or a button's title.
-    std::string text;
+    std::string text = {};
     bool visible = true;
     // The point of the widget its position names, as a share of its size (panels
     // keep their lower-left corner).

@@ -160,9 +160,13 @@ TEST_F(CurtainTest, TypesActOnceClosed) {
             << c.type;
         EXPECT_FALSE(scriptCalledFirst) << c.type;
         EXPECT_FALSE(switchedFirst) << c.type;
-        if (c.state) EXPECT_TRUE(switchingTo(c.state)) << c.type;
+        if (c.state) {
+            EXPECT_TRUE(switchingTo(c.state)) << c.type;
+        }
         step();
-        if (!c.state) EXPECT_EQ(app_->getScene()->currentState(), app_->findState("HomeState")) << c.type;
+        if (!c.state) {
+            EXPECT_EQ(app_->getScene()->currentState(), app_->findState("HomeState")) << c.type;
+        }
         // Without data the curtain stays closed with the tools in.
         EXPECT_TRUE(curtain_->isShown()) << c.type;
         EXPECT_TRUE(curtain_->isClosed()) << c.type;
