@@ -15,13 +15,15 @@
 #include "wren/nodes/Scene.h"
 
 AppDelegate::AppDelegate(std::string scene, bool fixedStep)
-    : director_(wren::Director::getInstance()), scene_(std::move(scene)), fixedStep_(fixedStep) {}
+    : director_(wren::Director::getInstance()), scene_(std::move(scene)), fixedStep_(fixedStep) {
+    const SceneCatalog::Entry* entry = SceneCatalog::find(scene_);
+    startsGame_ = scene_.empty() || (entry && entry->startsGame);
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
     glClearColor(kClearRed, kClearGreen, kClearBlue, 1.0f);
     if (scene_.empty()) {
         AppGame* game = AppGame::instance();
-        gameStarted_ = true;
         game->init();
         launched_ = game->getScene() != nullptr;
         return launched_;
@@ -29,7 +31,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const SceneCatalog::Entry* entry = SceneCatalog::find(scene_);
     SceneSetup setup;
     setup.fixedStep = fixedStep_;
-    gameStarted_ = entry && entry->startsGame;
     wren::Scene* scene = entry ? entry->create(setup) : nullptr;
     if (!scene) return false;
     // The game hands its own scene to the director.
@@ -39,7 +40,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::endGame() {
-    if (!gameStarted_) return;
+    if (!startsGame_) return;
     AppGame* game = AppGame::instance();
     // A scene that runs exits with the purge and shuts the game down then.
     if (game->getScene() && director_->getRunningScene() != game->getScene()) game->destroy();

@@ -101,21 +101,17 @@ void SystemPromptState::updateView() {
     setCloseVisible(closeVisible_);
 }
 
-void SystemPromptState::onSureTouched(int touchType) {
+void SystemPromptState::onSureTouched(int touchType) { onButton(touchType, &SystemPrompt::callSure); }
+
+void SystemPromptState::onCloseTouched(int touchType) { onButton(touchType, &SystemPrompt::callClose); }
+
+void SystemPromptState::onButton(int touchType, bool (SystemPrompt::*callScript)()) {
     if (touchType != kTouchEnded) return;
     // The function may close the prompt and open it again: the prompt stays alive for
     // the call, and its close applies to the dialog that was touched.
     retain();
     const uint32_t shown = showSerial();
-    if (callSure()) finishButton(shown);
-    release();
-}
-
-void SystemPromptState::onCloseTouched(int touchType) {
-    if (touchType != kTouchEnded) return;
-    retain();
-    const uint32_t shown = showSerial();
-    if (callClose()) finishButton(shown);
+    if ((this->*callScript)()) finishButton(shown);
     release();
 }
 

@@ -58,6 +58,8 @@ private:
     void updateView();
     void onSureTouched(int touchType);
     void onCloseTouched(int touchType);
+    // On a touch end, the button's script function, then finishButton.
+    void onButton(int touchType, bool (SystemPrompt::*callScript)());
     // After a button's function: the prompt closes, or only the dialog goes while busy
     // requests are open. `shown` is the show the button belonged to.
     void finishButton(uint32_t shown);

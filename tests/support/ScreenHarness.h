@@ -253,22 +253,7 @@ public:
     }
     // The calls since the last read, in order.
     std::vector<std::string> calls() {
-        std::vector<std::string> out;
-        lua_State* L = lua();
-        if (!L) return out;
-        lua_getglobal(L, "CALLS");
-        for (int i = 1; lua_istable(L, -1); ++i) {
-            lua_rawgeti(L, -1, i);
-            if (!lua_isstring(L, -1)) {
-                lua_pop(L, 1);
-                break;
-            }
-            out.emplace_back(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        runLua("CALLS = {}");
-        return out;
+        return lua() ? kestrel::test::takeStringList(lua(), "CALLS") : std::vector<std::string>();
     }
 
     // ---- time and events ----
