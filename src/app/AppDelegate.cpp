@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/SceneCatalog.h"
+#include "src/script/ScriptCall.h"
 #include "src/state/GameScene.h"
 #include "src/app/GameClient.h"
 #include "src/world/SoundController.h"
@@ -59,19 +59,11 @@ void AppDelegate::applicationWillEnterForeground() {
     // Resuming plays even a track the player switched off.
     if (SoundController::instance()->isPlayMusic()) WrenAudio::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
     GameClient::instance().heartbeat();
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (scripts.getFunction("LuaEntry.notifyAppForeground")) {
-        scripts.call(0, 0);
-        scripts.endCall();
-    }
+    callScriptFunction("LuaEntry.notifyAppForeground");
     notified_ = false;
 }
 
 void AppDelegate::notifyScriptsOnce() {
     if (notified_) return;
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction("LuaEntry.submitNotification")) return;
-    scripts.call(0, 0);
-    scripts.endCall();
-    notified_ = true;
+    if (callScriptFunction("LuaEntry.submitNotification")) notified_ = true;
 }

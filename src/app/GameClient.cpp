@@ -22,6 +22,7 @@
 #include "src/fight/VideoMgr.h"
 #include "src/fight/obj/AgentObject.h"
 #include "src/game/controller/GameController.h"
+#include "src/script/ScriptCall.h"
 #include "src/state/BigMapMatchState.h"
 #include "src/state/FirstGuide.h"
 #include "src/state/PlayerInfoState.h"
@@ -56,14 +57,6 @@ const char* const kReconnectPopups[] = {"BigMapState",     "BigMapMatchState", "
 // The battle's timers that join the time system with the fight loop, the hit-point
 // bars and the battle centre; until then their pauses are noted (StandInCalls).
 const char* const kBattleTimers[] = {"FightModel", "BloodbarController", "BattleCenter"};
-
-// Calls a script function without arguments or results; nothing when it is missing.
-void callClientScript(const char* function) {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction(function)) return;
-    scripts.call(0, 0);
-    scripts.endCall();
-}
 
 // Milliseconds of the wall clock, which the server's times are counted in.
 double wallClockMilliseconds() {
@@ -105,7 +98,7 @@ GameClient::~GameClient() {
 void GameClient::notifyAssetupdaterFinish(int32_t flag) {
     if (flag != 0) return;
     boot();
-    callClientScript("Boost.startWithAssetUpdateEnd");
+    callScriptFunction("Boost.startWithAssetUpdateEnd");
 }
 
 void GameClient::boot() {
@@ -126,7 +119,7 @@ void GameClient::boot() {
 void GameClient::close() {
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
     timeToGems_.reset();
-    if (scripts_) callClientScript("LuaEntry.close");
+    if (scripts_) callScriptFunction("LuaEntry.close");
     booted_ = false;
     scripts_ = nullptr;
 }
@@ -153,7 +146,7 @@ bool GameClient::onTimer(uint64_t milliseconds) {
 }
 
 void GameClient::heartbeat() {
-    if (booted_) callClientScript("Timer.hearbeat");
+    if (booted_) callScriptFunction("Timer.hearbeat");
 }
 
 void GameClient::notifySysncTime(double milliseconds) {
@@ -190,7 +183,7 @@ void GameClient::cleanUpForReconnectNet() {
     if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->reset();
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
     FightModel::instance().setState(FightModel::kStateCleanedUp);
-    callClientScript("LuaEntry.clear");
+    callScriptFunction("LuaEntry.clear");
     lastHeartbeat_ = 0.0;
 }
 
@@ -240,7 +233,7 @@ void GameClient::startInitBattleWorld(int32_t mode) {
     controller.setGameMode(mode);
     controller.defendScreen = false;
     if (CameraController* camera = controller.cameraController()) camera->playIntro(true);
-    callClientScript("BigMapMgr.removeBigMapNode");
+    callScriptFunction("BigMapMgr.removeBigMapNode");
     switch (mode) {
     case 0: break;
     case 3:

@@ -1,8 +1,8 @@
 #include "src/state/SystemPromptState.h"
 
 #include "Kestrel/src/common/Kestrel.h"
-#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
+#include "src/script/ScriptCall.h"
 #include "wren/actions/ActionInterval.h"
 #include "wren/actions/PropertyActions.h"
 #include "wren/ui/ImageView.h"
@@ -36,11 +36,7 @@ void SystemPromptState::closeState(State_Action action) {
     busyWidget_ = nullptr;
     KeyBackController::instance()->removeListener(this);
     BaseAppState::closeState(action);
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (scripts.getFunction("TaskCenter.MessageTips")) {
-        scripts.call(0, 0);
-        scripts.endCall();
-    }
+    callScriptFunction("TaskCenter.MessageTips");
 }
 
 void SystemPromptState::show(int zOrder) {

@@ -1,8 +1,8 @@
 #include "src/state/WaittingState.h"
 
-#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/game/controller/GameController.h"
+#include "src/script/ScriptCall.h"
 #include "src/state/GameScene.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionInterval.h"
@@ -23,13 +23,6 @@ wren::FiniteTimeAction* easedMove(const wren::Vec2& to) {
 wren::FiniteTimeAction* curtainStep(WaittingState* curtain, void (WaittingState::*step)()) {
     // The call holds the curtain until it has run.
     return wren::CallFunc::create(curtain, static_cast<wren::SEL_CallFunc>(step));
-}
-
-void callCurtainScript(const char* function) {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction(function)) return;
-    scripts.call(0, 0);
-    scripts.endCall();
 }
 
 }  // namespace
@@ -191,12 +184,12 @@ void WaittingState::runTypeAction() {
     switch (type_) {
     case 1:
         GameController::instance().leaveScene();
-        callCurtainScript("LuaEntry.loadHomeBuilding");
+        callScriptFunction("LuaEntry.loadHomeBuilding");
         app->translateState("WarState", true);
         break;
     case 2: app->translateState("DefendState", true); break;
     case 4: app->translateState("WarState", true); break;
-    case 8: callCurtainScript("BigMapProtocol.getTownMapData"); break;
+    case 8: callScriptFunction("BigMapProtocol.getTownMapData"); break;
     default: break;
     }
     if (layout) layout->release();

@@ -207,10 +207,10 @@ public:
         wren::platform::resetDeviceServices();
         const std::vector<uint8_t> white(4 * 4 * 4, 255);
         writeLayout(kFlatImage, skyfort::embedded::encodePNG(4, 4, white));
-        // The tip lines' font (a copy of the system's DejaVu Sans); without it the
-        // lines fall back to the system font of that name.
-        const std::string font = readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        if (!font.empty()) writeBundle(Tips::kFontFile, font);
+        // The tip lines' font, the sample data's copy.
+        const std::string font = readFile(SKYFORT_SOURCE_DIR "/assets/" + std::string(Tips::kFontFile));
+        ASSERT_FALSE(font.empty()) << "the sample data's tip font";
+        writeBundle(Tips::kFontFile, font);
     }
 
     void TearDown() override {
@@ -320,9 +320,9 @@ public:
     static int spinners() { return wren::platform::activityIndicatorCount(); }
 
 private:
-    static std::string readFile(const char* path) {
+    static std::string readFile(const std::string& path) {
         std::string bytes;
-        if (FILE* file = std::fopen(path, "rb")) {
+        if (FILE* file = std::fopen(path.c_str(), "rb")) {
             char buffer[65536];
             for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
             std::fclose(file);
