@@ -1,9 +1,10 @@
 // Writes the game start-up's sample data into the given data folder (the folder that
 // holds datafiles/): the loading screen's sprite sheet (datafiles/ui/image/
-// LoadingBarState0.plist and .png), the language texts "ENG" and "ZHO"
-// (datafiles/language/*.mlt) and one layout per screen state in the layout folder of
-// each design resolution of datafiles/ui/gui.cfg. Built and run by
-// make-shell-sample.sh.
+// LoadingBarState0.plist and .png), the dialogs' sheet of flat-coloured frames
+// (datafiles/ui/image/dialogs.plist and .png), the language texts "ENG" and "ZHO"
+// (datafiles/language/*.mlt) and one layout per screen state, the system prompt, the
+// message box and the transition curtain in the layout folder of each design
+// resolution of datafiles/ui/gui.cfg. Built and run by make-shell-sample.sh.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +29,18 @@ constexpr int kRing = 2;
 constexpr int kSheetWidth = 512;
 constexpr int kSheetHeight = 128;
 
+// The dialogs' frames, stretched to their widgets' sizes (the dialogs scene's test,
+// tests/src/app/DialogsScene_test.cpp, looks for these colours).
+const SheetFrame kDialogFrames[] = {
+    {"dlg_green.png", 2, 2, 16, 16, 60, 190, 70},     {"dlg_red.png", 22, 2, 16, 16, 200, 40, 40},
+    {"dlg_gem.png", 42, 2, 16, 16, 230, 200, 40},     {"dlg_grey.png", 62, 2, 16, 16, 120, 120, 120},
+    {"dlg_door.png", 82, 2, 16, 16, 110, 80, 40},     {"dlg_sword.png", 102, 2, 16, 16, 200, 200, 210},
+    {"dlg_hammer.png", 122, 2, 16, 16, 90, 90, 100},  {"dlg_shield.png", 142, 2, 16, 16, 180, 30, 30},
+};
+constexpr int kDialogSheetWidth = 256;
+constexpr int kDialogSheetHeight = 32;
+constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
+
 struct Design {
     int width, height;
     const char* language;
@@ -47,7 +60,6 @@ const Screen kScreens[] = {
     {"SingleBattleState.ejson", "Campaign", 110, 60, 60},
     {"WarState.ejson", "Battle preparation", 90, 60, 100},
     {"BattleDefend.ejson", "Defence", 100, 50, 50},
-    {"XMessageBox.ejson", "Message", 60, 60, 80},
     {"GameSet.ejson", "Settings", 60, 80, 90},
     {"PlayerInfoState.ejson", "Profile", 50, 90, 110},
     {"OtherPlayerInfo.ejson", "Other player", 50, 80, 100},
@@ -70,7 +82,6 @@ const Screen kScreens[] = {
     {"DefendTimeState.ejson", "Defence schedule", 90, 70, 70},
     {"BattleInfoState.ejson", "Battle log", 70, 70, 90},
     {"GharryShopState.ejson", "Merchant", 100, 70, 40},
-    {"SystemNotice.ejson", "Notice", 50, 50, 60},
 };
 
 using Texts = std::vector<std::pair<const char*, const char*>>;
@@ -93,12 +104,14 @@ const Texts kChinese = {
     {"TID_GUILD_JOIN_TYPE2", "不可加入"}, {"TID_LOADING", "加载中..."},
 };
 
-bool writeSheetImage(const std::filesystem::path& path) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(kSheetWidth) * kSheetHeight * 4, 0);
-    for (const SheetFrame& f : kFrames) {
+template <size_t N>
+bool writeSheetImage(const std::filesystem::path& path, const SheetFrame (&frames)[N], int sheetWidth,
+                     int sheetHeight) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(sheetWidth) * sheetHeight * 4, 0);
+    for (const SheetFrame& f : frames) {
         for (int y = f.y - kRing; y < f.y + f.h + kRing; ++y) {
             for (int x = f.x - kRing; x < f.x + f.w + kRing; ++x) {
-                uint8_t* p = &rgba[(static_cast<size_t>(y) * kSheetWidth + x) * 4];
+                uint8_t* p = &rgba[(static_cast<size_t>(y) * sheetWidth + x) * 4];
                 p[0] = f.r;
                 p[1] = f.g;
                 p[2] = f.b;
@@ -106,7 +119,7 @@ bool writeSheetImage(const std::filesystem::path& path) {
             }
         }
     }
-    return writeRgbaPng(path.string(), kSheetWidth, kSheetHeight, rgba);
+    return writeRgbaPng(path.string(), sheetWidth, sheetHeight, rgba);
 }
 
 // The language file: a 32-bit count, then per text its key and text, each after a
@@ -129,9 +142,8 @@ std::string languageFile(const Texts& texts) {
 
 std::string number(int value) { return std::to_string(value); }
 
-std::string frameImage(const char* name) {
-    return std::string("{ \"path\": \"") + name +
-           "\", \"plistFile\": \"datafiles/ui/image/LoadingBarState0.plist\", \"resourceType\": 1 }";
+std::string frameImage(const char* name, const char* sheet = "datafiles/ui/image/LoadingBarState0.plist") {
+    return std::string("{ \"path\": \"") + name + "\", \"plistFile\": \"" + sheet + "\", \"resourceType\": 1 }";
 }
 
 std::string label(const char* name, int x, int y, const char* text, int size) {
@@ -179,6 +191,121 @@ std::string screenLayout(const Design& d, const Screen& s) {
     return layout(d, background, {label("title", d.width / 2, d.height - 60, s.title, 36)});
 }
 
+// ---- the dialogs ----------------------------------------------------------------------
+
+std::string fixed(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
+    std::string list;
+    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
+    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
+           list + "] }";
+}
+
+std::string place(const char* name, float x, float y, float w, float h) {
+    return std::string("\"name\": \"") + name + "\", \"x\": " + fixed(x) + ", \"y\": " + fixed(y) +
+           ", \"width\": " + fixed(w) + ", \"height\": " + fixed(h);
+}
+
+// A panel in one colour (lower-left corner at x, y), or without a colour.
+std::string panel(const char* name, float x, float y, float w, float h, const std::vector<std::string>& children,
+                  int r = -1, int g = 0, int b = 0, int opacity = 255) {
+    const std::string colour = r < 0 ? "\"colorType\": 0"
+                                     : "\"colorType\": 1, \"bgColorR\": " + number(r) + ", \"bgColorG\": " + number(g) +
+                                           ", \"bgColorB\": " + number(b) + ", \"bgColorOpacity\": " + number(opacity);
+    return widget("Panel", place(name, x, y, w, h) + ", " + colour, children);
+}
+
+// A frame of the dialogs' sheet stretched over w x h (plain, not scale-9: a plain image
+// loads its sheet when first asked for a frame), its anchor at (x, y).
+std::string image(const char* name, const char* frame, float x, float y, float w, float h, float ax = 0.5f,
+                  float ay = 0.5f, const std::vector<std::string>& children = {}) {
+    return widget("ImageView",
+                  place(name, x, y, w, h) + ", \"ignoreSize\": false, \"anchorPointX\": " + fixed(ax) +
+                      ", \"anchorPointY\": " + fixed(ay) + ", \"fileNameData\": " + frameImage(frame, kDialogSheet),
+                  children);
+}
+
+std::string button(const char* name, const char* frame, float x, float y, float w, float h, const char* title,
+                   const std::vector<std::string>& children = {}) {
+    return widget("Button",
+                  place(name, x, y, w, h) + ", \"touchAble\": true, \"ignoreSize\": false, \"normalData\": " +
+                      frameImage(frame, kDialogSheet) + ", \"text\": \"" + title + "\", \"fontSize\": 24",
+                  children);
+}
+
+std::string text(const char* name, float x, float y, const char* content, int size) {
+    return widget("Label", place(name, x, y, 0, 0) + ", \"text\": \"" + content + "\", \"fontSize\": " + number(size));
+}
+
+std::string dialogLayout(const Design& d, const std::vector<std::string>& children) {
+    return layout(d, "\"colorType\": 0, \"backGroundImageData\": null", children);
+}
+
+// The system prompt: the notice window below the middle (the tip lines stand above
+// it), its busy widget in the middle.
+std::string promptLayout(const Design& d) {
+    const float cx = d.width / 2.0f;
+    const std::vector<std::string> window = {
+        text("title", 260, 205, "Notice", 28),
+        text("content", 260, 140, "", 22),
+        button("sure", "dlg_green.png", 260, 50, 180, 60, "",
+               {image("resicon", "dlg_gem.png", 36, 30, 32, 32), text("resNum", 110, 30, "", 24)}),
+        button("close", "dlg_red.png", 496, 216, 44, 44, "X"),
+    };
+    return dialogLayout(d, {panel("NoticeMenuWindow", cx - 260, 140, 520, 240, window, 40, 60, 160),
+                            image("netLoading", "dlg_grey.png", cx, d.height / 2.0f, 64, 64)});
+}
+
+// The message box: the cover, its close button and the four panels in the middle.
+std::string messageBoxLayout(const Design& d) {
+    const float x = d.width / 2.0f - 250, y = d.height / 2.0f - 200;
+    auto box = [&](const char* name, std::vector<std::string> children) {
+        return panel(name, x, y, 500, 400, children, 70, 50, 110);
+    };
+    return dialogLayout(
+        d, {widget("Panel", place("mainCover", 0, 0, d.width, d.height) +
+                                ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
+                                "\"bgColorB\": 10, \"bgColorOpacity\": 160"),
+            button("btn_close", "dlg_red.png", d.width - 40.0f, d.height - 40.0f, 50, 50, "X"),
+            box("okCancel", {text("title", 250, 360, "", 28), text("content", 250, 220, "", 22),
+                             button("btn_ok", "dlg_green.png", 130, 60, 160, 60, "OK"),
+                             button("btn_cancel", "dlg_red.png", 370, 60, 160, 60, "Cancel"),
+                             button("btn_clone", "dlg_red.png", 470, 370, 40, 40, "X")}),
+            box("gems", {text("title", 250, 360, "", 28), text("content", 250, 220, "", 22),
+                         text("costNum", 250, 150, "", 26), button("btn_buyGems", "dlg_green.png", 250, 60, 180, 60, "Buy")}),
+            box("energy", {text("title", 250, 360, "", 28), text("content", 250, 300, "", 20),
+                           text("content1", 250, 250, "", 20), text("content2", 250, 200, "", 20),
+                           text("energyNum", 250, 150, "", 26),
+                           button("btn_energy_sure", "dlg_green.png", 130, 60, 160, 60, "OK"),
+                           button("btn_energy_close", "dlg_red.png", 370, 60, 160, 60, "Close")}),
+            box("battleResult", {text("title", 250, 360, "", 28), text("content", 250, 300, "", 22),
+                                 text("content1", 250, 220, "", 22),
+                                 button("btn_result_sure", "dlg_green.png", 130, 60, 160, 60, "OK"),
+                                 button("btn_result_close", "dlg_red.png", 370, 60, 160, 60, "Close")})});
+}
+
+// The curtain: four doors of a quarter of the design each, anchored where they meet
+// when closed and standing a door further out until then; the tools out of sight and
+// the shield in the middle.
+std::string curtainLayout(const Design& d) {
+    const float w = d.width / 2.0f, h = d.height / 2.0f;
+    return dialogLayout(
+        d, {panel("doors", w, h, 0, 0,
+                  {image("Image_up_left", "dlg_door.png", -w, h, w, h, 1, 0),
+                   image("Image_up_right", "dlg_door.png", w, h, w, h, 0, 0),
+                   image("Image_down_left", "dlg_door.png", -w, -h, w, h, 1, 1),
+                   image("Image_down_right", "dlg_door.png", w, -h, w, h, 0, 1)}),
+            panel("Panel_Fighting", w, h, 0, 0,
+                  {image("Image_shield", "dlg_shield.png", 0, 0, 200, 200),
+                   image("Image_sword", "dlg_sword.png", -w, h, 60, 260),
+                   image("Image_hammer", "dlg_hammer.png", w, h, 90, 220)})});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,7 +315,10 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     const std::filesystem::path image = root / "datafiles/ui/image";
-    bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) && writeSheetImage(image / "LoadingBarState0.png") &&
+    bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) &&
+              writeSheetImage(image / "LoadingBarState0.png", kFrames, kSheetWidth, kSheetHeight) &&
+              writeTextFile(image / "dialogs.plist", sheetPlist(kDialogFrames, "dialogs.png")) &&
+              writeSheetImage(image / "dialogs.png", kDialogFrames, kDialogSheetWidth, kDialogSheetHeight) &&
               writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(kEnglish)) &&
               writeTextFile(root / "datafiles/language/ZHO.mlt", languageFile(kChinese));
     for (const Design& d : kDesigns) {
@@ -196,6 +326,9 @@ int main(int argc, char** argv) {
                                              (number(d.width) + "_" + number(d.height) + "_" + d.language);
         ok = ok && writeTextFile(folder / "LoadingBar.ejson", loadingLayout(d));
         for (const Screen& s : kScreens) ok = ok && writeTextFile(folder / s.layout, screenLayout(d, s));
+        ok = ok && writeTextFile(folder / "SystemNotice.ejson", promptLayout(d)) &&
+             writeTextFile(folder / "XMessageBox.ejson", messageBoxLayout(d)) &&
+             writeTextFile(folder / "WaittingState.ejson", curtainLayout(d));
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", root.c_str());

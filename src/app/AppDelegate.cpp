@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/SceneCatalog.h"
+#include "src/script/ScriptCall.h"
 #include "src/state/GameScene.h"
 #include "src/app/GameClient.h"
 #include "src/world/SoundController.h"
@@ -15,7 +15,10 @@
 #include "wren/nodes/Scene.h"
 
 AppDelegate::AppDelegate(std::string scene, bool fixedStep)
-    : director_(wren::Director::getInstance()), scene_(std::move(scene)), fixedStep_(fixedStep) {}
+    : director_(wren::Director::getInstance()), scene_(std::move(scene)), fixedStep_(fixedStep) {
+    const SceneCatalog::Entry* entry = SceneCatalog::find(scene_);
+    startsGame_ = scene_.empty() || (entry && entry->startsGame);
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
     glClearColor(kClearRed, kClearGreen, kClearBlue, 1.0f);
@@ -30,13 +33,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     setup.fixedStep = fixedStep_;
     wren::Scene* scene = entry ? entry->create(setup) : nullptr;
     if (!scene) return false;
-    director_->runWithScene(scene);
+    // The game hands its own scene to the director.
+    if (!entry->startsGame) director_->runWithScene(scene);
     launched_ = true;
     return true;
 }
 
 void AppDelegate::endGame() {
-    if (!scene_.empty()) return;
+    if (!startsGame_) return;
     AppGame* game = AppGame::instance();
     // A scene that runs exits with the purge and shuts the game down then.
     if (game->getScene() && director_->getRunningScene() != game->getScene()) game->destroy();
@@ -55,19 +59,11 @@ void AppDelegate::applicationWillEnterForeground() {
     // Resuming plays even a track the player switched off.
     if (SoundController::instance()->isPlayMusic()) WrenAudio::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
     GameClient::instance().heartbeat();
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (scripts.getFunction("LuaEntry.notifyAppForeground")) {
-        scripts.call(0, 0);
-        scripts.endCall();
-    }
+    callScriptFunction("LuaEntry.notifyAppForeground");
     notified_ = false;
 }
 
 void AppDelegate::notifyScriptsOnce() {
     if (notified_) return;
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction("LuaEntry.submitNotification")) return;
-    scripts.call(0, 0);
-    scripts.endCall();
-    notified_ = true;
+    if (callScriptFunction("LuaEntry.submitNotification")) notified_ = true;
 }

@@ -48,6 +48,8 @@ private:
     std::string scene_;
     bool fixedStep_;
     bool launched_ = false;
+    // The application object runs: no scene, or a scene of the game's own.
+    bool startsGame_ = false;
     // The scripts know the application went away.
     bool notified_ = false;
 };

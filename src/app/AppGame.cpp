@@ -50,6 +50,7 @@
 #include "src/state/ShopState.h"
 #include "src/state/SingleBattleState.h"
 #include "src/state/SystemPromptState.h"
+#include "src/state/WaittingState.h"
 #include "src/state/XMessageBox.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameWorld.h"
@@ -137,11 +138,12 @@ void readRgba(const char* text, int (&values)[4]) {
     }
 }
 
-kestrel::XEvent userEvent(int32_t code, int32_t data) {
+kestrel::XEvent userEvent(int32_t code, int32_t data, int32_t data1) {
     kestrel::XEvent event;
     event.m_type = kestrel::EVT_USER;
     event.m_data.m_user.m_u0 = code;
     event.m_data.m_user.m_u1 = data;
+    event.m_data.m_user.m_u2 = data1;
     return event;
 }
 
@@ -291,6 +293,7 @@ void AppGame::destroy() {
     kestrel::ScriptSystem::instance().shutdown();
     kestrel::Kestrel::destroy();
     wren::FileUtils::getInstance()->setExtensionFileSystem(nullptr);
+    WaittingState::purge();
     for (auto& [id, state] : states_) state->release();
     states_.clear();
     systemPrompt_ = nullptr;
@@ -525,14 +528,20 @@ void AppGame::openState(const char* name, State_Action action) {
     state->release();
 }
 
-void AppGame::postUserEvent(int32_t code, int32_t data) {
-    if (!kestrel::Kestrel::insertEvent(userEvent(code, data))) {
+void AppGame::postUserEvent(int32_t code, int32_t data, int32_t data1) {
+    if (!kestrel::Kestrel::insertEvent(userEvent(code, data, data1))) {
         kestrel::Logger::instance()->warn(kAppLogTag, "user event %d dropped", code);
     }
 }
 
 void AppGame::closeState(BaseAppState* state) {
-    if (state) postUserEvent(kCloseStateEvent, static_cast<int32_t>(state->name().id()));
+    if (state) closeState(state, state->showSerial());
+}
+
+void AppGame::closeState(BaseAppState* state, uint32_t showSerial) {
+    if (state) {
+        postUserEvent(kCloseStateEvent, static_cast<int32_t>(state->name().id()), static_cast<int32_t>(showSerial));
+    }
 }
 
 void AppGame::popState(const char* name) { closeState(findState(name)); }
@@ -558,7 +567,11 @@ bool AppGame::onUserEvent(kestrel::XEvent* event) {
     }
     if (user.m_u0 == kCloseStateEvent) {
         BaseAppState* state = findState(static_cast<uint32_t>(user.m_u1));
-        if (state && state->isActive() && state->root()) {
+        // Data word 1 names the show the close was asked for; 0 (a script's own
+        // event) closes whatever shows.
+        const auto serial = static_cast<uint32_t>(user.m_u2);
+        const bool stale = serial != 0 && state && serial != state->showSerial();
+        if (state && !stale && state->isActive() && state->root()) {
             state->retain();
             state->closeState(STATE_ACTION_NONE);
             state->release();

@@ -137,7 +137,10 @@ public:
     void openState(const char* name, State_Action action);
     // Asks the state to close when the queued events are next dispatched, so that a
     // screen closing itself from its own handler keeps its widgets until it returns.
+    // The request names the state's show (BaseAppState::showSerial, or `showSerial`
+    // when given): a state shown again before the event arrives stays open.
     void closeState(BaseAppState* state);
+    void closeState(BaseAppState* state, uint32_t showSerial);
     void popState(const char* name);
     // Files a new state (its reference passes to the table) under its name's id; a
     // name filed already keeps its state and the new one is let go.
@@ -161,7 +164,7 @@ public:
 private:
     // The values of a new object, for a run after a shutdown in the same process.
     void resetForRun();
-    void postUserEvent(int32_t code, int32_t data);
+    void postUserEvent(int32_t code, int32_t data, int32_t data1 = 0);
     std::string settingsPath() const;
     std::string reconmmedTaskPath() const;
     static bool validLanguageIndex(int index) { return index >= 0 && index < kLanguageCount; }

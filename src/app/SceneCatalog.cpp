@@ -3,6 +3,7 @@
 #include "src/app/ArmatureScene.h"
 #include "src/app/BaseScene.h"
 #include "src/app/DemoScene.h"
+#include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
@@ -51,6 +52,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
         {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
         {"base", "the sample home base: the race's ground and tile grid with buildings built by the scripts", makeBase},
+        {"dialogs", "the game's start-up, then the prompt's notice and two tips over the closed curtain and a message box",
+         DialogsScene::create, true},
     };
     return table;
 }

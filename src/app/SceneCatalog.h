@@ -24,6 +24,9 @@ public:
         const char* summary;
         // Null when the scene cannot be made (a missing file, a failed init).
         wren::Scene* (*create)(const SceneSetup& setup);
+        // The scene is the game's own: started, and handed to the director, by the
+        // application object, which also shuts it down.
+        bool startsGame = false;
     };
 
     // No scene: the program starts the game.

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "src/app/StandInCalls.h"
+
 // The battle's clock and bookkeeper, owned by the world. For now it keeps the
-// countdown it reports and the name of the scripts' deploy handler.
+// countdown it reports and the name of the scripts' deploy handler; its reset at a
+// reconnect is noted (StandInCalls).
 class BattleCenter {
 public:
     BattleCenter() = default;
@@ -15,6 +18,7 @@ public:
     // The script function told of the deployed state; null lets it go.
     void setDeployMethod(const char* function) { deployMethod_ = function ? function : ""; }
     const std::string& deployMethod() const { return deployMethod_; }
+    void reset() { StandInCalls::record("BattleCenter::reset"); }
 
 private:
     uint32_t countdown_ = 0;

@@ -59,11 +59,23 @@ public:
     // The middle of `rect` with the width-to-height ratio `aspect`.
     static wren::Rect cropToAspect(const wren::Rect& rect, float aspect);
 
+    // Counts the shows of a state that is shown again while it is open (the prompt,
+    // the message box); 0 for the others. A close asked for before the latest show
+    // belongs to what was shown before and is ignored (see AppGame::closeState).
+    uint32_t showSerial() const { return showSerial_; }
+
     AppGame* owner() const { return owner_; }
     const kestrel::HashString& name() const { return name_; }
     const std::string& layoutFile() const { return layoutFile_; }
     wren::ui::Layout* root() const { return root_; }
     bool isActive() const { return active_; }
+
+protected:
+    // A new show: closes asked for until now no longer apply.
+    void markShown() {
+        // 0 stands for a close that always applies.
+        if (++showSerial_ == 0) showSerial_ = 1;
+    }
 
 private:
     // The end of a slide out.
@@ -74,4 +86,5 @@ private:
     std::string layoutFile_;
     wren::ui::Layout* root_ = nullptr;
     bool active_ = false;
+    uint32_t showSerial_ = 0;
 };

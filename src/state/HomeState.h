@@ -2,8 +2,8 @@
 
 #include "src/state/BaseAppState.h"
 
-// The home screen, standing in until it arrives: its name and layout, and the
-// refresh a change of language asks of it.
+// The home screen, standing in until it arrives: its name and layout, the refresh a
+// change of language asks of it and the worker shop the prompt opens.
 class HomeState : public BaseAppState {
 public:
     using BaseAppState::BaseAppState;
@@ -12,4 +12,6 @@ public:
     static HomeState* find();
     // Shows its texts in the language now loaded.
     void refreshTexts();
+    // Opens the shop on its workers; noted (StandInCalls) until the home screen arrives.
+    void openWorkerShop();
 };

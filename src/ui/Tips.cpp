@@ -1,18 +1,30 @@
 #include "src/ui/Tips.h"
 
+#include <algorithm>
+
+#include "src/app/AppGame.h"
+#include "wren/actions/ActionInstant.h"
+#include "wren/actions/ActionInterval.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
+#include "wren/ui/Text.h"
 
 namespace {
 
 Tips* s_tips = nullptr;
 
+wren::Size tipsWindowSize() { return wren::Director::getInstance()->getWinSize(); }
+
 }  // namespace
+
+const wren::Color3B Tips::kImportantColour{255, 102, 0};
+const wren::Color3B Tips::kPlainColour{0, 255, 0};
 
 Tips* Tips::instance() {
     if (!s_tips) {
         auto* tips = new Tips();
         tips->init();
-        const wren::Size window = wren::Director::getInstance()->getWinSize();
+        const wren::Size window = tipsWindowSize();
         tips->setPosition(window.width / 2.0f, window.height / 2.0f);
         s_tips = tips;
     }
@@ -25,6 +37,78 @@ Tips::~Tips() {
 
 void Tips::setConfig(const wren::Color3B& colour, int maxLines, int opacity) {
     colour_ = colour;
-    maxLines_ = maxLines;
+    // The reuse of the oldest line needs a line to take.
+    maxLines_ = std::max(1, maxLines);
     opacity_ = opacity;
+}
+
+void Tips::addTips(const char* text, bool important) {
+    if (!text) text = "";
+    colour_ = important ? kImportantColour : kPlainColour;
+    wren::ui::Text* line = nullptr;
+    if (shown_ < maxLines_) {
+        ++shown_;
+        const int fontSize = static_cast<int>(static_cast<float>(kFontSize) * AppGame::instance()->uiScale());
+        line = wren::ui::Text::create(text, kFontFile, fontSize);
+        if (!measured_) {
+            line->setString(kMeasureText);
+            lineSize_ = wren::Size(tipsWindowSize().width * kWidthShare, line->getContentSize().height);
+            measured_ = true;
+            line->setString(text);
+        }
+        fitWidth(line, text);
+        line->setTextHorizontalAlignment(wren::TextHAlignment::CENTER);
+        line->enableShadow(wren::Color4B(0, 0, 0, 255), wren::Size(2.0f, -2.0f), 0);
+        startLife(line);
+        lines_.push_back(line);
+        addChild(line);
+    } else {
+        line = lines_.front();
+        if (!line->isIgnoreContentAdaptWithSize()) {
+            // A long tip had enlarged it: back to one standard line.
+            line->ignoreContentAdaptWithSize(true);
+            line->setSize(lineSize_);
+            line->setTextAreaSize(lineSize_);
+        }
+        line->setString(text);
+        fitWidth(line, text);
+        line->stopAllActions();
+        startLife(line);
+        std::rotate(lines_.begin(), lines_.begin() + 1, lines_.end());
+    }
+    layoutLines();
+}
+
+void Tips::fitWidth(wren::ui::Text* line, const char* text) {
+    if (line->getContentSize().width <= tipsWindowSize().width * kWidthShare) return;
+    const wren::Size tall(lineSize_.width, lineSize_.height * kTallLines);
+    line->ignoreContentAdaptWithSize(false);
+    line->setSize(tall);
+    line->setTextAreaSize(tall);
+    line->setString(text);
+}
+
+void Tips::startLife(wren::ui::Text* line) {
+    line->setOpacity(static_cast<uint8_t>(std::clamp(opacity_, 0, 255)));
+    line->setColor(colour_);
+    // The call holds the widget until it has run.
+    line->runAction(wren::Sequence::create(
+        wren::DelayTime::create(kStaySeconds), wren::FadeTo::create(kFadeSeconds, 0),
+        wren::CallFunc::create(this, static_cast<wren::SEL_CallFunc>(&Tips::removeOldestLine)), nullptr));
+}
+
+void Tips::layoutLines() {
+    float y = tipsWindowSize().height * kBaseShare;
+    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+        y += (*it)->getContentSize().height * kLineSpacing;
+        (*it)->setPosition(wren::Vec2(0.0f, y));
+    }
+}
+
+void Tips::removeOldestLine() {
+    if (lines_.empty()) return;
+    --shown_;
+    wren::ui::Text* oldest = lines_.front();
+    lines_.erase(lines_.begin());
+    removeChild(oldest, true);
 }

@@ -350,6 +350,16 @@ void GameObject::addStoredObject(GameObject* object) {
     object->storedIn_.push_back(this);
 }
 
+void GameObject::removeStoredObject(GameObject* object) {
+    if (!stored_ || !object) return;
+    const auto entry = std::find(stored_->begin(), stored_->end(), object);
+    if (entry == stored_->end()) return;
+    stored_->erase(entry);
+    auto& holders = object->storedIn_;
+    const auto holder = std::find(holders.begin(), holders.end(), this);
+    if (holder != holders.end()) holders.erase(holder);
+}
+
 void GameObject::clearAllStoredObject() {
     if (!stored_) return;
     for (GameObject* object : *stored_) {

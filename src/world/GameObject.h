@@ -122,6 +122,8 @@ public:
 
     // ---- stored objects (not owned) ----
     void addStoredObject(GameObject* object);
+    // Its first entry goes; the others keep their order. Nothing when it is not stored.
+    void removeStoredObject(GameObject* object);
     void clearAllStoredObject();
     size_t storedObjectCount() const { return stored_ ? stored_->size() : 0; }
     GameObject* storedObject(size_t i) const { return stored_ && i < stored_->size() ? (*stored_)[i] : nullptr; }

@@ -7,10 +7,6 @@
 
 namespace {
 
-bool occupiesCells(int32_t kind) {
-    return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 6;
-}
-
 int32_t clampToRange(float v, int32_t size) {
     // Compared as floats first: a far-off position must not overflow the conversion.
     if (!(v >= 0.0f)) return 0;

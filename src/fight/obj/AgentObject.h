@@ -30,6 +30,9 @@ public:
         return new T(std::forward<Args>(args)...);
     }
 
+    // Buildings, towers, resource buildings and traps stand on cells of the grid.
+    static bool occupiesCells(int32_t kind) { return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 6; }
+
     explicit AgentObject(uint32_t classKey = 0) : classKey(classKey) {}
     ~AgentObject() override = default;
 

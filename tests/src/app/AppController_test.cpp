@@ -9,10 +9,11 @@
 #include "Kestrel/src/scene/TextureMan.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/AppGame.h"
+#include "src/app/GameClient.h"
 #include "src/app/StandInCalls.h"
 #include "src/world/SoundController.h"
 #include "tests/Kestrel/src/scene/SceneFixture.h"
-#include "tests/src/app/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/wren/audio/AudioFixture.h"
 #include "wren/audio/SimpleAudioEngine.h"
 #include "wren/audio/linux/SimpleAudioEngine.h"
@@ -62,6 +63,9 @@ protected:
 };
 
 TEST_F(LifecycleTest, TheScriptsAreToldOnceUntilTheReturn) {
+    // The heartbeat reaches the scripts once they are booted.
+    GameClient::instance().boot();
+    runLua("beats = 0 Timer = {hearbeat = function() beats = beats + 1 end}");
     controller_.didEnterBackground();
     controller_.didEnterBackground();
     EXPECT_EQ(told(), "1,0");
@@ -69,8 +73,7 @@ TEST_F(LifecycleTest, TheScriptsAreToldOnceUntilTheReturn) {
     controller_.willEnterForeground();
     EXPECT_EQ(told(), "1,1");
     EXPECT_FALSE(static_cast<wren::DisplayLinkDirector*>(director_)->isAnimationStopped());
-    const std::vector<std::string>& calls = StandInCalls::calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GameClient::heartbeat"), 1);
+    EXPECT_EQ(evalLua("beats"), "1");
 
     controller_.didEnterBackground();
     EXPECT_EQ(told(), "2,1");

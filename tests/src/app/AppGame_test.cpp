@@ -12,12 +12,13 @@
 #include "Kestrel/src/os/Accreditation.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppDelegate.h"
+#include "src/app/GameClient.h"
 #include "src/app/StandInCalls.h"
 #include "src/state/GameScene.h"
 #include "src/state/LoadingBarState.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameWorld.h"
-#include "tests/src/app/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "wren/base/Director.h"
 #include "wren/platform/GLView.h"
 #include "wren/ui/Layout.h"
@@ -148,13 +149,21 @@ int noteScriptsClosing(lua_State*) {
     return 0;
 }
 
+// The client's close calls the scripts' "LuaEntry.close".
+int noteClientClose(lua_State*) {
+    noteStep("GameClient::close");
+    return 0;
+}
+
 TEST_F(AppGameTest, ShutsDownInOrderWhenTheSceneExits) {
     AppGame* app = startWithScripts();
     app->initLogic();
-    // The client's boot loads the world; here the test does, from an empty one.
+    // The client's boot loads the world, here an empty one.
     writeBundle("datafiles/world.cfg", "<World/>");
-    GameWorld::instance().loadWorld();
+    GameClient::instance().notifyAssetupdaterFinish(0);
     ASSERT_NE(GameWorld::instance().buildingCenter(), nullptr);
+    lua_register(lua(), "noteClientClose", noteClientClose);
+    runLua("LuaEntry = {close = function() noteClientClose() end}");
     std::vector<ShutdownStep> steps;
     g_steps = &steps;
     StandInCalls::setObserver(noteStep);

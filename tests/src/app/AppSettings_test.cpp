@@ -10,7 +10,7 @@
 #include "src/app/DesignResolutionsSupport.h"
 #include "src/ui/Tips.h"
 #include "src/world/SoundController.h"
-#include "tests/src/app/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "wren/platform/GLView.h"
 #include "wren/ui/WidgetLookup.h"
 

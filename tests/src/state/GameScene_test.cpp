@@ -9,7 +9,7 @@
 #include "src/app/AppGame.h"
 #include "src/state/BaseAppState.h"
 #include "src/ui/KeyBackController.h"
-#include "tests/src/app/GameFixture.h"
+#include "tests/support/GameFixture.h"
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/EventKeyboard.h"
 #include "wren/layout-readers/ActionManagerEx.h"

@@ -11,7 +11,7 @@
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/data/VariantDatabase.h"
-#include "tests/src/app/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

@@ -146,23 +146,7 @@ public:
     }
 
     // The recorded calls since the last read.
-    static std::vector<std::string> takeCalls(lua_State* L) {
-        std::vector<std::string> out;
-        lua_getglobal(L, "calls");
-        for (int i = 1; lua_istable(L, -1); ++i) {
-            lua_rawgeti(L, -1, i);
-            if (!lua_isstring(L, -1)) {
-                lua_pop(L, 1);
-                break;
-            }
-            out.push_back(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_setglobal(L, "calls");
-        return out;
-    }
+    static std::vector<std::string> takeCalls(lua_State* L) { return kestrel::test::takeStringList(L, "calls"); }
 };
 
 // The world over its fixture files, without the engine layer's scene.

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
@@ -54,6 +55,26 @@ void expectErrors(lua_State* L, const ErrorCase (&cases)[N]) {
             EXPECT_EQ(error, "none") << c.chunk;
         }
     }
+}
+
+// The strings of a global Lua list, in order (up to the first entry that is none), and
+// the list emptied for the next read.
+inline std::vector<std::string> takeStringList(lua_State* L, const char* global) {
+    std::vector<std::string> out;
+    lua_getglobal(L, global);
+    for (int i = 1; lua_istable(L, -1); ++i) {
+        lua_rawgeti(L, -1, i);
+        if (!lua_isstring(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        out.emplace_back(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_setglobal(L, global);
+    return out;
 }
 
 // A fresh script system for each test over the shared temporary writable folder and

@@ -1,0 +1,11 @@
+#include "src/script/ScriptCall.h"
+
+#include "Kestrel/src/script/ScriptSystem.h"
+
+bool callScriptFunction(const char* function) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    scripts.call(0, 0);
+    scripts.endCall();
+    return true;
+}

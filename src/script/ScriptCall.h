@@ -1,0 +1,7 @@
+#pragma once
+
+// Calls the script function of that dotted name ("T.f", see
+// kestrel::ScriptSystem::getFunction) without arguments or results. False, calling
+// nothing, when there is no such function; a failing call is logged by the script
+// system and still counts as made.
+bool callScriptFunction(const char* function);
