@@ -235,6 +235,9 @@ protected:
         StandInCalls::clear();
     }
 
+    void run(const std::string& source) { kestrel::test::runLua(L, source); }
+    std::string eval(const std::string& expression) { return kestrel::test::evalLua(L, expression); }
+
     // A building of the record on the cell, filed and given its agent.
     GameObject* building(const char* record, int32_t x, int32_t y, int32_t level = 0, uint32_t objectId = 0) {
         return MapSeralizer::instance().newBuilding(1, id(record), objectId, level, x, y, false);
