@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,7 @@ protected:
 
     void run(const std::string& source) { kestrel::test::runLua(L, source); }
     std::string eval(const std::string& expression) { return kestrel::test::evalLua(L, expression); }
+    static std::string logOf(const std::function<void()>& action) { return kestrel::test::capturedStderr(action); }
 
     // A building of the record on the cell, filed and given its agent.
     GameObject* building(const char* record, int32_t x, int32_t y, int32_t level = 0, uint32_t objectId = 0) {
