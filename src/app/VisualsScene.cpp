@@ -1,0 +1,153 @@
+#include "src/app/VisualsScene.h"
+
+#include "Kestrel/src/common/HashString.h"
+#include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/common/TimeSystem.h"
+#include "Kestrel/src/scene/EffectMan.h"
+#include "Kestrel/src/scene/SceneManager.h"
+#include "src/app/KestrelScene.h"
+#include "src/world/BuildingAnimator.h"
+#include "src/world/GameObject.h"
+#include "src/world/GameWorld.h"
+#include "src/world/TroopCenter.h"
+
+namespace {
+
+uint32_t recordId(const char* name) { return kestrel::HashString(name).id(); }
+
+// The first building of the record standing on the cell, or null.
+GameObject* buildingOn(const char* record, const Coord& cell) {
+    GameWorld& world = GameWorld::instance();
+    const int32_t count = world.beginBuilding(recordId(record), false);
+    for (int32_t i = 0; i < count; ++i) {
+        GameObject* building = world.buildingAt(i);
+        if (building && building->position().x == cell.x && building->position().y == cell.y) return building;
+    }
+    return nullptr;
+}
+
+// The first building of the record other than `skip`.
+GameObject* anotherOf(const char* record, const GameObject* skip) {
+    GameWorld& world = GameWorld::instance();
+    const int32_t count = world.beginBuilding(recordId(record), false);
+    for (int32_t i = 0; i < count; ++i) {
+        GameObject* building = world.buildingAt(i);
+        if (building && building != skip) return building;
+    }
+    return nullptr;
+}
+
+GameObject* soldierOn(const Coord& cell) {
+    TroopCenter* troops = GameWorld::instance().troopCenter();
+    GameObject* soldier = troops ? troops->createTroopById(GameWorld::instance().race(), recordId("Infantry"), 0).get() : nullptr;
+    if (soldier) soldier->setCoord(cell, true);
+    return soldier;
+}
+
+}  // namespace
+
+// Fires the next shot when one lands, until the scene lets it go.
+class VisualsScene::ShotListener : public kestrel::Effect::Listener {
+public:
+    explicit ShotListener(VisualsScene* scene) : scene_(scene) {}
+    void onEffectFinished(kestrel::Effect*) override {
+        if (scene_) scene_->fire();
+    }
+    void forget() { scene_ = nullptr; }
+
+private:
+    VisualsScene* scene_;
+};
+
+VisualsScene* VisualsScene::create(bool fixedStep) {
+    auto* scene = new VisualsScene();
+    if (!scene->initVisuals(fixedStep)) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+bool VisualsScene::initVisuals(bool fixedStep) {
+    if (!initBase(fixedStep)) return false;
+    fixedStep_ = fixedStep;
+    kestrel::EffectMan* effects = kestrel::EffectMan::instance();
+    if (!effects->load(kEffectFile)) {
+        shutdownBase();
+        return false;
+    }
+    kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem();
+    if (fixedStep_) {
+        // The scene's own update steps the animations too.
+        if (time) time->removeTimer(BuildingAnimator::instance());
+    } else if (time) {
+        time->addTimer(effects, kFightTickMs, true);
+    }
+    stage();
+    // The first frame already shows what was staged.
+    if (auto* manager = KestrelScene::layerScene()) manager->onTimer(kestrel::SceneManager::kTickMs);
+    return true;
+}
+
+void VisualsScene::stage() {
+    if (GameObject* tower = buildingOn("Tower", kRangeTower)) BuildingAnimator::instance()->play(tower, "attackRange");
+    if (GameObject* hall = buildingOn("TownHall", kTownHall)) hall->showDamage(kHallHitPoints);
+    if (GameObject* mine = anotherOf("Mine", nullptr)) {
+        mine->showDamage(0.1f);
+        mine->setDestroyed();
+    }
+    if (GameObject* fallen = soldierOn(kFallen)) {
+        fallen->showDamage(0.0f);
+        fallen->setDestroyed();
+    }
+    // The world holds both to the scene's end.
+    shooter_ = anotherOf("Tower", buildingOn("Tower", kRangeTower));
+    target_ = soldierOn(kShotAt);
+    listener_ = new ShotListener(this);
+    fire();
+}
+
+void VisualsScene::fire() {
+    if (shooter_ && target_) shooter_->playAttack(listener_.get(), target_);
+}
+
+void VisualsScene::update(float) {
+    kestrel::SceneManager* manager = isUp() ? KestrelScene::layerScene() : nullptr;
+    if (!manager) return;
+    // Whole milliseconds of a 60th of a second per frame, the ticks in the order they
+    // fall due (the effects first on a tie, so the scene draws where they went).
+    const uint64_t now = uint64_t(++frames_) * 1000 / 60;
+    for (;;) {
+        const uint64_t fight = fightDue_ + kFightTickMs;
+        const uint64_t animation = animationDue_ + BuildingAnimator::kTickMs;
+        const uint64_t scene = sceneDue_ + kestrel::SceneManager::kTickMs;
+        if (fight <= now && fight <= scene && fight <= animation) {
+            fightDue_ = fight;
+            kestrel::EffectMan::instance()->onTimer(kFightTickMs);
+        } else if (animation <= now && animation <= scene) {
+            animationDue_ = animation;
+            BuildingAnimator::instance()->onTimer(BuildingAnimator::kTickMs);
+        } else if (scene <= now) {
+            sceneDue_ = scene;
+            manager->onTimer(kestrel::SceneManager::kTickMs);
+        } else {
+            break;
+        }
+    }
+}
+
+void VisualsScene::shutdownBase() {
+    if (!isUp()) return;
+    kestrel::EffectMan* effects = kestrel::EffectMan::instance();
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(effects);
+    effects->freeAll();
+    effects->clear();
+    if (listener_) listener_->forget();
+    listener_ = nullptr;
+    shooter_ = nullptr;
+    target_ = nullptr;
+    BaseScene::shutdownBase();
+}
+
+VisualsScene::~VisualsScene() { shutdownBase(); }
