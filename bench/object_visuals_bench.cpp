@@ -17,27 +17,19 @@
 #include <vector>
 
 #include "Kestrel/src/common/HashString.h"
-#include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/scene/EffectMan.h"
-#include "Kestrel/src/scene/SceneManager.h"
-#include "Kestrel/src/script/ScriptSystem.h"
-#include "bench/BenchView.h"
-#include "src/fight/AgentRegistry.h"
-#include "src/fight/MapGrid.h"
+#include "bench/SampleWorld.h"
 #include "src/fight/MapTransforms.h"
-#include "src/script/GameBindings.h"
 #include "src/world/BloodbarController.h"
 #include "src/world/BuildingAnimator.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"
 #include "src/world/SoundController.h"
-#include "src/world/SoundOutput.h"
 #include "src/world/TroopCenter.h"
-#include "tests/support/HeadlessGL.h"
+#include "tests/src/world/SilentSoundOutput.h"
 #include "tests/support/TempDir.h"
-#include "wren/base/Director.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace {
@@ -62,7 +54,6 @@ std::string directions(const char* id, int count, bool weapons) {
 const wren::test::TempDir& writable() {
     static const wren::test::TempDir folder;
     static const bool set = [] {
-        wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
         wren::FileUtilsLinux::setWritableFolder(folder.path());
         return true;
     }();
@@ -78,31 +69,17 @@ struct Battle {
     std::vector<GameObject*> towers;
 
     Battle() {
-        // Made first, so that they outlive what this brings up.
-        AgentRegistry::instance();
-        MapGrid::instance();
-        if (!wren::test::HeadlessGL::context()) return;
-        kestrel::Logger::instance()->setEnabled(false);
         const wren::test::TempDir& folder = writable();
         folder.write("datafiles/world/bodies/Infantry.x",
-                       "<n t='scene2d.node' id='body'>" + directions("walk", 8, false) + directions("attack", 8, true) + "</n>");
+                     "<n t='scene2d.node' id='body'>" + directions("walk", 8, false) + directions("attack", 8, true) + "</n>");
         folder.write("datafiles/world/bodies/Tower.x", "<n t='scene2d.node' id='body'>" + directions("house", 16, true) + "</n>");
         folder.write("datafiles/effect/bench.eft",
-                       "<EffectFile><SourceList><b type='billboard' name='b' file='datafiles/effect/bullet.png' num='256' "
-                       "size='0.2, 0.2'><texcoord value='0, 0, 1, 1'/></b></SourceList><EffectList>"
-                       "<shot name='shot' num='128' enableListener='1'><source type='Billboard' name='b'/>"
-                       "<affector type='Translate' start='0, 0' end='10, 0' time='2000'/></shot></EffectList></EffectFile>");
-        wren::Director::getInstance()->setOpenGLView(bench::BenchView::create());
-        if (!kestrel::Kestrel::create("datafiles/xapp.cfg")) return;
-        auto* manager = static_cast<kestrel::SceneManager*>(kestrel::Kestrel::sceneMgr());
-        if (!manager || !manager->init("datafiles/scene/scene.cfg")) return;
-        kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-        if (!scripts.init()) return;
-        tolua_game_open(scripts.state());
+                     "<EffectFile><SourceList><b type='billboard' name='b' file='datafiles/effect/bullet.png' num='256' "
+                     "size='0.2, 0.2'><texcoord value='0, 0, 1, 1'/></b></SourceList><EffectList>"
+                     "<shot name='shot' num='128' enableListener='1'><source type='Billboard' name='b'/>"
+                     "<affector type='Translate' start='0, 0' end='10, 0' time='2000'/></shot></EffectList></EffectFile>");
+        if (!bench::startSampleWorld() || !kestrel::EffectMan::instance()->load("datafiles/effect/bench.eft")) return;
         GameWorld& world = GameWorld::instance();
-        world.loadWorld();
-        scripts.executeFile("datafiles/script/world/entity.lua");
-        if (!world.buildingCenter() || !kestrel::EffectMan::instance()->load("datafiles/effect/bench.eft")) return;
         for (int i = 0; i < kTowers; ++i) {
             GameObject* tower =
                 MapSeralizer::instance().newBuilding(1, kestrel::HashString("Tower").id(), 0, 0, 2 + 4 * (i % 8), 2 + 4 * (i / 8), false);
@@ -120,15 +97,10 @@ struct Battle {
     }
 
     ~Battle() {
-        if (!kestrel::Kestrel::isCreated()) return;
         BloodbarController::instance()->clear();
         kestrel::EffectMan::instance()->freeAll();
         kestrel::EffectMan::instance()->clear();
-        GameWorld::instance().shutdown();
-        AgentRegistry::instance().clear();
-        MapGrid::instance().clear();
-        kestrel::ScriptSystem::instance().shutdown();
-        kestrel::Kestrel::destroy();
+        bench::stopSampleWorld();
     }
 
     // One fight tick's visuals.
@@ -194,26 +166,6 @@ void BM_FightTickVisuals(benchmark::State& state) {
 }
 BENCHMARK(BM_FightTickVisuals)->Unit(benchmark::kMicrosecond);
 
-// Counts what it is asked to play.
-class CountingOutput : public SoundOutput {
-public:
-    void playBackgroundMusic(const char*, bool) override { ++played; }
-    void stopBackgroundMusic(bool) override {}
-    void pauseBackgroundMusic() override {}
-    void resumeBackgroundMusic() override {}
-    bool isBackgroundMusicPlaying() override { return false; }
-    float getBackgroundMusicVolume() override { return 1.0f; }
-    void setBackgroundMusicVolume(float) override {}
-    float getEffectsVolume() override { return 1.0f; }
-    void setEffectsVolume(float) override {}
-    uint32_t playEffect(const char*, bool) override { return ++played; }
-    void stopEffect(uint32_t) override {}
-    void resumeAllEffects() override {}
-    void stopAllEffects() override {}
-
-    uint32_t played = 0;
-};
-
 // A table of 300 entries (a hundred records, each for any race and for race 2, and a
 // group of spoken ones); the sound of a race-1 unit falls back to the any-race entry.
 void BM_SoundByMeaning(benchmark::State& state) {
@@ -228,7 +180,7 @@ void BM_SoundByMeaning(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) table += "<s id='Line" + std::to_string(i) + "' file='x.wav'/>";
     table += "</g>";
     writable().write("datafiles/bench_sound.xml", table);
-    CountingOutput output;
+    SilentSoundOutput output;
     SoundController& sounds = *SoundController::instance();
     sounds.clear();
     sounds.setOutput(&output);

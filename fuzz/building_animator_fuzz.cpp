@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameObject* object = GameObject::proxyFor(1, 0, OBJC_DEFENSES, nullptr);
     for (const char* name : {"attackRange", "circle_red", "ctlfire", "edge", ""}) {
         if (const auto* circle = dynamic_cast<const CircleRangeAnimationPrototype*>(animator.prototype(name))) {
-            if (skyfort::fuzz::climbsOut(circle->texture)) __builtin_trap();
+            if (skyfort::fuzz::leadsOut(circle->texture)) __builtin_trap();
         }
         if (const auto* sprite = dynamic_cast<const SpriteAnimationPrototype*>(animator.prototype(name))) {
-            if (skyfort::fuzz::climbsOut(sprite->file)) __builtin_trap();
+            if (skyfort::fuzz::leadsOut(sprite->file)) __builtin_trap();
         }
         animator.play(object, name);
     }

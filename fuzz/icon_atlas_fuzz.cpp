@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (std::isnan(icon->left) || std::isnan(icon->bottom)) __builtin_trap();
             }
         }
-        if (skyfort::fuzz::climbsOut(icons.imagePath())) __builtin_trap();
+        if (skyfort::fuzz::leadsOut(icons.imagePath())) __builtin_trap();
     }
     return 0;
 }

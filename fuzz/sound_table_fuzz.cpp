@@ -11,43 +11,14 @@
 #include "fuzz/PathChecks.h"
 #include "fuzz/ScratchFiles.h"
 #include "src/world/SoundController.h"
-#include "src/world/SoundOutput.h"
+#include "tests/src/world/SilentSoundOutput.h"
 
-namespace {
-
-class SilentOutput : public SoundOutput {
-public:
-    void playBackgroundMusic(const char* file, bool) override { check(file); }
-    void stopBackgroundMusic(bool) override {}
-    void pauseBackgroundMusic() override {}
-    void resumeBackgroundMusic() override {}
-    bool isBackgroundMusicPlaying() override { return false; }
-    float getBackgroundMusicVolume() override { return 1.0f; }
-    void setBackgroundMusicVolume(float) override {}
-    float getEffectsVolume() override { return 1.0f; }
-    void setEffectsVolume(float) override {}
-    uint32_t playEffect(const char* file, bool) override {
-        check(file);
-        return 1;
-    }
-    void stopEffect(uint32_t) override {}
-    void resumeAllEffects() override {}
-    void stopAllEffects() override {}
-
-private:
-    // Every file played stays among the program's files.
-    static void check(const char* file) {
-        if (skyfort::fuzz::climbsOut(file)) __builtin_trap();
-    }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentOutput* output = [] {
+    static SilentSoundOutput* output = [] {
         skyfort::fuzz::ScratchFiles::folder();
         kestrel::Logger::instance()->setEnabled(false);
-        return new SilentOutput();
+        return new SilentSoundOutput();
     }();
     const std::string path = SoundController::kTableFile;
     if (skyfort::fuzz::ScratchFiles::write("writable/" + path, data, size).empty()) return 0;
@@ -56,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sounds.load(path.c_str());
     // What the game then asks of it.
     for (const auto& [key, element] : sounds.sounds()) {
+        output->lastFile = nullptr;
         sounds.play(key.type, key.race, key.id, false);
+        // Every file played stays among the program's files.
+        if (output->lastFile && skyfort::fuzz::leadsOut(output->lastFile)) __builtin_trap();
         sounds.stop(key.type, key.race, key.id);
     }
     sounds.play(SoundController::kFight, 2, kestrel::HashString("Archers").id(), true);

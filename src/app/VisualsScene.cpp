@@ -46,19 +46,6 @@ GameObject* soldierOn(const Coord& cell) {
 
 }  // namespace
 
-// Fires the next shot when one lands, until the scene lets it go.
-class VisualsScene::ShotListener : public kestrel::Effect::Listener {
-public:
-    explicit ShotListener(VisualsScene* scene) : scene_(scene) {}
-    void onEffectFinished(kestrel::Effect*) override {
-        if (scene_) scene_->fire();
-    }
-    void forget() { scene_ = nullptr; }
-
-private:
-    VisualsScene* scene_;
-};
-
 VisualsScene* VisualsScene::create(bool fixedStep) {
     auto* scene = new VisualsScene();
     if (!scene->initVisuals(fixedStep)) {
@@ -79,8 +66,13 @@ bool VisualsScene::initVisuals(bool fixedStep) {
     }
     kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem();
     if (fixedStep_) {
-        // The scene's own update steps the animations too.
+        // The scene's own update steps every tick instead of their timers (the effects
+        // first on a tie, so the scene draws where they went).
         if (time) time->removeTimer(BuildingAnimator::instance());
+        kestrel::SceneManager* manager = KestrelScene::layerScene();
+        ticks_.add(kFightTickMs, [] { kestrel::EffectMan::instance()->onTimer(kFightTickMs); });
+        ticks_.add(BuildingAnimator::kTickMs, [] { BuildingAnimator::instance()->onTimer(BuildingAnimator::kTickMs); });
+        ticks_.add(kestrel::SceneManager::kTickMs, [manager] { manager->onTimer(kestrel::SceneManager::kTickMs); });
     } else if (time) {
         time->addTimer(effects, kFightTickMs, true);
     }
@@ -104,7 +96,7 @@ void VisualsScene::stage() {
     // The world holds both to the scene's end.
     shooter_ = anotherOf("Tower", buildingOn("Tower", kRangeTower));
     target_ = soldierOn(kShotAt);
-    listener_ = new ShotListener(this);
+    listener_ = new RepeatingShot([this] { fire(); });
     fire();
 }
 
@@ -113,28 +105,7 @@ void VisualsScene::fire() {
 }
 
 void VisualsScene::update(float) {
-    kestrel::SceneManager* manager = isUp() ? KestrelScene::layerScene() : nullptr;
-    if (!manager) return;
-    // Whole milliseconds of a 60th of a second per frame, the ticks in the order they
-    // fall due (the effects first on a tie, so the scene draws where they went).
-    const uint64_t now = uint64_t(++frames_) * 1000 / 60;
-    for (;;) {
-        const uint64_t fight = fightDue_ + kFightTickMs;
-        const uint64_t animation = animationDue_ + BuildingAnimator::kTickMs;
-        const uint64_t scene = sceneDue_ + kestrel::SceneManager::kTickMs;
-        if (fight <= now && fight <= scene && fight <= animation) {
-            fightDue_ = fight;
-            kestrel::EffectMan::instance()->onTimer(kFightTickMs);
-        } else if (animation <= now && animation <= scene) {
-            animationDue_ = animation;
-            BuildingAnimator::instance()->onTimer(BuildingAnimator::kTickMs);
-        } else if (scene <= now) {
-            sceneDue_ = scene;
-            manager->onTimer(kestrel::SceneManager::kTickMs);
-        } else {
-            break;
-        }
-    }
+    if (isUp()) ticks_.advanceFrame();
 }
 
 void VisualsScene::shutdownBase() {

@@ -4,6 +4,7 @@
 
 #include "Kestrel/src/common/IBase.h"
 #include "src/app/BaseScene.h"
+#include "src/app/FixedStepTicks.h"
 #include "src/fight/Coord.h"
 
 class GameObject;
@@ -38,17 +39,12 @@ protected:
     void shutdownBase() override;
 
 private:
-    class ShotListener;
-
     void stage();
     void fire();
 
     bool fixedStep_ = false;
-    uint32_t frames_ = 0;
-    uint64_t sceneDue_ = 0;
-    uint64_t fightDue_ = 0;
-    uint64_t animationDue_ = 0;
-    kestrel::ref_ptr<ShotListener> listener_;
+    FixedStepTicks ticks_;
+    kestrel::ref_ptr<RepeatingShot> listener_;
     GameObject* shooter_ = nullptr;
     GameObject* target_ = nullptr;
 };

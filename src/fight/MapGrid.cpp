@@ -14,10 +14,6 @@ namespace {
 constexpr const char* kFightTag = "fight";
 constexpr float kMoatWeight = 10.0f;
 
-bool occupiesCells(int32_t kind) {
-    return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 6;
-}
-
 bool isMoat(const AgentObject& agent) {
     return agent.classKey == DataKeys::Moat;
 }
@@ -64,7 +60,7 @@ void MapGrid::warnOffGrid(const char* what, const AgentObject& agent, int32_t wi
 }
 
 void MapGrid::occupy(AgentObject* agent) {
-    if (!agent || !occupiesCells(agent->kind) || agent->footprint.width < 1) return;
+    if (!agent || !agent->occupiesCells() || agent->footprint.width < 1) return;
     const int32_t n = agent->footprint.width;
     warnOffGrid("occupy", *agent, n, n);
     const bool big = n == 5;

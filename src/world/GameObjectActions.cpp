@@ -86,25 +86,21 @@ void playEffectAt(kestrel::Effect* effect, const kestrel::Vector2F& point) {
 
 // ---- actions and directions -------------------------------------------------------
 
-const GameObject::PeopleAction& GameObject::PeopleAction::idle() {
-    static const PeopleAction action{"idle", "idlelist"};
-    return action;
+namespace {
+
+// The four actions, built once: idle, walk, attack, work.
+const GameObject::PeopleAction& peopleAction(size_t which) {
+    static const GameObject::PeopleAction actions[] = {
+        {"idle", "idlelist"}, {"walk", "walklist"}, {"attack", "attacklist"}, {"work", "worklist"}};
+    return actions[which];
 }
 
-const GameObject::PeopleAction& GameObject::PeopleAction::walk() {
-    static const PeopleAction action{"walk", "walklist"};
-    return action;
-}
+}  // namespace
 
-const GameObject::PeopleAction& GameObject::PeopleAction::attack() {
-    static const PeopleAction action{"attack", "attacklist"};
-    return action;
-}
-
-const GameObject::PeopleAction& GameObject::PeopleAction::work() {
-    static const PeopleAction action{"work", "worklist"};
-    return action;
-}
+const GameObject::PeopleAction& GameObject::PeopleAction::idle() { return peopleAction(0); }
+const GameObject::PeopleAction& GameObject::PeopleAction::walk() { return peopleAction(1); }
+const GameObject::PeopleAction& GameObject::PeopleAction::attack() { return peopleAction(2); }
+const GameObject::PeopleAction& GameObject::PeopleAction::work() { return peopleAction(3); }
 
 const kestrel::HashString& GameObject::directionName(int32_t index) {
     static const std::vector<kestrel::HashString> names = [] {

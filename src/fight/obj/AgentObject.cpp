@@ -7,10 +7,6 @@
 
 namespace {
 
-bool occupiesCells(int32_t kind) {
-    return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 6;
-}
-
 int32_t clampToRange(float v, int32_t size) {
     // Compared as floats first: a far-off position must not overflow the conversion.
     if (!(v >= 0.0f)) return 0;
@@ -32,7 +28,7 @@ void AgentObject::placeAt(int32_t cellX, int32_t cellY, float x, float y, float 
     position = {x, y};
     angle = facing;
     updateCell();
-    if (!occupiesCells(kind)) return;
+    if (!occupiesCells()) return;
     MapGrid& grid = MapGrid::instance();
     const float size = grid.cellSize();
     cell = {cellX, cellY};

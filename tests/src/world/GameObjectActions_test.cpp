@@ -24,12 +24,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-std::string text(const kestrel::Vector2F& p) {
-    char out[64];
-    std::snprintf(out, sizeof out, "(%.3f, %.3f)", p.x, p.y);
-    return out;
-}
-
 // The ids of the visible children of a node, in order.
 std::string shown(kestrel::Node2D* node) {
     std::string out;

@@ -140,12 +140,6 @@ TEST_F(BarsTest, DamageBooksPlunder) {
 
 class MarkersTest : public VisualsTest {};
 
-std::string text(const kestrel::Vector2F& p) {
-    char out[64];
-    std::snprintf(out, sizeof out, "(%.4f, %.4f)", p.x, p.y);
-    return out;
-}
-
 // A building's bar hangs 0.1 above its box's height with size 1; a unit's 0.1 above
 // its box's top with size 0; a unit of the other race takes an enemy bar.
 TEST_F(MarkersTest, ShowDamageHangsTheBarAboveTheObject) {

@@ -63,6 +63,28 @@ protected:
         return false;
     }
     static Behavior_WorkerThink& think(Worker& worker) { return *dynamic_cast<Behavior_WorkerThink*>(worker.behavior()); }
+
+    // A hut at (4, y) and a tower at (20, y) in that status, and the hut's worker sent
+    // there and working.
+    struct Site {
+        GameObject* hut;
+        GameObject* site;
+        GameObject* object;
+        Worker* worker;
+    };
+    Site workingAt(int32_t y, uint32_t status, uint32_t firstId) {
+        Site s{};
+        s.hut = building("WorkerHut", 4, y, 0, firstId);
+        s.site = building("Tower", 20, y, 0, firstId + 1);
+        s.site->setStatus(static_cast<int32_t>(status));
+        s.object = GameWorld::instance().workerBuilding(s.hut, s.site, false);
+        s.worker = s.object ? dynamic_cast<Worker*>(s.object->agent()) : nullptr;
+        EXPECT_NE(s.worker, nullptr);
+        if (s.worker) {
+            EXPECT_TRUE(tickUntil(*s.worker, Behavior_Build::name()));
+        }
+        return s;
+    }
 };
 
 // From the scripts, "workerBuilding" sends the hut's worker walking to the site; there
@@ -101,12 +123,11 @@ TEST_F(WorkersTest, TheScriptsSendAWorkerToTheSite) {
 // The first wander starts 2 s after the work begins, later ones 8 to 12 s apart, each
 // to a point along the front edge.
 TEST_F(WorkersTest, WanderingWhileTheWorkLasts) {
-    GameObject* hut = building("WorkerHut", 4, 6, 0, 5);
-    GameObject* site = building("Tower", 20, 20, 0, 6);
-    site->setStatus(STATUS_UPGRADE);
-    GameObject* object = GameWorld::instance().workerBuilding(hut, site, false);
-    auto* worker = dynamic_cast<Worker*>(object->agent());
-    ASSERT_TRUE(tickUntil(*worker, Behavior_Build::name()));
+    const Site at = workingAt(20, STATUS_UPGRADE, 5);
+    ASSERT_NE(at.worker, nullptr);
+    GameObject* site = at.site;
+    GameObject* object = at.object;
+    Worker* worker = at.worker;
     auto* build = dynamic_cast<Behavior_Build*>(think(*worker).child());
     ASSERT_NE(build, nullptr);
     tick(1.5f);
@@ -154,12 +175,12 @@ TEST_F(WorkersTest, TheWorkEnds) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         ++n;
-        GameObject* hut = building("WorkerHut", 4, 6 + 8 * n, 0, 10 * n);
-        GameObject* site = building("Tower", 20, 6 + 8 * n, 0, 10 * n + 1);
-        site->setStatus(STATUS_REMOVING);
-        GameObject* object = GameWorld::instance().workerBuilding(hut, site, false);
-        auto* worker = dynamic_cast<Worker*>(object->agent());
-        ASSERT_TRUE(tickUntil(*worker, Behavior_Build::name()));
+        const Site at = workingAt(6 + 8 * n, STATUS_REMOVING, 10 * n);
+        ASSERT_NE(at.worker, nullptr);
+        GameObject* hut = at.hut;
+        GameObject* site = at.site;
+        GameObject* object = at.object;
+        Worker* worker = at.worker;
         kestrel::ref_ptr<Behavior> build = think(*worker).child();
         r.end(site);
         EXPECT_EQ(build->update(r.state, 0.05f), Behavior::kFinished);
@@ -177,12 +198,11 @@ TEST_F(WorkersTest, TheWorkEnds) {
 
 // "workerTaskEnd" sends the worker back; a cell without an agent sends it nowhere.
 TEST_F(WorkersTest, SentHomeOrNowhere) {
-    GameObject* hut = building("WorkerHut", 4, 6, 0, 5);
-    GameObject* site = building("Tower", 20, 20, 0, 6);
-    site->setStatus(STATUS_BUILDING);
-    GameObject* object = GameWorld::instance().workerBuilding(hut, site, false);
-    auto* worker = dynamic_cast<Worker*>(object->agent());
-    ASSERT_TRUE(tickUntil(*worker, Behavior_Build::name()));
+    const Site at = workingAt(20, STATUS_BUILDING, 5);
+    ASSERT_NE(at.worker, nullptr);
+    GameObject* hut = at.hut;
+    GameObject* object = at.object;
+    Worker* worker = at.worker;
     GameWorld::instance().workerTaskEnd(hut, object, false);
     EXPECT_EQ(worker->targetAgent(), hut->agent());
     EXPECT_EQ(think(*worker).child()->getName(), Behavior_MoveToAgent::name());

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Kestrel/src/common/HashString.h"
+#include "Kestrel/src/common/Vector2F.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
@@ -31,6 +33,13 @@
 namespace worldtest {
 
 inline uint32_t id(const char* name) { return kestrel::HashString(name).id(); }
+
+// A point to four places, for comparing positions that went through float sums.
+inline std::string text(const kestrel::Vector2F& p) {
+    char out[64];
+    std::snprintf(out, sizeof out, "(%.4f, %.4f)", p.x, p.y);
+    return out;
+}
 
 // Buildings of both races: the class-sorted tables (type 1).
 // The visuals read the last columns: the level a building can reach, its name's text,

@@ -35,12 +35,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-std::string text(const kestrel::Vector2F& p) {
-    char out[64];
-    std::snprintf(out, sizeof out, "(%.4f, %.4f)", p.x, p.y);
-    return out;
-}
-
 kestrel::Vector2F mapPoint(float x, float y) {
     kestrel::Vector2F p(x, y);
     mapToSceneMatrix().transformVector2D(p);
