@@ -160,6 +160,10 @@ void BM_FightTickVisuals(benchmark::State& state) {
         b.tick(n++);
         budget.stop();
     }
+    // What shows: units on a walking sprite, bars, bullets and other effects in flight.
+    double walking = 0;
+    for (GameObject* unit : b.units) walking += unit->currentSprite() ? 1 : 0;
+    state.counters["walking"] = walking;
     state.counters["bars"] = static_cast<double>(BloodbarController::instance()->activeCount());
     state.counters["effects"] = static_cast<double>(kestrel::EffectMan::instance()->activeCount());
     budget.report(state);
