@@ -255,6 +255,31 @@ TEST_F(ActionsTest, AttacksFireFromTheMuzzle) {
     EXPECT_THAT(sound_.take(), IsEmpty()) << "the mine has no fight sound";
 }
 
+// A defence manned by soldiers (its agent nodes) turns each of them to the attack's
+// direction and fires from each.
+TEST_F(ActionsTest, SoldiersOnADefenceFireEach) {
+    GameObject* tower = building("Tower", 20, 20);
+    std::vector<kestrel::ref_ptr<kestrel::Node2D>> crew;
+    for (const char* name : {"Infantry", "Archers"}) {
+        kestrel::ref_ptr<kestrel::Node2D> node = kestrel::Kestrel::sceneMgr()->createNode2D(
+            std::string(VisualsFiles::kBodies) + name + ".x");
+        ASSERT_NE(node, nullptr);
+        tower->addAgentNode(node.get());
+        crew.push_back(node);
+    }
+    GameObject* target = unit("Infantry", 0, 0);
+    target->setCoord(levelCell(20, 20, 12, false), true);
+    kestrel::ref_ptr<BulletLanding> landing = new BulletLanding();
+    tower->playAttack(landing.get(), target);
+    for (const auto& node : crew) {
+        EXPECT_EQ(shown(node.get()), "attack shadow");
+        EXPECT_EQ(shown(node->findChildByName("attack")), "3") << "the target straight right";
+    }
+    ASSERT_EQ(tower->attackTable()->offsets.size(), 2u) << "one per soldier";
+    landAll();
+    EXPECT_EQ(landing->landed.size(), 2u);
+}
+
 // Destruction in a battle: a damaged building leaves a ruin of its size and takes its
 // stored troops with it; a damaged unit leaves a ghost and a tombstone; an object that
 // was never damaged vanishes without a trace.
