@@ -9,7 +9,6 @@
 #include "src/world/BuildingAnimator.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
-#include "src/world/TroopCenter.h"
 
 namespace {
 
@@ -38,8 +37,8 @@ GameObject* anotherOf(const char* record, const GameObject* skip) {
 }
 
 GameObject* soldierOn(const Coord& cell) {
-    TroopCenter* troops = GameWorld::instance().troopCenter();
-    GameObject* soldier = troops ? troops->createTroopById(GameWorld::instance().race(), recordId("Infantry"), 0).get() : nullptr;
+    GameWorld& world = GameWorld::instance();
+    GameObject* soldier = world.createTroop(world.race(), recordId("Infantry"), 0);
     if (soldier) soldier->setCoord(cell, true);
     return soldier;
 }

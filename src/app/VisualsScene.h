@@ -12,10 +12,10 @@ class GameObject;
 // The sample home base showing what happens to its objects: the range circle of the
 // first tower, the town hall's hit-point bar at 40 %, the ruin of the destroyed mine,
 // the tombstone of a fallen soldier, and a bullet from the second tower in flight to
-// a soldier far off, fired again each time it lands. The effects advance by a 50 ms tick of the scene's own, standing in for
-// the battle's fight tick, the building animations by theirs of 60 ms, and the layer's
-// scene by its 40 ms tick; in fixed-step runs each sees exactly its share of a 60th of
-// a second per frame.
+// a soldier far off, fired again each time it lands. The effects advance by a 50 ms
+// tick of the scene's own, standing in for the battle's fight tick, the building
+// animations by theirs of 60 ms, and the layer's scene by its 40 ms tick; in fixed-step
+// runs each sees exactly its share of a 60th of a second per frame.
 class VisualsScene : public BaseScene {
 public:
     static constexpr const char* kEffectFile = "datafiles/effect/sample.eft";
