@@ -9,26 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "Kestrel/src/common/Kestrel.h"
-#include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/scene/ImageNode.h"
-#include "Kestrel/src/scene/SceneManager.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "bench/BenchView.h"
 #include "bench/BudgetClock.h"
+#include "bench/SampleWorld.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/MapGrid.h"
 #include "src/fight/MapTransforms.h"
-#include "src/script/GameBindings.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"
 #include "src/world/SceneCreator.h"
 #include "src/world/TroopCenter.h"
-#include "tests/support/HeadlessGL.h"
-#include "wren/base/Director.h"
-#include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace {
 
@@ -58,35 +52,13 @@ struct World {
     bool ready = false;
 
     World() {
-        // Made first, so that they outlive what this brings up.
-        AgentRegistry::instance();
-        MapGrid::instance();
-        if (!wren::test::HeadlessGL::context()) return;
-        kestrel::Logger::instance()->setEnabled(false);
-        wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
-        wren::Director::getInstance()->setOpenGLView(bench::BenchView::create());
-        if (!kestrel::Kestrel::create("datafiles/xapp.cfg")) return;
-        auto* manager = static_cast<kestrel::SceneManager*>(kestrel::Kestrel::sceneMgr());
-        if (!manager || !manager->init("datafiles/scene/scene.cfg")) return;
-        kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-        if (!scripts.init()) return;
-        tolua_game_open(scripts.state());
-        scripts.registerGlobalObject("GameWorld", "world", &GameWorld::instance());
-        scripts.registerGlobalObject("MapSeralizer", "cppmapSeralizer", &MapSeralizer::instance());
-        GameWorld::instance().loadWorld();
-        scripts.executeFile("datafiles/script/world/entity.lua");
-        scripts.evaluateString(kLayout);
-        ready = GameWorld::instance().buildingCenter() != nullptr;
+        if (!bench::startSampleWorld()) return;
+        kestrel::ScriptSystem::instance().evaluateString(kLayout);
+        ready = true;
     }
 
     // Gone before the singletons it brought up, which were made during its construction.
-    ~World() {
-        if (!kestrel::Kestrel::isCreated()) return;
-        GameWorld::instance().shutdown();
-        clear();
-        kestrel::ScriptSystem::instance().shutdown();
-        kestrel::Kestrel::destroy();
-    }
+    ~World() { bench::stopSampleWorld(); }
 
     void build() {
         kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();

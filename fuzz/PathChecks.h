@@ -14,4 +14,12 @@ inline bool climbsOut(const std::string& path) {
     return false;
 }
 
+// Whether a name a reader kept as it was given (the data-file rules pass an allowed
+// name on unchanged) leads up out of the folder it is looked up in, once its "." and
+// ".." steps are walked: "d/../x.png" stays, "d/../../x.png" does not.
+inline bool leadsOut(const std::string& name) {
+    const std::filesystem::path walked = std::filesystem::path(name).lexically_normal();
+    return !walked.empty() && *walked.begin() == "..";
+}
+
 }  // namespace skyfort::fuzz

@@ -41,10 +41,12 @@ public:
 protected:
     BaseScene() = default;
     bool initBase(bool fixedStep);
+    // The world, the scripts and the layer go (once); scenes built on the base let
+    // their own pieces go first.
+    virtual void shutdownBase();
+    bool isUp() const { return up_; }
 
 private:
-    void shutdownBase();
-
     bool up_ = false;
     float pendingMs_ = 0.0f;
 };

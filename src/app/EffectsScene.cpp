@@ -7,19 +7,6 @@
 #include "Kestrel/src/scene/SceneManager.h"
 #include "src/app/KestrelScene.h"
 
-// Fires the next shot when one lands.
-class EffectsScene::ShotListener : public kestrel::Effect::Listener {
-public:
-    explicit ShotListener(EffectsScene* scene) : scene_(scene) {}
-    void onEffectFinished(kestrel::Effect*) override {
-        if (scene_) scene_->fire();
-    }
-    void forget() { scene_ = nullptr; }
-
-private:
-    EffectsScene* scene_;
-};
-
 EffectsScene* EffectsScene::create(bool fixedStep) {
     auto* scene = new EffectsScene();
     if (!scene->initWithLayer(fixedStep)) {
@@ -41,11 +28,14 @@ bool EffectsScene::initWithLayer(bool fixedStep) {
         shutdownLayer();
         return false;
     }
-    listener_ = new ShotListener(this);
+    listener_ = new RepeatingShot([this] { fire(); });
     kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem();
     if (fixedStep_) {
-        // The scene's own update steps both ticks instead of their timers.
+        // The scene's own update steps both ticks instead of their timers (the effects
+        // first on a tie, so the scene draws where they went).
         if (time) time->removeTimer(manager);
+        ticks_.add(kFightTickMs, [] { kestrel::EffectMan::instance()->onTimer(kFightTickMs); });
+        ticks_.add(kestrel::SceneManager::kTickMs, [manager] { manager->onTimer(kestrel::SceneManager::kTickMs); });
         scheduleUpdate();
     } else if (time) {
         time->addTimer(effects, kFightTickMs, true);
@@ -64,24 +54,7 @@ void EffectsScene::fire() {
 }
 
 void EffectsScene::update(float) {
-    kestrel::SceneManager* manager = layerUp_ ? KestrelScene::layerScene() : nullptr;
-    if (!manager) return;
-    // Whole milliseconds of a 60th of a second per frame, the ticks in the order they
-    // fall due (the effects first on a tie, so the scene draws where they went).
-    const uint64_t now = uint64_t(++frames_) * 1000 / 60;
-    for (;;) {
-        const uint64_t fight = fightDue_ + kFightTickMs;
-        const uint64_t scene = sceneDue_ + kestrel::SceneManager::kTickMs;
-        if (fight <= now && fight <= scene) {
-            fightDue_ = fight;
-            kestrel::EffectMan::instance()->onTimer(kFightTickMs);
-        } else if (scene <= now) {
-            sceneDue_ = scene;
-            manager->onTimer(kestrel::SceneManager::kTickMs);
-        } else {
-            break;
-        }
-    }
+    if (layerUp_) ticks_.advanceFrame();
 }
 
 void EffectsScene::onExit() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Kestrel/src/common/IBase.h"
+#include "src/app/FixedStepTicks.h"
 #include "wren/nodes/Scene.h"
 
 namespace kestrel {
@@ -38,15 +39,11 @@ protected:
     bool initWithLayer(bool fixedStep);
 
 private:
-    class ShotListener;
-
     void fire();
     void shutdownLayer();
 
-    kestrel::ref_ptr<ShotListener> listener_;
+    kestrel::ref_ptr<RepeatingShot> listener_;
+    FixedStepTicks ticks_;
     bool fixedStep_ = false;
     bool layerUp_ = false;
-    uint32_t frames_ = 0;
-    uint64_t sceneDue_ = 0;
-    uint64_t fightDue_ = 0;
 };

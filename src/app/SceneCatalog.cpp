@@ -12,6 +12,7 @@
 #include "src/app/ScriptScene.h"
 #include "src/app/TestScene.h"
 #include "src/app/TextScene.h"
+#include "src/app/VisualsScene.h"
 #include "src/app/WidgetsScene.h"
 #include "wren/nodes/Scene.h"
 
@@ -31,6 +32,7 @@ wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); 
 wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
 wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
 wren::Scene* makeBase(const SceneSetup& setup) { return BaseScene::create(setup.fixedStep); }
+wren::Scene* makeVisuals(const SceneSetup& setup) { return VisualsScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -52,6 +54,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
         {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
         {"base", "the sample home base: the race's ground and tile grid with buildings built by the scripts", makeBase},
+        {"visuals", "the sample base in a fight: a tower's range, a hit-point bar, a ruin, a tombstone, a bullet",
+         makeVisuals},
         {"dialogs", "the game's start-up, then the prompt's notice and two tips over the closed curtain and a message box",
          DialogsScene::create, true},
     };

@@ -22,6 +22,19 @@ void AgentRegistry::add(AgentObject* agent) {
 
 void AgentRegistry::clearDefenders() { defenderUnits_.clear(); }
 
+void AgentRegistry::addWorker(SoldierBase* worker) {
+    if (worker) workers_.emplace_back(worker);
+}
+
+void AgentRegistry::updateWorkers(int32_t state, float seconds) {
+    // A copy: a worker's update may reach the scripts, which may make or clear workers.
+    const std::vector<kestrel::ref_ptr<SoldierBase>> workers = workers_;
+    for (const auto& worker : workers) {
+        // A worker whose object went stands still.
+        if (worker->gameObject) worker->update(state, seconds);
+    }
+}
+
 void AgentRegistry::findTargetFor(const IDatabaseObject* record, AgentObject* agent, int32_t mode) {
     // Only the last few searches matter to anyone reading them.
     if (targetSearches_.size() >= 64) targetSearches_.erase(targetSearches_.begin());
@@ -32,4 +45,5 @@ void AgentRegistry::clear() {
     agents_.clear();
     defenderUnits_.clear();
     targetSearches_.clear();
+    workers_.clear();
 }

@@ -1,15 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "src/app/StandInCalls.h"
 
 // The battle's clock and bookkeeper, owned by the world. For now it keeps the
-// countdown it reports and the name of the scripts' deploy handler; its reset at a
+// countdown it reports, the name of the scripts' deploy handler, and the plunder
+// booked by damaged buildings (the last kMaxPlunders bookings); its reset at a
 // reconnect is noted (StandInCalls).
 class BattleCenter {
 public:
+    // One booking of plunder: the object hit, its store (0 for none), the percentage
+    // of damage, the amount taken by this hit and whether the store produces.
+    struct Plunder {
+        uint32_t objectId = 0;
+        uint32_t store = 0;
+        int32_t percent = 0;
+        int32_t amount = 0;
+        bool produces = false;
+    };
+    static constexpr size_t kMaxPlunders = 256;
+
     BattleCenter() = default;
 
     // The last value of the countdown, in seconds; 0 when it has run out.
@@ -20,7 +33,15 @@ public:
     const std::string& deployMethod() const { return deployMethod_; }
     void reset() { StandInCalls::record("BattleCenter::reset"); }
 
+    void harryResouce(uint32_t objectId, uint32_t store, int32_t percent, int32_t amount, bool produces) {
+        if (plunders_.size() >= kMaxPlunders) plunders_.pop_front();
+        plunders_.push_back({objectId, store, percent, amount, produces});
+    }
+    const std::deque<Plunder>& plunders() const { return plunders_; }
+    void clearPlunders() { plunders_.clear(); }
+
 private:
     uint32_t countdown_ = 0;
     std::string deployMethod_;
+    std::deque<Plunder> plunders_;
 };

@@ -60,7 +60,7 @@ void MapGrid::warnOffGrid(const char* what, const AgentObject& agent, int32_t wi
 }
 
 void MapGrid::occupy(AgentObject* agent) {
-    if (!agent || !AgentObject::occupiesCells(agent->kind) || agent->footprint.width < 1) return;
+    if (!agent || !agent->occupiesCells() || agent->footprint.width < 1) return;
     const int32_t n = agent->footprint.width;
     warnOffGrid("occupy", *agent, n, n);
     const bool big = n == 5;

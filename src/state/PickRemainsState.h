@@ -1,9 +1,20 @@
 #pragma once
 
-#include "src/state/BaseAppState.h"
+#include <cstdint>
+#include <string>
 
-// The collection of battle remains, standing in until it arrives: its name and layout.
-class PickRemainsState : public BaseAppState {
+#include "src/app/StandInCalls.h"
+#include "src/state/BaseAppState.h"
+#include "src/world/RemainsVisitor.h"
+
+// The collection of battle remains, standing in until it arrives: its name and layout,
+// and the remains the scripts hand it, noted (StandInCalls).
+class PickRemainsState : public BaseAppState, public RemainsVisitor {
 public:
     using BaseAppState::BaseAppState;
+
+    void onReceiveRemains(int32_t a, uint32_t b, uint32_t c, int32_t d, int32_t e) override {
+        StandInCalls::record("PickRemainsState::onReceiveRemains " + std::to_string(a) + " " + std::to_string(b) +
+                             " " + std::to_string(c) + " " + std::to_string(d) + " " + std::to_string(e));
+    }
 };

@@ -16,6 +16,8 @@
 #include "src/fight/MapTransforms.h"
 #include "src/fight/obj/AgentFactory.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/world/BloodbarController.h"
+#include "src/world/GameObjectWatcher.h"
 #include "src/world/GameWorld.h"
 #include "src/world/SceneNodes.h"
 #include "src/world/ScriptObjects.h"
@@ -123,6 +125,9 @@ void GameObject::destroyNode() {
 }
 
 void GameObject::buildBody(bool firstBuild) {
+    // The new body has its own action children.
+    currentSprite_ = nullptr;
+    currentAction_ = nullptr;
     if (body_) {
         detachFromParent(body_.get());
         body_ = nullptr;
@@ -139,6 +144,10 @@ void GameObject::discard() {
 }
 
 void GameObject::teardown() {
+    // The holders of this object let it go while its nodes still stand.
+    GameObjectWatcher::notifyGone(this);
+    if (bar_) BloodbarController::instance()->release(bar_);
+    bar_ = nullptr;
     dropAgent();
     releaseAgentNodes();
     agentNodes_.reset();
@@ -149,6 +158,8 @@ void GameObject::teardown() {
         detachFromParent(body_.get());
         body_ = nullptr;
     }
+    currentSprite_ = nullptr;
+    currentAction_ = nullptr;
     destroyNode();
     script::forgetObject(this);
 }
@@ -391,6 +402,7 @@ void GameObject::attachAI(int32_t side) {
     dropAgent();
     if (side == 3 || discarded_) return;
     agent_ = createAgent(this, side);
+    if (!emptyAtAgentNode() || classIndex_ == OBJC_SOLDIER) playAgentAction(&PeopleAction::idle(), 4, false, 1.0f);
 }
 
 void GameObject::setAble(bool able) {
@@ -411,6 +423,8 @@ void GameObject::addBody(kestrel::Node2D* node) {
     if (!node || !node_) return;
     node_->addChild(node);
     body_ = node;
+    currentSprite_ = nullptr;
+    currentAction_ = nullptr;
     markBoxDirty();
 }
 

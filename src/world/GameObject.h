@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/IBase.h"
 #include "Kestrel/src/common/RectF.h"
 #include "Kestrel/src/common/Vector2F.h"
+#include "Kestrel/src/scene/Effect.h"
 #include "src/fight/Coord.h"
+#include "src/world/Bloodbar.h"
 #include "src/world/WorldConstants.h"
 
 namespace kestrel {
@@ -42,8 +45,43 @@ struct ResHolder {
 //
 // Without the engine layer's scene (logic tests) an object has no scene node, and the
 // operations on its node do nothing.
-class GameObject : public virtual kestrel::IBase {
+//
+// What the object does shows on its body: one child per action ("idle", "walk",
+// "attack", "work", or a list child of variants), and under it one child per
+// direction, "1" to at most "16"; a building turns its "house" child's directions.
+class GameObject : public Bloodbar::Listener, public virtual kestrel::IBase {
 public:
+    // An action: the body's child that plays it, and the child listing its variants
+    // instead. Objects compare actions by address: use the four below.
+    struct PeopleAction {
+        kestrel::HashString action;
+        kestrel::HashString list;
+
+        static const PeopleAction& idle();
+        static const PeopleAction& walk();
+        static const PeopleAction& attack();
+        static const PeopleAction& work();
+    };
+    // Bodies name their direction children "1" to "16".
+    static constexpr int32_t kMaxDirections = 16;
+    // "index + 1", for index 0 to 15.
+    static const kestrel::HashString& directionName(int32_t index);
+    // The unit direction (1 to 8) of an attack at `a` degrees: eight sectors from 247.5
+    // (direction 1) round; 337.5 up to 360 gives 3.
+    static int32_t attackDirection(double a);
+
+    // Where an object's shots leave from: built by its first attack for its level.
+    struct AttackTable {
+        static void* operator new(size_t size);
+        static void operator delete(void* block);
+
+        int32_t level = -1;
+        // The bullet effect's id; 0 fires nothing.
+        uint32_t bullet = 0;
+        // Muzzle offsets from the firing position, by direction.
+        std::vector<kestrel::Vector2F> offsets;
+    };
+
     // The draw order of a cell: farther rows and columns draw first.
     static int32_t drawOrder(const Coord& cell);
     // The cell under a scene point: each axis of its map position, in cells, truncated,
@@ -160,6 +198,37 @@ public:
     kestrel::ITransformUnit* bounceScaleUnit() const { return bounceScaleUnit_.get(); }
     kestrel::ITransformUnit* rotationUnit() const { return rotationUnit_.get(); }
 
+    // ---- actions, attacks and destruction ----
+    // Plays the action's direction child on the body (nothing when that action, loop
+    // and direction play already).
+    void playAction(const PeopleAction* action, int32_t direction, bool loop, float speed);
+    // The same on every agent node, without the already-playing check.
+    void playAgentAction(const PeopleAction* action, int32_t direction, bool loop, float speed);
+    // The next playAction plays whatever it is asked.
+    void stopAction();
+    // Shows the body child's direction for the angle (degrees, 0 to 360) at the frame.
+    // The scripts' angles: a non-finite one does nothing.
+    void showBodyFrame(const char* child, float angle, int32_t frame);
+    // Plays the body child's direction for the angle `count` times; the direction's
+    // index, or -1 without the child or for a non-finite angle.
+    int32_t playBodyFrame(const char* child, float angle, int32_t count = 1);
+    // Turns toward the target, plays the attack and fires the record's bullet from the
+    // muzzle, its effect told to `listener` (the battle's bullet; may be null).
+    void playAttack(kestrel::Effect::Listener* listener, GameObject* target);
+    // Shows the fraction of hit points left on a hit-point bar and books the plunder.
+    void showDamage(float fraction);
+    // The object's end in a battle: sound, ruin or ghost and tombstone when it was
+    // damaged, status 6, and the same for the objects stored in it.
+    void setDestroyed();
+    void onBloodbarReleased() override { bar_ = nullptr; }
+
+    Bloodbar* bloodbar() const { return bar_; }
+    bool isDamaged() const { return damaged_; }
+    const PeopleAction* currentAction() const { return currentAction_; }
+    int32_t currentDirection() const { return currentDirection_; }
+    kestrel::Node2D* currentSprite() const { return currentSprite_.get(); }
+    const AttackTable* attackTable() const { return attackTable_.get(); }
+
 private:
     void buildNode();
     void destroyNode();
@@ -169,6 +238,16 @@ private:
     void leaveStoredLists();
     void teardown();
     void markBoxDirty() { boxDirty_ = true; }
+    // The direction sprite the action shows under `node` (null when none).
+    kestrel::Node2D* playActionOn(kestrel::Node2D* node, const PeopleAction* action, int32_t direction, bool loop,
+                                  float speed);
+    void buildAttackTable();
+    void readWeaponOffsets(kestrel::Node2D* action, const kestrel::Vector2F& origin, size_t start, size_t count);
+    void launchBullet(kestrel::Effect::Listener* listener, const kestrel::Vector2F& from, const kestrel::Vector2F& to,
+                      int32_t index);
+    void plunderByDamage(float percent);
+    // Sound, effects, ruin, ghost and tombstone of one object; its status becomes 6.
+    void showDestruction();
 
     std::string typeName_;
     uint32_t objectId_ = 0;
@@ -200,5 +279,13 @@ private:
     std::vector<GameObject*> storedIn_;
     bool createdByDefenseFacility_ = false;
     kestrel::ref_ptr<AgentObject> agent_;
+    // Held: a script rebuilding the body must not leave it dangling.
+    kestrel::ref_ptr<kestrel::Node2D> currentSprite_;
+    const PeopleAction* currentAction_ = nullptr;
+    bool currentLoops_ = true;
+    int32_t currentDirection_ = -1;
+    std::unique_ptr<AttackTable> attackTable_;
+    Bloodbar* bar_ = nullptr;
+    bool damaged_ = false;
     bool discarded_ = false;
 };

@@ -22,10 +22,13 @@
 #include "src/fight/SpellEffectMgr.h"
 #include "src/fight/VideoMgr.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/world/BuildingAnimator.h"
 #include "src/world/BuildingCenter.h"
+#include "src/world/BuildingTaskCenter.h"
 #include "src/world/GameObject.h"
 #include "src/world/SceneCreator.h"
 #include "src/world/ScriptObjects.h"
+#include "src/world/SoundController.h"
 #include "src/world/TroopCenter.h"
 #include "src/world/Worker.h"
 
@@ -64,7 +67,10 @@ GameWorld& GameWorld::instance() {
     return world;
 }
 
-GameWorld::GameWorld() : sceneCreator_(new SceneCreator()), battleCenter_(std::make_unique<BattleCenter>()) {}
+GameWorld::GameWorld()
+    : sceneCreator_(new SceneCreator()),
+      taskCenter_(std::make_unique<BuildingTaskCenter>()),
+      battleCenter_(std::make_unique<BattleCenter>()) {}
 
 GameWorld::~GameWorld() = default;
 
@@ -90,18 +96,26 @@ void GameWorld::loadWorld(const char*) {
     buildings_ = new BuildingCenter();
     troops_ = new TroopCenter();
     buildings_->map().resize(kMapSize.x, kMapSize.y);
+    // A world loaded again after a shutdown gets a task centre of its own.
+    if (!taskCenter_) taskCenter_ = std::make_unique<BuildingTaskCenter>();
+    taskCenter_->init();
 
     if (const pugi::xml_node scene = root.child("Scene")) sceneCreator_->load(scene, kestrel::Kestrel::sceneMgr());
+    BuildingAnimator::instance()->load(BuildingAnimator::kFile);
+    SoundController::instance()->load(SoundController::kTableFile);
     VideoMgr::instance().scanVideos(kestrel::FileSystem::instance()->getCachePath());
 }
 
 void GameWorld::shutdown() {
+    BuildingAnimator::instance()->clear();
+    SoundController::instance()->clear();
     const uint32_t countdown = battleCenter_->countdownSeconds();
     if (countdown > 0 && kestrel::Kestrel::isCreated()) {
         const std::string& reminder = kestrel::Kestrel::text(kestrel::HashString("TID_TUISONG_10"));
         if (!reminder.empty()) GameClient::instance().addNotification(reminder.c_str(), countdown);
     }
     battleCenter_->setDeployMethod(nullptr);
+    if (taskCenter_) taskCenter_->close();
 
     walk_.clear();
     walked_ = 0;
@@ -112,6 +126,7 @@ void GameWorld::shutdown() {
     current_ = nullptr;
     if (shared_) shared_->clear();
     shared_ = nullptr;
+    taskCenter_ = nullptr;
     sceneCreator_->clear();
 }
 

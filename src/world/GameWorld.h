@@ -16,6 +16,7 @@ class Node2D;
 
 class BattleCenter;
 class BuildingCenter;
+class BuildingTaskCenter;
 class DataCenter;
 class GameObject;
 class IDatabaseObject;
@@ -24,7 +25,8 @@ class TroopCenter;
 
 // The root of the game's world: it loads datafiles/world.cfg (the data tables of both
 // races and the shared ones, the scene set-up), owns the data centres, the building
-// and troop centres, the scene creator and the battle centre, and answers the
+// and troop centres, the scene creator, the build-task centre and the battle centre,
+// loads the building animations and the sound table, and answers the
 // scripts' queries and commands about buildings, troops, workers and the current
 // race (the script global "world"). One for the process.
 class GameWorld {
@@ -37,8 +39,8 @@ public:
 
     // Reads the configuration: without it nothing loads. The text is not used.
     void loadWorld(const char* unused = nullptr);
-    // Lets every centre, object and scene piece go; schedules the reminder of the
-    // battle countdown.
+    // Lets every centre, object and scene piece go, the build-task centre included
+    // (a later load makes a new one); schedules the reminder of the battle countdown.
     void shutdown();
     // Every troop and building of the scene discarded.
     void clearScene();
@@ -80,6 +82,8 @@ public:
     int32_t beginBuilding(uint32_t type, bool builtOnly);
     GameObject* buildingAt(int32_t unused);
     BattleCenter* battleCenter() const { return battleCenter_.get(); }
+    // Null after the shutdown.
+    BuildingTaskCenter* taskCenter() const { return taskCenter_.get(); }
     DataCenter* dateCenter() const { return current_.get(); }
     DataCenter* raceDateCenter(int32_t race) const;
     DataCenter* shareDataCenter() const { return shared_.get(); }
@@ -109,6 +113,7 @@ private:
     kestrel::ref_ptr<DataCenter> shared_;
     kestrel::ref_ptr<DataCenter> current_;
     std::map<int32_t, kestrel::ref_ptr<DataCenter>> races_;
+    std::unique_ptr<BuildingTaskCenter> taskCenter_;
     kestrel::ref_ptr<BuildingCenter> buildings_;
     kestrel::ref_ptr<TroopCenter> troops_;
     std::unique_ptr<BattleCenter> battleCenter_;

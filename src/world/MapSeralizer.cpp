@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "Kestrel/src/common/ColorI.h"
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/MathUtil.h"
@@ -16,6 +17,7 @@
 #include "src/world/BuildingCenter.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
+#include "src/world/LightGrounndController.h"
 #include "src/world/SceneCreator.h"
 #include "src/world/TroopCenter.h"
 
@@ -25,6 +27,8 @@ constexpr const char* kSerializerTag = "kestrel";
 constexpr const char* kSoldierTag = "MapSeralizer";
 // The most soldiers one call places: a layout's count is the server's.
 constexpr int32_t kMaxSoldiers = 1024;
+// The light ground of the attack scenes: the outline of the base in red.
+constexpr kestrel::ColorI kAttackLightGround(161, 15, 4, 120);
 
 // Scene modes: home scenes whose ship yards get their air ships, and battle views
 // that show the light ground.
@@ -86,7 +90,10 @@ void MapSeralizer::endSeralize() {
     const int32_t mode = GameClient::instance().getGameMode();
     const bool lightGround =
         mode == 3 || mode == 13 || (mode == 4 && GameClient::instance().isStateActive("WarState"));
-    if (!lightGround && isHomeMode(mode) && world.buildingCenter()) {
+    if (lightGround) {
+        LightGrounndController::instance()->show(true, true);
+        LightGrounndController::instance()->setColor(kAttackLightGround);
+    } else if (isHomeMode(mode) && world.buildingCenter()) {
         // The yards as they are now: each air ship's body is the scripts' to build.
         std::vector<uint32_t> yards;
         if (const BuildingCenter::TypeList* list = world.buildingCenter()->buildingsOfType(DataKeys::ShipYard)) {

@@ -1,5 +1,6 @@
 #include "src/world/SceneCreator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,9 +16,12 @@
 #include "Kestrel/src/scene/TextureMan.h"
 #include "src/fight/MapTransforms.h"
 #include "src/game/controller/BuildingMap.h"
+#include "src/world/BloodbarController.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/GameWorld.h"
+#include "src/world/LightGrounndController.h"
 #include "src/world/SceneNodes.h"
+#include "src/world/TombstoneController.h"
 #include "src/world/WorldConstants.h"
 #include "wren/platform/FileUtils.h"
 
@@ -126,9 +130,10 @@ void SceneCreator::load(const pugi::xml_node& scene, kestrel::ISceneManager* man
         barSizes_[0].fromStr(sizes.attribute("building").as_string(nullptr));
         barSizes_[1] = barSizes_[0];
         if (const char* solider = sizes.attribute("solider").as_string(nullptr)) barSizes_[1].fromStr(solider);
+        BloodbarController::instance()->setBarSize(0, barSizes_[0]);
+        BloodbarController::instance()->setBarSize(1, barSizes_[1]);
     }
-    tombstones_.reset();
-    if (const pugi::xml_node tombstones = scene.child("TombstoneArrary")) tombstones_.append_copy(tombstones);
+    if (const pugi::xml_node tombstones = scene.child("TombstoneArrary")) TombstoneController::instance()->load(tombstones);
     routeLine_.reset();
     if (const pugi::xml_node route = scene.child("RouteLine")) routeLine_.append_copy(route);
 }
@@ -346,7 +351,8 @@ void SceneCreator::clear() {
     tools_.clear();
     raceBackgrounds_[0] = nullptr;
     raceBackgrounds_[1] = nullptr;
-    tombstones_.reset();
+    TombstoneController::instance()->clear();
+    LightGrounndController::instance()->forget();
     routeLine_.reset();
     raceName_.clear();
     backgroundFile_.clear();

@@ -32,7 +32,8 @@ class BuildingMap;
 // set-up, the race background with its floor-tile grid, the light ground around the
 // occupied cells, the range circle of a tower, the four move arrows of a selected
 // building, the placement floor under a footprint, loose tool nodes, and pools of
-// building progress bars, hit-point bars and text labels. Positions in map units (half
+// building progress bars, hit-point bars and text labels. The tombstone types go to
+// the tombstone controller. Positions in map units (half
 // a unit per cell) go to the scene through the map-to-scene transform.
 //
 // world.cfg may arrive by download: its file names must stay among the data files,
@@ -106,11 +107,10 @@ public:
     size_t freeHitPointBars() const { return freeHitPointBars_.size(); }
     // The labels left in a pool; -1 for a pool that does not exist.
     int32_t textPoolSize(int32_t type) const;
-    // The hit-point bar sizes of "BloorbarConfig": 0 the size units and air ships ask
-    // for, 1 the buildings' (the hit-point bars take them).
+    // The hit-point bar sizes of "BloorbarConfig", handed to the hit-point bars: 0 the
+    // size units and air ships ask for, 1 the buildings'.
     const kestrel::Vector2F& barSize(int index) const { return barSizes_[index == 0 ? 0 : 1]; }
-    // The tombstones' and the drawn routes' settings, kept for their controllers.
-    pugi::xml_node tombstoneSettings() const { return tombstones_.document_element(); }
+    // The drawn routes' settings, kept for their controller.
     pugi::xml_node routeLineSettings() const { return routeLine_.document_element(); }
 
 private:
@@ -145,6 +145,5 @@ private:
     std::vector<kestrel::ref_ptr<kestrel::Node2D>> tools_;
     kestrel::ref_ptr<kestrel::ITextureSurface> raceBackgrounds_[2];
     kestrel::Vector2F barSizes_[2];
-    pugi::xml_document tombstones_;
     pugi::xml_document routeLine_;
 };

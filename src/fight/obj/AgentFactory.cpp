@@ -19,6 +19,7 @@ bool isTrapKey(uint32_t key) {
 }
 
 constexpr int32_t kSpellKind = 11;
+constexpr int32_t kWorkerKind = 10;
 
 }  // namespace
 
@@ -47,7 +48,10 @@ kestrel::ref_ptr<AgentObject> createAgent(GameObject* object, int32_t side) {
     }
     kestrel::ref_ptr<AgentObject> agent;
     if (kind == 1 && key == DataKeys::Worker) {
-        agent = AgentObject::create<Worker>(key);
+        kestrel::ref_ptr<Worker> worker = AgentObject::create<Worker>(object);
+        worker->kind = kWorkerKind;
+        AgentRegistry::instance().addWorker(worker.get());
+        agent = worker;
     } else {
         agent = AgentObject::create(key);
         agent->kind = kind;

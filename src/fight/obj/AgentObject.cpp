@@ -28,7 +28,7 @@ void AgentObject::placeAt(int32_t cellX, int32_t cellY, float x, float y, float 
     position = {x, y};
     angle = facing;
     updateCell();
-    if (!occupiesCells(kind)) return;
+    if (!occupiesCells()) return;
     MapGrid& grid = MapGrid::instance();
     const float size = grid.cellSize();
     cell = {cellX, cellY};

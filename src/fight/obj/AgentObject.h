@@ -30,9 +30,6 @@ public:
         return new T(std::forward<Args>(args)...);
     }
 
-    // Buildings, towers, resource buildings and traps stand on cells of the grid.
-    static bool occupiesCells(int32_t kind) { return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 6; }
-
     explicit AgentObject(uint32_t classKey = 0) : classKey(classKey) {}
     ~AgentObject() override = default;
 
@@ -44,6 +41,8 @@ public:
     void placeAt(int32_t cellX, int32_t cellY, float x, float y, float angle);
     // The cell under the position, clamped to the grid.
     void updateCell();
+    // Buildings, towers and traps (kinds 0, 2, 3, 4, 6) stand on their footprint's cells.
+    bool occupiesCells() const { return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 6; }
     // Once: the agent is dead, and a building, tower or resource building gives its
     // cells back to the grid (marked objects keep theirs).
     virtual void die();

@@ -3,6 +3,13 @@
 #include <string>
 
 #include "src/app/StandInCalls.h"
+#include "src/world/GameObject.h"
+
+namespace {
+
+std::string idOf(const GameObject* object) { return object ? std::to_string(object->ID()) : "nil"; }
+
+}  // namespace
 
 GameController& GameController::instance() {
     static GameController controller;
@@ -38,3 +45,13 @@ void GameController::refreshSelection(GameObject*) { StandInCalls::record("GameC
 void GameController::showNumberEffect(const kestrel::HashString& effect, const kestrel::Vector2F&, int32_t number) {
     StandInCalls::record("GameController::showNumberEffect " + effect.str() + " " + std::to_string(number));
 }
+
+void GameController::showOperationBarFor(GameObject* building) {
+    StandInCalls::record("OperationBar::showButtons " + idOf(building));
+}
+
+void GameController::hideOperationBarFor(GameObject* building) {
+    StandInCalls::record("OperationBar::hideFor " + idOf(building));
+}
+
+void GameController::refreshMoatRows(GameObject* piece) { StandInCalls::record("MoatController::refresh " + idOf(piece)); }

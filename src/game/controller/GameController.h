@@ -44,6 +44,14 @@ public:
     CameraController* cameraController() const { return camera_.get(); }
     RouteController& routeController() { return routes_; }
 
+    // What the build tasks tell the home scene, noted (StandInCalls) until the
+    // operation bar and the moats arrive: a task of the building started or ended
+    // (its operation buttons shown, or hidden when it is the selected building), and a
+    // moat piece's task ended (its rows refreshed).
+    void showOperationBarFor(GameObject* building);
+    void hideOperationBarFor(GameObject* building);
+    void refreshMoatRows(GameObject* piece);
+
 private:
     GameController() = default;
 

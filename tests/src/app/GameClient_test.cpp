@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"
 #include "src/world/SceneCreator.h"
+#include "src/world/SoundController.h"
 #include "src/world/TroopCenter.h"
+#include "tests/src/world/VisualsFixture.h"
 #include "tests/support/ShellScreens.h"
 #include "wren/platform/linux/AnalyticsLinux.h"
 
@@ -452,6 +455,15 @@ TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
     };
     for (const Case& c : cases) EXPECT_EQ(evalLua(c.expression), c.expected) << c.expression;
 
+    // The sound table plays into a recording output: pausing stops every sound, resuming
+    // starts the battle's music again.
+    writeBundle(SoundController::kTableFile, "<g type='bgm'><s id='fight' file='datafiles/fight.ogg' music='true'/></g>");
+    worldtest::RecordingSoundOutput sound;
+    SoundController& sounds = *SoundController::instance();
+    sounds.clear();
+    sounds.setOutput(&sound);
+    sounds.load(SoundController::kTableFile);
+    sound.take();
     runLua("client:setGameMode(6) client:notifySureBuildBuildingFinish(7) client:notifyRePickBuilding(8) "
            "client:loadHomeland(2) client:translateVipView() client:translateShop() client:setCastleRebuildState() "
            "client:pauseSomeThing() client:resumeSomeThing() client:endInitBattleWorld(0)");
@@ -466,13 +478,17 @@ TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
         "TimeSystem::pauseTimer FightModel",
         "TimeSystem::pauseTimer BloodbarController",
         "TimeSystem::pauseTimer BattleCenter",
-        "SoundController::stopAll",
         "TimeSystem::resumeTimer FightModel",
         "TimeSystem::resumeTimer BloodbarController",
         "TimeSystem::resumeTimer BattleCenter",
-        "SoundController::play 1 1 " + std::to_string(key("fight")) + " loop",
     };
     EXPECT_EQ(StandInCalls::calls(), expected);
+    const std::vector<std::string> played = sound.take();
+    sounds.clear();
+    sounds.setOutput(nullptr);
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back(), "music datafiles/fight.ogg loop");
+    EXPECT_NE(std::find(played.begin(), played.end(), "stop effects"), played.end());
 
     // User events reach the queue with their three words.
     runLua("client:postUserEvent(5, 1, 2, 3)");

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Kestrel/src/common/HashString.h"
+#include "Kestrel/src/common/Vector2F.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
@@ -32,32 +34,43 @@ namespace worldtest {
 
 inline uint32_t id(const char* name) { return kestrel::HashString(name).id(); }
 
+// A point to four places, for comparing positions that went through float sums.
+inline std::string text(const kestrel::Vector2F& p) {
+    char out[64];
+    std::snprintf(out, sizeof out, "(%.4f, %.4f)", p.x, p.y);
+    return out;
+}
+
 // Buildings of both races: the class-sorted tables (type 1).
+// The visuals read the last columns: the level a building can reach, its name's text,
+// its range, its bullet effect and muzzle offset.
 inline const char* const kMankindBuildings =
-    "Name,Class,Size,MaxStoredCrystal,MaxStoredMagicspring,ProduceResource\n"
-    "String,String,Vector2F,int,int,int\n"
-    "TownHall,TownHall,4x4,1000,800,\n"
-    "Tower,Defenses,3x3,,,\n"
-    "Cannon,Defenses,2x2,,,\n"
-    "Wall,Barrier,1x1,,,\n"
-    "Mine,Resource,3x3,500,,1\n"
-    "Store,Treasure,3x3,2000,,\n"
-    ",,,3000,,\n"
-    ",,,4000,,\n"
-    ",,,5000,,\n"
-    "Vault,Treasure,2x2,0,,\n"
-    "ShipYard,Army,4x4,,,\n"
-    "WorkerHut,Resource,2x2,,,\n"
-    "Moat,Defenses,1x1,,,\n";
+    "Name,Class,Size,MaxStoredCrystal,MaxStoredMagicspring,ProduceResource,MaxLevel,NameTID,AttackRange,TriggerRadius,Bullet,AttackOffset\n"
+    "String,String,Vector2F,int,int,int,int,String,Float,Float,String,Vector2F\n"
+    "TownHall,TownHall,4x4,1000,800,,3,TID_TOWNHALL,,,,\n"
+    "Tower,Defenses,3x3,,,,3,TID_TOWER,8,,arrow,\n"
+    "Cannon,Defenses,2x2,,,,2,TID_CANNON,,6,ball,5x2\n"
+    "Wall,Barrier,1x1,,,,5,TID_WALL,,,,\n"
+    "Mine,Resource,3x3,500,,1,1,TID_MINE,,,,\n"
+    "Store,Treasure,3x3,2000,,,,,,,,\n"
+    ",,,3000,,,,,,,,\n"
+    ",,,4000,,,,,,,,\n"
+    ",,,5000,,,,,,,,\n"
+    "Vault,Treasure,2x2,0,,,,,,,,\n"
+    "ShipYard,Army,4x4,,,,,,,,,\n"
+    "WorkerHut,Resource,2x2,,,,,,,,,\n"
+    "Moat,Defenses,1x1,,,,,,,,,\n"
+    "Camp,Army,3x3,,,,,,,,,\n";
+// Units leave tombstones of their "BuildingResouce" type; workers walk 2 cells a second.
 inline const char* const kMankindUnits =
-    "Name,Class,Size,SoldierType\n"
-    "String,String,Vector2F,int\n"
-    "Infantry,Soldier,1x1,1\n"
-    "Archers,Soldier,1x1,2\n"
-    "Villager,People,1x1,\n"
-    "Worker,Soldier,1x1,1\n"
-    "AirShip,Soldier,2x2,2\n"
-    "FireBallSpell,Spell,1x1,\n";
+    "Name,Class,Size,SoldierType,BuildingResouce,Speed,Bullet\n"
+    "String,String,Vector2F,int,String,Float,String\n"
+    "Infantry,Soldier,1x1,1,InfantryGrave,,\n"
+    "Archers,Soldier,1x1,2,ArcherGrave,,arrow\n"
+    "Villager,People,1x1,,,,\n"
+    "Worker,Soldier,1x1,1,,2,\n"
+    "AirShip,Soldier,2x2,2,,,\n"
+    "FireBallSpell,Spell,1x1,,,,\n";
 // The orc race has no worker and no air ship.
 inline const char* const kOrcBuildings =
     "Name,Class,Size\n"

@@ -19,9 +19,11 @@
 #include "src/fight/MapGrid.h"
 #include "src/fight/MapTransforms.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/world/BloodbarController.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/GameObject.h"
 #include "src/world/SceneCreator.h"
+#include "src/world/TombstoneController.h"
 #include "src/world/TroopCenter.h"
 #include "src/world/Worker.h"
 #include "tests/src/world/WorldFixture.h"
@@ -32,12 +34,6 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
-
-std::string text(const kestrel::Vector2F& p) {
-    char out[64];
-    std::snprintf(out, sizeof out, "(%.4f, %.4f)", p.x, p.y);
-    return out;
-}
 
 kestrel::Vector2F mapPoint(float x, float y) {
     kestrel::Vector2F p(x, y);
@@ -385,17 +381,19 @@ TEST_F(GameObjectSceneTest, WorkersWalkFromTheirHutToTheSite) {
     GameObject* site = MapSeralizer::instance().newBuilding(1, id("Tower"), 6, 0, 20, 21, false);
     GameObject* worker = world.workerBuilding(hut, site, true);
     ASSERT_NE(worker, nullptr);
-    EXPECT_EQ(worker->position().x, 4);
-    EXPECT_EQ(worker->position().y, 6);
     auto* agent = dynamic_cast<Worker*>(worker->agent());
     ASSERT_NE(agent, nullptr);
-    EXPECT_EQ(agent->targetCell(), (XPoint<int>{20, 21}));
+    EXPECT_FLOAT_EQ(agent->position.x, 5.0f) << "beside the hut";
+    EXPECT_FLOAT_EQ(agent->position.y, 5.0f);
+    // It sets off at once: drawn where its agent stands (half a cell back).
+    EXPECT_EQ(text(worker->scenePosition()), text(cellToScene(4.5f, 4.5f)));
+    EXPECT_EQ(agent->targetAgent(), site->agent()) << "the agent on the site's cell";
     EXPECT_EQ(world.workerBuilding(hut, site, false), worker);
-    EXPECT_EQ(worker->position().x, 20);
-    EXPECT_FLOAT_EQ(agent->position.x, 21.0f);
+    EXPECT_FLOAT_EQ(agent->position.x, 21.0f) << "beside the site";
     EXPECT_FLOAT_EQ(agent->position.y, 20.0f);
+    EXPECT_EQ(text(worker->scenePosition()), text(cellToScene(20.5f, 19.5f)));
     world.workerTaskEnd(hut, worker, false);
-    EXPECT_EQ(agent->targetCell(), (XPoint<int>{4, 6}));
+    EXPECT_EQ(agent->targetAgent(), hut->agent());
 }
 
 // ---- the scene creator ------------------------------------------------------------------
@@ -417,7 +415,7 @@ std::string sceneXml(const char* towerStep, const std::string& bloodBars, const 
            "<Background file='datafiles/scene/nodes/ground.x'/>" +
            barElement("BuildingProBar", "probar", "3") + "<BloodBar>" + barElement("a", "hp", "2") + bloodBars +
            "</BloodBar><TextList><t type='1' size='20' num='2' color='255,0,0,255' shadow='true'/>" + textPools +
-           "</TextList><BloorbarConfig building='1, 0.1' solider='2, 0.2'/><TombstoneArrary count='3'/></Scene>";
+           "</TextList><BloorbarConfig building='1, 0.1' solider='2, 0.2'/><TombstoneArrary count='3'><t type='Infantry' node='ts_%s.x'/><t type='Archers' node='ts_%s.x'/><t type='Infantry' node='again.x'/></TombstoneArrary></Scene>";
 }
 
 class SceneCreatorTest : public WorldSceneTest {
@@ -496,7 +494,9 @@ TEST_F(SceneCreatorTest, BuildsItsPiecesFromTheConfiguration) {
     EXPECT_EQ(c.buildingFloor()->getZ(), 5);
     EXPECT_EQ(c.barSize(0), kestrel::Vector2F(1.0f, 0.1f));
     EXPECT_EQ(c.barSize(1), kestrel::Vector2F(2.0f, 0.2f));
-    EXPECT_EQ(std::string(c.tombstoneSettings().attribute("count").value()), "3");
+    EXPECT_EQ(BloodbarController::instance()->barSize(0), kestrel::Vector2F(1.0f, 0.1f));
+    EXPECT_EQ(BloodbarController::instance()->barSize(1), kestrel::Vector2F(2.0f, 0.2f));
+    EXPECT_EQ(TombstoneController::instance()->types().size(), 2u) << "the tombstone types handed over";
     EXPECT_EQ(c.hitPointBars(), 2u);
     EXPECT_EQ(c.textPoolSize(1), 2);
     EXPECT_EQ(c.textPoolSize(0), 0);

@@ -1,0 +1,18 @@
+#include "src/world/BuildingAnimation.h"
+
+#include "Kestrel/src/common/Allocator.h"
+#include "src/world/AnimationPrototype.h"
+#include "src/world/CircleRangeAnimation.h"
+#include "src/world/ShaderChangeAnimation.h"
+#include "src/world/SpriteNodeAnimation.h"
+
+void* BuildingAnimation::operator new(size_t size) { return kestrel::allocMemory(size); }
+
+void BuildingAnimation::operator delete(void* block) { kestrel::freeMemory(block); }
+
+BuildingAnimation* BuildingAnimation::create(const AnimationPrototype& prototype) {
+    if (dynamic_cast<const CircleRangeAnimationPrototype*>(&prototype)) return new CircleRangeAnimation();
+    if (dynamic_cast<const ShaderChangedAnimationPrototype*>(&prototype)) return new ShaderChangeAnimation();
+    if (dynamic_cast<const SpriteAnimationPrototype*>(&prototype)) return new SpriteNodeAnimation();
+    return nullptr;
+}
