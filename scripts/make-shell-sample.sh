@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the game start-up's sample data in assets/datafiles/: the loading screen's
-# sprite sheet, the dialogs' sheet, the "ENG" and "ZHO" language texts, a layout per
+# sprite sheet, the dialogs' sheet, the shell widgets' sheet and layout, the "ENG" and "ZHO" language texts, a layout per
 # screen state and dialog for each design resolution, and the tip lines' font (a copy
 # of the system's DejaVu Sans, fonts-dejavu-core). Run again only to change the sample.
 set -euo pipefail

@@ -1,10 +1,12 @@
 // Writes the game start-up's sample data into the given data folder (the folder that
 // holds datafiles/): the loading screen's sprite sheet (datafiles/ui/image/
 // LoadingBarState0.plist and .png), the dialogs' sheet of flat-coloured frames
-// (datafiles/ui/image/dialogs.plist and .png), the language texts "ENG" and "ZHO"
-// (datafiles/language/*.mlt) and one layout per screen state, the system prompt, the
-// message box and the transition curtain in the layout folder of each design
-// resolution of datafiles/ui/gui.cfg. Built and run by make-shell-sample.sh.
+// (datafiles/ui/image/dialogs.plist and .png), the shell widgets' sheet (troop cell,
+// selection mark, guild icons: datafiles/ui/image/lists.plist and .png) with the layout
+// that shows them (datafiles/ui/sample/shell_lists.ejson), the language texts "ENG"
+// and "ZHO" (datafiles/language/*.mlt) and one layout per screen state, the system
+// prompt, the message box and the transition curtain in the layout folder of each
+// design resolution of datafiles/ui/gui.cfg. Built and run by make-shell-sample.sh.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +42,25 @@ const SheetFrame kDialogFrames[] = {
 constexpr int kDialogSheetWidth = 256;
 constexpr int kDialogSheetHeight = 32;
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
+
+// The shell widgets' frames (the shell-lists scene's test,
+// tests/src/app/ShellListsScene_test.cpp, looks for these colours). The selection mark
+// is a white ring kMarkRing wide around a clear middle, tinted by the strip.
+const SheetFrame kListFrames[] = {
+    {"troop_cell.png", 2, 2, 16, 16, 70, 90, 130},
+    {"Icon_TableView_Unknow.png", 22, 2, 16, 16, 140, 90, 200},
+    {"guild_icon_0.png", 42, 2, 16, 16, 200, 60, 60},
+    {"guild_icon_1.png", 62, 2, 16, 16, 60, 200, 60},
+    {"guild_icon_2.png", 82, 2, 16, 16, 60, 60, 200},
+    {"guild_icon_3.png", 102, 2, 16, 16, 230, 160, 30},
+    {"guild_icon_4.png", 122, 2, 16, 16, 30, 200, 200},
+    {"select_mark.png", 2, 22, 32, 32, 255, 255, 255},
+};
+constexpr const char* kMarkFrame = "select_mark.png";
+constexpr int kMarkRing = 4;
+constexpr int kListSheetWidth = 256;
+constexpr int kListSheetHeight = 64;
+constexpr const char* kListSheet = "datafiles/ui/image/lists.plist";
 
 struct Design {
     int width, height;
@@ -104,13 +125,18 @@ const Texts kChinese = {
     {"TID_GUILD_JOIN_TYPE2", "不可加入"}, {"TID_LOADING", "加载中..."},
 };
 
+// A frame named `ring` keeps only its outer `ringWidth` pixels; its middle is clear.
 template <size_t N>
 bool writeSheetImage(const std::filesystem::path& path, const SheetFrame (&frames)[N], int sheetWidth,
-                     int sheetHeight) {
+                     int sheetHeight, const char* ring = nullptr, int ringWidth = 0) {
     std::vector<uint8_t> rgba(static_cast<size_t>(sheetWidth) * sheetHeight * 4, 0);
     for (const SheetFrame& f : frames) {
+        const bool ringed = ring && std::string(f.name) == ring;
         for (int y = f.y - kRing; y < f.y + f.h + kRing; ++y) {
             for (int x = f.x - kRing; x < f.x + f.w + kRing; ++x) {
+                const bool middle = x >= f.x + ringWidth && x < f.x + f.w - ringWidth && y >= f.y + ringWidth &&
+                                    y < f.y + f.h - ringWidth;
+                if (ringed && middle) continue;
                 uint8_t* p = &rgba[(static_cast<size_t>(y) * sheetWidth + x) * 4];
                 p[0] = f.r;
                 p[1] = f.g;
@@ -306,6 +332,37 @@ std::string curtainLayout(const Design& d) {
                    image("Image_hammer", "dlg_hammer.png", w, h, 90, 220)})});
 }
 
+// ---- the shell widgets ------------------------------------------------------------------
+
+std::string listFrame(const char* name) { return frameImage(name, kListSheet); }
+
+// The shell-lists scene's screen (1136 x 640): the list's frame, the troop strip's
+// panel, the hidden troop cell every strip cell clones (the size the strip's cells are
+// given), and the hidden selection mark a touched cell takes (keep in step with
+// ShellListsScene).
+std::string shellListsLayout() {
+    const Design d{1136, 640, "ENG"};
+    const auto centred = [](const char* name, float x, float y, float w, float h, const std::string& picture,
+                            bool visible, const std::vector<std::string>& children = {}) {
+        return widget("ImageView", place(name, x, y, w, h) +
+                                       ", \"ignoreSize\": false, \"anchorPointX\": 0.5, \"anchorPointY\": 0.5, "
+                                       "\"visible\": " + (visible ? "true" : "false") + ", \"fileNameData\": " + picture,
+                      children);
+    };
+    // The icon takes the size of its picture, twice over. The children of an image
+    // stand relative to its anchor, its middle here.
+    const std::string icon = widget("ImageView", place("Image_Army_Type", 0, 7, 0, 0) +
+                                                     ", \"ignoreSize\": true, \"anchorPointX\": 0.5, \"anchorPointY\": 0.5, "
+                                                     "\"scaleX\": 2, \"scaleY\": 2, \"fileNameData\": " +
+                                                     listFrame("Icon_TableView_Unknow.png"));
+    const std::string cell = centred("troopCell", 200, 300, 80, 90, listFrame("troop_cell.png"), false,
+                                     {icon, text("num", 0, -33, "X0", 18), text("level", -28, 35, "1", 16)});
+    return layout(d, "\"colorType\": 0, \"backGroundImageData\": null",
+                  {panel("Panel_List", 40, 130, 300, 400, {}, 30, 34, 48),
+                   panel("Panel_Troops", 0, 0, 1136, 110, {}, 24, 28, 36), cell,
+                   centred("selectMark", 200, 450, 84, 94, listFrame(kMarkFrame), false)});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,6 +376,10 @@ int main(int argc, char** argv) {
               writeSheetImage(image / "LoadingBarState0.png", kFrames, kSheetWidth, kSheetHeight) &&
               writeTextFile(image / "dialogs.plist", sheetPlist(kDialogFrames, "dialogs.png")) &&
               writeSheetImage(image / "dialogs.png", kDialogFrames, kDialogSheetWidth, kDialogSheetHeight) &&
+              writeTextFile(image / "lists.plist", sheetPlist(kListFrames, "lists.png")) &&
+              writeSheetImage(image / "lists.png", kListFrames, kListSheetWidth, kListSheetHeight, kMarkFrame,
+                              kMarkRing) &&
+              writeTextFile(root / "datafiles/ui/sample/shell_lists.ejson", shellListsLayout()) &&
               writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(kEnglish)) &&
               writeTextFile(root / "datafiles/language/ZHO.mlt", languageFile(kChinese));
     for (const Design& d : kDesigns) {

@@ -1,11 +1,14 @@
 // Writes the flat-coloured pictures of the program's sample base: the race grounds,
-// the floor tiles, the buildings' bodies, and the pieces the world scene lends out
-// (light ground, range circle, move arrows, placement floor, bars). Built and run by
-// make-world-sample.sh with the data folder as its argument.
+// the floor tiles, the buildings' bodies, the pieces the world scene lends out
+// (light ground, range circle, move arrows, placement floor, bars), and the icon
+// atlas of both races (texture/icons.png with texture/mankind_icon.xml and
+// texture/orc_icon.xml). Built and run by make-world-sample.sh with the data folder as
+// its argument.
 #include <png.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,27 @@ const Picture kPictures[] = {
     {"scene/world/grave.png", 200, 200, 210, 255},
 };
 constexpr int kSide = 8;
+
+// The icons of the atlas, named as the records and tasks they stand for; each fills a
+// cell of kIconCell pixels, and the atlas names the middle kIconSide of it, so that
+// sampling at an icon's edge picks up nothing of its neighbours. The shell-lists
+// scene's test (tests/src/app/ShellListsScene_test.cpp) looks for these colours.
+struct Icon {
+    const char* name;
+    uint8_t r, g, b;
+};
+const Icon kIcons[] = {
+    {"Infantry", 210, 200, 90},       {"Archers", 60, 170, 80},      {"BountyHunter", 200, 100, 40},
+    {"IntrepidPioneer", 120, 80, 50}, {"WindSpirit", 120, 200, 230}, {"Oracle", 180, 80, 200},
+    {"Griffin", 230, 180, 60},        {"Treants", 40, 120, 40},      {"FireBallSpell", 230, 60, 30},
+    {"HealingSpell", 250, 220, 120},  {"BerserkSpell", 160, 30, 60}, {"headerbg", 40, 40, 40},
+    {"TaskUpgrade", 250, 210, 0},
+};
+constexpr int kIconCell = 32;
+constexpr int kIconSide = 24;
+constexpr int kAtlasColumns = 8;
+constexpr int kAtlasWidth = kIconCell * kAtlasColumns;
+constexpr int kAtlasHeight = kIconCell * 2;
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
     png_image image{};
@@ -79,6 +103,43 @@ int main(int argc, char** argv) {
     if (!writePng(root + "/texture/bars.png", 16, 16, bars)) {
         std::fprintf(stderr, "cannot write texture/bars.png\n");
         return 1;
+    }
+    // The icon atlas: one picture, and the same names in both races' atlases.
+    std::vector<uint8_t> atlas(static_cast<size_t>(kAtlasWidth) * kAtlasHeight * 4, 0);
+    std::string entries;
+    int index = 0;
+    for (const Icon& icon : kIcons) {
+        const int x0 = index % kAtlasColumns * kIconCell;
+        const int y0 = index / kAtlasColumns * kIconCell;
+        for (int y = y0; y < y0 + kIconCell; ++y) {
+            for (int x = x0; x < x0 + kIconCell; ++x) {
+                uint8_t* p = &atlas[(static_cast<size_t>(y) * kAtlasWidth + x) * 4];
+                p[0] = icon.r;
+                p[1] = icon.g;
+                p[2] = icon.b;
+                p[3] = 255;
+            }
+        }
+        const int inset = (kIconCell - kIconSide) / 2;
+        entries += "\t<i n=\"" + std::string(icon.name) + "\" x=\"" + std::to_string(x0 + inset) + "\" y=\"" +
+                   std::to_string(y0 + inset) + "\" w=\"" + std::to_string(kIconSide) + "\" h=\"" +
+                   std::to_string(kIconSide) + "\" />\n";
+        ++index;
+    }
+    if (!writePng(root + "/texture/icons.png", kAtlasWidth, kAtlasHeight, atlas)) {
+        std::fprintf(stderr, "cannot write texture/icons.png\n");
+        return 1;
+    }
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"datafiles/texture/icons.png\" "
+                            "width=\"" + std::to_string(kAtlasWidth) + "\" height=\"" + std::to_string(kAtlasHeight) +
+                            "\">\n" + entries + "</TextureAtlas>\n";
+    for (const char* race : {"mankind", "orc"}) {
+        std::ofstream out(root + "/texture/" + race + "_icon.xml", std::ios::binary | std::ios::trunc);
+        out << xml;
+        if (!out) {
+            std::fprintf(stderr, "cannot write texture/%s_icon.xml\n", race);
+            return 1;
+        }
     }
     return 0;
 }

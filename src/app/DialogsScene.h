@@ -4,6 +4,7 @@
 
 #include "wren/nodes/Node.h"
 
+class FrameStepClock;
 struct SceneSetup;
 
 namespace wren {
@@ -24,7 +25,6 @@ class Scene;
 class DialogsScene : public wren::Node {
 public:
     static constexpr const char* kScript = "datafiles/script/sample/dialogs.lua";
-    static constexpr int64_t kStepMicros = 16667;
 
     // The game's scene with the stager on it, already with the director; null when the
     // game cannot start.
@@ -34,11 +34,9 @@ public:
     void update(float dt) override;
 
 private:
-    class FrameClock;
-
     DialogsScene() = default;
     void stage();
 
-    std::unique_ptr<FrameClock> clock_;
+    std::unique_ptr<FrameStepClock> clock_;
     bool staged_ = false;
 };

@@ -10,6 +10,7 @@
 #include "src/app/ListsScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ScriptScene.h"
+#include "src/app/ShellListsScene.h"
 #include "src/app/TestScene.h"
 #include "src/app/TextScene.h"
 #include "src/app/VisualsScene.h"
@@ -33,6 +34,7 @@ wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(tr
 wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
 wren::Scene* makeBase(const SceneSetup& setup) { return BaseScene::create(setup.fixedStep); }
 wren::Scene* makeVisuals(const SceneSetup& setup) { return VisualsScene::create(setup.fixedStep); }
+wren::Scene* makeShellLists(const SceneSetup& setup) { return ShellListsScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -56,6 +58,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"base", "the sample home base: the race's ground and tile grid with buildings built by the scripts", makeBase},
         {"visuals", "the sample base in a fight: a tower's range, a hit-point bar, a ruin, a tombstone, a bullet",
          makeVisuals},
+        {"shell-lists", "the shell's widgets over the sample base: the troop strip, a list after an animated removal, "
+         "the town hall's task bar",
+         makeShellLists},
         {"dialogs", "the game's start-up, then the prompt's notice and two tips over the closed curtain and a message box",
          DialogsScene::create, true},
     };

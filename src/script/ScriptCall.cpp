@@ -9,3 +9,12 @@ bool callScriptFunction(const char* function) {
     scripts.endCall();
     return true;
 }
+
+bool callScriptForInt(const char* function, int32_t& result) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    scripts.call(0, 1);
+    result = scripts.popInt();
+    scripts.endCall();
+    return true;
+}

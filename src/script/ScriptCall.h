@@ -1,7 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 // Calls the script function of that dotted name ("T.f", see
 // kestrel::ScriptSystem::getFunction) without arguments or results. False, calling
 // nothing, when there is no such function; a failing call is logged by the script
 // system and still counts as made.
 bool callScriptFunction(const char* function);
+
+// The same for a function with one integer result (see ScriptSystem::popInt), written
+// into `result`; false, leaving it, when there is no such function.
+bool callScriptForInt(const char* function, int32_t& result);

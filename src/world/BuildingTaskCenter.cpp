@@ -11,7 +11,7 @@
 #include "src/world/BuildtaskListener.h"
 #include "src/world/GameObject.h"
 #include "src/world/ScriptObjects.h"
-#include "src/world/TaskProgressDisplayer.h"
+#include "src/ui/TaskProgressDisplayer.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ TaskProgressDisplayer* BuildingTaskCenter::taskDisplayer(GameObject* object) {
         free_.erase(free_.begin());
     }
     inUse_.push_back(displayer);
-    displayer->attach(object);
+    displayer->attachToObject(object);
     return displayer.get();
 }
 

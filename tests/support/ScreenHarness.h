@@ -29,6 +29,7 @@
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"
 #include "src/game/controller/GameController.h"
+#include "src/state/FirstGuide.h"
 #include "src/ui/KeyBackController.h"
 #include "src/ui/Tips.h"
 #include "tests/support/EmbeddedData.h"
@@ -218,6 +219,8 @@ public:
         GameController& controller = GameController::instance();
         controller.setGameMode(0);
         controller.touchEnabled = controller.moveEnabled = controller.defendScreen = false;
+        controller.towerFireManual = false;
+        FirstGuide::instance()->setRunning(false);
         FightModel::instance().setState(FightModel::kStateIdle);
         FightResult::instance().totalHitPoints = FightResult::instance().destroyedHitPoints = 0.0f;
     }

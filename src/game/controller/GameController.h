@@ -39,6 +39,9 @@ public:
     bool moveEnabled = false;
     // Set while the live defence screen runs.
     bool defendScreen = false;
+    // The defender steers the towers' fire (the defence screen's defend button); a
+    // troop chosen on the troop strip ends it.
+    bool towerFireManual = false;
 
     // Null before initController and after shutdown.
     CameraController* cameraController() const { return camera_.get(); }

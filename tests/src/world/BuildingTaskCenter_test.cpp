@@ -13,7 +13,7 @@
 #include "src/app/StandInCalls.h"
 #include "src/world/BuildtaskListener.h"
 #include "src/world/SceneCreator.h"
-#include "src/world/TaskProgressDisplayer.h"
+#include "src/ui/TaskProgressDisplayer.h"
 #include "tests/src/world/VisualsFixture.h"
 
 namespace worldtest {
