@@ -71,6 +71,11 @@ TroopTableView::TroopTableView() : alive_(std::make_shared<bool>(true)) {}
 
 TroopTableView::~TroopTableView() {
     *alive_ = false;
+    if (table_) {
+        // A table still on a screen must not call back into a strip that went.
+        table_->setDataSource(nullptr);
+        table_->setDelegate(nullptr);
+    }
     wren::safeRelease(table_);
     wren::safeRelease(selectMark_);
     wren::safeRelease(cellTemplate_);

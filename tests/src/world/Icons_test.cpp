@@ -8,6 +8,7 @@
 #include "Kestrel/src/scene/ImageNode.h"
 #include "Kestrel/src/scene/TextureMan.h"
 #include "Kestrel/src/scene/TextureSurface.h"
+#include "src/data/Race.h"
 #include "src/world/SceneIconMan.h"
 #include "src/world/TextureController.h"
 #include "tests/src/world/VisualsFixture.h"
@@ -52,6 +53,9 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         writeAtlases();
+        // Another test of this program may have left an atlas loaded: a race without
+        // one empties it, so that the counts of reads below start afresh.
+        icons_.findIcon(0, RACE_COUNT);
     }
     SceneIconMan& icons_ = *SceneIconMan::instance();
 };
