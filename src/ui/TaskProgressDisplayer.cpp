@@ -39,6 +39,8 @@ kestrel::ref_ptr<kestrel::ImageNode> makeHeaderNode(kestrel::ISceneManager* scen
 
 }  // namespace
 
+TaskProgressDisplayer::TaskProgressDisplayer() = default;
+
 TaskProgressDisplayer::~TaskProgressDisplayer() = default;
 
 void TaskProgressDisplayer::attachToObject(GameObject* object) {

@@ -31,7 +31,7 @@ public:
     static constexpr float kHeaderGap = 0.2f;
     static constexpr const char* kHeaderIcon = "headerbg";
 
-    TaskProgressDisplayer() = default;
+    TaskProgressDisplayer();
     // Lets its nodes go; leaves the scene as it is.
     ~TaskProgressDisplayer() override;
 
