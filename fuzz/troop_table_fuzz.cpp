@@ -17,9 +17,9 @@
 #include "fuzz/ScratchFiles.h"
 #include "src/script/GameBindings.h"
 #include "src/ui/TroopTableView.h"
+#include "tests/support/TroopCells.h"
 #include "wren/base/Ref.h"
 #include "wren/nodes/Scene.h"
-#include "wren/ui/ImageView.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/WidgetLookup.h"
 
@@ -99,21 +99,6 @@ void checkCells(TroopTableView& strip) {
     }
 }
 
-wren::ui::Widget* makeTemplate() {
-    wren::ui::ImageView* cell = wren::ui::ImageView::create();
-    cell->ignoreContentAdaptWithSize(false);
-    cell->setContentSize(wren::Size(80, 90));
-    wren::ui::ImageView* icon = wren::ui::ImageView::create();
-    icon->setName("Image_Army_Type");
-    cell->addChild(icon);
-    for (const char* name : {"num", "level"}) {
-        wren::ui::Text* text = wren::ui::Text::create();
-        text->setName(name);
-        cell->addChild(text);
-    }
-    return cell;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -133,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return made;
     }();
     static wren::ui::Widget* cellTemplate = [] {
-        wren::ui::Widget* made = makeTemplate();
+        wren::ui::Widget* made = skyfort::test::troopCellTemplate(80, 90);
         made->retain();
         return made;
     }();

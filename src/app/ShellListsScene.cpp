@@ -92,10 +92,9 @@ void ShellListsScene::shutdownBase() {
     if (!isUp()) return;
     strip_.detach();
     list_ = nullptr;
-    if (taskTimer_) {
-        if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(GameWorld::instance().taskCenter());
-        taskTimer_ = false;
-    }
+    kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem();
+    if (taskTimer_ && time) time->removeTimer(GameWorld::instance().taskCenter());
+    taskTimer_ = false;
     BaseScene::shutdownBase();
 }
 

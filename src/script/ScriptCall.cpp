@@ -18,3 +18,12 @@ bool callScriptForInt(const char* function, int32_t& result) {
     scripts.endCall();
     return true;
 }
+
+bool callScriptWithObject(const char* function, const char* typeName, void* object) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    scripts.pushUserType(typeName, object);
+    scripts.call(1, 0);
+    scripts.endCall();
+    return true;
+}

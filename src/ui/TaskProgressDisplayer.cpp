@@ -37,6 +37,11 @@ kestrel::ref_ptr<kestrel::ImageNode> makeHeaderNode(kestrel::ISceneManager* scen
     return node;
 }
 
+// The scene the node is in, else the layer's.
+kestrel::ISceneManager* sceneOf(kestrel::Node2D* node) {
+    return node->getSceneManager() ? node->getSceneManager() : kestrel::Kestrel::sceneMgr();
+}
+
 }  // namespace
 
 TaskProgressDisplayer::TaskProgressDisplayer() = default;
@@ -99,8 +104,7 @@ void TaskProgressDisplayer::placeHeader(kestrel::Node2D* parent, const kestrel::
     if (headerBg_) {
         if (headerBg_->getParent() != parent) parent->addChild(headerBg_.get());
     } else {
-        kestrel::ISceneManager* scene = parent->getSceneManager() ? parent->getSceneManager() : kestrel::Kestrel::sceneMgr();
-        headerBg_ = makeHeaderNode(scene, "taskheader");
+        headerBg_ = makeHeaderNode(sceneOf(parent), "taskheader");
         if (!headerBg_) return;
         headerBg_->setLayer(RL_SKY1);
         headerUnit_ = headerBg_->addTransformUnit(kestrel::TU_TRANSLATE);
@@ -108,8 +112,7 @@ void TaskProgressDisplayer::placeHeader(kestrel::Node2D* parent, const kestrel::
         icons->setImageNodeIcon(headerBg_.get(), kestrel::HashString(kHeaderIcon).id());
     }
     if (!icon_) {
-        kestrel::ISceneManager* scene = parent->getSceneManager() ? parent->getSceneManager() : kestrel::Kestrel::sceneMgr();
-        icon_ = makeHeaderNode(scene, "taskicon");
+        icon_ = makeHeaderNode(sceneOf(parent), "taskicon");
         if (!icon_) return;
     }
     if (icon_->getParent() != headerBg_.get()) headerBg_->addChild(icon_.get());

@@ -25,14 +25,14 @@ const wren::Color3B TroopTableView::kSpentMarkColour{255, 0, 0};
 
 namespace {
 
-int32_t clampToInt(int64_t value) {
+int32_t clampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
 
 // A sprite frame of the registered sheets on the image; false, the image untouched,
 // when no sheet lists it.
-bool showFrame(wren::ui::ImageView* image, const std::string& frame) {
+bool showStripFrame(wren::ui::ImageView* image, const std::string& frame) {
     if (frame.empty() || !wren::ui::loadSpriteFrameOnDemand(frame.c_str())) return false;
     image->loadTexture(frame, wren::ui::Widget::TextureResType::PLIST);
     return true;
@@ -49,15 +49,15 @@ int32_t guildIconIndex() {
     return flag % icons;
 }
 
-wren::ui::Text* textChild(wren::ui::Widget* widget, const char* name) {
+wren::ui::Text* stripText(wren::ui::Widget* widget, const char* name) {
     return dynamic_cast<wren::ui::Text*>(wren::ui::findWidgetByName(widget, name));
 }
 
-wren::ui::Widget* armyImage(wren::ui::Widget* widget) {
+wren::ui::Widget* stripArmyImage(wren::ui::Widget* widget) {
     return wren::ui::findWidgetByName(widget, "Image_Army_Type");
 }
 
-void setLook(wren::ui::Widget* widget, bool spent) {
+void setStripLook(wren::ui::Widget* widget, bool spent) {
     if (spent) {
         BaseAppState::grayWidget(widget);
     } else {
@@ -166,13 +166,14 @@ void TroopTableView::refresh() {
 }
 
 int TroopTableView::countSpent() const {
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const TroopEntry& e) { return e.count <= 0; }));
+    return static_cast<int>(
+        std::count_if(entries_.begin(), entries_.end(), [](const TroopEntry& e) { return e.count <= 0; }));
 }
 
 void TroopTableView::addTroop(uint32_t type, int32_t level, int32_t count) {
     for (TroopEntry& entry : entries_) {
         if (entry.type == type && entry.level == level) {
-            entry.count = clampToInt(int64_t{entry.count} + count);
+            entry.count = clampToInt32(int64_t{entry.count} + count);
             return;
         }
     }
@@ -197,13 +198,13 @@ int32_t TroopTableView::ownTroopTotal() const {
     for (const TroopEntry& entry : entries_) {
         if (!isGuildType(entry.type)) total += entry.count;
     }
-    return clampToInt(total);
+    return clampToInt32(total);
 }
 
 int32_t TroopTableView::guildTroopTotal() const {
     int64_t total = 0;
     for (const TroopEntry& entry : guildEntries_) total += entry.count;
-    return clampToInt(total);
+    return clampToInt32(total);
 }
 
 // ---- cells ----------------------------------------------------------------------------
@@ -243,29 +244,29 @@ wren::extension::TableViewCell* TroopTableView::tableCellAtIndex(wren::extension
 void TroopTableView::fillCell(wren::ui::Widget* widget, const TroopEntry& entry) {
     const bool guild = isGuildType(entry.type);
     const bool spent = entry.count <= 0;
-    wren::ui::Widget* image = armyImage(widget);
+    wren::ui::Widget* image = stripArmyImage(widget);
     if (auto* picture = dynamic_cast<wren::ui::ImageView*>(image)) {
         bool shown = false;
         if (entry.type == kGuildUnknown) {
-            shown = showFrame(picture, kUnknownGuildIcon);
+            shown = showStripFrame(picture, kUnknownGuildIcon);
         } else if (guild) {
-            shown = showFrame(picture, TextureController::instance()->getGuildIcon(guildIconIndex()));
+            shown = showStripFrame(picture, TextureController::instance()->getGuildIcon(guildIconIndex()));
         } else {
             shown = SceneIconMan::instance()->setWidgetIcon(picture, entry.type);
         }
         // A kind without a picture shows none, not the one a reused cell had.
         picture->setVisible(shown);
     }
-    wren::ui::Text* num = textChild(widget, "num");
+    wren::ui::Text* num = stripText(widget, "num");
     if (num) num->setString("X" + std::to_string(static_cast<uint32_t>(entry.count)));
-    wren::ui::Text* level = textChild(widget, "level");
+    wren::ui::Text* level = stripText(widget, "level");
     if (level) {
         // Wraps as the scripts' largest level would in 32 bits, without overflowing.
         level->setString(std::to_string(static_cast<int32_t>(static_cast<uint32_t>(entry.level) + 1u)));
         level->setVisible(!guild);
     }
-    setLook(widget, spent);
-    setLook(image, spent);
+    setStripLook(widget, spent);
+    setStripLook(image, spent);
     if (num) num->setColor(spent ? kSpentColour : kCountColour);
     if (level) level->setColor(spent ? kSpentColour : kLevelColour);
 }
@@ -274,22 +275,23 @@ void TroopTableView::useTroop(int index, int n, wren::extension::TableViewCell* 
     if (index < 0 || index >= static_cast<int>(entries_.size())) return;
     TroopEntry& entry = entries_[static_cast<size_t>(index)];
     const bool had = entry.count > 0;
-    entry.count = static_cast<int32_t>(std::clamp<int64_t>(int64_t{entry.count} - n, 0, std::numeric_limits<int32_t>::max()));
+    entry.count = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{entry.count} - n, 0, std::numeric_limits<int32_t>::max()));
     const bool spent = entry.count == 0;
     // Counted once, and whether or not its cell is in view: the last troops may be
     // taken from a cell scrolled out of the strip.
     if (had && spent) ++exhausted_;
     wren::ui::Widget* widget = cellWidget(cell);
     if (!widget) return;
-    wren::ui::Text* num = textChild(widget, "num");
+    wren::ui::Text* num = stripText(widget, "num");
     if (num) num->setString("X" + std::to_string(entry.count));
     if (!spent) return;
     if (num) num->setColor(kSpentColour);
     FirstGuide* guide = FirstGuide::instance();
     if (index == 0 && guide->isRunning()) guide->showArrow(guide->guidePoint(), 0.0f);
-    setLook(widget, true);
-    setLook(armyImage(widget), true);
-    if (wren::ui::Text* level = textChild(widget, "level")) level->setColor(kSpentColour);
+    setStripLook(widget, true);
+    setStripLook(stripArmyImage(widget), true);
+    if (wren::ui::Text* level = stripText(widget, "level")) level->setColor(kSpentColour);
 }
 
 // ---- touches ----------------------------------------------------------------------------

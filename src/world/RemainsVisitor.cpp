@@ -1,17 +1,14 @@
 #include "src/world/RemainsVisitor.h"
 
 #include "Kestrel/src/script/ScriptSystem.h"
+#include "src/script/ScriptCall.h"
 
 namespace {
 
 constexpr const char* kRemainsType = "RemainsVisitor";
 
 void callWithVisitor(const char* function, RemainsVisitor* visitor) {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction(function)) return;
-    scripts.pushUserType(kRemainsType, visitor);
-    scripts.call(1, 0);
-    scripts.endCall();
+    callScriptWithObject(function, kRemainsType, visitor);
 }
 
 }  // namespace

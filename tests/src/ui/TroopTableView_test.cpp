@@ -23,6 +23,7 @@
 #include "src/world/GameWorld.h"
 #include "src/world/SceneIconMan.h"
 #include "tests/support/ScreenHarness.h"
+#include "tests/support/TroopCells.h"
 #include "wren/actions/ActionManager.h"
 #include "wren/renderer/GLProgramCache.h"
 #include "wren/renderer/GLProgramState.h"
@@ -86,7 +87,7 @@ protected:
         panel_ = wren::ui::Layout::create();
         panel_->setContentSize(wren::Size(1100, 100));
         AppGame::instance()->getScene()->addChild(panel_, 5000);
-        cellTemplate_ = makeTemplate();
+        cellTemplate_ = skyfort::test::troopCellTemplate(kCellWidth, kCellHeight);
         cellTemplate_->retain();
         mark_ = wren::ui::ImageView::create();
         mark_->setContentSize(wren::Size(84, 94));
@@ -124,23 +125,6 @@ protected:
             "<i n='FireBallSpell' x='8' y='0' w='4' h='4'/></TextureAtlas>";
         writeBundle("datafiles/texture/mankind_icon.xml", atlas);
         writeBundle("datafiles/texture/orc_icon.xml", atlas);
-    }
-
-    // The screen's hidden cell: a picture with the kind's icon, its count and level.
-    static wren::ui::Widget* makeTemplate() {
-        wren::ui::ImageView* cell = wren::ui::ImageView::create();
-        cell->ignoreContentAdaptWithSize(false);
-        cell->setContentSize(wren::Size(kCellWidth, kCellHeight));
-        cell->setVisible(false);
-        wren::ui::ImageView* icon = wren::ui::ImageView::create();
-        icon->setName("Image_Army_Type");
-        cell->addChild(icon);
-        for (const char* name : {"num", "level"}) {
-            wren::ui::Text* text = wren::ui::Text::create();
-            text->setName(name);
-            cell->addChild(text);
-        }
-        return cell;
     }
 
     // The scripts' lists for the next reload.
