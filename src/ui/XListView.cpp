@@ -128,9 +128,7 @@ void XListView::removeItem(int index, bool animated) {
     }
     items_.erase(items_.begin() + index);
     if (animated) {
-        wren::Action* fade = XFadeout::create(item, kFadeSeconds);
-        fade->setTag(kFadeTag);
-        inner_->runAction(fade);
+        inner_->runAction(XFadeout::create(item, kFadeSeconds));
         wren::Action* late = wren::Sequence::create(wren::DelayTime::create(kLateBounceSeconds),
                                                     XCallFunc::create([this](int32_t) { bounceBack(); }, 0), nullptr);
         late->setTag(kLateBounceTag);

@@ -26,8 +26,6 @@ public:
     static constexpr int kMoveTag = 10000;
     // The tag of the spring-back that follows an animated removal.
     static constexpr int kLateBounceTag = 10001;
-    // The tag of an item's fade-out after an animated removal.
-    static constexpr int kFadeTag = 10002;
     static constexpr float kSlideSeconds = 0.6f;
     static constexpr float kFadeSeconds = 0.3f;
     static constexpr float kLateBounceSeconds = 0.8f;
