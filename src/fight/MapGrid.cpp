@@ -19,7 +19,7 @@ bool occupiesCells(int32_t kind) {
 }
 
 bool isMoat(const AgentObject& agent) {
-    return agent.classKey == DataKeys::Moat;
+    return agent.classKey() == DataKeys::Moat;
 }
 
 // The offsets [begin, end) of a footprint's cells, `count` of them from cell `first`,

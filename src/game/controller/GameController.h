@@ -18,9 +18,13 @@ public:
 
     void setGameMode(int32_t mode) { mode_ = mode; }
     int32_t getGameMode() const { return mode_; }
+    // The moat spell the defender has running: 0 none, 1 the moats burn, 2 they freeze.
+    int32_t moatSpellState() const { return moatSpellState_; }
+    void setMoatSpellState(int32_t state) { moatSpellState_ = state; }
 
 private:
     GameController() = default;
 
     int32_t mode_ = 0;
+    int32_t moatSpellState_ = 0;
 };
