@@ -40,7 +40,9 @@ bool FightModel::onTimer(uint64_t milliseconds) {
     const std::vector<kestrel::ITimerCallBack*> listeners = listeners_;
     const bool listening = !listeners.empty();
     const uint64_t step = listening ? kVideoStepMs : milliseconds;
-    kestrel::EffectMan::instance()->onTimer(step);
+    kestrel::ITimerCallBack* effects = effects_;
+    if (!effects) effects = kestrel::EffectMan::instance();
+    effects->onTimer(step);
     if (state_ == kStateOver) {
         registry_.faceIdle();
         endTick();

@@ -56,6 +56,9 @@ public:
     // battle's state. It is not a tick listener, so it does not start the video clock;
     // an empty function removes it.
     void setTickEndHook(std::function<void()> hook) { tickEnd_ = std::move(hook); }
+    // What the tick's first step advances: the effect manager unless another is set
+    // (null sets the effect manager back).
+    void setEffectTicker(kestrel::ITimerCallBack* ticker) { effects_ = ticker; }
 
 private:
     FightModel();
@@ -66,6 +69,7 @@ private:
     MoveBodyGroups& groups_;
     AgentRegistry& registry_;
     BulletManager bullets_;
+    kestrel::ITimerCallBack* effects_ = nullptr;
     std::vector<kestrel::ITimerCallBack*> listeners_;
     std::function<void()> tickEnd_;
 };

@@ -144,19 +144,22 @@ kestrel::ref_ptr<AgentObject> createAgent(GameObject* object, int32_t side) {
     return agent;
 }
 
+AirShipValues readAirShipValues(const IDatabaseObject* record) {
+    AirShipValues read;
+    if (!record) return read;
+    using recordvalue::toFloat;
+    read.AttackRange = toFloat(record, DataKeys::AttackRange, 0);
+    read.Damage = toFloat(record, DataKeys::Damage, 0);
+    read.DamageRadius = toFloat(record, DataKeys::DamageRadius, 0);
+    read.AttackValue1 = toFloat(record, DataKeys::AttackValue1, 0);
+    read.valid = 1;
+    return read;
+}
+
 const AirShipValues& airShipValues() {
     static const AirShipValues values = [] {
-        AirShipValues read;
         const DataCenter* data = GameWorld::instance().dateCenter();
-        const IDatabaseObject* record = data ? data->data(DataKeys::AirShip) : nullptr;
-        if (!record) return read;
-        using recordvalue::toFloat;
-        read.AttackRange = toFloat(record, DataKeys::AttackRange, 0);
-        read.Damage = toFloat(record, DataKeys::Damage, 0);
-        read.DamageRadius = toFloat(record, DataKeys::DamageRadius, 0);
-        read.AttackValue1 = toFloat(record, DataKeys::AttackValue1, 0);
-        read.valid = 1;
-        return read;
+        return readAirShipValues(data ? data->data(DataKeys::AirShip) : nullptr);
     }();
     return values;
 }

@@ -6,6 +6,7 @@
 
 class AgentObject;
 class GameObject;
+class IDatabaseObject;
 
 // The agent kind of an object class (an OBJC_ index) and class key (its record id):
 // 4 town hall and army, 3 resources, 6 the trap and moat pieces among the defences
@@ -28,3 +29,5 @@ struct AirShipValues {
     float AttackValue1 = 0.0f;
 };
 const AirShipValues& airShipValues();
+// The values of an "AirShip" record at level 0 (null: none, all 0 and not valid).
+AirShipValues readAirShipValues(const IDatabaseObject* record);
