@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,13 @@ function EffectControl.freeEffect(effect, spell) record("freeEffect " .. effect 
 function EffectControl.attachFireAtBuilding(object) record("attachFireAtBuilding " .. object:getTypeName()) end
 function EffectControl.attach(object, effect) record("attach " .. object:getTypeName() .. " " .. effect) end
 )";
+
+// What `action` wrote to the log.
+inline std::string capturedLog(const std::function<void()>& action) {
+    ::testing::internal::CaptureStderr();
+    action();
+    return ::testing::internal::GetCapturedStderr();
+}
 
 // The battle's singletons as a new scene finds them.
 inline void resetBattle() {
