@@ -2,6 +2,7 @@
 
 #include "src/app/ArmatureScene.h"
 #include "src/app/BaseScene.h"
+#include "src/app/BattleScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/EffectsScene.h"
 #include "src/app/KestrelScene.h"
@@ -30,6 +31,7 @@ wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); 
 wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
 wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
 wren::Scene* makeBase(const SceneSetup& setup) { return BaseScene::create(setup.fixedStep); }
+wren::Scene* makeBattle(const SceneSetup& setup) { return BattleScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -51,6 +53,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
         {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
         {"base", "the sample home base: the race's ground and tile grid with buildings built by the scripts", makeBase},
+        {"battle", "the sample battle run headless, agents as marks on the grid; a digest a tick to battle-digests.txt",
+         makeBattle},
     };
     return table;
 }
