@@ -178,3 +178,99 @@ TEST_F(FightTest, AWalledInWalkerFindsNoTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+using fighttest::FightTest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Where a point of the battle grid is tapped on the scene.
+kestrel::Vector2F sceneOf(float x, float y) { return cellToScene(x - 0.5f, y - 0.5f); }
+
+// The tap takes the nearest attacking unit within a squared distance of 1.6 (flyers are
+// aimed at half a cell higher); the towers that can reach it turn on it.
+TEST_F(FightTest, ControlFireTurnsTheTowersOnTheTappedUnit) {
+    FightModel::instance().setState(FightModel::kStateRunning);
+    AgentObject* tower = building("Tower", 10, 10);    // centre (11.5, 11.5), reach 6
+    AgentObject* cannon = building("Cannon", 30, 30);  // far off
+    AgentObject* walker = unit("Infantry", 14, 11);    // at (14.5, 11.5)
+    AgentObject* flyer = unit("Griffin", 16, 14);      // 1.2 lower: (15.3, 13.3), aimed at (15.8, 13.8)
+    struct Row {
+        const char* what;
+        float x, y;
+        AgentObject* tapped;
+    } rows[] = {
+        {"on the walker", 14.5f, 11.5f, walker},
+        {"1.2 cells off: 1.44", 14.5f, 12.7f, walker},
+        {"1.3 cells off: 1.69, nobody", 14.5f, 10.2f, nullptr},
+        {"on the flyer's aim point", 15.8f, 13.8f, flyer},
+    };
+    VideoMgr& video = VideoMgr::instance();
+    int32_t clock = 0;
+    for (const Row& row : rows) {
+        tower->getTargetingSystem()->setTarget(nullptr);
+        video.clock = clock += 60;
+        AgentRegistry::instance().controlFire(sceneOf(row.x, row.y));
+        EXPECT_EQ(tower->getTargetingSystem()->target(), row.tapped) << row.what;
+        EXPECT_EQ(cannon->getTargetingSystem()->target(), nullptr) << row.what;
+        EXPECT_EQ(video.controlFires.count(clock), row.tapped ? 1u : 0u) << row.what;
+    }
+    EXPECT_THAT(views(), ElementsAre("animate Tower ctlfire")) << "the mark shows once";
+    EXPECT_EQ(tower->markerFlags & AgentObject::kControlFireMark, AgentObject::kControlFireMark);
+    EXPECT_EQ(walker->fireCount, 0) << "taken and dropped again";
+    EXPECT_EQ(flyer->fireCount, 1);
+    EXPECT_EQ(video.events.count(60), 1u);
+    EXPECT_EQ(video.events.find(60)->second, VideoMgr::kEventControlFire);
+
+    // A video being played is not recorded again.
+    video.playing = 1;
+    video.clock = 900;
+    AgentRegistry::instance().controlFire(sceneOf(14.5f, 11.5f));
+    EXPECT_EQ(tower->getTargetingSystem()->target(), walker);
+    EXPECT_EQ(video.controlFires.count(900), 0u);
+    EXPECT_EQ(video.events.count(900), 0u);
+}
+
+TEST_F(FightTest, TowersAndTheUnitsInTheirReachAreMarked) {
+    FightModel::instance().setState(FightModel::kStateRunning);
+    building("Tower", 10, 10);  // reach 6 from (11.5, 11.5)
+    AgentObject* walker = unit("Infantry", 14, 11);
+    const auto marks = [this] {
+        std::vector<std::string> out;
+        for (const std::string& v : views()) {
+            if (v.rfind("animate", 0) == 0 || v.rfind("stopAnimation", 0) == 0) out.push_back(v);
+        }
+        return out;
+    };
+    AgentRegistry& registry = AgentRegistry::instance();
+    registry.update(FightModel::kStateRunning, 0.0f);
+    EXPECT_THAT(marks(), ElementsAre("animate Infantry circle_red", "animate Tower attackRange"));
+    registry.update(FightModel::kStateRunning, 0.0f);
+    EXPECT_THAT(marks(), IsEmpty()) << "shown once";
+    walker->position = {30.5f, 30.5f};
+    registry.update(FightModel::kStateViewing, 0.0f);
+    EXPECT_THAT(marks(), IsEmpty()) << "not in viewing scenes";
+    registry.update(FightModel::kStateRunning, 0.0f);
+    EXPECT_THAT(marks(), ElementsAre("stopAnimation Infantry circle_red", "stopAnimation Tower attackRange"));
+}
+
+// The villagers run once the first attacking unit is on the field; without a town hall
+// they stay until one is placed.
+TEST_F(FightTest, VillagersRetreatOnceThereIsATownHall) {
+    FightModel::instance().setState(FightModel::kStateRunning);
+    auto* worker = asSoldier(unit("Worker", 5, 5, 2));
+    AgentRegistry& registry = AgentRegistry::instance();
+    registry.update(FightModel::kStateRunning, 0.05f);
+    EXPECT_FALSE(registry.villagersRetreated()) << "no attacker yet";
+    unit("Infantry", 30, 30)->hold = 1;
+    registry.retreatVillagers();
+    EXPECT_FALSE(registry.villagersRetreated());
+    EXPECT_EQ(worker->fleeing, 0);
+    building("TownHall", 20, 20);
+    registry.retreatVillagers();
+    EXPECT_TRUE(registry.villagersRetreated());
+    EXPECT_EQ(worker->fleeing, 1);
+}
+
+}  // namespace

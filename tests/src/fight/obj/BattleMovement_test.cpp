@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "src/fight/MapTransforms.h"
 #include "src/fight/obj/AirmanMoveBody.h"
 #include "src/fight/obj/ArmyMoveBody.h"
 #include "src/fight/obj/NannyBase.h"
@@ -254,6 +255,39 @@ TEST_F(MovementTest, MoatsSlowAndBurnWhileCrossed) {
     EXPECT_EQ(speeds, "2.0 0.8 2.0 ");
     EXPECT_GT(burning, 0);
     EXPECT_EQ(asSoldier(walker)->onMoat, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The scene object stands where its agent does, half a cell back (cells are drawn from
+// their corner); a flyer in a running battle 1.2 cells higher, the air ship 2.5.
+TEST_F(MovementTest, TheViewFollowsTheUnit) {
+    building("CrystalStorage", 30, 30);
+    struct Row {
+        const char* name;
+        int32_t state;
+        float lift;
+        const char* walk;
+    } rows[] = {
+        {"Infantry", FightModel::kStateRunning, 0.0f, "action Infantry walk 8 loop 1"},
+        {"Griffin", FightModel::kStateRunning, 1.2f, "action Griffin walk 8 loop 1"},
+        {"Griffin", FightModel::kStateIdle, 0.0f, "action Griffin walk 8 loop 1"},
+        {"AirShip", FightModel::kStateRunning, 2.5f, "action AirShip walk 8 loop 1"},
+    };
+    for (const Row& row : rows) {
+        AgentObject* agent = unit(row.name, 5, 5);
+        asSoldier(agent)->createMoveBody();
+        agent->position = {7.25f, 9.75f};
+        agent->angle = 90.0f;
+        views();
+        asSoldier(agent)->moveBody->updateView(row.state);
+        const kestrel::Vector2F expected = cellToScene(7.25f - 0.5f + row.lift, 9.75f - 0.5f + row.lift);
+        EXPECT_FLOAT_EQ(agent->gameObject->scenePosition().x, expected.x) << row.name << " " << row.state;
+        EXPECT_FLOAT_EQ(agent->gameObject->scenePosition().y, expected.y) << row.name << " " << row.state;
+        EXPECT_THAT(views(), ElementsAre(row.walk)) << row.name;
+    }
 }
 
 }  // namespace
