@@ -6,13 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Logger.h"
+#include "bench/BudgetClock.h"
 #include "src/app/BattleScene.h"
 #include "src/data/DataCenter.h"
 #include "src/fight/AgentRegistry.h"
@@ -34,24 +34,7 @@ constexpr int kFlyers = 30;
 // Ticks after which the base is built again, before the walkers have all arrived.
 constexpr int kTicksPerBase = 40;
 
-// Times each iteration by hand (the paused parts left out) and reports the mean as a
-// share of the budget.
-class BudgetClock {
-public:
-    explicit BudgetClock(double budgetMicros) : budget_(budgetMicros) {}
-    void start() { begin_ = std::chrono::steady_clock::now(); }
-    void stop() { total_ += std::chrono::steady_clock::now() - begin_; }
-    void report(benchmark::State& state) const {
-        const double mean = std::chrono::duration<double, std::micro>(total_).count() /
-                            static_cast<double>(state.iterations() ? state.iterations() : 1);
-        state.counters["of_budget"] = mean / budget_;
-    }
-
-private:
-    double budget_;
-    std::chrono::steady_clock::time_point begin_;
-    std::chrono::steady_clock::duration total_{};
-};
+using bench::BudgetClock;
 
 // A base of 60 buildings filling the map (towers, stores and huts of 2 and 3 cells, a
 // cell apart), its attackers round the edges.

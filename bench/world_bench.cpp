@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "Kestrel/src/scene/SceneManager.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "bench/BenchView.h"
+#include "bench/BudgetClock.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/MapGrid.h"
 #include "src/fight/MapTransforms.h"
@@ -108,24 +108,7 @@ World& world() {
     return w;
 }
 
-// Times each iteration by hand (the paused parts left out) and reports the mean as a
-// share of the budget.
-class BudgetClock {
-public:
-    explicit BudgetClock(double budgetMicros) : budget_(budgetMicros) {}
-    void start() { begin_ = std::chrono::steady_clock::now(); }
-    void stop() { total_ += std::chrono::steady_clock::now() - begin_; }
-    void report(benchmark::State& state) const {
-        const double mean = std::chrono::duration<double, std::micro>(total_).count() /
-                            static_cast<double>(state.iterations() ? state.iterations() : 1);
-        state.counters["of_budget"] = mean / budget_;
-    }
-
-private:
-    double budget_;
-    std::chrono::steady_clock::time_point begin_;
-    std::chrono::steady_clock::duration total_{};
-};
+using bench::BudgetClock;
 
 void BM_BaseFromScript(benchmark::State& state) {
     World& w = world();

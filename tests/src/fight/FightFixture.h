@@ -36,6 +36,7 @@
 #include "src/world/GameWorld.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
+#include "tests/src/world/WorldFixture.h"
 
 namespace fighttest {
 
@@ -207,23 +208,7 @@ protected:
     }
 
     // The recorded script calls since the last read.
-    std::vector<std::string> calls() {
-        std::vector<std::string> out;
-        lua_getglobal(L, "calls");
-        for (int i = 1; lua_istable(L, -1); ++i) {
-            lua_rawgeti(L, -1, i);
-            if (!lua_isstring(L, -1)) {
-                lua_pop(L, 1);
-                break;
-            }
-            out.push_back(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_setglobal(L, "calls");
-        return out;
-    }
+    std::vector<std::string> calls() { return worldtest::WorldFiles::takeCalls(L); }
     // The recorded scene-object calls since the last read.
     std::vector<std::string> views() {
         std::vector<std::string> out;
