@@ -82,6 +82,21 @@ TEST_F(MovementTest, AWalkerGoesRoundABuildingToItsTarget) {
     EXPECT_LE(hunter->distanceSqTo(*cannon), 1.0f);
 }
 
+// A defender hunting an attacker draws for its working range only: its steps draw
+// nothing.
+TEST_F(MovementTest, ADefendersStepsDrawNothing) {
+    AgentObject* raider = unit("Infantry", 30, 25);
+    raider->hold = 1;
+    AgentObject* guard = unit("Infantry", 5, 5, 2);
+    auto* body = started<ArmyMoveBody>(guard);
+    EXPECT_EQ(body->getTarget(), raider);
+    EXPECT_EQ(MoveRand::getSingleton(), 1);
+    int ticks = 0;
+    while (body->active && ticks++ < 400) body->update(FightModel::kStateRunning, 0.06f);
+    EXPECT_LE(guard->distanceSqTo(*raider), 1.0f) << "it got there";
+    EXPECT_EQ(MoveRand::getSingleton(), 1);
+}
+
 // From the high side of a store the extra rings lie farther off, so the best cell stays;
 // a working range of 2 adds the draw that picks among the four cheapest cells.
 TEST_F(MovementTest, TheFourSlotPickDrawsFromAWorkingRangeOfTwo) {
