@@ -219,7 +219,7 @@ public:
         controller.setGameMode(0);
         controller.touchEnabled = controller.moveEnabled = controller.defendScreen = false;
         FightModel::instance().setState(FightModel::kStateIdle);
-        FightResult::instance().totalHitPoints = FightResult::instance().destroyedHitPoints = 0.0f;
+        FightResult::instance().reset();
     }
 
     // ---- fixture data ----

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <utility>
+
+#include "Kestrel/src/script/ScriptSystem.h"
+
+// The battle's calls into the scripts by dotted name: skipped when the scripts lack
+// the function, no results.
+namespace fightscript {
+
+// `push` pushes the `arguments` values.
+template <typename Push>
+void call(const char* function, int arguments, Push&& push) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return;
+    std::forward<Push>(push)(scripts);
+    scripts.call(arguments, 0);
+    scripts.endCall();
+}
+
+inline void call(const char* function) {
+    call(function, 0, [](kestrel::ScriptSystem&) {});
+}
+
+}  // namespace fightscript
