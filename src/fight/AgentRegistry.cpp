@@ -12,7 +12,6 @@
 #include "src/fight/MoatSpellConfig.h"
 #include "src/fight/RingScan.h"
 #include "src/fight/SPFA.h"
-#include "src/fight/ScriptCalls.h"
 #include "src/fight/SpellEffectMgr.h"
 #include "src/fight/SpfaCache.h"
 #include "src/fight/VideoMgr.h"
@@ -21,6 +20,7 @@
 #include "src/fight/obj/SoldierBase.h"
 #include "src/fight/obj/TargetingSystem.h"
 #include "src/game/controller/GameController.h"
+#include "src/script/ScriptCall.h"
 #include "src/world/GameObject.h"
 #include "src/world/RecordValues.h"
 #include "src/world/WorldConstants.h"
@@ -175,8 +175,8 @@ void AgentRegistry::clear() {
     MoatSpellConfig::instance().resetTimers();
     FightResult::instance().reset();
     objectview::stopAllAnimations();
-    fightscript::call("MoatSpell.burnEnd");
-    fightscript::call("MoatSpell.freezeEnd");
+    callScriptFunction("MoatSpell.burnEnd");
+    callScriptFunction("MoatSpell.freezeEnd");
 }
 
 void AgentRegistry::clearDefenderUnits() {
@@ -413,8 +413,8 @@ void AgentRegistry::updateMoatTimers(float dt) {
 
 void AgentRegistry::endMoatSpell() {
     if (moatBtnListener_) moatBtnListener_->spellEnded();
-    fightscript::call("MoatSpell.burnEnd");
-    fightscript::call("MoatSpell.freezeEnd");
+    callScriptFunction("MoatSpell.burnEnd");
+    callScriptFunction("MoatSpell.freezeEnd");
     moatSpellTime_ = 0.0f;
     MoatSpellConfig& moats = MoatSpellConfig::instance();
     moats.running = 0;

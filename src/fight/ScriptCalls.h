@@ -4,8 +4,8 @@
 
 #include "Kestrel/src/script/ScriptSystem.h"
 
-// The battle's calls into the scripts by dotted name: skipped when the scripts lack
-// the function, no results.
+// The battle's calls into the scripts by dotted name with arguments: skipped when the
+// scripts lack the function, no results (callScriptFunction makes those without).
 namespace fightscript {
 
 // `push` pushes the `arguments` values.
@@ -16,10 +16,6 @@ void call(const char* function, int arguments, Push&& push) {
     std::forward<Push>(push)(scripts);
     scripts.call(arguments, 0);
     scripts.endCall();
-}
-
-inline void call(const char* function) {
-    call(function, 0, [](kestrel::ScriptSystem&) {});
 }
 
 }  // namespace fightscript
