@@ -20,7 +20,7 @@
 #include "src/fight/FightResult.h"
 #include "src/fight/MapTransforms.h"
 #include "src/fight/VideoMgr.h"
-#include "src/fight/obj/AgentObject.h"
+#include "src/fight/obj/SoldierBase.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/ScriptCall.h"
 #include "src/state/BigMapMatchState.h"
@@ -65,11 +65,7 @@ double wallClockMilliseconds() {
     return static_cast<double>(now.seconds) * 1000.0 + static_cast<double>(now.microseconds / 1000);
 }
 
-// Until soldier agents arrive, a unit's agent is a soldier's when its kind is 1.
-bool isSoldier(const GameObject* object) {
-    const AgentObject* agent = object ? object->agent() : nullptr;
-    return agent && agent->kind == 1;
-}
+bool isSoldier(const GameObject* object) { return object && asSoldier(object->agent()); }
 
 const std::vector<GameObject*>& militaryCamps() {
     static const std::vector<GameObject*> none;
@@ -371,11 +367,7 @@ void GameClient::sendGuildTroop(uint32_t recordId, int32_t level) {
     if (isSoldier(troop.get())) troop->moveTo(castle->position().x, castle->position().y, 0);
 }
 
-float GameClient::destroyPercent() const {
-    const FightResult& result = FightResult::instance();
-    if (result.totalHitPoints <= 0.0f) return 0.0f;
-    return static_cast<float>(static_cast<int32_t>(result.destroyedHitPoints * 100.0f / result.totalHitPoints));
-}
+float GameClient::destroyPercent() const { return FightResult::instance().percentage(); }
 
 void GameClient::removeUnusedSpriteFrames() { wren::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames(); }
 

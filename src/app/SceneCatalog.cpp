@@ -2,6 +2,7 @@
 
 #include "src/app/ArmatureScene.h"
 #include "src/app/BaseScene.h"
+#include "src/app/BattleScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
@@ -35,6 +36,7 @@ wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::creat
 wren::Scene* makeBase(const SceneSetup& setup) { return BaseScene::create(setup.fixedStep); }
 wren::Scene* makeVisuals(const SceneSetup& setup) { return VisualsScene::create(setup.fixedStep); }
 wren::Scene* makeShellLists(const SceneSetup& setup) { return ShellListsScene::create(setup.fixedStep); }
+wren::Scene* makeBattle(const SceneSetup& setup) { return BattleScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -63,6 +65,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          makeShellLists},
         {"dialogs", "the game's start-up, then the prompt's notice and two tips over the closed curtain and a message box",
          DialogsScene::create, true},
+        {"battle", "the sample battle run headless, agents as marks on the grid; a digest a tick to battle-digests.txt",
+         makeBattle},
     };
     return table;
 }

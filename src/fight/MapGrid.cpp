@@ -15,7 +15,7 @@ constexpr const char* kFightTag = "fight";
 constexpr float kMoatWeight = 10.0f;
 
 bool isMoat(const AgentObject& agent) {
-    return agent.classKey == DataKeys::Moat;
+    return agent.classKey() == DataKeys::Moat;
 }
 
 // The offsets [begin, end) of a footprint's cells, `count` of them from cell `first`,

@@ -1,20 +1,12 @@
 #include "src/world/Behavior_Build.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "Kestrel/src/common/MathUtil.h"
 #include "src/fight/FightModel.h"
+#include "src/fight/obj/AxisArrival.h"
 #include "src/world/GameObject.h"
 #include "src/world/Worker.h"
-
-namespace {
-
-bool reachedOnAxis(float v, float position, float point) {
-    return v * (position - point) >= 0.0f || std::fabs(position - point) < 0.001f;
-}
-
-}  // namespace
 
 Behavior_Build::Behavior_Build(Worker* worker, AgentObject* building) : Behavior(worker, building) { result_ = 0; }
 
@@ -46,7 +38,7 @@ void Behavior_Build::enter() {
         w->gameObject->setVisible(true);
         w->showWork();
     }
-    w->active = 1;
+    w->visible = 1;
 }
 
 void Behavior_Build::exit() { target_ = nullptr; }
@@ -68,11 +60,11 @@ int32_t Behavior_Build::update(int32_t state, float seconds) {
     if (moving_) {
         w->position.x += w->velocity.x * seconds;
         w->position.y += w->velocity.y * seconds;
-        if (reachedOnAxis(w->velocity.x, w->position.x, point_.x)) {
+        if (arrivedOnAxis(w->velocity.x, w->position.x, point_.x)) {
             w->velocity.x = 0.0f;
             w->position.x = point_.x;
         }
-        if (reachedOnAxis(w->velocity.y, w->position.y, point_.y)) {
+        if (arrivedOnAxis(w->velocity.y, w->position.y, point_.y)) {
             w->velocity.y = 0.0f;
             w->position.y = point_.y;
         }

@@ -193,18 +193,19 @@ GameObject* GameObject::proxyFor(int32_t race, int32_t level, uint32_t classInde
 // ---- place on the map ----------------------------------------------------------------
 
 void GameObject::setCoord(const Coord& cell, bool updateZ) {
-    if (!node_) return;
+    // Without a node (logic tests, the battle run headless) the object still has its
+    // cell: its battle agent is placed from it.
     if (!(cell == cell_)) previousCell_ = cell_;
     cell_ = cell;
     if (classIndex_ != OBJC_SOLDIER) cell_.odd = (size_ & 1) != 0;
     scenePosition_ = cell_.toScene();
+    markBoxDirty();
+    if (!node_) return;
     if (positionUnit_) positionUnit_->setTranslate(scenePosition_);
     if (updateZ) node_->setZ(drawOrder(cell_));
-    markBoxDirty();
 }
 
 void GameObject::setPositon(const kestrel::Vector2F& point, bool updateZ) {
-    if (!node_) return;
     const Coord under = cellUnder(point);
     if (!(under.x == cell_.x && under.y == cell_.y && cell_.odd)) previousCell_ = cell_;
     cell_ = under;
@@ -214,6 +215,8 @@ void GameObject::setPositon(const kestrel::Vector2F& point, bool updateZ) {
         cell_.odd = (size_ & 1) != 0;
         scenePosition_ = cell_.toScene();
     }
+    markBoxDirty();
+    if (!node_) return;
     if (positionUnit_) positionUnit_->setTranslate(scenePosition_);
     if (updateZ) {
         const kestrel::Vector2F s = cell_.toScene();
@@ -221,7 +224,6 @@ void GameObject::setPositon(const kestrel::Vector2F& point, bool updateZ) {
         node_->setZ(static_cast<int32_t>(
             std::clamp<int64_t>(int64_t(drawOrder(cell_)) + kestrel::truncToInt32(within), INT32_MIN, INT32_MAX)));
     }
-    markBoxDirty();
 }
 
 void GameObject::originCell(int32_t& x, int32_t& y) const {

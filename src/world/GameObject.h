@@ -43,8 +43,8 @@ struct ResHolder {
 // destroys meanwhile stays readable (though empty) until the call returns. A discarded
 // object has left every list and given back its nodes and agent.
 //
-// Without the engine layer's scene (logic tests) an object has no scene node, and the
-// operations on its node do nothing.
+// Without the engine layer's scene (logic tests, a battle run headless) an object has
+// no scene node, and the operations on its node do nothing; it still keeps its cell.
 //
 // What the object does shows on its body: one child per action ("idle", "walk",
 // "attack", "work", or a list child of variants), and under it one child per

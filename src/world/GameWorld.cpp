@@ -305,7 +305,7 @@ void GameWorld::destroyObject(GameObject* object) {
 
 void GameWorld::cleanTroop(bool all) {
     if (troops_) troops_->clear(all);
-    AgentRegistry::instance().clearDefenders();
+    AgentRegistry::instance().clearDefenderUnits();
 }
 
 GameObject* GameWorld::createTroop(int32_t race, uint32_t type, int32_t level) {
@@ -356,7 +356,7 @@ void GameWorld::dropArmy(int32_t race, uint32_t type, int32_t level, uint32_t us
     troop->setPositon(point, true);
     troop->setUserData(userData);
     troop->attachAI(2);
-    AgentRegistry::instance().findTargetFor(record, troop->agent(), 4);
+    AgentRegistry::instance().markTarget(record, troop->agent(), 4);
 }
 
 GameObject* GameWorld::workerBuilding(GameObject* hut, GameObject* building, bool fromHut) {

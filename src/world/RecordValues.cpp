@@ -1,5 +1,7 @@
 #include "src/world/RecordValues.h"
 
+#include <limits>
+
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/MathUtil.h"
 #include "src/data/IDatabaseObject.h"
@@ -34,6 +36,35 @@ const kestrel::Variant& cell(const IDatabaseObject* record, uint32_t column, int
     static const kestrel::Variant none;
     if (!record || level < 0) return none;
     return record->value({column, static_cast<uint32_t>(level)});
+}
+
+double number(const IDatabaseObject* record, uint32_t column, int32_t level) {
+    return number(cell(record, column, level));
+}
+
+float toFloat(const IDatabaseObject* record, uint32_t column, int32_t level) {
+    const kestrel::Variant& value = cell(record, column, level);
+    // A float cell as it is, not through a double and back.
+    if (value.type() == kestrel::Variant::TYPE_FLOAT) return value.asFloat();
+    return static_cast<float>(number(value));
+}
+
+int32_t toInt(const IDatabaseObject* record, uint32_t column, int32_t level) {
+    return kestrel::truncToInt32(number(record, column, level));
+}
+
+bool has(const IDatabaseObject* record, uint32_t column, int32_t level) { return cell(record, column, level).valid(); }
+
+int32_t levelCount(const IDatabaseObject* record, uint32_t column) {
+    if (!record) return 0;
+    const IDatabaseObject::ValueMap& values = record->values();
+    auto after = values.upper_bound({column, std::numeric_limits<uint32_t>::max()});
+    if (after == values.begin()) return 0;
+    --after;
+    if (after->first.id != column) return 0;
+    const uint32_t last = after->first.level;
+    return last >= uint32_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                  : static_cast<int32_t>(last) + 1;
 }
 
 }  // namespace record

@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-#include "src/data/DataKeys.h"
 #include "src/fight/MapGrid.h"
 #include "src/fight/MapTransforms.h"
 #include "src/fight/obj/Behavior_WorkerThink.h"
 #include "src/fight/obj/Facing.h"
 #include "src/world/GameObject.h"
-#include "src/world/RecordValues.h"
 
 namespace {
 
@@ -21,21 +19,23 @@ Worker::Worker(GameObject* object) : SoldierBase(object) {
     kind = 9;
     side = 2;
     moveKind = 1;
-    const double recordSpeed =
-        object ? record::number(record::cell(object->database(), DataKeys::Speed, 0)) : 0.0;
-    speed = recordSpeed > 0.0 ? static_cast<float>(recordSpeed) * MapGrid::instance().cellSize() : 1.0f;
-    behavior_ = new Behavior_WorkerThink(this);
+    // The soldier read the record's speed; a worker without one still gets to its site.
+    if (!(speed > 0.0f)) speed = 1.0f;
+    behavior = new Behavior_WorkerThink(this);
 }
 
 Worker::~Worker() = default;
 
-void Worker::update(int32_t state, float seconds) { SoldierBase::update(state, seconds); }
+void Worker::update(int32_t state, float seconds) {
+    // A worker whose object went stands still.
+    if (gameObject) AgentObject::update(state, seconds);
+}
 
 void Worker::setTargetCell(int32_t x, int32_t y) {
     const SCellInfo* cell = MapGrid::instance().cellAt(x, y);
     target_ = cell ? cell->agent : nullptr;
     if (!target_) return;
-    const kestrel::ref_ptr<Behavior> think = behavior_;
+    const kestrel::ref_ptr<Behavior> think = behavior;
     if (auto* worker = dynamic_cast<Behavior_WorkerThink*>(think.get())) worker->goTo(target_.get());
 }
 

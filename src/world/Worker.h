@@ -11,7 +11,9 @@ class GameObject;
 // The agent of a builder: a small unit sent from its hut to the building it works on,
 // where it works and wanders along the building's front while the building is built,
 // upgraded or removed, and sent back to the hut when the work ends. Its thinking is a
-// Behavior_WorkerThink; its update runs that and nothing else.
+// Behavior_WorkerThink; its update runs that and nothing else: the soldier's update
+// would run the targeting system while a battle runs and send the builder into the
+// fight.
 class Worker : public SoldierBase {
 public:
     explicit Worker(GameObject* object);

@@ -222,7 +222,7 @@ public:
         controller.towerFireManual = false;
         FirstGuide::instance()->setRunning(false);
         FightModel::instance().setState(FightModel::kStateIdle);
-        FightResult::instance().totalHitPoints = FightResult::instance().destroyedHitPoints = 0.0f;
+        FightResult::instance().reset();
     }
 
     // ---- fixture data ----

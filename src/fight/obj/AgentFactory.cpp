@@ -1,13 +1,24 @@
 #include "src/fight/obj/AgentFactory.h"
 
+#include <memory>
+
+#include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/data/IDatabaseObject.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
+#include "src/fight/FightResult.h"
 #include "src/fight/MapTransforms.h"
 #include "src/fight/SpellEffectMgr.h"
+#include "src/fight/SpfaCache.h"
+#include "src/fight/VideoMgr.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/fight/obj/NannyBase.h"
+#include "src/fight/obj/SoldierBase.h"
+#include "src/fight/obj/TargetingSystem.h"
 #include "src/world/GameObject.h"
+#include "src/world/GameWorld.h"
+#include "src/world/RecordValues.h"
 #include "src/world/Worker.h"
 
 namespace {
@@ -20,6 +31,31 @@ bool isTrapKey(uint32_t key) {
 
 constexpr int32_t kSpellKind = 11;
 constexpr int32_t kWorkerKind = 10;
+
+// A building, tower, trap or moat piece: it stands on its object's footprint with the
+// hit points of the object's level, which count toward the defence's total; a tower
+// aims through a targeting system. Passability changes, so the path cache goes.
+kestrel::ref_ptr<AgentObject> makeStructure(GameObject* object, int32_t kind) {
+    kestrel::ref_ptr<AgentObject> agent = AgentObject::create(object);
+    agent->kind = kind;
+    agent->footprint = {object->size(), object->size()};
+    agent->maxHp = record::toInt(object->database(), DataKeys::HitPoint, object->level());
+    agent->hp = static_cast<float>(agent->maxHp);
+    if (kind == 2) agent->targetingSystem = std::make_unique<TargetingSystem>(agent.get());
+    SpfaCache::instance().clear();
+    FightResult::instance().addTotalHitPoints(agent->maxHp);
+    return agent;
+}
+
+kestrel::ref_ptr<AgentObject> makeUnit(GameObject* object, uint32_t key) {
+    if (key == DataKeys::Oracle) return AgentObject::create<NannyBase>(object);
+    if (key == DataKeys::Worker) {
+        kestrel::ref_ptr<AgentObject> worker = AgentObject::create<Worker>(object);
+        worker->kind = kWorkerKind;
+        return worker;
+    }
+    return AgentObject::create<SoldierBase>(object);
+}
 
 }  // namespace
 
@@ -41,38 +77,46 @@ kestrel::ref_ptr<AgentObject> createAgent(GameObject* object, int32_t side) {
     const uint32_t key = object->objInfo();
     const int32_t kind = agentKindFor(object->getClassType(), key);
     const kestrel::Vector2F s = object->position().toScene();
+    FightModel& fight = FightModel::instance();
     if (kind == kSpellKind) {
         const XPoint<float> c = sceneToCell(s.x, s.y);
-        SpellEffectMgr::instance().useSpell(key, object->database(), object->level(), side, object->getRace(), c.x, c.y);
+        SpellEffectMgr::instance().useSpell(key, object->database(), object->level(), side, object->getRace(), c.x,
+                                            c.y);
         return nullptr;
     }
+
     kestrel::ref_ptr<AgentObject> agent;
-    if (kind == 1 && key == DataKeys::Worker) {
-        kestrel::ref_ptr<Worker> worker = AgentObject::create<Worker>(object);
-        worker->kind = kWorkerKind;
-        AgentRegistry::instance().addWorker(worker.get());
-        agent = worker;
-    } else {
-        agent = AgentObject::create(key);
+    switch (kind) {
+    case 1: agent = makeUnit(object, key); break;
+    case 6:
+        if (!isTrapKey(key)) return nullptr;
+        agent = makeStructure(object, kind);
+        break;
+    case 13:
+        // Villagers walk about the home scene; they are not placed here.
+        agent = AgentObject::create(object);
         agent->kind = kind;
+        break;
+    default:
+        agent = makeStructure(object, kind);
+        agent->onFightStateChanged(fight.getState());
+        break;
     }
     agent->side = side;
-    agent->gameObject = object;
-    if (kind != 1 && kind != 13) {
-        // Buildings, towers and traps stand on their footprint.
-        agent->footprint = {object->size(), object->size()};
-    }
     AgentRegistry::instance().add(agent.get());
 
+    VideoMgr& video = VideoMgr::instance();
     if (kind == 1) {
-        const XPoint<float> c = sceneToCell(s.x, s.y);
-        if (FightModel::instance().getState() == FightModel::kStateIdle) {
+        SoldierBase* unit = asSoldier(agent.get());
+        const float hover = agent->hoverHeight;
+        const XPoint<float> at = sceneToCell(s.x, s.y);
+        const XPoint<float> c{at.x - hover, at.y - hover};
+        if (fight.getState() == FightModel::kStateIdle) {
             agent->placeAt(-1, -1, c.x, c.y - 1.5f, 0.0f);
         } else {
-            const IDatabaseObject* record = object->database();
-            const int32_t soldierType = record ? record->value({DataKeys::SoldierType, 0}).asInt() : 0;
-            const float o = soldierType == 1 ? 0.0f : 1.2f;
+            const float o = unit && unit->soldierType == 1 ? 0.0f : 1.2f;
             agent->placeAt(-1, -1, c.x - o, c.y - o, 0.0f);
+            if (unit && key != DataKeys::AirShip) unit->videoKey = side == 1 ? video.dropCounter++ : video.clock;
         }
     } else if (kind != 13) {
         int32_t x = 0;
@@ -80,6 +124,42 @@ kestrel::ref_ptr<AgentObject> createAgent(GameObject* object, int32_t side) {
         object->originCell(x, y);
         agent->placeAt(x, y, s.x, s.y, 0.0f);
     }
+
+    if (kind == 1 && !video.playing && fight.getState() == FightModel::kStateRunning &&
+        object->userData() != kCampTroopMark && side != 2 && key != DataKeys::AirShip && key != DataKeys::SmallTreants) {
+        const SoldierBase* unit = asSoldier(agent.get());
+        VideoSoliderData drop;
+        drop.tag = static_cast<int32_t>(object->userData());
+        drop.race = object->getRace();
+        drop.type = key;
+        drop.level = object->level();
+        drop.skip = 0;
+        drop.x = s.x;
+        drop.y = s.y;
+        const int32_t dropKey = unit ? unit->videoKey : 0;
+        video.addDrop(dropKey, drop);
+        video.addEvent(dropKey, VideoMgr::kEventDrop);
+    }
     agent->hold = 1;
     return agent;
+}
+
+AirShipValues readAirShipValues(const IDatabaseObject* record) {
+    AirShipValues read;
+    if (!record) return read;
+    using record::toFloat;
+    read.AttackRange = toFloat(record, DataKeys::AttackRange, 0);
+    read.Damage = toFloat(record, DataKeys::Damage, 0);
+    read.DamageRadius = toFloat(record, DataKeys::DamageRadius, 0);
+    read.AttackValue1 = toFloat(record, DataKeys::AttackValue1, 0);
+    read.valid = 1;
+    return read;
+}
+
+const AirShipValues& airShipValues() {
+    static const AirShipValues values = [] {
+        const DataCenter* data = GameWorld::instance().dateCenter();
+        return readAirShipValues(data ? data->data(DataKeys::AirShip) : nullptr);
+    }();
+    return values;
 }

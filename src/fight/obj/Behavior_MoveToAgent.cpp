@@ -1,20 +1,8 @@
 #include "src/fight/obj/Behavior_MoveToAgent.h"
 
-#include <cmath>
-
+#include "src/fight/obj/AxisArrival.h"
 #include "src/world/GameObject.h"
 #include "src/world/Worker.h"
-
-namespace {
-
-constexpr float kArrived = 0.001f;
-
-// Whether the position has reached or passed the waypoint along one axis moving at v.
-bool arrivedOnAxis(float v, float position, float waypoint) {
-    return v * (position - waypoint) >= 0.0f || std::fabs(position - waypoint) < kArrived;
-}
-
-}  // namespace
 
 Behavior_MoveToAgent::Behavior_MoveToAgent(Worker* worker, AgentObject* target) : Behavior(worker, target) {}
 

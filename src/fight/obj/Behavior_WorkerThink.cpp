@@ -10,7 +10,7 @@
 
 namespace {
 
-bool isHut(const AgentObject* agent) { return agent && agent->classKey == DataKeys::WorkerHut; }
+bool isHut(const AgentObject* agent) { return agent && agent->classKey() == DataKeys::WorkerHut; }
 
 }  // namespace
 
@@ -86,8 +86,7 @@ int32_t Behavior_WorkerThink::update(int32_t state, float seconds) {
         build->enter();
         return result_;
     }
-    // Home: the worker rests out of sight.
-    w->active = 0;
+    // Home: the worker rests out of sight, where no search finds it.
     w->visible = 0;
     if (w->gameObject) w->gameObject->setVisible(false);
     w->setTargetAgent(nullptr);

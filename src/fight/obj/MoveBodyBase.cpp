@@ -1,18 +1,29 @@
 #include "src/fight/obj/MoveBodyBase.h"
 
+#include <cmath>
 #include <cstdlib>
 
+#include "src/data/DataKeys.h"
+#include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/MapGrid.h"
+#include "src/fight/MapTransforms.h"
 #include "src/fight/Path.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/fight/obj/Facing.h"
 #include "src/fight/obj/MoveRand.h"
+#include "src/fight/obj/ObjectView.h"
+#include "src/fight/obj/SoldierBase.h"
+#include "src/fight/obj/TargetingSystem.h"
+#include "src/world/GameObject.h"
 
 MoveBodyBase::MoveBodyBase(AgentObject* body, MoveBodyGroups::Kind kind) : body_(body), kind_(kind) {
     MoveBodyGroups::instance().add(kind, this);
 }
 
 MoveBodyBase::~MoveBodyBase() {
+    // The unit points at its body without holding it.
+    if (SoldierBase* soldier = asSoldier(body_.get()); soldier && soldier->moveBody == this) soldier->moveBody = nullptr;
     MoveBodyGroups::remove(kind_, this);
 }
 
@@ -29,16 +40,89 @@ void MoveBodyBase::update(int32_t, float) {}
 void MoveBodyBase::start() {}
 
 void MoveBodyBase::setTarget(AgentObject* agent) {
+    // Held for the call: handing the target on may reach the scripts.
+    const kestrel::ref_ptr<MoveBodyBase> keep = getRefCount() > 0 ? this : nullptr;
     // The new target is taken before the old one is let go: the old one may be the
     // new one's last keeper.
     target_ = agent;
     onTargetChanged();
 }
 
-void MoveBodyBase::onTargetChanged() {}
+void MoveBodyBase::onTargetChanged() {
+    if (TargetingSystem* targeting = body_ ? body_->getTargetingSystem() : nullptr) targeting->setTarget(target_.get());
+}
 
 void MoveBodyBase::clearTarget() {
     target_ = nullptr;
+    faceIdle();
+}
+
+void MoveBodyBase::faceIdle() {
+    if (!body_ || !body_->gameObject) return;
+    objectview::playAction(body_->gameObject, objectview::Action::Idle, directionOfAngle(body_->angle), true, 1.0f);
+}
+
+void MoveBodyBase::updateView(int32_t state) {
+    if (!body_ || !body_->gameObject) return;
+    GameObject* object = body_->gameObject;
+    XPoint<float> p{body_->position.x - 0.5f, body_->position.y - 0.5f};
+    if (object->objInfo() == DataKeys::AirShip) {
+        p = {p.x + 2.5f, p.y + 2.5f};
+    } else if (state == FightModel::kStateRunning && soldierTypeOf(body_.get()) == 2) {
+        p = {p.x + 1.2f, p.y + 1.2f};
+    }
+    const kestrel::Vector2F scene = cellToScene(p.x, p.y);
+    object->setPositon(scene, true);
+    objectview::playAction(object, objectview::Action::Walk, directionOfAngle(body_->angle), true, 1.0f);
+}
+
+XPoint<float> MoveBodyBase::scaledTo(const XPoint<float>& v, float length) {
+    const float lengthSq = v.x * v.x + v.y * v.y;
+    if (lengthSq > -1e-7f && lengthSq < 1e-7f) return {v.x * length, v.y * length};
+    const float norm = std::sqrt(lengthSq);
+    return {v.x / norm * length, v.y / norm * length};
+}
+
+float MoveBodyBase::angleOf(const XPoint<float>& v) {
+    return std::atan2(v.y, v.x) * 180.0f / 3.1415927f;
+}
+
+void MoveBodyBase::showWalk() {
+    if (!body_ || !body_->gameObject) return;
+    objectview::playAction(body_->gameObject, objectview::Action::Walk, directionOfAngle(body_->angle), true,
+                           body_->speed);
+}
+
+void MoveBodyBase::headFor(const XPoint<float>& point) {
+    AgentObject* agent = body_.get();
+    agent->velocity = scaledTo({point.x - agent->position.x, point.y - agent->position.y}, agent->speed);
+    agent->angle = angleOf(agent->velocity);
+    showWalk();
+}
+
+bool MoveBodyBase::chooseTargetList(TargetChoice& choice) {
+    AgentObject* agent = body_.get();
+    if (target_ && target_->kind == 1) return false;
+    AgentRegistry& registry = AgentRegistry::instance();
+    choice.list = &registry.targetListFor(agent, choice.preferred);
+    const TargetingSystem* targeting = agent->getTargetingSystem();
+    const int32_t m = MoveRand::next();
+    const float jitter = static_cast<float>(m % 10) * 0.02f;
+    const float base = targeting ? targeting->baseRange : 0.0f;
+    choice.workingRange = m % 2 != 0 ? base + jitter : base - jitter;
+    if (agent->side != 1 || choice.preferred || !targeting || targeting->counterAttackType < 2 ||
+        registry.defenderUnits().empty()) {
+        return true;
+    }
+    const float alertSq = targeting->alertRadius * targeting->alertRadius;
+    for (const auto& defender : registry.defenderUnits()) {
+        if (!defender || defender->dead || !targeting->canTarget(defender.get())) continue;
+        if (agent->distanceSqTo(*defender) <= alertSq) {
+            choice.list = &registry.defenderUnits();
+            break;
+        }
+    }
+    return true;
 }
 
 void MoveBodyBase::stepToCell(const XPoint<int>& from, XPoint<int>& to, XPoint<float>& waypoint, Path* path) {

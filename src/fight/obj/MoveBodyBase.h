@@ -9,6 +9,7 @@
 #include "src/fight/obj/MemoryNodeMgr.h"
 #include "src/fight/obj/MoveBodyGroups.h"
 
+class AgentList;
 class AgentObject;
 struct Path;
 
@@ -36,7 +37,9 @@ public:
     // Takes the new target (letting go of the old one), then tells onTargetChanged,
     // whether or not the target changed.
     virtual void setTarget(AgentObject* agent);
+    // Hands the target to the agent's targeting system.
     virtual void onTargetChanged();
+    // Lets the target go and shows the idle pose.
     virtual void clearTarget();
 
     AgentObject* getBody() const { return body_.get(); }
@@ -55,6 +58,11 @@ public:
     //   battle, and spread a little at the path's end. Only attackers draw from the
     //   battle's random sequence, one number per step.
     void stepToCell(const XPoint<int>& from, XPoint<int>& to, XPoint<float>& waypoint, Path* path);
+    // The agent's idle pose in the direction it faces.
+    void faceIdle();
+    // Puts the agent's scene object where the agent stands (`state` is the fight state:
+    // flying units are drawn higher while a battle runs) and plays its walk.
+    void updateView(int32_t state);
 
     // 1 while the agent is active; updates do nothing otherwise.
     uint8_t active = 0;
@@ -62,6 +70,28 @@ public:
 protected:
     // Only create() makes bodies, so every body class is checked against its block.
     static void* operator new(size_t size);
+
+    // What a ground or flying attacker chooses its target from (the common first
+    // steps of both starts): the list, whether it is a preferred list that falls back
+    // to every attackable agent, and the working range, the base range jittered by one
+    // number of the battle's random sequence. False, nothing drawn, when the body
+    // keeps the unit it already targets.
+    struct TargetChoice {
+        const AgentList* list = nullptr;
+        bool preferred = false;
+        float workingRange = 0.0f;
+    };
+    bool chooseTargetList(TargetChoice& choice);
+    // Velocity toward the point at the agent's speed, the facing that goes with it,
+    // and the walk pose at that speed.
+    void headFor(const XPoint<float>& point);
+    // The walk pose in the agent's facing, its speed as the animation's.
+    void showWalk();
+    // `v` scaled to `length`: normalised first, unless it is too short to have a
+    // direction.
+    static XPoint<float> scaledTo(const XPoint<float>& v, float length);
+    // The facing in degrees of a velocity.
+    static float angleOf(const XPoint<float>& v);
 
 private:
     kestrel::ref_ptr<AgentObject> body_;

@@ -1,17 +1,97 @@
 #include "src/fight/obj/SoldierBase.h"
 
-#include "src/fight/obj/Behavior.h"
-#include "src/world/GameObject.h"
+#include <algorithm>
 
-SoldierBase::SoldierBase(GameObject* object) : AgentObject(object ? object->objInfo() : 0) {
-    gameObject = object;
+#include "src/data/DataKeys.h"
+#include "src/fight/FightModel.h"
+#include "src/fight/MapGrid.h"
+#include "src/fight/obj/AirmanMoveBody.h"
+#include "src/fight/obj/ArmyMoveBody.h"
+#include "src/fight/obj/MoveBodyGroups.h"
+#include "src/fight/obj/NannyBase.h"
+#include "src/fight/obj/NannyMoveBody.h"
+#include "src/fight/obj/TargetingSystem.h"
+#include "src/world/GameObject.h"
+#include "src/world/RecordValues.h"
+
+SoldierBase::SoldierBase(GameObject* object) : AgentObject(object) {
+    using namespace record;
     kind = 1;
+    const IDatabaseObject* record = object ? object->database() : nullptr;
+    const int32_t level = object ? object->level() : 0;
+    maxHp = toInt(record, DataKeys::HitPoint, level);
+    hp = static_cast<float>(maxHp);
+    speed = toFloat(record, DataKeys::Speed, 0) * MapGrid::instance().cellSize();
+    soldierType = toInt(record, DataKeys::SoldierType, 0);
+    housingSpace = toInt(record, DataKeys::HousingSpace, 0);
+    isAirShip = classKey() == DataKeys::AirShip ? 1 : 0;
+    targetingSystem = std::make_unique<TargetingSystem>(this);
 }
 
 SoldierBase::~SoldierBase() = default;
 
-void SoldierBase::update(int32_t state, float seconds) {
-    // Held for the call: the behaviour may replace itself.
-    const kestrel::ref_ptr<Behavior> behavior = behavior_;
-    if (behavior) behavior->update(state, seconds);
+void SoldierBase::createMoveBody() {
+    if (MoveBodyBase* old = moveBody) {
+        // The old body leaves its group, which held it; it clears this pointer as it
+        // goes, unless something still runs it.
+        old->active = 0;
+        moveBody = nullptr;
+        MoveBodyGroups::remove(old->kind(), old);
+    }
+    MoveBodyBase* body = nullptr;
+    auto* healer = classKey() == DataKeys::Oracle ? dynamic_cast<NannyBase*>(this) : nullptr;
+    if (healer) {
+        body = MoveBodyBase::create<NannyMoveBody>(healer);
+    } else if (soldierType == 1) {
+        body = MoveBodyBase::create<ArmyMoveBody>(this);
+    } else {
+        body = MoveBodyBase::create<AirmanMoveBody>(this);
+    }
+    moveBody = body;
+    body->active = 0;
 }
+
+void SoldierBase::activate(int32_t) {
+    hold = 0;
+    visible = 1;
+    if (!moveBody) createMoveBody();
+    if (MoveBodyBase* body = moveBody) {
+        const kestrel::ref_ptr<MoveBodyBase> keep = body;
+        body->active = 1;
+        body->start();
+    }
+}
+
+void SoldierBase::update(int32_t state, float dt) {
+    if (isAirShip) return;
+    const kestrel::ref_ptr<AgentObject> keep = getRefCount() > 0 ? this : nullptr;
+    if (state == FightModel::kStateRunning) {
+        if (targetingSystem) targetingSystem->update(dt);
+    } else if (MoveBodyBase* body = moveBody) {
+        const kestrel::ref_ptr<MoveBodyBase> keepBody = body;
+        body->update(state, dt);
+    }
+    AgentObject::update(state, dt);
+}
+
+void SoldierBase::deactivate() {
+    hold = 1;
+    if (moveBody) moveBody->active = 0;
+}
+
+void SoldierBase::halt() { SoldierBase::deactivate(); }
+
+void SoldierBase::addTrapKey(int32_t key) {
+    if (!hasTrapKey(key)) trapKeys.push_back(key);
+}
+
+bool SoldierBase::hasTrapKey(int32_t key) const {
+    return std::find(trapKeys.begin(), trapKeys.end(), key) != trapKeys.end();
+}
+
+int32_t soldierTypeOf(const AgentObject* agent) {
+    const auto* soldier = dynamic_cast<const SoldierBase*>(agent);
+    return soldier ? soldier->soldierType : 0;
+}
+
+SoldierBase* asSoldier(AgentObject* agent) { return dynamic_cast<SoldierBase*>(agent); }

@@ -1,38 +1,63 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "Kestrel/src/common/IBase.h"
-#include "src/fight/XPoint.h"
 #include "src/fight/obj/AgentObject.h"
 
-class Behavior;
-class GameObject;
+class MoveBodyBase;
 
-// The base of the battle's walking units. For now it carries what the worker and its
-// behaviours use: a velocity and speed in cells per second, the active flag that
-// target searches read, and the behaviour its update runs.
+// The agent of everything that walks or flies: the troops of a battle and the people
+// of the home scene. It adds the move body that steers it, the record values every
+// unit needs and the small state that traps, buffs and the battle video read.
+//
+// A battle unit is made held (hold 1). On its first update in a running battle its
+// targeting system either fires at a target in reach or, finding none, activates it,
+// which makes its move body and starts it; the body stops it at its target.
 class SoldierBase : public AgentObject {
 public:
     explicit SoldierBase(GameObject* object);
     ~SoldierBase() override;
 
-    virtual void activate() { active = 1; }
-    virtual void onFightStateChanged(int32_t) {}
-    virtual void showHealEffect() {}
-    virtual void hideHealEffect() {}
-    // One fight tick: `state` is the fight state, `seconds` the tick's length.
-    virtual void update(int32_t state, float seconds);
-    virtual void takeDamage(float) {}
-    virtual void deactivate() { active = 0; }
+    // Clears hold and shows the unit; makes the move body when there is none, then
+    // (re)starts it.
+    void activate(int32_t state) override;
+    // In a running battle the targeting system; in other states the move body; then
+    // the behaviour. An air ship does nothing.
+    void update(int32_t state, float dt) override;
+    // Stops the unit: hold set, the move body inactive.
+    virtual void deactivate();
+    // The same as deactivate.
+    virtual void halt();
 
-    Behavior* behavior() const { return behavior_.get(); }
+    // Drops the current move body and makes the battle body of the unit's kind
+    // (healer, ground or flying), inactive.
+    void createMoveBody();
+    void addTrapKey(int32_t key);
+    bool hasTrapKey(int32_t key) const;
 
-    XPoint<float> velocity;
-    float speed = 1.0f;
-    // Target searches skip inactive agents.
-    uint8_t active = 0;
-
-protected:
-    kestrel::ref_ptr<Behavior> behavior_;
+    // The body that moves the unit, or null. The body's group owns it; the body
+    // clears this when it goes, so the unit and its body never keep each other alive.
+    MoveBodyBase* moveBody = nullptr;
+    // The serial numbers of the traps the unit has set off, each once.
+    std::vector<int32_t> trapKeys;
+    // 1 ground unit, 2 flying unit.
+    int32_t soldierType = 0;
+    int32_t housingSpace = 0;
+    // The key the unit's drop is recorded under in the battle video.
+    int32_t videoKey = 0;
+    // The unit stands on a moat cell.
+    uint8_t onMoat = 0;
+    // Sent away: the unit dies when its walk arrives.
+    uint8_t fleeing = 0;
+    uint8_t isAirShip = 0;
+    // The ground body searches the air grid instead.
+    uint8_t airPath = 0;
+    // The strengthen buff raises the unit's hit points.
+    uint8_t strengthened = 0;
 };
+
+// A unit's soldier type (1 ground, 2 flying); 0 for an agent that is no soldier.
+int32_t soldierTypeOf(const AgentObject* agent);
+// The agent as a soldier, or null.
+SoldierBase* asSoldier(AgentObject* agent);

@@ -13,8 +13,8 @@ class GameObject;
 // The home and battle scene controller. For now it holds the scene mode that the
 // world's building naming and the base map's build read (10 the world map, 14 city
 // editing; 0, 1 and 15 home scenes whose ship yards get their air ships; 3, 4 and 13
-// battle views), the flags the screens write, its route controller and, once
-// initialised, its camera controller.
+// battle views), the moat spell the defender has running, the flags the screens
+// write, its route controller and, once initialised, its camera controller.
 class GameController {
 public:
     static GameController& instance();
@@ -33,6 +33,9 @@ public:
 
     void setGameMode(int32_t mode) { mode_ = mode; }
     int32_t getGameMode() const { return mode_; }
+    // The moat spell the defender has running: 0 none, 1 the moats burn, 2 they freeze.
+    int32_t moatSpellState() const { return moatSpellState_; }
+    void setMoatSpellState(int32_t state) { moatSpellState_ = state; }
 
     // Single touches reach the scene; moving needs both.
     bool touchEnabled = false;
@@ -59,6 +62,7 @@ private:
     GameController() = default;
 
     int32_t mode_ = 0;
+    int32_t moatSpellState_ = 0;
     std::unique_ptr<CameraController> camera_;
     RouteController routes_;
 };

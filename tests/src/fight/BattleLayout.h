@@ -3,19 +3,42 @@
 #include <cstdint>
 
 #include "Kestrel/src/common/IBase.h"
+#include "Kestrel/src/common/Variant.h"
 #include "src/data/DataKeys.h"
+#include "src/data/VariantDatabase.h"
 #include "src/fight/MapGrid.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/world/GameObject.h"
 
 // Battle layouts for the path tests and benchmarks.
 namespace fighttest {
+
+// The scene object every moat piece of the layouts stands for: a one-cell defence of
+// the "Moat" record, without nodes, kept for the process.
+inline GameObject* moatObject() {
+    static const kestrel::ref_ptr<GameObject> object = [] {
+        kestrel::ref_ptr<VariantDatabase> record = new VariantDatabase();
+        record->setId(DataKeys::Moat);
+        kestrel::Variant name;
+        name.fromString(kestrel::Variant::TYPE_STRING, "Moat");
+        record->insertValue({DataKeys::Name, 0}, name);
+        kestrel::Variant kind;
+        kind.fromString(kestrel::Variant::TYPE_STRING, "Defenses");
+        record->insertValue({DataKeys::Class, 0}, kind);
+        static const kestrel::ref_ptr<VariantDatabase> kept = record;
+        kestrel::ref_ptr<GameObject> made = new GameObject();
+        made->init(kept.get(), 1, 0, 1, false);
+        return made;
+    }();
+    return object.get();
+}
 
 // An agent standing as a placed building does: its cell is the footprint's lowest
 // cell, its position the footprint's centre, and (for the kinds that do) it occupies
 // its cells on the grid.
 inline kestrel::ref_ptr<AgentObject> place(int32_t kind, int32_t x, int32_t y, int32_t size, float margin,
-                                           uint32_t classKey = 0) {
-    kestrel::ref_ptr<AgentObject> agent = AgentObject::create(classKey);
+                                           GameObject* object = nullptr) {
+    kestrel::ref_ptr<AgentObject> agent = AgentObject::create(object);
     agent->kind = kind;
     agent->cell = {x, y};
     agent->footprint = {size, size};
@@ -27,7 +50,7 @@ inline kestrel::ref_ptr<AgentObject> place(int32_t kind, int32_t x, int32_t y, i
 }
 
 inline kestrel::ref_ptr<AgentObject> moat(int32_t x, int32_t y) {
-    return place(6, x, y, 1, 0.2f, DataKeys::Moat);
+    return place(6, x, y, 1, 0.2f, moatObject());
 }
 
 // A battle layout with footprints of 2 to 5 cells, margins 0 and 0.2 and a line of

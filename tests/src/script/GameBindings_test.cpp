@@ -133,10 +133,10 @@ TEST_F(GameBindingsTest, ObjectsFromScripts) {
         {"tower:getStatus() == STATUS_IDLE", "true"},
         {"tower:database() == world:dateCenter():data(tower:objInfo())", "true"},
         {"tower:database():constValue(" + std::to_string(id("Class")) + ", 0):asString()", "Defenses"},
-        {"tower:position():getX()", "0"},
+        {"tower:position():getX() .. ' ' .. tower:position():getY()", "10 12"},
         {"tower:node()", "nil"},
         {"tower:emptyAtAgentNode()", "true"},
-        {"tower:distanceTo(mine)", "0"},
+        {"tower:distanceTo(mine) > 0", "true"},
         {"(function() tower:setStatus(STATUS_UPGRADE) return tower:getStatus() end)()", "3"},
         {"mine:resouceStoredCaps(" + std::to_string(id("crystal")) + ")", "500"},
         {"(function() mine:updateResouceStored(" + std::to_string(id("crystal")) +

@@ -9,7 +9,9 @@
 #include "src/data/DataCenter.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/MapTransforms.h"
+#include "src/fight/FightResult.h"
 #include "src/fight/SpellEffectMgr.h"
+#include "src/fight/obj/BuffBase.h"
 #include "src/fight/obj/AgentObject.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/GameObject.h"
@@ -222,15 +224,17 @@ TEST_F(GameWorldTest, MissingUnitsAreSkippedWithALogLine) {
 TEST_F(GameWorldTest, DropArmyCastsSpellsAndDropsUnits) {
     const uint32_t fireball = id("FireBallSpell");
     world_.dropArmy(1, fireball, 3, 0, {1.0f, 2.0f});
-    ASSERT_EQ(SpellEffectMgr::instance().casts().size(), 1u);
-    const SpellEffectMgr::Cast& cast = SpellEffectMgr::instance().casts().back();
-    EXPECT_EQ(cast.type, fireball);
-    EXPECT_EQ(cast.level, 3);
+    // The spell's buff runs where it was cast, and the spell counts as the defender's.
+    ASSERT_EQ(SpellEffectMgr::instance().liveBuffs().size(), 1u);
+    const BuffBase& cast = *SpellEffectMgr::instance().liveBuffs().begin()->second.buff;
+    EXPECT_EQ(cast.spellClass, fireball);
     EXPECT_EQ(cast.side, 2);
     EXPECT_EQ(cast.race, 1);
     const XPoint<float> at = sceneToCell(1.0f, 2.0f);
-    EXPECT_FLOAT_EQ(cast.x, at.x);
-    EXPECT_FLOAT_EQ(cast.y, at.y);
+    EXPECT_FLOAT_EQ(cast.dropPoint.x, at.x);
+    EXPECT_FLOAT_EQ(cast.dropPoint.y, at.y);
+    ASSERT_EQ(FightResult::instance().defenders.count(fireball), 1u);
+    EXPECT_EQ(FightResult::instance().defenders.at(fireball).front().level, 3);
     EXPECT_THAT(calls(), ElementsAre("usingSpell 0 " + std::to_string(fireball), "dropedSpell " + std::to_string(fireball)));
     EXPECT_TRUE(world_.troopCenter()->troops().empty());
 
@@ -239,9 +243,8 @@ TEST_F(GameWorldTest, DropArmyCastsSpellsAndDropsUnits) {
     ASSERT_EQ(troops.size(), 1u);
     EXPECT_EQ(troops.front()->userData(), 12u);
     ASSERT_NE(troops.front()->agent(), nullptr);
-    ASSERT_FALSE(AgentRegistry::instance().targetSearches().empty());
-    EXPECT_EQ(AgentRegistry::instance().targetSearches().back().agent, troops.front()->agent());
-    EXPECT_EQ(AgentRegistry::instance().targetSearches().back().mode, 4);
+    EXPECT_EQ(troops.front()->agent()->side, 2);
+    EXPECT_TRUE(AgentRegistry::instance().defenderUnits().contains(troops.front()->agent()));
 }
 
 // Ten random cells are tried; a building that found none is discarded without

@@ -50,19 +50,20 @@ TEST(WorkerWander, PointsAlongTheFrontEdge) {
 
 class WorkersTest : public VisualsTest {
 protected:
+    // One tick of the registry, which runs the workers with the villagers.
     static void tick(float seconds, int32_t state = FightModel::kStateIdle) {
-        AgentRegistry::instance().updateWorkers(state, seconds);
+        AgentRegistry::instance().update(state, seconds);
     }
     // Ticks until the worker's thinking runs `name` (at most `limit` seconds).
     static bool tickUntil(Worker& worker, const kestrel::HashString& name, float limit = 60.0f) {
-        auto* think = dynamic_cast<Behavior_WorkerThink*>(worker.behavior());
+        auto* think = dynamic_cast<Behavior_WorkerThink*>(worker.behavior.get());
         for (float t = 0.0f; t < limit; t += 0.25f) {
             if (think->child() && think->child()->getName() == name) return true;
             tick(0.25f);
         }
         return false;
     }
-    static Behavior_WorkerThink& think(Worker& worker) { return *dynamic_cast<Behavior_WorkerThink*>(worker.behavior()); }
+    static Behavior_WorkerThink& think(Worker& worker) { return *dynamic_cast<Behavior_WorkerThink*>(worker.behavior.get()); }
 
     // A hut at (4, y) and a tower at (20, y) in that status, and the hut's worker sent
     // there and working.
@@ -100,7 +101,8 @@ TEST_F(WorkersTest, TheScriptsSendAWorkerToTheSite) {
     ASSERT_NE(worker, nullptr);
     EXPECT_EQ(worker->kind, 10);
     EXPECT_FLOAT_EQ(worker->speed, 2.0f) << "the record's speed";
-    ASSERT_EQ(AgentRegistry::instance().workers().size(), 1u);
+    ASSERT_EQ(AgentRegistry::instance().villagers().size(), 1u);
+    EXPECT_TRUE(AgentRegistry::instance().villagers().contains(worker));
     ASSERT_NE(think(*worker).child(), nullptr);
     EXPECT_EQ(think(*worker).child()->getName(), Behavior_MoveToAgent::name());
     EXPECT_EQ(object->currentAction(), &GameObject::PeopleAction::walk());
@@ -113,7 +115,7 @@ TEST_F(WorkersTest, TheScriptsSendAWorkerToTheSite) {
     ASSERT_NE(work, nullptr);
     EXPECT_TRUE(work->isPlaying());
     EXPECT_EQ(work->getPlayCount(), -1);
-    EXPECT_EQ(worker->active, 1);
+    EXPECT_EQ(worker->visible, 1);
     // It stands at the tower's front (cells 19 to 21 by 20 to 22): at the middle of the
     // first row's middle cell.
     EXPECT_FLOAT_EQ(worker->position.x, 20.5f);
@@ -184,14 +186,14 @@ TEST_F(WorkersTest, TheWorkEnds) {
         kestrel::ref_ptr<Behavior> build = think(*worker).child();
         r.end(site);
         EXPECT_EQ(build->update(r.state, 0.05f), Behavior::kFinished);
-        AgentRegistry::instance().updateWorkers(r.state, 0.05f);
+        tick(0.05f, r.state);
         ASSERT_NE(think(*worker).child(), nullptr);
         EXPECT_EQ(think(*worker).child()->getName(), Behavior_MoveToAgent::name()) << "home";
         EXPECT_EQ(worker->targetAgent(), hut->agent());
         for (int i = 0; i < 200 && think(*worker).child(); ++i) tick(0.25f, r.state);
         EXPECT_EQ(think(*worker).child(), nullptr);
         EXPECT_EQ(worker->targetAgent(), nullptr);
-        EXPECT_EQ(worker->active, 0);
+        EXPECT_EQ(worker->visible, 0) << "out of the searches";
         EXPECT_FALSE(object->node()->getVisible()) << "gone into the hut";
     }
 }
