@@ -306,7 +306,7 @@ void AgentRegistry::revealTowers() {
     towers_.forEach([](AgentObject* tower) {
         if (tower->visible) return;
         tower->visible = 1;
-        if (tower->gameObject) tower->gameObject->setVisible(true);
+        objectview::setVisible(tower->gameObject, true);
     });
 }
 

@@ -1,10 +1,49 @@
 #include "src/fight/BulletManager.h"
 
+#include "Kestrel/src/common/Logger.h"
+#include "src/fight/FightConfig.h"
+#include "src/fight/obj/AgentObject.h"
+#include "src/fight/obj/BombBullet.h"
 #include "src/fight/obj/BulletBase.h"
+#include "src/fight/obj/ChainBullet.h"
+#include "src/fight/obj/LaserBullet.h"
+#include "src/fight/obj/TargetingSystem.h"
+
+namespace {
+
+constexpr const char* kBulletTag = "bullet";
+
+}  // namespace
 
 BulletManager::BulletManager() = default;
 
 BulletManager::~BulletManager() { clear(); }
+
+kestrel::ref_ptr<BulletBase> BulletManager::create(AgentObject* shooter, AgentObject* target) {
+    const TargetingSystem* targeting = shooter ? shooter->getTargetingSystem() : nullptr;
+    if (!targeting) return nullptr;
+    const int32_t id = targeting->bulletId;
+    const BulletData* record = FightConfig::instance().bullet(id);
+    kestrel::ref_ptr<BulletBase> bullet;
+    switch (record ? record->type : 0) {
+    case BulletBase::kSingle: bullet = new BulletBase(shooter, target, *record); break;
+    case BulletBase::kBomb: bullet = new BombBullet(shooter, target, *record); break;
+    case BulletBase::kChain: bullet = new ChainBullet(shooter, target, *record); break;
+    case BulletBase::kLaser: bullet = new LaserBullet(shooter, target, *record); break;
+    default:
+        if (refused_.insert(id).second) {
+            if (record) {
+                kestrel::Logger::instance()->warn(kBulletTag, "bullet %d has type %d, not 1 to 4: no bullet", id,
+                                                  record->type);
+            } else {
+                kestrel::Logger::instance()->warn(kBulletTag, "no bullet record %d: no bullet", id);
+            }
+        }
+        return nullptr;
+    }
+    bullets_.emplace_back(bullet);
+    return bullet;
+}
 
 void BulletManager::add(BulletBase* bullet) {
     if (bullet) bullets_.emplace_back(bullet);
@@ -26,6 +65,7 @@ void BulletManager::update(float dt) {
 
 void BulletManager::clear() {
     ++epoch_;
+    refused_.clear();
     std::list<kestrel::ref_ptr<BulletBase>> dropped;
     dropped.swap(bullets_);
 }

@@ -7,11 +7,22 @@
 
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
+#include "src/fight/MapGrid.h"
+#include "src/fight/SpellEffectMgr.h"
 #include "src/fight/VideoMgr.h"
 #include "src/fight/obj/ArmyMoveBody.h"
+#include "src/fight/obj/BombTrap.h"
+#include "src/fight/obj/BuffBase.h"
+#include "src/fight/obj/BulletBase.h"
+#include "src/fight/obj/ChainBullet.h"
+#include "src/fight/obj/DeliverTrap.h"
+#include "src/fight/obj/LaserBullet.h"
 #include "src/fight/obj/MoveRand.h"
+#include "src/fight/obj/OilTrap.h"
 #include "src/fight/obj/SoldierBase.h"
+#include "src/fight/obj/StrengthenBuff.h"
 #include "src/fight/obj/TargetingSystem.h"
+#include "src/fight/obj/TrapAgent.h"
 
 namespace {
 
@@ -58,6 +69,76 @@ void addAgent(DigestInput& in, const AgentObject& agent) {
     in.addPoint(army ? army->waypoint() : XPoint<float>{});
 }
 
+// A trap's state: its flags and, by kind, its fuse, burning time or teleport count.
+// Its serial is left out: the counter runs on through every battle of the process.
+void addTrap(DigestInput& in, const TrapAgent& trap) {
+    in.add(trap.registration);
+    in.add(trap.removed);
+    in.add(trap.activated);
+    in.add(trap.triggered);
+    if (const auto* bomb = dynamic_cast<const BombTrap*>(&trap)) {
+        in.add(bomb->fuse);
+        in.add(bomb->rangesSet);
+        in.add(bomb->exploded);
+    } else if (const auto* oil = dynamic_cast<const OilTrap*>(&trap)) {
+        in.add(oil->remaining);
+    } else if (const auto* teleport = dynamic_cast<const DeliverTrap*>(&trap)) {
+        in.add(teleport->delay);
+        in.add(teleport->steps);
+        in.add(teleport->fired);
+        in.add(teleport->capacity);
+    }
+}
+
+// The bomb ranges and blast damage the cells hold, cell by cell: the traps by their
+// registration numbers, in the order of their serials (which is the order they came).
+void addCells(DigestInput& in) {
+    const MapGrid& grid = MapGrid::instance();
+    for (int32_t y = 0; y < grid.height(); ++y) {
+        for (int32_t x = 0; x < grid.width(); ++x) {
+            const SCellInfo& cell = *grid.cellAt(x, y);
+            if (cell.trapRanges.empty() && cell.bombPowers.empty()) continue;
+            in.add(x);
+            in.add(y);
+            in.add(cell.inTrapRange);
+            in.add(static_cast<uint64_t>(cell.trapRanges.size()));
+            for (const auto& [serial, trap] : cell.trapRanges) in.add(numberOf(trap.get()));
+            in.add(cell.hasBombPower);
+            in.add(static_cast<uint64_t>(cell.bombPowers.size()));
+            for (const auto& [serial, power] : cell.bombPowers) in.add(power);
+        }
+    }
+}
+
+void addBullet(DigestInput& in, const BulletBase& bullet) {
+    in.add(bullet.bulletKind);
+    in.add(bullet.finished);
+    in.addPoint(bullet.point);
+    in.add(bullet.flightTime);
+    in.add(numberOf(bullet.target()));
+    if (const auto* chain = dynamic_cast<const ChainBullet*>(&bullet)) {
+        in.add(static_cast<uint64_t>(chain->chain().size()));
+        for (const auto& link : chain->chain()) in.add(numberOf(link.get()));
+    } else if (const auto* laser = dynamic_cast<const LaserBullet*>(&bullet)) {
+        in.add(laser->length);
+    }
+}
+
+void addBuff(DigestInput& in, const BuffBase& buff, uint32_t value) {
+    in.add(buff.buffType);
+    in.add(buff.side);
+    in.add(value);
+    in.add(buff.ticks);
+    in.add(buff.elapsed);
+    in.add(buff.tickTimer);
+    in.add(buff.sinceStep);
+    in.add(buff.fireDelay);
+    if (const auto* strengthen = dynamic_cast<const StrengthenBuff*>(&buff)) {
+        in.add(static_cast<uint64_t>(strengthen->raised().size()));
+        for (const auto& agent : strengthen->raised()) in.add(numberOf(agent.get()));
+    }
+}
+
 }  // namespace
 
 uint64_t fightDigest() {
@@ -75,6 +156,20 @@ uint64_t fightDigest() {
         for (const auto& agent : *list) {
             if (agent) addAgent(in, *agent);
         }
+    }
+    for (const auto& agent : r.traps()) {
+        if (const auto* trap = dynamic_cast<const TrapAgent*>(agent.get())) addTrap(in, *trap);
+    }
+    addCells(in);
+    const auto& bullets = FightModel::instance().bullets().bullets();
+    in.add(static_cast<uint64_t>(bullets.size()));
+    for (const auto& bullet : bullets) {
+        if (bullet) addBullet(in, *bullet);
+    }
+    const SpellEffectMgr::LiveBuffs& buffs = SpellEffectMgr::instance().liveBuffs();
+    in.add(static_cast<uint64_t>(buffs.size()));
+    for (const auto& [cast, live] : buffs) {
+        if (live.buff) addBuff(in, *live.buff, live.value);
     }
     return in.digest();
 }

@@ -20,6 +20,9 @@ FightModel::FightModel() : groups_(MoveBodyGroups::instance()), registry_(AgentR
 void FightModel::setState(int32_t state) {
     if (state == state_) return;
     state_ = state;
+    // A running battle's effects step with its ticks only: a bullet's effect then ends
+    // on the same tick in every run.
+    kestrel::EffectMan::instance()->setHeld(state == kStateRunning);
     registry_.traps().forEach([state](AgentObject* agent) { agent->onFightStateChanged(state); });
     registry_.buildings().forEach([state](AgentObject* agent) { agent->onFightStateChanged(state); });
 }
@@ -40,9 +43,11 @@ bool FightModel::onTimer(uint64_t milliseconds) {
     const std::vector<kestrel::ITimerCallBack*> listeners = listeners_;
     const bool listening = !listeners.empty();
     const uint64_t step = listening ? kVideoStepMs : milliseconds;
-    kestrel::ITimerCallBack* effects = effects_;
-    if (!effects) effects = kestrel::EffectMan::instance();
-    effects->onTimer(step);
+    if (effects_) {
+        effects_->onTimer(step);
+    } else {
+        kestrel::EffectMan::instance()->advance(step);
+    }
     if (state_ == kStateOver) {
         registry_.faceIdle();
         endTick();

@@ -38,7 +38,8 @@ public:
     bool onTimer(uint64_t milliseconds) override;
 
     int32_t getState() const { return state_; }
-    // A new state is told to the traps and then to the buildings.
+    // A new state is told to the traps and then to the buildings. While the battle runs
+    // (state 3) the effect manager's own timer is held: only the fight tick steps it.
     void setState(int32_t state);
 
     // Added once, in order; removal keeps the order of the rest.

@@ -24,12 +24,11 @@ SpellEffectMgr::~SpellEffectMgr() = default;
 
 void SpellEffectMgr::useSpell(uint32_t classKey, const IDatabaseObject* record, int32_t level, int32_t side,
                               int32_t effectId, float x, float y) {
-    const int32_t kind = BuffBase::kindOfSpell(classKey);
-    if (kind == 0) {
+    std::unique_ptr<BuffBase> buff = BuffBase::make(classKey, record, level, side, x, y);
+    if (!buff) {
         kestrel::Logger::instance()->warn(kSpellTag, "spell %u makes no buff; nothing cast", classKey);
         return;
     }
-    auto buff = std::make_unique<BuffBase>(kind, record, level, side, x, y);
     buff->spellClass = classKey;
     buff->race = effectId;
     FightResult::instance().addSpell(classKey, level, side);

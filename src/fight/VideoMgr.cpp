@@ -1,5 +1,9 @@
 #include "src/fight/VideoMgr.h"
 
+#include <string>
+
+#include "src/app/StandInCalls.h"
+
 VideoMgr& VideoMgr::instance() {
     static VideoMgr manager;
     return manager;
@@ -45,4 +49,8 @@ void VideoMgr::setFightTime(size_t index, int32_t value) {
 void VideoMgr::scanVideos(const std::string& folder) {
     if (scanned_.size() >= 16) scanned_.erase(scanned_.begin());
     scanned_.push_back(folder);
+}
+
+void VideoMgr::saveVideo(uint32_t id, VideoShootingListener*) {
+    StandInCalls::record("VideoMgr::saveVideo " + std::to_string(id));
 }

@@ -23,6 +23,15 @@ struct VideoSoliderData {
     float y = 0.0f;
 };
 
+// Told when a battle video has been written.
+class VideoShootingListener {
+public:
+    virtual void onVideoShootingFinish(const char* first, const char* second) = 0;
+
+protected:
+    ~VideoShootingListener() = default;
+};
+
 // The recording of the current battle: its clock, which advances by exactly 60 ms a
 // fight tick while the fight loop has tick listeners, and the inputs keyed by it: the
 // drops, the defender's taps on attacking units, the moat spells and their events.
@@ -56,6 +65,11 @@ public:
     void addMoatSpellRecord(int32_t time, int32_t state);
     // fightTimes[index] when it exists, else appended.
     void setFightTime(size_t index, int32_t value);
+
+    // Saves the recording as the video `id`, telling `listener` when it is written.
+    // The file format comes with the video files; until then the request is noted
+    // (StandInCalls) and nothing is written.
+    void saveVideo(uint32_t id, VideoShootingListener* listener);
 
     // Lists the stored battle videos of the folder.
     void scanVideos(const std::string& folder);

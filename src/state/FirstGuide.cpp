@@ -12,6 +12,8 @@ FirstGuide* FirstGuide::instance() {
 
 void FirstGuide::reset() { StandInCalls::record("FirstGuide::reset"); }
 
+void FirstGuide::tick(uint64_t milliseconds) { StandInCalls::record("FirstGuide::tick " + std::to_string(milliseconds)); }
+
 void FirstGuide::checkDrawStep(int32_t ownTroops) {
     StandInCalls::record("FirstGuide::checkDrawStep " + std::to_string(ownTroops));
 }

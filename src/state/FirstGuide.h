@@ -15,6 +15,8 @@ public:
 
     bool onUserEvent(kestrel::XEvent*) override { return false; }
     void reset();
+    // The tutorial's tick, while it runs (the battle centre's timer).
+    void tick(uint64_t milliseconds);
 
     bool isRunning() const { return running_; }
     void setRunning(bool running) { running_ = running; }

@@ -109,7 +109,7 @@ void GameWorld::loadWorld(const char*) {
 void GameWorld::shutdown() {
     BuildingAnimator::instance()->clear();
     SoundController::instance()->clear();
-    const uint32_t countdown = battleCenter_->countdownSeconds();
+    const int32_t countdown = battleCenter_->shieldRemaining();
     if (countdown > 0 && kestrel::Kestrel::isCreated()) {
         const std::string& reminder = kestrel::Kestrel::text(kestrel::HashString("TID_TUISONG_10"));
         if (!reminder.empty()) GameClient::instance().addNotification(reminder.c_str(), countdown);

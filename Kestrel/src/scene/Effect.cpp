@@ -71,6 +71,9 @@ void Effect::restart(float factor) {
 }
 
 bool Effect::update(uint32_t ms) {
+    // Finished (perhaps by the 0 ms step that started it): it does not step again, so
+    // its triggers and its listener are told once, until it is played anew.
+    if (mFinished) return false;
     if (mDelay != 0 && mDelayLeft >= 1) {
         mDelayLeft = truncToInt32(double(mDelayLeft) - double(ms));
         if (mDelayLeft > 0) return true;

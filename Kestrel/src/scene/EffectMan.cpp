@@ -225,8 +225,13 @@ ref_ptr<EffectAffector> EffectMan::createEffectAffector(const char* type) {
 }
 
 bool EffectMan::onTimer(uint64_t ms) {
+    if (!mHeld) advance(ms);
+    return true;
+}
+
+void EffectMan::advance(uint64_t ms) {
     // Not while a walk is on (a listener ticking the manager again).
-    if (mActive.empty() || mCursor.empty()) return true;
+    if (mActive.empty() || mCursor.empty()) return;
     const uint32_t tick = ms > UINT32_MAX ? UINT32_MAX : uint32_t(ms);
     ++mPass;
     mActive.splice(mActive.begin(), mCursor);
@@ -242,7 +247,6 @@ bool EffectMan::onTimer(uint64_t ms) {
         if (!effect->update(tick) && effect->mPlaying) retire(effect.get());
     }
     mCursor.splice(mCursor.end(), mActive, cursor);
-    return true;
 }
 
 size_t EffectMan::activeCount() const { return mActive.size() - (mCursor.empty() ? 1 : 0); }

@@ -61,8 +61,14 @@ public:
     void setCameraShaker(CameraShakerInstance* shaker) { mCameraShaker = shaker; }
     CameraShakerInstance* getCameraShaker() const { return mCameraShaker; }
 
-    // Advances every playing effect, those started during the pass included.
+    // The time system's call: advances every playing effect, unless held.
     bool onTimer(uint64_t ms) override;
+    // Advances every playing effect, those started during the pass included.
+    void advance(uint64_t ms);
+    // While held, `onTimer` advances nothing: a running battle steps its effects from
+    // its own tick alone, so that an effect lasts the same ticks in every replay.
+    void setHeld(bool held) { mHeld = held; }
+    bool isHeld() const { return mHeld; }
 
     // Where the effects' nodes are made and shown: the facade's scene manager unless
     // one is set.
@@ -98,6 +104,7 @@ private:
     // that finished and was taken again in the same pass (a chain of triggers that
     // comes back to itself and takes no time) waits for the next, so a pass ends.
     uint64_t mPass = 0;
+    bool mHeld = false;
 };
 
 }  // namespace kestrel

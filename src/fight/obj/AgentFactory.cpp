@@ -7,15 +7,19 @@
 #include "src/data/IDatabaseObject.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
-#include "src/fight/FightResult.h"
 #include "src/fight/MapTransforms.h"
 #include "src/fight/SpellEffectMgr.h"
-#include "src/fight/SpfaCache.h"
 #include "src/fight/VideoMgr.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/fight/obj/BombTrap.h"
+#include "src/fight/obj/BuildingAgent.h"
+#include "src/fight/obj/DeliverTrap.h"
+#include "src/fight/obj/MoatTrap.h"
 #include "src/fight/obj/NannyBase.h"
+#include "src/fight/obj/OilTrap.h"
+#include "src/fight/obj/SkyBomb.h"
 #include "src/fight/obj/SoldierBase.h"
-#include "src/fight/obj/TargetingSystem.h"
+#include "src/fight/obj/TowerAgent.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "src/world/RecordValues.h"
@@ -32,19 +36,14 @@ bool isTrapKey(uint32_t key) {
 constexpr int32_t kSpellKind = 11;
 constexpr int32_t kWorkerKind = 10;
 
-// A building, tower, trap or moat piece: it stands on its object's footprint with the
-// hit points of the object's level, which count toward the defence's total; a tower
-// aims through a targeting system. Passability changes, so the path cache goes.
-kestrel::ref_ptr<AgentObject> makeStructure(GameObject* object, int32_t kind) {
-    kestrel::ref_ptr<AgentObject> agent = AgentObject::create(object);
-    agent->kind = kind;
-    agent->footprint = {object->size(), object->size()};
-    agent->maxHp = record::toInt(object->database(), DataKeys::HitPoint, object->level());
-    agent->hp = static_cast<float>(agent->maxHp);
-    if (kind == 2) agent->targetingSystem = std::make_unique<TargetingSystem>(agent.get());
-    SpfaCache::instance().clear();
-    FightResult::instance().addTotalHitPoints(agent->maxHp);
-    return agent;
+// The trap or moat piece of the class key; null for a key that is none of them.
+kestrel::ref_ptr<AgentObject> makeTrap(GameObject* object, uint32_t key) {
+    if (key == DataKeys::Moat) return AgentObject::create<MoatTrap>(object);
+    if (key == DataKeys::ExplosiveElf) return AgentObject::create<BombTrap>(object);
+    if (key == DataKeys::TransferMatrix) return AgentObject::create<DeliverTrap>(object);
+    if (key == DataKeys::OilTrap) return AgentObject::create<OilTrap>(object);
+    if (key == DataKeys::LightPillar || key == DataKeys::MagicMissile) return AgentObject::create<SkyBomb>(object);
+    return nullptr;
 }
 
 kestrel::ref_ptr<AgentObject> makeUnit(GameObject* object, uint32_t key) {
@@ -89,16 +88,21 @@ kestrel::ref_ptr<AgentObject> createAgent(GameObject* object, int32_t side) {
     switch (kind) {
     case 1: agent = makeUnit(object, key); break;
     case 6:
-        if (!isTrapKey(key)) return nullptr;
-        agent = makeStructure(object, kind);
+        agent = makeTrap(object, key);
+        if (!agent) return nullptr;
         break;
     case 13:
         // Villagers walk about the home scene; they are not placed here.
         agent = AgentObject::create(object);
         agent->kind = kind;
         break;
+    case 2:
+        agent = AgentObject::create<TowerAgent>(object);
+        agent->onFightStateChanged(fight.getState());
+        break;
     default:
-        agent = makeStructure(object, kind);
+        agent = AgentObject::create<BuildingAgent>(object);
+        agent->kind = kind;
         agent->onFightStateChanged(fight.getState());
         break;
     }

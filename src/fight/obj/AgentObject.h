@@ -134,6 +134,8 @@ public:
     uint8_t dead = 0;
     // The heal effect is attached.
     uint8_t healShown = 0;
+    // A strengthen spell raised the hit points (the mark stays once it is over).
+    uint8_t strengthened = 0;
     // 1 once a heal has ended.
     int32_t healEndRequest = -1;
     int32_t maxHp = 0;

@@ -5,6 +5,8 @@
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/obj/MoveRand.h"
+#include "src/fight/obj/ObjectView.h"
+#include "src/fight/obj/SkyBomb.h"
 #include "src/fight/obj/SoldierBase.h"
 #include "src/fight/obj/TargetingSystem.h"
 
@@ -69,9 +71,26 @@ void AirmanMoveBody::onTargetChanged() {
     showWalk();
 }
 
+void AirmanMoveBody::checkSkyTraps() {
+    AgentObject* unit = getBody();
+    SoldierBase* flier = asSoldier(unit);
+    if (!flier || unit->side == 2) return;
+    for (const auto& agent : AgentRegistry::instance().traps()) {
+        auto* trap = dynamic_cast<SkyBomb*>(agent.get());
+        if (!trap || !trap->armed() || trap->activated) continue;
+        const float dx = trap->position.x - unit->position.x;
+        const float dy = trap->position.y - unit->position.y;
+        if (dx * dx + dy * dy > trap->triggerRadiusSq) continue;
+        trap->activated = 1;
+        flier->addTrapKey(trap->serial);
+        objectview::setVisible(unit->gameObject, true);
+    }
+}
+
 void AirmanMoveBody::update(int32_t state, float dt) {
     if (state == FightModel::kStateOver) return;
     AgentObject* unit = getBody();
+    checkSkyTraps();
     if (unit->hold) {
         active = 0;
         return;

@@ -8,6 +8,7 @@ class SoldierBase;
 
 // The body of a unit that flies: straight at the nearest target, at any distance, to a
 // point beside it chosen with the battle's random sequence; units it hunts are chased.
+// An attacking flier sets off the armed sky traps whose trigger radius it is in.
 class AirmanMoveBody : public MoveBodyBase {
 public:
     explicit AirmanMoveBody(SoldierBase* soldier);
@@ -24,4 +25,7 @@ public:
     // is inside the target's band on both axes.
     static XPoint<float> flightVector(float dx, float dy, float half, int32_t d, int32_t e,
                                       const XPoint<float>& current);
+
+private:
+    void checkSkyTraps();
 };

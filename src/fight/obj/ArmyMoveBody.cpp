@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "src/data/DataKeys.h"
 #include "src/fight/AgentRegistry.h"
@@ -13,7 +14,10 @@
 #include "src/fight/SPFA.h"
 #include "src/fight/SpfaCache.h"
 #include "src/fight/obj/AxisArrival.h"
+#include "src/fight/obj/DeliverTrap.h"
 #include "src/fight/obj/MoveRand.h"
+#include "src/fight/obj/ObjectView.h"
+#include "src/fight/obj/OilTrap.h"
 #include "src/fight/obj/SoldierBase.h"
 #include "src/fight/obj/TargetingSystem.h"
 #include "src/game/controller/GameController.h"
@@ -241,14 +245,48 @@ void ArmyMoveBody::cellEffects(float dt) {
     SoldierBase* unit = soldier();
     if (unit->side == 2) return;
     const SCellInfo* cell = MapGrid::instance().cellAt(lastCell_.x, lastCell_.y);
-    AgentObject* occupant = cell ? cell->agent.get() : nullptr;
-    if (!occupant || occupant->classKey() != DataKeys::Moat) {
-        unit->onMoat = 0;
-        return;
+    if (!cell) return;
+    // Held: a burn may end the unit's life, and the scripts may change the cell.
+    const kestrel::ref_ptr<AgentObject> occupant = cell->agent;
+    const uint32_t key = occupant ? occupant->classKey() : 0;
+    unit->onMoat = key == DataKeys::Moat ? 1 : 0;
+    if (key == DataKeys::Moat) {
+        moatEffects(*occupant, dt);
+    } else if (key == DataKeys::TransferMatrix || key == DataKeys::OilTrap) {
+        TrapAgent* trap = asTrap(occupant.get());
+        if (trap && trap->armed()) {
+            objectview::setVisible(unit->gameObject, true);
+            trap->activated = 1;
+            if (key == DataKeys::TransferMatrix) {
+                if (static_cast<DeliverTrap*>(trap)->fired) unit->addTrapKey(trap->serial);
+            } else {
+                const OilTrap& oil = *static_cast<OilTrap*>(trap);
+                const float dx = oil.position.x - unit->position.x;
+                const float dy = oil.position.y - unit->position.y;
+                if (dx * dx + dy * dy <= oil.radiusSq) unit->takeDamage(nullptr, oil.damage * dt);
+            }
+        }
     }
-    unit->onMoat = 1;
+    if (cell->inTrapRange) {
+        for (const auto& [bomb, trap] : cell->trapRanges) {
+            TrapAgent* armed = asTrap(trap.get());
+            if (!armed || !armed->armed()) continue;
+            armed->activated = 1;
+            objectview::setVisible(armed->gameObject, true);
+        }
+    }
+    if (cell->hasBombPower) {
+        // A copy: a death may reach the scripts, which may change the cell.
+        std::vector<float> powers;
+        for (const auto& [bomb, power] : cell->bombPowers) powers.push_back(power);
+        for (const float power : powers) unit->takeDamage(nullptr, power);
+    }
+}
+
+void ArmyMoveBody::moatEffects(const AgentObject& moat, float dt) {
+    SoldierBase* unit = soldier();
     const MoatSpellConfig& moats = MoatSpellConfig::instance();
-    const int32_t level = occupant->gameObject ? occupant->gameObject->level() : 0;
+    const int32_t level = moat.gameObject ? moat.gameObject->level() : 0;
     if (!slowed) {
         slowFactor = usableFactor(moats.reductionAt(level));
         unit->speed *= slowFactor;

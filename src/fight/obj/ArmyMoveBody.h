@@ -11,8 +11,8 @@ class SoldierBase;
 
 // The body of a unit that walks: it picks the target it can reach most cheaply, walks
 // a grid path round buildings and moats to a cell beside it, spreads along the
-// building's side with the battle's random sequence, and slows, burns or freezes on
-// moat cells under the moat spells.
+// building's side with the battle's random sequence, slows, burns or freezes on moat
+// cells under the moat spells and sets off the traps it crosses.
 class ArmyMoveBody : public MoveBodyBase {
 public:
     explicit ArmyMoveBody(SoldierBase* soldier);
@@ -43,8 +43,11 @@ private:
     XPoint<int> pickAmongCheapest(const AgentObject& target, const SPFA& search, int32_t rings,
                                   const XPoint<int>& best) const;
     // What the cell the unit stood on does to it: a moat slows it, burns it or
-    // freezes it under the moat spells.
+    // freezes it under the moat spells; an armed oil or teleport trap on it, or a bomb
+    // whose trigger square holds it, is set off; oil burns it and a bomb's blast there
+    // hurts it.
     void cellEffects(float dt);
+    void moatEffects(const AgentObject& moat, float dt);
     // Back to full speed once the unit left the cell it was slowed on.
     void restoreSpeed();
 

@@ -64,6 +64,10 @@ public:
     // flying units are drawn higher while a battle runs) and plays its walk.
     void updateView(int32_t state);
 
+    // `v` scaled to `length`: normalised first, unless it is too short to have a
+    // direction.
+    static XPoint<float> scaledTo(const XPoint<float>& v, float length);
+
     // 1 while the agent is active; updates do nothing otherwise.
     uint8_t active = 0;
 
@@ -87,9 +91,6 @@ protected:
     void headFor(const XPoint<float>& point);
     // The walk pose in the agent's facing, its speed as the animation's.
     void showWalk();
-    // `v` scaled to `length`: normalised first, unless it is too short to have a
-    // direction.
-    static XPoint<float> scaledTo(const XPoint<float>& v, float length);
     // The facing in degrees of a velocity.
     static float angleOf(const XPoint<float>& v);
 

@@ -48,6 +48,26 @@ void playAction(GameObject* object, Action action, int32_t direction, bool loop,
     object->playAction(&played, direction, loop, speed);
 }
 
+void playAgentAction(GameObject* object, Action action, int32_t direction, bool loop, float speed) {
+    if (!object) return;
+    const GameObject::PeopleAction& played = shownAction(action);
+    tell("agentAction", object,
+         format("%s %d %s %g", played.list.c_str(), direction, loop ? "loop" : "once", double(speed)));
+    object->playAgentAction(&played, direction, loop, speed);
+}
+
+void showBodyFrame(GameObject* object, const char* child, float angle, int32_t frame) {
+    if (!object || !child) return;
+    tell("bodyFrame", object, format("%s %g %d", child, double(angle), frame));
+    object->showBodyFrame(child, angle, frame);
+}
+
+void setVisible(GameObject* object, bool visible) {
+    if (!object) return;
+    tell("visible", object, visible ? "1" : "0");
+    object->setVisible(visible);
+}
+
 void playAnimation(GameObject* object, const char* name) {
     if (!object || !name) return;
     tell("animate", object, name);

@@ -21,8 +21,8 @@ namespace objectview {
 enum class Action { Idle, Walk, Attack };
 
 struct Call {
-    // "action", "animate", "stopAnimation", "stopAllAnimations", "hitPoints",
-    // "attack", "destroyed".
+    // "action", "agentAction", "bodyFrame", "animate", "stopAnimation",
+    // "stopAllAnimations", "hitPoints", "attack", "destroyed", "visible".
     const char* operation = "";
     GameObject* object = nullptr;
     // The operation's arguments as text, for example "walk 3 loop 1.5".
@@ -34,6 +34,13 @@ using Observer = std::function<void(const Call& call)>;
 void setObserver(Observer observer);
 
 void playAction(GameObject* object, Action action, int32_t direction, bool loop, float speed);
+// The same on every agent node of the object (a tower's turrets).
+void playAgentAction(GameObject* object, Action action, int32_t direction, bool loop, float speed);
+// Shows the direction child of the body's child `child` that matches the angle, at
+// that frame.
+void showBodyFrame(GameObject* object, const char* child, float angle, int32_t frame);
+// Shows or hides the object's scene node.
+void setVisible(GameObject* object, bool visible);
 // The building animations: "circle_red", "circle_bule", "attackRange",
 // "circle_building_red", "ctlfire".
 void playAnimation(GameObject* object, const char* name);

@@ -53,8 +53,6 @@ public:
     uint8_t isAirShip = 0;
     // The ground body searches the air grid instead.
     uint8_t airPath = 0;
-    // The strengthen buff raises the unit's hit points.
-    uint8_t strengthened = 0;
 };
 
 // A unit's soldier type (1 ground, 2 flying); 0 for an agent that is no soldier.

@@ -5,6 +5,7 @@
 #include "src/fight/FightModel.h"
 #include "src/fight/MapGrid.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/fight/obj/BulletBase.h"
 #include "src/fight/obj/ObjectView.h"
 #include "src/fight/obj/SoldierBase.h"
 #include "src/world/GameObject.h"
@@ -121,7 +122,7 @@ void TargetingSystem::search() {
             if (d > maxRangeSq) continue;
             // A hidden defence shows itself to the first enemy in its reach.
             owner_->visible = 1;
-            if (owner_->gameObject) owner_->gameObject->setVisible(true);
+            objectview::setVisible(owner_->gameObject, true);
         }
         if (d < best && inReach(d)) {
             best = d;
@@ -186,9 +187,22 @@ void TargetingSystem::fire() {
     if (!target_ || target_->dead) return;
     const kestrel::ref_ptr<AgentObject> keepOwner = holdAgent(owner_);
     const kestrel::ref_ptr<AgentObject> shot = target_;
-    const float hit = shot->kind == preferredKind ? damage * 2.0f : damage;
-    shot->takeDamage(owner_, hit);
-    objectview::playAttack(owner_->gameObject, nullptr, shot->gameObject, owner_->attackParam);
+    // A shot at the preferred kind counts double; a bullet takes the doubled damage
+    // with it.
+    const float stored = damage;
+    if (shot->kind == preferredKind) damage = stored * 2.0f;
+    kestrel::ref_ptr<BulletBase> bullet;
+    if (bulletId <= 0) {
+        shot->takeDamage(owner_, damage);
+    } else {
+        bullet = FightModel::instance().bullets().create(owner_, shot.get());
+    }
+    damage = stored;
+    // The effect the attack launches holds its listener until it ends: a bullet held by
+    // one more reference afterwards, or already told of the end, has an effect.
+    const int32_t holders = bullet ? bullet->getRefCount() : 0;
+    objectview::playAttack(owner_->gameObject, bullet.get(), shot->gameObject, owner_->attackParam);
+    if (bullet) bullet->setEffectBound(bullet->getRefCount() > holders || bullet->finished);
     owner_->visible = 1;
 }
 

@@ -10,9 +10,8 @@ class AgentObject;
 // The aiming and firing unit of a unit, tower or trap: the attack values of its
 // object's record, the target it holds (by reference, so that a target that dies stays
 // readable until the next tick lets it go), the target filter and range test every
-// searcher uses, and the fire marks of the target it takes and drops.
-//
-// Shots hit directly: bullets come with the bullet manager's kinds.
+// searcher uses, and the fire marks of the target it takes and drops. A shot hits at
+// once, or, when the record names a bullet, becomes that bullet of the bullet manager.
 class TargetingSystem {
 public:
     explicit TargetingSystem(AgentObject* owner);

@@ -42,6 +42,12 @@ void GameController::selectBuildingById(uint32_t objectId) {
 
 void GameController::refreshSelection(GameObject*) { StandInCalls::record("GameController::refreshSelection"); }
 
+void GameController::showCollectResouceEffect(const kestrel::Vector2F&, uint32_t type, int32_t amount) {
+    if (amount <= 0) return;
+    StandInCalls::record("GameController::showCollectResouceEffect " + std::to_string(type) + " " +
+                         std::to_string(amount));
+}
+
 void GameController::showNumberEffect(const kestrel::HashString& effect, const kestrel::Vector2F&, int32_t number) {
     StandInCalls::record("GameController::showNumberEffect " + effect.str() + " " + std::to_string(number));
 }

@@ -30,6 +30,8 @@ public:
     void selectBuildingById(uint32_t objectId);
     void refreshSelection(GameObject* building);
     void showNumberEffect(const kestrel::HashString& effect, const kestrel::Vector2F& point, int32_t number);
+    // The collect effect of plunder at a scene point; nothing for an amount of 0 or less.
+    void showCollectResouceEffect(const kestrel::Vector2F& point, uint32_t type, int32_t amount);
 
     void setGameMode(int32_t mode) { mode_ = mode; }
     int32_t getGameMode() const { return mode_; }

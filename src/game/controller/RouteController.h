@@ -25,9 +25,14 @@ public:
     bool addTroop(uint32_t recordId, int32_t level, int32_t marker);
     // Room for that many more troops; -1: no limit.
     void setRoom(int32_t troops) { room_ = troops; }
+    // Whether every route has flown and dropped all its troops; set by whoever runs
+    // the battle until the routes arrive.
+    bool isAllRoutesDone() const { return allRoutesDone_; }
+    void setAllRoutesDone(bool done) { allRoutesDone_ = done; }
 
 private:
     int32_t room_ = -1;
     int32_t state_ = 0;
     uint32_t clock_ = 0;
+    bool allRoutesDone_ = true;
 };

@@ -18,6 +18,7 @@
 #include "src/app/TrackServer.h"
 #include "src/data/DataCenter.h"
 #include "src/fight/AgentRegistry.h"
+#include "src/fight/BattleCenter.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"
 #include "src/fight/MapGrid.h"
@@ -372,6 +373,9 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         client_.onTimer(100);
         ASSERT_GT(client_.lastHeartbeat(), 0.0);
         FightModel::instance().setState(FightModel::kStateRunning);
+        BattleCenter& battle = *GameWorld::instance().battleCenter();
+        battle.setDeployedState(true);
+        battle.setWaitDefense(true);
         drainEvents();
         calls();
 
@@ -406,7 +410,6 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
             {"RouteController::cleanUp", true, true, false, 3, true, 0, true, 3, true},
             {"FirstGuide::reset", true, false, false, 3, true, 0, true, 3, true},
             {"BigMapMatchState::clearSearch", true, false, true, 1, true, 0, true, 3, true},
-            {"BattleCenter::reset", true, false, true, 1, false, popups, true, 3, true},
             {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true},
         };
         ASSERT_EQ(steps.size(), expected.size()) << c.what;
@@ -425,6 +428,8 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
             EXPECT_EQ(got.fightState, want.fightState);
             EXPECT_EQ(got.beaten, want.beaten);
         }
+        EXPECT_FALSE(battle.deployed()) << c.what << ": the battle centre was reset";
+        EXPECT_FALSE(battle.isWaitDefense()) << c.what;
         EXPECT_EQ(client_.lastHeartbeat(), 0.0) << c.what;
         EXPECT_TRUE(client_.isBooted()) << c.what << ": a later update only starts the scripts again";
         drainEvents();

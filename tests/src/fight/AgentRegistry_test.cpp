@@ -53,7 +53,7 @@ TEST_F(FightTest, EachAgentIsFiledInExactlyItsLists) {
         {"WorkerHut", 2, false, 0, "buildings attackTargets"},
         {"MilitaryCamp", 2, false, 0, "buildings coreBuildings attackTargets"},
         {"Moat", 2, false, 0, ""},
-        {"OilTrap", 2, false, 0, ""},
+        {"OilTrap", 2, false, 0, "traps"},
         {"Vault", 2, false, 0, ""},
         {"Vault", 1, false, 0, "attackerSide"},
         {"Infantry", 1, true, 0, "attackerUnits attackerSide"},

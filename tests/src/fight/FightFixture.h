@@ -43,49 +43,80 @@ namespace fighttest {
 inline uint32_t id(const char* name) { return kestrel::HashString(name).id(); }
 
 // The base's buildings, defences, traps and moat (a moat piece weighs its level's
-// speed factor, burns for "Duration" and freezes for "TrapDuration").
+// speed factor, burns for "Duration" and freezes for "TrapDuration"): towers hitting
+// directly and towers of each bullet kind, one naming a bullet of an unknown type and
+// one a bullet without a record; the hidden tower; a trap of each kind.
 inline const char* const kBuildings =
     "Name,Class,Size,HitPoint,AttackRange,Damage,AttackSpeed,AttackTargetType,AttackValue1,MaxLevel,"
-    "ReductionPercentage,Duration,TrapDuration,FrozenTime,AttackSpeedDecreasePercentage\n"
-    "String,String,Vector2F,int,Float,Float,int,int,Float,int,Float,int,Float,int,Float\n"
-    "TownHall,TownHall,4x4,1000,,,,,,,,,,,\n"
-    "Tower,Defenses,3x3,400,6,30,1000,3,,,,,,,\n"
-    "Cannon,Defenses,2x2,300,5,40,1000,1,2,,,,,,\n"
-    "CrystalStorage,Resource,3x3,500,,,,,,,,,,,\n"
-    "WorkerHut,Resource,2x2,200,,,,,,,,,,,\n"
-    "MilitaryCamp,Army,5x5,600,,,,,,,,,,,\n"
-    "Moat,Defenses,1x1,,,8,,,,3,0.5,4,3,5000,6000\n"
-    ",,,,,10,,,,,0.4,5,4,,\n"
-    ",,,,,12,,,,,0.25,6,5,,\n"
-    "OilTrap,Defenses,1x1,,,,,,,,,,,,\n"
-    "Vault,Treasure,2x2,100,,,,,,,,,,,\n"
-    "Wall,Barrier,1x1,300,,,,,,,,,,,\n";
+    "ReductionPercentage,Duration,TrapDuration,FrozenTime,AttackSpeedDecreasePercentage,DamageRadius,TriggerRadius,"
+    "AttackBulletID\n"
+    "String,String,Vector2F,int,Float,Float,int,int,Float,int,Float,int,Float,int,Float,Float,Float,int\n"
+    "TownHall,TownHall,4x4,1000,,,,,,,,,,,,,,\n"
+    "Tower,Defenses,3x3,400,6,30,1000,3,,,,,,,,,,\n"
+    "Cannon,Defenses,2x2,300,5,40,1000,1,2,,,,,,,,,\n"
+    "CrystalStorage,Resource,3x3,500,,,,,,,,,,,,,,\n"
+    "WorkerHut,Resource,2x2,200,,,,,,,,,,,,,,\n"
+    "MilitaryCamp,Army,5x5,600,,,,,,,,,,,,,,\n"
+    "Moat,Defenses,1x1,,,8,,,,3,0.5,4,3,5000,6000,,,\n"
+    ",,,,,10,,,,,0.4,5,4,,,,,\n"
+    ",,,,,12,,,,,0.25,6,5,,,,,\n"
+    "OilTrap,Defenses,1x1,,,10,,,,,,,2,,,1,,\n"
+    "Vault,Treasure,2x2,100,,,,,,,,,,,,,,\n"
+    "Wall,Barrier,1x1,300,,,,,,,,,,,,,,\n"
+    "ArrowTower,Defenses,2x2,300,6,20,1000,3,,,,,,,,,,1\n"
+    "Mortar,Defenses,3x3,500,7,40,2000,1,,,,,,,,,,4\n"
+    "ChainTower,Defenses,2x2,300,5,15,1000,3,,,,,,,,,,2\n"
+    "LaserTower,Defenses,2x2,300,6,25,1000,3,,,,,,,,,,5\n"
+    "OddTower,Defenses,2x2,300,6,20,1000,3,,,,,,,,,,6\n"
+    "LostTower,Defenses,2x2,300,6,20,1000,3,,,,,,,,,,3\n"
+    "TheSoulOfNature,Defenses,2x2,300,4,10,1000,3,,,,,,,,,,\n"
+    "ExplosiveElf,Defenses,1x1,,,50,500,,,,,,,,,1,1,\n"
+    "TransferMatrix,Defenses,1x1,,,10,500,,,,,,,,,,,\n"
+    "LightPillar,Defenses,1x1,,,60,,,,,,,,,,2,3,\n"
+    "MagicMissile,Defenses,1x1,,,80,,,,,,,,,,1,3,\n";
 
-// The units and spells: walkers, a flyer, the healer, the builder, the air ship.
+// The units and spells: walkers, a flyer, the healer, the builder, the air ship, units
+// that turn on defenders near them (counter-attack 3) or never do (1), a shooter of
+// bullets that prefers towers, one that prefers stores, a big one; each spell kind.
 inline const char* const kUnits =
     "Name,Class,Size,SoldierType,HitPoint,Speed,AttackRange,Damage,AttackSpeed,AttackTargetType,HousingSpace,"
-    "DamageRadius,CounterAttackType,AlertRadius,PreferedTargetDamageMod,AttackBulletID,Duration\n"
-    "String,String,Vector2F,int,int,Float,Float,Float,int,int,int,Float,int,Float,int,int,int\n"
-    "Infantry,Soldier,1x1,1,100,2,1,20,1000,1,1,,,,,,\n"
-    ",,,,120,,,,,,,,,,,,\n"
-    "Archers,Soldier,1x1,1,60,2,3.5,10,1000,3,1,,,,,,\n"
-    "Sapper,Soldier,1x1,1,100,2,0.5,20,1000,1,1,,,,,,\n"
-    "BountyHunter,Soldier,1x1,1,90,2,1,30,1000,1,2,,,,3,,\n"
-    "Griffin,Soldier,1x1,2,200,3,1.5,25,1000,3,4,,,,,,\n"
-    "Oracle,Soldier,1x1,1,80,2,2,-20,1000,3,2,2,,,,,\n"
-    "Worker,Soldier,1x1,1,20,2,,,,,,,,,,,\n"
-    "AirShip,Soldier,2x2,2,400,1,3,50,1000,3,,4,,,,,\n"
-    "SmallTreants,Soldier,1x1,1,50,2,1,5,1000,1,1,,,,,,\n"
-    "Villager,People,1x1,,10,1,,,,,,,,,,,\n"
-    "FireBallSpell,Spell,1x1,,,,,,,,,,,,,,3000\n"
-    "BerserkSpell,Spell,1x1,,,,,,,,,,,,,,2000\n"
-    "HealingSpell,Spell,1x1,,,,,,,,,,,,,,2000\n";
+    "DamageRadius,CounterAttackType,AlertRadius,PreferedTargetDamageMod,AttackBulletID,Duration,TotalValue,"
+    "PreferredModulus,IncreasesMaximumLife,MobileGrowth,IncreasedAttack,AttackSpeedDecreasePercentage\n"
+    "String,String,Vector2F,int,int,Float,Float,Float,int,int,int,Float,int,Float,int,int,int,Float,Float,Float,"
+    "Float,Float,Float\n"
+    "Infantry,Soldier,1x1,1,100,2,1,20,1000,1,1,,,,,,,,,,,,\n"
+    ",,,,120,,,,,,,,,,,,,,,,,,\n"
+    "Archers,Soldier,1x1,1,60,2,3.5,10,1000,3,1,,,,,,,,,,,,\n"
+    "Sapper,Soldier,1x1,1,100,2,0.5,20,1000,1,1,,,,,,,,,,,,\n"
+    "BountyHunter,Soldier,1x1,1,90,2,1,30,1000,1,2,,,,3,,,,,,,,\n"
+    "Griffin,Soldier,1x1,2,200,3,1.5,25,1000,3,4,,,,,,,,,,,,\n"
+    "Oracle,Soldier,1x1,1,80,2,2,-20,1000,3,2,2,,,,,,,,,,,\n"
+    "Worker,Soldier,1x1,1,20,2,,,,,,,,,,,,,,,,,\n"
+    "AirShip,Soldier,2x2,2,400,1,3,50,1000,3,,4,,,,,,,,,,,\n"
+    "SmallTreants,Soldier,1x1,1,50,2,1,5,1000,1,1,,,,,,,,,,,,\n"
+    "Villager,People,1x1,,10,1,,,,,,,,,,,,,,,,,\n"
+    "Knight,Soldier,1x1,1,150,2,1,20,1000,1,2,,3,4,,,,,,,,,\n"
+    "Guard,Soldier,1x1,1,150,2,1,20,1000,1,2,,1,4,,,,,,,,,\n"
+    "Sniper,Soldier,1x1,1,80,2,4,20,1000,3,1,,,,3,1,,,,,,,\n"
+    "Looter,Soldier,1x1,1,80,2,1,20,1000,1,1,,,,2,,,,,,,,\n"
+    "Giant,Soldier,1x1,1,500,1,1,30,1000,1,16,,,,,,,,,,,,\n"
+    "FireBallSpell,Spell,1x1,,,,,,1000,,,,,,,,3000,90,2,,,,\n"
+    "BerserkSpell,Spell,1x1,,,,,,,,,,,,,,2000,,2,,2,1.5,\n"
+    "HealingSpell,Spell,1x1,,,,,,1000,,,,,,,,5000,100,2,,,,\n"
+    "StrengthenSpell,Spell,1x1,,,,3,,1000,,,,,,,,4000,,,0.5,,,\n"
+    "IceSpell,Spell,1x1,,,,3,,,,,,,,,,2000,,,,,,30\n";
 
+// Single (1), chain (2), bomb (4) and laser (5) bullets; a record of an unknown type
+// (6); one of speed 0 (7). Id 3 has no record.
 inline const char* const kConfig = R"(<root>
   <Bullets>
     <b id="1" type="1" move="1" speed="8"/>
     <b id="2" type="3" move="3" speed="5" value1="1.5" value2="4" value3="7"/>
     <b id="2" type="4" move="2" speed="9"/>
+    <b id="4" type="2" move="3" speed="6" value1="1.5"/>
+    <b id="5" type="4" move="2" speed="6" value1="0.5" value2="3"/>
+    <b id="6" type="9" move="1" speed="8"/>
+    <b id="7" type="1" move="1" speed="0"/>
   </Bullets>
   <Buffs>
     <f type="4" life="2500" speed="1500" value1="1.5"/>
@@ -106,6 +137,9 @@ EffectControl = {}
 function EffectControl.freeEffect(effect, spell) record("freeEffect " .. effect .. " " .. spell) end
 function EffectControl.attachFireAtBuilding(object) record("attachFireAtBuilding " .. object:getTypeName()) end
 function EffectControl.attach(object, effect) record("attach " .. object:getTypeName() .. " " .. effect) end
+GameEntity = {}
+function GameEntity.trapIdle(object, idle) record("trapIdle " .. object:getTypeName() .. " " .. tostring(idle)) end
+function GameEntity.triggerTrap(object) record("triggerTrap " .. object:getTypeName()) end
 )";
 
 // What `action` wrote to the log.

@@ -60,6 +60,7 @@ struct BodyProbe : MoveBodyBase {
 };
 
 struct BulletProbe : BulletBase {
+    explicit BulletProbe(AgentObject* shooter) : BulletBase(shooter, nullptr, BulletData{}) {}
     void update(float dt) override { note("bullets " + std::to_string(dt).substr(0, 4)); }
 };
 
@@ -94,7 +95,7 @@ TEST_F(FightLoopTest, ATickRunsItsPartsInOrder) {
     AgentProbe* attacker = probe("registry", 1, 1);
     probe("target", 4, 2)->name = "building";
     kestrel::ref_ptr<BodyProbe> body = MoveBodyBase::create<BodyProbe>(attacker);
-    fight.bullets().add(new BulletProbe());
+    fight.bullets().add(new BulletProbe(attacker));
     ListenerProbe listener("listener");
     fight.addTickListener(&listener);
     fight.addTickListener(&listener);
@@ -167,7 +168,7 @@ TEST_F(FightLoopTest, WithoutAttackingUnitsOnlyTowersMoatsBuffsAndVillagersTick)
     AgentRegistry::instance().addTrap(trap.get());
     MoatSpellConfig& moats = MoatSpellConfig::instance();
     moats.freezeCooling = 1;
-    SpellEffectMgr::instance().useSpell(fighttest::id("FireBallSpell"), record("FireBallSpell"), 0, 1, 1, 5, 5);
+    SpellEffectMgr::instance().useSpell(fighttest::id("HealingSpell"), record("HealingSpell"), 0, 1, 1, 5, 5);
     fight.onTimer(50);
     EXPECT_EQ(probeLog, "effects 50 at 0, tower 3 0.05 at 0, villager 3 0.05 at 0");
     EXPECT_FLOAT_EQ(moats.freezeElapsed, 0.05f);

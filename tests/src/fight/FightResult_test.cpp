@@ -34,6 +34,7 @@ TEST_F(FightTest, StarsComeFromTheTownHallHalfTheHitPointsAndTheLastCountedAgent
     tower->visible = 0;
     EXPECT_EQ(result.buildingsTotal, 4);
     EXPECT_FLOAT_EQ(result.totalHitPoints, 2100.0f);
+    calls();
 
     hall->die();   // 47 %
     store->die();  // 71 %: the half star, and hidden towers show

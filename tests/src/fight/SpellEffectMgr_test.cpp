@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 
 TEST_F(FightTest, TheConfigurationKeepsEachRecordsValues) {
     const FightConfig& config = FightConfig::instance();
-    ASSERT_EQ(config.bullets().size(), 2u);
+    ASSERT_EQ(config.bullets().size(), 6u);
     const BulletData* chain = config.bullet(2);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->type, 3) << "the first record of an id wins";
@@ -89,15 +89,15 @@ TEST_F(FightTest, ASecondBerserkRestartsTheFirst) {
 // Buffs run in cast order; one is freed per tick, and those after it skip that tick.
 TEST_F(FightTest, BuffsEndingTogetherAreFreedOnSuccessiveTicksEarlierCastFirst) {
     SpellEffectMgr& spells = SpellEffectMgr::instance();
-    const uint32_t fireball = id("FireBallSpell");
-    spells.useSpell(fireball, record("FireBallSpell"), 0, 1, 7, 5, 5);
-    spells.useSpell(fireball, record("FireBallSpell"), 0, 1, 8, 6, 6);
-    for (int i = 0; i < 5; ++i) spells.update(0.5f);
+    const uint32_t heal = id("HealingSpell");
+    spells.useSpell(heal, record("HealingSpell"), 0, 1, 7, 5, 5);
+    spells.useSpell(heal, record("HealingSpell"), 0, 1, 8, 6, 6);
+    for (int i = 0; i < 9; ++i) spells.update(0.5f);
     EXPECT_THAT(calls(), IsEmpty());
     spells.update(0.5f);
-    EXPECT_THAT(calls(), ElementsAre("freeEffect 7 " + std::to_string(fireball)));
+    EXPECT_THAT(calls(), ElementsAre("freeEffect 7 " + std::to_string(heal)));
     spells.update(0.5f);
-    EXPECT_THAT(calls(), ElementsAre("freeEffect 8 " + std::to_string(fireball)));
+    EXPECT_THAT(calls(), ElementsAre("freeEffect 8 " + std::to_string(heal)));
     EXPECT_TRUE(spells.liveBuffs().empty());
 }
 

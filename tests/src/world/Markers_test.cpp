@@ -36,7 +36,7 @@ class BarsTest : public WorldTest {
 protected:
     void TearDown() override {
         bars().clear();
-        GameWorld::instance().battleCenter()->clearPlunders();
+        GameWorld::instance().battleCenter()->clearResources();
         WorldTest::TearDown();
     }
     GameObject* building(const char* record, int32_t x, int32_t y) {
@@ -98,22 +98,31 @@ TEST_F(BarsTest, ClearingTellsTheObjects) {
 }
 
 // Damage books plunder: a store gives up the damaged part of what it held, in 64 bits,
-// as the amount taken by each hit; a defence without stores books its percentage.
+// as the amount taken by each hit, summed in the building's one record; a defence
+// without stores books its percentage.
 TEST_F(BarsTest, DamageBooksPlunder) {
     BattleCenter& battle = *GameWorld::instance().battleCenter();
+    // The world's battle centre keeps its books across tests: each check reads the
+    // record of its building and what was added to it.
+    const auto booked = [&battle](const GameObject* building) {
+        for (const BattleCenter::DestroyedBuilding& d : battle.destroyed()) {
+            if (d.gsd == building->ID()) return d;
+        }
+        return BattleCenter::DestroyedBuilding{};
+    };
     GameObject* store = building("Store", 10, 10);
+    const int32_t before = booked(store).nm;
     store->updateResouceStored(id("crystal"), 1000);
     store->showDamage(0.25f);
     EXPECT_EQ(store->resouceStored(id("crystal")), 250);
-    ASSERT_EQ(battle.plunders().size(), 1u);
-    const BattleCenter::Plunder booked = battle.plunders().back();
-    EXPECT_EQ(booked.objectId, store->ID());
-    EXPECT_EQ(booked.store, id("crystal"));
-    EXPECT_EQ(booked.percent, 75);
-    EXPECT_EQ(booked.amount, 750);
+    EXPECT_EQ(booked(store).gsd, store->ID());
+    EXPECT_EQ(booked(store).rt, id("crystal"));
+    EXPECT_EQ(booked(store).per, 75);
+    EXPECT_EQ(booked(store).nm - before, 750);
     store->showDamage(0.0f);
     EXPECT_EQ(store->resouceStored(id("crystal")), 0);
-    EXPECT_EQ(battle.plunders().back().amount, 250) << "only what is left is taken";
+    EXPECT_EQ(booked(store).nm - before, 1000) << "only what is left is taken";
+    EXPECT_EQ(booked(store).per, 100);
 
     // A store holding more than 2^31 / 100: the product does not overflow.
     GameObject* vault = building("Store", 20, 20);
@@ -123,17 +132,17 @@ TEST_F(BarsTest, DamageBooksPlunder) {
 
     GameObject* tower = building("Tower", 30, 30);
     tower->showDamage(0.5f);
-    EXPECT_EQ(battle.plunders().back().objectId, tower->ID());
-    EXPECT_EQ(battle.plunders().back().store, 0u);
-    EXPECT_EQ(battle.plunders().back().percent, 50);
-    const size_t before = battle.plunders().size();
-    building("Wall", 5, 5)->showDamage(0.5f);
-    EXPECT_EQ(battle.plunders().size(), before) << "a wall holds no plunder";
+    EXPECT_EQ(booked(tower).gsd, tower->ID());
+    EXPECT_EQ(booked(tower).per, 50);
+    const size_t records = battle.destroyed().size();
+    GameObject* wall = building("Wall", 5, 5);
+    wall->showDamage(0.5f);
+    EXPECT_EQ(battle.destroyed().size(), records) << "a wall holds no plunder";
     // A fraction outside 0 to 1, or none at all, is held to the bar's range.
     tower->showDamage(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(battle.plunders().back().percent, 100);
+    EXPECT_EQ(booked(tower).per, 100);
     tower->showDamage(7.0f);
-    EXPECT_EQ(battle.plunders().back().percent, 0);
+    EXPECT_EQ(booked(tower).per, 0);
 }
 
 // ---- with the scene -----------------------------------------------------------------

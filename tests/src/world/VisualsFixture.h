@@ -228,7 +228,7 @@ protected:
         if (L) {
             BloodbarController::instance()->clear();
             kestrel::EffectMan::instance()->clear();
-            GameWorld::instance().battleCenter()->clearPlunders();
+            GameWorld::instance().battleCenter()->clearResources();
         }
         WorldSceneTest::TearDown();
         SoundController::instance()->setOutput(nullptr);

@@ -700,7 +700,7 @@ public:
     std::vector<std::string> scheduled;
 };
 
-// Going down with a battle countdown running leaves the player a reminder, in the
+// Going down while the shield counts down leaves the player a reminder, in the
 // language of the day.
 class WorldShutdownTest : public kestrel::test::FacadeTest {};
 
@@ -725,17 +725,17 @@ TEST_F(WorldShutdownTest, ARunningCountdownLeavesAReminder) {
         notifications.scheduled.clear();
         world.loadWorld();
         world.battleCenter()->setDeployMethod("BattleDeployedUpdater.deployedState");
-        world.battleCenter()->setCountdownSeconds(r.countdown);
+        world.battleCenter()->onReceivedShiledTime(r.countdown);
         ::testing::internal::CaptureStderr();
         world.shutdown();
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(notifications.scheduled, r.scheduled) << r.countdown;
         EXPECT_EQ(log.find("addNotification words: " + words + ", delay: 90") != std::string::npos, r.countdown > 0);
-        EXPECT_EQ(world.battleCenter()->deployMethod(), "");
+        EXPECT_FALSE(world.battleCenter()->hasDeployMethod());
         EXPECT_EQ(world.buildingCenter(), nullptr);
         EXPECT_EQ(world.dateCenter(), nullptr);
     }
-    world.battleCenter()->setCountdownSeconds(0);
+    world.battleCenter()->stopShiled();
     WorldFiles::stop();
 }
 

@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "src/fight/MapTransforms.h"
+#include "src/fight/obj/BombTrap.h"
 #include "src/fight/obj/BuffBase.h"
+#include "src/fight/obj/BuildingAgent.h"
+#include "src/fight/obj/DeliverTrap.h"
+#include "src/fight/obj/MoatTrap.h"
 #include "src/fight/obj/NannyBase.h"
+#include "src/fight/obj/OilTrap.h"
+#include "src/fight/obj/SkyBomb.h"
+#include "src/fight/obj/TowerAgent.h"
 #include "src/fight/obj/TargetingSystem.h"
 #include "src/world/Worker.h"
 #include "tests/src/fight/FightFixture.h"
@@ -22,12 +29,14 @@ TEST_F(FightTest, ObjectClassesMakeTheirAgents) {
         int32_t kind;
         const char* agentClass;
     } rows[] = {
-        {"TownHall", false, 4, "building"}, {"MilitaryCamp", false, 4, "building"},
+        {"TownHall", false, 4, "building"},      {"MilitaryCamp", false, 4, "building"},
         {"CrystalStorage", false, 3, "building"}, {"Vault", false, 0, "building"},
-        {"Tower", false, 2, "tower"},      {"Moat", false, 6, "building"},
-        {"OilTrap", false, 6, "building"}, {"Infantry", true, 1, "soldier"},
-        {"Oracle", true, 1, "healer"},     {"Worker", true, 10, "worker"},
-        {"Villager", true, 13, "building"},
+        {"Tower", false, 2, "tower"},            {"Moat", false, 6, "moat"},
+        {"OilTrap", false, 6, "oil"},            {"ExplosiveElf", false, 6, "bomb"},
+        {"TransferMatrix", false, 6, "teleport"}, {"LightPillar", false, 6, "sky"},
+        {"MagicMissile", false, 6, "sky"},       {"Infantry", true, 1, "soldier"},
+        {"Oracle", true, 1, "healer"},           {"Worker", true, 10, "worker"},
+        {"Villager", true, 13, "plain"},
     };
     int32_t i = 0;
     for (const Row& row : rows) {
@@ -39,11 +48,17 @@ TEST_F(FightTest, ObjectClassesMakeTheirAgents) {
         EXPECT_EQ(agent->kind, row.kind) << row.name;
         EXPECT_EQ(agent->side, 2) << row.name;
         EXPECT_EQ(agent->hold, 1) << row.name;
-        const char* made = dynamic_cast<Worker*>(agent)       ? "worker"
-                           : dynamic_cast<NannyBase*>(agent)  ? "healer"
-                           : dynamic_cast<SoldierBase*>(agent) ? "soldier"
-                           : agent->getTargetingSystem()       ? "tower"
-                                                               : "building";
+        const char* made = dynamic_cast<Worker*>(agent)         ? "worker"
+                           : dynamic_cast<NannyBase*>(agent)    ? "healer"
+                           : dynamic_cast<SoldierBase*>(agent)  ? "soldier"
+                           : dynamic_cast<TowerAgent*>(agent)   ? "tower"
+                           : dynamic_cast<BuildingAgent*>(agent) ? "building"
+                           : dynamic_cast<MoatTrap*>(agent)     ? "moat"
+                           : dynamic_cast<OilTrap*>(agent)      ? "oil"
+                           : dynamic_cast<BombTrap*>(agent)     ? "bomb"
+                           : dynamic_cast<DeliverTrap*>(agent)  ? "teleport"
+                           : dynamic_cast<SkyBomb*>(agent)      ? "sky"
+                                                                : "plain";
         EXPECT_STREQ(made, row.agentClass) << row.name;
     }
     EXPECT_EQ(agentKindFor(OBJC_DEFENSES, id("Tower")), 2);

@@ -1,0 +1,56 @@
+#include "src/fight/obj/TreatBuff.h"
+
+#include "src/data/DataKeys.h"
+#include "src/fight/AgentRegistry.h"
+#include "src/fight/obj/SoldierBase.h"
+
+TreatBuff::TreatBuff(const IDatabaseObject* record, int32_t level, int32_t side, float x, float y)
+    : BuffBase(kHeal, side, x, y) {
+    modulus = spellValue(record, DataKeys::PreferredModulus, level);
+    total = spellValue(record, DataKeys::TotalValue, level);
+    readSteps(record);
+    perTick = total / static_cast<float>(ticks);
+}
+
+void TreatBuff::step() {
+    if (forAttacker()) {
+        attackers().forEach([this](AgentObject* unit) {
+            const SoldierBase* soldier = asSoldier(unit);
+            unit->takeDamage(nullptr, soldier && soldier->isAirShip ? 0.0f : -perTick);
+        });
+        attackers().forEach([](AgentObject* unit) {
+            const SoldierBase* soldier = asSoldier(unit);
+            if ((soldier && soldier->isAirShip) || unit->healShown) return;
+            unit->healShown = 1;
+            unit->showHealEffect();
+        });
+        return;
+    }
+    defence().forEach([this](AgentObject* agent) {
+        agent->takeDamage(nullptr, -perTick);
+        agent->takeDamage(nullptr, -perTick * (agent->kind == 1 ? 1.0f : modulus));
+    });
+    defence().forEach([](AgentObject* agent) {
+        if (agent->healShown) return;
+        agent->healShown = 1;
+        agent->showHealEffect();
+    });
+}
+
+void TreatBuff::update(float dt) {
+    if (isFinished()) return;
+    elapsed += dt;
+    tickTimer += dt;
+    if (tickTimer >= interval) {
+        tickTimer -= interval;
+        step();
+    }
+    if (duration > elapsed) return;
+    const AgentList& list = forAttacker() ? attackers() : defence();
+    list.forEach([](AgentObject* agent) {
+        if (!agent->healShown) return;
+        agent->healEndRequest = 1;
+        agent->hideHealEffect();
+    });
+    reportFinished();
+}
