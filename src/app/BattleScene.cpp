@@ -14,6 +14,7 @@
 #include "src/fight/MapTransforms.h"
 #include "src/fight/MoatSpellConfig.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/fight/obj/BulletBase.h"
 #include "src/game/controller/GameController.h"
 #include "src/world/GameObject.h"
 #include "wren/base/Director.h"
@@ -26,27 +27,46 @@ constexpr float kTickMs = 60.0f;
 // The longest the sample battle runs: three minutes of battle.
 constexpr size_t kLongestTicks = 3000;
 
-// The sample base: the town hall in the middle, its defences, stores and camp round it,
-// a moat before the south wall and a trap.
+// The sample base: the town hall in the middle, the defences round it (two hitting
+// directly, one of each bullet kind), stores and camp, a long moat row before the south
+// and a trap of each kind where the attackers come.
 const std::vector<ScriptedBattle::Placement>& sampleBase() {
-    static const std::vector<ScriptedBattle::Placement> base = {
-        {"TownHall", 18, 18},    {"Tower", 11, 12},       {"Cannon", 26, 13},  {"CrystalStorage", 11, 24},
-        {"WorkerHut", 27, 25},   {"MilitaryCamp", 17, 7}, {"Moat", 16, 30, 1}, {"Moat", 17, 30, 1},
-        {"Moat", 18, 30, 1},     {"Moat", 19, 30, 1},     {"Moat", 20, 30, 1}, {"Moat", 21, 30, 1},
-        {"Wall", 16, 32},        {"Wall", 17, 32},        {"Wall", 20, 32},    {"Wall", 21, 32},
-        {"OilTrap", 30, 20},
-    };
+    static const std::vector<ScriptedBattle::Placement> base = [] {
+        std::vector<ScriptedBattle::Placement> placed = {
+            {"TownHall", 18, 18},     {"Tower", 11, 12},          {"Cannon", 26, 13},      {"ArrowTower", 24, 20},
+            {"Mortar", 8, 17},        {"ChainTower", 24, 8},      {"LaserTower", 30, 27},  {"CrystalStorage", 11, 24},
+            {"WorkerHut", 27, 25},    {"MilitaryCamp", 17, 7},    {"ExplosiveElf", 6, 20}, {"OilTrap", 30, 19},
+            {"TransferMatrix", 33, 19}, {"LightPillar", 20, 33}, {"MagicMissile", 21, 34},
+        };
+        for (int32_t x = 12; x <= 27; ++x) placed.push_back({"Moat", x, 30, 2});
+        return placed;
+    }();
     return base;
 }
 
-// Walkers from both sides first, then the flyer, the healer behind the first walkers and
-// the archers.
+// Walkers from three sides, two of them over the moat, then the flyer with its chain
+// shots over the sky traps, the healer behind the first walkers and the archers; a fire
+// ball on the town hall, the defender's strengthen round the tower, and a heal and a
+// berserk cast together (they end on the same tick).
 const std::vector<ScriptedBattle::Drop>& sampleDrops() {
     static const std::vector<ScriptedBattle::Drop> drops = {
-        {60, "Infantry", 3, 20},  {120, "Infantry", 3, 22}, {180, "Infantry", 36, 18}, {240, "Griffin", 20, 37},
-        {300, "Oracle", 2, 21},   {420, "Infantry", 36, 20}, {600, "Archers", 20, 2},  {660, "Archers", 22, 2},
+        {60, "Infantry", 3, 20},          {120, "Infantry", 3, 22},       {180, "Infantry", 36, 18},
+        {240, "Griffin", 20, 37},         {300, "Oracle", 2, 21},          {420, "Infantry", 36, 20},
+        {480, "Infantry", 19, 36},        {540, "Infantry", 20, 36},       {600, "Archers", 20, 2},
+        {660, "Archers", 22, 2},          {900, "FireBallSpell", 20, 20},  {1200, "StrengthenSpell", 12, 13, 0, 2},
+        {1500, "HealingSpell", 5, 20},    {1500, "BerserkSpell", 5, 21},
     };
     return drops;
+}
+
+// The defender taps the first walker as it lands, in reach of the mortar, and sets
+// the moats burning as the southern walkers reach them.
+const std::vector<ScriptedBattle::Order>& sampleOrders() {
+    static const std::vector<ScriptedBattle::Order> orders = {
+        {180, ScriptedBattle::Order::kTap, 3.5f, 20.5f},
+        {1800, ScriptedBattle::Order::kBurnMoats},
+    };
+    return orders;
 }
 
 wren::Color4F colourOf(const BattleScene::Rgb& c) {
@@ -59,7 +79,7 @@ BattleScene::Rgb buildingColour(const AgentObject& agent) {
     case 4: return BattleScene::kTownHall;
     case 2: return BattleScene::kDefence;
     case 3: return BattleScene::kStore;
-    case 6: return agent.classKey() == kestrel::HashString("Moat").id() ? BattleScene::kMoat : BattleScene::kOther;
+    case 6: return agent.classKey() == kestrel::HashString("Moat").id() ? BattleScene::kMoat : BattleScene::kTrap;
     default: return BattleScene::kOther;
     }
 }
@@ -96,7 +116,7 @@ std::unique_ptr<ScriptedBattle> BattleScene::makeBattle(const DataCenter& data) 
     const DataCenter* records = &data;
     return std::make_unique<ScriptedBattle>(
         [records](const std::string& name) { return records->data(kestrel::HashString(name).id()); }, sampleBase(),
-        sampleDrops(), kLongestTicks);
+        sampleDrops(), kLongestTicks, sampleOrders());
 }
 
 wren::Vec2 BattleScene::pixelOf(float cellX, float cellY, float frameWidth, float frameHeight) {
@@ -182,7 +202,15 @@ void BattleScene::drawMarks() {
         const bool healer = agent->classKey() == kestrel::HashString("Oracle").id();
         quad(p.x - 0.35f, p.y - 0.35f, p.x + 0.35f, p.y + 0.35f, healer ? kHealer : kAttacker);
     }
+    // The shots in flight last, at their points.
+    for (const auto& bullet : FightModel::instance().bullets().bullets()) {
+        if (!bullet || bullet->finished) continue;
+        const XPoint<float> p = bulletMark(*bullet);
+        quad(p.x - kBulletHalf, p.y - kBulletHalf, p.x + kBulletHalf, p.y + kBulletHalf, kBullet);
+    }
 }
+
+XPoint<float> BattleScene::bulletMark(const BulletBase& bullet) { return bullet.point; }
 
 void BattleScene::onExit() {
     Scene::onExit();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Kestrel/src/common/IBase.h"
+#include "src/fight/XPoint.h"
 #include "wren/math/Vec2.h"
 #include "wren/nodes/Scene.h"
 
@@ -12,15 +13,17 @@ namespace wren {
 class DrawNode;
 }
 
+class BulletBase;
 class DataCenter;
 class ScriptedBattle;
 
-// The sample battle run headless: the base of datafiles/battle/ attacked by walkers, a
-// flyer, the healer and archers dropped at set times, one fight tick (60 ms of the
-// battle) a frame, drawn as marks on the isometric grid: the ground, each building's
-// footprint in the colour of its kind (dark once destroyed) and each unit. After every
-// tick the battle's digest is written as a line of the file kDigestFile in the writable
-// folder, so that runs can be compared.
+// The sample battle run headless: the mixed base of datafiles/battle/ (towers of each
+// kind, traps, a moat) attacked by walkers, a flyer, the healer and archers and four
+// spells dropped at set times, with a tap on a walker and the moats set burning, one
+// fight tick (60 ms of the battle) a frame, drawn as marks on the isometric grid: the
+// ground, each building's footprint in the colour of its kind (dark once destroyed),
+// each unit and each shot in flight. After every tick the battle's digest is written as
+// a line of the file kDigestFile in the writable folder, so that runs can be compared.
 //
 // In fixed-step mode every frame is one tick; otherwise a tick follows every 60 ms.
 class BattleScene : public wren::Scene {
@@ -40,6 +43,10 @@ public:
     static constexpr Rgb kDestroyed{35, 30, 30};
     static constexpr Rgb kAttacker{250, 150, 40};
     static constexpr Rgb kHealer{120, 240, 140};
+    static constexpr Rgb kTrap{150, 90, 200};
+    static constexpr Rgb kBullet{255, 255, 255};
+    // Half the side of a shot's mark, in cells.
+    static constexpr float kBulletHalf = 0.3f;
 
     // Null when the sample's tables cannot be read.
     static BattleScene* create(bool fixedStep);
@@ -51,6 +58,8 @@ public:
     // Where a point of the battle grid (cell coordinates) is drawn, in pixels of a frame
     // of that size (y up).
     static wren::Vec2 pixelOf(float cellX, float cellY, float frameWidth, float frameHeight);
+    // Where a shot's mark is drawn (cell coordinates): its point.
+    static XPoint<float> bulletMark(const BulletBase& bullet);
 
     ~BattleScene() override;
     void onExit() override;

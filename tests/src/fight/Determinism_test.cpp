@@ -1,33 +1,59 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "src/app/BattleScene.h"
 #include "src/app/ScriptedBattle.h"
+#include "src/data/DataCenter.h"
+#include "src/fight/BattleCenter.h"
 #include "src/fight/FightDigest.h"
+#include "src/fight/obj/BulletBase.h"
+#include "src/fight/obj/TrapAgent.h"
 #include "tests/src/fight/FightFixture.h"
 
 namespace {
 
 using fighttest::FightTest;
+using ::testing::Contains;
+using ::testing::HasSubstr;
 
-// The fixture base: the town hall, two defences, a store, a worker hut, a row of moat
-// pieces, a trap and an air ship stored in the base (tag 9191); walkers, a flyer and
-// the healer dropped at set times.
-class ReplayTest : public FightTest {
-protected:
-    std::vector<uint64_t> run(ScriptedBattle& battle, uint64_t period) {
+std::string hex(uint64_t digest) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%016" PRIx64, digest);
+    return text;
+}
+
+// Runs battles to their end, a digest a tick; what each tick also shows is given to
+// `watch`.
+class BattleRun {
+public:
+    std::vector<uint64_t> run(ScriptedBattle& battle, uint64_t period, const std::function<void()>& watch = {}) {
         std::vector<uint64_t> digests;
-        FightModel::instance().setTickEndHook([&digests] { digests.push_back(fightDigest()); });
+        FightModel::instance().setTickEndHook([&digests, &watch] {
+            digests.push_back(fightDigest());
+            if (watch) watch();
+        });
         battle.start();
         while (battle.tick(period)) {
         }
         FightModel::instance().setTickEndHook(nullptr);
         return digests;
     }
+};
 
+// The fixture base: the town hall, two defences, a store, a worker hut, a row of moat
+// pieces, a trap and an air ship stored in the base (tag 9191); walkers, a flyer and
+// the healer dropped at set times.
+class ReplayTest : public FightTest, protected BattleRun {
+protected:
     ScriptedBattle battle_{[this](const std::string& name) { return record(name.c_str()); },
                            {{"TownHall", 20, 20},
                             {"Tower", 10, 24},
@@ -65,6 +91,27 @@ TEST_F(ReplayTest, TheSameBattleGivesTheSameDigestsEveryTick) {
     const std::vector<uint64_t> third = run(battle_, 50);
     EXPECT_EQ(second, first);
     EXPECT_EQ(third, first);
+}
+
+// Ten archers against one tower: the tower shoots them one by one and they take it
+// down, the same every time, in any process.
+TEST_F(FightTest, TenArchersAgainstOneTowerEndAlikeEveryTime) {
+    std::vector<ScriptedBattle::Drop> archers;
+    for (int32_t i = 0; i < 10; ++i) archers.push_back({60 + 60 * i, "Archers", 10 + i, 10});
+    ScriptedBattle battle([this](const std::string& name) { return record(name.c_str()); }, {{"Tower", 18, 18}},
+                          archers, 3000);
+    battle.setResultFunction("Battle.over");
+    kestrel::ScriptSystem::instance().evaluateString(
+        "Battle = {} function Battle.over(reason) calls[#calls + 1] = 'over ' .. reason end");
+    BattleRun runner;
+    const std::vector<uint64_t> first = runner.run(battle, 60);
+    ASSERT_TRUE(battle.over());
+    EXPECT_THAT(calls(), Contains("over 2")) << "nothing left to destroy";
+    EXPECT_EQ(FightResult::instance().attackersDead, 3);
+    const std::vector<uint64_t> second = runner.run(battle, 60);
+    EXPECT_EQ(second, first);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(hex(first.back()), "0000000000000000") << first.size() << " ticks";
 }
 
 }  // namespace
