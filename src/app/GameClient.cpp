@@ -21,6 +21,7 @@
 #include "src/fight/MapTransforms.h"
 #include "src/fight/VideoMgr.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/game/controller/CameraController.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/ScriptCall.h"
 #include "src/state/BigMapMatchState.h"

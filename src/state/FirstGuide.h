@@ -1,16 +1,59 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+
 #include "Kestrel/src/common/Kestrel.h"
+#include "src/fight/Coord.h"
+
+class GameObject;
 
 // The tutorial controller, standing in until the tutorial arrives: it listens to the
-// user events after the application object and takes none of them; its reset at a
-// reconnect is noted (StandInCalls).
+// user events after the application object and takes none of them. The home controls
+// ask it what the tutorial allows and tell it what the player did: its answers are
+// the public fields below (a tutorial that does not run by default), and every call
+// it takes is noted (StandInCalls, "FirstGuide::name args").
 class FirstGuide : public kestrel::UserEventListener {
 public:
     static FirstGuide* instance();
 
     bool onUserEvent(kestrel::XEvent*) override { return false; }
+    // The network clean-up: noted, and the answers back to a tutorial that does not run.
     void reset();
+
+    // ---- what the home controls ask ----
+    bool isRunning() const { return running; }
+    // False when the tutorial restricts picks to another object than this one.
+    bool allowsPick(const GameObject* building) const;
+    // 1 during the tutorial's building step.
+    int32_t stepIsBuilding() const { return buildingStep; }
+    // The cell of the building step for "Moat" and "DefenseOfTheStone".
+    Coord guideCell(uint32_t recordId) const;
+    // Whether the tutorial waits for a building of this record to be placed.
+    bool wantsRecord(uint32_t recordId) const { return wantedRecord != 0 && wantedRecord == recordId; }
+    bool defenceTapAnswer(const Coord& cell);
+
+    // ---- what the home controls tell ----
+    void notifyBuildingPicked(uint32_t recordId);
+    void clearArrow();
+    void onWantedPlaced();
+    void tryBuildingCancelled(uint32_t recordId);
+    void onDefenceTap();
+    void hideRouteArrow();
+    // The arrows follow the camera: onto the building of the building step (0), over
+    // their target buildings, and at the building of the current step.
+    void updateArrowAtBuilding(int32_t which);
+    void updateArrowPositions();
+    void updateArrowAtStep();
+
+    // ---- the answers, set by the tests ----
+    bool running = false;
+    // The only object a pick may take while the tutorial restricts picks; 0 for any.
+    uint32_t pickOnly = 0;
+    int32_t buildingStep = 0;
+    std::map<uint32_t, Coord> guideCells;
+    uint32_t wantedRecord = 0;
+    bool defenceAnswer = false;
 
 private:
     FirstGuide() = default;
