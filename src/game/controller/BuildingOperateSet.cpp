@@ -125,9 +125,10 @@ void BuildingOperateSet::onButtonTouched(wren::Ref* sender, int32_t type) {
 }
 
 void BuildingOperateSet::loadButtons(const std::string& path) {
-    if (layout_) releaseLayout();
+    // A new table and layout; the windows stay registered and take their new panels.
     units_->clearUnits();
     buttons_.clear();
+    dropLayout();
     const std::string file = AppGame::instance()->layoutFolder() + kLayoutFile;
     layout_ = wrenkit::GUIReader::getInstance()->createWidgetFromJsonFile(file.c_str());
     if (layout_) {
@@ -208,14 +209,20 @@ void BuildingOperateSet::openGuildCastle() {
     if (wren::ui::Widget* guild = button(OP_GUILD)) units_->onButtonClicked(guild);
 }
 
+void BuildingOperateSet::dropLayout() {
+    if (!layout_) return;
+    // Off the scene already at a shutdown: its buttons' slides are stopped all the same,
+    // or the actions would keep them.
+    layout_->cleanup();
+    layout_->removeFromParent();
+    layout_->release();
+    layout_ = nullptr;
+}
+
 void BuildingOperateSet::releaseLayout() {
     units_->clearUnits();
     buttons_.clear();
-    if (layout_) {
-        layout_->removeFromParent();
-        layout_->release();
-        layout_ = nullptr;
-    }
+    dropLayout();
     BuildingPopWindow::destroyAll();
 }
 
@@ -243,6 +250,8 @@ void BuildingOperateSet::showButtons(GameObject* building, const IDatabaseObject
     for (int32_t code : codes_) {
         if (wren::ui::Widget* widget = button(code)) units_->showUnit(building, record, widget, code);
     }
+    // Nothing left to repair: its button shows dimmed.
+    if (wren::ui::Widget* done = button(OP_RESETED_ALL); done && done->isVisible()) done->setOpacity(kDimmed);
 }
 
 void BuildingOperateSet::chooseCodes(GameObject* building, const IDatabaseObject* record) {
@@ -335,7 +344,6 @@ void BuildingOperateSet::chooseCodes(GameObject* building, const IDatabaseObject
                 setCost(OP_RESET_ALL, repairAllCost(), crystal);
             } else if (const int32_t all = repairAllCost(); all <= 0) {
                 add(OP_RESETED_ALL);
-                if (wren::ui::Widget* done = button(OP_RESETED_ALL)) done->setOpacity(kDimmed);
             } else {
                 add(OP_RESET_ALL);
                 setCost(OP_RESET_ALL, all, crystal);

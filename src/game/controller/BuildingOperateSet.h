@@ -70,6 +70,7 @@ public:
 
 private:
     void onButtonTouched(wren::Ref* sender, int32_t type);
+    void dropLayout();
     void chooseCodes(GameObject* building, const IDatabaseObject* record);
     void add(int32_t code) { codes_.push_back(code); }
     // The cost text of the button: red when the player has less of the resource.

@@ -82,9 +82,6 @@ using home::kNotPlaceable;
 using home::kPlaceable;
 using home::translated;
 
-// A translated text may be downloaded: it is never handed to printf. Its first integer
-// conversion takes the number as text; every other character, each "%" included,
-// stays as it is.
 std::string fillFirstInteger(const std::string& format, int64_t value) {
     std::string out;
     bool filled = false;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Kestrel/src/common/HashString.h"
@@ -35,6 +36,11 @@ class CameraController;
 class GameObject;
 class IDatabaseObject;
 class MoatController;
+
+// A translated text (language files may be downloaded) used as a format without
+// printf: its first integer conversion ("%d", "%i", "%u" with flags, width and size)
+// becomes the number; every other character, each other "%" included, stays as it is.
+std::string fillFirstInteger(const std::string& format, int64_t value);
 
 // The defence screen's long touches: the scene point and the map point in cells.
 class LongTouchListener {

@@ -112,10 +112,13 @@ void GameController::onTouchesEnded(const std::vector<wren::Touch*>& touches, wr
     if (touches.size() > 1) {
         if (camera_) camera_->endTouches(touches);
     } else if (!touches.empty()) {
-        // A pan ends its camera gesture (the view glides on) and still ends as a touch:
-        // the drag controller was locked by the pan and picks nothing.
-        if (camera_ && camera_->isDragging()) camera_->endTouches(touches);
-        onTouchEnded(touches[0]);
+        // A finger of a pinch ends the camera's gesture only. A pan ends its gesture
+        // (the view glides on) and still ends as a touch, which the pan locked: it
+        // picks nothing.
+        const bool panned = camera_ && camera_->isDragging();
+        const bool pinched = camera_ && camera_->hasGesture() && !panned;
+        if (camera_ && camera_->hasGesture()) camera_->endTouches(touches);
+        if (!pinched) onTouchEnded(touches[0]);
     }
     if (event) event->stopPropagation();
 }
@@ -241,6 +244,8 @@ void GameController::onTouchEnded(wren::Touch* touch) {
     if (mode_ == 4 && guide->isRunning()) guide->updateArrowPositions();
     switch (mode_) {
     case 0:
+        // Only the first finger selects.
+        if (touch->getID() != 0) break;
         if (!tryBuilding_ && !drag_->pick(cell)) {
             homescript::call("GharryShopMgr.onClick", {}, 2, [&](kestrel::ScriptSystem& s) {
                 s.pushFloat(scene.x);
