@@ -5,6 +5,7 @@
 #include "src/game/controller/ContrllUnitSet.h"
 #include "src/game/controller/OperationCodes.h"
 #include "src/state/GameScene.h"
+#include "src/world/BuildingTaskCenter.h"
 #include "tests/src/game/controller/HomeFixture.h"
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/EventKeyboard.h"
@@ -191,6 +192,35 @@ TEST_F(HomeTest, AWindowLetsItsDestroyedBuildingGo) {
     EXPECT_EQ(window->building(), nullptr);
     window->reopen();
     EXPECT_EQ(window->building(), nullptr);
+}
+
+}  // namespace
+}  // namespace hometest
+
+namespace hometest {
+namespace {
+
+// A building's removal task shows and hides its buttons; a moat piece's task draws
+// its banks again.
+TEST_F(HomeTest, TaskNoticesReachTheBarAndTheMoats) {
+    BuildingTaskCenter* tasks = GameWorld::instance().taskCenter();
+    ASSERT_NE(tasks, nullptr);
+    GameObject* wall = building("Wall", 10, 10);
+    GameObject* moat = building("Moat", 20, 20);
+    tasks->notifyTaskStart(8, wall);
+    EXPECT_EQ(bar().building(), nullptr) << "only the selected building's buttons show";
+    drag().selectBuilding(wall);
+    bar().setVisible(false);
+    tasks->notifyTaskStart(8, wall);
+    EXPECT_EQ(bar().building(), wall);
+    EXPECT_TRUE(bar().layout()->isVisible());
+    tasks->notifyTaskEnd(8, wall);
+    EXPECT_FALSE(bar().layout()->isVisible());
+    building("Moat", 21, 20);
+    kestrel::Node2D* east = moat->node()->findChildByName("house")->findChildByName("r");
+    EXPECT_TRUE(east->getVisible());
+    tasks->notifyTaskEnd(3, moat);
+    EXPECT_FALSE(east->getVisible()) << "its bank towards the new piece goes";
 }
 
 }  // namespace
