@@ -358,8 +358,9 @@ void CameraController::onShakeStart() {
 }
 
 bool CameraController::onTimer(uint64_t milliseconds) {
-    if (!camera_) return true;
-    if (regaining_) {
+    if (!camera_) {
+        // Without a camera only the shake's time runs.
+    } else if (regaining_) {
         const float limit = inBigMap() ? bigRegain : regain;
         float z = camera_->getEyeZ() + static_cast<float>(milliseconds) * kRegainPerMs;
         if (z >= limit) {
