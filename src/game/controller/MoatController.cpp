@@ -24,8 +24,19 @@ constexpr kestrel::ColorI kLineRefused(255, 0, 0, 255);
 // Neighbour offsets in bank order: r, r-up, d, l-up, l, l-down, u, r-down.
 constexpr int32_t kNeighbourOffsets[8][2] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
-void showBank(kestrel::Node2D* house, const char* side, bool visible, int32_t frame) {
-    kestrel::Node2D* bank = house->findChildByName(side);
+// The names of a piece's house and its banks, hashed once.
+struct BankNames {
+    kestrel::HashString house{"house"};
+    kestrel::HashString r{"r"}, d{"d"}, l{"l"}, u{"u"};
+};
+
+const BankNames& bankNames() {
+    static const BankNames names;
+    return names;
+}
+
+void showBank(kestrel::Node2D* house, const kestrel::HashString& side, bool visible, int32_t frame) {
+    kestrel::Node2D* bank = house->findChildById(side, false);
     if (!bank) return;
     bank->setVisible(visible);
     if (!visible) return;
@@ -109,21 +120,22 @@ void MoatController::drawBanksAlone(GameObject* piece) {
 }
 
 void MoatController::setBanks(GameObject* piece, const Neighbours& c) {
+    const BankNames& n = bankNames();
     kestrel::Node2D* node = piece ? piece->node() : nullptr;
-    kestrel::Node2D* house = node ? node->findChildByName("house") : nullptr;
+    kestrel::Node2D* house = node ? node->findChildById(n.house, false) : nullptr;
     if (!house) return;
     const uint32_t m = DataKeys::Moat;
     const int32_t base = 5 * piece->level();
     const bool r = c[0] != m, d = c[2] != m, l = c[4] != m, u = c[6] != m;
-    showBank(house, "d", d, base);
-    showBank(house, "l", l, base + (d ? 1 : 0));
-    showBank(house, "u", u, base + 2 * (r ? 1 : 0) + (l ? 1 : 0));
-    showBank(house, "r", r, base + (d ? 1 : 0));
+    showBank(house, n.d, d, base);
+    showBank(house, n.l, l, base + (d ? 1 : 0));
+    showBank(house, n.u, u, base + 2 * (r ? 1 : 0) + (l ? 1 : 0));
+    showBank(house, n.r, r, base + (d ? 1 : 0));
     // Inner corners: where both sides hold water but the diagonal between them not.
-    if (!r && !d && c[1] != m) showBank(house, "d", true, base + 4);
-    if (!d && !l && c[3] != m) showBank(house, "l", true, base + 4);
-    if (!l && !u && c[5] != m) showBank(house, "u", true, base + 4);
-    if (!u && !r && c[7] != m) showBank(house, "r", true, base + 4);
+    if (!r && !d && c[1] != m) showBank(house, n.d, true, base + 4);
+    if (!d && !l && c[3] != m) showBank(house, n.l, true, base + 4);
+    if (!l && !u && c[5] != m) showBank(house, n.u, true, base + 4);
+    if (!u && !r && c[7] != m) showBank(house, n.r, true, base + 4);
 }
 
 // ---- the full line ------------------------------------------------------------------
