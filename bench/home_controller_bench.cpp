@@ -36,15 +36,6 @@ const char* const kBuildings =
     "Fortress,Defenses,5x5,,,,3,10,\n"
     "Moat,Defenses,1x1,,,,3,,\n";
 
-const wren::test::TempDir& writable() {
-    static const wren::test::TempDir folder;
-    static const bool set = [] {
-        wren::FileUtilsLinux::setWritableFolder(folder.path());
-        return true;
-    }();
-    (void)set;
-    return folder;
-}
 
 GameObject* place(const char* record, int32_t x, int32_t y) {
     return MapSeralizer::instance().newBuilding(1, kestrel::HashString(record).id(), 0, 0, x, y, false);
@@ -56,7 +47,7 @@ struct Home {
     GameObject* fortress = nullptr;
 
     Home() {
-        const wren::test::TempDir& folder = writable();
+        const wren::test::TempDir& folder = bench::writableFolder();
         folder.write("datafiles/data/mankind/buildings.csv", kBuildings);
         std::string banks;
         for (const char* side : {"r", "d", "l", "u"}) {
