@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Kestrel/src/scene/ImageNode.h"
 #include "tests/src/game/controller/HomeFixture.h"
 
@@ -111,6 +113,39 @@ TEST_F(HomeTest, FootprintsOfTapsAreWiderOnTheFarSide) {
     }
     drag().endSelection();
     EXPECT_FALSE(drag().inRestFootprint({20, 20, true})) << "no rest cell without a selection";
+}
+
+}  // namespace
+}  // namespace hometest
+
+namespace hometest {
+namespace {
+
+// The tutorial may restrict picks to one building, and places its moat on its own cell.
+TEST_F(HomeTest, TheTutorialRestrictsPicksAndPlacesItsMoat) {
+    GameObject* tower = building("Tower", 10, 10);
+    GameObject* wall = building("Wall", 14, 14);
+    FirstGuide* guide = FirstGuide::instance();
+    guide->running = true;
+    guide->pickOnly = wall->ID();
+    tapCell({10, 10, true});
+    EXPECT_EQ(drag().selected(), nullptr) << "the tutorial points elsewhere";
+    tapCell({14, 14, true});
+    EXPECT_EQ(drag().selected(), wall);
+    drag().endSelection();
+    (void)tower;
+    guide->buildingStep = 1;
+    guide->guideCells[key("Moat")] = Coord{25, 7, true};
+    const Coord asked{5, 5, true};
+    controller().tryBuilding(key("Moat"), &asked);
+    ASSERT_TRUE(controller().isTryingBuilding());
+    EXPECT_EQ(controller().tryingBuilding()->position().x, 25);
+    EXPECT_EQ(drag().drag(Coord{26, 7, true}.toScene().x, Coord{26, 7, true}.toScene().y), nullptr)
+        << "the tutorial's moat stays where it is put";
+    controller().cancelTryBuilding();
+    EXPECT_NE(std::find(StandInCalls::calls().begin(), StandInCalls::calls().end(),
+                        "FirstGuide::tryBuildingCancelled " + std::to_string(key("Moat"))),
+              StandInCalls::calls().end());
 }
 
 }  // namespace

@@ -124,3 +124,23 @@ TEST_F(HomeTest, EveryPieceIsKept) {
 
 }  // namespace
 }  // namespace hometest
+
+namespace hometest {
+namespace {
+
+// A map's build starts the pieces afresh and its end draws their banks.
+TEST_F(HomeTest, AMapsBuildRegistersItsPieces) {
+    building("Moat", 3, 3);
+    ASSERT_EQ(controller().moatController()->pieceCount(), 1u);
+    MapSeralizer::instance().beginSeralize(1);
+    EXPECT_EQ(controller().moatController()->pieceCount(), 0u);
+    GameObject* a = building("Moat", 30, 30);
+    building("Moat", 31, 30);
+    EXPECT_EQ(controller().moatController()->pieceCount(), 2u);
+    EXPECT_EQ(banks(a), "rdlu") << "not drawn before the build ends";
+    MapSeralizer::instance().endSeralize();
+    EXPECT_EQ(banks(a), "dlu");
+}
+
+}  // namespace
+}  // namespace hometest
