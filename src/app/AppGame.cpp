@@ -284,7 +284,7 @@ void AppGame::destroy() {
     kestrel::Kestrel::removeUserEventListener(this);
     GameClient::instance().close();
     GameClient::instance().setStateLookup(nullptr);
-    GameController::instance().shutdown();
+    GameController::instance().destroyController();
     GameWorld::instance().shutdown();
     // No request may finish into a closed Lua state.
     kestrel::WRHTTPRequest::closeAll(kRequestsShutdownWait);

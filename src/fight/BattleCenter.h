@@ -7,9 +7,11 @@
 #include "src/app/StandInCalls.h"
 
 // The battle's clock and bookkeeper, owned by the world. For now it keeps the
-// countdown it reports, the name of the scripts' deploy handler, and the plunder
-// booked by damaged buildings (the last kMaxPlunders bookings); its reset at a
-// reconnect is noted (StandInCalls).
+// countdown it reports, the name of the scripts' deploy handler and the deployed
+// state, whether a battle runs and whether a defence is awaited (set by the battle
+// screens, and by tests), and the plunder booked by damaged buildings (the last
+// kMaxPlunders bookings); its reset at a reconnect and the start of its clock are
+// noted (StandInCalls).
 class BattleCenter {
 public:
     // One booking of plunder: the object hit, its store (0 for none), the percentage
@@ -32,6 +34,15 @@ public:
     void setDeployMethod(const char* function) { deployMethod_ = function ? function : ""; }
     const std::string& deployMethod() const { return deployMethod_; }
     void reset() { StandInCalls::record("BattleCenter::reset"); }
+    void setDeployedState(bool deployed) { deployed_ = deployed; }
+    bool deployedState() const { return deployed_; }
+    // Marks the centre started at the time system's current time.
+    void startClock() { StandInCalls::record("BattleCenter::startClock"); }
+    bool isFighting() const { return fighting_; }
+    void setFighting(bool fighting) { fighting_ = fighting; }
+    // A defence is awaited: the home controls refuse building operations meanwhile.
+    bool isWaitDefense() const { return waitDefense_; }
+    void setWaitDefense(bool waiting) { waitDefense_ = waiting; }
 
     void harryResouce(uint32_t objectId, uint32_t store, int32_t percent, int32_t amount, bool produces) {
         if (plunders_.size() >= kMaxPlunders) plunders_.pop_front();
@@ -43,5 +54,8 @@ public:
 private:
     uint32_t countdown_ = 0;
     std::string deployMethod_;
+    bool deployed_ = false;
+    bool fighting_ = false;
+    bool waitDefense_ = false;
     std::deque<Plunder> plunders_;
 };

@@ -219,7 +219,7 @@ public:
         GameController& controller = GameController::instance();
         controller.setGameMode(0);
         controller.touchEnabled = controller.moveEnabled = controller.defendScreen = false;
-        controller.towerFireManual = false;
+        controller.towerControlSelected = false;
         FirstGuide::instance()->setRunning(false);
         FightModel::instance().setState(FightModel::kStateIdle);
         FightResult::instance().reset();
