@@ -35,6 +35,7 @@
 #include "src/ui/Tips.h"
 #include "src/ui/XCallFunc.h"
 #include "src/world/BuildingCenter.h"
+#include "src/world/BuildingTaskCenter.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"
@@ -164,8 +165,7 @@ void GameClient::cleanUpForReconnectNet() {
         wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(AppGame::kLoadingSheet);
         app->translateState("LoadingBarState", false);
     }
-    // The build-task bridge arrives with the object visuals.
-    StandInCalls::record("BuildingTaskCenter::clear");
+    if (BuildingTaskCenter* tasks = GameWorld::instance().taskCenter()) tasks->clear();
     GameController& controller = GameController::instance();
     controller.leaveScene();
     controller.routeController().cleanUp();

@@ -242,9 +242,8 @@ void GameController::leaveScene() {
         disableDrawRoute();
         cancel();
     }
-    // The fight's agents and the battle grid go with the scene.
-    AgentRegistry::instance().clear();
-    MapGrid::instance().clear();
+    // The fight's agents, bullets, move bodies and the battle grid go with the scene.
+    FightModel::instance().reset();
     world.clearScene();
     if (SceneCreator* creator = world.sceneCreator()) creator->hideLightGroundAndTowerCircle();
     homescript::call("EffectControl.freeAll");

@@ -351,6 +351,12 @@ int noteFromScripts(lua_State*) {
     return 0;
 }
 
+// The build-task bridge's clear reaches the scripts' task centre.
+int noteTasksCleared(lua_State*) {
+    if (g_note) g_note("BuildingTaskCenter::clear");
+    return 0;
+}
+
 // Leaving the scene frees the scripts' effects.
 int noteSceneLeft(lua_State*) {
     if (g_note) g_note("GameController::leaveScene");
@@ -396,7 +402,9 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         StandInCalls::setObserver(g_note);
         lua_register(lua(), "noteClear", noteFromScripts);
         lua_register(lua(), "noteSceneLeft", noteSceneLeft);
-        record({"LuaEntry.clear", "EffectControl.freeAll"});
+        lua_register(lua(), "noteTasksCleared", noteTasksCleared);
+        record({"LuaEntry.clear", "EffectControl.freeAll", "TaskCenter.clear"});
+        answer("TaskCenter.clear", "function() noteTasksCleared() end");
         answer("EffectControl.freeAll", "function() noteSceneLeft() end");
         answer("LuaEntry.clear", "function() noteClear() end");
 
