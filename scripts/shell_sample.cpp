@@ -93,6 +93,9 @@ const Texts kEnglish = {
     {"TID_VICE_CHAIRMAN", "Co-leader"},  {"TID_CHAIRMAN", "Leader"},
     {"TID_GUILD_JOIN_TYPE0", "Anyone can join"}, {"TID_GUILD_JOIN_TYPE1", "Invite only"},
     {"TID_GUILD_JOIN_TYPE2", "Closed"},  {"TID_LOADING", "Loading..."},
+    {"TID_ASSERT_CHECK_UPDATE", "Checking for updates..."},
+    {"TID_ASSERT_DOWNLOADING_RES", "Downloading %d%%"},
+    {"TID_ASSERT_LOADING_RES", "Loading resources..."},
 };
 
 const Texts kChinese = {
@@ -102,6 +105,9 @@ const Texts kChinese = {
     {"TID_VICE_CHAIRMAN", "副会长"},      {"TID_CHAIRMAN", "会长"},
     {"TID_GUILD_JOIN_TYPE0", "任何人可加入"}, {"TID_GUILD_JOIN_TYPE1", "仅限邀请"},
     {"TID_GUILD_JOIN_TYPE2", "不可加入"}, {"TID_LOADING", "加载中..."},
+    {"TID_ASSERT_CHECK_UPDATE", "正在检查更新..."},
+    {"TID_ASSERT_DOWNLOADING_RES", "正在下载资源 %d%%"},
+    {"TID_ASSERT_LOADING_RES", "正在加载资源..."},
 };
 
 template <size_t N>

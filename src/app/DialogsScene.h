@@ -4,6 +4,8 @@
 
 #include "wren/nodes/Node.h"
 
+class FrameClock;
+
 struct SceneSetup;
 
 namespace wren {
@@ -18,13 +20,11 @@ class Scene;
 //
 // The scene is the game's own: the application object starts it and hands it to the
 // director. A node of this class rides on it to stage the dialogs; in fixed-step mode
-// it also moves the engine's clock exactly one 60th of a second per period of the main
-// run loop, wall clock and engine-layer timers alike, so that a headless run of N
-// frames draws the same picture every time.
+// it also holds the frame clock (FrameClock.h), so that a headless run of N frames
+// draws the same picture every time.
 class DialogsScene : public wren::Node {
 public:
     static constexpr const char* kScript = "datafiles/script/sample/dialogs.lua";
-    static constexpr int64_t kStepMicros = 16667;
 
     // The game's scene with the stager on it, already with the director; null when the
     // game cannot start.
@@ -34,8 +34,6 @@ public:
     void update(float dt) override;
 
 private:
-    class FrameClock;
-
     DialogsScene() = default;
     void stage();
 

@@ -590,9 +590,15 @@ void UpdateManager::finishFile(const std::shared_ptr<Run>& run, int32_t error) {
             run->failed = true;
             run->post(3, error);
         }
-        last = --run->running == 0;
+        // The last transfer counts as running until the update is complete: a new one
+        // must not start under the final check.
+        last = run->running == 1;
+        if (!last) --run->running;
     }
-    if (last) complete(*run);
+    if (!last) return;
+    complete(*run);
+    std::lock_guard<std::mutex> lock(run->mutex);
+    --run->running;
 }
 
 void UpdateManager::complete(Run& run) {

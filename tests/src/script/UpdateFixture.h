@@ -1,0 +1,196 @@
+#pragma once
+
+// The asset updater's tests: an update server (the tests' HTTP server answering a
+// folder the test fills), the shared temporary writable folder the updater writes
+// into, a delegate that notes every report, and frames pumped by hand.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/net/WRHTTPRequest.h"
+#include "src/app/AppDelegate.h"
+#include "src/script/UpdateManager.h"
+#include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/VersionFileWriter.h"
+#include "wren/base/Director.h"
+#include "wren/base/Ref.h"
+#include "wren/base/Scheduler.h"
+#include "wren/base/UserDefault.h"
+#include "wren/platform/TrustStore.h"
+
+namespace skyfort::test {
+
+// Each report as a line: "onSuccess", "onError(1)", "onProgress(42)",
+// "onMaintenance(100, 60)", "onNewAppRequired(link)", "onUpdateStart".
+class RecordingUpdateDelegate : public UpdateManagerDelegateProtocol {
+public:
+    void onUpdateStart() override { note("onUpdateStart"); }
+    void onError(int32_t code) override { note("onError(" + std::to_string(code) + ")"); }
+    void onProgress(int32_t percentage, const std::string& text) override {
+        progressText = text;
+        note("onProgress(" + std::to_string(percentage) + ")");
+    }
+    void onSuccess() override { note("onSuccess"); }
+    void onNewAppRequired(const std::string& link) override { note("onNewAppRequired(" + link + ")"); }
+    void onMaintenance(uint32_t start, uint32_t period) override {
+        note("onMaintenance(" + std::to_string(start) + ", " + std::to_string(period) + ")");
+    }
+
+    // The reports but progress.
+    std::vector<std::string> outcomes() const {
+        std::vector<std::string> out;
+        for (const std::string& call : calls) {
+            if (call.rfind("onProgress", 0) != 0) out.push_back(call);
+        }
+        return out;
+    }
+    std::vector<int> percentages() const {
+        std::vector<int> out;
+        for (const std::string& call : calls) {
+            if (call.rfind("onProgress(", 0) == 0) out.push_back(std::stoi(call.substr(11)));
+        }
+        return out;
+    }
+
+    std::vector<std::string> calls;
+    std::string progressText;
+    // Runs on each report, after it was noted.
+    std::function<void(const std::string&)> onReport;
+
+private:
+    void note(const std::string& call) {
+        calls.push_back(call);
+        if (onReport) onReport(call);
+    }
+};
+
+class UpdateTest : public ::testing::Test {
+public:
+    // The update's address parts: files are served from <served>/up/linux/v/.
+    static constexpr const char* kBranch = "up";
+    static constexpr const char* kChannel = "v";
+
+    static void SetUpTestSuite() {
+        plain_ = new wren::test::HttpTestServer();
+        tls_ = new wren::test::HttpTestServer(wren::test::HttpTestServer::Security::Tls);
+    }
+    static void TearDownTestSuite() {
+        delete plain_;
+        delete tls_;
+        plain_ = tls_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(plain_->running());
+        ASSERT_TRUE(tls_->running());
+        kestrel::Logger::instance()->setEnabled(true);
+        wren::UserDefault::destroyInstance();
+        folders_.clear();
+        for (wren::test::HttpTestServer* server : {plain_, tls_}) {
+            server->serveFolder(served_.path());
+            server->clearFaults();
+            server->setDripMillis(20);
+        }
+        wren::setTrustedCertificatesFile(tls_->certificateFile());
+        updater_ = std::make_unique<UpdateManager>();
+    }
+    void TearDown() override {
+        // Transfers still running end with the updater.
+        updater_.reset();
+        EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+        wren::setTrustedCertificatesFile("");
+        kestrel::WRHTTPRequest::setMaxResponseBytes(size_t{64} << 20);
+        wren::UserDefault::destroyInstance();
+        folders_.clear();
+    }
+
+    // ---- the server's side ----
+    // A file of the update, beside the version file.
+    void serve(const std::string& path, const std::string& bytes) {
+        ASSERT_TRUE(served_.write(folderOnServer() + path, bytes)) << path;
+    }
+    // The version file of the entries.
+    void serveVersionFile(const std::vector<wren::test::VersionEntry>& entries) {
+        serve("flist.bin", wren::test::versionFileText(entries));
+    }
+    // A record of a served file, with its digest.
+    wren::test::VersionRecord served(const std::string& path) const {
+        return wren::test::recordOf(served_.path() + "/" + folderOnServer(), path);
+    }
+    static std::string folderOnServer() { return std::string(kBranch) + "/linux/" + kChannel + "/"; }
+    // `start` towards the server; the recording delegate set.
+    void startUpdater(wren::test::HttpTestServer* server) {
+        std::string base = server->url("/files"), branch = kBranch, channel = kChannel;
+        updater_->start(base, branch, channel);
+        updater_->setDelegate(&delegate_);
+    }
+
+    // ---- the writable folder ----
+    bool writeLocal(const std::string& path, const std::string& bytes) const {
+        return folders_.writeWritable(path, bytes);
+    }
+    std::string readLocal(const std::string& path) const { return folders_.readWritable(path); }
+    bool localExists(const std::string& path) const {
+        std::error_code ec;
+        return std::filesystem::exists(folders_.writable() + "/" + path, ec);
+    }
+    // Files the updater must never leave: temporary downloads.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(folders_.writable(), ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const size_t dot = name.rfind('.');
+            // mkstemp's six letters after the target's name.
+            if (dot != std::string::npos && name.size() - dot == 7 && name != "flist.bin" &&
+                it->path().extension() != ".plist") {
+                out.push_back(it->path().string());
+            }
+        }
+        return out;
+    }
+
+    // ---- frames ----
+    static void frame() {
+        wren::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
+        wren::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    static bool pumpUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Frames until the downloads are over and every report has been handed over.
+    bool settle() {
+        if (!pumpUntil([this] { return !updater_->isDownloading(); })) return false;
+        for (int i = 0; i < 64; ++i) frame();
+        return true;
+    }
+
+    inline static wren::test::HttpTestServer* plain_ = nullptr;
+    inline static wren::test::HttpTestServer* tls_ = nullptr;
+    const kestrel::test::TestFolders& folders_ = kestrel::test::TestFolders::get();
+    wren::test::TempDir served_;
+    // The platform's name ("linux") in the version file's address comes from it.
+    AppDelegate application_;
+    RecordingUpdateDelegate delegate_;
+    std::unique_ptr<UpdateManager> updater_;
+};
+
+}  // namespace skyfort::test
