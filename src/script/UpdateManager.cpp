@@ -38,18 +38,6 @@ bool isRegularFile(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// 32 lower-case hex digits of the file; empty when it is no readable regular file.
-std::string fileDigest(const std::string& path) {
-    if (!isRegularFile(path)) return std::string();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::string();
-    kestrel::MD5 md5;
-    md5.update(file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? std::string() : md5.toString();
-}
-
 // Removals from the server delete plain files only: never a folder, never a link's
 // target.
 void removeRegularFile(const std::string& path) {
@@ -303,6 +291,17 @@ void UpdateManager::Helper::update(float) {
 }
 
 // ---- the updater ------------------------------------------------------------------------------
+
+std::string UpdateManager::fileDigest(const std::string& path) {
+    if (!isRegularFile(path)) return std::string();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::string();
+    kestrel::MD5 md5;
+    md5.update(file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? std::string() : md5.toString();
+}
 
 UpdateManager::UpdateManager() : shared_(std::make_shared<Shared>()) {}
 

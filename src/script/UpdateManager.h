@@ -116,6 +116,10 @@ public:
     void setAllRestart(bool restartAll) { restartAll_ = restartAll; }
     bool getAllRestart() const { return restartAll_; }
 
+    // The digest local copies are checked by: 32 lower-case hex digits of the file's MD5;
+    // empty when it is no readable regular file.
+    static std::string fileDigest(const std::string& path);
+
     // ---- state ------------------------------------------------------------------------
     // Transfers of the last update still run.
     bool isDownloading() const;
