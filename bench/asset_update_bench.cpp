@@ -6,11 +6,9 @@
 // over the iterations, each pair taking turns at going first).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -133,31 +131,10 @@ std::vector<std::string> localFiles() {
     return paths;
 }
 
-std::string opensslFileDigest(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::string();
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_md5(), nullptr);
-    unsigned char buffer[16384];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) EVP_DigestUpdate(context, buffer, n);
-    std::fclose(file);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context, digest, &length);
-    EVP_MD_CTX_free(context);
-    static const char* const kHex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 15];
-    }
-    return out;
-}
-
 void BM_CheckLocalFilesOverOpenSsl(benchmark::State& state) {
     const std::vector<std::string> paths = localFiles();
     for (const std::string& path : paths) {
-        if (UpdateManager::fileDigest(path) != opensslFileDigest(path)) state.SkipWithError("the digests differ");
+        if (UpdateManager::fileDigest(path) != wren::test::md5HexOfFile(path)) state.SkipWithError("the digests differ");
     }
     auto timeAll = [&paths](std::string (*digest)(const std::string&)) {
         const auto begin = Clock::now();
@@ -165,7 +142,7 @@ void BM_CheckLocalFilesOverOpenSsl(benchmark::State& state) {
         return millisSince(begin);
     };
     paired(
-        state, [&] { return timeAll(&UpdateManager::fileDigest); }, [&] { return timeAll(&opensslFileDigest); },
+        state, [&] { return timeAll(&UpdateManager::fileDigest); }, [&] { return timeAll(&wren::test::md5HexOfFile); },
         "kestrel_ms", "openssl_ms");
     state.SetBytesProcessed(state.iterations() * 2 * kLocalFiles * static_cast<int64_t>(kLocalFileBytes));
 }
@@ -226,12 +203,13 @@ void BM_FetchFilesThroughThePoolOverOneHandle(benchmark::State& state) {
         finished.successes = 0;
         const auto begin = Clock::now();
         if (!updater.update()) state.SkipWithError("the update did not start");
-        while (finished.successes < kServedFiles + 1 && !finished.failed) {
-            frame();
-            std::this_thread::yield();
-        }
+        // Timed until every file is in place and verified. The reports then reach the
+        // delegate one per frame, as the game's pump paces them: not timed.
+        while (updater.isDownloading()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        const double elapsed = millisSince(begin);
+        while (finished.successes < kServedFiles + 1 && !finished.failed) frame();
         if (finished.failed) state.SkipWithError("the update failed");
-        return millisSince(begin);
+        return elapsed;
     };
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURL* curl = curl_easy_init();

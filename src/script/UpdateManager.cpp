@@ -38,6 +38,38 @@ bool isRegularFile(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A file as it stood when its digest was checked. The same file unchanged since (by
+// identity, size and times) needs no second reading at the update's end; any write or
+// replacement changes what this records.
+struct FileIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+FileIdentity identityOf(const std::string& path) {
+    FileIdentity identity;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return identity;
+    identity.known = true;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modified = info.st_mtim;
+    identity.changed = info.st_ctim;
+    return identity;
+}
+
+bool unchangedSince(const FileIdentity& before, const std::string& path) {
+    const FileIdentity now = identityOf(path);
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return before.known && now.known && now.device == before.device && now.inode == before.inode &&
+           now.size == before.size && same(now.modified, before.modified) && same(now.changed, before.changed);
+}
+
 // Removals from the server delete plain files only: never a folder, never a link's
 // target.
 void removeRegularFile(const std::string& path) {
@@ -235,6 +267,9 @@ struct UpdateManager::Run {
     std::shared_ptr<Helper::Mailbox> mailbox;
     std::shared_ptr<Shared> shared;
     std::atomic<bool> cancelled{false};
+    // Each file as its transfer checked it; written by that transfer only, read by the
+    // completion after every transfer has finished.
+    std::vector<FileIdentity> checked;
 
     // Under `mutex`: the transfers still to finish, whether one failed, and the
     // progress of the started ones by path.
@@ -492,6 +527,7 @@ bool UpdateManager::update() {
     run->mailbox = mailbox_;
     run->shared = shared_;
     run->running = run->downloads.size();
+    run->checked.resize(run->downloads.size());
     run_ = run;
     if (run->downloads.empty()) {
         complete(*run);
@@ -520,8 +556,10 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
     const std::string& expected = run->digestOf(path);
     const std::string target = run->writable + path;
     // Nothing to fetch is a success like any other: the completion checks it with the
-    // rest.
+    // rest. What the digest is taken of is at least as new as the identity kept.
+    const FileIdentity before = identityOf(target);
     if (run->current || fileDigest(target) == expected) {
+        run->checked[index] = before;
         finishFile(run, -1);
         return;
     }
@@ -576,6 +614,8 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
                rename(temporary.c_str(), target.c_str()) != 0) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "cannot put %s in place", path.c_str());
         error = kCreateFile;
+    } else {
+        run->checked[index] = identityOf(target);
     }
     if (error >= 0) unlink(temporary.c_str());
     finishFile(run, error);
@@ -605,8 +645,10 @@ void UpdateManager::complete(Run& run) {
     for (const std::string& path : run.removals) removeRegularFile(run.writable + path);
     // Each failed file has told its error.
     if (run.failed) return;
-    for (const std::string& path : run.downloads) {
-        if (fileDigest(run.writable + path) != run.digestOf(path)) {
+    for (size_t i = 0; i < run.downloads.size(); ++i) {
+        const std::string& path = run.downloads[i];
+        const std::string local = run.writable + path;
+        if (!unchangedSince(run.checked[i], local) && fileDigest(local) != run.digestOf(path)) {
             kestrel::Logger::instance()->error(kUpdateLogTag, "%s is not as listed after the update", path.c_str());
             run.post(3, kNetwork);
             return;
@@ -627,7 +669,11 @@ void UpdateManager::deliver(const _Message& message) {
         const std::string folder = message.folder.empty() || message.folder.back() == '/' ? message.folder
                                                                                           : message.folder + "/";
         if (std::find(paths.begin(), paths.end(), folder) == paths.end()) files->addSearchPath(folder);
-        defaults->setStringForKey(kDownloadedVersionKey, version_);
+        // A flush writes through only what changed: an update of many files costs one
+        // write, not one for each.
+        if (defaults->getStringForKey(kDownloadedVersionKey) != version_) {
+            defaults->setStringForKey(kDownloadedVersionKey, version_);
+        }
         [[fallthrough]];
     }
     case 0:

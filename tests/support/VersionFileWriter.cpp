@@ -6,10 +6,9 @@
 
 namespace wren::test {
 
-std::string md5Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return std::string();
+namespace {
+
+std::string hexOf(const unsigned char* digest, unsigned int length) {
     static const char* const kHex = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < length; ++i) {
@@ -19,17 +18,32 @@ std::string md5Hex(const std::string& bytes) {
     return out;
 }
 
-VersionRecord recordOf(const std::string& folder, const std::string& path) {
-    VersionRecord record;
-    record.path = path;
-    FILE* file = std::fopen((folder + "/" + path).c_str(), "rb");
-    if (!file) return record;
-    std::string bytes;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+}  // namespace
+
+std::string md5Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return std::string();
+    return hexOf(digest, length);
+}
+
+std::string md5HexOfFile(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::string();
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+    unsigned char buffer[16384];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) EVP_DigestUpdate(context, buffer, n);
     std::fclose(file);
-    record.digest = md5Hex(bytes);
-    return record;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest, &length);
+    EVP_MD_CTX_free(context);
+    return hexOf(digest, length);
+}
+
+VersionRecord recordOf(const std::string& folder, const std::string& path) {
+    return {path, md5HexOfFile(folder + "/" + path)};
 }
 
 std::string versionFileText(const std::vector<VersionEntry>& entries) {

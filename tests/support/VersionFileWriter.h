@@ -25,7 +25,9 @@ std::string versionFileText(const std::vector<VersionEntry>& entries);
 // A file record for the file `path` of `folder`, with the lower-case MD5 of its bytes
 // (an empty digest when the file cannot be read).
 VersionRecord recordOf(const std::string& folder, const std::string& path);
-// The lower-case hexadecimal MD5 of the bytes, from OpenSSL: the tests' own reference.
+// The lower-case hexadecimal MD5 of the bytes, or of a file read in chunks (empty when
+// it cannot be read), from OpenSSL: the tests' own reference.
 std::string md5Hex(const std::string& bytes);
+std::string md5HexOfFile(const std::string& path);
 
 }  // namespace wren::test

@@ -12,6 +12,7 @@
 
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/src/app/ProgramFixture.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VersionFileWriter.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using skyfort::test::canDraw;
+using skyfort::test::languageFile;
 using skyfort::test::near;
 using skyfort::test::Picture;
 using skyfort::test::runScene;
@@ -49,23 +51,6 @@ std::string sampleFile(const std::string& name) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-// A language file of the given texts (a 32-bit count, then each key and text after its
-// 16-bit length, little-endian).
-std::string languageFile(const std::vector<std::pair<std::string, std::string>>& texts) {
-    std::string out;
-    auto put = [&out](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put(static_cast<uint32_t>(texts.size()), 4);
-    for (const auto& [key, text] : texts) {
-        put(static_cast<uint32_t>(key.size()), 2);
-        out += key;
-        put(static_cast<uint32_t>(text.size()), 2);
-        out += text;
-    }
-    return out;
 }
 
 TEST(GameFlowProgram, OfflineTheGameReachesTheHomeScreen) {

@@ -6,27 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Kestrel/src/common/Logger.h"
-#include "Kestrel/src/net/WRHTTPRequest.h"
 #include "src/app/AppDelegate.h"
 #include "src/script/UpdateManager.h"
-#include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/Kestrel/src/net/RequestFixture.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VersionFileWriter.h"
-#include "wren/base/Director.h"
-#include "wren/base/Ref.h"
-#include "wren/base/Scheduler.h"
 #include "wren/base/UserDefault.h"
-#include "wren/platform/TrustStore.h"
 
 namespace skyfort::test {
 
@@ -74,28 +67,18 @@ private:
     }
 };
 
-class UpdateTest : public ::testing::Test {
+// The servers, the folders and the frames are the HTTP request tests'.
+class UpdateTest : public kestrel::test::RequestTest {
 public:
     // The update's address parts: files are served from <served>/up/linux/v/.
     static constexpr const char* kBranch = "up";
     static constexpr const char* kChannel = "v";
 
-    static void SetUpTestSuite() {
-        plain_ = new wren::test::HttpTestServer();
-        tls_ = new wren::test::HttpTestServer(wren::test::HttpTestServer::Security::Tls);
-    }
-    static void TearDownTestSuite() {
-        delete plain_;
-        delete tls_;
-        plain_ = tls_ = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(plain_->running());
-        ASSERT_TRUE(tls_->running());
-        kestrel::Logger::instance()->setEnabled(true);
         wren::UserDefault::destroyInstance();
-        folders_.clear();
+        kestrel::test::RequestTest::SetUp();
+        if (HasFatalFailure()) return;
+        kestrel::Logger::instance()->setEnabled(true);
         for (wren::test::HttpTestServer* server : {plain_, tls_}) {
             server->serveFolder(served_.path());
             server->clearFaults();
@@ -108,10 +91,8 @@ public:
         // Transfers still running end with the updater.
         updater_.reset();
         EXPECT_TRUE(leftovers().empty()) << leftovers().front();
-        wren::setTrustedCertificatesFile("");
-        kestrel::WRHTTPRequest::setMaxResponseBytes(size_t{64} << 20);
         wren::UserDefault::destroyInstance();
-        folders_.clear();
+        kestrel::test::RequestTest::TearDown();
     }
 
     // ---- the server's side ----
@@ -162,20 +143,6 @@ public:
     }
 
     // ---- frames ----
-    static void frame() {
-        wren::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
-        wren::PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-    static bool pumpUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     // Frames until the downloads are over and every report has been handed over.
     bool settle() {
         if (!pumpUntil([this] { return !updater_->isDownloading(); })) return false;
@@ -183,9 +150,6 @@ public:
         return true;
     }
 
-    inline static wren::test::HttpTestServer* plain_ = nullptr;
-    inline static wren::test::HttpTestServer* tls_ = nullptr;
-    const kestrel::test::TestFolders& folders_ = kestrel::test::TestFolders::get();
     wren::test::TempDir served_;
     // The platform's name ("linux") in the version file's address comes from it.
     AppDelegate application_;
