@@ -38,38 +38,6 @@ bool isRegularFile(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// A file as it stood when its digest was checked. The same file unchanged since (by
-// identity, size and times) needs no second reading at the update's end; any write or
-// replacement changes what this records.
-struct FileIdentity {
-    bool known = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-};
-
-FileIdentity identityOf(const std::string& path) {
-    FileIdentity identity;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return identity;
-    identity.known = true;
-    identity.device = info.st_dev;
-    identity.inode = info.st_ino;
-    identity.size = info.st_size;
-    identity.modified = info.st_mtim;
-    identity.changed = info.st_ctim;
-    return identity;
-}
-
-bool unchangedSince(const FileIdentity& before, const std::string& path) {
-    const FileIdentity now = identityOf(path);
-    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return before.known && now.known && now.device == before.device && now.inode == before.inode &&
-           now.size == before.size && same(now.modified, before.modified) && same(now.changed, before.changed);
-}
-
 // Removals from the server delete plain files only: never a folder, never a link's
 // target.
 void removeRegularFile(const std::string& path) {
@@ -256,6 +224,37 @@ struct UpdateManager::Helper::Mailbox {
 // One update's downloads, held by every transfer of it: an update that is cleared
 // while its transfers run frees nothing under them.
 struct UpdateManager::Run {
+    // A file as it stood when its digest was checked. The same file unchanged since (by
+    // identity, size and times) needs no second reading at the update's end; any write
+    // or replacement changes what this records.
+    struct Identity {
+        bool known = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+
+        static Identity of(const std::string& path) {
+            Identity identity;
+            struct stat info {};
+            if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return identity;
+            identity.known = true;
+            identity.device = info.st_dev;
+            identity.inode = info.st_ino;
+            identity.size = info.st_size;
+            identity.modified = info.st_mtim;
+            identity.changed = info.st_ctim;
+            return identity;
+        }
+        bool unchanged(const std::string& path) const {
+            const Identity now = of(path);
+            auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+            return known && now.known && now.device == device && now.inode == inode && now.size == size &&
+                   same(now.modified, modified) && same(now.changed, changed);
+        }
+    };
+
     // Fixed before the first transfer starts.
     std::string writable;
     std::string baseUrl;
@@ -269,7 +268,7 @@ struct UpdateManager::Run {
     std::atomic<bool> cancelled{false};
     // Each file as its transfer checked it; written by that transfer only, read by the
     // completion after every transfer has finished.
-    std::vector<FileIdentity> checked;
+    std::vector<Identity> checked;
 
     // Under `mutex`: the transfers still to finish, whether one failed, and the
     // progress of the started ones by path.
@@ -557,7 +556,7 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
     const std::string target = run->writable + path;
     // Nothing to fetch is a success like any other: the completion checks it with the
     // rest. What the digest is taken of is at least as new as the identity kept.
-    const FileIdentity before = identityOf(target);
+    const Run::Identity before = Run::Identity::of(target);
     if (run->current || fileDigest(target) == expected) {
         run->checked[index] = before;
         finishFile(run, -1);
@@ -615,7 +614,7 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "cannot put %s in place", path.c_str());
         error = kCreateFile;
     } else {
-        run->checked[index] = identityOf(target);
+        run->checked[index] = Run::Identity::of(target);
     }
     if (error >= 0) unlink(temporary.c_str());
     finishFile(run, error);
@@ -648,7 +647,7 @@ void UpdateManager::complete(Run& run) {
     for (size_t i = 0; i < run.downloads.size(); ++i) {
         const std::string& path = run.downloads[i];
         const std::string local = run.writable + path;
-        if (!unchangedSince(run.checked[i], local) && fileDigest(local) != run.digestOf(path)) {
+        if (!run.checked[i].unchanged(local) && fileDigest(local) != run.digestOf(path)) {
             kestrel::Logger::instance()->error(kUpdateLogTag, "%s is not as listed after the update", path.c_str());
             run.post(3, kNetwork);
             return;
