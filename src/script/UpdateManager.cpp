@@ -1,6 +1,5 @@
 #include "src/script/UpdateManager.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +8,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 #include "Kestrel/src/common/Logger.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr const char* kUpdateLogTag = "AssetUpdater";
 constexpr const char* kVersionFileLeaf = "flist.bin";
+constexpr const char* kTemporaryPattern = ".update-XXXXXX";
 
 std::string writableFolder() { return kestrel::FileSystem::instance()->getCachePath(); }
 
@@ -42,6 +44,15 @@ bool isRegularFile(const std::string& path) {
 // target.
 void removeRegularFile(const std::string& path) {
     if (isRegularFile(path)) unlink(path.c_str());
+}
+
+// A new temporary file in the folder of `target` (on its file system, so that a rename
+// puts it in place at once), open for writing; -1 when none can be made. Its name is
+// short whatever the target's.
+int makeTemporaryBeside(const std::string& target, std::string& temporary) {
+    const size_t slash = target.rfind('/');
+    temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + kTemporaryPattern;
+    return mkstemp(temporary.data());
 }
 
 // The folder part of a record's path, "" for none.
@@ -180,8 +191,8 @@ private:
 // Writes the bytes to a temporary file beside `target` and renames it over the target,
 // so that nobody ever reads half a file. False (nothing changed) on any failure.
 bool replaceFile(const std::string& target, const std::string& bytes) {
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = makeTemporaryBeside(target, temporary);
     if (fd < 0) return false;
     bool ok = true;
     for (size_t written = 0; ok && written < bytes.size();) {
@@ -571,8 +582,8 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
         finishFile(run, kCreateFile);
         return;
     }
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = makeTemporaryBeside(target, temporary);
     if (fd < 0) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "cannot create a file for %s", path.c_str());
         finishFile(run, kCreateFile);

@@ -131,13 +131,7 @@ public:
         std::error_code ec;
         for (auto it = std::filesystem::recursive_directory_iterator(folders_.writable(), ec);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            const size_t dot = name.rfind('.');
-            // mkstemp's six letters after the target's name.
-            if (dot != std::string::npos && name.size() - dot == 7 && name != "flist.bin" &&
-                it->path().extension() != ".plist") {
-                out.push_back(it->path().string());
-            }
+            if (it->path().filename().string().rfind(".update-", 0) == 0) out.push_back(it->path().string());
         }
         return out;
     }

@@ -44,11 +44,13 @@ TEST_F(UpdateTransferTest, ThreeFilesOverTls) {
     serve("datafiles/script/main.lua", "print('updated')");
     serve("datafiles/data/table.bin", big);
     serve("top.txt", "top");
-    serveVersionFile({{"1.0.0", {}, {"gone.txt"}},
+    // Removals delete plain files only: a folder named by one stays.
+    serveVersionFile({{"1.0.0", {}, {"gone.txt", "folder"}},
                       {"1.0.1",
                        {served("datafiles/script/main.lua"), served("datafiles/data/table.bin"), served("top.txt")},
                        {}}});
     ASSERT_TRUE(writeLocal("gone.txt", "old"));
+    ASSERT_TRUE(writeLocal("folder/inside.txt", "inside"));
     ASSERT_TRUE(writeLocal("datafiles/data/table.bin", "stale"));
     std::vector<std::string> stored;
     delegate_.onReport = [&stored](const std::string& call) {
@@ -69,6 +71,7 @@ TEST_F(UpdateTransferTest, ThreeFilesOverTls) {
     EXPECT_TRUE(readLocal("datafiles/data/table.bin") == big);
     EXPECT_EQ(readLocal("top.txt"), "top");
     EXPECT_FALSE(localExists("gone.txt"));
+    EXPECT_EQ(readLocal("folder/inside.txt"), "inside");
     EXPECT_EQ(updater_->newestVersion(), "1.0.1");
     // Progress came once each transfer had told its length, and never fell.
     const std::vector<int> percentages = delegate_.percentages();
