@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "wren/platform/Clock.h"
-#include "wren/platform/linux/RunLoop.h"
+
+namespace wren::platform {
+class DisplayLink;
+}
 
 // A clock that moves exactly one 60th of a second per period of the main run loop,
 // wall clock and monotonic reading alike, from where the clock in use stood when it
@@ -18,12 +22,13 @@ public:
     static constexpr int64_t kStepMicros = 16667;
 
     FrameClock();
+    ~FrameClock() override;
     bool now(wren::TimeValue& out) override;
     uint64_t monotonicMilliseconds() override;
     void step();
 
 private:
-    wren::platform::DisplayLink link_;
+    std::unique_ptr<wren::platform::DisplayLink> link_;
     int64_t wall_ = 0;
     int64_t monotonic_ = 0;
 };

@@ -359,9 +359,10 @@ UpdateManager::~UpdateManager() {
 }
 
 void UpdateManager::cancelTransfers() {
-    if (!run_) return;
-    run_->cancelled.store(true, std::memory_order_release);
-    if (!pool_.waitIdle(kCancelWait)) {
+    if (run_) run_->cancelled.store(true, std::memory_order_release);
+    // The workers end here, not at the process's exit: what their threads keep (the TLS
+    // library's state among it) goes with them while the program still runs.
+    if (!pool_.close(kCancelWait)) {
         kestrel::Logger::instance()->warn(kUpdateLogTag, "transfers still running after the update was cancelled");
     }
 }

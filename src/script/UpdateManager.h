@@ -82,10 +82,10 @@ public:
     // pump, and the loading screen as the delegate (told onUpdateStart) when it is
     // registered.
     void start(std::string& a, std::string& b, std::string& c);
-    // Cancels running transfers (waiting up to kCancelWait), lets the pump go, forgets
-    // the delegate and resets the version texts, the time-out, the restart flag, the
-    // version difference and the highest percentage. URLs, file names and the lists
-    // stay.
+    // Cancels running transfers and ends their workers (waiting up to kCancelWait), lets
+    // the pump go, forgets the delegate and resets the version texts, the time-out, the
+    // restart flag, the version difference and the highest percentage. URLs, file names
+    // and the lists stay.
     void clear();
     // Fetches the version file and works out what to fetch and remove. False on any
     // failure (the errors are reported) and for maintenance or a new build (told to the

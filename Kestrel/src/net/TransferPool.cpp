@@ -72,6 +72,7 @@ struct TransferPool::Shared {
         }
         // Timed out with nothing queued (the wait checks under the lock), or stopping.
         --self->workers;
+        if (self->workers == 0) self->idle.notify_all();
     }
 };
 
@@ -124,6 +125,18 @@ size_t TransferPool::pending() const {
 size_t TransferPool::workers() const {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     return shared_->workers;
+}
+
+bool TransferPool::close(std::chrono::milliseconds wait) {
+    std::deque<std::function<void()>> dropped;
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->stopping = true;
+    dropped.swap(shared_->queue);
+    shared_->queued.store(0, std::memory_order_relaxed);
+    shared_->work.notify_all();
+    const bool ended = shared_->idle.wait_for(lock, wait, [this] { return shared_->workers == 0; });
+    shared_->stopping = false;
+    return ended;
 }
 
 bool TransferPool::waitIdle(std::chrono::milliseconds wait) const {
