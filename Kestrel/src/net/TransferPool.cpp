@@ -40,6 +40,15 @@ struct TransferPool::Shared {
 
     Shared(size_t max, std::chrono::milliseconds lifetime) : maxWorkers(max), idleLifetime(lifetime) {}
 
+    // Under `mutex`: the workers are to end; the queued jobs move to `dropped`, which
+    // the caller lets go after the lock (their captures may hold anything).
+    void stop(std::deque<std::function<void()>>& dropped) {
+        stopping = true;
+        dropped.swap(queue);
+        queued.store(0, std::memory_order_relaxed);
+        work.notify_all();
+    }
+
     static void serve(const std::shared_ptr<Shared>& self) {
         std::unique_lock<std::mutex> lock(self->mutex);
         for (;;) {
@@ -83,11 +92,8 @@ TransferPool::~TransferPool() {
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
-        shared_->stopping = true;
-        dropped.swap(shared_->queue);
-        shared_->queued.store(0, std::memory_order_relaxed);
+        shared_->stop(dropped);
     }
-    shared_->work.notify_all();
 }
 
 bool TransferPool::submit(std::function<void()> job) {
@@ -130,10 +136,7 @@ size_t TransferPool::workers() const {
 bool TransferPool::close(std::chrono::milliseconds wait) {
     std::deque<std::function<void()>> dropped;
     std::unique_lock<std::mutex> lock(shared_->mutex);
-    shared_->stopping = true;
-    dropped.swap(shared_->queue);
-    shared_->queued.store(0, std::memory_order_relaxed);
-    shared_->work.notify_all();
+    shared_->stop(dropped);
     const bool ended = shared_->idle.wait_for(lock, wait, [this] { return shared_->workers == 0; });
     shared_->stopping = false;
     return ended;
