@@ -1,14 +1,16 @@
 // The asset update's costs: working out a 2,000-record version file against its 5 ms
 // budget; checking 200 local files of 64 KiB with the engine layer's MD5 beside
 // OpenSSL's; and 50 files of 256 KiB fetched from the local server through the
-// updater's pool (checked, written and verified) beside one reused libcurl handle
-// fetching them in turn. The paired benchmarks print their ratio (`ratio`, the median
-// over the iterations, each pair taking turns at going first).
+// updater's pool (fresh handles, four at a time, each file written and digested as it
+// arrives, then put in place and checked) beside one reused libcurl handle fetching
+// them in turn into files, digested alike. The paired benchmarks print their ratio
+// (`ratio`, the median over the iterations, each pair taking turns at going first).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/common/MD5.h"
 #include "Kestrel/src/os/FileSystem.h"
 #include "bench/BudgetClock.h"
 #include "src/app/AppDelegate.h"
@@ -167,9 +170,17 @@ void frame() {
     wren::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-size_t appendTo(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+// What the reference does with each file, as the updater does: the bytes go to a file
+// and through the digest as they arrive.
+struct FileSink {
+    FILE* file = nullptr;
+    kestrel::MD5 digest;
+};
+
+size_t writeToSink(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<FileSink*>(user);
+    sink->digest.update(data, size * count);
+    return std::fwrite(data, 1, size * count, sink->file);
 }
 
 void BM_FetchFilesThroughThePoolOverOneHandle(benchmark::State& state) {
@@ -213,18 +224,24 @@ void BM_FetchFilesThroughThePoolOverOneHandle(benchmark::State& state) {
     };
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURL* curl = curl_easy_init();
-    std::string body;
+    FileSink sink;
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendTo);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToSink);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    const std::string scratch = writable().file("reference");
     auto oneHandleInTurn = [&] {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+        std::filesystem::create_directories(scratch, ec);
         const auto begin = Clock::now();
-        for (const std::string& url : urls) {
-            body.clear();
-            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-            if (curl_easy_perform(curl) != CURLE_OK || body.size() + kServedFiles < kServedFileBytes) {
-                state.SkipWithError("perform failed");
-            }
+        for (size_t i = 0; i < urls.size(); ++i) {
+            const std::string target = scratch + "/" + std::to_string(i) + ".bin";
+            sink.file = std::fopen(target.c_str(), "wb");
+            sink.digest.reset();
+            curl_easy_setopt(curl, CURLOPT_URL, urls[i].c_str());
+            const bool fetched = sink.file && curl_easy_perform(curl) == CURLE_OK;
+            if (sink.file) std::fclose(sink.file);
+            if (!fetched || sink.digest.toString() != records[i].digest) state.SkipWithError("perform failed");
         }
         return millisSince(begin);
     };
