@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "Kestrel/src/common/Logger.h"
@@ -287,6 +288,8 @@ struct UpdateManager::Run {
     size_t running = 0;
     bool failed = false;
     std::map<std::string, int64_t> totals;
+    int64_t sumTotals = 0;
+    int64_t sumReceived = 0;
     std::map<std::string, int64_t> received;
     int32_t highest = 0;
 
@@ -299,15 +302,22 @@ struct UpdateManager::Run {
         return it == digests.end() ? none : it->second;
     }
     // The overall percentage over the started transfers, once each has told its length.
+    void started(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        totals.emplace(path, 0);
+    }
     void progressed(const std::string& path, int64_t expected, int64_t got) {
         if (expected <= 0) return;
         std::lock_guard<std::mutex> lock(mutex);
+        // The sums are kept as the maps change: an update of many files reports often.
         int64_t& total = totals[path];
-        if (total == 0) total = expected;
-        received[path] = got;
-        int64_t sumTotals = 0, sumReceived = 0;
-        for (const auto& [p, t] : totals) sumTotals += t;
-        for (const auto& [p, r] : received) sumReceived += r;
+        if (total == 0) {
+            total = expected;
+            sumTotals += expected;
+        }
+        const auto [reported, first] = received.emplace(path, got);
+        sumReceived += first ? got : got - reported->second;
+        reported->second = got;
         if (totals.size() != received.size() || sumTotals <= 0) return;
         const auto percentage =
             static_cast<int32_t>(std::min(100.0, static_cast<double>(sumReceived) * 100.0 / static_cast<double>(sumTotals)));
@@ -506,9 +516,9 @@ bool UpdateManager::checkUpdate() {
 
     versionfile::Plan plan = versionfile::comparePlan(records, version_, restartAll_);
     const std::string writable = writableFolder();
+    std::set<std::string> listed(plan.downloads.begin(), plan.downloads.end());
     for (const std::string& path : plan.checks) {
-        const bool listed = std::find(plan.downloads.begin(), plan.downloads.end(), path) != plan.downloads.end();
-        if (!listed && fileDigest(writable + path) != plan.digests[path]) plan.downloads.push_back(path);
+        if (!listed.count(path) && fileDigest(writable + path) != plan.digests[path]) plan.downloads.push_back(path);
     }
     downloads_ = std::move(plan.downloads);
     removals_ = std::move(plan.removals);
@@ -574,10 +584,7 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
         finishFile(run, -1);
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(run->mutex);
-        run->totals[path] = 0;
-    }
+    run->started(path);
     if (kestrel::scriptWritablePath(path.c_str(), "update").empty() || !makeFolders(run->writable, folderPart(path))) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "cannot make the folder of %s", path.c_str());
         finishFile(run, kCreateFile);
