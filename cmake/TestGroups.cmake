@@ -1,36 +1,35 @@
-# Test programs compile their files in groups, as the layers do: a test file spends
+# Test programs compile their test files in groups, as the layers do: a test file spends
 # most of its compile time parsing the same GoogleTest and engine headers, and the
 # sanitizer builds (CI's) were mostly that.
 #
 #   skyfort_test_groups(<sources var> <program> <files...>)
 #
-# sets <sources var> to what <program> compiles: one generated file per group of at
-# most SKYFORT_TEST_GROUP_SIZE test files. Each group file includes, first, every header
-# its test files include (outside #if), then the test files themselves; so every header
-# is read before any test file's own declarations, as it is when the file is compiled
-# alone.
+# sets <sources var> to what <program> compiles: one generated file per group of at most
+# SKYFORT_TEST_GROUP_SIZE test files of one folder, named after the folder (a file added
+# to a folder regroups that folder only). A group file includes, first, every header its
+# test files include (outside #if), then the test files: every header is read before
+# any test file's own declarations, as when the file is compiled alone.
 #
-# Unlike a layer's files, test files are written independently and each keeps its
-# helpers at file scope (`namespace { struct Row ...; Pixel pixelAt(...) }`), often
-# under the same names as another file's. Together they would clash, or one file's call
-# would silently reach another file's helper (or its alias hide a name of the engine).
-# So two files share a group only if
-#   - no name is declared by both (unless word for word the same alias or macro, or
-#     from the same test header),
+# Unlike a layer's files, test files are written independently, and each keeps its
+# helpers at file scope (`namespace { struct Row ...; Pixel pixelAt(...) }`), often under
+# the same names as another file's. Together they would clash, or one file's call would
+# silently reach another file's helper. So two files share a group only if
+#   - no name is declared by both (unless word for word the same alias or macro, or from
+#     the same test header),
 #   - neither uses, unqualified, a name that the other declares and it does not,
 #   - their `using namespace` lines are the same (a directive reaches the files after it).
-# Declarations are read from the text, in this project's layout: everything at
-# namespace scope starts in column 0, one declaration a line. Counted, generously (a
-# false match only splits a group): struct / class / union / enum names and the
-# enumerators of plain enums; the name before `(`, `=`, `[`, `{`, `;` or `,` on a
-# column-0 line of the shape `type name`; a column-0 line that starts `name(` (a
-# signature broken after its return type, or a macro that declares); any `operator`;
-# `using X = ...`, `typedef`, `#define` and gmock's MATCHER / ACTION names; and the
-# same from the test headers (tests/**.h) a file includes. Raw string literals
-# (documents and scripts written by the tests) are not read.
-# A declaration the scan cannot see (indented at namespace scope, a second declarator on
-# one line) may still clash: the compiler then names both files; `-DSKYFORT_UNITY=OFF`
-# compiles every test file on its own.
+# Declarations are read from the text, in this project's layout: everything at namespace
+# scope starts in column 0, one declaration a line. Counted, generously (a false match
+# only splits a group): struct / class / union / enum names and the enumerators of plain
+# enums; the name before `(`, `=`, `[`, `{`, `;` or `,` on a column-0 line of the shape
+# `type name`; a column-0 line that starts `name(` (a signature broken after its return
+# type, or a macro that declares); any `operator`; `using X = ...`, `typedef`, `#define`
+# and gmock's MATCHER / ACTION names; and the same from the test headers (tests/**.h) a
+# file includes. Raw string literals (documents and scripts the tests write) are not
+# read. A declaration the scan cannot see (indented at namespace scope, a second
+# declarator on one line) may still clash: the compiler then names both files, and
+# `-DSKYFORT_TEST_GROUP_SIZE=1` compiles every test file on its own.
+# `cmake --log-level=DEBUG` says why a file was kept out of a group.
 
 set(SKYFORT_TEST_GROUP_SIZE 8 CACHE STRING "Most test files compiled together in one unit")
 
@@ -95,7 +94,7 @@ function(_skyfort_scan file)
   endif()
   # Set first: keeps the recursion finite if two test headers include each other.
   set_property(GLOBAL PROPERTY _skyfort_decl_${file} "")
-  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
 
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*(if|endif|include)")
   set(depth 0)
@@ -251,11 +250,12 @@ function(skyfort_test_groups out program)
     # headers'), the names its files declare themselves (_owned_) and what they use
     # (_used_). Two test headers may both declare a name: they are shared code that
     # compiles together wherever a test includes both.
+    get_filename_component(dir ${f} DIRECTORY)
     set(chosen "")
     set(g 0)
     while(g LESS groups)
       set(fits FALSE)
-      if(_count_${g} LESS SKYFORT_TEST_GROUP_SIZE)
+      if(_dir_${g} STREQUAL dir AND _count_${g} LESS SKYFORT_TEST_GROUP_SIZE)
         set(fits TRUE)
         foreach(entry IN LISTS entries)
           string(REGEX MATCH "^([^|]*)[|]([+]?)(.*)$" _ "${entry}")
@@ -292,13 +292,14 @@ function(skyfort_test_groups out program)
       if(fits)
         set(chosen ${g})
         break()
-      elseif(_count_${g} LESS SKYFORT_TEST_GROUP_SIZE)
+      elseif(_dir_${g} STREQUAL dir AND _count_${g} LESS SKYFORT_TEST_GROUP_SIZE)
         message(DEBUG "${f}: not with group ${g} of ${program}: ${why}")
       endif()
       math(EXPR g "${g} + 1")
     endwhile()
     if(chosen STREQUAL "")
       set(chosen ${groups})
+      set(_dir_${chosen} ${dir})
       set(_count_${chosen} 0)
       set(_files_${chosen} "")
       set(_includes_${chosen} "")
@@ -328,10 +329,19 @@ function(skyfort_test_groups out program)
     list(APPEND _includes_${chosen} ${includes})
   endforeach()
 
+  # Groups never span folders, and are named by their folder: a file added to one
+  # folder regroups that folder only, and the rest of the program's groups stay built.
   set(sources "")
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${program}_groups)
   set(g 0)
   while(g LESS groups)
+    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${_dir_${g}})
+    string(MAKE_C_IDENTIFIER "${name}" name)
+    if(NOT DEFINED _next_${name})
+      set(_next_${name} 0)
+    endif()
+    set(path ${dir}/${name}_${_next_${name}}.cpp)
+    math(EXPR _next_${name} "${_next_${name}} + 1")
     list(REMOVE_DUPLICATES _includes_${g})
     set(content "// Generated by cmake/TestGroups.cmake: test files compiled together.\n")
     foreach(inc IN LISTS _includes_${g})
@@ -340,7 +350,6 @@ function(skyfort_test_groups out program)
     foreach(f IN LISTS _files_${g})
       string(APPEND content "#include \"${f}\"\n")
     endforeach()
-    set(path ${dir}/${program}_${g}.cpp)
     # Rewritten only when it changes, so a configure recompiles only changed groups.
     set(old "")
     if(EXISTS ${path})
