@@ -7,8 +7,8 @@
 # sets <sources var> to what <program> compiles: one generated file per group of at most
 # SKYFORT_TEST_GROUP_SIZE test files of one folder, named after the folder (a file added
 # to a folder regroups that folder only). A group file includes, first, every header its
-# test files include (outside #if), then the test files: every header is read before
-# any test file's own declarations, as when the file is compiled alone.
+# test files include at their top (outside #if), then the test files: those headers are
+# read before any test file's own declarations, as when the file is compiled alone.
 #
 # Unlike a layer's files, test files are written independently, and each keeps its
 # helpers at file scope (`namespace { struct Row ...; Pixel pixelAt(...) }`), often under
@@ -86,7 +86,7 @@ endfunction()
 #     where it comes from (the file, a test header as `+header`, or `=text` for an alias
 #     or macro), plus `__directives|<its using-directives>`;
 #   _skyfort_uses_<file>: the identifiers it uses unqualified;
-#   _skyfort_includes_<file>: its #include lines outside #if.
+#   _skyfort_includes_<file>: the #include lines at its top, outside #if.
 function(_skyfort_scan file)
   get_property(done GLOBAL PROPERTY _skyfort_decl_${file} SET)
   if(done)
@@ -96,7 +96,9 @@ function(_skyfort_scan file)
   set_property(GLOBAL PROPERTY _skyfort_decl_${file} "")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
 
-  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*(if|endif|include)")
+  # The includes at the top of the file, before its first line of code or #define
+  # (which a header below it may read), and outside #if.
+  file(STRINGS ${file} lines)
   set(depth 0)
   set(includes "")
   foreach(line IN LISTS lines)
@@ -104,11 +106,13 @@ function(_skyfort_scan file)
       math(EXPR depth "${depth} + 1")
     elseif(line MATCHES "^[ \t]*#[ \t]*endif")
       math(EXPR depth "${depth} - 1")
-    elseif(depth EQUAL 0 AND line MATCHES "^#[ \t]*include[ \t]*(<[^>]+>|\"([^\"]+)\")")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*(<[^>]+>|\"([^\"]+)\")")
       # A name beside the file itself means nothing to the group's file.
-      if(NOT CMAKE_MATCH_2 OR EXISTS ${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_2})
+      if(depth EQUAL 0 AND (NOT CMAKE_MATCH_2 OR EXISTS ${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_2}))
         list(APPEND includes "${CMAKE_MATCH_1}")
       endif()
+    elseif(NOT line MATCHES "^[ \t]*(#[ \t]*(pragma|else|elif)|//|/[*]|[*]|$)")
+      break()
     endif()
   endforeach()
   set_property(GLOBAL PROPERTY _skyfort_includes_${file} "${includes}")

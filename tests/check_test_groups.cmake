@@ -136,10 +136,12 @@ row(own_name_against_a_test_header "a.cpp/b.cpp"
   a.cpp "#include \"tests/own_name_against_a_test_header/Fixture.h\"\nint helperA() { return 1; }\n"
   b.cpp "namespace {\nbool near(float a, float b) { return a == b; }\n}\n")
 
-row(included_under_if "a.cpp+b.cpp"
+row(includes_left_in_place "a.cpp+b.cpp;b.cpp+c.cpp"
   Probe.h "#pragma once\n"
-  a.cpp "#if defined(__SANITIZE_ADDRESS__)\n#include \"tests/included_under_if/Probe.h\"\n#endif\nint helperA() { return 1; }\n"
-  b.cpp "#include <vector>\nint helperB() { return 2; }\n")
+  Knob.h "#pragma once\n"
+  a.cpp "#if defined(__SANITIZE_ADDRESS__)\n#include \"tests/includes_left_in_place/Probe.h\"\n#endif\nint helperA() { return 1; }\n"
+  b.cpp "// Reads vectors.\n#include <vector>\nint helperB() { return 2; }\n"
+  c.cpp "#define KNOB 1\n#include \"tests/includes_left_in_place/Knob.h\"\nint helperC() { return 3; }\n")
 
 row(at_most_a_group_size "a.cpp+b.cpp;a.cpp/i.cpp"
   a.cpp "int fa();\n" b.cpp "int fb();\n" c.cpp "int fc();\n" d.cpp "int fd();\n"
@@ -151,11 +153,11 @@ if(failures)
   message(FATAL_ERROR "test grouping:\n  ${failures}")
 endif()
 
-# The unit reads its files' headers before the files; an include under #if stays in its
-# file.
-file(READ ${WORK}/included_under_if/build/included_under_if_groups/tests_included_under_if_0.cpp unit)
+# The unit reads its files' headers before the files, but not one under #if or after a
+# #define, which stays where its file has it.
+file(READ ${WORK}/includes_left_in_place/build/includes_left_in_place_groups/tests_includes_left_in_place_0.cpp unit)
 string(FIND "${unit}" "#include <vector>" header)
 string(FIND "${unit}" "a.cpp\"" first)
-if(header EQUAL -1 OR NOT header LESS first OR unit MATCHES "Probe[.]h")
-  message(FATAL_ERROR "test grouping: the unit should read <vector> first and leave Probe.h to a.cpp:\n${unit}")
+if(header EQUAL -1 OR NOT header LESS first OR unit MATCHES "(Probe|Knob)[.]h")
+  message(FATAL_ERROR "test grouping: the unit should read <vector> first and leave Probe.h and Knob.h to their files:\n${unit}")
 endif()
