@@ -29,7 +29,24 @@ function(row name expectations)
   endwhile()
   skyfort_test_groups(units ${name} ${files})
 
+  # The units, in order, hold the files in order: the tests run as they did file by file.
   set(errors "")
+  set(inOrder "")
+  foreach(unit IN LISTS units)
+    file(STRINGS ${unit} included REGEX "/tests/${name}/[^/]+[.]cpp\"$")
+    foreach(line IN LISTS included)
+      string(REGEX MATCH "[^/]+[.]cpp" file "${line}")
+      list(APPEND inOrder ${file})
+    endforeach()
+  endforeach()
+  set(sorted ${files})
+  list(SORT sorted)
+  list(TRANSFORM sorted REPLACE ".*/" "")
+  if(NOT inOrder STREQUAL sorted)
+    string(JOIN " " inOrder ${inOrder})
+    list(APPEND errors "the units hold the files in the order ${inOrder}")
+  endif()
+
   foreach(expectation IN LISTS expectations)
     string(REGEX MATCH "^([^+/]+)([+/])([^+/]+)$" _ "${expectation}")
     set(a ${CMAKE_MATCH_1})
@@ -62,6 +79,12 @@ endfunction()
 row(plain_files_share "a.cpp+b.cpp"
   a.cpp "namespace {\nint helperA() { return 1; }\n}\n"
   b.cpp "namespace {\nint helperB() { return 2; }\n}\n")
+
+# b goes apart from a, and c joins b: the files keep their order.
+row(clash_keeps_the_order "a.cpp/b.cpp;b.cpp+c.cpp;a.cpp/c.cpp"
+  a.cpp "namespace {\nstruct Row {\n    int x;\n};\n}\n"
+  b.cpp "namespace {\nstruct Row {\n    float y;\n};\n}\n"
+  c.cpp "namespace {\nint helperC() { return 3; }\n}\n")
 
 row(same_struct_name "a.cpp/b.cpp"
   a.cpp "namespace {\nstruct Row {\n    int x;\n};\n}\n"
