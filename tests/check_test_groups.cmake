@@ -178,7 +178,8 @@ endif()
 
 # The unit reads its files' headers before the files, but not one under #if or after a
 # #define, which stays where its file has it.
-file(READ ${WORK}/includes_left_in_place/build/includes_left_in_place_groups/tests_includes_left_in_place_0.cpp unit)
+file(GLOB unit ${WORK}/includes_left_in_place/build/includes_left_in_place_groups/*.cpp)
+file(READ ${unit} unit)
 string(FIND "${unit}" "#include <vector>" header)
 string(FIND "${unit}" "a.cpp\"" first)
 if(header EQUAL -1 OR NOT header LESS first OR unit MATCHES "(Probe|Knob)[.]h")
