@@ -128,8 +128,8 @@ function(_skyfort_scan file)
   set(id "[A-Za-z_][A-Za-z0-9_]*")
   set(names "")
 
-  # Types, and the enumerators of plain enums.
-  string(REGEX MATCHALL "\n(template[ \t]*<[^>\n]*>[ \t]*)?(struct|class|union|enum)[ \t]+((class|struct)[ \t]+)?${id}" found "${text}")
+  # Types, gmock's matchers and actions, and the enumerators of plain enums.
+  string(REGEX MATCHALL "\n((template[ \t]*<[^>\n]*>[ \t]*)?(struct|class|union|enum)[ \t]+((class|struct)[ \t]+)?|(MATCHER|MATCHER_P[0-9]*|ACTION|ACTION_P[0-9]*|ACTION_TEMPLATE)[ \t]*\\([ \t]*)${id}" found "${text}")
   foreach(m IN LISTS found)
     string(REGEX MATCH "${id}$" name "${m}")
     _skyfort_declared("${name}" "${file}")
@@ -164,11 +164,6 @@ function(_skyfort_scan file)
     if(NOT name MATCHES "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|TYPED_TEST_SUITE|TYPED_TEST_SUITE_P|REGISTER_TYPED_TEST_SUITE_P|INSTANTIATE_TEST_SUITE_P|INSTANTIATE_TYPED_TEST_SUITE_P|GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST|static_assert|MATCHER|MATCHER_P[0-9]*|ACTION|ACTION_P[0-9]*|ACTION_TEMPLATE)$")
       _skyfort_declared("${name}" "${file}")
     endif()
-  endforeach()
-  string(REGEX MATCHALL "\n(MATCHER|MATCHER_P[0-9]*|ACTION|ACTION_P[0-9]*|ACTION_TEMPLATE)[ \t]*\\([ \t]*${id}" found "${text}")
-  foreach(m IN LISTS found)
-    string(REGEX MATCH "${id}$" name "${m}")
-    _skyfort_declared("${name}" "${file}")
   endforeach()
   # Aliases and macros may be repeated word for word.
   string(REGEX MATCHALL "\n(using[ \t]+${id}[ \t]*=|typedef[ \t]|#[ \t]*define[ \t])[^\n]*" found "${text}")
