@@ -224,7 +224,7 @@ endfunction()
 
 function(skyfort_test_groups out program)
   set(files ${ARGN})
-  list(SORT files)  # neighbours share most headers
+  list(SORT files)  # the order they link in alone; neighbours share most headers
   set(groups 0)
   foreach(f IN LISTS files)
     _skyfort_scan(${f})
