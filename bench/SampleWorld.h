@@ -16,10 +16,23 @@
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace bench {
+
+// The writable folder of the run, made on first use: the layer reads it before the
+// bundle, so a benchmark writes there what the sample data lacks.
+inline const wren::test::TempDir& writableFolder() {
+    static const wren::test::TempDir folder;
+    static const bool set = [] {
+        wren::FileUtilsLinux::setWritableFolder(folder.path());
+        return true;
+    }();
+    (void)set;
+    return folder;
+}
 
 // False without a headless GL context or when the sample world does not load.
 inline bool startSampleWorld() {

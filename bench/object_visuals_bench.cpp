@@ -50,16 +50,6 @@ std::string directions(const char* id, int count, bool weapons) {
     return out + "</node>";
 }
 
-// The writable folder of the run: the layer reads it before the bundle.
-const wren::test::TempDir& writable() {
-    static const wren::test::TempDir folder;
-    static const bool set = [] {
-        wren::FileUtilsLinux::setWritableFolder(folder.path());
-        return true;
-    }();
-    (void)set;
-    return folder;
-}
 
 // The layer, the scripts and the world over the sample data, with the bench's bodies
 // and bullets, made once.
@@ -69,7 +59,7 @@ struct Battle {
     std::vector<GameObject*> towers;
 
     Battle() {
-        const wren::test::TempDir& folder = writable();
+        const wren::test::TempDir& folder = bench::writableFolder();
         folder.write("datafiles/world/bodies/Infantry.x",
                      "<n t='scene2d.node' id='body'>" + directions("walk", 8, false) + directions("attack", 8, true) + "</n>");
         folder.write("datafiles/world/bodies/Tower.x", "<n t='scene2d.node' id='body'>" + directions("house", 16, true) + "</n>");
@@ -183,7 +173,7 @@ void BM_SoundByMeaning(benchmark::State& state) {
     table += "</g><g type='freshman' lan='3'>";
     for (int i = 0; i < 100; ++i) table += "<s id='Line" + std::to_string(i) + "' file='x.wav'/>";
     table += "</g>";
-    writable().write("datafiles/bench_sound.xml", table);
+    bench::writableFolder().write("datafiles/bench_sound.xml", table);
     SilentSoundOutput output;
     SoundController& sounds = *SoundController::instance();
     sounds.clear();

@@ -114,6 +114,12 @@ const Texts kEnglish = {
     {"TID_VICE_CHAIRMAN", "Co-leader"},  {"TID_CHAIRMAN", "Leader"},
     {"TID_GUILD_JOIN_TYPE0", "Anyone can join"}, {"TID_GUILD_JOIN_TYPE1", "Invite only"},
     {"TID_GUILD_JOIN_TYPE2", "Closed"},  {"TID_LOADING", "Loading..."},
+    {"TID_BTN_INFO", "Info"},            {"TID_BTN_UPGRADE", "Upgrade"},
+    {"TID_BTN_COLLECT", "Collect"},      {"TID_BTN_REMOVE", "Remove"},
+    {"TID_BTN_CANCEL_TASK", "Cancel"},   {"TID_BTN_FINISH_NOW", "Finish"},
+    {"TID_ASSERT_CHECK_UPDATE", "Checking for updates..."},
+    {"TID_ASSERT_DOWNLOADING_RES", "Downloading %d%%"},
+    {"TID_ASSERT_LOADING_RES", "Loading resources..."},
 };
 
 const Texts kChinese = {
@@ -123,6 +129,9 @@ const Texts kChinese = {
     {"TID_VICE_CHAIRMAN", "副会长"},      {"TID_CHAIRMAN", "会长"},
     {"TID_GUILD_JOIN_TYPE0", "任何人可加入"}, {"TID_GUILD_JOIN_TYPE1", "仅限邀请"},
     {"TID_GUILD_JOIN_TYPE2", "不可加入"}, {"TID_LOADING", "加载中..."},
+    {"TID_ASSERT_CHECK_UPDATE", "正在检查更新..."},
+    {"TID_ASSERT_DOWNLOADING_RES", "正在下载资源 %d%%"},
+    {"TID_ASSERT_LOADING_RES", "正在加载资源..."},
 };
 
 // A frame named `ring` keeps only its outer `ringWidth` pixels; its middle is clear.
@@ -363,6 +372,29 @@ std::string shellListsLayout() {
                    centred("selectMark", 200, 450, 84, 94, listFrame(kMarkFrame), false)});
 }
 
+// The operation bar of a selected building: its buttons (hidden until a building shows
+// them, each with its caption, cost icon and cost), and the cover behind an open window.
+std::string barLayout(const Design& d) {
+    const struct {
+        const char* name;
+        const char* frame;
+    } buttons[] = {
+        {"btn_info", "dlg_grey.png"},      {"btn_upgrade", "dlg_green.png"}, {"btn_upgrade_hall", "dlg_green.png"},
+        {"btn_collect", "dlg_gem.png"},    {"btn_remove", "dlg_red.png"},    {"btn_cancel", "dlg_red.png"},
+        {"btn_finish", "dlg_gem.png"},
+    };
+    std::vector<std::string> children;
+    for (const auto& b : buttons) {
+        children.push_back(button(b.name, b.frame, -200, -200, 110, 90, "",
+                                  {text("TypeName", 55, 66, "", 18), image("costResIcon", "dlg_gem.png", 24, 22, 20, 20),
+                                   text("costResNum", 70, 22, "", 18)}));
+    }
+    children.push_back(widget("Panel", place("MainCover", 0, 0, float(d.width), float(d.height)) +
+                                           ", \"visible\": false, \"colorType\": 1, \"bgColorR\": 0, \"bgColorG\": 0, "
+                                           "\"bgColorB\": 0, \"bgColorOpacity\": 120"));
+    return dialogLayout(d, children);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -389,7 +421,8 @@ int main(int argc, char** argv) {
         for (const Screen& s : kScreens) ok = ok && writeTextFile(folder / s.layout, screenLayout(d, s));
         ok = ok && writeTextFile(folder / "SystemNotice.ejson", promptLayout(d)) &&
              writeTextFile(folder / "XMessageBox.ejson", messageBoxLayout(d)) &&
-             writeTextFile(folder / "WaittingState.ejson", curtainLayout(d));
+             writeTextFile(folder / "WaittingState.ejson", curtainLayout(d)) &&
+             writeTextFile(folder / "BuildingOpWindow.ejson", barLayout(d));
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", root.c_str());

@@ -28,7 +28,7 @@ const Picture kPictures[] = {
     {"texture/lightground.png", 255, 250, 200, 255},
     {"texture/towercircle.png", 255, 255, 255, 96},
     {"texture/quadarrow.png", 255, 220, 0, 255},
-    {"texture/floor.png", 80, 255, 80, 128},
+    {"texture/floor.png", 255, 255, 255, 128},
     {"scene/world/townhall.png", 60, 90, 200, 255},
     {"scene/world/tower.png", 200, 60, 50, 255},
     {"scene/world/mine.png", 220, 180, 40, 255},

@@ -284,8 +284,11 @@ void AppGame::destroy() {
     kestrel::Kestrel::removeUserEventListener(this);
     GameClient::instance().close();
     GameClient::instance().setStateLookup(nullptr);
-    GameController::instance().shutdown();
+    GameController::instance().destroyController();
     GameWorld::instance().shutdown();
+    // The update's transfers end, and no report reaches the screens or the scripts
+    // that go now.
+    updater_->clear();
     // No request may finish into a closed Lua state.
     kestrel::WRHTTPRequest::closeAll(kRequestsShutdownWait);
     // The Lua state holds the logger ("xlog") that the engine layer frees: it closes

@@ -12,7 +12,11 @@
 #include "src/app/KestrelScene.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/MapGrid.h"
+#include "src/app/AppGame.h"
+#include "src/fight/FightModel.h"
+#include "src/game/controller/BuildingOperateSet.h"
 #include "src/game/controller/GameController.h"
+#include "src/ui/Tips.h"
 #include "src/script/GameBindings.h"
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"
@@ -73,10 +77,12 @@ bool BaseScene::initBase(bool fixedStep) {
         return false;
     }
     // The home scene.
-    GameController::instance().setGameMode(0);
+    GameController& controller = GameController::instance();
+    controller.setGameMode(0);
     world.setRace(1);
     scripts.executeFile(kEntityScript);
     scripts.executeFile(kLayoutScript);
+    startHomeControls(fixedStep);
     loadSpritePictures(manager->rootNode());
     // The first frame already shows the base.
     manager->onTimer(kestrel::SceneManager::kTickMs);
@@ -87,6 +93,24 @@ bool BaseScene::initBase(bool fixedStep) {
         scheduleUpdate();
     }
     return true;
+}
+
+void BaseScene::startHomeControls(bool fixedStep) {
+    // The operation bar's layout is the frame's design; the tips carry the camera's moves.
+    AppGame::instance()->loadGuiConfig(AppGame::kGuiConfigFile);
+    Tips* tips = Tips::instance();
+    if (!tips->getParent()) {
+        addChild(tips, AppGame::kTipsZOrder);
+        tips->autorelease();
+    }
+    GameController& controller = GameController::instance();
+    controller.initController();
+    if (wren::Node* bar = controller.operationBar().layout()) addChild(bar, BuildingOperateSet::kLayoutZOrder);
+    controller.touchEnabled = controller.moveEnabled = true;
+    // Nothing fights here; in fixed-step runs no tick of the wall clock may move the picture.
+    if (fixedStep) {
+        if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(&FightModel::instance());
+    }
 }
 
 void BaseScene::update(float) {
@@ -103,6 +127,7 @@ void BaseScene::onExit() {
 void BaseScene::shutdownBase() {
     if (!up_) return;
     up_ = false;
+    GameController::instance().destroyController();
     GameWorld::instance().shutdown();
     // Leaving the scene: the battle grid and registry hold nothing of it.
     AgentRegistry::instance().clear();

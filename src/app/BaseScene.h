@@ -9,7 +9,9 @@
 // the world loaded from datafiles/world.cfg, the scripts' body builder
 // (datafiles/script/world/entity.lua) and a layout sent as the server would
 // (datafiles/script/world/homebase.lua) rebuilt through "cppmapSeralizer": the race's
-// ground and tile grid with the buildings on their cells.
+// ground and tile grid with the buildings on their cells, under the home controls: a
+// tap selects a building and shows its buttons, a drag moves it or pans, two fingers
+// (or the mouse wheel) zoom.
 //
 // In fixed-step mode the layer's scene advances 40 ms for every 2.4 frames of a 60th
 // of a second, so that a headless run of N frames draws the same picture every time.
@@ -47,6 +49,8 @@ protected:
     bool isUp() const { return up_; }
 
 private:
+    void startHomeControls(bool fixedStep);
+
     bool up_ = false;
     float pendingMs_ = 0.0f;
 };

@@ -20,7 +20,9 @@
 #include "src/fight/FightResult.h"
 #include "src/fight/MapTransforms.h"
 #include "src/fight/VideoMgr.h"
+#include "src/fight/obj/AgentObject.h"
 #include "src/fight/obj/SoldierBase.h"
+#include "src/game/controller/CameraController.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/ScriptCall.h"
 #include "src/state/BigMapMatchState.h"
@@ -33,6 +35,7 @@
 #include "src/ui/Tips.h"
 #include "src/ui/XCallFunc.h"
 #include "src/world/BuildingCenter.h"
+#include "src/world/BuildingTaskCenter.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"
@@ -162,8 +165,7 @@ void GameClient::cleanUpForReconnectNet() {
         wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(AppGame::kLoadingSheet);
         app->translateState("LoadingBarState", false);
     }
-    // The build-task bridge arrives with the object visuals.
-    StandInCalls::record("BuildingTaskCenter::clear");
+    if (BuildingTaskCenter* tasks = GameWorld::instance().taskCenter()) tasks->clear();
     GameController& controller = GameController::instance();
     controller.leaveScene();
     controller.routeController().cleanUp();

@@ -1,6 +1,7 @@
 #include "src/app/SceneCatalog.h"
 
 #include "src/app/ArmatureScene.h"
+#include "src/app/BaseDragScene.h"
 #include "src/app/BaseScene.h"
 #include "src/app/BattleScene.h"
 #include "src/app/DemoScene.h"
@@ -34,6 +35,7 @@ wren::Scene* makeLayout(const SceneSetup&) { return LayoutScene::create(false); 
 wren::Scene* makeLayoutBinary(const SceneSetup&) { return LayoutScene::create(true); }
 wren::Scene* makeArmature(const SceneSetup& setup) { return ArmatureScene::create(setup.fixedStep); }
 wren::Scene* makeBase(const SceneSetup& setup) { return BaseScene::create(setup.fixedStep); }
+wren::Scene* makeBaseDrag(const SceneSetup& setup) { return BaseDragScene::create(setup.fixedStep); }
 wren::Scene* makeVisuals(const SceneSetup& setup) { return VisualsScene::create(setup.fixedStep); }
 wren::Scene* makeShellLists(const SceneSetup& setup) { return ShellListsScene::create(setup.fixedStep); }
 wren::Scene* makeBattle(const SceneSetup& setup) { return BattleScene::create(setup.fixedStep); }
@@ -57,7 +59,10 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"layout", "the sample screen read from its layout file", makeLayout},
         {"layout-binary", "the sample screen read from its binary layout file", makeLayoutBinary},
         {"armature", "the sample armature from its file, playing its idle movement", makeArmature},
-        {"base", "the sample home base: the race's ground and tile grid with buildings built by the scripts", makeBase},
+        {"base", "the sample home base: the race's ground and tile grid with buildings built by the scripts; tap, drag, "
+                 "pinch or wheel", makeBase},
+        {"base-drag", "the sample home base under a finger: a tower tapped, its buttons, then dragged onto the town hall",
+         makeBaseDrag},
         {"visuals", "the sample base in a fight: a tower's range, a hit-point bar, a ruin, a tombstone, a bullet",
          makeVisuals},
         {"shell-lists", "the shell's widgets over the sample base: the troop strip, a list after an animated removal, "

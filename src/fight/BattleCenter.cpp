@@ -70,7 +70,20 @@ void tellEach(const std::vector<T*>& list, Tell&& tell) {
 
 BattleCenter::BattleCenter() = default;
 
-BattleCenter::~BattleCenter() = default;
+BattleCenter::~BattleCenter() {
+    if (!clockStarted_) return;
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
+}
+
+void BattleCenter::startClock() {
+    if (!clockStarted_) {
+        if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
+            time->addTimer(this, kTickMs, true);
+            clockStarted_ = true;
+        }
+    }
+    startOffensiveChecks();
+}
 
 double BattleCenter::serverNow() { return GameClient::instance().getTime(); }
 

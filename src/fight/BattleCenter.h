@@ -124,6 +124,9 @@ public:
     // `percent` destruction, from a store unless `notFromStorer`.
     void harryResouce(uint32_t objectId, uint32_t type, int32_t percent, int32_t amount, bool notFromStorer);
     bool isFighting() const { return result_ == 0; }
+    // What the battle screens (and their tests) set when they take a battle over
+    // without starting one here: running (0) or none (-1).
+    void setFighting(bool fighting) { result_ = fighting ? 0 : -1; }
     // The running battle ends at the next tick, as if its time were up.
     void finishNow();
     // Forgets what could be and was plundered (a replay starts afresh).
@@ -131,6 +134,9 @@ public:
     // Hides every hit-point bar and stops their timer.
     void clearBloodbars();
     void startOffensiveChecks();
+    // Once the game controller starts: this centre's timer every kTickMs, and the
+    // attack checks.
+    void startClock();
     int32_t shieldRemaining() const { return shieldRemaining_; }
     // At the network clean-up: deployment, handler, battle, shield, waiting and the
     // defence listeners forgotten; the result listeners stay.
@@ -168,6 +174,7 @@ private:
 
     uint8_t deployed_ = 0;
     uint8_t offensiveCheckOn_ = 0;
+    bool clockStarted_ = false;
     // Shared, so that a handler that lets itself go during its call lives through it.
     std::shared_ptr<kestrel::LuaFunctor> deployMethod_;
     double lastDeployCall_ = 0.0;

@@ -317,7 +317,7 @@ void TroopTableView::tableCellTouched(wren::extension::TableView*, wren::extensi
     if (at < 0 || at >= static_cast<ssize_t>(entries_.size())) return;
     const int index = static_cast<int>(at);
     FirstGuide* guide = FirstGuide::instance();
-    if (!guide->isRunning()) GameController::instance().towerFireManual = false;
+    if (!guide->isRunning()) GameController::instance().towerControlSelected = false;
     const TroopEntry& entry = entries_[static_cast<size_t>(index)];
     const bool spent = entry.count <= 0;
     if (selectMark_) {

@@ -6,11 +6,8 @@
 #include "Kestrel/src/common/ColorI.h"
 #include "Kestrel/src/common/IBase.h"
 #include "src/world/AnimationPrototype.h"
+#include "Kestrel/src/scene/ImageNode.h"
 #include "src/world/BuildingAnimation.h"
-
-namespace kestrel {
-class ImageNode;
-}
 
 // A coloured range circle under an object: the ellipse that its "AttackRange" (or
 // "TriggerRadius") on the map becomes in the scene.

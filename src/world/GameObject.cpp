@@ -16,6 +16,7 @@
 #include "src/fight/MapTransforms.h"
 #include "src/fight/obj/AgentFactory.h"
 #include "src/fight/obj/AgentObject.h"
+#include "src/game/controller/GameController.h"
 #include "src/world/BloodbarController.h"
 #include "src/world/GameObjectWatcher.h"
 #include "src/world/GameWorld.h"
@@ -293,6 +294,8 @@ uint32_t GameObject::notifyBuiltOk() {
     }
     return stores_.empty() ? 0 : stores_.begin()->second.type;
 }
+
+void GameObject::nitifyBuiltStart(bool quiet) { GameController::instance().onBuildingPlaced(this, quiet); }
 
 uint32_t GameObject::notfyUpgradeOk(int32_t level) {
     const kestrel::ref_ptr<GameObject> keep(this);

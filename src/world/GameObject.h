@@ -148,6 +148,9 @@ public:
     // Status 1; the resource its first store holds (0 without; ship yards make their
     // air ship and answer 0).
     uint32_t notifyBuiltOk();
+    // The scripts put a new building on the map: the home controls write its footprint
+    // and show its floor ("nitifyBuiltStart"); `quiet` skips what follows a placing.
+    void nitifyBuiltStart(bool quiet = false);
     // The new level (one more for a negative one), a new body, status 1; the resource
     // of a single store, whose capacity follows the level.
     uint32_t notfyUpgradeOk(int32_t level);

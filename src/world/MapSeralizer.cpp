@@ -14,6 +14,7 @@
 #include "src/data/IDatabaseObject.h"
 #include "src/data/Race.h"
 #include "src/game/controller/GameController.h"
+#include "src/game/controller/MoatController.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
@@ -52,6 +53,7 @@ void MapSeralizer::beginSeralize(int32_t race) {
     if (open_) return;
     open_ = true;
     GameWorld::instance().sceneCreator()->setRaceScene(raceFolder(race));
+    if (MoatController* moats = GameController::instance().moatController()) moats->clearPieces();
 }
 
 GameObject* MapSeralizer::newBuilding(int32_t race, uint32_t recordId, uint32_t objectId, int32_t level, int32_t x,
@@ -80,6 +82,9 @@ GameObject* MapSeralizer::newBuilding(int32_t race, uint32_t recordId, uint32_t 
     }
     buildings->placeBuilding(building.get(), {x, y, true}, true);
     building->attachAI(2);
+    if (recordId == DataKeys::Moat) {
+        if (MoatController* moats = GameController::instance().moatController()) moats->registerPiece(building.get());
+    }
     return building.get();
 }
 
@@ -117,6 +122,7 @@ void MapSeralizer::endSeralize() {
             world.createStoredTroop(yard, ship);
         }
     }
+    if (MoatController* moats = GameController::instance().moatController()) moats->refreshAll();
     if (kestrel::Kestrel::sceneMgr()) kestrel::TextureMan::instance()->removeUnusedTextures();
 }
 

@@ -44,7 +44,7 @@ namespace skyfort::test {
 
 // One widget of a fixture layout.
 struct FixtureWidget {
-    enum class Kind { Panel, Button, Label, Image };
+    enum class Kind { Panel, Button, Label, Image, Bar };
 
     std::string name;
     Kind kind = Kind::Panel;
@@ -113,6 +113,12 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
         case FixtureWidget::Kind::Label:
             classname = "Label";
             options += ", \"text\": \"" + escaped(w.text) + "\", \"fontSize\": 20" + colourOptions("color", w.colour);
+            break;
+        case FixtureWidget::Kind::Bar:
+            // A loading bar, empty until the screen fills it.
+            classname = "LoadingBar";
+            options += ", \"scale9Enable\": true, \"textureData\": " + image + ", \"direction\": 0, \"percent\": 0" +
+                       colourOptions("color", w.colour);
             break;
         case FixtureWidget::Kind::Image:
             classname = "ImageView";
@@ -219,7 +225,7 @@ public:
         GameController& controller = GameController::instance();
         controller.setGameMode(0);
         controller.touchEnabled = controller.moveEnabled = controller.defendScreen = false;
-        controller.towerFireManual = false;
+        controller.towerControlSelected = false;
         FirstGuide::instance()->setRunning(false);
         FightModel::instance().setState(FightModel::kStateIdle);
         FightResult::instance().reset();

@@ -5,6 +5,7 @@
 #include "src/fight/MapGrid.h"
 #include "src/fight/obj/AgentObject.h"
 #include "src/fight/obj/SoldierBase.h"
+#include "src/game/controller/CameraController.h"
 #include "src/game/controller/GameController.h"
 
 BombBullet::BombBullet(AgentObject* shooter, AgentObject* target, const BulletData& record)

@@ -7,6 +7,7 @@
 
 #include "Kestrel/src/script/BoundObjects.h"
 #include "src/fight/Coord.h"
+#include "src/game/controller/GameController.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 
@@ -51,6 +52,22 @@ float scriptDistanceTo(GameObject* self, lua_State* L, GameObject* other) {
 void scriptAddStoredObject(GameObject* self, lua_State* L, GameObject* object) {
     if (!object) luaL_error(L, "GameObject:addStoredObject needs an object");
     self->addStoredObject(object);
+}
+
+void scriptShowCollectResouceEffect(GameController* self, lua_State* L, kestrel::Vector2F* point, unsigned int type,
+                                    int amount) {
+    if (!point) luaL_error(L, "GameController:showCollectResouceEffect needs a point");
+    self->showCollectResouceEffect(*point, type, amount);
+}
+
+void scriptToScreen(GameController* self, lua_State* L, kestrel::Vector2F* scene, kestrel::Vector2F* out) {
+    if (!scene || !out) luaL_error(L, "GameController:toScreen needs a scene point and a point to write");
+    self->toScreen(*scene, *out);
+}
+
+void scriptToScene(GameController* self, lua_State* L, kestrel::Vector2F* screen, kestrel::Vector2F* out) {
+    if (!screen || !out) luaL_error(L, "GameController:toScene needs a screen point and a point to write");
+    self->toScene(*screen, *out);
 }
 
 void coordSet(Coord* self, int x, int y) {

@@ -8,13 +8,21 @@
 #include <lua.hpp>
 
 struct Coord;
+class GameController;
 class GameObject;
 class GameWorld;
+namespace kestrel {
+struct Vector2F;
+}
 
 GameObject* scriptWorkerBuilding(GameWorld* self, lua_State* L, GameObject* hut, GameObject* building, bool fromHut);
 void scriptWorkerTaskEnd(GameWorld* self, lua_State* L, GameObject* place, GameObject* worker, bool unused);
 float scriptDistanceTo(GameObject* self, lua_State* L, GameObject* other);
 void scriptAddStoredObject(GameObject* self, lua_State* L, GameObject* object);
+void scriptShowCollectResouceEffect(GameController* self, lua_State* L, kestrel::Vector2F* point, unsigned int type,
+                                    int amount);
+void scriptToScreen(GameController* self, lua_State* L, kestrel::Vector2F* scene, kestrel::Vector2F* out);
+void scriptToScene(GameController* self, lua_State* L, kestrel::Vector2F* screen, kestrel::Vector2F* out);
 
 // The cell's accessors: Coord is a plain value of the battle code.
 void coordSet(Coord* self, int x, int y);

@@ -14,6 +14,7 @@
 #include "src/app/AppDelegate.h"
 #include "src/app/GameClient.h"
 #include "src/app/StandInCalls.h"
+#include "src/game/controller/GameController.h"
 #include "src/state/GameScene.h"
 #include "src/state/LoadingBarState.h"
 #include "src/ui/Tips.h"
@@ -53,9 +54,15 @@ TEST_F(AppGameTest, StartsWithTheLoadingScreenAndRunsTheScriptsOnTheNextTick) {
     frame();
     EXPECT_EQ(app->phase(), AppGame::kPhaseScripts);
     ASSERT_NE(lua(), nullptr);
-    EXPECT_EQ(StandInCalls::calls(), std::vector<std::string>{"LoadingBarState::startTimer"});
-    for (int i = 0; i < 3; ++i) frame();
-    EXPECT_EQ(StandInCalls::calls().size(), 1u) << "the first tick runs once";
+    // The loading screen's timer runs from the first tick on.
+    kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem();
+    const kestrel::TimeSystem::timer_call_back_t* timer = time->find(static_cast<LoadingBarState*>(loading));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->period, LoadingBarState::kTimerPeriodMs);
+    EXPECT_TRUE(timer->repeat);
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(time->find(app), nullptr) << "the first tick runs once";
+    EXPECT_TRUE(static_cast<LoadingBarState*>(loading)->isScriptStarted());
     EXPECT_NE(app->systemPrompt(), nullptr);
     EXPECT_EQ(app->stateCount(), 2u);
 
@@ -113,13 +120,15 @@ TEST_F(AppGameTest, TheTableOfStatesIsMadeOnceAndTheGameStartsOnce) {
     EXPECT_EQ(app->stateCount(), 31u);
     for (const auto& [name, state] : first) EXPECT_EQ(app->findState(name.c_str()), state) << name;
 
+    // The controller hands its routes to the scripts once, as it starts.
+    runLua("STARTS = 0 BattleEmbattle = {init = function() STARTS = STARTS + 1 end}");
     app->initGame();
     app->initGame();
     app->initLogic();
     EXPECT_EQ(app->phase(), AppGame::kPhaseGame);
     EXPECT_EQ(app->stateCount(), 31u);
-    const std::vector<std::string>& calls = StandInCalls::calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GameController::initController"), 1);
+    EXPECT_EQ(evalLua("STARTS"), "1");
+    EXPECT_TRUE(GameController::instance().isInitialised());
 }
 
 // What the engine looked like at each step of the shutdown.
@@ -155,6 +164,12 @@ int noteClientClose(lua_State*) {
     return 0;
 }
 
+// The controller's shutdown leaves the scene, which frees the scripts' effects.
+int noteControllerDown(lua_State*) {
+    noteStep("GameController::destroyController");
+    return 0;
+}
+
 TEST_F(AppGameTest, ShutsDownInOrderWhenTheSceneExits) {
     AppGame* app = startWithScripts();
     app->initLogic();
@@ -164,9 +179,11 @@ TEST_F(AppGameTest, ShutsDownInOrderWhenTheSceneExits) {
     ASSERT_NE(GameWorld::instance().buildingCenter(), nullptr);
     lua_register(lua(), "noteClientClose", noteClientClose);
     runLua("LuaEntry = {close = function() noteClientClose() end}");
+    lua_register(lua(), "noteControllerDown", noteControllerDown);
+    runLua("EffectControl = {freeAll = function() noteControllerDown() end}");
+    app->initGame();
     std::vector<ShutdownStep> steps;
     g_steps = &steps;
-    StandInCalls::setObserver(noteStep);
     // A value whose collector runs as the state closes.
     lua_State* L = lua();
     lua_newuserdata(L, 1);
@@ -177,13 +194,12 @@ TEST_F(AppGameTest, ShutsDownInOrderWhenTheSceneExits) {
     lua_setglobal(L, "closingProbe");
 
     purge();
-    StandInCalls::setObserver({});
     g_steps = nullptr;
 
     // Login listener, translator and event listening go first; the client, the game
     // controller and the world close while the scripts still run; the scripts close
     // while the engine layer (which frees the logger they hold) is still up.
-    const std::vector<std::string> order = {"GameClient::close", "GameController::shutdown", "Lua closes"};
+    const std::vector<std::string> order = {"GameClient::close", "GameController::destroyController", "Lua closes"};
     ASSERT_EQ(steps.size(), order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         SCOPED_TRACE(order[i]);

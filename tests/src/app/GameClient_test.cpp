@@ -22,7 +22,10 @@
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"
 #include "src/fight/MapGrid.h"
+#include "src/game/controller/CameraController.h"
 #include "src/game/controller/GameController.h"
+#include "src/ui/Tips.h"
+#include "wren/actions/ActionManager.h"
 #include "src/state/GameScene.h"
 #include "src/state/WaittingState.h"
 #include "src/state/XMessageBox.h"
@@ -199,7 +202,7 @@ TEST_F(ClientTest, TheHeartbeatRunsOnceAMinuteOfTheClientsClock) {
 }
 
 TEST_F(ClientTest, PreparingABattleSetsTheFightStateByMode) {
-    record({"BigMapMgr.removeBigMapNode"});
+    record({"BigMapMgr.removeBigMapNode", "EffectControl.freeAll"});
     struct Case {
         int mode;
         int state;
@@ -212,14 +215,14 @@ TEST_F(ClientTest, PreparingABattleSetsTheFightStateByMode) {
         EXPECT_EQ(FightModel::instance().getState(), c.state) << c.mode;
         EXPECT_EQ(client_.getGameMode(), c.mode);
         EXPECT_FALSE(GameController::instance().defendScreen);
-        EXPECT_EQ(StandInCalls::calls(), std::vector<std::string>{"GameController::leaveScene"}) << c.mode;
-        EXPECT_EQ(calls(), std::vector<std::string>{"BigMapMgr.removeBigMapNode()"}) << c.mode;
+        // The scene is left first: its effects go.
+        EXPECT_EQ(calls(), (std::vector<std::string>{"EffectControl.freeAll()", "BigMapMgr.removeBigMapNode()"}))
+            << c.mode;
     }
     // With the controller up, its camera zooms to its limit.
     app_->initGame();
-    StandInCalls::clear();
     client_.startInitBattleWorld(6);
-    EXPECT_EQ(StandInCalls::calls(), (std::vector<std::string>{"GameController::leaveScene", "CameraController::playIntro 1"}));
+    EXPECT_NE(Tips::instance()->getActionManager()->getActionByTag(CameraController::kIntroTag, Tips::instance()), nullptr);
 }
 
 TEST_F(ClientTest, TroopsIntoCamps) {
@@ -349,6 +352,18 @@ int noteFromScripts(lua_State*) {
     return 0;
 }
 
+// The build-task bridge's clear reaches the scripts' task centre.
+int noteTasksCleared(lua_State*) {
+    if (g_note) g_note("BuildingTaskCenter::clear");
+    return 0;
+}
+
+// Leaving the scene frees the scripts' effects.
+int noteSceneLeft(lua_State*) {
+    if (g_note) g_note("GameController::leaveScene");
+    return 0;
+}
+
 TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
     record({"Timer.hearbeat"});
     struct Case {
@@ -390,7 +405,11 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         };
         StandInCalls::setObserver(g_note);
         lua_register(lua(), "noteClear", noteFromScripts);
-        record({"LuaEntry.clear"});
+        lua_register(lua(), "noteSceneLeft", noteSceneLeft);
+        lua_register(lua(), "noteTasksCleared", noteTasksCleared);
+        record({"LuaEntry.clear", "EffectControl.freeAll", "TaskCenter.clear"});
+        answer("TaskCenter.clear", "function() noteTasksCleared() end");
+        answer("EffectControl.freeAll", "function() noteSceneLeft() end");
         answer("LuaEntry.clear", "function() noteClear() end");
 
         kestrel::Logger::instance()->setEnabled(true);
@@ -472,12 +491,11 @@ TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
     runLua("client:setGameMode(6) client:notifySureBuildBuildingFinish(7) client:notifyRePickBuilding(8) "
            "client:loadHomeland(2) client:translateVipView() client:translateShop() client:setCastleRebuildState() "
            "client:pauseSomeThing() client:resumeSomeThing() client:endInitBattleWorld(0)");
-    EXPECT_EQ(client_.getGameMode(), 6);
+    // The home of race 2 is entered: the scene mode is the home's again.
+    EXPECT_EQ(client_.getGameMode(), 0);
+    EXPECT_EQ(GameWorld::instance().race(), 2);
+    GameWorld::instance().setRace(1);
     const std::vector<std::string> expected = {
-        "GameController::showNumberEffect crit 120",
-        "GameController::confirmTryBuilding 7",
-        "GameController::selectBuildingById 8",
-        "GameController::enterHome 2",
         "PlayerInfoState::openVipView",
         "ShopState::open 7",
         "TimeSystem::pauseTimer FightModel",
@@ -541,8 +559,8 @@ TEST_F(ClientTest, TheCameraLooksAtAPointOnceTheControllerIsUp) {
     EXPECT_FLOAT_EQ(camera->getEyeY(), 4);
     EXPECT_FLOAT_EQ(camera->getEyeZ(), 20);
     EXPECT_FLOAT_EQ(camera->getTargetX(), 3);
-    EXPECT_EQ(StandInCalls::calls().size(), 1u);
-    EXPECT_EQ(StandInCalls::calls()[0].rfind("CameraController::lookAt 1 3", 0), 0u) << StandInCalls::calls()[0];
+    // The camera then moves over a second towards the height asked for.
+    EXPECT_NE(Tips::instance()->getActionManager()->getActionByTag(CameraController::kMoveTag, Tips::instance()), nullptr);
     // The world's play area takes the scripts' box.
     client_.setWorldBox(kestrel::RectF(1, 2, 30, 40));
     EXPECT_FLOAT_EQ(GameWorld::instance().sceneCreator()->playArea().rb.x, 30);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
@@ -111,7 +112,55 @@ TEST_F(FightTest, TenArchersAgainstOneTowerEndAlikeEveryTime) {
     const std::vector<uint64_t> second = runner.run(battle, 60);
     EXPECT_EQ(second, first);
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(hex(first.back()), "0000000000000000") << first.size() << " ticks";
+    EXPECT_EQ(first.size(), 123u);
+    EXPECT_EQ(hex(first.back()), "f28a210cdbc70fa7");
+}
+
+std::string sampleAsset(const std::string& name) {
+    std::ifstream in(std::string(SKYFORT_SOURCE_DIR "/assets/") + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The battle scene's sample, from the program's own tables: a tower of each bullet
+// kind, a chain unit, bomb, oil, teleport and sky traps, a burning moat row, the four
+// buffs (heal and berserk ending in one tick) and a control-fire tap. The final digest
+// is the one the program's scene writes as its last line (optimised builds alike).
+TEST_F(FightTest, TheSampleMixedBattleEndsAlikeEveryTime) {
+    for (const char* name : {"datafiles/battle/tables.xml", "datafiles/battle/buildings.csv",
+                             "datafiles/battle/units.csv", "datafiles/fight/config.xml"}) {
+        const std::string text = sampleAsset(name);
+        ASSERT_FALSE(text.empty()) << name;
+        ASSERT_TRUE(folders_.writeBundle(name, text)) << name;
+    }
+    ASSERT_TRUE(FightConfig::instance().load(FightConfig::kFile));
+    auto data = std::make_unique<DataCenter>();
+    ASSERT_TRUE(BattleScene::loadTables(*data));
+    std::unique_ptr<ScriptedBattle> battle = BattleScene::makeBattle(*data);
+    std::set<int32_t> bulletKinds;
+    size_t mostBuffs = 0;
+    bool trapWentOff = false;
+    const auto watch = [&] {
+        for (const auto& bullet : FightModel::instance().bullets().bullets()) bulletKinds.insert(bullet->bulletKind);
+        mostBuffs = std::max(mostBuffs, SpellEffectMgr::instance().liveBuffs().size());
+        for (const auto& trap : AgentRegistry::instance().traps()) {
+            if (const TrapAgent* t = dynamic_cast<const TrapAgent*>(trap.get()); t && t->removed) trapWentOff = true;
+        }
+    };
+    BattleRun runner;
+    const std::vector<uint64_t> first = runner.run(*battle, 60, watch);
+    ASSERT_TRUE(battle->over());
+    EXPECT_THAT(bulletKinds, ::testing::IsSupersetOf({BulletBase::kSingle, BulletBase::kBomb, BulletBase::kChain,
+                                                      BulletBase::kLaser}));
+    EXPECT_GE(mostBuffs, 2u);
+    EXPECT_TRUE(trapWentOff);
+    const std::vector<uint64_t> second = runner.run(*battle, 60);
+    EXPECT_EQ(second, first) << "after the fight model's reset";
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.size(), 443u);
+    EXPECT_EQ(hex(first.back()), "9c7955f251b5db4f");
+    battle.reset();
 }
 
 }  // namespace

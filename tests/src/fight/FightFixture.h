@@ -77,7 +77,8 @@ inline const char* const kBuildings =
 
 // The units and spells: walkers, a flyer, the healer, the builder, the air ship, units
 // that turn on defenders near them (counter-attack 3) or never do (1), a shooter of
-// bullets that prefers towers, one that prefers stores, a big one; each spell kind.
+// bullets that prefers towers, one that prefers stores, a big one; each spell kind, and
+// heal tables whose steps would come to none.
 inline const char* const kUnits =
     "Name,Class,Size,SoldierType,HitPoint,Speed,AttackRange,Damage,AttackSpeed,AttackTargetType,HousingSpace,"
     "DamageRadius,CounterAttackType,AlertRadius,PreferedTargetDamageMod,AttackBulletID,Duration,TotalValue,"
@@ -103,6 +104,8 @@ inline const char* const kUnits =
     "FireBallSpell,Spell,1x1,,,,,,1000,,,,,,,,3000,90,2,,,,\n"
     "BerserkSpell,Spell,1x1,,,,,,,,,,,,,,2000,,2,,2,1.5,\n"
     "HealingSpell,Spell,1x1,,,,,,1000,,,,,,,,5000,100,2,,,,\n"
+    "BriefHeal,Spell,1x1,,,,,,1000,,,,,,,,500,100,2,,,,\n"
+    "SteplessHeal,Spell,1x1,,,,,,0,,,,,,,,2000,100,2,,,,\n"
     "StrengthenSpell,Spell,1x1,,,,3,,1000,,,,,,,,4000,,,0.5,,,\n"
     "IceSpell,Spell,1x1,,,,3,,,,,,,,,,2000,,,,,,30\n";
 

@@ -126,15 +126,24 @@ TEST_F(CurtainTest, AnOpeningAskedForWhileTheDoorsCloseWaitsForThem) {
     }
 }
 
+// Leaving the scene frees the scripts' effects: the test looks at the game then.
+std::function<void()>* g_onSceneLeft = nullptr;
+int noteSceneLeft(lua_State*) {
+    if (g_onSceneLeft) (*g_onSceneLeft)();
+    return 0;
+}
+
 TEST_F(CurtainTest, TypesActOnceClosed) {
-    record({"LuaEntry.loadHomeBuilding", "BigMapProtocol.getTownMapData"});
+    record({"LuaEntry.loadHomeBuilding", "BigMapProtocol.getTownMapData", "EffectControl.freeAll"});
+    lua_register(lua(), "noteSceneLeft", noteSceneLeft);
+    answer("EffectControl.freeAll", "function() noteSceneLeft() end");
     struct Case {
         int type;
         const char* state;  // the switch asked for, or none
         std::vector<std::string> scripts;
         bool leavesScene;
     } cases[] = {
-        {1, "WarState", {"LuaEntry.loadHomeBuilding()"}, true},
+        {1, "WarState", {"EffectControl.freeAll()", "LuaEntry.loadHomeBuilding()"}, true},
         {2, "DefendState", {}, false},
         {4, "WarState", {}, false},
         {7, nullptr, {}, false},
@@ -142,22 +151,22 @@ TEST_F(CurtainTest, TypesActOnceClosed) {
     };
     for (const Case& c : cases) {
         app_->translateState("HomeState", false);
-        StandInCalls::clear();
         // What had happened when the scene mode was left.
         bool scriptCalledFirst = false;
         bool switchedFirst = false;
-        StandInCalls::setObserver([&](const std::string& call) {
-            if (call != "GameController::leaveScene") return;
-            scriptCalledFirst = evalLua("#CALLS") != "0";
+        int leaves = 0;
+        std::function<void()> onLeft = [&] {
+            ++leaves;
+            // The recorder lists the effects' call itself before it answers.
+            scriptCalledFirst = evalLua("#CALLS") != "1";
             switchedFirst = c.state && switchingTo(c.state);
-        });
+        };
+        g_onSceneLeft = &onLeft;
         curtain_->show(c.type);
         step(frames(1.85) + 4);
-        StandInCalls::setObserver({});
+        g_onSceneLeft = nullptr;
         EXPECT_EQ(calls(), c.scripts) << c.type;
-        const auto& standIns = StandInCalls::calls();
-        EXPECT_EQ(std::count(standIns.begin(), standIns.end(), "GameController::leaveScene"), c.leavesScene ? 1 : 0)
-            << c.type;
+        EXPECT_EQ(leaves, c.leavesScene ? 1 : 0) << c.type;
         EXPECT_FALSE(scriptCalledFirst) << c.type;
         EXPECT_FALSE(switchedFirst) << c.type;
         if (c.state) {

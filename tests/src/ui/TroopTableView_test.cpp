@@ -340,7 +340,7 @@ TEST_F(StripTest, TouchesSelectAKind) {
     attachAndLoad();
     GameController& controller = GameController::instance();
 
-    controller.towerFireManual = true;
+    controller.towerControlSelected = true;
     touchCell(1);
     EXPECT_EQ(mark_->getParent(), content(1));
     EXPECT_TRUE(mark_->isVisible());
@@ -348,7 +348,7 @@ TEST_F(StripTest, TouchesSelectAKind) {
     EXPECT_EQ(mark_->getPosition(), wren::Vec2(kCellWidth / 2, kCellHeight / 2));
     EXPECT_THAT(screen_.touched, IsEmpty()) << "an exhausted cell tells no one";
     EXPECT_FALSE(strip_->isTroopChosen());
-    EXPECT_FALSE(controller.towerFireManual) << "the defender's steering ends";
+    EXPECT_FALSE(controller.towerControlSelected) << "the defender's steering ends";
     EXPECT_THAT(StandInCalls::calls(), IsEmpty());
 
     // The spell: taken, reported, not a chosen soldier.
@@ -380,9 +380,9 @@ TEST_F(StripTest, TouchesSelectAKind) {
     strip_->setReportTaken(true);
     screen_.take = false;
     FirstGuide::instance()->setRunning(true);
-    controller.towerFireManual = true;
+    controller.towerControlSelected = true;
     touchCell(0);
-    EXPECT_TRUE(controller.towerFireManual);
+    EXPECT_TRUE(controller.towerControlSelected);
     EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::onTroopCellNotTaken"));
     EXPECT_FALSE(strip_->getTableView()->isTouchEnabled());
     strip_->setTouchEnabled(true);

@@ -11,6 +11,8 @@
 #include "Kestrel/src/scene/ProgressNode.h"
 #include "src/app/GameClient.h"
 #include "src/app/StandInCalls.h"
+#include "src/game/controller/BuildingOperateSet.h"
+#include "src/game/controller/GameController.h"
 #include "src/world/BuildtaskListener.h"
 #include "src/world/SceneCreator.h"
 #include "src/ui/TaskProgressDisplayer.h"
@@ -182,23 +184,16 @@ TEST_F(TaskBridgeTest, WindowsListenThroughTheScripts) {
     EXPECT_EQ(eval("world:taskCenter():getBuildtaskListener() ~= nil"), "true");
 }
 
-// What the tasks tell the home scene: kind 8 shows and hides the operation bar, a moat
-// piece's task refreshes its rows.
-TEST_F(TaskBridgeTest, NoticesForTheHomeScene) {
+// What the tasks tell the home scene reaches its controls (their tests follow it
+// there); before the controls are up it changes nothing.
+TEST_F(TaskBridgeTest, NoticesForTheHomeSceneBeforeItsControls) {
     GameObject* camp = building("Camp");
     GameObject* moat = building("Moat");
-    StandInCalls::clear();
     tasks_->notifyTaskStart(8, camp);
-    tasks_->notifyTaskStart(3, camp);
     tasks_->notifyTaskEnd(8, camp);
     tasks_->notifyTaskEnd(3, moat);
-    tasks_->notifyTaskEnd(3, camp);
     tasks_->notifyTaskEnd(8, nullptr);
-    const std::string c = std::to_string(camp->ID());
-    EXPECT_THAT(StandInCalls::calls(), ElementsAre("OperationBar::showButtons " + c, "OperationBar::hideFor " + c,
-                                                   "MoatController::refresh " + std::to_string(moat->ID()),
-                                                   "OperationBar::hideFor nil"));
-    StandInCalls::clear();
+    EXPECT_EQ(GameController::instance().operationBar().building(), nullptr);
 }
 
 // The centre's life: eight displayers from the start, the scripts told of its start,

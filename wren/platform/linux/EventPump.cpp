@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "wren/base/Director.h"
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/EventKeyboard.h"
@@ -15,6 +17,14 @@ namespace {
 
 // The mouse as a finger: an identity no SDL finger id takes (those count up from 0).
 constexpr intptr_t kMouseTouchId = -1;
+// The two fingers of a wheel step's pinch.
+constexpr intptr_t kPinchTouchIds[2] = {-2, -3};
+// Each finger of a wheel step's pinch starts this far from the pointer and moves this
+// far, in pixels: one step is a 50-point pinch.
+constexpr float kPinchStart = 40.0f;
+constexpr float kPinchStep = 25.0f;
+// A flick of the wheel counts at most this many steps.
+constexpr int kMaxWheelSteps = 10;
 
 enum class Phase { Began, Moved, Ended, Cancelled };
 
@@ -23,16 +33,32 @@ RenderView* touchTarget() {
     return glView ? glView->getRenderView() : nullptr;
 }
 
-void sendTouch(Phase phase, intptr_t id, float x, float y) {
+void sendTouches(Phase phase, const RenderView::TouchPoint* touches, size_t count) {
     RenderView* view = touchTarget();
     if (!view) return;
-    const RenderView::TouchPoint touch{id, x, y};
     switch (phase) {
-    case Phase::Began: view->touchesBegan(&touch, 1); break;
-    case Phase::Moved: view->touchesMoved(&touch, 1); break;
-    case Phase::Ended: view->touchesEnded(&touch, 1); break;
-    case Phase::Cancelled: view->touchesCancelled(&touch, 1); break;
+    case Phase::Began: view->touchesBegan(touches, count); break;
+    case Phase::Moved: view->touchesMoved(touches, count); break;
+    case Phase::Ended: view->touchesEnded(touches, count); break;
+    case Phase::Cancelled: view->touchesCancelled(touches, count); break;
     }
+}
+
+void sendTouch(Phase phase, intptr_t id, float x, float y) {
+    const RenderView::TouchPoint touch{id, x, y};
+    sendTouches(phase, &touch, 1);
+}
+
+// One step of the wheel as two fingers about the point: apart for a step up (zooming
+// in), together for a step down, as a pinch on a phone.
+void pinchStep(float x, float y, bool apart) {
+    const float from = apart ? kPinchStart : kPinchStart + kPinchStep;
+    const float to = apart ? kPinchStart + kPinchStep : kPinchStart;
+    const RenderView::TouchPoint start[2] = {{kPinchTouchIds[0], x - from, y}, {kPinchTouchIds[1], x + from, y}};
+    const RenderView::TouchPoint end[2] = {{kPinchTouchIds[0], x - to, y}, {kPinchTouchIds[1], x + to, y}};
+    sendTouches(Phase::Began, start, 2);
+    sendTouches(Phase::Moved, end, 2);
+    sendTouches(Phase::Ended, end, 2);
 }
 
 EventKeyboard::KeyCode keyCodeOf(SDL_Keycode key) {
@@ -85,6 +111,9 @@ void EventPump::dispatch(const SDL_Event& event) {
     case SDL_FINGERMOTION:
         handleFinger(event);
         break;
+    case SDL_MOUSEWHEEL:
+        handleWheel(event);
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         handleKey(event);
@@ -132,6 +161,17 @@ void EventPump::handleMouse(const SDL_Event& event) {
         mouseDown_ = false;
         sendTouch(Phase::Ended, kMouseTouchId, x, y);
     }
+}
+
+void EventPump::handleWheel(const SDL_Event& event) {
+    if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.y == 0) return;
+    const int x = event.wheel.mouseX;
+    const int y = event.wheel.mouseY;
+    int steps = event.wheel.y;
+    if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+    const bool apart = steps > 0;
+    steps = std::min(steps < 0 ? -steps : steps, kMaxWheelSteps);
+    for (int i = 0; i < steps; ++i) pinchStep(static_cast<float>(x), static_cast<float>(y), apart);
 }
 
 void EventPump::handleFinger(const SDL_Event& event) {

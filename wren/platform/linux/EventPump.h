@@ -30,7 +30,7 @@ struct GameController {
 
 // Drains SDL's event queue. Mouse and finger events become touches of the render
 // view of the director's GL view (the mouse is one finger while its left button is
-// down); keys reach the keyboard listeners, Escape and the Android back key as the
+// down, and each step of its wheel a two-finger pinch about the pointer); keys reach the keyboard listeners, Escape and the Android back key as the
 // back key, and while the render view is first responder it also gets the window's
 // text input. Game controllers that come and go are posted on the notice board.
 // The window's focus, minimise, restore and close map onto the application's life
@@ -55,6 +55,7 @@ public:
 private:
     void handleMouse(const SDL_Event& event);
     void handleFinger(const SDL_Event& event);
+    void handleWheel(const SDL_Event& event);
     void handleKey(const SDL_Event& event);
     // Keyboard text for the render view while it is first responder: typed and
     // composed text, Backspace as a delete, Return and keypad Enter as a line feed.

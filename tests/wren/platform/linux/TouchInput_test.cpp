@@ -195,3 +195,39 @@ TEST_F(TouchInputTest, EscapeIsTheBackKeyAndRepeatsAreDropped) {
 
 }  // namespace
 }  // namespace wren
+
+namespace wren {
+namespace {
+
+// Each step of the mouse wheel is a pinch of two fingers about the pointer: apart for
+// a step up (a zoom in), together for a step down.
+TEST_F(TouchInputTest, EachWheelStepIsAPinchAboutThePointer) {
+    const auto wheel = [](int steps, int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = steps;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        return e;
+    };
+    EventPump pump;
+    pump.dispatch(wheel(1, 100, 80));
+    ASSERT_EQ(view_->calls.size(), 3u);
+    const char* phases[] = {"began", "moved", "ended"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(view_->calls[i].phase, phases[i]);
+        EXPECT_EQ(view_->calls[i].ids.size(), 2u) << "both fingers in one event";
+    }
+    EXPECT_EQ(view_->calls[0].points, (std::vector<Vec2>{Vec2(60, 80), Vec2(140, 80)}));
+    EXPECT_EQ(view_->calls[1].points, (std::vector<Vec2>{Vec2(35, 80), Vec2(165, 80)}));
+    view_->calls.clear();
+    pump.dispatch(wheel(-2, 100, 80));
+    ASSERT_EQ(view_->calls.size(), 6u) << "a step at a time";
+    EXPECT_EQ(view_->calls[1].points, (std::vector<Vec2>{Vec2(60, 80), Vec2(140, 80)})) << "closing";
+    view_->calls.clear();
+    pump.dispatch(wheel(1000, 0, 0));
+    EXPECT_EQ(view_->calls.size(), 30u) << "a flick counts ten steps at most";
+}
+
+}  // namespace
+}  // namespace wren

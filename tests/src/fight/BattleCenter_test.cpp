@@ -1,0 +1,230 @@
+#include "src/fight/BattleCenter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kestrel/src/common/Kestrel.h"
+#include "src/app/GameClient.h"
+#include "src/data/DataKeys.h"
+#include "src/world/BuildingCenter.h"
+#include "src/world/SoundController.h"
+#include "tests/src/fight/FightFixture.h"
+#include "tests/src/world/VisualsFixture.h"
+#include "tests/support/FakeClock.h"
+
+namespace {
+
+using fighttest::FightTest;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A defence screen that notes what it hears.
+class NotedDefenceScreen : public BattleCenter::DefenseStateListener {
+public:
+    void onShieldTime(int32_t seconds) override { heard.push_back("shield " + std::to_string(seconds)); }
+    void onReceivedDeployedState(const char*, uint32_t, double, uint32_t, int32_t, int32_t, int32_t,
+                                 int32_t) override {
+        heard.push_back("deployed");
+    }
+    void onTick(uint64_t) override {}
+    void onMinute() override { heard.push_back("minute"); }
+    void onWaitDefense(bool waiting) override { heard.push_back(std::string("wait ") + (waiting ? "1" : "0")); }
+
+    std::vector<std::string> heard;
+};
+
+// The battle centre of the world with the engine layer's time system on a clock the
+// test moves, the server clock set by hand, and the collect sounds played into a
+// recording output.
+class BattleCenterTest : public FightTest {
+protected:
+    void SetUp() override {
+        FightTest::SetUp();
+        ASSERT_TRUE(folders_.writeBundle("datafiles/xapp.cfg", "<Kestrel fps=\"60\"/>"));
+        ASSERT_TRUE(kestrel::Kestrel::create("datafiles/xapp.cfg"));
+        ASSERT_NE(kestrel::Kestrel::timeSystem(), nullptr);
+        kestrel::Kestrel::timeSystem()->start();
+        ASSERT_TRUE(folders_.writeBundle("datafiles/test/crystal.wav", "RIFF"));
+        ASSERT_TRUE(folders_.writeBundle("datafiles/sound.xml",
+                                         "<g type='scene'><s id='crystal_collect' file='datafiles/test/crystal.wav'/></g>"));
+        sounds_.clear();
+        sounds_.setOutput(&output_);
+        sounds_.load(SoundController::kTableFile);
+        output_.take();
+        GameClient::instance().notifySysncTime(1.0e6);
+        GameController::instance().routeController().setAllRoutesDone(true);
+        kestrel::ScriptSystem::instance().evaluateString(
+            "Battle = {} function Battle.over(reason) calls[#calls + 1] = 'over ' .. reason end");
+        calls();
+    }
+    void TearDown() override {
+        center_.reset();
+        center_.clearResources();
+        sounds_.clear();
+        sounds_.setOutput(nullptr);
+        kestrel::Kestrel::destroy();
+        FightTest::TearDown();
+    }
+    // What the result function heard since the last read.
+    std::vector<std::string> endCalls() {
+        std::vector<std::string> told;
+        for (const std::string& line : calls()) {
+            if (line.rfind("over ", 0) == 0) told.push_back(line);
+        }
+        return told;
+    }
+    // The clocks `ms` later.
+    void later(uint64_t ms) {
+        clock_.advanceMicros(int64_t(ms) * 1000);
+        kestrel::Kestrel::timeSystem()->update();
+        GameClient::instance().notifySysncTime(GameClient::instance().getTime() + double(ms));
+    }
+
+    wren::test::FakeClock clock_;
+    BattleCenter& center_ = *GameWorld::instance().battleCenter();
+    SoundController& sounds_ = *SoundController::instance();
+    worldtest::RecordingSoundOutput output_;
+};
+
+TEST_F(BattleCenterTest, TheEndOfABattleAndItsReason) {
+    struct Row {
+        const char* what;
+        double length;
+        bool building;
+        bool attacker;
+        bool routesDone;
+        const char* function;
+        std::vector<std::string> told;
+    } rows[] = {
+        {"length 0: time up at the first tick, before the target check", 0.0, false, false, true, "Battle.over",
+         {"over 1"}},
+        {"nothing left to destroy", 60000.0, false, true, true, "Battle.over", {"over 2"}},
+        {"no attacker left and every route done", 60000.0, true, false, true, "Battle.over", {"over 3"}},
+        {"routes still to drop: no end", 60000.0, true, false, false, "Battle.over", {}},
+        {"an attacker on the field: no end", 60000.0, true, true, true, "Battle.over", {}},
+        {"an empty result function still ends it", 0.0, true, true, true, "", {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.building) building("CrystalStorage", 10, 10);
+        if (r.attacker) unit("Infantry", 30, 30);
+        GameController::instance().routeController().setAllRoutesDone(r.routesDone);
+        center_.startBattle(r.length, r.function);
+        EXPECT_TRUE(center_.isFighting());
+        EXPECT_EQ(FightModel::instance().getState(), FightModel::kStateRunning);
+        later(50);
+        center_.onTimer(50);
+        EXPECT_EQ(endCalls(), r.told);
+        const bool ends = r.length == 0.0 || !r.told.empty();
+        EXPECT_EQ(center_.isFighting(), !ends);
+        EXPECT_EQ(FightModel::instance().getState(), ends ? FightModel::kStateOver : FightModel::kStateRunning);
+        if (ends) {
+            center_.onTimer(50);
+            EXPECT_THAT(endCalls(), IsEmpty()) << "told once";
+        }
+        fighttest::resetBattle();
+        objects_.clear();
+    }
+}
+
+// Bookings: what is taken, how it is reported, what it sounds like.
+TEST_F(BattleCenterTest, PlunderBookings) {
+    const uint32_t crystal = DataKeys::crystal;
+    GameObject* store = object("CrystalStorage");
+    GameObject* hall = object("TownHall", 2);
+    ASSERT_TRUE(GameWorld::instance().buildingCenter()->addBuilding(store));
+    center_.startBattle(60000.0, "Battle.over");
+    center_.addHarriableResouce(crystal, 100);
+
+    // At most what is stored.
+    center_.harryResouce(store->ID(), crystal, 40, 150, false);
+    EXPECT_EQ(center_.harriedResouce(crystal), 100);
+    EXPECT_EQ(center_.harriedResouceAtStorer(crystal), 100);
+    EXPECT_EQ(center_.stored().at(crystal), 0);
+    later(100);
+    center_.harryResouce(store->ID(), crystal, 70, 20, false);
+    EXPECT_EQ(center_.harriedResouce(crystal), 100);
+    EXPECT_EQ(center_.stored().at(crystal), 0) << "never below 0";
+    // Two bookings of one building: one entry, summed, the latest percentage.
+    ASSERT_EQ(center_.destroyed().size(), 1u);
+    EXPECT_EQ(center_.destroyed()[0].nm, 170);
+    EXPECT_EQ(center_.destroyed()[0].per, 70);
+
+    // Crystal sounds: 100 ms after the last one played, none; 101 ms, another.
+    later(100);
+    output_.take();
+    center_.harryResouce(store->ID(), crystal, 80, 1, false);
+    EXPECT_EQ(output_.take().size(), 1u);
+    later(100);
+    center_.harryResouce(store->ID(), crystal, 80, 1, false);
+    EXPECT_THAT(output_.take(), IsEmpty()) << "100 ms apart";
+    later(1);
+    center_.harryResouce(store->ID(), crystal, 80, 1, false);
+    EXPECT_EQ(output_.take().size(), 1u) << "101 ms apart";
+
+    // A multiplier of 1.5 turns 7 into 10.
+    kestrel::ScriptSystem::instance().evaluateString("VIP = {} function VIP.getHaharryResouce() return 1.5 end");
+    center_.harryResouce(hall->ID(), crystal, 100, 7, true);
+    ASSERT_EQ(center_.destroyed().size(), 2u);
+    EXPECT_EQ(center_.destroyed()[1].nm, 10);
+    (void)hall;
+}
+
+// The town hall's nm 7 is reported as 3 of "crystal", a percentage above 100 as 100;
+// the books stay, so every call gives the same text; no record: the empty text.
+TEST_F(BattleCenterTest, TheDestroyedBuildingsAsJson) {
+    center_.startBattle(60000.0, "Battle.over");
+    EXPECT_EQ(center_.buildingDestoryJson(), "");
+    AgentObject* hall = building("TownHall", 10, 10);
+    AgentObject* hut = building("WorkerHut", 20, 20);
+    ASSERT_TRUE(GameWorld::instance().buildingCenter()->addBuilding(hall->gameObject));
+    ASSERT_TRUE(GameWorld::instance().buildingCenter()->addBuilding(hut->gameObject));
+    center_.harryResouce(hall->gameObject->ID(), DataKeys::magicspring, 120, 7, false);
+    center_.harryResouce(hut->gameObject->ID(), 0, 50, 0, false);
+    const std::string json = center_.buildingDestoryJson();
+    char expected[256];
+    std::snprintf(expected, sizeof expected,
+                  "[{\"gsd\":%u,\"lv\":0,\"gd\":%u,\"rt\":%u,\"nm\":3,\"per\":100},"
+                  "{\"gsd\":%u,\"lv\":0,\"gd\":%u,\"rt\":0,\"nm\":0,\"per\":50}]",
+                  hall->gameObject->ID(), DataKeys::TownHall, DataKeys::crystal, hut->gameObject->ID(),
+                  fighttest::id("WorkerHut"));
+    EXPECT_EQ(json, expected);
+    EXPECT_EQ(center_.buildingDestoryJson(), json) << "the same text every call";
+    EXPECT_EQ(center_.destroyed()[0].nm, 7);
+}
+
+// A listener added twice is kept once and greeted each time while the defence is
+// deployed; the shield only ever counts down.
+TEST_F(BattleCenterTest, DefenceListenersAndTheShield) {
+    NotedDefenceScreen screen;
+    center_.setDeployedState(true);
+    center_.addDefenseStateListener(&screen);
+    center_.addDefenseStateListener(&screen);
+    center_.addDefenseStateListener(nullptr);
+    EXPECT_THAT(center_.defenseListeners(), ElementsAre(&screen));
+    EXPECT_THAT(screen.heard, ElementsAre("minute", "wait 0", "shield 0", "minute", "wait 0", "shield 0"));
+    screen.heard.clear();
+
+    center_.setDeployMethod("Battle.over");
+    center_.onReceivedShiledTime(10);
+    later(2500);
+    center_.onTimer(50);
+    EXPECT_EQ(center_.shieldRemaining(), 8);
+    EXPECT_THAT(screen.heard, Contains("shield 8"));
+    // More seconds from a late answer do not raise what is shown.
+    center_.onReceivedShiledTime(9);
+    EXPECT_TRUE(center_.isShileding());
+    later(20000);
+    center_.onTimer(50);
+    EXPECT_LE(center_.shieldRemaining(), 0);
+    EXPECT_FALSE(center_.isShileding());
+    center_.removeDefenseStateListener(&screen);
+    EXPECT_THAT(center_.defenseListeners(), IsEmpty());
+}
+
+}  // namespace
