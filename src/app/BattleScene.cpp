@@ -139,8 +139,10 @@ bool BattleScene::initBattle(bool fixedStep) {
     digests_.open(path, std::ios::out | std::ios::trunc);
     battle_ = makeBattle(*data_);
     FightModel::instance().setTickEndHook([this] {
+        lastDigest_ = fightDigest();
+        ++ticks_;
         char line[24];
-        std::snprintf(line, sizeof line, "%016" PRIx64 "\n", fightDigest());
+        std::snprintf(line, sizeof line, "%016" PRIx64 "\n", lastDigest_);
         digests_ << line << std::flush;
     });
     battle_->start();
@@ -164,6 +166,12 @@ void BattleScene::update(float dt) {
 
 void BattleScene::step() {
     if (!battle_->over()) battle_->tick(static_cast<uint64_t>(kTickMs));
+    // The end once on standard output, so that builds and machines can be compared.
+    if (battle_->over() && !endTold_) {
+        endTold_ = true;
+        std::printf("battle over after %zu ticks, final digest %016" PRIx64 "\n", ticks_, lastDigest_);
+        std::fflush(stdout);
+    }
     drawMarks();
 }
 

@@ -80,4 +80,7 @@ private:
     kestrel::ref_ptr<DataCenter> data_;
     std::unique_ptr<ScriptedBattle> battle_;
     std::ofstream digests_;
+    uint64_t lastDigest_ = 0;
+    size_t ticks_ = 0;
+    bool endTold_ = false;
 };

@@ -70,7 +70,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          makeShellLists},
         {"dialogs", "the game's start-up, then the prompt's notice and two tips over the closed curtain and a message box",
          DialogsScene::create, true},
-        {"battle", "the sample battle run headless, agents as marks on the grid; a digest a tick to battle-digests.txt",
+        {"battle",
+         "the sample mixed battle run headless, agents and shots as marks on the grid; a digest a tick to "
+         "battle-digests.txt, the final one printed at the end",
          makeBattle},
     };
     return table;
