@@ -33,6 +33,8 @@ ScriptedBattle::~ScriptedBattle() {
     // The agents go with the scene before their objects.
     FightModel::instance().reset();
     objects_.clear();
+    // No battle runs any more: the effects' own timer steps them again.
+    FightModel::instance().setState(FightModel::kStateIdle);
     GameController::instance().routeController().setAllRoutesDone(true);
 }
 

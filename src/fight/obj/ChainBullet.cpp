@@ -24,11 +24,12 @@ bool ChainBullet::inChain(const AgentObject* agent) const {
 
 AgentObject* ChainBullet::nextHop(const AgentObject& from) const {
     const float radiusSq = chainRadius * chainRadius;
+    // The distance first: most enemies are out of reach, and it is the cheaper test.
     for (const auto& agent : enemies()) {
-        if (!agent || inChain(agent.get())) continue;
+        if (!agent) continue;
         const float dx = agent->position.x - from.position.x;
         const float dy = agent->position.y - from.position.y;
-        if (dx * dx + dy * dy <= radiusSq) return agent.get();
+        if (dx * dx + dy * dy <= radiusSq && !inChain(agent.get())) return agent.get();
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "src/fight/obj/LaserBullet.h"
 
 #include <cmath>
+#include <vector>
 
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/MapGrid.h"
@@ -15,14 +16,21 @@ void LaserBullet::update(float dt) {
     const XPoint<float> old = point;
     point = {point.x + step.x, point.y + step.y};
     const float reachSq = reach * reach;
-    enemies().forEach([&](AgentObject* agent) {
+    // Hit when the sweep passed it this tick and it is within reach of the new point;
+    // the tests in order of how many enemies each turns away. The few hit are gathered
+    // first and struck in list order, each held for its call: a death may reach the
+    // scripts, which may change the list.
+    std::vector<kestrel::ref_ptr<AgentObject>> hit;
+    for (const auto& agent : enemies()) {
+        if (!agent) continue;
         const XPoint<float>& p = agent->position;
-        const bool passedOld = (p.x - old.x) * velocity.x + (p.y - old.y) * velocity.y >= 0.0f;
-        const bool beforeNew = (p.x - point.x) * velocity.x + (p.y - point.y) * velocity.y <= 0.0f;
+        if (!((p.x - old.x) * velocity.x + (p.y - old.y) * velocity.y >= 0.0f)) continue;
+        if (!((p.x - point.x) * velocity.x + (p.y - point.y) * velocity.y <= 0.0f)) continue;
         const float dx = point.x - p.x;
         const float dy = point.y - p.y;
-        if (passedOld && beforeNew && dx * dx + dy * dy <= reachSq) agent->takeDamage(nullptr, damage);
-    });
+        if (dx * dx + dy * dy <= reachSq) hit.push_back(agent);
+    }
+    for (const auto& agent : hit) agent->takeDamage(nullptr, damage);
     // A sweep that does not move (a trajectory without a velocity) would never end on
     // its own: without an effect to end it, it ends by its flight time.
     const bool still = !(step.x != 0.0f || step.y != 0.0f);

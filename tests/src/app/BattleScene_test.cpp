@@ -10,9 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "src/app/ScriptedBattle.h"
+#include "src/data/DataCenter.h"
+#include "src/fight/FightConfig.h"
+#include "src/fight/FightModel.h"
+#include "src/fight/obj/BulletBase.h"
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/TempDir.h"
 #include "wren/platform/FileUtils.h"
+#include "wren/platform/linux/FileUtilsLinux.h"
 
 extern char** environ;
 
@@ -25,6 +31,42 @@ using skyfort::test::runScene;
 using skyfort::test::show;
 
 constexpr int kFrames = 300;
+// Frames after which the sample battle has the shot the test reads in flight, from
+// this far on.
+constexpr size_t kFirstShotLook = 100;
+
+// The sample battle run here as the scene runs it, tick by tick, until a tick from
+// `from` on that ends with a shot in flight that was also in flight the tick before
+// (so that the frame it is drawn on is certain): that tick, and the shot's point.
+bool findShotInFlight(size_t from, size_t& tick, XPoint<float>& point) {
+    const std::string root = wren::FileUtilsLinux::getBundleRoot();
+    wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
+    bool found = false;
+    {
+        kestrel::ref_ptr<DataCenter> data = new DataCenter();
+        if (BattleScene::loadTables(*data) && FightConfig::instance().load(FightConfig::kFile)) {
+            std::unique_ptr<ScriptedBattle> battle = BattleScene::makeBattle(*data);
+            const BulletBase* previous = nullptr;
+            battle->start();
+            for (size_t t = 1; !found && battle->tick(60); ++t) {
+                const auto& shots = FightModel::instance().bullets().bullets();
+                const BulletBase* now = nullptr;
+                for (const auto& shot : shots) {
+                    if (shot && !shot->finished) now = shot.get();
+                    if (now) break;
+                }
+                if (t > from && now && now == previous) {
+                    tick = t;
+                    point = BattleScene::bulletMark(*now);
+                    found = true;
+                }
+                previous = now;
+            }
+        }
+    }
+    wren::FileUtilsLinux::setBundleRoot(root);
+    return found;
+}
 
 std::array<uint8_t, 4> rgba(const BattleScene::Rgb& c) { return {c.r, c.g, c.b, 255}; }
 
@@ -68,9 +110,9 @@ int runProgram(const std::vector<std::string>& arguments, const std::string& hom
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// `skyfort --headless --scene battle --frames 300 --screenshot battle.png`: five
-// seconds into the sample battle the camp and the stores are down and the town hall is
-// under attack; the tower still stands.
+// `skyfort --headless --scene battle --frames 300 --screenshot battle.png`: 18 seconds
+// into the sample mixed battle the town hall, the store and the arrow tower are down;
+// the camp and the other defences stand, the moat row and the traps are shown.
 TEST(BattleSceneProgram, ShowsTheBattleAndRepeatsItInAFreshProcess) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     wren::test::TempDir dir;
@@ -88,11 +130,15 @@ TEST(BattleSceneProgram, ShowsTheBattleAndRepeatsItInAFreshProcess) {
         float x, y;
         std::array<uint8_t, 4> colour;
     } checks[] = {
-        {"the camp, destroyed", 19.5f, 9.5f, rgba(BattleScene::kDestroyed)},
+        {"the camp", 19.5f, 9.5f, rgba(BattleScene::kTownHall)},
         {"the store, destroyed", 12.5f, 25.5f, rgba(BattleScene::kDestroyed)},
-        {"the town hall", 20.0f, 20.0f, rgba(BattleScene::kTownHall)},
-        {"the tower", 12.5f, 13.5f, rgba(BattleScene::kDefence)},
+        {"the town hall, destroyed", 20.0f, 20.0f, rgba(BattleScene::kDestroyed)},
+        {"the arrow tower, destroyed", 25.0f, 21.0f, rgba(BattleScene::kDestroyed)},
+        {"the mortar", 9.5f, 18.5f, rgba(BattleScene::kDefence)},
+        {"the cannon", 27.0f, 14.0f, rgba(BattleScene::kDefence)},
+        {"the chain tower", 25.0f, 9.0f, rgba(BattleScene::kDefence)},
         {"a moat piece", 18.5f, 30.5f, rgba(BattleScene::kMoat)},
+        {"the sky trap", 20.5f, 33.5f, rgba(BattleScene::kTrap)},
         {"the ground", 34.0f, 34.0f, rgba(BattleScene::kGround)},
     };
     for (const Check& c : checks) {
@@ -112,6 +158,22 @@ TEST(BattleSceneProgram, ShowsTheBattleAndRepeatsItInAFreshProcess) {
               0);
     const std::vector<std::string> fresh = linesOf(home + "/skyfort/" + BattleScene::kDigestFile);
     EXPECT_EQ(fresh, here);
+}
+
+// A shot in flight is drawn as a white mark at its point.
+TEST(BattleSceneProgram, DrawsTheShotsInFlight) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    size_t tick = 0;
+    XPoint<float> shot;
+    ASSERT_TRUE(findShotInFlight(kFirstShotLook, tick, shot));
+    wren::test::TempDir dir;
+    Picture picture;
+    std::string errors;
+    ASSERT_TRUE(runScene("battle", int(tick), dir.file("shot.png"), picture, errors)) << errors;
+    const wren::Vec2 p = BattleScene::pixelOf(shot.x, shot.y, float(picture.width), float(picture.height));
+    const std::array<uint8_t, 4> got = picture.atScene(p.x, p.y);
+    EXPECT_TRUE(near(got, rgba(BattleScene::kBullet))) << "tick " << tick << " at " << shot.x << ", " << shot.y
+                                                         << ": " << show(got);
 }
 
 }  // namespace

@@ -216,9 +216,12 @@ TEST_F(BattleCenterTest, DefenceListenersAndTheShield) {
     center_.onTimer(50);
     EXPECT_EQ(center_.shieldRemaining(), 8);
     EXPECT_THAT(screen.heard, Contains("shield 8"));
-    // More seconds from a late answer do not raise what is shown.
-    center_.onReceivedShiledTime(9);
-    EXPECT_TRUE(center_.isShileding());
+    // Told only as it drops: ticks within the same second tell nothing.
+    screen.heard.clear();
+    later(400);
+    center_.onTimer(50);
+    EXPECT_EQ(center_.shieldRemaining(), 8);
+    EXPECT_THAT(screen.heard, IsEmpty());
     later(20000);
     center_.onTimer(50);
     EXPECT_LE(center_.shieldRemaining(), 0);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Kestrel/src/scene/EffectMan.h"
 #include "src/fight/obj/BuffBase.h"
 #include "src/fight/obj/BulletBase.h"
 #include "src/fight/obj/MoveBodyBase.h"
@@ -238,3 +239,14 @@ TEST_F(FightLoopTest, CooldownsReportTheirProgressAndStartOver) {
 }
 
 }  // namespace
+
+// While a battle runs the effects step only with its tick, so that a shot's effect lasts
+// the same ticks in every replay; outside battles their own timer steps them again.
+TEST_F(FightTest, ARunningBattleHoldsTheEffectsTimer) {
+    kestrel::EffectMan& effects = *kestrel::EffectMan::instance();
+    for (const int32_t state : {FightModel::kStateIdle, FightModel::kStateViewing, FightModel::kStateRunning,
+                                FightModel::kStateOver, FightModel::kStateRunning, FightModel::kStateCleanedUp}) {
+        FightModel::instance().setState(state);
+        EXPECT_EQ(effects.isHeld(), state == FightModel::kStateRunning) << state;
+    }
+}

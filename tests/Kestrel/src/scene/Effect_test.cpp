@@ -26,6 +26,9 @@ const char* const kInstances = R"(<effects>
     <e name="group" num="2" translate="0" rotation="0"><source type="Billboard" name="dots"/>
       <SiblingArrary><i value="land"/><i value="aimed"/></SiblingArrary></e>
     <e name="bare"><affector type="Null" time="10"/></e>
+    <e name="burst"><source type="Billboard" name="one"/><TriggerArrary><i value="land"/></TriggerArrary></e>
+    <e name="volley"><source type="Billboard" name="dots"/><affector type="Null" time="1000"/>
+      <SiblingArrary><i value="burst"/></SiblingArrary></e>
   </EffectList>
 </effects>)";
 
@@ -148,6 +151,19 @@ TEST_F(EffectTest, SiblingsStartBesideAndTheFlagsHoldTheSourceStill) {
     group->update(50);
     EXPECT_EQ(group->source()->getPosition(), Vector2F(EffectSource::kFarAway, 0));
     EXPECT_EQ(group->source()->getRotation(), 0.0f);
+}
+
+// A sibling that ends at its 0 ms start has started its triggers; the next pass does not
+// step it again (it would start them a second time).
+TEST_F(EffectTest, ASiblingDoneAtItsStartIsNotSteppedAgain) {
+    Effect* volley = play("volley");
+    volley->startSiblings();
+    const size_t started = effects_->activeCount();
+    effects_->advance(50);
+    EXPECT_LE(effects_->activeCount(), started) << "no second landing";
+    size_t landings = 0;
+    for (Billboard* b : effects_->findBillboardSet(HashString("dots"))->activeBillboards()) landings += b ? 1 : 0;
+    EXPECT_EQ(landings, 2u) << "the volley's own and one landing";
 }
 
 TEST_F(EffectTest, AnAttachedNodeLeadsTheSource) {
