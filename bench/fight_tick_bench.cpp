@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Kestrel/src/common/HashString.h"
-#include "Kestrel/src/common/Logger.h"
 #include "bench/BudgetClock.h"
-#include "src/app/BattleScene.h"
-#include "src/data/DataCenter.h"
+#include "bench/SampleBattle.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/MapGrid.h"
@@ -23,8 +20,6 @@
 #include "src/fight/obj/MoveBodyBase.h"
 #include "src/fight/obj/MoveRand.h"
 #include "src/fight/obj/SoldierBase.h"
-#include "src/world/GameObject.h"
-#include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace {
 
@@ -40,35 +35,19 @@ using bench::BudgetClock;
 // cell apart), its attackers round the edges.
 class Battle {
 public:
-    Battle() {
-        // Made first, so that they outlive what this brings up.
-        FightModel::instance();
-        kestrel::Logger::instance()->setEnabled(false);
-        wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
-        data_ = new DataCenter();
-        ready = BattleScene::loadTables(*data_);
-    }
-    ~Battle() {
-        FightModel::instance().reset();
-        objects_.clear();
-    }
-
     void build() {
-        FightModel& fight = FightModel::instance();
-        fight.reset();
-        objects_.clear();
-        fight.setState(FightModel::kStateRunning);
+        sample.startBase();
         // Nine to a row, a cell apart.
         const char* kinds[] = {"Cannon", "Tower", "CrystalStorage", "WorkerHut"};
         for (int i = 0; i < kBuildings; ++i) {
             const int x = 3 + (i % 9) * 4;
             const int y = 4 + (i / 9) * 5;
-            GameObject* object = make(kinds[i % 4]);
+            GameObject* object = sample.make(kinds[i % 4]);
             object->setCoord({x + object->size() / 2, y + object->size() / 2, true}, false);
             object->attachAI(2);
         }
         for (int i = 0; i < kWalkers + kFlyers; ++i) {
-            GameObject* unit = make(i < kWalkers ? "Infantry" : "Griffin");
+            GameObject* unit = sample.make(i < kWalkers ? "Infantry" : "Griffin");
             const int along = 1 + (i * 37) % 38;
             const int edge = i % 4;
             const int x = edge == 0 ? 1 : edge == 1 ? 38 : along;
@@ -80,19 +59,7 @@ public:
         VideoMgr::instance().startRecording();
     }
 
-    bool ready = false;
-
-private:
-    GameObject* make(const char* name) {
-        kestrel::ref_ptr<GameObject> object = new GameObject();
-        object->init(data_->data(kestrel::HashString(name).id()), nextId_++, 0, 1, false);
-        objects_.push_back(object);
-        return object.get();
-    }
-
-    kestrel::ref_ptr<DataCenter> data_;
-    std::vector<kestrel::ref_ptr<GameObject>> objects_;
-    uint32_t nextId_ = 1;
+    bench::SampleBattle sample;
 };
 
 Battle& battle() {
@@ -102,7 +69,7 @@ Battle& battle() {
 
 void BM_FightTick(benchmark::State& state) {
     Battle& b = battle();
-    if (!b.ready) {
+    if (!b.sample.ready) {
         state.SkipWithError("no sample battle tables");
         return;
     }
@@ -132,7 +99,7 @@ BENCHMARK(BM_FightTick)->Iterations(2000);
 
 void BM_ArmyStart(benchmark::State& state) {
     Battle& b = battle();
-    if (!b.ready) {
+    if (!b.sample.ready) {
         state.SkipWithError("no sample battle tables");
         return;
     }

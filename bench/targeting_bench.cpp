@@ -9,11 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "Kestrel/src/common/HashString.h"
-#include "Kestrel/src/common/Logger.h"
+#include "bench/SampleBattle.h"
 #include "bench/ThreadTime.h"
-#include "src/app/BattleScene.h"
-#include "src/data/DataCenter.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightConfig.h"
 #include "src/fight/FightModel.h"
@@ -24,8 +21,6 @@
 #include "src/fight/obj/LaserBullet.h"
 #include "src/fight/obj/MoveRand.h"
 #include "src/fight/obj/TargetingSystem.h"
-#include "src/world/GameObject.h"
-#include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace {
 
@@ -57,23 +52,10 @@ private:
 // beside them, each within reach of a tower and of the tower's reach.
 class Defence {
 public:
-    Defence() {
-        FightModel::instance();
-        kestrel::Logger::instance()->setEnabled(false);
-        wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
-        data_ = new DataCenter();
-        ready = BattleScene::loadTables(*data_) && FightConfig::instance().load(FightConfig::kFile);
-    }
-    ~Defence() {
-        FightModel::instance().reset();
-        objects_.clear();
-    }
+    Defence() { ready = sample.ready && FightConfig::instance().load(FightConfig::kFile); }
 
     void build() {
-        FightModel& fight = FightModel::instance();
-        fight.reset();
-        objects_.clear();
-        fight.setState(FightModel::kStateRunning);
+        sample.startBase();
         const char* kinds[] = {"Cannon", "ArrowTower", "ChainTower", "LaserTower"};
         struct Cell {
             int x, y;
@@ -81,7 +63,7 @@ public:
         std::vector<Cell> towers;
         for (int i = 0; i < kTowers; ++i) {
             const Cell c{2 + (i % 8) * 5, 3 + (i / 8) * 7};
-            GameObject* object = make(kinds[i % 4]);
+            GameObject* object = sample.make(kinds[i % 4]);
             object->setCoord({c.x + object->size() / 2, c.y + object->size() / 2, true}, false);
             object->attachAI(2);
             towers.push_back(c);
@@ -90,7 +72,7 @@ public:
         for (int i = 0; i < kAttackers; ++i) {
             const Cell& t = towers[i % kTowers];
             const Cell& d = beside[(i / kTowers) % 4];
-            GameObject* unit = make("Archers");
+            GameObject* unit = sample.make("Archers");
             unit->setCoord({t.x + d.x, t.y + d.y, true}, false);
             unit->attachAI(1);
         }
@@ -108,19 +90,8 @@ public:
         }
     }
 
+    bench::SampleBattle sample;
     bool ready = false;
-
-private:
-    GameObject* make(const char* name) {
-        kestrel::ref_ptr<GameObject> object = new GameObject();
-        object->init(data_->data(kestrel::HashString(name).id()), nextId_++, 0, 1, false);
-        objects_.push_back(object);
-        return object.get();
-    }
-
-    kestrel::ref_ptr<DataCenter> data_;
-    std::vector<kestrel::ref_ptr<GameObject>> objects_;
-    uint32_t nextId_ = 1;
 };
 
 Defence& defence() {

@@ -158,8 +158,9 @@ bool BattleCenter::onTimer(uint64_t milliseconds) {
     return true;
 }
 
-void BattleCenter::notifyStatBattleResoult(uint32_t videoId, const std::string& extraData) {
+std::string BattleCenter::notifyStatBattleResoult(uint32_t videoId, const std::string& extraData) {
     if (!extraData.empty()) VideoMgr::instance().saveVideo(videoId, this);
+    return extraData;
 }
 
 void BattleCenter::onVideoShootingFinish(const char* first, const char* second) {

@@ -90,8 +90,8 @@ public:
     // video records, the hit-point bars tick and the battle music plays.
     void startBattle(double length, const char* resultFunction);
     // With extra data, the recorded battle is saved as the video `videoId`; this centre
-    // hears when it is written. The text is the scripts' to keep.
-    void notifyStatBattleResoult(uint32_t videoId, const std::string& extraData);
+    // hears when it is written. The text is not kept: it goes back to the script.
+    std::string notifyStatBattleResoult(uint32_t videoId, const std::string& extraData);
     void notifyUploadVideoOk(int32_t) {}
     // With a name, the defence handler (a later name is ignored while one is set); null
     // lets it go.

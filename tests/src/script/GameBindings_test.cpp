@@ -106,6 +106,13 @@ TEST_F(GameBindingsTest, ValuesConstantsAndNilResults) {
         {"world:buildingByState(STATUS_IDLE)", ""},
         {"world:troopByState(0, STATUS_IDLE)", ""},
         {"world:battleCenter() ~= nil", "true"},
+        {"world:battleCenter():harriedResouce(7)", "0"},
+        {"(function() local b = world:battleCenter() b:setWaitDefense(true) local w = b:isWaitDefense() "
+         "b:setWaitDefense(false) return tostring(w) end)()",
+         "true"},
+        {"(function() local b = world:battleCenter() b:setDeployMethod('A.b') b:setDeployMethod(nil) "
+         "return tostring(b:isShileding()) end)()",
+         "false"},
         {"world:sceneCreator() ~= nil", "true"},
         {"world:dateCenter():calcTatolCanBuildTower(0, 1)", "0"},
         {"RL_BUILDING", "6"},
