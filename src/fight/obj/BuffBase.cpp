@@ -73,7 +73,9 @@ bool BuffBase::inArea(const XPoint<float>& position) const {
     return dx * dx + dy * dy <= radiusSq;
 }
 
-void BuffBase::readSteps(const IDatabaseObject* record) {
+void BuffBase::readPeriodic(const IDatabaseObject* record, int32_t level) {
+    modulus = spellValue(record, DataKeys::PreferredModulus, level);
+    total = spellValue(record, DataKeys::TotalValue, level);
     const int32_t length = record::toInt(record, DataKeys::Duration, 0);
     const int32_t every = record::toInt(record, DataKeys::AttackSpeed, 0);
     duration = static_cast<float>(length) / 1000.0f;
@@ -84,4 +86,5 @@ void BuffBase::readSteps(const IDatabaseObject* record) {
         ticks = 1;
         interval = std::max(duration, 0.0f);
     }
+    perTick = total / static_cast<float>(ticks);
 }

@@ -60,6 +60,9 @@ public:
     float modulus = 1.0f;
     float fireDelay = 0.0f;
     int32_t buffType = 0;
+    // Heal and fire: the whole amount and each step's share.
+    float total = 0.0f;
+    float perTick = 0.0f;
     XPoint<float> dropPoint;
     int32_t side = 0;
 
@@ -73,10 +76,11 @@ protected:
     // Whether the agent stands within the buff's radius of the drop point.
     bool inArea(const XPoint<float>& position) const;
 
-    // The periodic steps of a heal or fire spell: "Duration" / "AttackSpeed" of
-    // them, one every "AttackSpeed". A record whose steps would come to none (a
-    // duration shorter than the interval, an interval of 0) gets one, at the end.
-    void readSteps(const IDatabaseObject* record);
+    // A heal or fire spell's numbers: "PreferredModulus", "TotalValue" at the level,
+    // and its periodic steps, "Duration" / "AttackSpeed" of them, one every
+    // "AttackSpeed", each of the total / steps. A record whose steps would come to none
+    // (a duration shorter than the interval, an interval of 0) gets one, at the end.
+    void readPeriodic(const IDatabaseObject* record, int32_t level);
 
 private:
     bool reported_ = false;

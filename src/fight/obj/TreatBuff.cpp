@@ -1,15 +1,11 @@
 #include "src/fight/obj/TreatBuff.h"
 
-#include "src/data/DataKeys.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/obj/SoldierBase.h"
 
 TreatBuff::TreatBuff(const IDatabaseObject* record, int32_t level, int32_t side, float x, float y)
     : BuffBase(kHeal, side, x, y) {
-    modulus = spellValue(record, DataKeys::PreferredModulus, level);
-    total = spellValue(record, DataKeys::TotalValue, level);
-    readSteps(record);
-    perTick = total / static_cast<float>(ticks);
+    readPeriodic(record, level);
 }
 
 void TreatBuff::step() {

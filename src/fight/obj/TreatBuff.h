@@ -13,9 +13,6 @@ public:
 
     void update(float dt) override;
 
-    float total = 0.0f;
-    float perTick = 0.0f;
-
 private:
     void step();
 };

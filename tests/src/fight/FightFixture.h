@@ -30,6 +30,7 @@
 #include "src/fight/obj/MoveBodyGroups.h"
 #include "src/fight/obj/MoveRand.h"
 #include "src/fight/obj/ObjectView.h"
+#include "src/fight/obj/TargetingSystem.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/GameBindings.h"
 #include "src/world/GameObject.h"
@@ -259,6 +260,27 @@ protected:
     std::vector<kestrel::ref_ptr<GameObject>> objects_;
     std::vector<std::string> views_;
     uint32_t nextObjectId_ = 1000;
+};
+
+// A battle running from the start, for the defences' tests.
+class RunningFightTest : public FightTest {
+protected:
+    void SetUp() override {
+        FightTest::SetUp();
+        FightModel::instance().setState(FightModel::kStateRunning);
+    }
+    static TargetingSystem& aimOf(AgentObject* agent) { return *agent->getTargetingSystem(); }
+    // Moves the agent to (x, y) in cell coordinates.
+    static void standAt(AgentObject* agent, float x, float y) {
+        agent->position = {x, y};
+        agent->updateCell();
+    }
+    // A new scene within the test: the fight emptied and running, the objects let go.
+    void restartBattle() {
+        resetBattle();
+        objects_.clear();
+        FightModel::instance().setState(FightModel::kStateRunning);
+    }
 };
 
 }  // namespace fighttest

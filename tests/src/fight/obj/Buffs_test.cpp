@@ -11,19 +11,13 @@
 
 namespace {
 
-using fighttest::FightTest;
-using fighttest::resetBattle;
 
 constexpr float kSpellTick = 0.06f;
 
 // The spells are cast straight on the manager and only the manager ticks, so the
 // agents stand still and nothing else touches their hit points.
-class BuffTest : public FightTest {
+class BuffTest : public fighttest::RunningFightTest {
 protected:
-    void SetUp() override {
-        FightTest::SetUp();
-        FightModel::instance().setState(FightModel::kStateRunning);
-    }
     void cast(const char* spell, int32_t side, float x, float y) {
         SpellEffectMgr::instance().useSpell(fighttest::id(spell), record(spell), 0, side, 1, x, y);
     }
@@ -148,9 +142,7 @@ TEST_F(BuffTest, OddStepRecordsGiveOneStepAndFinishedBuffsRest) {
         EXPECT_FLOAT_EQ(giant->hp, 200.0f) << "the one step of the whole";
         heal->update(5.0f);
         EXPECT_FLOAT_EQ(giant->hp, 200.0f) << "finished: no more steps";
-        resetBattle();
-        objects_.clear();
-        FightModel::instance().setState(FightModel::kStateRunning);
+        restartBattle();
     }
 }
 

@@ -10,24 +10,13 @@
 
 namespace {
 
-using fighttest::FightTest;
-using fighttest::resetBattle;
 using ::testing::HasSubstr;
 
 constexpr float kShotTick = 0.06f;
 
-class BulletTest : public FightTest {
+class BulletTest : public fighttest::RunningFightTest {
 protected:
-    void SetUp() override {
-        FightTest::SetUp();
-        FightModel::instance().setState(FightModel::kStateRunning);
-    }
     BulletManager& shots() { return FightModel::instance().bullets(); }
-    static TargetingSystem& aimOf(AgentObject* agent) { return *agent->getTargetingSystem(); }
-    static void placeUnit(AgentObject* agent, float x, float y) {
-        agent->position = {x, y};
-        agent->updateCell();
-    }
     // The shot of `shooter` at `target` through the manager, the shooter's record
     // naming its bullet.
     BulletBase* shoot(AgentObject* shooter, AgentObject* target) {
@@ -70,8 +59,7 @@ TEST_F(BulletTest, AShotLandsWhenItsFlightTimeRunsOutWhileItsEffectPlays) {
         EXPECT_TRUE(shots().bullets().empty() || shots().bullets().back()->finished);
         shots().update(kShotTick);
         EXPECT_TRUE(shots().bullets().empty()) << "a finished shot leaves the list";
-        resetBattle();
-        FightModel::instance().setState(FightModel::kStateRunning);
+        restartBattle();
     }
 }
 
@@ -82,7 +70,7 @@ TEST_F(BulletTest, ChainsStrikeTheirHopsAtOnceOrGrowALinkATick) {
     std::vector<AgentObject*> walkers;
     for (int i = 0; i < 7; ++i) {
         walkers.push_back(unit("Infantry", 14, 11));
-        placeUnit(walkers.back(), 14.5f + 0.25f * float(i), 11.5f);
+        standAt(walkers.back(), 14.5f + 0.25f * float(i), 11.5f);
     }
     BulletBase* shot = shoot(tower, walkers[0]);
     ASSERT_NE(shot, nullptr);
@@ -94,8 +82,7 @@ TEST_F(BulletTest, ChainsStrikeTheirHopsAtOnceOrGrowALinkATick) {
     EXPECT_EQ(struck, 5) << "the target and four hops";
     EXPECT_FLOAT_EQ(walkers[0]->hp, 85.0f);
 
-    resetBattle();
-    FightModel::instance().setState(FightModel::kStateRunning);
+    restartBattle();
     AgentObject* griffin = unit("Griffin", 18, 18);
     AgentObject* target = unit("Infantry", 20, 20, 2);
     AgentObject* nearby[] = {unit("Infantry", 21, 20, 2), unit("Infantry", 20, 21, 2), unit("Infantry", 19, 20, 2)};
@@ -143,7 +130,7 @@ TEST_F(BulletTest, ALaserSweepsAndHitsWhatItPasses) {
     std::vector<AgentObject*> walkers;
     for (const Row& r : rows) {
         walkers.push_back(unit("Infantry", 13, 12));
-        placeUnit(walkers.back(), r.x, 12.0f);
+        standAt(walkers.back(), r.x, 12.0f);
     }
     BulletBase* shot = shoot(tower, walkers[0]);
     ASSERT_NE(shot, nullptr);
@@ -178,8 +165,7 @@ TEST_F(BulletTest, ABulletWithoutAUsableRecordMakesNoShot) {
         EXPECT_TRUE(shots().bullets().empty());
         for (int i = 0; i < 60; ++i) shots().update(kShotTick);
         EXPECT_FLOAT_EQ(walker->hp, 100.0f);
-        resetBattle();
-        FightModel::instance().setState(FightModel::kStateRunning);
+        restartBattle();
     }
 }
 

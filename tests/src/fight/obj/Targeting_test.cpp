@@ -15,24 +15,14 @@
 
 namespace {
 
-using fighttest::FightTest;
-using fighttest::resetBattle;
 using ::testing::Contains;
 
 constexpr float kAimTick = 0.06f;
 
-class TargetingTest : public FightTest {
+class TargetingTest : public fighttest::RunningFightTest {
 protected:
-    void SetUp() override {
-        FightTest::SetUp();
-        FightModel::instance().setState(FightModel::kStateRunning);
-    }
-    static TargetingSystem& aim(AgentObject* agent) { return *agent->getTargetingSystem(); }
-    static void standAt(AgentObject* agent, float x, float y) {
-        agent->position = {x, y};
-        agent->updateCell();
-    }
-    // The scripts' calls and scene-object calls since the last read that match `line`.
+    static TargetingSystem& aim(AgentObject* agent) { return aimOf(agent); }
+    // How many of the lines are `line`.
     size_t countOf(const std::vector<std::string>& lines, const std::string& line) {
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
     }
@@ -168,9 +158,7 @@ TEST_F(TargetingTest, WhoIsAimedAt) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         row.check();
-        resetBattle();
-        FightModel::instance().setState(FightModel::kStateRunning);
-        objects_.clear();
+        restartBattle();
         calls();
         views();
     }

@@ -14,17 +14,14 @@
 
 namespace {
 
-using fighttest::FightTest;
-using fighttest::resetBattle;
 using ::testing::Contains;
 
 // Walkers stand beside the town hall (4..7, 4..7) hitting it, so that they stay on the
 // cells the test puts them on while the traps act.
-class TrapTest : public FightTest {
+class TrapTest : public fighttest::RunningFightTest {
 protected:
     void SetUp() override {
-        FightTest::SetUp();
-        FightModel::instance().setState(FightModel::kStateRunning);
+        RunningFightTest::SetUp();
         hall_ = building("TownHall", 4, 4);
         hall_->hp = 1e6f;
     }
@@ -150,9 +147,7 @@ TEST_F(TrapTest, ATeleportTakesWhatFitsItsCapacity) {
         EXPECT_EQ(trap->removed, 1);
         for (size_t i = 0; i < walkers.size(); ++i) EXPECT_EQ(walkers[i]->dead != 0, bool(row.taken[i])) << i;
         EXPECT_EQ(triggers("TransferMatrix"), 1u);
-        resetBattle();
-        objects_.clear();
-        FightModel::instance().setState(FightModel::kStateRunning);
+        restartBattle();
         hall_ = building("TownHall", 4, 4);
         hall_->hp = 1e6f;
     }
