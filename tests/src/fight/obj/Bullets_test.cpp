@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "src/fight/BulletManager.h"
 #include "src/fight/obj/ChainBullet.h"
 #include "src/fight/obj/TargetingSystem.h"
@@ -26,6 +28,8 @@ protected:
     }
 };
 
+// From a file that can be replaced by download: a speed of nothing flies at one cell a
+// second; an unknown trajectory keeps the shot where it was fired.
 TEST_F(BulletTest, ASpeedOfNothingFliesAtOneCellASecond) {
     AgentObject* tower = building("ArrowTower", 10, 10);
     AgentObject* walker = unit("Infantry", 14, 11);
@@ -34,6 +38,11 @@ TEST_F(BulletTest, ASpeedOfNothingFliesAtOneCellASecond) {
     EXPECT_FLOAT_EQ(bullet->speed, 1.0f);
     EXPECT_TRUE(std::isfinite(bullet->flightTime));
     EXPECT_GT(bullet->flightTime, 0.0f);
+    // A trajectory kind the file may name but none of ours: the shot does not move.
+    const BulletData unknownMove{8, 1, 7, 8.0f};
+    const kestrel::ref_ptr<BulletBase> unmoved = new BulletBase(tower, walker, unknownMove);
+    EXPECT_EQ(unmoved->velocity.x, 0.0f);
+    EXPECT_EQ(unmoved->velocity.y, 0.0f);
 }
 
 // Ten scene units at five a second: two seconds, the hit on the 34th tick of 60 ms
