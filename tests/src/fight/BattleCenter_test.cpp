@@ -9,6 +9,7 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/app/GameClient.h"
+#include "src/app/StandInCalls.h"
 #include "src/data/DataKeys.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/SoundController.h"
@@ -228,6 +229,89 @@ TEST_F(BattleCenterTest, DefenceListenersAndTheShield) {
     EXPECT_FALSE(center_.isShileding());
     center_.removeDefenseStateListener(&screen);
     EXPECT_THAT(center_.defenseListeners(), IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// While the defence is deployed: the handler every 30 s (more than), the minute ticks,
+// and the attack check every 5 minutes unless a defence is awaited.
+TEST_F(BattleCenterTest, TheDefenceSchedule) {
+    kestrel::ScriptSystem::instance().evaluateString(
+        "BattleDeployedUpdater = {}"
+        " function BattleDeployedUpdater.deployedState(n) calls[#calls + 1] = 'handler ' .. n end"
+        " function BattleDeployedUpdater.checkOffensive(n) calls[#calls + 1] = 'check ' .. n end");
+    NotedDefenceScreen screen;
+    center_.setDeployMethod("BattleDeployedUpdater.deployedState");
+    center_.setDeployMethod("Battle.over");
+    center_.setDeployedState(true);
+    center_.addDefenseStateListener(&screen);
+    EXPECT_THAT(calls(), ElementsAre("handler 0")) << "greeted; the second name was ignored";
+    center_.startOffensiveChecks();
+    screen.heard.clear();
+    struct Step {
+        uint64_t after;
+        std::vector<std::string> called;
+        std::vector<std::string> heard;
+    } steps[] = {
+        {30000, {}, {}},
+        {1, {"handler 0"}, {}},
+        {30000, {}, {"minute"}},
+        {1, {"handler 0"}, {}},
+        {240000, {"handler 0", "check 6"}, {"minute"}},
+    };
+    for (const Step& s : steps) {
+        later(s.after);
+        center_.onTimer(50);
+        EXPECT_EQ(calls(), s.called) << s.after;
+        EXPECT_EQ(screen.heard, s.heard) << s.after;
+        screen.heard.clear();
+    }
+    center_.setWaitDefense(true);
+    EXPECT_THAT(screen.heard, ElementsAre("wait 1"));
+    later(300001);
+    center_.onTimer(50);
+    EXPECT_THAT(calls(), ElementsAre("handler 0")) << "no attack check while a defence is awaited";
+    center_.reset();
+    EXPECT_THAT(center_.defenseListeners(), IsEmpty());
+    EXPECT_FALSE(center_.isWaitDefense());
+    EXPECT_FALSE(center_.hasDeployMethod());
+}
+
+}  // namespace
+
+namespace {
+
+class NotedResultScreen : public BattleCenter::BattleResultListener {
+public:
+    void onReceiveBattleResult(int32_t a, const char* text, int32_t, int32_t, int32_t, const char* text2) override {
+        heard.push_back(std::to_string(a) + " " + text + " " + text2);
+    }
+    std::vector<std::string> heard;
+};
+
+// The result goes to the result screens, which a reset keeps; a battle's video is saved
+// only with extra data, the text going back to the script; its end reaches the scripts.
+TEST_F(BattleCenterTest, ResultsAndVideos) {
+    NotedResultScreen screen;
+    center_.addBattleResultListener(&screen);
+    center_.addBattleResultListener(&screen);
+    center_.reset();
+    center_.onReceiveBattleResult(3, "won", 0, 0, 0, "x");
+    EXPECT_THAT(screen.heard, ElementsAre("3 won x"));
+    center_.removeBattleResultListener(&screen);
+    EXPECT_THAT(center_.resultListeners(), IsEmpty());
+
+    StandInCalls::clear();
+    EXPECT_EQ(center_.notifyStatBattleResoult(7, ""), "");
+    EXPECT_THAT(StandInCalls::calls(), IsEmpty());
+    EXPECT_EQ(center_.notifyStatBattleResoult(7, "{\"a\":1}"), "{\"a\":1}");
+    EXPECT_THAT(StandInCalls::calls(), ElementsAre("VideoMgr::saveVideo 7"));
+    kestrel::ScriptSystem::instance().evaluateString(
+        "BattleDefend = {} function BattleDefend.onVideoShootingFinish(a, b) calls[#calls + 1] = a .. '|' .. b end");
+    center_.onVideoShootingFinish("v7", nullptr);
+    EXPECT_THAT(calls(), ElementsAre("v7|"));
 }
 
 }  // namespace
