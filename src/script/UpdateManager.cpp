@@ -306,6 +306,13 @@ struct UpdateManager::Run {
         std::lock_guard<std::mutex> lock(mutex);
         totals.emplace(path, 0);
     }
+    // A transfer counted as started that fetches nothing after all (its file found
+    // current, or the run cancelled) no longer holds the percentage back.
+    void fetchesNothing(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = totals.find(path);
+        if (it != totals.end() && it->second == 0) totals.erase(it);
+    }
     void progressed(const std::string& path, int64_t expected, int64_t got) {
         if (expected <= 0) return;
         std::lock_guard<std::mutex> lock(mutex);
@@ -557,6 +564,10 @@ bool UpdateManager::update() {
     progressText_ = kProgressPrefix;
     for (const std::string& path : run->downloads) progressText_ += path + ",";
     progressText_.erase(progressText_.rfind(','));
+    // The transfers the pool begins at once count as started before any of them runs:
+    // otherwise the first to tell its length could report a percentage over itself alone
+    // while the others' threads are still starting.
+    for (size_t i = 0; i < std::min(run->downloads.size(), kMaxTransfers); ++i) run->started(run->downloads[i]);
     for (size_t i = 0; i < run->downloads.size(); ++i) {
         if (!pool_.submit([run, i] { fetchFile(run, i); })) {
             kestrel::Logger::instance()->error(kUpdateLogTag, "no thread for %s", run->downloads[i].c_str());
@@ -569,11 +580,12 @@ bool UpdateManager::update() {
 // ---- on the transfer threads --------------------------------------------------------------------
 
 void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
+    const std::string& path = run->downloads[index];
     if (run->cancelled.load(std::memory_order_acquire)) {
+        run->fetchesNothing(path);
         finishFile(run, kNetwork);
         return;
     }
-    const std::string& path = run->downloads[index];
     const std::string& expected = run->digestOf(path);
     const std::string target = run->writable + path;
     // Nothing to fetch is a success like any other: the completion checks it with the
@@ -581,6 +593,7 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
     const Run::Identity before = Run::Identity::of(target);
     if (run->current || fileDigest(target) == expected) {
         run->checked[index] = before;
+        run->fetchesNothing(path);
         finishFile(run, -1);
         return;
     }
