@@ -3,17 +3,37 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
+#include "Kestrel/src/common/TimeSystem.h"
 #include "src/app/StandInCalls.h"
 
 // The battle's clock and bookkeeper, owned by the world. For now it keeps the
 // countdown it reports, the name of the scripts' deploy handler and the deployed
 // state, whether a battle runs and whether a defence is awaited (set by the battle
 // screens, and by tests), and the plunder booked by damaged buildings (the last
-// kMaxPlunders bookings); its reset at a reconnect and the start of its clock are
-// noted (StandInCalls).
-class BattleCenter {
+// kMaxPlunders bookings); the screens that follow the defence state hear the scripts'
+// notices of announced attacks and the clock's ticks. Its reset at a reconnect, the
+// start of its clock and the end of the player's shield are noted (StandInCalls).
+class BattleCenter : public kestrel::ITimerCallBack {
 public:
+    // A screen following the defence of the player's base.
+    class DefenseStateListener {
+    public:
+        virtual void onShieldTime(int32_t seconds) = 0;
+        // An announced attack, as the scripts report it.
+        virtual void onReceivedDeployedState(const char* name, uint32_t extra, double id, uint32_t remaining,
+                                             int32_t delayLocked, int32_t param1, int32_t param2, int32_t param3) = 0;
+        virtual void onTick(uint64_t milliseconds) = 0;
+        virtual void onMinute() = 0;
+        virtual void onWaitDefense(bool waiting) = 0;
+
+    protected:
+        ~DefenseStateListener() = default;
+    };
+
+    static constexpr uint64_t kTickMs = 50;
+
     // One booking of plunder: the object hit, its store (0 for none), the percentage
     // of damage, the amount taken by this hit and whether the store produces.
     struct Plunder {
@@ -26,6 +46,9 @@ public:
     static constexpr size_t kMaxPlunders = 256;
 
     BattleCenter() = default;
+    ~BattleCenter();
+    BattleCenter(const BattleCenter&) = delete;
+    BattleCenter& operator=(const BattleCenter&) = delete;
 
     // The last value of the countdown, in seconds; 0 when it has run out.
     uint32_t countdownSeconds() const { return countdown_; }
@@ -36,8 +59,9 @@ public:
     void reset() { StandInCalls::record("BattleCenter::reset"); }
     void setDeployedState(bool deployed) { deployed_ = deployed; }
     bool deployedState() const { return deployed_; }
-    // Marks the centre started at the time system's current time.
-    void startClock() { StandInCalls::record("BattleCenter::startClock"); }
+    // Starts the clock: every kTickMs the listeners tick.
+    void startClock();
+    bool onTimer(uint64_t milliseconds) override;
     bool isFighting() const { return fighting_; }
     void setFighting(bool fighting) { fighting_ = fighting; }
     // A defence is awaited: the home controls refuse building operations meanwhile.
@@ -51,11 +75,29 @@ public:
     const std::deque<Plunder>& plunders() const { return plunders_; }
     void clearPlunders() { plunders_.clear(); }
 
+    // ---- the defence state ----
+    // Once each, null ignored. A listener added while the defence is deployed is told
+    // the state at once.
+    void addDefenseStateListener(DefenseStateListener* listener);
+    // The others keep their order.
+    void removeDefenseStateListener(DefenseStateListener* listener);
+    const std::vector<DefenseStateListener*>& defenseStateListeners() const { return defenseListeners_; }
+    // The scripts' notice, to every listener in the order they were added.
+    void onReceivedDeployedState(const char* name, uint32_t extra, double id, uint32_t remaining, int32_t delayLocked,
+                                 int32_t param1, int32_t param2, int32_t param3);
+    void stopShiled() { StandInCalls::record("BattleCenter::stopShiled"); }
+    // Every hit-point bar hidden, and their timer stopped.
+    void clearBloodbars();
+
 private:
+    template <typename Call>
+    void tellListeners(Call&& call);
+
     uint32_t countdown_ = 0;
     std::string deployMethod_;
     bool deployed_ = false;
     bool fighting_ = false;
     bool waitDefense_ = false;
     std::deque<Plunder> plunders_;
+    std::vector<DefenseStateListener*> defenseListeners_;
 };

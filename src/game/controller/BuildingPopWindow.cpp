@@ -38,7 +38,14 @@ BuildingPopWindow::~BuildingPopWindow() {
     auto& windows = windowRegistry();
     const auto found = windows.find(windowId_);
     if (found != windows.end() && found->second == this) windows.erase(found);
-    panel_ = nullptr;
+    setPanel(nullptr);
+}
+
+void BuildingPopWindow::setPanel(wren::ui::Widget* panel) {
+    if (panel == panel_) return;
+    if (panel) panel->retain();
+    if (panel_) panel_->release();
+    panel_ = panel;
 }
 
 BuildingPopWindow* BuildingPopWindow::findWindow(int32_t windowId) {
@@ -129,12 +136,15 @@ void BuildingPopWindow::playSlideAction(int32_t kind) {
                 hide, nullptr));
         }
     }
+    setSidePanelsHidden(true);
+}
+
+void BuildingPopWindow::setSidePanelsHidden(bool hidden) {
     AppGame* app = AppGame::instance();
-    // The open side screens make room.
     auto* schedule = dynamic_cast<DefendTimeState*>(app->findState("DefendTimeState"));
-    if (schedule && schedule->isActive()) schedule->setPanelHidden(true);
+    if (schedule && schedule->isActive()) schedule->setPanelHidden(hidden);
     auto* info = dynamic_cast<BattleInfoState*>(app->findState("BattleInfoState"));
-    if (info && info->isActive()) info->setPanelHidden(true);
+    if (info && info->isActive()) info->setPanelHidden(hidden);
 }
 
 void BuildingPopWindow::onGameObjectGone(GameObject* object) {
