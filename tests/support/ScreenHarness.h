@@ -117,8 +117,10 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
             options += ", \"text\": \"" + escaped(w.text) + "\", \"fontSize\": 20" + colourOptions("color", w.colour);
             break;
         case FixtureWidget::Kind::Bar:
+            // A loading bar, empty until the screen fills it.
             classname = "LoadingBar";
-            options += ", \"textureData\": " + image + ", \"percent\": 0" + colourOptions("color", w.colour);
+            options += ", \"scale9Enable\": true, \"textureData\": " + image + ", \"direction\": 0, \"percent\": 0" +
+                       colourOptions("color", w.colour);
             break;
         case FixtureWidget::Kind::List:
             // A vertical list whose items stand one under the other.
