@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
+#include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "src/app/StandInCalls.h"
+#include "src/world/BloodbarController.h"
 
 // The battle's clock and bookkeeper, owned by the world. For now it keeps the
 // countdown it reports, the name of the scripts' deploy handler and the deployed
@@ -46,7 +50,9 @@ public:
     static constexpr size_t kMaxPlunders = 256;
 
     BattleCenter() = default;
-    ~BattleCenter();
+    ~BattleCenter() {
+        if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
+    }
     BattleCenter(const BattleCenter&) = delete;
     BattleCenter& operator=(const BattleCenter&) = delete;
 
@@ -60,8 +66,14 @@ public:
     void setDeployedState(bool deployed) { deployed_ = deployed; }
     bool deployedState() const { return deployed_; }
     // Starts the clock: every kTickMs the listeners tick.
-    void startClock();
-    bool onTimer(uint64_t milliseconds) override;
+    void startClock() {
+        StandInCalls::record("BattleCenter::startClock");
+        if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->addTimer(this, kTickMs, true);
+    }
+    bool onTimer(uint64_t milliseconds) override {
+        tellListeners([&](DefenseStateListener* listener) { listener->onTick(milliseconds); });
+        return true;
+    }
     bool isFighting() const { return fighting_; }
     void setFighting(bool fighting) { fighting_ = fighting; }
     // A defence is awaited: the home controls refuse building operations meanwhile.
@@ -78,20 +90,50 @@ public:
     // ---- the defence state ----
     // Once each, null ignored. A listener added while the defence is deployed is told
     // the state at once.
-    void addDefenseStateListener(DefenseStateListener* listener);
+    void addDefenseStateListener(DefenseStateListener* listener) {
+        if (!listener) return;
+        if (deployed_) {
+            listener->onMinute();
+            listener->onWaitDefense(waitDefense_);
+            listener->onShieldTime(0);
+        }
+        if (std::find(defenseListeners_.begin(), defenseListeners_.end(), listener) == defenseListeners_.end()) {
+            defenseListeners_.push_back(listener);
+        }
+    }
     // The others keep their order.
-    void removeDefenseStateListener(DefenseStateListener* listener);
-    const std::vector<DefenseStateListener*>& defenseStateListeners() const { return defenseListeners_; }
+    void removeDefenseStateListener(DefenseStateListener* listener) {
+        const auto found = std::find(defenseListeners_.begin(), defenseListeners_.end(), listener);
+        if (found != defenseListeners_.end()) defenseListeners_.erase(found);
+    }
+    const std::vector<DefenseStateListener*>& defenseListeners() const { return defenseListeners_; }
     // The scripts' notice, to every listener in the order they were added.
     void onReceivedDeployedState(const char* name, uint32_t extra, double id, uint32_t remaining, int32_t delayLocked,
-                                 int32_t param1, int32_t param2, int32_t param3);
+                                 int32_t param1, int32_t param2, int32_t param3) {
+        tellListeners([&](DefenseStateListener* listener) {
+            listener->onReceivedDeployedState(name, extra, id, remaining, delayLocked, param1, param2, param3);
+        });
+    }
     void stopShiled() { StandInCalls::record("BattleCenter::stopShiled"); }
     // Every hit-point bar hidden, and their timer stopped.
-    void clearBloodbars();
+    void clearBloodbars() {
+        BloodbarController* bars = BloodbarController::instance();
+        bars->releaseAll();
+        if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(bars);
+    }
 
 private:
+    // A listener may take itself, or another, off the list from its call: the list as
+    // it is now, each still listed when its turn comes.
     template <typename Call>
-    void tellListeners(Call&& call);
+    void tellListeners(Call&& call) {
+        const std::vector<DefenseStateListener*> listeners = defenseListeners_;
+        for (DefenseStateListener* listener : listeners) {
+            if (std::find(defenseListeners_.begin(), defenseListeners_.end(), listener) != defenseListeners_.end()) {
+                call(listener);
+            }
+        }
+    }
 
     uint32_t countdown_ = 0;
     std::string deployMethod_;

@@ -10,6 +10,7 @@
 #include "src/ui/ScreenWidgets.h"
 #include "src/world/GameWorld.h"
 #include "wren/actions/ActionInterval.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/ui/Layout.h"
 
 BigMapMatchState::~BigMapMatchState() { kestrel::Kestrel::removeUserEventListener(this); }

@@ -13,6 +13,7 @@
 #include "src/world/GameWorld.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionInterval.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/ListView.h"

@@ -3,11 +3,16 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
+#include "src/data/DataCenter.h"
+#include "src/data/DataKeys.h"
+#include "src/data/IDatabaseObject.h"
 #include "src/game/controller/GameController.h"
 #include "src/state/BattleInfoState.h"
 #include "src/state/DefendTimeState.h"
 #include "src/state/FirstGuide.h"
 #include "src/world/GameObject.h"
+#include "src/world/GameWorld.h"
+#include "src/world/WorldConstants.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
@@ -24,6 +29,7 @@ std::map<int32_t, BuildingPopWindow*>& windowRegistry() {
 
 constexpr int32_t kBackTag = -2;
 constexpr int32_t kCloseTag = -1;
+constexpr int32_t kUnitInfoWindowId = 1;
 
 }  // namespace
 
@@ -92,6 +98,29 @@ bool BuildingPopWindow::onCloseTouched(wren::Ref* sender) {
     parent_ = nullptr;
     release();
     return true;
+}
+
+void BuildingPopWindow::openUnitInfo(uint32_t, const IDatabaseObject* record) {
+    BuildingPopWindow* child = findWindow(kUnitInfoWindowId);
+    if (!child || child == this) return;
+    // The child's own code runs below: both are held for the calls.
+    retain();
+    child->retain();
+    child->setParentWindow(this);
+    setTouchEnabled(false);
+    const int32_t classIndex = record ? DataCenter::classIndexOf(record->value({DataKeys::Class, 0}).asString())
+                                      : static_cast<int32_t>(OBJC_UNKNOWN);
+    GameObject* proxy =
+        GameObject::proxyFor(GameWorld::instance().race(), 0, static_cast<uint32_t>(classIndex), record);
+    child->open(proxy, record);
+    if (wren::ui::Widget* panel = child->panel()) {
+        panel->stopAllActions();
+        panel->setPosition(child->restPosition());
+    }
+    setShown(false);
+    child->setShown(true);
+    child->release();
+    release();
 }
 
 void BuildingPopWindow::setTouchEnabled(bool enabled) {

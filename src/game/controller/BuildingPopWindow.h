@@ -45,6 +45,10 @@ public:
     virtual void setup(wren::ui::Widget* barLayout, const TouchCallback& callback) = 0;
     virtual void setTouchEnabled(bool enabled);
     void onKeyBack() override { close(); }
+    // The information window (id 1) for one unit type as this window's child: a
+    // stand-in object of the record's class at level 0, the child at its rest position
+    // without sliding, in place of this window. Nothing without the information window.
+    void openUnitInfo(uint32_t typeId, const IDatabaseObject* record);
 
     void setOperation(int32_t code) { operation_ = code; }
     int32_t operation() const { return operation_; }
