@@ -461,16 +461,17 @@ std::string infoPanel(const Design& d) {
               {text("name", w / 2, 30, "", 28), tagged(button("close", "dlg_red.png", w - 40, 30, 50, 50, "X"), -1),
                hidden(tagged(button("back", "dlg_grey.png", 40, 30, 50, 50, "<"), -2))},
               36, 44, 96),
+        // The children of images and buttons stand relative to their middle.
         image("BuildIcon_bg", "dlg_grey.png", 140, 320, 200, 200, 0.5f, 0.5f,
-              {image("BuildIcon", "dlg_grey.png", 100, 100, 180, 180)}),
+              {image("BuildIcon", "dlg_grey.png", 0, 0, 180, 180)}),
         panel("upgradeInfo", 40, 140, 200, 70,
               {text("time", 100, 50, "", 22), panel("upgradeTime", 0, 0, 200, 30, {text("label_time", 100, 15, "", 18)})}),
         button("upgrade", "dlg_green.png", w - 150, 70, 200, 80, "",
-               {image("resIcon", "dlg_gem.png", 40, 40, 32, 32), text("resNum", 120, 40, "", 32),
-                text("hintTownhall", 100, 110, "", 20), text("label_warn", 100, 140, "", 20)}),
-        hidden(panel("ItemTableView", 290, 130, 480, 170,
-                     {text("titleName", 240, 155, "", 22), text("desc", 240, 10, "", 18),
-                      panel("tempTableSize", 10, 30, 460, 100, {}),
+               {image("resIcon", "dlg_gem.png", -70, 0, 28, 28), text("resNum", 20, 0, "", 32),
+                text("hintTownhall", 0, 60, "", 20), text("label_warn", 0, 85, "", 20)}),
+        hidden(panel("ItemTableView", 290, 90, 480, 135,
+                     {text("titleName", 240, 120, "", 22), text("desc", 240, 8, "", 18),
+                      panel("tempTableSize", 10, 15, 460, 90, {}),
                       panel("templeteItem", 0, 0, 80, 90,
                             {image("Image_head", "dlg_gem.png", 40, 50, 50, 50), image("bg_lv", "dlg_grey.png", 15, 80, 20, 20),
                              text("level", 15, 80, "1", 16), text("num", 40, 10, "X0", 18)},
@@ -484,9 +485,9 @@ std::string infoPanel(const Design& d) {
     };
     for (int i = 1; i <= 3; ++i) {
         const std::string name = "attribute" + number(i);
-        rows.push_back(hidden(image(name.c_str(), "dlg_gem.png", 290, h - 100 - 50.0f * i, 30, 30, 0.5f, 0.5f,
-                                    {text("text", 150, 28, "", 20), loadingBar("valueBar", 30, 8, 300, 12, "dlg_green.png"),
-                                     loadingBar("nextValueBar", 30, -6, 300, 12, "dlg_gem.png")})));
+        rows.push_back(hidden(image(name.c_str(), "dlg_gem.png", 300, h - 95 - 55.0f * i, 30, 30, 0.5f, 0.5f,
+                                    {text("text", 170, 10, "", 20), loadingBar("valueBar", 25, -6, 300, 10, "dlg_green.png"),
+                                     loadingBar("nextValueBar", 25, -17, 300, 10, "dlg_gem.png")})));
     }
     std::vector<std::string> defence = {text("info", 150, 10, "", 16)};
     for (int i = 1; i <= 4; ++i) {

@@ -221,6 +221,7 @@ void DefendTimeState::refreshDetails() {
         if (found != cells_.end()) {
             setCellCountdown(found->widget, entry.remaining);
         } else if (wren::ui::Widget* cell = makeCell(entry)) {
+            setCellCountdown(cell, entry.remaining);
             view->pushBackItem(cell);
             cells_.push_back({cell, entry.id});
         }
@@ -281,7 +282,11 @@ void DefendTimeState::setCellCountdown(wren::ui::Widget* cell, int32_t seconds) 
 }
 
 void DefendTimeState::onPanelTouched(wren::Ref*, wren::ui::Widget::TouchEventType type) {
-    if (type != wren::ui::Widget::TouchEventType::ENDED || !detailsPanel_) return;
+    if (type == wren::ui::Widget::TouchEventType::ENDED) openDetails();
+}
+
+void DefendTimeState::openDetails() {
+    if (!detailsPanel_) return;
     const screen::Held self(this);
     detailsPanel_->setVisible(true);
     detailsPanel_->setEnabled(true);

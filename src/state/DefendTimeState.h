@@ -75,6 +75,9 @@ public:
     // The world point of the cell template's "btn_now_defense"; the origin without it.
     wren::Vec2 getDefendNowButtonPosition() override;
 
+    // The details shown with a cell per attack, as a touch on the summary panel does.
+    void openDetails();
+
     // A back press that reaches the schedule is swallowed.
     void onKeyBack() override {}
 

@@ -15,6 +15,8 @@
 #include "tests/src/game/controller/HomeFixture.h"
 #include "tests/support/WindowScreens.h"
 #include "wren/extension/TableViewCell.h"
+#include "wren/renderer/GLProgramCache.h"
+#include "wren/renderer/GLProgramState.h"
 #include "wren/ui/LoadingBar.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/WidgetLookup.h"
@@ -115,15 +117,35 @@ public:
     }
 
     // The window opened for the building from its bar button.
-    void openFromBar(GameObject* object, int32_t code) {
+    // The row shows the operation's button whatever the building offers.
+    void showButton(GameObject* object, int32_t code) {
         bar().setVisible(true);
         bar().showButtons(object, object->database());
-        ASSERT_NE(bar().button(code), nullptr);
+        ContrllUnitSet& units = bar().unitSet();
+        wren::ui::Widget* button = bar().button(code);
+        ASSERT_NE(button, nullptr);
+        for (size_t index : units.visibleUnits()) {
+            if (units.units()[index].button == button) return;
+        }
+        units.showUnit(object, object->database(), button, code);
+    }
+    void openFromBar(GameObject* object, int32_t code) {
+        showButton(object, code);
         bar().unitSet().onButtonClicked(bar().button(code));
+    }
+    // Closed and slid out.
+    void closeWindow() {
+        info_->close();
+        stepSeconds(BuildingPopWindow::kSlideSeconds + 0.05);
     }
     wren::ui::Widget* widget(const char* name) const { return wren::ui::findWidgetByName(info_->panel(), name); }
     wren::ui::Widget* upgradeChild(const char* name) const {
         return wren::ui::findWidgetByName(widget("upgrade"), name);
+    }
+    // Drawn in grey, as a refused button is.
+    static bool greyed(wren::ui::Widget* w) {
+        return w->getVirtualRenderer()->getGLProgramState() ==
+               wren::GLProgramState::getOrCreateWithGLProgramName(wren::GLProgramCache::SHADER_NAME_POSITION_TEXTURE_GRAY);
     }
     static std::string textOf(const wren::ui::Widget* w) {
         auto* label = dynamic_cast<const wren::ui::Text*>(w);
@@ -199,12 +221,8 @@ TEST_F(InfoWindowTest, BarButtonsRunTheirOperationsOrAreRefused) {
         answer("TaskCenter.isBoostUping", r.boosting);
         GameObject* b = building(r.record, 10, 10);
         ASSERT_NE(b, nullptr);
-        bar().setVisible(true);
-        bar().showButtons(b, b->database());
+        showButton(b, r.code);
         wren::ui::Widget* button = bar().button(r.code);
-        ASSERT_NE(button, nullptr);
-        // The row shows the button asked for, whatever the building offers.
-        bar().unitSet().showUnit(b, b->database(), button, r.code);
         const size_t tipsBefore = tips->lines().size();
         calls();
         bar().unitSet().onButtonClicked(button);
@@ -219,7 +237,7 @@ TEST_F(InfoWindowTest, BarButtonsRunTheirOperationsOrAreRefused) {
         if (r.tutorial || r.waitDefense || std::string(r.boosting) == "true") {
             for (const std::string& call : calls()) EXPECT_EQ(call.find("TaskCenter.boost"), std::string::npos);
         }
-        info_->close();
+        closeWindow();
         FirstGuide::instance()->setRunning(false);
         GameWorld::instance().battleCenter()->setWaitDefense(false);
         GameWorld::instance().clearScene();
@@ -242,9 +260,10 @@ TEST_F(InfoWindowTest, HandledTouchesHideTheRowUnlessTheirTagKeepsIt) {
         close->setTag(tag);
         bar().unitSet().onButtonClicked(close);
         EXPECT_EQ(upgrade->isVisible(), tag == -1 || tag == -10000 || tag == -60);
+        stepSeconds(BuildingPopWindow::kSlideSeconds + 0.05);
         EXPECT_FALSE(info_->panel()->isVisible());
         close->setTag(own);
-        info_->close();
+        closeWindow();
     }
 }
 
@@ -278,7 +297,7 @@ TEST_F(InfoWindowTest, TheUpgradePanelTellsWhyNot) {
         wren::ui::Widget* upgrade = widget("upgrade");
         EXPECT_EQ(hint->isVisible(), !r.allowed);
         EXPECT_EQ(hint->getTag(), r.allowed ? 1 : 0);
-        EXPECT_EQ(upgrade->isBright(), r.allowed);
+        EXPECT_EQ(greyed(upgrade), !r.allowed);
         if (!r.allowed) {
             EXPECT_EQ(textOf(hint), r.hint);
             // The touch only tips why.
@@ -289,7 +308,7 @@ TEST_F(InfoWindowTest, TheUpgradePanelTellsWhyNot) {
             EXPECT_EQ(tipLines().back().text, r.hint);
             EXPECT_TRUE(info_->panel()->isVisible());
         }
-        info_->close();
+        closeWindow();
         GameWorld::instance().destroyObject(b);
     }
     GameWorld::instance().setRace(1);
@@ -304,7 +323,7 @@ TEST_F(InfoWindowTest, TheCostIsRedWhenCrystalsAreShort) {
         openFromBar(tower, OP_UPGRADE_BUILDING);
         EXPECT_EQ(textOf(upgradeChild("resNum")), "200");
         EXPECT_EQ(upgradeChild("resNum")->getColor(), colour);
-        info_->close();
+        closeWindow();
     }
 }
 
@@ -353,7 +372,7 @@ TEST_F(InfoWindowTest, TheDropSetCountsWithinItsRangeAndIsSavedOnClose) {
     EXPECT_EQ(textOf(widget("textRenkou")), "TID_XXRENKOU 3");
     calls();
     ASSERT_TRUE(folders_.writeWritable(".settings", ""));
-    info_->close();
+    closeWindow();
     EXPECT_THAT(calls(), testing::Contains("TroopMgr.setDropSet(3)"));
     EXPECT_NE(folders_.readWritable(".settings").find("<dropsetNum value=\"3\""), std::string::npos)
         << folders_.readWritable(".settings");
@@ -361,7 +380,7 @@ TEST_F(InfoWindowTest, TheDropSetCountsWithinItsRangeAndIsSavedOnClose) {
     openFromBar(yard, OP_UPGRADE_BUILDING);
     EXPECT_FALSE(widget("DropSetPanel")->isVisible());
     calls();
-    info_->close();
+    closeWindow();
     EXPECT_THAT(calls(), testing::Not(testing::Contains("TroopMgr.setDropSet(3)")));
 }
 
@@ -401,7 +420,7 @@ TEST_F(InfoWindowTest, AttributeRowsShowValuesAndBarsAgainstTheLastLevel) {
             EXPECT_EQ(got.value, r.first.value);
             EXPECT_EQ(got.next, r.first.next);
         }
-        info_->close();
+        closeWindow();
         GameWorld::instance().destroyObject(b);
     }
 }
@@ -414,7 +433,7 @@ TEST_F(InfoWindowTest, BarsOfMissingOrZeroWholesShowZero) {
     const Row slow = row(1);
     EXPECT_EQ(slow.value, 0);
     EXPECT_EQ(slow.next, -1) << "a next of 0 hides its bar";
-    info_->close();
+    closeWindow();
 }
 
 TEST_F(InfoWindowTest, TheCampCountsTheArmyOfTheShownBase) {
@@ -433,7 +452,7 @@ TEST_F(InfoWindowTest, TheCampCountsTheArmyOfTheShownBase) {
         info_->setOperation(OP_INFO);
         info_->open(camp, camp->database());
         EXPECT_EQ(row(2).text, r.text);
-        info_->close();
+        closeWindow();
     }
     controller().setGameMode(0);
 }
@@ -458,7 +477,7 @@ TEST_F(InfoWindowTest, LiveStoreRowsFollowTheStoreUntilTheWindowCloses) {
     store->updateResouceStored(DataKeys::crystal, 600, false);
     stepSeconds(0.6);
     EXPECT_EQ(row(2).text, "TID_MAX_STORE_FMT_EX 600 1000");
-    info_->close();
+    closeWindow();
     EXPECT_EQ(info_->liveRowCount(), 0u);
     store->updateResouceStored(DataKeys::crystal, 900, false);
     stepSeconds(1.2);
@@ -469,7 +488,7 @@ TEST_F(InfoWindowTest, LiveStoreRowsFollowTheStoreUntilTheWindowCloses) {
     step();
     EXPECT_EQ(row(2).text, "TID_MAX_STORE_FMT_EX 0 0");
     EXPECT_EQ(row(2).value, 100);
-    info_->close();
+    closeWindow();
 }
 
 // ---- the child window ----------------------------------------------------------------------

@@ -163,8 +163,11 @@ TEST_F(DefenceScheduleTest, DefendNowAnswersForTheCellsAttack) {
         {2147483648.0 + 5, "BattleDeployedUpdater.deployedRespond(2147483653, 2, 1, 2, 3)"},
         {4294967296.0 + 5, "BattleDeployedUpdater.deployedRespond(4294967301, 2, 1, 2, 3)"},
     };
+    double t = 0.0;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.sent);
+        // Each row a few seconds on: the countdown runs once a second.
+        at(t += 5.0);
         // A small id beside it: 2^32 + 5 and 5 share the low 32 bits.
         notice("other", 5, 900);
         notice("A", r.id, 400);
@@ -189,8 +192,10 @@ TEST_F(DefenceScheduleTest, DefendLaterIsHiddenWhenLockedOrInserted) {
         const char* inserted;
         bool later;
     } rows[] = {{0, "false", true}, {1, "false", false}, {0, "true", false}};
+    double t = 0.0;
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.delayLocked) + " " + r.inserted);
+        at(t += 5.0);
         answer("BattleMgr.isInsertFlag", r.inserted);
         notice("A", 9, 400, r.delayLocked);
         tick();
@@ -220,8 +225,10 @@ TEST_F(DefenceScheduleTest, CellDigitsStopAt99Hours) {
         const char* digits;
     } rows[] = {{400, "000640"}, {102 * 3600, "995959"}, {99 * 3600 + 59 * 60 + 59, "995959"}, {36000, "100000"}};
     int64_t id = 100;
+    double t = 0.0;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.digits);
+        at(t += 5.0);
         notice("A", double(++id), r.seconds);
         tick();
         openDetails();
