@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/game/controller/ContrllUnitSet.h"
+#include "src/game/controller/MoatController.h"
 #include "src/game/controller/OperationCodes.h"
 #include "tests/src/game/controller/HomeFixture.h"
 #include "tests/support/WindowScreens.h"
@@ -242,6 +244,32 @@ TEST_F(InfoWindowTest, BarButtonsRunTheirOperationsOrAreRefused) {
         GameWorld::instance().battleCenter()->setWaitDefense(false);
         GameWorld::instance().clearScene();
     }
+}
+
+// A moat piece in a row with totals upgrades the row through the scripts, no window.
+TEST_F(InfoWindowTest, UpgradingAMoatInARowUpgradesTheRow) {
+    for (int32_t x = 10; x <= 12; ++x) building("Moat", x, 5);
+    GameObject* first = GameWorld::instance().buildingById(hometest::grid().objectAt(10, 5));
+    ASSERT_NE(first, nullptr);
+    MoatController* moats = controller().moatController();
+    moats->selectLine(first);
+    ASSERT_EQ(moats->line().size(), 3u);
+    showButton(first, OP_UPGRADE_BUILDING);
+    calls();
+    bar().unitSet().onButtonClicked(bar().button(OP_UPGRADE_BUILDING));
+    const std::vector<std::string> made = calls();
+    ASSERT_EQ(std::count_if(made.begin(), made.end(),
+                            [](const std::string& c) { return c.rfind("TaskCenter.moatUpgradeByRow(", 0) == 0; }),
+              1);
+    for (const std::string& c : made) {
+        if (c.rfind("TaskCenter.moatUpgradeByRow(", 0) == 0) {
+            // The pieces as a list, then the row's cost, experience and top level.
+            EXPECT_THAT(c, testing::EndsWith(", 150, 15, 3)"));
+        }
+    }
+    EXPECT_FALSE(info_->panel()->isVisible());
+    EXPECT_FALSE(bar().button(OP_UPGRADE_BUILDING)->isVisible()) << "handled: the row goes";
+    moats->clearLine();
 }
 
 // A handled touch hides the row unless its tag is one that leaves it.
