@@ -34,39 +34,41 @@ using hometest::key;
 // Records the windows tell apart; levels go down the continuation rows.
 const char* const kWindowBuildings =
     "Name,Class,Size,MaxLevel,BuildingCost,BuildingExp,BuildingResouce,TownHallLevel,HitPoint,MaxStoredCrystal,"
-    "MaxStoredArmy,ReductionPercentage,NameTID\n"
-    "String,String,Vector2F,int,int,int,String,int,int,int,int,Float,String\n"
-    "TownHall,TownHall,4x4,5,0,0,crystal,,1000,,,,TID_TOWN_HALL\n"
-    ",,,,500,50,,,1100,,,,\n"
-    ",,,,900,90,,,1200,,,,\n"
-    ",,,,1000,90,,,1300,,,,\n"
-    ",,,,1100,90,,,1400,,,,\n"
-    "Tower,Defenses,3x3,5,100,10,crystal,,400,,,,\n"
-    ",,,,200,20,,,500,,,,\n"
-    ",,,,300,30,,5,600,,,,\n"
-    "Mine,Resource,3x3,5,20,,crystal,,200,,,,\n"
-    ",,,,25,,,,250,,,,\n"
-    ",,,,30,,,4,300,,,,\n"
-    "Wall,Barrier,1x1,5,10,,crystal,,100,,,,\n"
-    ",,,,20,,,,300,,,,\n"
-    ",,,,30,,,,500,,,,\n"
-    ",,,,40,,,,,,,,\n"
-    ",,,,50,,,,800,,,,\n"
-    "CrystalStorage,Resource,3x3,2,10,,crystal,,300,10,,,\n"
-    ",,,,20,,,,400,1000,,,\n"
-    "EmptyStore,Resource,2x2,2,10,,crystal,,300,0,,,\n"
-    ",,,,20,,,,400,0,,,\n"
-    "MilitaryCamp,Army,4x4,2,10,,crystal,,300,,20,,\n"
-    ",,,,20,,,,400,,30,,\n"
-    "Hut,Resource,2x2,,10,,crystal,,300,,,,\n"
-    ",,,,20,,,,400,,,,\n"
-    "Moat,Defenses,1x1,3,40,4,crystal,1,,,,,\n"
-    ",,,,50,5,,1,,,,,\n"
-    ",,,,60,6,,3,,,,,\n"
-    "ShipYard,Army,3x3,2,10,,crystal,,300,,,,\n"
-    ",,,,20,,,,400,,,,\n"
-    "Statue,Decorations,2x2,1,,,,,,,,,\n"
-    "WorkerHut,Resource,2x2,1,,,,,,,,,\n";
+    "MaxStoredArmy,ReductionPercentage,NameTID,AttackRange\n"
+    "String,String,Vector2F,int,int,int,String,int,int,int,int,Float,String,Float\n"
+    "TownHall,TownHall,4x4,5,0,0,crystal,,1000,,,,TID_TOWN_HALL,\n"
+    ",,,,500,50,,,1100,,,,,\n"
+    ",,,,900,90,,,1200,,,,,\n"
+    ",,,,1000,90,,,1300,,,,,\n"
+    ",,,,1100,90,,,1400,,,,,\n"
+    "Tower,Defenses,3x3,5,100,10,crystal,,400,,,,,1.5\n"
+    ",,,,200,20,,,500,,,,,\n"
+    ",,,,300,30,,5,600,,,,,\n"
+    "Mine,Resource,3x3,5,20,,crystal,,200,,,,,\n"
+    ",,,,25,,,,250,,,,,\n"
+    ",,,,30,,,4,300,,,,,\n"
+    "Wall,Barrier,1x1,5,10,,crystal,,100,,,,,\n"
+    ",,,,20,,,,300,,,,,\n"
+    ",,,,30,,,,500,,,,,\n"
+    ",,,,40,,,,,,,,,\n"
+    ",,,,50,,,,800,,,,,\n"
+    "CrystalStorage,Resource,3x3,2,10,,crystal,,300,10,,,,\n"
+    ",,,,20,,,,400,1000,,,,\n"
+    "EmptyStore,Resource,2x2,2,10,,crystal,,300,0,,,,\n"
+    ",,,,20,,,,400,0,,,,\n"
+    "MilitaryCamp,Army,4x4,2,10,,crystal,,300,,20,,,\n"
+    ",,,,20,,,,400,,30,,,\n"
+    "Hut,Resource,2x2,,10,,crystal,,300,,,,,\n"
+    ",,,,20,,,,400,,,,,\n"
+    "Moat,Defenses,1x1,3,40,4,crystal,1,,,,,,\n"
+    ",,,,50,5,,1,,,,,,\n"
+    ",,,,60,6,,3,,,,,,\n"
+    "ShipYard,Army,3x3,2,10,,crystal,,300,,,,,\n"
+    ",,,,20,,,,400,,,,,\n"
+    "Gate,Barrier,1x1,2,10,,crystal,,100,,,,,\n"
+    ",,,,20,,,,50,,,,,\n"
+    "Statue,Decorations,2x2,1,,,,,,,,,,\n"
+    "WorkerHut,Resource,2x2,1,,,,,,,,,,\n";
 // Level 0 allows 17 moats and a tower; level 1 two towers and, new, a mine.
 const char* const kWindowLimits =
     "Name,Moat,Tower,Mine\n"
@@ -185,6 +187,26 @@ TEST_F(InfoWindowTest, TheSetMakesItsWindowsOnceWithTheirIds) {
     EXPECT_NE(info->panel(), nullptr);
 }
 
+// Each button of the row starts 0.05 s after the one before it.
+TEST_F(InfoWindowTest, TheRowsButtonsSetOffOneAfterAnother) {
+    GameObject* hall = building("TownHall", 20, 20);
+    bar().setVisible(true);
+    bar().showButtons(hall, nullptr);
+    const std::vector<size_t> shown = bar().unitSet().visibleUnits();
+    ASSERT_EQ(shown.size(), 3u);
+    const auto y = [&](size_t k) { return bar().unitSet().units()[shown[k]].button->getPositionY(); };
+    const float start = -kButtonHeight;
+    stepSeconds(0.03);
+    EXPECT_GT(y(0), start);
+    EXPECT_FLOAT_EQ(y(1), start);
+    EXPECT_FLOAT_EQ(y(2), start);
+    stepSeconds(0.05);
+    EXPECT_GT(y(1), start);
+    EXPECT_FLOAT_EQ(y(2), start);
+    stepSeconds(0.05);
+    EXPECT_GT(y(2), start);
+}
+
 TEST_F(InfoWindowTest, ASingleButtonIsCentred) {
     GameObject* wall = building("Wall", 10, 10);
     bar().setVisible(true);
@@ -236,8 +258,12 @@ TEST_F(InfoWindowTest, BarButtonsRunTheirOperationsOrAreRefused) {
         } else {
             EXPECT_EQ(tips->lines().size(), tipsBefore);
         }
-        if (r.tutorial || r.waitDefense || std::string(r.boosting) == "true") {
-            for (const std::string& call : calls()) EXPECT_EQ(call.find("TaskCenter.boost"), std::string::npos);
+        // A refused operation runs nothing: the boost check is all the scripts hear.
+        const std::vector<std::string> made = calls();
+        if (r.tutorial || r.waitDefense) EXPECT_TRUE(made.empty()) << made.front();
+        if (std::string(r.boosting) == "true") {
+            ASSERT_EQ(made.size(), 1u);
+            EXPECT_EQ(made[0].rfind("TaskCenter.isBoostUping(", 0), 0u);
         }
         closeWindow();
         FirstGuide::instance()->setRunning(false);
@@ -428,6 +454,8 @@ TEST_F(InfoWindowTest, AttributeRowsShowValuesAndBarsAgainstTheLastLevel) {
         {"crystal storage upgrade", "CrystalStorage", 0, OP_UPGRADE_BUILDING, {"", 0, 0}},
         // Without "MaxLevel" there is no last level: bars of 0.
         {"no last level", "Hut", 0, OP_UPGRADE_BUILDING, {"TID_LIFE_VALUE_ADD_FMT 300 100", 0, -1}},
+        // Values above the last level's fill the bar, no more.
+        {"above the last level", "Gate", 0, OP_UPGRADE_BUILDING, {"TID_LIFE_VALUE_ADD_FMT 100 -50", 100, 100}},
         // A level past the record's rows reads as missing.
         {"past the rows", "Wall", 7, OP_INFO, {"TID_LIFE_VALUE_FMT 0", 100, -1}},
     };
@@ -517,6 +545,33 @@ TEST_F(InfoWindowTest, LiveStoreRowsFollowTheStoreUntilTheWindowCloses) {
     EXPECT_EQ(row(2).text, "TID_MAX_STORE_FMT_EX 0 0");
     EXPECT_EQ(row(2).value, 100);
     closeWindow();
+}
+
+// Distances in cells: the plural "s" only in English, and only above one cell.
+TEST_F(InfoWindowTest, DefenceDistancesSayCells) {
+    skyfort::test::LanguageTexts all = skyfort::test::englishTexts();
+    const skyfort::test::LanguageTexts texts = skyfort::test::windowTexts();
+    all.insert(all.end(), texts.begin(), texts.end());
+    writeBundle("datafiles/language/ZHO.mlt", skyfort::test::languageFile(all));
+    GameObject* tower = building("Tower", 10, 10);
+    const struct {
+        int language;
+        const char* value;
+    } rows[] = {{0, "TID_CELL 1.5s"}, {1, "TID_CELL 1.5"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.language);
+        app_->setLanguage(r.language);
+        info_->setOperation(OP_INFO);
+        info_->open(tower, tower->database());
+        wren::ui::Widget* defence = widget("defense_attributes");
+        ASSERT_TRUE(defence->isVisible());
+        wren::ui::Widget* first = wren::ui::findWidgetByName(defence, "attr1");
+        EXPECT_EQ(textOf(wren::ui::findWidgetByName(first, "key")), "TID_ATTACK_RADIUS");
+        EXPECT_EQ(textOf(wren::ui::findWidgetByName(first, "value")), r.value);
+        EXPECT_FALSE(wren::ui::findWidgetByName(defence, "attr2")->isVisible());
+        closeWindow();
+    }
+    app_->setLanguage(0);
 }
 
 // ---- the child window ----------------------------------------------------------------------
