@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
+#include "src/fight/BattleCenter.h"
+#include "src/world/GameWorld.h"
 #include "tests/support/WindowScreens.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
@@ -120,6 +123,25 @@ TEST_F(DefenceScheduleTest, ANoticeSlidesThePanelInWithTheShortestCountdown) {
     stepSeconds(DefendTimeState::kSlideSeconds);
     EXPECT_NEAR(panel->getPositionX(), -width, 0.5f);
     EXPECT_TRUE(panel->isVisible());
+}
+
+// The schedule follows the battle centre while it is open.
+TEST_F(DefenceScheduleTest, FollowsTheBattleCentreWhileOpen) {
+    BattleCenter* battle = GameWorld::instance().battleCenter();
+    ASSERT_NE(battle, nullptr);
+    const auto listening = [&] {
+        const auto& all = battle->defenseListeners();
+        return std::find(all.begin(), all.end(), schedule_) != all.end();
+    };
+    EXPECT_TRUE(listening());
+    battle->onReceivedDeployedState("A", 0, 42, 400, 0, 1, 2, 3);
+    battle->onTimer(BattleCenter::kTickMs);
+    EXPECT_EQ(schedule_->entries().size(), 1u);
+    EXPECT_EQ(schedule_->panel()->getTag(), 1);
+    app_->closeState(schedule_);
+    step();
+    ASSERT_FALSE(schedule_->isActive());
+    EXPECT_FALSE(listening());
 }
 
 TEST_F(DefenceScheduleTest, NoticesAreKeptByIdAndSortedWhenNew) {
