@@ -1,4 +1,5 @@
 #include "src/app/GameClient.h"
+#include "src/state/BigMapMatchState.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -387,6 +388,14 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         client_.onTimer(100);
         ASSERT_GT(client_.lastHeartbeat(), 0.0);
         FightModel::instance().setState(FightModel::kStateRunning);
+        // The opponent search's fight mode is on: its flames go with the clean-up.
+        BigMapMatchState* search = BigMapMatchState::find();
+        ASSERT_NE(search, nullptr);
+        kestrel::XEvent toggle;
+        toggle.m_type = kestrel::EVT_USER;
+        toggle.m_data.m_user = {BigMapMatchState::kSearchEvent, BigMapMatchState::kToggleFightMode, 0, 0};
+        search->onUserEvent(&toggle);
+        ASSERT_TRUE(search->fightMode());
         drainEvents();
         calls();
 
@@ -424,7 +433,7 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
             {"GameController::leaveScene", true, true, false, 3, true, 0, true, 3, true},
             {"RouteController::cleanUp", true, true, false, 3, true, 0, true, 3, true},
             {"FirstGuide::reset", true, false, false, 3, true, 0, true, 3, true},
-            {"BigMapMatchState::clearSearch", true, false, true, 1, true, 0, true, 3, true},
+            {"FlameFrameOverlay::~FlameFrameOverlay", true, false, true, 1, true, 0, true, 3, true},
             {"BattleCenter::reset", true, false, true, 1, false, popups, true, 3, true},
             {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true},
         };
