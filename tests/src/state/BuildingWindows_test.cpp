@@ -9,6 +9,7 @@
 
 
 #include "src/app/AppGame.h"
+#include "src/app/StandInCalls.h"
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/game/controller/ContrllUnitSet.h"
@@ -260,7 +261,9 @@ TEST_F(InfoWindowTest, BarButtonsRunTheirOperationsOrAreRefused) {
         }
         // A refused operation runs nothing: the boost check is all the scripts hear.
         const std::vector<std::string> made = calls();
-        if (r.tutorial || r.waitDefense) EXPECT_TRUE(made.empty()) << made.front();
+        if (r.tutorial || r.waitDefense) {
+            EXPECT_TRUE(made.empty()) << made.front();
+        }
         if (std::string(r.boosting) == "true") {
             ASSERT_EQ(made.size(), 1u);
             EXPECT_EQ(made[0].rfind("TaskCenter.isBoostUping(", 0), 0u);
@@ -296,6 +299,47 @@ TEST_F(InfoWindowTest, UpgradingAMoatInARowUpgradesTheRow) {
     EXPECT_FALSE(info_->panel()->isVisible());
     EXPECT_FALSE(bar().button(OP_UPGRADE_BUILDING)->isVisible()) << "handled: the row goes";
     moats->clearLine();
+}
+
+// In the tutorial only the guided upgrades open their window, and the guide hears of
+// them and of the confirmed upgrade.
+TEST_F(InfoWindowTest, TheTutorialHearsOfItsUpgrades) {
+    FirstGuide* guide = FirstGuide::instance();
+    guide->setRunning(true);
+    const auto noted = [](const char* call) {
+        const auto& all = StandInCalls::calls();
+        return std::count(all.begin(), all.end(), std::string(call));
+    };
+    GameObject* tower = building("Tower", 10, 10);
+    GameObject* hall = building("TownHall", 20, 20);
+    const struct {
+        const char* name;
+        GameObject* object;
+        int32_t code;
+        bool stoneGuided;
+        bool opens;
+        const char* note;
+    } rows[] = {
+        {"a building's upgrade, not guided", tower, OP_UPGRADE_BUILDING, false, false, nullptr},
+        {"a building's upgrade, guided", tower, OP_UPGRADE_BUILDING, true, true, "FirstGuide::notifyUpgradeBuildingPressed"},
+        {"the hall's upgrade", hall, OP_UPGRADE_TOWNHALL, false, true, "FirstGuide::notifyUpgradeTownHallPressed"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        guide->stoneUpgradeGuided = r.stoneGuided;
+        StandInCalls::clear();
+        openFromBar(r.object, r.code);
+        EXPECT_EQ(info_->panel()->isVisible(), r.opens);
+        if (r.note) {
+            EXPECT_EQ(noted(r.note), 1);
+        }
+        if (!r.opens) continue;
+        // Confirmed: the upgrade runs, the window closes, the guide hears of it.
+        bar().unitSet().onButtonClicked(widget("upgrade"));
+        EXPECT_EQ(noted("FirstGuide::notifyUpgradeWindowConfirmed"), 1);
+        stepSeconds(BuildingPopWindow::kSlideSeconds + 0.05);
+        EXPECT_FALSE(info_->panel()->isVisible());
+    }
 }
 
 // A handled touch hides the row unless its tag is one that leaves it.
