@@ -1,11 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
-
-#include <algorithm>
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/TimeSystem.h"
