@@ -10,6 +10,8 @@
 
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
+#include "src/app/StandInCalls.h"
+#include "src/state/WaittingState.h"
 #include "src/fight/BattleCenter.h"
 #include "src/world/GameWorld.h"
 #include "tests/support/WindowScreens.h"
@@ -142,6 +144,27 @@ TEST_F(DefenceScheduleTest, FollowsTheBattleCentreWhileOpen) {
     step();
     ASSERT_FALSE(schedule_->isActive());
     EXPECT_FALSE(listening());
+}
+
+// The tutorial's defence step: its popups close when the panel first slides in, and
+// it finds the panel and the first defend-now button; the defence's data starts the
+// transition.
+TEST_F(DefenceScheduleTest, TheTutorialFindsThePanelAndItsButton) {
+    answer("StepGuideDefend.checkIsGuide", "true");
+    StandInCalls::clear();
+    notice("A", 42, 400);
+    tick();
+    const auto& noted = StandInCalls::calls();
+    EXPECT_EQ(std::count(noted.begin(), noted.end(), std::string("FirstGuide::closePopups")), 1);
+    EXPECT_EQ(schedule_->getDefenseTimeWidget(), schedule_->panel());
+    wren::ui::Widget* now = wren::ui::findWidgetByName(schedule_->detailsPanel(), "btn_now_defense");
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(schedule_->getDefendNowButtonPosition(), now->convertToWorldSpaceAR(wren::Vec2::ZERO));
+
+    ASSERT_TRUE(post(DefendTimeState::kDefendDataEvent));
+    drainEvents();
+    EXPECT_EQ(WaittingState::instance()->type(), 2);
+    WaittingState::instance()->hide();
 }
 
 TEST_F(DefenceScheduleTest, NoticesAreKeptByIdAndSortedWhenNew) {
