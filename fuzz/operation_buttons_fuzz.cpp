@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = skyfort::fuzz::ScratchFiles::write("datafiles/ui/Actionbutton.xml", data, size);
     auto* bar = new BuildingOperateSet();
     bar->loadButtons(path);
-    for (const ContrllUnitSet::Unit& unit : bar->unitSet().units()) {
+    for (const IContrllUnit& unit : bar->unitSet().units()) {
         if (unit.operation < 0 || unit.operation >= kOperationNames) __builtin_trap();
     }
     bar->reloadButtonTexts(path);

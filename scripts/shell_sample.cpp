@@ -98,9 +98,7 @@ const Screen kScreens[] = {
     {"LoginReward.ejson", "Login rewards", 110, 70, 80},
     {"NoticeState.ejson", "Notices", 70, 80, 60},
     {"BigMap.ejson", "World map", 40, 80, 60},
-    {"BigMapMatchState.ejson", "Opponent search", 80, 70, 50},
     {"PowState.ejson", "Energy", 100, 100, 40},
-    {"DefendTimeState.ejson", "Defence schedule", 90, 70, 70},
     {"BattleInfoState.ejson", "Battle log", 70, 70, 90},
     {"GharryShopState.ejson", "Merchant", 100, 70, 40},
 };
@@ -120,6 +118,36 @@ const Texts kEnglish = {
     {"TID_ASSERT_CHECK_UPDATE", "Checking for updates..."},
     {"TID_ASSERT_DOWNLOADING_RES", "Downloading %d%%"},
     {"TID_ASSERT_LOADING_RES", "Loading resources..."},
+    {"TID_BUILDING_UPGRADE_SHOW", "Upgrade to level %d?"},
+    {"TID_OBJ_GRADE_SHOW", "%s (level %d)"},
+    {"TID_TOWN_HALL", "Town Hall"},
+    {"TID_TOWN_HALL_INFO", "The heart of your base."},
+    {"TID_UPGRADE_TIME_LABEL", "Upgrade time"},
+    {"TID_LEVEL_MAX", "Highest level reached"},
+    {"TID_ATTENTION_PLEASE", "Attention"},
+    {"TID_SHOP_BUILDING_TIPS", "Needs Town Hall level %d"},
+    {"TID_SHOP_ORC_BUILDING_TIPS", "Needs Dark Temple level %d"},
+    {"TID_UNLOCK_BUILDINGS", "Unlocks"},
+    {"TID_NEW", "New"},
+    {"TID_FIGHT", "Not now: an attack is coming"},
+    {"TID_LIFE_VALUE_FMT", "Hitpoints: %d"},
+    {"TID_LIFE_VALUE_ADD_FMT", "Hitpoints: %d +%d"},
+    {"TID_MAX_STORE_FMT_EX", "Stored: %d/%d"},
+    {"TID_MAX_STORE_ADD_FMT", "Capacity: %d +%d"},
+    {"TID_DEFEND_ATTACK", "Attack coming!"},
+    {"TID_HOME_BTN_DEFENSE_NOW", "Defend now"},
+    {"TID_HOME_BTN_DEFENSE_LATER", "Later"},
+    {"TID_DEFENSE_PALYER", "Player"},
+    {"TID_DEFENSE_TO_ME", "declared war on you"},
+    {"TID_TIME_LOST", "Time left"},
+    {"TID_FIGHT_MODE", "Fight mode"},
+    {"TID_COMMON_MODE", "Common mode"},
+    {"TID_PROMPT", "Note"},
+    {"TID_CONDITION_SEARCH", "Search"},
+    {"TID_ORDINARY_SEARCH", "Search"},
+    {"TID_DEBLOCKING_PROMPT", "Opens with %s level 4"},
+    {"TID_TOWN_HALL_NAME", "Town Hall"},
+    {"TID_DARK_TEMPLE_NAME", "Dark Temple"},
 };
 
 const Texts kChinese = {
@@ -372,6 +400,8 @@ std::string shellListsLayout() {
                    centred("selectMark", 200, 450, 84, 94, listFrame(kMarkFrame), false)});
 }
 
+std::string infoPanel(const Design& d);
+
 // The operation bar of a selected building: its buttons (hidden until a building shows
 // them, each with its caption, cost icon and cost), and the cover behind an open window.
 std::string barLayout(const Design& d) {
@@ -392,7 +422,149 @@ std::string barLayout(const Design& d) {
     children.push_back(widget("Panel", place("MainCover", 0, 0, float(d.width), float(d.height)) +
                                            ", \"visible\": false, \"colorType\": 1, \"bgColorR\": 0, \"bgColorG\": 0, "
                                            "\"bgColorB\": 0, \"bgColorOpacity\": 120"));
+    children.push_back(infoPanel(d));
     return dialogLayout(d, children);
+}
+
+// ---- the building windows and the side screens -------------------------------------------
+
+// The widget with a tag (the windows tell their close and back buttons by it).
+std::string tagged(const std::string& json, int tag) {
+    const std::string name = "\"name\"";
+    const size_t at = json.find(name);
+    return json.substr(0, at) + "\"tag\": " + number(tag) + ", " + json.substr(at);
+}
+
+std::string hidden(const std::string& json) {
+    const std::string name = "\"name\"";
+    const size_t at = json.find(name);
+    return json.substr(0, at) + "\"visible\": false, " + json.substr(at);
+}
+
+// An empty loading bar of a frame of the dialogs' sheet, its left end at x.
+std::string loadingBar(const char* name, float x, float y, float w, float h, const char* frame) {
+    return widget("LoadingBar", place(name, x, y, w, h) +
+                                    ", \"ignoreSize\": false, \"anchorPointX\": 0, \"anchorPointY\": 0.5, "
+                                    "\"scale9Enable\": true, \"textureData\": " +
+                                    frameImage(frame, kDialogSheet) + ", \"direction\": 0, \"percent\": 0");
+}
+
+// The information window (the panel the bar's table names "InfoPanel"), hidden until a
+// button opens it: the title bar with close and back, the picture, three attribute
+// rows, the upgrade button with its cost, time and requirement, the unit table and its
+// cell template, the drop-set counter, the description and the army and defence panels.
+std::string infoPanel(const Design& d) {
+    const float w = 800, h = 500;
+    std::vector<std::string> rows = {
+        panel("InfoWindow", 10, 10, w - 20, h - 20, {}, 48, 58, 110),
+        panel("window", 0, h - 60, w, 60,
+              {text("name", w / 2, 30, "", 28), tagged(button("close", "dlg_red.png", w - 40, 30, 50, 50, "X"), -1),
+               hidden(tagged(button("back", "dlg_grey.png", 40, 30, 50, 50, "<"), -2))},
+              36, 44, 96),
+        // The children of images and buttons stand relative to their middle.
+        image("BuildIcon_bg", "dlg_grey.png", 140, 320, 200, 200, 0.5f, 0.5f,
+              {image("BuildIcon", "dlg_grey.png", 0, 0, 180, 180)}),
+        panel("upgradeInfo", 40, 140, 200, 70,
+              {text("time", 100, 50, "", 22), panel("upgradeTime", 0, 0, 200, 30, {text("label_time", 100, 15, "", 18)})}),
+        button("upgrade", "dlg_green.png", w - 150, 70, 200, 80, "",
+               {image("resIcon", "dlg_gem.png", -70, 0, 28, 28), text("resNum", 20, 0, "", 32),
+                text("hintTownhall", 0, 60, "", 20), text("label_warn", 0, 85, "", 20)}),
+        hidden(panel("ItemTableView", 290, 90, 480, 135,
+                     {text("titleName", 240, 120, "", 22), text("desc", 240, 8, "", 18),
+                      panel("tempTableSize", 10, 15, 460, 90, {}),
+                      panel("templeteItem", 0, 0, 80, 90,
+                            {image("Image_head", "dlg_gem.png", 40, 50, 50, 50), image("bg_lv", "dlg_grey.png", 15, 80, 20, 20),
+                             text("level", 15, 80, "1", 16), text("num", 40, 10, "X0", 18)},
+                            70, 90, 130)},
+                     40, 50, 90)),
+        hidden(panel("DropSetPanel", 290, 20, 300, 100,
+                     {button("btnSub", "dlg_red.png", 40, 30, 60, 50, "-"), button("btnAdd", "dlg_green.png", 260, 30, 60, 50, "+"),
+                      text("textTitle", 150, 88, "", 18), text("textInfo", 150, 66, "", 16), text("textRenkou", 150, 30, "", 24)},
+                     40, 50, 90)),
+        hidden(panel("infoDesc", 290, 20, 480, 60, {text("text", 240, 30, "", 18)}, 40, 50, 90)),
+    };
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "attribute" + number(i);
+        rows.push_back(hidden(image(name.c_str(), "dlg_gem.png", 300, h - 95 - 55.0f * i, 30, 30, 0.5f, 0.5f,
+                                    {text("text", 170, 10, "", 20), loadingBar("valueBar", 25, -6, 300, 10, "dlg_green.png"),
+                                     loadingBar("nextValueBar", 25, -17, 300, 10, "dlg_gem.png")})));
+    }
+    std::vector<std::string> defence = {text("info", 150, 10, "", 16)};
+    for (int i = 1; i <= 4; ++i) {
+        const std::string name = "attr" + number(i);
+        defence.push_back(panel(name.c_str(), 0, 200 - 40.0f * i, 300, 30,
+                                {text("key", 60, 15, "", 18), text("value", 220, 15, "", 18)}));
+    }
+    std::vector<std::string> army = {image("ArmyIcon", "dlg_grey.png", 40, 160, 60, 60), text("info", 150, 10, "", 16),
+                                     panel("upgradeTime", 0, 170, 300, 30,
+                                           {text("label_time", 60, 15, "", 18), text("time", 200, 15, "", 18)})};
+    for (int i = 1; i <= 6; ++i) {
+        const std::string name = "attr" + number(i);
+        army.push_back(panel(name.c_str(), 0, 170 - 25.0f * i, 300, 20,
+                             {text("label_attr", 60, 10, "", 16), text("label_attr_con", 220, 10, "", 16)}));
+    }
+    rows.push_back(hidden(panel("defense_attributes", 290, 130, 300, 200, defence)));
+    rows.push_back(hidden(panel("army_attributs", 290, 130, 300, 200, army)));
+    return hidden(panel("InfoPanel", (d.width - w) / 2.0f, 40, w, h, rows, 30, 40, 80));
+}
+
+// The defence schedule: the summary panel at the left edge (slid in by the screen) and
+// the details with their list and the hidden cell every attack's row clones.
+std::string scheduleLayout(const Design& d) {
+    const float cx = d.width / 2.0f;
+    std::vector<std::string> digits;
+    const char* const names[] = {"H1", "H2", "M1", "M2", "S1", "S2"};
+    for (int i = 0; i < 6; ++i) digits.push_back(image(names[i], "dlg_grey.png", 15.0f + 30.0f * i, 15, 20, 26));
+    const std::string cell =
+        hidden(panel("cell", 20, 20, 560, 100,
+                     {text("label_effective_time", 280, 85, "", 16), text("label_player", 60, 60, "", 18),
+                      text("name", 160, 60, "", 18), text("label_say_war", 300, 60, "", 18),
+                      button("btn_now_defense", "dlg_green.png", 400, 25, 120, 44, ""),
+                      button("btn_delay_defense", "dlg_grey.png", 500, 25, 90, 44, ""),
+                      panel("coutdown", 20, 5, 180, 30, digits)},
+                     70, 70, 110));
+    return dialogLayout(
+        d, {panel("defense_time", 0, d.height - 220.0f, 220, 90,
+                  {text("tip", 110, 70, "", 18), text("countdown", 90, 40, "", 26), text("num", 190, 40, "", 22),
+                   button("defense_count_time", "dlg_gem.png", 110, 12, 200, 20, "")},
+                  160, 90, 40),
+            hidden(panel("defense_time_details", cx - 300, 120, 600, 400,
+                         {text("title", 300, 380, "", 26), button("btn_close", "dlg_red.png", 570, 375, 40, 40, "X"),
+                          widget("ListView", place("list", 20, 20, 560, 330) +
+                                                 ", \"direction\": 1, \"innerWidth\": 560, \"innerHeight\": 330, "
+                                                 "\"colorType\": 1, \"bgColorR\": 30, \"bgColorG\": 40, "
+                                                 "\"bgColorB\": 80, \"bgColorOpacity\": 255"),
+                          cell},
+                         40, 60, 120))});
+}
+
+// The opponent search: the fight mode above with its switch and lock, the common mode
+// below, each with its search button, cost and notes.
+std::string searchLayout(const Design& d) {
+    const float x = d.width / 2.0f - 400;
+    const auto notes = [](const char* name, int r, int g, int b) {
+        return panel(name, 20, 20, 400, 170,
+                     {text("notice_title", 200, 150, "", 20), text("notice1", 200, 110, "", 16),
+                      text("notice2", 200, 80, "", 16), text("notice3", 200, 50, "", 16)},
+                     r, g, b);
+    };
+    const auto searchButton = [](const char* name) {
+        return button(name, "dlg_green.png", 650, 70, 180, 70, "",
+                      {text("label_btn_search", 90, 48, "", 22), text("label_costNum", 100, 18, "", 20),
+                       image("tili_icon", "dlg_gem.png", 60, 18, 20, 20), image("Image_lock", "dlg_grey.png", 160, 50, 20, 20)});
+    };
+    return dialogLayout(
+        d, {panel("bg_top", x, d.height / 2.0f + 10, 800, d.height / 2.0f - 80,
+                  {text("top_title", 400, 210, "", 28), image("bg_unlock_notice", "dlg_grey.png", 620, 150, 300, 36),
+                   text("label_unlock_notice", 620, 150, "", 18), searchButton("btn_search_sizhan"),
+                   image("img_active", "dlg_gem.png", 560, 210, 36, 36), text("label_open", 520, 210, "ON", 18),
+                   text("label_close", 600, 210, "OFF", 18), notes("bg_search_notice", 110, 50, 50)},
+                  130, 50, 50),
+            panel("bg_down", x, 30, 800, d.height / 2.0f - 60,
+                  {text("down_title", 400, 210, "", 28), searchButton("btn_search_normal"),
+                   notes("bg_down_search_notice", 40, 70, 110)},
+                  50, 80, 130),
+            button("btn_close", "dlg_red.png", d.width - 40.0f, d.height - 40.0f, 50, 50, "X")});
 }
 
 }  // namespace
@@ -422,7 +594,9 @@ int main(int argc, char** argv) {
         ok = ok && writeTextFile(folder / "SystemNotice.ejson", promptLayout(d)) &&
              writeTextFile(folder / "XMessageBox.ejson", messageBoxLayout(d)) &&
              writeTextFile(folder / "WaittingState.ejson", curtainLayout(d)) &&
-             writeTextFile(folder / "BuildingOpWindow.ejson", barLayout(d));
+             writeTextFile(folder / "BuildingOpWindow.ejson", barLayout(d)) &&
+             writeTextFile(folder / "DefendTimeState.ejson", scheduleLayout(d)) &&
+             writeTextFile(folder / "BigMapMatchState.ejson", searchLayout(d));
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", root.c_str());

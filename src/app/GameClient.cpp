@@ -174,7 +174,7 @@ void GameClient::cleanUpForReconnectNet() {
     controller.touchEnabled = true;
     controller.moveEnabled = true;
     KeyBackController::instance()->popToBottom();
-    if (auto* search = dynamic_cast<BigMapMatchState*>(app->findState("BigMapMatchState"))) search->clearSearch();
+    if (BigMapMatchState* search = BigMapMatchState::find()) search->resetFightMode();
     if (WaittingState* curtain = WaittingState::instance(); curtain->isShown()) curtain->hide();
     for (const char* popup : kReconnectPopups) app->popState(popup);
     if (isStateActive("XMessageBox")) app->popState("XMessageBox");

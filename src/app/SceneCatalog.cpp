@@ -4,6 +4,7 @@
 #include "src/app/BaseDragScene.h"
 #include "src/app/BaseScene.h"
 #include "src/app/BattleScene.h"
+#include "src/app/BuildingWindowScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
@@ -39,6 +40,7 @@ wren::Scene* makeBaseDrag(const SceneSetup& setup) { return BaseDragScene::creat
 wren::Scene* makeVisuals(const SceneSetup& setup) { return VisualsScene::create(setup.fixedStep); }
 wren::Scene* makeShellLists(const SceneSetup& setup) { return ShellListsScene::create(setup.fixedStep); }
 wren::Scene* makeBattle(const SceneSetup& setup) { return BattleScene::create(setup.fixedStep); }
+wren::Scene* makeBuildingWindow(const SceneSetup& setup) { return BuildingWindowScene::create(setup.fixedStep); }
 
 }  // namespace
 
@@ -74,6 +76,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          "the sample mixed battle run headless, agents and shots as marks on the grid; a digest a tick to "
          "battle-digests.txt, the final one printed at the end",
          makeBattle},
+        {"building-window", "the sample base's town hall in its information window, asked to upgrade with too few "
+         "crystals: the cost in red",
+         makeBuildingWindow},
     };
     return table;
 }

@@ -27,6 +27,7 @@ void FirstGuide::reset() {
     guideCells.clear();
     wantedRecord = 0;
     defenceAnswer = false;
+    stoneUpgradeGuided = false;
 }
 
 bool FirstGuide::allowsPick(const GameObject* building) const {
@@ -64,3 +65,11 @@ void FirstGuide::showArrow(const wren::Vec2& point, float angle) {
     std::snprintf(line, sizeof line, "%g %g %g", point.x, point.y, angle);
     noteGuide("showArrow", line);
 }
+
+void FirstGuide::hideArrow() { noteGuide("hideArrow"); }
+void FirstGuide::notifyUpgradeTownHallPressed() { noteGuide("notifyUpgradeTownHallPressed"); }
+void FirstGuide::notifyUpgradeBuildingPressed() { noteGuide("notifyUpgradeBuildingPressed"); }
+void FirstGuide::notifyTrainTroopsPressed() { noteGuide("notifyTrainTroopsPressed"); }
+void FirstGuide::notifyUpgradeWindowConfirmed() { noteGuide("notifyUpgradeWindowConfirmed"); }
+void FirstGuide::reDoIfRunning() { noteGuide("reDoIfRunning"); }
+void FirstGuide::closePopups() { noteGuide("closePopups"); }

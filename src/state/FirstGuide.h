@@ -8,6 +8,9 @@
 #include "wren/math/Vec2.h"
 
 class GameObject;
+namespace wren::ui {
+class Widget;
+}
 
 // The tutorial controller, standing in until the tutorial arrives: it listens to the
 // user events after the application object and takes none of them. The home controls
@@ -16,6 +19,17 @@ class GameObject;
 // and every call it takes is noted (StandInCalls, "FirstGuide::name args").
 class FirstGuide : public kestrel::UserEventListener {
 public:
+    // What the defence schedule shows the tutorial: its summary panel, and where its
+    // first defend-now button stands (the origin when it has none).
+    class DefendTimeStateListener {
+    public:
+        virtual wren::ui::Widget* getDefenseTimeWidget() = 0;
+        virtual wren::Vec2 getDefendNowButtonPosition() = 0;
+
+    protected:
+        ~DefendTimeStateListener() = default;
+    };
+
     static FirstGuide* instance();
 
     bool onUserEvent(kestrel::XEvent*) override { return false; }
@@ -58,6 +72,19 @@ public:
     void showArrow(const wren::Vec2& point, float angle);
     // Where the current step points; the origin while none does.
     wren::Vec2 guidePoint() const { return wren::Vec2(); }
+    void hideArrow();
+
+    // ---- what the building windows and the defence schedule ask and tell ----
+    // The step waits for the stone's upgrade window.
+    bool isStoneUpgradeGuided() const { return stoneUpgradeGuided; }
+    void notifyUpgradeTownHallPressed();
+    void notifyUpgradeBuildingPressed();
+    void notifyTrainTroopsPressed();
+    // An upgrade was confirmed in the information window, which has closed.
+    void notifyUpgradeWindowConfirmed();
+    void reDoIfRunning();
+    // Every popup screen closed for the defence's guide.
+    void closePopups();
 
     // ---- the answers, set by the tests ----
     bool running = false;
@@ -67,6 +94,7 @@ public:
     std::map<uint32_t, Coord> guideCells;
     uint32_t wantedRecord = 0;
     bool defenceAnswer = false;
+    bool stoneUpgradeGuided = false;
 
 private:
     FirstGuide() = default;

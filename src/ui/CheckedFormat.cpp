@@ -6,10 +6,10 @@
 
 namespace {
 
-// At most kCheckedFormatBytes bytes of the text, no character split.
-std::string cutToLimit(std::string_view text) {
-    if (text.size() <= kCheckedFormatBytes) return std::string(text);
-    size_t end = kCheckedFormatBytes;
+// At most `limit` bytes of the text, no character split.
+std::string cutToLimit(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t end = limit;
     // A continuation byte at the cut belongs to a character that would be split.
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return std::string(text.substr(0, end));
@@ -81,9 +81,10 @@ bool appendConversion(std::string& out, std::string_view spec, char conversion, 
 
 }  // namespace
 
-std::string formatChecked(std::string_view format, std::initializer_list<FormatArg> args) {
+std::string formatChecked(std::string_view format, std::initializer_list<FormatArg> args, size_t limit) {
+    limit = std::min(limit, kCheckedFormatBytes);
     std::string out;
-    out.reserve(std::min(format.size() + 16, kCheckedFormatBytes + 1));
+    out.reserve(std::min(format.size() + 16, limit + 1));
     const FormatArg* next = args.begin();
     size_t i = 0;
     bool ok = true;
@@ -137,6 +138,6 @@ std::string formatChecked(std::string_view format, std::initializer_list<FormatA
         // character fits), however long a text argument; the rest is still checked.
         if (out.size() > kCheckedFormatBytes + 1) out.resize(kCheckedFormatBytes + 1);
     }
-    if (!ok || next != args.end()) return cutToLimit(format);
-    return cutToLimit(out);
+    if (!ok || next != args.end()) return cutToLimit(format, limit);
+    return cutToLimit(out, limit);
 }

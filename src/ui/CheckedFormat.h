@@ -55,5 +55,7 @@ inline constexpr size_t kCheckedFormatBytes = 127;
 // "%g" (with flags, and a width and a precision of at most two digits) any number,
 // and "%%" is a percent sign. Any other conversion, a missing or a left-over
 // argument gives the format itself, every "%" as it stands. The result is cut to
-// kCheckedFormatBytes at a character boundary.
-std::string formatChecked(std::string_view format, std::initializer_list<FormatArg> args);
+// `limit` bytes (at most kCheckedFormatBytes) at a character boundary: a short line's
+// buffer is smaller.
+std::string formatChecked(std::string_view format, std::initializer_list<FormatArg> args,
+                          size_t limit = kCheckedFormatBytes);

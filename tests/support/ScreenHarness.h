@@ -44,7 +44,7 @@ namespace skyfort::test {
 
 // One widget of a fixture layout.
 struct FixtureWidget {
-    enum class Kind { Panel, Button, Label, Image, Bar };
+    enum class Kind { Panel, Button, Label, Image, Bar, List };
 
     std::string name;
     Kind kind = Kind::Panel;
@@ -58,8 +58,10 @@ struct FixtureWidget {
     std::string text = {};
     bool visible = true;
     // The point of the widget its position names, as a share of its size (panels
-    // keep their lower-left corner).
+    // and lists keep their lower-left corner).
     float anchorX = 0.5f, anchorY = 0.5f;
+    // The widget's tag, as layouts give buttons theirs (close -1, back -2).
+    int tag = 0;
 };
 using FixtureLayout = std::vector<FixtureWidget>;
 
@@ -93,8 +95,8 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
         std::string options = "\"name\": \"" + escaped(w.name) + "\", \"x\": " + fixtureNumber(w.x) +
                               ", \"y\": " + fixtureNumber(w.y) + ", \"width\": " + fixtureNumber(w.width) +
                               ", \"height\": " + fixtureNumber(w.height) +
-                              ", \"visible\": " + (w.visible ? "true" : "false");
-        if (w.kind != FixtureWidget::Kind::Panel) {
+                              ", \"visible\": " + (w.visible ? "true" : "false") + ", \"tag\": " + std::to_string(w.tag);
+        if (w.kind != FixtureWidget::Kind::Panel && w.kind != FixtureWidget::Kind::List) {
             options += ", \"anchorPointX\": " + fixtureNumber(w.anchorX) + ", \"anchorPointY\": " + fixtureNumber(w.anchorY);
         }
         const std::string image = "{\"path\": \"" + std::string(kFlatImage) + "\", \"resourceType\": 0}";
@@ -119,6 +121,13 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
             classname = "LoadingBar";
             options += ", \"scale9Enable\": true, \"textureData\": " + image + ", \"direction\": 0, \"percent\": 0" +
                        colourOptions("color", w.colour);
+            break;
+        case FixtureWidget::Kind::List:
+            // A vertical list whose items stand one under the other.
+            classname = "ListView";
+            options += ", \"direction\": 1, \"innerWidth\": " + fixtureNumber(w.width) +
+                       ", \"innerHeight\": " + fixtureNumber(w.height) + ", \"colorType\": 1" +
+                       colourOptions("bgColor", w.colour) + ", \"bgColorOpacity\": 255";
             break;
         case FixtureWidget::Kind::Image:
             classname = "ImageView";

@@ -18,6 +18,8 @@ public:
 
     // An empty name keeps the current image.
     void loadTexture(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
+    // The name last loaded; empty before any.
+    const std::string& getTextureFile() const { return textureFile_; }
     void setScale9Enabled(bool enabled);
     bool isScale9Enabled() const { return scale9Enabled_; }
     // Kept while scale-9 is off, applied when it is on.

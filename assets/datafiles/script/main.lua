@@ -13,6 +13,8 @@ Boost = {
 }
 
 function Boost.startWithAssetUpdateEnd()
+    require("datafiles.script.world.resources")
+    require("datafiles.script.world.defence")
     cppgame:initLogic()
     cppgame:initGame()
     -- Without an update the loading screen waits for none: the boot opens the home

@@ -71,6 +71,8 @@ BulletBase::BulletBase(AgentObject* shooter, AgentObject* target, const BulletDa
 
 BulletBase::~BulletBase() = default;
 
+void BulletBase::releaseTarget() { target_ = nullptr; }
+
 const AgentList& BulletBase::enemies() const {
     const AgentRegistry& registry = AgentRegistry::instance();
     return side == 1 ? registry.attackTargets() : registry.attackerSide();

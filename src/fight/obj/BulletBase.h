@@ -78,7 +78,8 @@ protected:
     // The agents the shot can hurt: the defence's agents for an attacker's shot,
     // the attacking side's for a defender's.
     const AgentList& enemies() const;
-    void releaseTarget() { target_ = nullptr; }
+    // Out of line: letting go needs the agent's whole class.
+    void releaseTarget();
 
 private:
     kestrel::ref_ptr<AgentObject> target_;

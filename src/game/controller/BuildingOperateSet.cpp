@@ -125,8 +125,10 @@ void BuildingOperateSet::onButtonTouched(wren::Ref* sender, int32_t type) {
 }
 
 void BuildingOperateSet::loadButtons(const std::string& path) {
-    // A new table and layout; the windows stay registered and take their new panels.
+    // A new table and layout; the windows stay registered and take their new panels
+    // (made again when an earlier layout's teardown let them go).
     units_->clearUnits();
+    ContrllUnitSet::createWindows();
     buttons_.clear();
     dropLayout();
     const std::string file = AppGame::instance()->layoutFolder() + kLayoutFile;

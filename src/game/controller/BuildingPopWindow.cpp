@@ -3,11 +3,16 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
+#include "src/data/DataCenter.h"
+#include "src/data/DataKeys.h"
+#include "src/data/IDatabaseObject.h"
 #include "src/game/controller/GameController.h"
 #include "src/state/BattleInfoState.h"
 #include "src/state/DefendTimeState.h"
 #include "src/state/FirstGuide.h"
 #include "src/world/GameObject.h"
+#include "src/world/GameWorld.h"
+#include "src/world/WorldConstants.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
@@ -24,6 +29,7 @@ std::map<int32_t, BuildingPopWindow*>& windowRegistry() {
 
 constexpr int32_t kBackTag = -2;
 constexpr int32_t kCloseTag = -1;
+constexpr int32_t kUnitInfoWindowId = 1;
 
 }  // namespace
 
@@ -38,7 +44,14 @@ BuildingPopWindow::~BuildingPopWindow() {
     auto& windows = windowRegistry();
     const auto found = windows.find(windowId_);
     if (found != windows.end() && found->second == this) windows.erase(found);
-    panel_ = nullptr;
+    setPanel(nullptr);
+}
+
+void BuildingPopWindow::setPanel(wren::ui::Widget* panel) {
+    if (panel == panel_) return;
+    if (panel) panel->retain();
+    if (panel_) panel_->release();
+    panel_ = panel;
 }
 
 BuildingPopWindow* BuildingPopWindow::findWindow(int32_t windowId) {
@@ -87,6 +100,29 @@ bool BuildingPopWindow::onCloseTouched(wren::Ref* sender) {
     return true;
 }
 
+void BuildingPopWindow::openUnitInfo(uint32_t, const IDatabaseObject* record) {
+    BuildingPopWindow* child = findWindow(kUnitInfoWindowId);
+    if (!child || child == this) return;
+    // The child's own code runs below: both are held for the calls.
+    retain();
+    child->retain();
+    child->setParentWindow(this);
+    setTouchEnabled(false);
+    const int32_t classIndex = record ? DataCenter::classIndexOf(record->value({DataKeys::Class, 0}).asString())
+                                      : static_cast<int32_t>(OBJC_UNKNOWN);
+    GameObject* proxy =
+        GameObject::proxyFor(GameWorld::instance().race(), 0, static_cast<uint32_t>(classIndex), record);
+    child->open(proxy, record);
+    if (wren::ui::Widget* panel = child->panel()) {
+        panel->stopAllActions();
+        panel->setPosition(child->restPosition());
+    }
+    setShown(false);
+    child->setShown(true);
+    child->release();
+    release();
+}
+
 void BuildingPopWindow::setTouchEnabled(bool enabled) {
     if (panel_) panel_->setTouchEnabled(enabled);
 }
@@ -129,12 +165,15 @@ void BuildingPopWindow::playSlideAction(int32_t kind) {
                 hide, nullptr));
         }
     }
+    setSidePanelsHidden(true);
+}
+
+void BuildingPopWindow::setSidePanelsHidden(bool hidden) {
     AppGame* app = AppGame::instance();
-    // The open side screens make room.
     auto* schedule = dynamic_cast<DefendTimeState*>(app->findState("DefendTimeState"));
-    if (schedule && schedule->isActive()) schedule->setPanelHidden(true);
+    if (schedule && schedule->isActive()) schedule->setPanelHidden(hidden);
     auto* info = dynamic_cast<BattleInfoState*>(app->findState("BattleInfoState"));
-    if (info && info->isActive()) info->setPanelHidden(true);
+    if (info && info->isActive()) info->setPanelHidden(hidden);
 }
 
 void BuildingPopWindow::onGameObjectGone(GameObject* object) {

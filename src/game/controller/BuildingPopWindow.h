@@ -45,11 +45,16 @@ public:
     virtual void setup(wren::ui::Widget* barLayout, const TouchCallback& callback) = 0;
     virtual void setTouchEnabled(bool enabled);
     void onKeyBack() override { close(); }
+    // The information window (id 1) for one unit type as this window's child: a
+    // stand-in object of the record's class at level 0, the child at its rest position
+    // without sliding, in place of this window. Nothing without the information window.
+    void openUnitInfo(uint32_t typeId, const IDatabaseObject* record);
 
     void setOperation(int32_t code) { operation_ = code; }
     int32_t operation() const { return operation_; }
     int32_t windowId() const { return windowId_; }
-    void setPanel(wren::ui::Widget* panel) { panel_ = panel; }
+    // The window holds its panel: the bar may load a new layout while it lives.
+    void setPanel(wren::ui::Widget* panel);
     wren::ui::Widget* panel() const { return panel_; }
     wren::ui::Widget* seekWidget(const std::string& name) const { return seekWidget(panel_, name); }
     // The panel's "back" button shows exactly while a parent is set.
@@ -57,8 +62,12 @@ public:
     BuildingPopWindow* parentWindow() const { return parent_; }
     // Opens again for the building it shows.
     void reopen();
-    // 1 slides in from above the window, 2 slides out and hides.
+    // 1 slides in from above the window, 2 slides out and hides; either way the open
+    // side screens' panels make room.
     void playSlideAction(int32_t kind);
+    // The side panels of the defence schedule and the battle log, when those screens
+    // are open, slid out of the way (true) or back.
+    static void setSidePanelsHidden(bool hidden);
     void setRestPosition(const wren::Vec2& position) { restPosition_ = position; }
     const wren::Vec2& restPosition() const { return restPosition_; }
     GameObject* building() const { return building_; }

@@ -11,6 +11,7 @@
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/MoatController.h"
 #include "src/game/controller/OperationCodes.h"
+#include "src/state/BuildingWindows.h"
 #include "src/state/FirstGuide.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameObject.h"
@@ -37,7 +38,25 @@ bool waitingForDefence() {
 
 }  // namespace
 
-ContrllUnitSet::ContrllUnitSet() { GameObjectWatcher::add(this); }
+ContrllUnitSet::ContrllUnitSet() {
+    GameObjectWatcher::add(this);
+    createWindows();
+}
+
+void ContrllUnitSet::createWindows() {
+    // In this order, each registering under its id; a window of an id already
+    // registered stays.
+    const auto make = [](int32_t id, BuildingPopWindow* (*create)()) {
+        if (!BuildingPopWindow::findWindow(id)) create();
+    };
+    make(InfoWindow::kWindowId, []() -> BuildingPopWindow* { return new InfoWindow(); });
+    make(TrainTroopsWindow::kWindowId, []() -> BuildingPopWindow* { return new TrainTroopsWindow(); });
+    make(CreateSpellWindow::kWindowId, []() -> BuildingPopWindow* { return new CreateSpellWindow(); });
+    make(LaboratoryWindow::kWindowId, []() -> BuildingPopWindow* { return new LaboratoryWindow(); });
+    make(GuildCastleWindow::kWindowId, []() -> BuildingPopWindow* { return new GuildCastleWindow(); });
+    make(ReinforceWindow::kWindowId, []() -> BuildingPopWindow* { return new ReinforceWindow(); });
+    make(DefenseFactorWindow::kWindowId, []() -> BuildingPopWindow* { return new DefenseFactorWindow(); });
+}
 
 ContrllUnitSet::~ContrllUnitSet() { GameObjectWatcher::remove(this); }
 
@@ -60,7 +79,7 @@ void ContrllUnitSet::clearUnits() {
 void ContrllUnitSet::showUnit(GameObject* object, const IDatabaseObject* record, wren::ui::Widget* button, int32_t) {
     object_ = object;
     record_ = record;
-    const auto unit = std::find_if(units_.begin(), units_.end(), [&](const Unit& u) { return u.button == button; });
+    const auto unit = std::find_if(units_.begin(), units_.end(), [&](const IContrllUnit& u) { return u.button == button; });
     if (!button || unit == units_.end()) return;
     const auto k = static_cast<float>(visible_.size());
     visible_.push_back(static_cast<size_t>(unit - units_.begin()));
@@ -96,24 +115,25 @@ void ContrllUnitSet::onButtonClicked(wren::ui::Widget* clicked) {
     const std::vector<size_t> shown = visible_;
     for (size_t index : shown) {
         if (index >= units_.size()) continue;
-        const Unit unit = units_[index];
-        if (!onClicked(unit, clicked)) continue;
+        const IContrllUnit unit = units_[index];
+        if (!unit.onClicked(clicked, object_, record_)) continue;
         if (!keepsButtons(clicked->getTag())) hideAllButtons();
         return;
     }
 }
 
-bool ContrllUnitSet::onClicked(const Unit& unit, wren::ui::Widget* clicked) {
-    if (clicked != unit.button) {
-        const wren::ui::Widget* panel = unit.window ? unit.window->panel() : nullptr;
-        return panel && panel->isVisible() && unit.window->onCloseTouched(clicked);
+bool IContrllUnit::onClicked(wren::ui::Widget* clicked, GameObject* object, const IDatabaseObject* record) const {
+    if (clicked != button) {
+        const wren::ui::Widget* panel = window ? window->panel() : nullptr;
+        return panel && panel->isVisible() && window->onCloseTouched(clicked);
     }
-    const int32_t code = unit.operation;
-    if (FirstGuide::instance()->isRunning() && code != OP_UPGRADE_TOWNHALL && code != OP_UPGRADE_BUILDING &&
-        code != OP_FINISH_NOW && code != OP_TRAIN_TROOPS) {
-        return false;
+    const int32_t code = operation;
+    FirstGuide* guide = FirstGuide::instance();
+    if (guide->isRunning()) {
+        const bool guided = code == OP_UPGRADE_TOWNHALL || code == OP_FINISH_NOW || code == OP_TRAIN_TROOPS ||
+                            (code == OP_UPGRADE_BUILDING && guide->isStoneUpgradeGuided());
+        if (!guided) return false;
     }
-    GameObject* object = object_;
     if (code == OP_UPGRADE_BUILDING) {
         if (waitingForDefence()) {
             tipOf("TID_FIGHT");
@@ -133,14 +153,19 @@ bool ContrllUnitSet::onClicked(const Unit& unit, wren::ui::Widget* clicked) {
             return true;
         }
     }
-    if (BuildingPopWindow* window = unit.window) {
+    if (BuildingPopWindow* shown = window) {
+        if (guide->isRunning()) {
+            if (code == OP_UPGRADE_TOWNHALL) guide->notifyUpgradeTownHallPressed();
+            if (code == OP_UPGRADE_BUILDING) guide->notifyUpgradeBuildingPressed();
+            if (code == OP_TRAIN_TROOPS) guide->notifyTrainTroopsPressed();
+        }
         // The window's own code runs: it is held for the calls.
-        window->retain();
-        window->setOperation(code);
-        window->open(object, record_);
-        window->setShown(true);
-        window->playSlideAction(1);
-        window->release();
+        shown->retain();
+        shown->setOperation(code);
+        shown->open(object, record);
+        shown->setShown(true);
+        shown->playSlideAction(1);
+        shown->release();
         return code != OP_REMOVE;
     }
     if (code == OP_BOOST) {

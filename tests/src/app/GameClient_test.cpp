@@ -1,4 +1,5 @@
 #include "src/app/GameClient.h"
+#include "src/state/BigMapMatchState.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -391,6 +392,14 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         BattleCenter& battle = *GameWorld::instance().battleCenter();
         battle.setDeployedState(true);
         battle.setWaitDefense(true);
+        // The opponent search's fight mode is on: its flames go with the clean-up.
+        BigMapMatchState* search = BigMapMatchState::find();
+        ASSERT_NE(search, nullptr);
+        kestrel::XEvent toggle;
+        toggle.m_type = kestrel::EVT_USER;
+        toggle.m_data.m_user = {BigMapMatchState::kSearchEvent, BigMapMatchState::kToggleFightMode, 0, 0};
+        search->onUserEvent(&toggle);
+        ASSERT_TRUE(search->fightMode());
         drainEvents();
         calls();
 
@@ -428,7 +437,7 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
             {"GameController::leaveScene", true, true, false, 3, true, 0, true, 3, true},
             {"RouteController::cleanUp", true, true, false, 3, true, 0, true, 3, true},
             {"FirstGuide::reset", true, false, false, 3, true, 0, true, 3, true},
-            {"BigMapMatchState::clearSearch", true, false, true, 1, true, 0, true, 3, true},
+            {"FlameFrameOverlay::~FlameFrameOverlay", true, false, true, 1, true, 0, true, 3, true},
             {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true},
         };
         ASSERT_EQ(steps.size(), expected.size()) << c.what;

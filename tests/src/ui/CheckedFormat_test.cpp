@@ -61,6 +61,10 @@ TEST(CheckedFormat, LongResultsStopAtACharacterBoundary) {
     EXPECT_EQ(raw.size(), 126u);
     // A 200-byte fill of plain letters stops at 127 bytes.
     EXPECT_EQ(formatChecked("%s", {std::string(200, 'a')}), std::string(127, 'a'));
+    // A short line's buffer cuts sooner, at a character too; a larger one is the usual.
+    EXPECT_EQ(formatChecked("%s", {wide}, 31), wide.substr(0, 30));
+    EXPECT_EQ(formatChecked("%d men", {int64_t(12)}, 31), "12 men");
+    EXPECT_EQ(formatChecked("%s", {std::string(200, 'a')}, 500), std::string(127, 'a'));
 }
 
 }  // namespace

@@ -139,9 +139,9 @@ public:
     void SetUp() override {
         ScreenTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        writeBundle("datafiles/home/buildings.csv", kBuildings);
+        writeBundle("datafiles/home/buildings.csv", buildingsCsv);
         writeBundle("datafiles/home/units.csv", kUnits);
-        writeBundle("datafiles/home/limits.csv", kLimits);
+        writeBundle("datafiles/home/limits.csv", limitsCsv);
         writeBundle("datafiles/world.cfg", worldConfig());
         writeBundle("datafiles/scene/scene.cfg", "<Scene/>");
         writeBundle("datafiles/test/white.png", kestrel::test::solidPng(4, 4, 255, 255, 255));
@@ -156,11 +156,13 @@ public:
         writeBundle("datafiles/camera.xml", cameraXml);
         writeButtonTable();
         writeBarLayout();
-        writeLanguage(skyfort::test::identityTexts({{"TID_FIGHT"},
-                                                    {"TIP_SHOP_BUILDING_FULL"},
-                                                    {"TID_SHOP_BUILDING_TIPS", "%d"},
-                                                    {"TID_RESTED_ALL_TIPS"},
-                                                    {"TID_NOT_HAVA_GUILD_CASTLE"}}));
+        skyfort::test::LanguageTexts texts = skyfort::test::identityTexts({{"TID_FIGHT"},
+                                                                           {"TIP_SHOP_BUILDING_FULL"},
+                                                                           {"TID_SHOP_BUILDING_TIPS", "%d"},
+                                                                           {"TID_RESTED_ALL_TIPS"},
+                                                                           {"TID_NOT_HAVA_GUILD_CASTLE"}});
+        texts.insert(texts.end(), moreTexts.begin(), moreTexts.end());
+        writeLanguage(texts);
         app_ = startScreens();
         ASSERT_NE(app_, nullptr);
         GameClient::instance().notifyAssetupdaterFinish(0);
@@ -193,8 +195,12 @@ public:
         ScreenTest::TearDown();
     }
 
-    // ---- fixture files ----
-    void writeButtonTable() {
+    // ---- fixture files (a derived fixture may set its own before SetUp) ----
+    std::string buildingsCsv = kBuildings;
+    std::string limitsCsv = kLimits;
+    skyfort::test::LanguageTexts moreTexts;
+
+    virtual void writeButtonTable() {
         std::string xml = "<Buttons>";
         for (const BarButton& b : barButtons()) {
             xml += std::string("<b id='") + b.widget + "' code='" + b.code + "' name='" + b.code + "'/>";
@@ -203,7 +209,7 @@ public:
                "<TriggerWinodw type='77' id='panel'/></b></Buttons>";
         writeBundle(GameController::kButtonFile, xml);
     }
-    void writeBarLayout() {
+    virtual void writeBarLayout() {
         skyfort::test::FixtureLayout rows;
         float x = 60.0f;
         for (const BarButton& b : barButtons()) {
