@@ -6,7 +6,8 @@
 // that shows them (datafiles/ui/sample/shell_lists.ejson), the language texts "ENG"
 // and "ZHO" (datafiles/language/*.mlt) and one layout per screen state, the system
 // prompt, the message box and the transition curtain in the layout folder of each
-// design resolution of datafiles/ui/gui.cfg. Built and run by make-shell-sample.sh.
+// design resolution of datafiles/ui/gui.cfg; with the players' screens' layouts, texts
+// and VIP file (player_views_sample.h). Built and run by make-shell-sample.sh.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -82,7 +83,6 @@ const Screen kScreens[] = {
     {"WarState.ejson", "Battle preparation", 90, 60, 100},
     {"BattleDefend.ejson", "Defence", 100, 50, 50},
     {"GameSet.ejson", "Settings", 60, 80, 90},
-    {"PlayerInfoState.ejson", "Profile", 50, 90, 110},
     {"OtherPlayerInfo.ejson", "Other player", 50, 80, 100},
     {"RegisterState.ejson", "Sign up", 40, 70, 90},
     {"GameRankState.ejson", "Rankings", 90, 90, 40},
@@ -395,6 +395,8 @@ std::string barLayout(const Design& d) {
     return dialogLayout(d, children);
 }
 
+#include "player_views_sample.h"
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -404,6 +406,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     const std::filesystem::path image = root / "datafiles/ui/image";
+    Texts english = kEnglish;
+    english.insert(english.end(), kPlayerTexts.begin(), kPlayerTexts.end());
     bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) &&
               writeSheetImage(image / "LoadingBarState0.png", kFrames, kSheetWidth, kSheetHeight) &&
               writeTextFile(image / "dialogs.plist", sheetPlist(kDialogFrames, "dialogs.png")) &&
@@ -412,7 +416,8 @@ int main(int argc, char** argv) {
               writeSheetImage(image / "lists.png", kListFrames, kListSheetWidth, kListSheetHeight, kMarkFrame,
                               kMarkRing) &&
               writeTextFile(root / "datafiles/ui/sample/shell_lists.ejson", shellListsLayout()) &&
-              writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(kEnglish)) &&
+              writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(english)) &&
+              writeTextFile(root / "datafiles/vip/vip.xml", vipSample()) &&
               writeTextFile(root / "datafiles/language/ZHO.mlt", languageFile(kChinese));
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
@@ -422,7 +427,8 @@ int main(int argc, char** argv) {
         ok = ok && writeTextFile(folder / "SystemNotice.ejson", promptLayout(d)) &&
              writeTextFile(folder / "XMessageBox.ejson", messageBoxLayout(d)) &&
              writeTextFile(folder / "WaittingState.ejson", curtainLayout(d)) &&
-             writeTextFile(folder / "BuildingOpWindow.ejson", barLayout(d));
+             writeTextFile(folder / "BuildingOpWindow.ejson", barLayout(d)) &&
+             writeTextFile(folder / "PlayerInfoState.ejson", profileLayout(d));
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", root.c_str());

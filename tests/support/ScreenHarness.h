@@ -44,7 +44,7 @@ namespace skyfort::test {
 
 // One widget of a fixture layout.
 struct FixtureWidget {
-    enum class Kind { Panel, Button, Label, Image, Bar };
+    enum class Kind { Panel, Button, Label, Image, Bar, List, Field };
 
     std::string name;
     Kind kind = Kind::Panel;
@@ -60,6 +60,8 @@ struct FixtureWidget {
     // The point of the widget its position names, as a share of its size (panels
     // keep their lower-left corner).
     float anchorX = 0.5f, anchorY = 0.5f;
+    // The widget's tag, as layouts give values to the screens.
+    int tag = 0;
 };
 using FixtureLayout = std::vector<FixtureWidget>;
 
@@ -93,7 +95,8 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
         std::string options = "\"name\": \"" + escaped(w.name) + "\", \"x\": " + fixtureNumber(w.x) +
                               ", \"y\": " + fixtureNumber(w.y) + ", \"width\": " + fixtureNumber(w.width) +
                               ", \"height\": " + fixtureNumber(w.height) +
-                              ", \"visible\": " + (w.visible ? "true" : "false");
+                              ", \"visible\": " + (w.visible ? "true" : "false") +
+                              ", \"tag\": " + std::to_string(w.tag);
         if (w.kind != FixtureWidget::Kind::Panel) {
             options += ", \"anchorPointX\": " + fixtureNumber(w.anchorX) + ", \"anchorPointY\": " + fixtureNumber(w.anchorY);
         }
@@ -120,6 +123,16 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
             options += ", \"scale9Enable\": true, \"textureData\": " + image + ", \"direction\": 0, \"percent\": 0" +
                        colourOptions("color", w.colour);
             break;
+        case FixtureWidget::Kind::List:
+            // A vertical list whose items are added by the screen.
+            classname = "ListView";
+            options += ", \"direction\": 1, \"colorType\": 0";
+            break;
+        case FixtureWidget::Kind::Field:
+            classname = "TextField";
+            options += ", \"text\": \"" + escaped(w.text) + "\", \"fontSize\": 20, \"touchAble\": true" +
+                       colourOptions("color", w.colour);
+            break;
         case FixtureWidget::Kind::Image:
             classname = "ImageView";
             options += ", \"scale9Enable\": true, \"scale9Width\": " + fixtureNumber(w.width) +
@@ -131,11 +144,12 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
                "]}";
     };
     // Children before parents are written: a parent's rows come first in the table,
-    // so the tree is built from the back.
+    // so the tree is built from the back. A later row of the same name starts a family
+    // of its own (two panels may share a name under different parents).
     std::vector<std::string> json(rows.size());
     for (size_t i = rows.size(); i-- > 0;) {
         std::string children;
-        for (size_t j = i + 1; j < rows.size(); ++j) {
+        for (size_t j = i + 1; j < rows.size() && rows[j].name != rows[i].name; ++j) {
             if (rows[j].parent != rows[i].name) continue;
             if (!children.empty()) children += ", ";
             children += json[j];

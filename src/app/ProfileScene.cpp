@@ -1,0 +1,39 @@
+#include "src/app/ProfileScene.h"
+
+#include "src/app/AppGame.h"
+#include "src/app/FrameClock.h"
+#include "src/app/SceneCatalog.h"
+#include "src/state/GameScene.h"
+#include "wren/platform/Clock.h"
+
+wren::Scene* ProfileScene::create(const SceneSetup& setup) {
+    auto* stager = new ProfileScene();
+    if (!stager->init()) {
+        delete stager;
+        return nullptr;
+    }
+    stager->autorelease();
+    if (setup.fixedStep) {
+        stager->clock_ = std::make_unique<FrameClock>();
+        wren::setClock(stager->clock_.get());
+    }
+    AppGame* app = AppGame::instance();
+    app->init();
+    GameScene* scene = app->getScene();
+    if (!scene) return nullptr;
+    scene->addChild(stager);
+    stager->scheduleUpdate();
+    return scene;
+}
+
+ProfileScene::~ProfileScene() {
+    if (clock_) wren::setClock(nullptr);
+}
+
+void ProfileScene::update(float) {
+    AppGame* app = AppGame::instance();
+    if (staged_ || app->phase() < AppGame::kPhaseScripts) return;
+    staged_ = true;
+    app->initLogic();
+    app->openState("PlayerInfoState", STATE_ACTION_NONE);
+}

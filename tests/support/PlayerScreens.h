@@ -1,0 +1,225 @@
+#pragma once
+
+// The name tables of the players' screens for the screen harness (the profile with its
+// VIP page, ...), their text ids and a small VIP file, every widget the code looks up
+// by its exact name.
+
+#include <string>
+#include <vector>
+
+#include "src/app/AppGame.h"
+#include "tests/support/ShellScreens.h"
+#include "wren/ui/Button.h"
+#include "wren/ui/Text.h"
+#include "wren/ui/WidgetLookup.h"
+
+namespace skyfort::test {
+
+// A VIP file of `levels` levels, level i (from 1) needing thresholds[i - 1] gems, with
+// the privilege lines of each level given as (content, num or -1).
+struct VipLine {
+    const char* content;
+    int num = -1;
+};
+inline std::string vipFile(const std::vector<int>& thresholds, const std::vector<std::vector<VipLine>>& lines = {}) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<vip>\n";
+    for (size_t i = 0; i < thresholds.size(); ++i) {
+        xml += "  <privilege gems=\"" + std::to_string(thresholds[i]) + "\" dollars=\"9.99\" texture=\"vip" +
+               std::to_string(i + 1) + "\">\n";
+        if (i < lines.size()) {
+            for (const VipLine& line : lines[i]) {
+                xml += std::string("    <say content=\"") + line.content + "\"";
+                if (line.num != -1) xml += " num=\"" + std::to_string(line.num) + "\"";
+                xml += "/>\n";
+            }
+        }
+        xml += "  </privilege>\n";
+    }
+    return xml + "</vip>\n";
+}
+
+struct ProfileColours {
+    static constexpr Rgb kMain{25, 25, 35};
+    static constexpr Rgb kPanel{60, 70, 110};
+    static constexpr Rgb kBar{60, 200, 90};
+    static constexpr Rgb kBarBack{40, 40, 40};
+    static constexpr Rgb kButton{200, 150, 40};
+    static constexpr Rgb kHead{150, 90, 200};
+    static constexpr Rgb kVipPage{90, 40, 40};
+    static constexpr Rgb kPressed{230, 230, 60};
+};
+
+// "PlayerInfoState.ejson": the profile's panels, the icon chooser with a row of five
+// cells, and the VIP page with its five tabs.
+inline const FixtureLayout& profileLayout() {
+    using C = ProfileColours;
+    const Rgb white{255, 255, 255};
+    static const FixtureLayout rows = [&] {
+        FixtureLayout r = {
+            {"MainPanel", Kind::Panel, "", 0, 0, 1136, 640, C::kMain},
+            {"title", Kind::Label, "", 568, 620, 0, 0, white, "title"},
+            {"Button_Close", Kind::Button, "", 1100, 600, 50, 50, C::kButton},
+            {"Button_Back", Kind::Button, "", 40, 600, 50, 50, C::kButton},
+            {"Image_Vip_Lv", Kind::Image, "", 1000, 600, 40, 40, C::kButton},
+            {"Player_Bg", Kind::Panel, "", 100, 560, 936, 30, C::kPanel},
+            {"title", Kind::Label, "Player_Bg", 468, 15, 0, 0, white, "title"},
+            {"Image_Player_Bg", Kind::Panel, "", 100, 330, 936, 220, C::kPanel},
+            {"Label_User_Name", Kind::Label, "Image_Player_Bg", 200, 200, 0, 0, white, "name"},
+            {"Image_Guild_Flag", Kind::Image, "Image_Player_Bg", 400, 200, 30, 30, C::kButton},
+            {"Label_Guild_Name", Kind::Label, "Image_Player_Bg", 500, 200, 0, 0, white, "guild"},
+            {"Label_Pt", Kind::Label, "Image_Player_Bg", 650, 200, 0, 0, white, "post"},
+            {"Image_Player_Head", Kind::Image, "Image_Player_Bg", 60, 160, 80, 80, C::kHead},
+            {"Image_Vip", Kind::Image, "Image_Player_Bg", 160, 160, 40, 40, C::kButton},
+            {"Label_Attack", Kind::Label, "Image_Player_Bg", 300, 150, 0, 0, white, "a"},
+            {"Label_Defend", Kind::Label, "Image_Player_Bg", 300, 120, 0, 0, white, "d"},
+            {"Label_Recent_Prevent", Kind::Label, "Image_Player_Bg", 300, 90, 0, 0, white, "p"},
+            {"Label_Recent_Get", Kind::Label, "Image_Player_Bg", 300, 60, 0, 0, white, "g"},
+            {"Label_Attack_Num", Kind::Label, "Image_Player_Bg", 500, 150, 0, 0, white, "0"},
+            {"Label_Defend_Num", Kind::Label, "Image_Player_Bg", 500, 120, 0, 0, white, "0"},
+            {"Label_Prevent_Num", Kind::Label, "Image_Player_Bg", 500, 90, 0, 0, white, "0"},
+            {"Label_Get_Num", Kind::Label, "Image_Player_Bg", 500, 60, 0, 0, white, "0"},
+            {"bg_loading", Kind::Panel, "Image_Player_Bg", 600, 20, 300, 40, C::kBarBack},
+            {"vip_cur", Kind::Label, "bg_loading", -40, 20, 0, 0, white, "cur"},
+            {"vip_next", Kind::Label, "bg_loading", 340, 20, 0, 0, white, "next"},
+            {"loading", Kind::Bar, "bg_loading", 150, 20, 300, 40, C::kBar},
+            {"num", Kind::Label, "bg_loading", 150, 20, 0, 0, white, "num"},
+            {"InfoPage", Kind::Panel, "", 100, 40, 936, 280, C::kPanel},
+            {"Image_Line_One", Kind::Image, "InfoPage", 300, 250, 400, 30, C::kPanel},
+            {"Label_Lv_Num", Kind::Label, "Image_Line_One", 300, 15, 0, 0, white, "lv"},
+            {"Image_Line_Two", Kind::Image, "InfoPage", 300, 210, 400, 30, C::kPanel},
+            {"Label_Camp_Name", Kind::Label, "Image_Line_Two", 300, 15, 0, 0, white, "camp"},
+            {"Image_Line_There", Kind::Image, "InfoPage", 300, 170, 400, 30, C::kPanel},
+            {"Label_User_Id_Num", Kind::Label, "Image_Line_There", 300, 15, 0, 0, white, "id"},
+            {"Image_Line_Four", Kind::Image, "InfoPage", 300, 130, 400, 30, C::kPanel},
+            {"Label_Invite_Num", Kind::Label, "Image_Line_Four", 300, 15, 0, 0, white, "code"},
+            {"Label_Lv", Kind::Label, "InfoPage", 60, 250, 0, 0, white, "l"},
+            {"Label_Camp", Kind::Label, "InfoPage", 60, 210, 0, 0, white, "c"},
+            {"Label_User_Id", Kind::Label, "InfoPage", 60, 170, 0, 0, white, "u"},
+            {"Label_Invite", Kind::Label, "InfoPage", 60, 130, 0, 0, white, "i"},
+            {"Label_Enter_Invite", Kind::Label, "InfoPage", 60, 60, 0, 0, white, "e"},
+            {"Image_Invite_Bg", Kind::Image, "InfoPage", 400, 60, 300, 40, C::kBarBack},
+            {"Text_Invite", Kind::Field, "Image_Invite_Bg", 150, 20, 280, 30, white, ""},
+            {"Button_Sure_Invite", Kind::Button, "InfoPage", 700, 60, 120, 40, C::kButton},
+            {"Image_Choice_Icon_Bg", Kind::Panel, "", 100, 40, 936, 500, C::kPanel},
+            {"List_Head_Icon", Kind::List, "Image_Choice_Icon_Bg", 20, 20, 600, 400},
+            {"Image_Cur_Icon", Kind::Image, "Image_Choice_Icon_Bg", 800, 300, 100, 100, C::kHead},
+            {"Button_Sure_Icon", Kind::Button, "Image_Choice_Icon_Bg", 800, 100, 120, 50, C::kButton},
+            {"Panel_Cell", Kind::Panel, "Image_Choice_Icon_Bg", 0, 0, 600, 110, C::kPanel},
+        };
+        for (int i = 1; i <= 5; ++i) {
+            const std::string cell = "Image_bg" + std::to_string(i);
+            r.push_back({cell, Kind::Image, "Panel_Cell", 60.0f + 120 * (i - 1), 55, 100, 100, C::kBarBack});
+            r.push_back({"Image_head" + std::to_string(i), Kind::Image, cell, 50, 50, 80, 80, C::kHead});
+        }
+        const FixtureLayout vip = {
+            {"VipPage", Kind::Panel, "", 100, 40, 936, 560, C::kVipPage},
+            {"title", Kind::Label, "VipPage", 468, 540, 0, 0, white, "title"},
+            {"recharge", Kind::Button, "VipPage", 800, 500, 120, 40, C::kButton},
+            {"VipReturn", Kind::Button, "VipPage", 40, 520, 50, 40, C::kButton},
+            {"VipCancelButton", Kind::Button, "VipPage", 900, 540, 40, 40, C::kButton},
+            {"Image_Vip", Kind::Image, "VipPage", 100, 460, 60, 60, C::kButton},
+            {"tips", Kind::Label, "VipPage", 468, 420, 600, 30, {220, 220, 120}, "tips"},
+            {"List_Vip_Privilege", Kind::List, "VipPage", 300, 20, 600, 300},
+            {"bg_vip", Kind::Panel, "VipPage", 20, 20, 900, 380, C::kPanel},
+            {"tip", Kind::Label, "bg_vip", 450, 360, 0, 0, white, "tip"},
+            {"say", Kind::Label, "bg_vip", 300, 200, 0, 0, {200, 200, 255}, "say"},
+            {"bg_loading", Kind::Panel, "VipPage", 300, 460, 300, 40, C::kBarBack},
+            {"vip_cur", Kind::Label, "bg_loading", -40, 20, 0, 0, white, "cur"},
+            {"vip_next", Kind::Label, "bg_loading", 340, 20, 0, 0, white, "next"},
+            {"loading", Kind::Bar, "bg_loading", 150, 20, 300, 40, C::kBar},
+            {"num", Kind::Label, "bg_loading", 150, 20, 0, 0, white, "num"},
+        };
+        r.insert(r.end(), vip.begin(), vip.end());
+        for (int i = 1; i <= 5; ++i) {
+            const std::string layer = "bt_layer_vip_" + std::to_string(i);
+            r.push_back({layer, Kind::Panel, "bg_vip", 20, 320.0f - 60 * i, 200, 50, C::kPanel});
+            FixtureWidget tab{"bt_vip", Kind::Button, layer, 100, 25, 180, 44, C::kButton};
+            tab.tag = i;
+            r.push_back(tab);
+            r.push_back({"image_press", Kind::Image, layer, 100, 25, 180, 44, C::kPressed, "", false});
+        }
+        return r;
+    }();
+    return rows;
+}
+
+inline LanguageTexts playerTexts() {
+    return identityTexts({{"TID_VIP", "%d"},
+                          {"TID_VIP_PRIVILEGE", "%d"},
+                          {"TID_VIP_BUY_TIP", "%d,%d"},
+                          {"TID_VIP_TITLE"},
+                          {"TID_RECHARGE"},
+                          {"TID_PLAYER_INFO"},
+                          {"TID_EDIT_ICON"},
+                          {"TID_ATTACK_WIN"},
+                          {"TID_DEFEND_WIN"},
+                          {"TID_RECENT_PREVENT"},
+                          {"TID_RECENT_GET"},
+                          {"TID_PERSON_LEVEL"},
+                          {"TID_PERSON_CAMP"},
+                          {"TID_ACCOUNT"},
+                          {"TID_PERSON_INVIT_NUM"},
+                          {"TID_PERSON_INPUT_INVIT"},
+                          {"TID_PERSON_INPUT_INVIT_NUM"},
+                          {"TID_MAN_NAME"},
+                          {"TID_ORC_NAME"},
+                          {"TID_INVITE_CODE_NULL"},
+                          {"TID_USE_INVITE_OK"},
+                          {"VIP_LINE_PERCENT", "+%d%%"},
+                          {"VIP_LINE_MORE", "%d more"},
+                          {"VIP_LINE_PLAIN"}});
+}
+
+// The home screen at the bottom of the back-key stack: popping to the bottom leaves it.
+struct HomeAtBottom : KeyBackListener {
+    void onKeyBack() override { ++backs; }
+    int backs = 0;
+};
+
+// The players' screens' layouts, texts and VIP file, before the start-up.
+class PlayerScreenTest : public ShellScreenTest {
+public:
+    void pushHomeBottom() { KeyBackController::instance()->addListener(&home_); }
+    void TearDown() override {
+        KeyBackController::instance()->removeListener(&home_);
+        ShellScreenTest::TearDown();
+    }
+    HomeAtBottom home_;
+
+    void SetUp() override {
+        ShellScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        writeScreen("PlayerInfoState.ejson", profileLayout(), ProfileColours::kMain);
+        LanguageTexts texts = shellTexts();
+        const LanguageTexts mine = playerTexts();
+        texts.insert(texts.end(), mine.begin(), mine.end());
+        writeLanguage(texts);
+        writeBundle("datafiles/vip/vip.xml", vipFile({100, 500, 2000, 5000, 10000},
+                                                     {{{"VIP_LINE_PERCENT", 20}, {"VIP_LINE_PLAIN"}},
+                                                      {{"VIP_LINE_MORE", 2}}}));
+    }
+
+    // The engine layer's listeners once removed ones are gone (a dispatch round).
+    static size_t userListeners() {
+        drainEvents();
+        kestrel::KestrelPrivate* layer = kestrel::Kestrel::privateInstance();
+        return layer ? layer->listenerCount() : 0;
+    }
+    // The named popup, opened at once.
+    template <typename State>
+    State* openPopup(const char* name) {
+        AppGame::instance()->openState(name, STATE_ACTION_NONE);
+        return dynamic_cast<State*>(AppGame::instance()->findState(name));
+    }
+    // Below `from` (the state's tree when null), the widget itself first.
+    static wren::ui::Widget* find(wren::ui::Widget* from, const char* name) {
+        return wren::ui::findWidgetByName(from, name);
+    }
+    static std::string textOf(wren::ui::Widget* w) {
+        if (auto* label = dynamic_cast<wren::ui::Text*>(w)) return label->getString();
+        if (auto* button = dynamic_cast<wren::ui::Button*>(w)) return button->getTitleText();
+        return "(none)";
+    }
+};
+
+}  // namespace skyfort::test
