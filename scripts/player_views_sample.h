@@ -65,6 +65,36 @@ const Texts kPlayerTexts = {
     {"TID_BTN_OK", "OK"},
 };
 
+// The same in Chinese, the language a first start chooses.
+const Texts kPlayerTextsChinese = {
+    {"TID_VIP", "VIP %d"},
+    {"TID_VIP_TITLE", "VIP"},
+    {"TID_VIP_PRIVILEGE", "VIP %d 特权"},
+    {"TID_VIP_BUY_TIP", "累计 %d 点即可成为 VIP %d"},
+    {"TID_RECHARGE", "充值"},
+    {"TID_VIP_SAY_BUILDER", "额外 %d 名建筑工人"},
+    {"TID_VIP_SAY_SPEED", "训练速度 +%d%%"},
+    {"TID_VIP_SAY_CHAT", "聊天中彩色名字"},
+    {"TID_VIP_SAY_ENERGY", "每天额外 %d 点体力"},
+    {"TID_PLAYER_INFO", "个人信息"},
+    {"TID_EDIT_ICON", "选择头像"},
+    {"TID_ATTACK_WIN", "进攻胜利"},
+    {"TID_DEFEND_WIN", "防守胜利"},
+    {"TID_RECENT_PREVENT", "最近防住"},
+    {"TID_RECENT_GET", "最近掠夺"},
+    {"TID_PERSON_LEVEL", "等级"},
+    {"TID_PERSON_CAMP", "阵营"},
+    {"TID_ACCOUNT", "账号"},
+    {"TID_PERSON_INVIT_NUM", "邀请码"},
+    {"TID_PERSON_INPUT_INVIT", "好友的邀请码"},
+    {"TID_PERSON_INPUT_INVIT_NUM", "输入邀请码"},
+    {"TID_MAN_NAME", "人类"},
+    {"TID_ORC_NAME", "兽人"},
+    {"TID_INVITE_CODE_NULL", "请先输入邀请码"},
+    {"TID_USE_INVITE_OK", "邀请码已使用"},
+    {"TID_BTN_OK", "确定"},
+};
+
 // The profile's bar colours (the dialogs' sheet): the bar green over its grey groove.
 struct ProfileSample {
     static constexpr float kBarX = 700, kBarY = 360, kBarWidth = 300, kBarHeight = 30;

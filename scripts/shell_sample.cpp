@@ -408,6 +408,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path image = root / "datafiles/ui/image";
     Texts english = kEnglish;
     english.insert(english.end(), kPlayerTexts.begin(), kPlayerTexts.end());
+    Texts chinese = kChinese;
+    chinese.insert(chinese.end(), kPlayerTextsChinese.begin(), kPlayerTextsChinese.end());
     bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) &&
               writeSheetImage(image / "LoadingBarState0.png", kFrames, kSheetWidth, kSheetHeight) &&
               writeTextFile(image / "dialogs.plist", sheetPlist(kDialogFrames, "dialogs.png")) &&
@@ -418,7 +420,7 @@ int main(int argc, char** argv) {
               writeTextFile(root / "datafiles/ui/sample/shell_lists.ejson", shellListsLayout()) &&
               writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(english)) &&
               writeTextFile(root / "datafiles/vip/vip.xml", vipSample()) &&
-              writeTextFile(root / "datafiles/language/ZHO.mlt", languageFile(kChinese));
+              writeTextFile(root / "datafiles/language/ZHO.mlt", languageFile(chinese));
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(d.width) + "_" + number(d.height) + "_" + d.language);

@@ -1,5 +1,6 @@
 #include "src/app/ProfileScene.h"
 
+#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
 #include "src/app/SceneCatalog.h"
@@ -35,5 +36,8 @@ void ProfileScene::update(float) {
     if (staged_ || app->phase() < AppGame::kPhaseScripts) return;
     staged_ = true;
     app->initLogic();
+    // The boot runs the game's scripts only after the asset update; the profile asks at
+    // once, so its sample answers are loaded now.
+    kestrel::ScriptSystem::instance().executeFile(kScript);
     app->openState("PlayerInfoState", STATE_ACTION_NONE);
 }

@@ -21,6 +21,8 @@ class Scene;
 // fixed-step mode also holds the frame clock.
 class ProfileScene : public wren::Node {
 public:
+    static constexpr const char* kScript = "datafiles/script/players.lua";
+
     static wren::Scene* create(const SceneSetup& setup);
 
     ~ProfileScene() override;

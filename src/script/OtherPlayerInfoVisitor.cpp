@@ -18,3 +18,7 @@ void OtherPlayerInfoVisitor::visitOtherPlayerBaseInfo(OtherPlayerInfoVisitor* vi
 void OtherPlayerInfoVisitor::visitOtherPlayerGuildInfo(OtherPlayerInfoVisitor* visitor) {
     callScriptWithObject("OtherPlayerInfo.visitOtherPlayerGuildInfo", kOtherPlayerVisitorType, visitor);
 }
+
+void OtherPlayerInfoVisitor::visitDefenseInfo(OtherPlayerInfoVisitor* visitor) {
+    callScriptWithObject("PickRemains.visitDefenseInfo", kOtherPlayerVisitorType, visitor);
+}

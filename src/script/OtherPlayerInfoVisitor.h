@@ -18,6 +18,8 @@ public:
     static void visitOtherPlayerBaseInfo(OtherPlayerInfoVisitor* visitor);
     // "OtherPlayerInfo.visitOtherPlayerGuildInfo": the player's guild name and icon.
     static void visitOtherPlayerGuildInfo(OtherPlayerInfoVisitor* visitor);
+    // "PickRemains.visitDefenseInfo": the other party of the last battle.
+    static void visitDefenseInfo(OtherPlayerInfoVisitor* visitor);
 
 protected:
     OtherPlayerInfoVisitor() = default;

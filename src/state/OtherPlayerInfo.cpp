@@ -9,6 +9,7 @@
 #include "wren/ui/ListView.h"
 #include "wren/ui/LoadingBar.h"
 #include "wren/ui/TextBMFont.h"
+#include "wren/ui/Layout.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace {

@@ -143,6 +143,103 @@ inline const FixtureLayout& profileLayout() {
     return rows;
 }
 
+struct OtherProfileColours {
+    static constexpr Rgb kCover{15, 15, 25};
+    static constexpr Rgb kPanel{50, 80, 100};
+    static constexpr Rgb kButton{200, 150, 40};
+    static constexpr Rgb kBar{60, 200, 90};
+};
+
+// "OtherPlayerInfo.ejson": the dimmed cover, the buttons, the information panel with
+// the guild line above the trophies, and the achievement row template.
+inline const FixtureLayout& otherProfileLayout() {
+    using C = OtherProfileColours;
+    const Rgb white{255, 255, 255};
+    static const FixtureLayout rows = {
+        {"OtherPlayer_Panel", Kind::Panel, "", 0, 0, 1136, 640, C::kCover},
+        {"Button_Exit", Kind::Button, "", 1100, 600, 50, 50, C::kButton},
+        {"Button_Back", Kind::Button, "", 40, 600, 50, 50, C::kButton},
+        {"Button_Check_Guild", Kind::Button, "", 900, 100, 140, 50, C::kButton},
+        {"Image_Player_Head", Kind::Image, "", 150, 500, 80, 80, C::kButton},
+        {"Label_Invite_Num", Kind::Label, "", 400, 60, 0, 0, white, "code"},
+        {"Label_Pt", Kind::Label, "", 600, 500, 0, 0, white, "post"},
+        {"Label_pt", Kind::Label, "", 700, 500, 0, 0, white, "pt"},
+        {"Image_Bg", Kind::Panel, "", 100, 580, 936, 40, C::kPanel},
+        {"Label_Title", Kind::Label, "Image_Bg", 468, 20, 0, 0, white, "title"},
+        {"Image_Playerinfo_Bg", Kind::Panel, "", 100, 300, 500, 260, C::kPanel},
+        {"Label_Attack_Win", Kind::Label, "Image_Playerinfo_Bg", 300, 200, 0, 0, white, "a"},
+        {"Label_Defend_Win", Kind::Label, "Image_Playerinfo_Bg", 300, 170, 0, 0, white, "d"},
+        {"Label_Recent_Prevent", Kind::Label, "Image_Playerinfo_Bg", 300, 140, 0, 0, white, "p"},
+        {"Label_Recent_Get", Kind::Label, "Image_Playerinfo_Bg", 300, 110, 0, 0, white, "g"},
+        {"Label_Attack_Num", Kind::Label, "Image_Playerinfo_Bg", 450, 200, 0, 0, white, "0"},
+        {"Label_Defend_Num", Kind::Label, "Image_Playerinfo_Bg", 450, 170, 0, 0, white, "0"},
+        {"Label_Prevent_Num", Kind::Label, "Image_Playerinfo_Bg", 450, 140, 0, 0, white, "0"},
+        {"Label_Get_Num", Kind::Label, "Image_Playerinfo_Bg", 450, 110, 0, 0, white, "0"},
+        {"Label_Lv", Kind::Label, "Image_Playerinfo_Bg", 60, 240, 0, 0, white, "lv"},
+        {"Label_User_Name", Kind::Label, "Image_Playerinfo_Bg", 150, 240, 0, 0, white, "name"},
+        {"Label_Camp_Name", Kind::Label, "Image_Playerinfo_Bg", 150, 210, 0, 0, white, "camp"},
+        {"Label_User_Id", Kind::Label, "Image_Playerinfo_Bg", 150, 180, 0, 0, white, "id"},
+        {"Label_Guild_Name", Kind::Label, "Image_Playerinfo_Bg", 150, 150, 0, 0, white, "guild"},
+        {"Image_Guild_Name", Kind::Image, "Image_Playerinfo_Bg", 60, 150, 30, 30, C::kButton},
+        {"Image_Ring", Kind::Image, "Image_Playerinfo_Bg", 60, 100, 30, 30, C::kButton},
+        {"Label_Ring", Kind::Label, "Image_Ring", 60, 15, 0, 0, white, "ring"},
+        {"Label_Camp", Kind::Label, "Image_Playerinfo_Bg", 100, 60, 0, 0, white, "c"},
+        {"Label_User", Kind::Label, "Image_Playerinfo_Bg", 100, 40, 0, 0, white, "u"},
+        {"Label_Invite", Kind::Label, "Image_Playerinfo_Bg", 100, 20, 0, 0, white, "i"},
+        {"List_Achievement", Kind::List, "", 620, 150, 500, 400},
+        {"Image_Achievement_Cell", Kind::Panel, "", 620, 40, 500, 80, C::kPanel},
+        {"Label_Achievement_Name", Kind::Label, "Image_Achievement_Cell", 100, 60, 0, 0, white, "n"},
+        {"Label_Achievement_Condition", Kind::Label, "Image_Achievement_Cell", 300, 60, 0, 0, white, "c"},
+        {"Label_Loading", Kind::Label, "Image_Achievement_Cell", 250, 20, 0, 0, white, "0/0"},
+        {"flag", Kind::Image, "Image_Achievement_Cell", 460, 40, 30, 30, C::kButton, "", false},
+        {"Loading_Achievement", Kind::Bar, "Image_Achievement_Cell", 250, 20, 300, 20, C::kBar},
+        {"Loading_Achievement_Bg", Kind::Bar, "Image_Achievement_Cell", 250, 20, 300, 20, C::kPanel},
+    };
+    return rows;
+}
+
+struct VisitColours {
+    static constexpr Rgb kPanel{40, 60, 90};
+    static constexpr Rgb kButton{200, 150, 40};
+    static constexpr Rgb kSpring{90, 60, 200};
+    static constexpr Rgb kCrystal{200, 60, 160};
+};
+
+// "LookPlayerState.ejson", the base view's and the remains screen's: the owner's
+// panel with the guild line above the trophies and the two stores, the world map's
+// buttons, "Pick_All" and the confirmation button. The root is not coloured: the base
+// shows through.
+inline const FixtureLayout& visitLayout() {
+    using C = VisitColours;
+    const Rgb white{255, 255, 255};
+    static const FixtureLayout rows = {
+        {"Panel_Player_Info", Kind::Panel, "", 10, 400, 420, 230, C::kPanel},
+        {"Image_Info", Kind::Image, "Panel_Player_Info", 30, 200, 40, 40, C::kButton},
+        {"Label_Name", Kind::Label, "Panel_Player_Info", 150, 200, 0, 0, white, "name"},
+        {"Label_Lv", Kind::Label, "Panel_Player_Info", 300, 200, 0, 0, white, "lv"},
+        {"Label_Guild_Name", Kind::Label, "Panel_Player_Info", 150, 160, 0, 0, white, "guild"},
+        {"Image_Guild_Icon", Kind::Image, "Panel_Player_Info", 60, 160, 30, 30, C::kButton},
+        {"Image_Ring_Bg", Kind::Image, "Panel_Player_Info", 60, 120, 30, 30, C::kButton},
+        {"Label_Ring_Num", Kind::Label, "Panel_Player_Info", 150, 120, 0, 0, white, "ring"},
+        {"Button_Go_Home", Kind::Button, "Panel_Player_Info", 360, 40, 100, 50, C::kButton},
+        {"Label_Go_Home", Kind::Label, "Button_Go_Home", 50, 25, 0, 0, white, "home"},
+        {"Label_Magic_Spring", Kind::Label, "Panel_Player_Info", 100, 80, 0, 0, white, "spring"},
+        {"Label_Cur_Spring_Num", Kind::Label, "Panel_Player_Info", 250, 80, 0, 0, white, "0"},
+        {"ProgressBar_Spring", Kind::Bar, "Panel_Player_Info", 150, 65, 200, 10, C::kSpring},
+        {"Label_Crystal", Kind::Label, "Panel_Player_Info", 100, 40, 0, 0, white, "crystal"},
+        {"Label_Cur_Num", Kind::Label, "Panel_Player_Info", 250, 40, 0, 0, white, "0"},
+        {"ProgressBar_Cry", Kind::Bar, "Panel_Player_Info", 150, 25, 200, 10, C::kCrystal},
+        {"Button_Return", Kind::Button, "", 1000, 60, 160, 60, C::kButton},
+        {"name", Kind::Label, "Button_Return", 80, 30, 0, 0, white, "return"},
+        {"Button_Attack", Kind::Button, "", 1000, 160, 160, 60, C::kButton},
+        {"name", Kind::Label, "Button_Attack", 80, 40, 0, 0, white, "attack"},
+        {"label", Kind::Label, "Button_Attack", 80, 15, 0, 0, white, "cost"},
+        {"Pick_All", Kind::Button, "", 800, 60, 160, 60, C::kButton},
+        {"Button_accept_ring", Kind::Button, "", 600, 60, 160, 60, C::kButton, "", false},
+    };
+    return rows;
+}
+
 inline LanguageTexts playerTexts() {
     return identityTexts({{"TID_VIP", "%d"},
                           {"TID_VIP_PRIVILEGE", "%d"},
@@ -167,7 +264,17 @@ inline LanguageTexts playerTexts() {
                           {"TID_USE_INVITE_OK"},
                           {"VIP_LINE_PERCENT", "+%d%%"},
                           {"VIP_LINE_MORE", "%d more"},
-                          {"VIP_LINE_PLAIN"}});
+                          {"VIP_LINE_PLAIN"},
+                          {"TID_OTHER_PLAYERINFO"},
+                          {"TID_DONATE"},
+                          {"TID_ACCEPT_SOLIDER"},
+                          {"TID_LOOK_GUILD"},
+                          {"TID_GO_HOME"},
+                          {"TID_GO_LAND"},
+                          {"TID_ATTACK_SINGLEBATTLE"},
+                          {"TID_COST_STRENGTH", "%d"},
+                          {"TID_MAX_STORE_FMT", "%d"},
+                          {"TID_FIGHT"}});
 }
 
 // The home screen at the bottom of the back-key stack: popping to the bottom leaves it.
@@ -190,6 +297,7 @@ public:
         ShellScreenTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         writeScreen("PlayerInfoState.ejson", profileLayout(), ProfileColours::kMain);
+        writeScreen("OtherPlayerInfo.ejson", otherProfileLayout(), OtherProfileColours::kCover);
         LanguageTexts texts = shellTexts();
         const LanguageTexts mine = playerTexts();
         texts.insert(texts.end(), mine.begin(), mine.end());

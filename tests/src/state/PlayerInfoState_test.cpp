@@ -50,6 +50,14 @@ protected:
         layout_ = profile ? profile->root() : nullptr;
         return profile;
     }
+    // Opened, with both answers in: the pages show.
+    PlayerInfoState* openShown() {
+        PlayerInfoState* profile = open();
+        post(PlayerInfoState::kFightNumEvent);
+        post(PlayerInfoState::kLoadVipInfoEvent, 0, 50);
+        drainEvents();
+        return profile;
+    }
     wren::ui::Widget* widget(const char* name) { return find(layout_, name); }
     std::string text(const char* name) { return textOf(widget(name)); }
 
@@ -154,11 +162,8 @@ TEST_F(ProfileTest, GuildAndInvitationLinesFollowTheScripts) {
 }
 
 TEST_F(ProfileTest, InvitationCodeGoesAsAPlainString) {
-    PlayerInfoState* profile = open();
+    PlayerInfoState* profile = openShown();
     ASSERT_NE(profile, nullptr);
-    post(PlayerInfoState::kFightNumEvent);
-    post(PlayerInfoState::kLoadVipInfoEvent, 0, 50);
-    drainEvents();
     calls();
     tap(widget("Button_Sure_Invite"));
     EXPECT_TRUE(calls().empty());
@@ -174,7 +179,7 @@ TEST_F(ProfileTest, InvitationCodeGoesAsAPlainString) {
 }
 
 TEST_F(ProfileTest, SevenIconsFillTwoRowsAndTheFirstStartsSelected) {
-    PlayerInfoState* profile = open();
+    PlayerInfoState* profile = openShown();
     ASSERT_NE(profile, nullptr);
     StandInCalls::clear();
     tap(widget("Image_Player_Head"));
@@ -223,7 +228,7 @@ TEST_F(ProfileTest, IconCountsAreCheckedBeforeUse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         answer("Texture.getNumPlayerIcon", c.count);
-        PlayerInfoState* profile = open();
+        PlayerInfoState* profile = openShown();
         ASSERT_NE(profile, nullptr);
         tap(widget("Image_Player_Head"));
         EXPECT_EQ(static_cast<wren::ui::ListView*>(widget("List_Head_Icon"))->getItems().size(), c.rows);

@@ -156,11 +156,13 @@ public:
         writeBundle("datafiles/camera.xml", cameraXml);
         writeButtonTable();
         writeBarLayout();
-        writeLanguage(skyfort::test::identityTexts({{"TID_FIGHT"},
-                                                    {"TIP_SHOP_BUILDING_FULL"},
-                                                    {"TID_SHOP_BUILDING_TIPS", "%d"},
-                                                    {"TID_RESTED_ALL_TIPS"},
-                                                    {"TID_NOT_HAVA_GUILD_CASTLE"}}));
+        skyfort::test::LanguageTexts texts = skyfort::test::identityTexts({{"TID_FIGHT"},
+                                                                          {"TIP_SHOP_BUILDING_FULL"},
+                                                                          {"TID_SHOP_BUILDING_TIPS", "%d"},
+                                                                          {"TID_RESTED_ALL_TIPS"},
+                                                                          {"TID_NOT_HAVA_GUILD_CASTLE"}});
+        texts.insert(texts.end(), moreTexts.begin(), moreTexts.end());
+        writeLanguage(texts);
         app_ = startScreens();
         ASSERT_NE(app_, nullptr);
         GameClient::instance().notifyAssetupdaterFinish(0);
@@ -243,6 +245,8 @@ public:
     wren::GLView* view() const { return director_->getOpenGLView(); }
 
     std::string cameraXml = "";
+    // Texts of the screens a derived test opens over the home scene, set before SetUp.
+    skyfort::test::LanguageTexts moreTexts;
     AppGame* app_ = nullptr;
 };
 
