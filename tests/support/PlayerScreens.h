@@ -240,6 +240,47 @@ inline const FixtureLayout& visitLayout() {
     return rows;
 }
 
+struct AchievementColours {
+    static constexpr Rgb kCover{20, 20, 20};
+    static constexpr Rgb kWindow{70, 60, 40};
+    static constexpr Rgb kButton{200, 150, 40};
+    static constexpr Rgb kBar{60, 200, 90};
+};
+
+// "AchievementState.ejson": the cover, the buttons, and the window with the list and
+// the two row templates.
+inline const FixtureLayout& achievementLayout() {
+    using C = AchievementColours;
+    const Rgb white{255, 255, 255};
+    static const FixtureLayout rows = {
+        {"main_cover", Kind::Panel, "", 0, 0, 1136, 640, C::kCover},
+        {"title", Kind::Label, "", 568, 620, 0, 0, white, "title"},
+        {"exit", Kind::Button, "", 1100, 600, 50, 50, C::kButton},
+        {"return", Kind::Button, "", 40, 600, 50, 50, C::kButton},
+        {"window", Kind::Panel, "", 100, 40, 936, 540, C::kWindow},
+        {"list", Kind::List, "window", 20, 20, 896, 500},
+        {"cell", Kind::Panel, "window", 0, 0, 880, 100, C::kWindow},
+        {"name", Kind::Label, "cell", 100, 80, 0, 0, white, "tmpl"},
+        {"condition", Kind::Label, "cell", 300, 80, 0, 0, white, "tmpl"},
+        {"Achieve_finish", Kind::Image, "cell", 700, 50, 60, 60, C::kButton},
+        {"btn_accept", Kind::Button, "cell", 800, 50, 100, 50, C::kButton},
+        {"schedule", Kind::Label, "cell", 300, 20, 0, 0, white, "tmpl"},
+        {"award_bg", Kind::Image, "cell", 550, 50, 160, 40, C::kButton},
+        {"award", Kind::Label, "cell", 550, 50, 0, 0, white, "tmpl"},
+        {"bg_loading", Kind::Image, "cell", 300, 40, 200, 16, C::kCover},
+        {"loading", Kind::Bar, "cell", 300, 40, 200, 16, C::kBar},
+        {"vip_cell", Kind::Panel, "window", 0, 0, 880, 100, C::kWindow},
+        {"Image_vip_lv", Kind::Image, "vip_cell", 60, 50, 60, 60, C::kButton},
+        {"Label_package", Kind::Label, "vip_cell", 200, 80, 0, 0, white, "pkg"},
+        {"label_shiled", Kind::Label, "vip_cell", 200, 40, 0, 0, white, "shield"},
+        {"shiled_num", Kind::Label, "vip_cell", 350, 40, 0, 0, white, "0"},
+        {"crystal", Kind::Label, "vip_cell", 500, 40, 0, 0, white, "0"},
+        {"magicspring", Kind::Label, "vip_cell", 600, 40, 0, 0, white, "0"},
+        {"btn_vip_accept", Kind::Button, "vip_cell", 800, 50, 100, 50, C::kButton},
+    };
+    return rows;
+}
+
 inline LanguageTexts playerTexts() {
     return identityTexts({{"TID_VIP", "%d"},
                           {"TID_VIP_PRIVILEGE", "%d"},
@@ -274,7 +315,14 @@ inline LanguageTexts playerTexts() {
                           {"TID_ATTACK_SINGLEBATTLE"},
                           {"TID_COST_STRENGTH", "%d"},
                           {"TID_MAX_STORE_FMT", "%d"},
-                          {"TID_FIGHT"}});
+                          {"TID_FIGHT"},
+                          {"TID_ACHIEVEMENT"},
+                          {"TID_ACHIEVEMENT_ACCEPT"},
+                          {"TID_ACHIEVEMENT_AWARD", "%d %d"},
+                          {"TID_SHILEDEX"},
+                          {"TID_GIFT_PACKAGE"},
+                          {"TID_NOTHING"},
+                          {"TID_IS_VIP"}});
 }
 
 // The home screen at the bottom of the back-key stack: popping to the bottom leaves it.
@@ -298,6 +346,7 @@ public:
         if (IsSkipped() || HasFatalFailure()) return;
         writeScreen("PlayerInfoState.ejson", profileLayout(), ProfileColours::kMain);
         writeScreen("OtherPlayerInfo.ejson", otherProfileLayout(), OtherProfileColours::kCover);
+        writeScreen("AchievementState.ejson", achievementLayout(), AchievementColours::kCover);
         LanguageTexts texts = shellTexts();
         const LanguageTexts mine = playerTexts();
         texts.insert(texts.end(), mine.begin(), mine.end());
