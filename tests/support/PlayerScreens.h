@@ -281,6 +281,59 @@ inline const FixtureLayout& achievementLayout() {
     return rows;
 }
 
+struct GuildViewColours {
+    static constexpr Rgb kCover{15, 20, 15};
+    static constexpr Rgb kWindow{50, 80, 50};
+    static constexpr Rgb kButton{200, 150, 40};
+    static constexpr Rgb kMark{240, 240, 90};
+};
+
+// "GuildViewState.ejson": the cover, the buttons, the member menu, and the window with
+// the guild's values, the action button, the table's place and the row template.
+inline const FixtureLayout& guildViewLayout() {
+    using C = GuildViewColours;
+    const Rgb white{255, 255, 255};
+    static const FixtureLayout rows = {
+        {"main_cover", Kind::Panel, "", 0, 0, 1136, 640, C::kCover},
+        {"title", Kind::Label, "", 568, 620, 0, 0, white, "title"},
+        {"exit", Kind::Button, "", 1100, 600, 50, 50, C::kButton},
+        {"return", Kind::Button, "", 40, 600, 50, 50, C::kButton},
+        {"window", Kind::Panel, "", 60, 20, 1016, 560, C::kWindow},
+        {"guild_name", Kind::Label, "window", 150, 530, 0, 0, white, "name"},
+        {"guild_icon", Kind::Image, "window", 40, 530, 40, 40, C::kButton},
+        {"label_ring", Kind::Label, "window", 300, 530, 0, 0, white, "r"},
+        {"ring_um", Kind::Label, "window", 400, 530, 0, 0, white, "0"},
+        {"label_guild_member", Kind::Label, "window", 500, 530, 0, 0, white, "m"},
+        {"member_num", Kind::Label, "window", 600, 530, 0, 0, white, "0"},
+        {"label_need_ring", Kind::Label, "window", 700, 530, 0, 0, white, "n"},
+        {"need_ring_num", Kind::Label, "window", 800, 530, 0, 0, white, "0"},
+        {"label_guild_type", Kind::Label, "window", 300, 490, 0, 0, white, "t"},
+        {"guild_type", Kind::Label, "window", 400, 490, 0, 0, white, "tmpl"},
+        {"ad", Kind::Label, "window", 600, 490, 0, 0, white, "ad"},
+        {"btn", Kind::Button, "window", 900, 490, 160, 50, C::kButton, "tmpl"},
+        {"table_size", Kind::Panel, "window", 20, 20, 976, 440, C::kWindow},
+        {"cell", Kind::Panel, "window", 0, 0, 976, 80, C::kWindow},
+        {"bg_cell_select_left", Kind::Image, "cell", 20, 40, 20, 60, C::kMark},
+        {"grade_icon", Kind::Image, "cell", 60, 40, 40, 40, C::kButton},
+        {"grade", Kind::Label, "cell", 60, 40, 0, 0, white, "0"},
+        {"name", Kind::Label, "cell", 200, 40, 0, 0, white, "name"},
+        {"career", Kind::Label, "cell", 350, 40, 0, 0, white, "post"},
+        {"label_donate", Kind::Label, "cell", 450, 60, 0, 0, white, "d"},
+        {"donate_num", Kind::Label, "cell", 450, 20, 0, 0, white, "0"},
+        {"label_accept", Kind::Label, "cell", 550, 60, 0, 0, white, "a"},
+        {"accept_num", Kind::Label, "cell", 550, 20, 0, 0, white, "0"},
+        {"label_grade", Kind::Label, "cell", 650, 60, 0, 0, white, "g"},
+        {"grade_num", Kind::Label, "cell", 650, 20, 0, 0, white, "0"},
+        {"label_ring", Kind::Label, "cell", 750, 60, 0, 0, white, "r"},
+        {"ring_num", Kind::Label, "cell", 750, 20, 0, 0, white, "0"},
+        {"Image_Menu", Kind::Image, "", 500, 300, 160, 120, C::kCover},
+        {"Button_Details", Kind::Button, "Image_Menu", 80, 90, 140, 40, C::kButton},
+        {"Button_Visit", Kind::Button, "Image_Menu", 80, 30, 140, 40, C::kButton},
+        {"Image_Aroow", Kind::Image, "Image_Menu", -10, 60, 20, 20, C::kButton},
+    };
+    return rows;
+}
+
 inline LanguageTexts playerTexts() {
     return identityTexts({{"TID_VIP", "%d"},
                           {"TID_VIP_PRIVILEGE", "%d"},
@@ -322,7 +375,27 @@ inline LanguageTexts playerTexts() {
                           {"TID_SHILEDEX"},
                           {"TID_GIFT_PACKAGE"},
                           {"TID_NOTHING"},
-                          {"TID_IS_VIP"}});
+                          {"TID_IS_VIP"},
+                          {"TID_TOTAL_RING"},
+                          {"TID_GUILD_MEMBER"},
+                          {"TID_NEED_RING"},
+                          {"TID_GUILD_TYPE"},
+                          {"TID_DETAILS_MORE"},
+                          {"TID_VISIT_PLAYER"},
+                          {"TID_RINGEX"},
+                          {"TID_THE_CHAIRMAN_BUSY"},
+                          {"TID_EXIT_GUILD"},
+                          {"TID_JOIN_GUILD"},
+                          {"TID_BTN_APPLY_JOIN_GUILD"},
+                          {"TID_RING_NOT_ENOUGH"},
+                          {"TID_NOT_HAVA_GUILD_CASTLE"},
+                          {"TID_JOIN_GUILD_OK"},
+                          {"TID_JOIN_GUILD_FAILED"},
+                          {"TID_JOIN_GUILD_MEMBER_TOO"},
+                          {"TID_JOIN_GUILD_APPLY_TOO"},
+                          {"TID_GUILD_WAIT_PASS"},
+                          {"TID_EXIT_GUILD_OK"},
+                          {"TID_EXIT_GUILD_FAILD"}});
 }
 
 // The home screen at the bottom of the back-key stack: popping to the bottom leaves it.

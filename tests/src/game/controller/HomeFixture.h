@@ -139,7 +139,7 @@ public:
     void SetUp() override {
         ScreenTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        writeBundle("datafiles/home/buildings.csv", kBuildings);
+        writeBundle("datafiles/home/buildings.csv", kBuildings + moreBuildings);
         writeBundle("datafiles/home/units.csv", kUnits);
         writeBundle("datafiles/home/limits.csv", kLimits);
         writeBundle("datafiles/world.cfg", worldConfig());
@@ -247,6 +247,8 @@ public:
     std::string cameraXml = "";
     // Texts of the screens a derived test opens over the home scene, set before SetUp.
     skyfort::test::LanguageTexts moreTexts;
+    // Rows of more buildings for the table, set before SetUp.
+    std::string moreBuildings;
     AppGame* app_ = nullptr;
 };
 
