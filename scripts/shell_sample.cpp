@@ -83,17 +83,13 @@ const Screen kScreens[] = {
     {"WarState.ejson", "Battle preparation", 90, 60, 100},
     {"BattleDefend.ejson", "Defence", 100, 50, 50},
     {"GameSet.ejson", "Settings", 60, 80, 90},
-    {"OtherPlayerInfo.ejson", "Other player", 50, 80, 100},
     {"RegisterState.ejson", "Sign up", 40, 70, 90},
     {"GameRankState.ejson", "Rankings", 90, 90, 40},
     {"GameHelp.ejson", "Help", 60, 100, 100},
-    {"GuildViewState.ejson", "Guild", 80, 50, 100},
-    {"AchievementState.ejson", "Achievements", 110, 90, 40},
     {"SendGuildMail.ejson", "Guild mail", 70, 60, 100},
     {"MailState.ejson", "Mail", 60, 70, 110},
     {"ChatState.ejson", "Chat", 40, 90, 80},
     {"ReplayState.ejson", "Replay", 90, 50, 80},
-    {"LookPlayerState.ejson", "Visit", 60, 100, 70},
     {"DailyTaskState.ejson", "Daily tasks", 100, 80, 50},
     {"LoginReward.ejson", "Login rewards", 110, 70, 80},
     {"NoticeState.ejson", "Notices", 70, 80, 60},
@@ -420,6 +416,7 @@ int main(int argc, char** argv) {
               writeTextFile(root / "datafiles/ui/sample/shell_lists.ejson", shellListsLayout()) &&
               writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(english)) &&
               writeTextFile(root / "datafiles/vip/vip.xml", vipSample()) &&
+              writeTextFile(root / "datafiles/scene/nodes/common/7.x", remainsNodeSample()) &&
               writeTextFile(root / "datafiles/language/ZHO.mlt", languageFile(chinese));
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
@@ -430,7 +427,11 @@ int main(int argc, char** argv) {
              writeTextFile(folder / "XMessageBox.ejson", messageBoxLayout(d)) &&
              writeTextFile(folder / "WaittingState.ejson", curtainLayout(d)) &&
              writeTextFile(folder / "BuildingOpWindow.ejson", barLayout(d)) &&
-             writeTextFile(folder / "PlayerInfoState.ejson", profileLayout(d));
+             writeTextFile(folder / "PlayerInfoState.ejson", profileLayout(d)) &&
+             writeTextFile(folder / "OtherPlayerInfo.ejson", otherProfileLayout(d)) &&
+             writeTextFile(folder / "LookPlayerState.ejson", visitLayout(d)) &&
+             writeTextFile(folder / "AchievementState.ejson", achievementLayout(d)) &&
+             writeTextFile(folder / "GuildViewState.ejson", guildViewLayout(d));
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", root.c_str());
