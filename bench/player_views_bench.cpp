@@ -1,6 +1,7 @@
 // The players' screens over the sample data, the game started as the program starts
 // it: the achievements screen's load event building 100 rows and the VIP row from the
-// scripts, against 10 ms; the VIP window's page of a level with 12 privilege lines
+// scripts, again (the rows of the last load filled anew) and first after opening (every
+// row cloned), each against 10 ms; the VIP window's page of a level with 12 privilege lines
 // (the progress, the tip line and the list rebuilt), against 3 ms. Each reports its
 // mean time as a share of its budget ("of_budget", 1 = all of it).
 
@@ -75,6 +76,42 @@ void BM_AchievementsLoad(benchmark::State& state) {
     clock.report(state);
 }
 BENCHMARK(BM_AchievementsLoad)->Unit(benchmark::kMillisecond);
+
+// The first load after the screen opens: every row cloned from its template.
+void BM_AchievementsFirstLoad(benchmark::State& state) {
+    bench::SampleGame game;
+    if (!game.started) {
+        state.SkipWithError("no headless GL context or no sample data");
+        return;
+    }
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    scripts.evaluateString("ROWS = " + std::to_string(kAchievementRows));
+    scripts.evaluateString(kAchievementScript);
+    auto* screen = dynamic_cast<AchievementState*>(game.app->findState("AchievementState"));
+    if (!screen) {
+        state.SkipWithError("no achievements screen in the sample data");
+        return;
+    }
+    kestrel::XEvent load = userEvent(AchievementState::kLoadAchievementsEvent);
+    BudgetClock clock(10000.0);
+    for (auto _ : state) {
+        // A fresh opening, untimed: the last one slides out first.
+        if (screen->isActive()) {
+            game.app->closeState(screen);
+            for (int i = 0; i < 20 && screen->isActive(); ++i) game.frame();
+        }
+        game.app->openState("AchievementState", STATE_ACTION_NONE);
+        // The frames may have run the game's boot, whose sample scripts answer too.
+        scripts.evaluateString(kAchievementScript);
+        clock.start();
+        screen->onUserEvent(&load);
+        clock.stop();
+        wren::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["rows"] = static_cast<double>(screen->list() ? screen->list()->getItems().size() : 0);
+    clock.report(state);
+}
+BENCHMARK(BM_AchievementsFirstLoad)->Unit(benchmark::kMillisecond);
 
 // A VIP file whose first level has 12 lines, half with a number, in the writable
 // folder, which the layer prefers to the bundle.

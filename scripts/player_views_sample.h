@@ -274,8 +274,9 @@ std::string profileLayout(const Design& d) {
 // A plain label-and-value line inside a panel.
 std::string sampleLabel(const char* name, float x, float y, int size = 20) { return text(name, x, y, "", size); }
 
+// A bar of a flat frame: stretched plainly, without the nine pieces a scale-9 bar makes.
 std::string sampleBar(const char* name, float x, float y, float w, float h, const char* frame) {
-    return widget("LoadingBar", place(name, x, y, w, h) + ", \"scale9Enable\": true, \"textureData\": " +
+    return widget("LoadingBar", place(name, x, y, w, h) + ", \"ignoreSize\": false, \"textureData\": " +
                                     frameImage(frame, kDialogSheet) + ", \"direction\": 0, \"percent\": 0");
 }
 

@@ -35,6 +35,40 @@ AchievementState::AchievementState(AppGame* owner, const char* name, const std::
 AchievementState::~AchievementState() {
     setListening(false);
     KeyBackController::instance()->removeListener(this);
+    dropSpareRows();
+}
+
+void AchievementState::dropSpareRows() {
+    for (std::vector<Widget*>* spares : {&spareRows_, &spareVipRows_}) {
+        for (Widget* row : *spares) row->release();
+        spares->clear();
+    }
+}
+
+void AchievementState::keepRows() {
+    if (!list_) return;
+    for (Widget* row : list_->getItems()) {
+        row->retain();
+        (row->getChildWidgetByName("btn_vip_accept") ? spareVipRows_ : spareRows_).push_back(row);
+    }
+    list_->removeAllItems();
+    // Taken from the back: the first row shown comes back first, for the same entry
+    // as a rule, whose texts then stay as they are.
+    std::reverse(spareRows_.begin(), spareRows_.end());
+    std::reverse(spareVipRows_.begin(), spareVipRows_.end());
+}
+
+Widget* AchievementState::takeRow(std::vector<Widget*>& spares, Widget* model) {
+    if (spares.empty()) {
+        Widget* row = model->clone();
+        row->setName(kCloneName);
+        return row;
+    }
+    Widget* row = spares.back();
+    spares.pop_back();
+    // Back to the list's hold alone once it is added.
+    row->autorelease();
+    return row;
 }
 
 void AchievementState::setListening(bool listening) {
@@ -60,6 +94,8 @@ bool AchievementState::openState(State_Action action) {
     showWidget(vipCellTemplate_, false);
     list_ = dynamic_cast<wren::ui::ListView*>(wren::ui::findWidgetByName(layout, "list"));
     pendingButton_ = nullptr;
+    // Rows of an earlier opening were cloned from that opening's templates.
+    dropSpareRows();
 
     setWidgetText(childWidget(cellTemplate_, "btn_accept"), translatedText("TID_ACHIEVEMENT_ACCEPT"));
     setWidgetText(wren::ui::findWidgetByName(layout, "title"), translatedText("TID_ACHIEVEMENT"));
@@ -78,6 +114,7 @@ void AchievementState::closeState(State_Action) {
     setListening(false);
     KeyBackController::instance()->removeListener(this);
     pendingButton_ = nullptr;
+    dropSpareRows();
     BaseAppState::closeState(STATE_ACTION_SLIDE_OUT);
 }
 
@@ -86,7 +123,7 @@ void AchievementState::requestClose() { owner()->closeState(this); }
 bool AchievementState::onUserEvent(kestrel::XEvent* event) {
     if (event->m_type != kestrel::EVT_USER || event->m_data.m_user.m_u0 != kLoadAchievementsEvent) return false;
     if (!isActive()) return true;
-    if (list_) list_->removeAllItems();
+    keepRows();
     pendingButton_ = nullptr;
     // The scripts may close the screen from inside the visit: it is held for it.
     retain();
@@ -100,8 +137,24 @@ void AchievementState::onReceiveAchievement(uint32_t id, const char* name, const
                                             int32_t current, int32_t target, int32_t rewarded, int32_t awardA,
                                             int32_t awardB) {
     if (!isActive() || !cellTemplate_ || !list_) return;
-    Widget* row = cellTemplate_->clone();
-    row->setName(kCloneName);
+    Widget* row = takeRow(spareRows_, cellTemplate_);
+    // A row shown before takes back from its template what this entry leaves as the
+    // template has it: the name when none comes, the progress text while a reward
+    // waits, the stars of none earned.
+    const bool keepsName = !name || !*name;
+    const bool keepsSchedule = stars > rewarded;
+    for (const auto& [part, kept] : {std::pair{"name", keepsName}, std::pair{"schedule", keepsSchedule},
+                                     std::pair{"BitmapLabel_starts", stars == 0}}) {
+        Widget* model = childWidget(cellTemplate_, part);
+        Widget* shown = childWidget(row, part);
+        if (!kept || !model || !shown) continue;
+        shown->setVisible(model->isVisible());
+        if (auto* glyphs = dynamic_cast<wren::ui::TextBMFont*>(shown)) {
+            glyphs->setString(static_cast<wren::ui::TextBMFont*>(model)->getString());
+        } else {
+            setWidgetText(shown, widgetText(model));
+        }
+    }
     fillRow(row, id, name, condition, stars, current, target, rewarded, awardA, awardB);
     showWidget(row, true);
     list_->pushBackItem(row);
@@ -191,8 +244,7 @@ void AchievementState::onReceiveUpdateState() {
 void AchievementState::onReceiveVipAchievement(int32_t vipLevel, bool, int32_t shieldHours, uint32_t crystal,
                                                uint32_t magicspring) {
     if (!isActive() || !vipCellTemplate_ || !list_) return;
-    Widget* row = vipCellTemplate_->clone();
-    row->setName(kCloneName);
+    Widget* row = takeRow(spareVipRows_, vipCellTemplate_);
     Widget* shield = childWidget(row, "shiled_num");
     if (shieldHours < 1) {
         setWidgetText(shield, translatedText("TID_NOTHING"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/script/AchievementVisitor.h"
@@ -53,7 +54,15 @@ private:
     // True (with the tip shown) while the player waits for a defence.
     static bool refusedForDefence();
     void setListening(bool listening);
+    // A row for the next entry: one the last load showed, or a clone of the template.
+    wren::ui::Widget* takeRow(std::vector<wren::ui::Widget*>& spares, wren::ui::Widget* model);
+    // The list's rows kept for the next load, which fills them again instead of
+    // cloning the templates anew.
+    void keepRows();
+    void dropSpareRows();
 
+    std::vector<wren::ui::Widget*> spareRows_;
+    std::vector<wren::ui::Widget*> spareVipRows_;
     wren::ui::ListView* list_ = nullptr;
     wren::ui::Widget* cellTemplate_ = nullptr;
     wren::ui::Widget* vipCellTemplate_ = nullptr;

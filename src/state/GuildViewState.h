@@ -77,6 +77,7 @@ public:
     wren::ui::Widget* memberMenu() const { return memberMenu_; }
     int32_t selectedRow() const { return selectedRow_; }
     int32_t viewedGuildId() const { return viewedGuildId_; }
+    int32_t viewedRace() const { return viewedRace_; }
 
 private:
     void onActionTouched();

@@ -9,10 +9,11 @@
 #include "wren/ui/Widget.h"
 
 void setWidgetText(wren::ui::Widget* widget, const std::string& text) {
+    // A label draws its text anew at every change: an unchanged text is left alone.
     if (auto* label = dynamic_cast<wren::ui::Text*>(widget)) {
-        label->setString(text);
+        if (label->getString() != text) label->setString(text);
     } else if (auto* button = dynamic_cast<wren::ui::Button*>(widget)) {
-        button->setTitleText(text);
+        if (button->getTitleText() != text) button->setTitleText(text);
     }
 }
 

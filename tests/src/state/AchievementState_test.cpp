@@ -122,6 +122,27 @@ TEST_F(AchievementsTest, TheVipRowStandsFirstAndEveryLoadRebuilds) {
     EXPECT_EQ(calls(), (std::vector<std::string>{"Achievement.getVipReward()"}));
 }
 
+TEST_F(AchievementsTest, AReloadFillsItsRowsAsNew) {
+    AchievementState* screen = open();
+    load();
+    // The first row now waits for its reward, and the second has all its stars.
+    answer("Achievement.visit",
+           "function(v) v:onReceiveAchievement(5, 'Raider', 'Raid 5', 2, 1, 5, 1, 7, 8) "
+           "v:onReceiveAchievement(6, 'Builder', 'Build 10', 3, 10, 10, 3, 0, 0) end");
+    load();
+    ASSERT_EQ(screen->list()->getItems().size(), 2u);
+    wren::ui::Widget* waiting = row(screen, 0);
+    EXPECT_EQ(waiting->getTag(), 5);
+    EXPECT_TRUE(childShown(waiting, "btn_accept"));
+    // As a fresh row has it: the template's progress text.
+    EXPECT_EQ(childText(waiting, "schedule"), "tmpl");
+    EXPECT_FALSE(childShown(waiting, "Achieve_finish"));
+    wren::ui::Widget* done = row(screen, 1);
+    EXPECT_TRUE(childShown(done, "Achieve_finish"));
+    EXPECT_FALSE(childShown(done, "btn_accept"));
+    EXPECT_EQ(childText(done, "name"), "Builder");
+}
+
 TEST_F(AchievementsTest, UpdatesReachOnlyTheirRow) {
     AchievementState* screen = open();
     load();

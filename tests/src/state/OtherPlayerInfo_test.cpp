@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/app/StandInCalls.h"
+#include "src/state/GuildViewState.h"
 #include "tests/support/PlayerScreens.h"
 #include "wren/ui/ListView.h"
 #include "wren/ui/LoadingBar.h"
@@ -187,13 +187,18 @@ TEST_F(OtherProfileTest, TheGuildButtonPassesTheViewedPlayersCamp) {
     EXPECT_EQ(userListeners(), listeners + 1);
     post(OtherPlayerInfo::kPlayerInfoEvent);
     drainEvents();
-    StandInCalls::clear();
     tap(widget("Button_Check_Guild"));
-    EXPECT_EQ(StandInCalls::calls(), (std::vector<std::string>{"PushGuildViewState::open 9 2"}));
-    // Deaf while the guild view is over it.
+    auto* guildView = dynamic_cast<GuildViewState*>(AppGame::instance()->findState("GuildViewState"));
+    ASSERT_TRUE(guildView->isActive());
+    EXPECT_EQ(guildView->viewedGuildId(), 9);
+    EXPECT_EQ(guildView->viewedRace(), 2);
+    // Deaf while the guild view is over it; the guild view listens.
     EXPECT_FALSE(profile_->isListening());
-    EXPECT_EQ(userListeners(), listeners);
-    close();
+    EXPECT_EQ(userListeners(), listeners + 1);
+    KeyBackController::instance()->popToBottom();
+    step(20);
+    EXPECT_FALSE(guildView->isActive());
+    EXPECT_FALSE(profile_->isActive());
     EXPECT_EQ(userListeners(), listeners);
     EXPECT_EQ(backStack().size(), 1u);
 }
