@@ -33,7 +33,6 @@ AchievementState::AchievementState(AppGame* owner, const char* name, const std::
     : BaseAppState(owner, name, layoutFile) {}
 
 AchievementState::~AchievementState() {
-    setListening(false);
     KeyBackController::instance()->removeListener(this);
     dropSpareRows();
 }
@@ -69,16 +68,6 @@ Widget* AchievementState::takeRow(std::vector<Widget*>& spares, Widget* model) {
     // Back to the list's hold alone once it is added.
     row->autorelease();
     return row;
-}
-
-void AchievementState::setListening(bool listening) {
-    if (listening == listening_) return;
-    listening_ = listening;
-    if (listening) {
-        kestrel::Kestrel::addUserEventListener(this);
-    } else {
-        kestrel::Kestrel::removeUserEventListener(this);
-    }
 }
 
 bool AchievementState::openState(State_Action action) {

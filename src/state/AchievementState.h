@@ -6,6 +6,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/script/AchievementVisitor.h"
 #include "src/state/BaseAppState.h"
+#include "src/state/ScreenListener.h"
 #include "src/ui/KeyBackController.h"
 
 namespace wren::ui {
@@ -19,7 +20,7 @@ class Widget;
 // and is rebuilt at every load event while the screen is open.
 class AchievementState : public BaseAppState,
                          public AchievementVisitor,
-                         public kestrel::UserEventListener,
+                         public ScreenListener,
                          public KeyBackListener {
 public:
     static constexpr int32_t kLoadAchievementsEvent = 18;
@@ -53,7 +54,6 @@ private:
     void onVipAnswer(int32_t result);
     // True (with the tip shown) while the player waits for a defence.
     static bool refusedForDefence();
-    void setListening(bool listening);
     // A row for the next entry: one the last load showed, or a clone of the template.
     wren::ui::Widget* takeRow(std::vector<wren::ui::Widget*>& spares, wren::ui::Widget* model);
     // The list's rows kept for the next load, which fills them again instead of
@@ -67,5 +67,4 @@ private:
     wren::ui::Widget* cellTemplate_ = nullptr;
     wren::ui::Widget* vipCellTemplate_ = nullptr;
     wren::ui::Widget* pendingButton_ = nullptr;
-    bool listening_ = false;
 };

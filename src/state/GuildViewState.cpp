@@ -45,7 +45,6 @@ GuildViewState::GuildViewState(AppGame* owner, const char* name, const std::stri
     : BaseAppState(owner, name, layoutFile) {}
 
 GuildViewState::~GuildViewState() {
-    setListening(false);
     KeyBackController::instance()->removeListener(this);
     releaseTable();
 }
@@ -56,16 +55,6 @@ void GuildViewState::releaseTable() {
     memberTable_->setDelegate(nullptr);
     memberTable_->release();
     memberTable_ = nullptr;
-}
-
-void GuildViewState::setListening(bool listening) {
-    if (listening == listening_) return;
-    listening_ = listening;
-    if (listening) {
-        kestrel::Kestrel::addUserEventListener(this);
-    } else {
-        kestrel::Kestrel::removeUserEventListener(this);
-    }
 }
 
 Widget* GuildViewState::window() const { return isActive() ? wren::ui::findWidgetByName(root(), "window") : nullptr; }

@@ -7,6 +7,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/script/GuildVisitor.h"
 #include "src/state/BaseAppState.h"
+#include "src/state/ScreenListener.h"
 #include "src/ui/KeyBackController.h"
 #include "wren/extension/TableView.h"
 
@@ -19,7 +20,7 @@ class Widget;
 // or leaves, and opens a member's profile or base.
 class GuildViewState : public BaseAppState,
                        public GuildVisitor,
-                       public kestrel::UserEventListener,
+                       public ScreenListener,
                        public wren::extension::TableViewDataSource,
                        public wren::extension::TableViewDelegate,
                        public KeyBackListener {
@@ -70,7 +71,6 @@ public:
                           wren::Touch* touch) override;
     void scrollViewDidScroll(wren::extension::ScrollView* view) override;
 
-    void setListening(bool listening);
 
     const std::vector<GuildMemberCell>& members() const { return members_; }
     wren::extension::TableView* memberTable() const { return memberTable_; }
@@ -100,7 +100,6 @@ private:
     int32_t viewedGuildId_ = kNoGuild;
     // The viewed guild is the player's own (its button leaves it).
     bool ownGuild_ = false;
-    bool listening_ = false;
 };
 
 // How the other screens open a guild's view: the guild and the race (camp) it

@@ -34,20 +34,8 @@ void startWorldMapAttack() {
 LookPlayerState::LookPlayerState(AppGame* owner, const char* name, const std::string& layoutFile)
     : BaseAppState(owner, name, layoutFile) {}
 
-LookPlayerState::~LookPlayerState() { setListening(false); }
-
 LookPlayerState* LookPlayerState::find() {
     return dynamic_cast<LookPlayerState*>(AppGame::instance()->findState("LookPlayerState"));
-}
-
-void LookPlayerState::setListening(bool listening) {
-    if (listening == listening_) return;
-    listening_ = listening;
-    if (listening) {
-        kestrel::Kestrel::addUserEventListener(this);
-    } else {
-        kestrel::Kestrel::removeUserEventListener(this);
-    }
 }
 
 void LookPlayerState::startVisit(int32_t playerId, bool otherCamp, int32_t aid, int32_t pid) {

@@ -6,6 +6,7 @@
 #include "src/script/OtherPlayerInfoVisitor.h"
 #include "src/script/ResouceVisitor.h"
 #include "src/state/BaseAppState.h"
+#include "src/state/ScreenListener.h"
 
 namespace wren::ui {
 class Widget;
@@ -15,7 +16,7 @@ class Widget;
 // and this screen lays over it the owner's name, level, trophies and guild, the fill of
 // the owner's two stores, and the way out (home, or back to the world map with an
 // attack button for a town visited from there).
-class LookPlayerState : public BaseAppState, public kestrel::UserEventListener, public OtherPlayerInfoVisitor,
+class LookPlayerState : public BaseAppState, public ScreenListener, public OtherPlayerInfoVisitor,
                         public ResouceVisitor {
 public:
     static constexpr int32_t kGuildLoadedEvent = 13;
@@ -27,7 +28,6 @@ public:
     static constexpr int32_t kLeaveCurtain = 5;
 
     LookPlayerState(AppGame* owner, const char* name, const std::string& layoutFile);
-    ~LookPlayerState() override;
 
     // The registered base view, or null.
     static LookPlayerState* find();
@@ -43,8 +43,6 @@ public:
     // Starts the visit: the values are kept and, once the curtain has closed, the
     // screen takes the window and the scripts are asked for the base.
     void startVisit(int32_t playerId, bool otherCamp, int32_t aid, int32_t pid);
-    void setListening(bool listening);
-    bool isListening() const { return listening_; }
 
     int32_t playerId() const { return playerId_; }
     // Held while a base is looked at: the home scene's moves are then ignored.
@@ -61,7 +59,6 @@ private:
     bool otherCamp_ = false;
     int32_t aid_ = 0;
     int32_t pid_ = 0;
-    bool listening_ = false;
     wren::ui::Widget* infoPanel_ = nullptr;
 };
 

@@ -29,18 +29,7 @@ OtherPlayerInfo::OtherPlayerInfo(AppGame* owner, const char* name, const std::st
     : BaseAppState(owner, name, layoutFile) {}
 
 OtherPlayerInfo::~OtherPlayerInfo() {
-    setListening(false);
     KeyBackController::instance()->removeListener(this);
-}
-
-void OtherPlayerInfo::setListening(bool listening) {
-    if (listening == listening_) return;
-    listening_ = listening;
-    if (listening) {
-        kestrel::Kestrel::addUserEventListener(this);
-    } else {
-        kestrel::Kestrel::removeUserEventListener(this);
-    }
 }
 
 bool OtherPlayerInfo::openState(State_Action action) {

@@ -7,6 +7,7 @@
 #include "src/script/FightAndArmNumVisitor.h"
 #include "src/script/OtherPlayerInfoVisitor.h"
 #include "src/state/BaseAppState.h"
+#include "src/state/ScreenListener.h"
 #include "src/ui/KeyBackController.h"
 
 namespace wren::ui {
@@ -21,7 +22,7 @@ class Widget;
 class OtherPlayerInfo : public BaseAppState,
                         public KeyBackListener,
                         public AchievementVisitor,
-                        public kestrel::UserEventListener,
+                        public ScreenListener,
                         public FightAndArmNumVisitor,
                         public OtherPlayerInfoVisitor {
 public:
@@ -48,10 +49,6 @@ public:
 
     // Opens the profile for the player and asks the scripts for it.
     void openFor(int32_t playerId, bool hideGuildButton, bool flag);
-    // Listens for user events (again); once however often it is asked.
-    void setListening(bool listening);
-    bool isListening() const { return listening_; }
-
     int32_t guildId() const { return guildId_; }
     int32_t answers() const { return answers_; }
     bool openFlag() const { return openFlag_; }
@@ -68,7 +65,6 @@ private:
     // The viewed player's camp, as the player's answer gave it; 0 before.
     int32_t camp_ = 0;
     bool openFlag_ = false;
-    bool listening_ = false;
 };
 
 // How the chat, guild, ranking, mail, base and remains screens open another player's

@@ -52,16 +52,6 @@ const kestrel::HashString& PickRemainsState::remainsNodeId() {
     return id;
 }
 
-void PickRemainsState::setListening(bool listening) {
-    if (listening == listening_) return;
-    listening_ = listening;
-    if (listening) {
-        kestrel::Kestrel::addUserEventListener(this);
-    } else {
-        kestrel::Kestrel::removeUserEventListener(this);
-    }
-}
-
 void PickRemainsState::stopEffects() {
     if (!timing_) return;
     timing_ = false;

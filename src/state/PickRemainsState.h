@@ -8,6 +8,7 @@
 #include "src/script/OtherPlayerInfoVisitor.h"
 #include "src/script/ResouceVisitor.h"
 #include "src/state/BaseAppState.h"
+#include "src/state/ScreenListener.h"
 #include "src/world/RemainsVisitor.h"
 
 namespace wren::ui {
@@ -20,7 +21,7 @@ class Widget;
 // other party of the battle and the two stores. With nothing left, a confirmation
 // button asks the scripts for the trophy reward instead.
 class PickRemainsState : public BaseAppState,
-                         public kestrel::UserEventListener,
+                         public ScreenListener,
                          public ResouceVisitor,
                          public OtherPlayerInfoVisitor,
                          public RemainsVisitor,
@@ -65,11 +66,9 @@ private:
     void pickAll();
     void onGoBack();
     void onLeaveVisit();
-    void setListening(bool listening);
     void stopEffects();
 
     wren::ui::Widget* infoPanel_ = nullptr;
     int32_t playerId_ = 0;
-    bool listening_ = false;
     bool timing_ = false;
 };

@@ -53,19 +53,8 @@ PlayerInfoState::PlayerInfoState(AppGame* owner, const char* name, const std::st
     : BaseAppState(owner, name, layoutFile) {}
 
 PlayerInfoState::~PlayerInfoState() {
-    setListening(false);
     KeyBackController::instance()->removeListener(this);
     if (vipWindow_) vipWindow_->release();
-}
-
-void PlayerInfoState::setListening(bool listening) {
-    if (listening == listening_) return;
-    listening_ = listening;
-    if (listening) {
-        kestrel::Kestrel::addUserEventListener(this);
-    } else {
-        kestrel::Kestrel::removeUserEventListener(this);
-    }
 }
 
 bool PlayerInfoState::openState(State_Action action) {
@@ -190,11 +179,9 @@ void PlayerInfoState::closeState(State_Action) {
     setListening(false);
     arrivals_ = 0;
     KeyBackController::instance()->removeListener(this);
-    // The VIP window goes with the page it stands on: off the back-key stack, deaf.
-    if (vipWindow_) {
-        vipWindow_->release();
-        vipWindow_ = nullptr;
-    }
+    // The VIP window goes quiet with the page it stands on. It is let go at the next
+    // opening: the engine layer forgets a removed listener only at its next dispatch.
+    if (vipWindow_) vipWindow_->detach();
     selectedHead_ = nullptr;
     BaseAppState::closeState(STATE_ACTION_SLIDE_OUT);
 }

@@ -6,6 +6,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/script/FightAndArmNumVisitor.h"
 #include "src/state/BaseAppState.h"
+#include "src/state/ScreenListener.h"
 #include "src/ui/KeyBackController.h"
 
 class VipInfoWindow;
@@ -24,7 +25,7 @@ class Widget;
 // hidden until both the statistics and the VIP information have arrived.
 class PlayerInfoState : public BaseAppState,
                         public KeyBackListener,
-                        public kestrel::UserEventListener,
+                        public ScreenListener,
                         public FightAndArmNumVisitor {
 public:
     static constexpr int32_t kInviteUsedEvent = 0;
@@ -71,11 +72,9 @@ private:
     void leaveIconChooser();
     void useInviteCode();
     void openVipWindow();
-    void setListening(bool listening);
 
     uint32_t arrivals_ = 0;
     bool inviteVisible_ = true;
-    bool listening_ = false;
     wren::ui::Widget* vipPage_ = nullptr;
     wren::ui::Widget* infoPage_ = nullptr;
     wren::ui::Widget* playerPanel_ = nullptr;

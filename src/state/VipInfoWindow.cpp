@@ -39,7 +39,6 @@ VipInfoWindow::VipInfoWindow(Widget* root) : root_(root) {
 }
 
 VipInfoWindow::~VipInfoWindow() {
-    if (listening_) kestrel::Kestrel::removeUserEventListener(this);
     KeyBackController::instance()->removeListener(this);
     clearTip();
     if (root_) root_->release();
@@ -133,10 +132,7 @@ void VipInfoWindow::show(bool direct) {
         root_->setEnabled(false);
     }
     direct_ = direct;
-    if (!listening_) {
-        kestrel::Kestrel::addUserEventListener(this);
-        listening_ = true;
-    }
+    setListening(true);
     KeyBackController::instance()->addListener(this);
     if (!direct) callScriptFunction("VIP.getVIPInfo");
 }
@@ -168,10 +164,12 @@ void VipInfoWindow::onKeyBack() {
         root_->setVisible(false);
     }
     if (list_) list_->removeAllItems();
-    if (listening_) {
-        kestrel::Kestrel::removeUserEventListener(this);
-        listening_ = false;
-    }
+    setListening(false);
+}
+
+void VipInfoWindow::detach() {
+    KeyBackController::instance()->removeListener(this);
+    setListening(false);
 }
 
 void VipInfoWindow::showProgress(int32_t level, int32_t points) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Kestrel/src/common/Kestrel.h"
+#include "src/state/ScreenListener.h"
 #include "src/ui/KeyBackController.h"
 #include "wren/base/Ref.h"
 #include "wren/math/Color.h"
@@ -22,7 +23,7 @@ class Widget;
 // The VIP panel of the profile layout ("VipPage"): the player's level, the points
 // towards the next one, and a page of privilege lines per level, read from the VIP
 // file. It is not a screen of its own: the profile creates, shows and drops it.
-class VipInfoWindow : public wren::Ref, public kestrel::UserEventListener, public KeyBackListener {
+class VipInfoWindow : public wren::Ref, public ScreenListener, public KeyBackListener {
 public:
     static constexpr const char* kConfigFile = "datafiles/vip/vip.xml";
     // The scripts' answer to "VIP.getVIPInfo": data 1 the level, data 2 the points.
@@ -68,6 +69,8 @@ public:
     // Hidden until the scripts answer (or, opened directly, until the caller's own
     // request is answered); on the back-key stack and listening until onKeyBack.
     void show(bool direct);
+    // Off the back-key stack and deaf, as its page goes with the profile's layout.
+    void detach();
     bool onUserEvent(kestrel::XEvent* event) override;
     void onKeyBack() override;
 
@@ -102,5 +105,4 @@ private:
     wren::ui::Widget* selectedTab_ = nullptr;
     wren::ui::ListView* list_ = nullptr;
     bool direct_ = false;
-    bool listening_ = false;
 };
