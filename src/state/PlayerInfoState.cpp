@@ -82,8 +82,11 @@ bool PlayerInfoState::openState(State_Action action) {
         field->setPlaceHolder(translatedText("TID_PERSON_INPUT_INVIT_NUM"));
     }
 
-    if (vipWindow_) vipWindow_->release();
-    vipWindow_ = new VipInfoWindow(vipPage_);
+    if (vipWindow_) {
+        vipWindow_->rebind(vipPage_);
+    } else {
+        vipWindow_ = new VipInfoWindow(vipPage_);
+    }
     vipWindow_->loadVipConfig(VipInfoWindow::kConfigFile);
 
     static const std::pair<const char*, const char*> kCaptions[] = {
@@ -179,8 +182,7 @@ void PlayerInfoState::closeState(State_Action) {
     setListening(false);
     arrivals_ = 0;
     KeyBackController::instance()->removeListener(this);
-    // The VIP window goes quiet with the page it stands on. It is let go at the next
-    // opening: the engine layer forgets a removed listener only at its next dispatch.
+    // The VIP window goes quiet with the page it stands on.
     if (vipWindow_) vipWindow_->detach();
     selectedHead_ = nullptr;
     BaseAppState::closeState(STATE_ACTION_SLIDE_OUT);

@@ -167,6 +167,19 @@ void VipInfoWindow::onKeyBack() {
     setListening(false);
 }
 
+void VipInfoWindow::rebind(Widget* root) {
+    detach();
+    clearTip();
+    if (root) root->retain();
+    if (root_) root_->release();
+    root_ = root;
+    levels_.clear();
+    lines_.clear();
+    selectedTab_ = nullptr;
+    list_ = nullptr;
+    direct_ = false;
+}
+
 void VipInfoWindow::detach() {
     KeyBackController::instance()->removeListener(this);
     setListening(false);

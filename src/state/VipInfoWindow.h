@@ -71,6 +71,10 @@ public:
     void show(bool direct);
     // Off the back-key stack and deaf, as its page goes with the profile's layout.
     void detach();
+    // The page of a new opening of the profile: records, tip line and selection are
+    // dropped (loadVipConfig reads them again). One window serves every opening, since
+    // the engine layer drops a removed listener only at its next dispatch.
+    void rebind(wren::ui::Widget* root);
     bool onUserEvent(kestrel::XEvent* event) override;
     void onKeyBack() override;
 
