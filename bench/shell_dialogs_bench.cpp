@@ -11,6 +11,7 @@
 
 #include "Kestrel/src/common/Logger.h"
 #include "bench/BenchView.h"
+#include "bench/SampleGame.h"
 #include "bench/BudgetClock.h"
 #include "src/app/AppGame.h"
 #include "src/state/GameScene.h"
@@ -31,7 +32,7 @@ namespace {
 using bench::BudgetClock;
 
 constexpr int kTips = 15;
-constexpr int64_t kFrameMicros = 16667;
+constexpr int64_t kFrameMicros = bench::SampleGame::kFrameMicros;
 constexpr int kBounceFrames = 12;
 
 // The screen that raises the curtain: it has its data at once.
@@ -40,45 +41,18 @@ public:
     void closed() {}
 };
 
-// The game on the sample data, started for one benchmark and shut down after it, while
-// the engine's own services are still there.
-struct Shell {
-    wren::test::TempDir writable;
-    wren::test::FakeClock clock;
-    wren::Director* director = nullptr;
-    AppGame* app = nullptr;
+// The sample game with the screen that raises the curtain.
+struct Shell : bench::SampleGame {
     CurtainCaller* caller = new CurtainCaller();
     bool ready = false;
 
     Shell() {
-        if (!wren::test::HeadlessGL::context()) return;
-        wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
-        wren::FileUtilsLinux::setWritableFolder(writable.path());
-        director = bench::directorOnHeadlessView();
-        app = AppGame::instance();
-        app->init();
-        if (!app->getScene()) return;
-        // The scene's entry, then the first tick with the scripts.
-        for (int i = 0; i < 3; ++i) frame();
-        app->initLogic();
-        kestrel::Logger::instance()->setEnabled(false);
+        if (!started) return;
         Tips::instance()->setConfig(wren::Color3B(255, 255, 0), kTips, 255);
         ready = XMessageBox::instance() != nullptr;
     }
 
-    ~Shell() {
-        caller->release();
-        if (!director) return;
-        director->requestPurge();
-        director->mainLoop();
-        wren::FileUtilsLinux::setBundleRoot("");
-    }
-
-    // A whole frame through the director, drawing included.
-    void frame() {
-        clock.advanceMicros(kFrameMicros);
-        director->mainLoop();
-    }
+    ~Shell() { caller->release(); }
 
     // Keeps everything moving: the curtain runs its whole course again once it has
     // gone, the tips are topped up to 15 lines, the box bounces anew.

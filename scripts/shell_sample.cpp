@@ -6,7 +6,8 @@
 // that shows them (datafiles/ui/sample/shell_lists.ejson), the language texts "ENG"
 // and "ZHO" (datafiles/language/*.mlt) and one layout per screen state, the system
 // prompt, the message box and the transition curtain in the layout folder of each
-// design resolution of datafiles/ui/gui.cfg. Built and run by make-shell-sample.sh.
+// design resolution of datafiles/ui/gui.cfg; with the players' screens' layouts, texts
+// and VIP file (player_views_sample.h). Built and run by make-shell-sample.sh.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -82,18 +83,13 @@ const Screen kScreens[] = {
     {"WarState.ejson", "Battle preparation", 90, 60, 100},
     {"BattleDefend.ejson", "Defence", 100, 50, 50},
     {"GameSet.ejson", "Settings", 60, 80, 90},
-    {"PlayerInfoState.ejson", "Profile", 50, 90, 110},
-    {"OtherPlayerInfo.ejson", "Other player", 50, 80, 100},
     {"RegisterState.ejson", "Sign up", 40, 70, 90},
     {"GameRankState.ejson", "Rankings", 90, 90, 40},
     {"GameHelp.ejson", "Help", 60, 100, 100},
-    {"GuildViewState.ejson", "Guild", 80, 50, 100},
-    {"AchievementState.ejson", "Achievements", 110, 90, 40},
     {"SendGuildMail.ejson", "Guild mail", 70, 60, 100},
     {"MailState.ejson", "Mail", 60, 70, 110},
     {"ChatState.ejson", "Chat", 40, 90, 80},
     {"ReplayState.ejson", "Replay", 90, 50, 80},
-    {"LookPlayerState.ejson", "Visit", 60, 100, 70},
     {"DailyTaskState.ejson", "Daily tasks", 100, 80, 50},
     {"LoginReward.ejson", "Login rewards", 110, 70, 80},
     {"NoticeState.ejson", "Notices", 70, 80, 60},
@@ -567,6 +563,8 @@ std::string searchLayout(const Design& d) {
             button("btn_close", "dlg_red.png", d.width - 40.0f, d.height - 40.0f, 50, 50, "X")});
 }
 
+#include "player_views_sample.h"
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -576,6 +574,10 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     const std::filesystem::path image = root / "datafiles/ui/image";
+    Texts english = kEnglish;
+    english.insert(english.end(), kPlayerTexts.begin(), kPlayerTexts.end());
+    Texts chinese = kChinese;
+    chinese.insert(chinese.end(), kPlayerTextsChinese.begin(), kPlayerTextsChinese.end());
     bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) &&
               writeSheetImage(image / "LoadingBarState0.png", kFrames, kSheetWidth, kSheetHeight) &&
               writeTextFile(image / "dialogs.plist", sheetPlist(kDialogFrames, "dialogs.png")) &&
@@ -584,8 +586,10 @@ int main(int argc, char** argv) {
               writeSheetImage(image / "lists.png", kListFrames, kListSheetWidth, kListSheetHeight, kMarkFrame,
                               kMarkRing) &&
               writeTextFile(root / "datafiles/ui/sample/shell_lists.ejson", shellListsLayout()) &&
-              writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(kEnglish)) &&
-              writeTextFile(root / "datafiles/language/ZHO.mlt", languageFile(kChinese));
+              writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(english)) &&
+              writeTextFile(root / "datafiles/vip/vip.xml", vipSample()) &&
+              writeTextFile(root / "datafiles/scene/nodes/common/7.x", remainsNodeSample()) &&
+              writeTextFile(root / "datafiles/language/ZHO.mlt", languageFile(chinese));
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(d.width) + "_" + number(d.height) + "_" + d.language);
@@ -596,7 +600,12 @@ int main(int argc, char** argv) {
              writeTextFile(folder / "WaittingState.ejson", curtainLayout(d)) &&
              writeTextFile(folder / "BuildingOpWindow.ejson", barLayout(d)) &&
              writeTextFile(folder / "DefendTimeState.ejson", scheduleLayout(d)) &&
-             writeTextFile(folder / "BigMapMatchState.ejson", searchLayout(d));
+             writeTextFile(folder / "BigMapMatchState.ejson", searchLayout(d)) &&
+             writeTextFile(folder / "PlayerInfoState.ejson", profileLayout(d)) &&
+             writeTextFile(folder / "OtherPlayerInfo.ejson", otherProfileLayout(d)) &&
+             writeTextFile(folder / "LookPlayerState.ejson", visitLayout(d)) &&
+             writeTextFile(folder / "AchievementState.ejson", achievementLayout(d)) &&
+             writeTextFile(folder / "GuildViewState.ejson", guildViewLayout(d));
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", root.c_str());

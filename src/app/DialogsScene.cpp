@@ -3,6 +3,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
+#include "src/app/GameSceneStart.h"
 #include "src/app/SceneCatalog.h"
 #include "src/state/GameScene.h"
 #include "src/state/WaittingState.h"
@@ -16,17 +17,7 @@ wren::Scene* DialogsScene::create(const SceneSetup& setup) {
         return nullptr;
     }
     stager->autorelease();
-    if (setup.fixedStep) {
-        stager->clock_ = std::make_unique<FrameClock>();
-        wren::setClock(stager->clock_.get());
-    }
-    AppGame* app = AppGame::instance();
-    app->init();
-    GameScene* scene = app->getScene();
-    if (!scene) return nullptr;
-    scene->addChild(stager);
-    stager->scheduleUpdate();
-    return scene;
+    return startGameScene(stager, setup, stager->clock_);
 }
 
 DialogsScene::~DialogsScene() {

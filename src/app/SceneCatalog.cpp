@@ -12,6 +12,7 @@
 #include "src/app/LayoutScene.h"
 #include "src/app/ListsScene.h"
 #include "src/app/ParticlesScene.h"
+#include "src/app/ProfileScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/ShellListsScene.h"
 #include "src/app/TestScene.h"
@@ -72,6 +73,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          makeShellLists},
         {"dialogs", "the game's start-up, then the prompt's notice and two tips over the closed curtain and a message box",
          DialogsScene::create, true},
+        {"profile", "the game's start-up, then the player's profile: statistics, and the VIP bar at 50 of 100 points",
+         ProfileScene::create, true},
         {"battle",
          "the sample mixed battle run headless, agents and shots as marks on the grid; a digest a tick to "
          "battle-digests.txt, the final one printed at the end",

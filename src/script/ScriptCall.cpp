@@ -36,3 +36,30 @@ bool callScriptWithObject(const char* function, const char* typeName, void* obje
     scripts.endCall();
     return true;
 }
+
+bool callScriptForString(const char* function, std::string& result) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    scripts.call(0, 1);
+    result = scripts.popString();
+    scripts.endCall();
+    return true;
+}
+
+bool callScriptWithInt(const char* function, int32_t argument) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    scripts.pushInt(argument);
+    scripts.call(1, 0);
+    scripts.endCall();
+    return true;
+}
+
+bool callScriptWithString(const char* function, const std::string& argument) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    scripts.pushLString(argument.data(), static_cast<int32_t>(argument.size()));
+    scripts.call(1, 0);
+    scripts.endCall();
+    return true;
+}

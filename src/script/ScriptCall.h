@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Calls the script function of that dotted name ("T.f", see
 // kestrel::ScriptSystem::getFunction) without arguments or results. False, calling
@@ -18,3 +19,13 @@ bool callScriptForBool(const char* function, bool& result);
 // The same for a function taking one native object, pushed as a bound object of the
 // named type (nil for null).
 bool callScriptWithObject(const char* function, const char* typeName, void* object);
+
+// One string result (see ScriptSystem::popString); false, leaving it, without the function.
+bool callScriptForString(const char* function, std::string& result);
+
+// One integer argument, no results; false without the function.
+bool callScriptWithInt(const char* function, int32_t argument);
+
+// One string argument, no results; the text goes as a plain string value (never
+// spliced into script source). False without the function.
+bool callScriptWithString(const char* function, const std::string& argument);

@@ -44,7 +44,7 @@ namespace skyfort::test {
 
 // One widget of a fixture layout.
 struct FixtureWidget {
-    enum class Kind { Panel, Button, Label, Image, Bar, List };
+    enum class Kind { Panel, Button, Label, Image, Bar, List, Field };
 
     std::string name;
     Kind kind = Kind::Panel;
@@ -129,6 +129,11 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
                        ", \"innerHeight\": " + fixtureNumber(w.height) + ", \"colorType\": 1" +
                        colourOptions("bgColor", w.colour) + ", \"bgColorOpacity\": 255";
             break;
+        case FixtureWidget::Kind::Field:
+            classname = "TextField";
+            options += ", \"text\": \"" + escaped(w.text) + "\", \"fontSize\": 20, \"touchAble\": true" +
+                       colourOptions("color", w.colour);
+            break;
         case FixtureWidget::Kind::Image:
             classname = "ImageView";
             options += ", \"scale9Enable\": true, \"scale9Width\": " + fixtureNumber(w.width) +
@@ -140,11 +145,12 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
                "]}";
     };
     // Children before parents are written: a parent's rows come first in the table,
-    // so the tree is built from the back.
+    // so the tree is built from the back. A later row of the same name starts a family
+    // of its own (two panels may share a name under different parents).
     std::vector<std::string> json(rows.size());
     for (size_t i = rows.size(); i-- > 0;) {
         std::string children;
-        for (size_t j = i + 1; j < rows.size(); ++j) {
+        for (size_t j = i + 1; j < rows.size() && rows[j].name != rows[i].name; ++j) {
             if (rows[j].parent != rows[i].name) continue;
             if (!children.empty()) children += ", ";
             children += json[j];

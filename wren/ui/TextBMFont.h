@@ -20,6 +20,7 @@ public:
     // An empty name keeps the current font.
     void setFntFile(const std::string& fileName);
     void setString(const std::string& value);
+    const std::string& getString() const { return text_; }
 
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;

@@ -2,6 +2,9 @@
 -- brought): the table of screens and the game start, and the loading screen is given
 -- the boot's progress until the home base opens.
 
+-- The players' screens answer from the local sample player.
+require "datafiles.script.players"
+
 Boost = {
     progress = 0,
     step = 25,

@@ -504,8 +504,9 @@ TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
     EXPECT_EQ(client_.getGameMode(), 0);
     EXPECT_EQ(GameWorld::instance().race(), 2);
     GameWorld::instance().setRace(1);
+    // The profile opened on its VIP window.
+    EXPECT_TRUE(AppGame::instance()->findState("PlayerInfoState")->isActive());
     const std::vector<std::string> expected = {
-        "PlayerInfoState::openVipView",
         "ShopState::open 7",
         "TimeSystem::pauseTimer FightModel",
         "TimeSystem::pauseTimer BloodbarController",

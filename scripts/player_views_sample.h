@@ -1,0 +1,421 @@
+// The players' screens' part of the start-up sample (included by shell_sample.cpp, whose
+// layout helpers it uses): the profile layout with its VIP page, the VIP file of five
+// levels, and the English texts of these screens. The profile scene's test
+// (tests/src/app/ProfileScene_test.cpp) looks for the VIP bar's place and colours.
+
+// The VIP levels: thresholds 100, 500, 2000, 5000 and 10000 points, each with a few
+// privilege lines (their numbers go where the translated text holds "%d").
+inline const char* vipSample() {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<vip>
+	<privilege gems="100" dollars="0.99" texture="vip_1">
+		<say content="TID_VIP_SAY_BUILDER" num="1"/>
+		<say content="TID_VIP_SAY_SPEED" num="5"/>
+	</privilege>
+	<privilege gems="500" dollars="4.99" texture="vip_2">
+		<say content="TID_VIP_SAY_BUILDER" num="1"/>
+		<say content="TID_VIP_SAY_SPEED" num="10"/>
+		<say content="TID_VIP_SAY_CHAT"/>
+	</privilege>
+	<privilege gems="2000" dollars="19.99" texture="vip_3">
+		<say content="TID_VIP_SAY_BUILDER" num="2"/>
+		<say content="TID_VIP_SAY_SPEED" num="15"/>
+		<say content="TID_VIP_SAY_CHAT"/>
+	</privilege>
+	<privilege gems="5000" dollars="49.99" texture="vip_4">
+		<say content="TID_VIP_SAY_BUILDER" num="2"/>
+		<say content="TID_VIP_SAY_SPEED" num="20"/>
+		<say content="TID_VIP_SAY_ENERGY" num="3"/>
+	</privilege>
+	<privilege gems="10000" dollars="99.99" texture="vip_5">
+		<say content="TID_VIP_SAY_BUILDER" num="3"/>
+		<say content="TID_VIP_SAY_SPEED" num="25"/>
+		<say content="TID_VIP_SAY_ENERGY" num="5"/>
+	</privilege>
+</vip>
+)";
+}
+
+const Texts kPlayerTexts = {
+    {"TID_VIP", "VIP %d"},
+    {"TID_VIP_TITLE", "VIP"},
+    {"TID_VIP_PRIVILEGE", "VIP %d privileges"},
+    {"TID_VIP_BUY_TIP", "Collect %d points to reach VIP %d"},
+    {"TID_RECHARGE", "Recharge"},
+    {"TID_VIP_SAY_BUILDER", "%d more builder"},
+    {"TID_VIP_SAY_SPEED", "Training speed +%d%%"},
+    {"TID_VIP_SAY_CHAT", "A coloured name in the chat"},
+    {"TID_VIP_SAY_ENERGY", "%d more energy a day"},
+    {"TID_PLAYER_INFO", "Profile"},
+    {"TID_EDIT_ICON", "Choose a head"},
+    {"TID_ATTACK_WIN", "Attacks won"},
+    {"TID_DEFEND_WIN", "Defences won"},
+    {"TID_RECENT_PREVENT", "Losses prevented"},
+    {"TID_RECENT_GET", "Loot taken"},
+    {"TID_PERSON_LEVEL", "Level"},
+    {"TID_PERSON_CAMP", "Camp"},
+    {"TID_ACCOUNT", "Account"},
+    {"TID_PERSON_INVIT_NUM", "Invitation code"},
+    {"TID_PERSON_INPUT_INVIT", "A friend's code"},
+    {"TID_PERSON_INPUT_INVIT_NUM", "Enter a code"},
+    {"TID_MAN_NAME", "Humans"},
+    {"TID_ORC_NAME", "Orcs"},
+    {"TID_INVITE_CODE_NULL", "Enter an invitation code first"},
+    {"TID_USE_INVITE_OK", "Invitation code accepted"},
+    {"TID_BTN_OK", "OK"},
+    {"TID_OTHER_PLAYERINFO", "Player"},
+    {"TID_DONATE", "Troops donated"},
+    {"TID_ACCEPT_SOLIDER", "Troops received"},
+    {"TID_LOOK_GUILD", "Guild"},
+    {"TID_GO_HOME", "Home"},
+    {"TID_GO_LAND", "Back to the map"},
+    {"TID_ATTACK_SINGLEBATTLE", "Attack"},
+    {"TID_COST_STRENGTH", "Costs %d energy"},
+    {"TID_MAX_STORE_FMT", "Holds %d"},
+    {"TID_FIGHT", "Wait for the defence first"},
+    {"TID_ACHIEVEMENT", "Achievements"},
+    {"TID_ACHIEVEMENT_ACCEPT", "Collect"},
+    {"TID_ACHIEVEMENT_AWARD", "Reward: %d crystal, %d gems"},
+    {"TID_SHILEDEX", "Shield"},
+    {"TID_GIFT_PACKAGE", "VIP gift"},
+    {"TID_NOTHING", "None"},
+    {"TID_IS_VIP", "Become a VIP to collect the gift?"},
+    {"TID_TOTAL_RING", "Trophies"},
+    {"TID_GUILD_MEMBER", "Members"},
+    {"TID_NEED_RING", "Trophies needed"},
+    {"TID_GUILD_TYPE", "Joining"},
+    {"TID_DETAILS_MORE", "Profile"},
+    {"TID_VISIT_PLAYER", "Visit"},
+    {"TID_RINGEX", "Trophies"},
+    {"TID_THE_CHAIRMAN_BUSY", "No announcement yet."},
+    {"TID_EXIT_GUILD", "Leave"},
+    {"TID_JOIN_GUILD", "Join"},
+    {"TID_BTN_APPLY_JOIN_GUILD", "Apply"},
+    {"TID_RING_NOT_ENOUGH", "Not enough trophies"},
+    {"TID_NOT_HAVA_GUILD_CASTLE", "Build a guild castle first"},
+    {"TID_JOIN_GUILD_OK", "Welcome to the guild"},
+    {"TID_JOIN_GUILD_FAILED", "Could not join the guild"},
+    {"TID_JOIN_GUILD_MEMBER_TOO", "The guild is full"},
+    {"TID_JOIN_GUILD_APPLY_TOO", "You applied already"},
+    {"TID_GUILD_WAIT_PASS", "Application sent"},
+    {"TID_EXIT_GUILD_OK", "You left the guild"},
+    {"TID_EXIT_GUILD_FAILD", "Could not leave the guild"},
+};
+
+// The same in Chinese, the language a first start chooses.
+const Texts kPlayerTextsChinese = {
+    {"TID_VIP", "VIP %d"},
+    {"TID_VIP_TITLE", "VIP"},
+    {"TID_VIP_PRIVILEGE", "VIP %d 特权"},
+    {"TID_VIP_BUY_TIP", "累计 %d 点即可成为 VIP %d"},
+    {"TID_RECHARGE", "充值"},
+    {"TID_VIP_SAY_BUILDER", "额外 %d 名建筑工人"},
+    {"TID_VIP_SAY_SPEED", "训练速度 +%d%%"},
+    {"TID_VIP_SAY_CHAT", "聊天中彩色名字"},
+    {"TID_VIP_SAY_ENERGY", "每天额外 %d 点体力"},
+    {"TID_PLAYER_INFO", "个人信息"},
+    {"TID_EDIT_ICON", "选择头像"},
+    {"TID_ATTACK_WIN", "进攻胜利"},
+    {"TID_DEFEND_WIN", "防守胜利"},
+    {"TID_RECENT_PREVENT", "最近防住"},
+    {"TID_RECENT_GET", "最近掠夺"},
+    {"TID_PERSON_LEVEL", "等级"},
+    {"TID_PERSON_CAMP", "阵营"},
+    {"TID_ACCOUNT", "账号"},
+    {"TID_PERSON_INVIT_NUM", "邀请码"},
+    {"TID_PERSON_INPUT_INVIT", "好友的邀请码"},
+    {"TID_PERSON_INPUT_INVIT_NUM", "输入邀请码"},
+    {"TID_MAN_NAME", "人类"},
+    {"TID_ORC_NAME", "兽人"},
+    {"TID_INVITE_CODE_NULL", "请先输入邀请码"},
+    {"TID_USE_INVITE_OK", "邀请码已使用"},
+    {"TID_BTN_OK", "确定"},
+    {"TID_OTHER_PLAYERINFO", "玩家信息"},
+    {"TID_DONATE", "捐兵"},
+    {"TID_ACCEPT_SOLIDER", "收兵"},
+    {"TID_LOOK_GUILD", "查看公会"},
+    {"TID_GO_HOME", "回家"},
+    {"TID_GO_LAND", "返回地图"},
+    {"TID_ATTACK_SINGLEBATTLE", "进攻"},
+    {"TID_COST_STRENGTH", "消耗 %d 体力"},
+    {"TID_MAX_STORE_FMT", "容量 %d"},
+    {"TID_FIGHT", "请先等待防守"},
+    {"TID_ACHIEVEMENT", "成就"},
+    {"TID_ACHIEVEMENT_ACCEPT", "领取"},
+    {"TID_ACHIEVEMENT_AWARD", "奖励：%d 水晶，%d 宝石"},
+    {"TID_SHILEDEX", "护盾"},
+    {"TID_GIFT_PACKAGE", "VIP 礼包"},
+    {"TID_NOTHING", "无"},
+    {"TID_IS_VIP", "成为 VIP 领取礼包？"},
+    {"TID_TOTAL_RING", "奖杯"},
+    {"TID_GUILD_MEMBER", "成员"},
+    {"TID_NEED_RING", "所需奖杯"},
+    {"TID_GUILD_TYPE", "加入方式"},
+    {"TID_DETAILS_MORE", "详情"},
+    {"TID_VISIT_PLAYER", "访问"},
+    {"TID_RINGEX", "奖杯"},
+    {"TID_THE_CHAIRMAN_BUSY", "会长很忙，还没有公告。"},
+    {"TID_EXIT_GUILD", "退出"},
+    {"TID_JOIN_GUILD", "加入"},
+    {"TID_BTN_APPLY_JOIN_GUILD", "申请"},
+    {"TID_RING_NOT_ENOUGH", "奖杯不足"},
+    {"TID_NOT_HAVA_GUILD_CASTLE", "请先建造公会城堡"},
+    {"TID_JOIN_GUILD_OK", "欢迎加入公会"},
+    {"TID_JOIN_GUILD_FAILED", "加入公会失败"},
+    {"TID_JOIN_GUILD_MEMBER_TOO", "公会已满"},
+    {"TID_JOIN_GUILD_APPLY_TOO", "已经申请过了"},
+    {"TID_GUILD_WAIT_PASS", "申请已发送"},
+    {"TID_EXIT_GUILD_OK", "已退出公会"},
+    {"TID_EXIT_GUILD_FAILD", "退出公会失败"},
+};
+
+// The profile's bar colours (the dialogs' sheet): the bar green over its grey groove.
+struct ProfileSample {
+    static constexpr float kBarX = 700, kBarY = 360, kBarWidth = 300, kBarHeight = 30;
+};
+
+std::string profileLayout(const Design& d) {
+    const float w = static_cast<float>(d.width), h = static_cast<float>(d.height);
+    const float px = w / 2 - 450;
+    auto line = [](const char* name, const char* value, float y) {
+        return image(name, "dlg_grey.png", 460, y, 360, 34, 0.5f, 0.5f, {text(value, 180, 17, "", 20)});
+    };
+    auto loading = [](float x, float y) {
+        return panel("bg_loading", x, y, ProfileSample::kBarWidth, ProfileSample::kBarHeight,
+                     {text("vip_cur", -50, 15, "", 20), text("vip_next", ProfileSample::kBarWidth + 50, 15, "", 20),
+                      widget("LoadingBar", place("loading", ProfileSample::kBarWidth / 2, 15, ProfileSample::kBarWidth,
+                                                 ProfileSample::kBarHeight) +
+                                               ", \"scale9Enable\": true, \"textureData\": " +
+                                               frameImage("dlg_green.png", kDialogSheet) +
+                                               ", \"direction\": 0, \"percent\": 0"),
+                      text("num", ProfileSample::kBarWidth / 2, 15, "", 20)},
+                     70, 70, 70);
+    };
+    std::vector<std::string> cells;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string head = "Image_head" + number(i);
+        const std::string cell = "Image_bg" + number(i);
+        cells.push_back(image(cell.c_str(), "dlg_grey.png", 70.0f + 120 * (i - 1), 60, 100, 100, 0.5f, 0.5f,
+                              {image(head.c_str(), "dlg_gem.png", 50, 50, 80, 80)}));
+    }
+    std::vector<std::string> tabs;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string layer = "bt_layer_vip_" + number(i);
+        const std::string title = "VIP " + number(i);
+        tabs.push_back(panel(layer.c_str(), 20, 330.0f - 60 * i, 160, 50,
+                             {widget("Button", place("bt_vip", 80, 25, 150, 44) +
+                                                   ", \"touchAble\": true, \"ignoreSize\": false, \"tag\": " +
+                                                   number(i) + ", \"normalData\": " +
+                                                   frameImage("dlg_grey.png", kDialogSheet) + ", \"text\": \"" +
+                                                   title + "\", \"fontSize\": 22"),
+                              image("image_press", "dlg_gem.png", 80, 25, 150, 44)}));
+    }
+    const std::vector<std::string> children = {
+        widget("Panel", place("MainPanel", 0, 0, w, h) +
+                            ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
+                            "\"bgColorB\": 20, \"bgColorOpacity\": 200"),
+        text("title", w / 2, h - 40, "", 32),
+        button("Button_Close", "dlg_red.png", w - 60, h - 50, 50, 50, "X"),
+        button("Button_Back", "dlg_grey.png", 60, h - 50, 50, 50, "<"),
+        image("Image_Vip_Lv", "dlg_gem.png", px + 860, h - 130, 50, 50),
+        panel("Player_Bg", px, h - 100, 900, 40, {text("title", 450, 20, "", 26)}, 40, 60, 160),
+        widget("Panel", place("Image_Player_Bg", px, h - 330, 900, 220) +
+                            ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 50, \"bgColorG\": 90, "
+                            "\"bgColorB\": 110, \"bgColorOpacity\": 255",
+               {text("Label_User_Name", 260, 190, "", 26), image("Image_Guild_Flag", "dlg_green.png", 440, 190, 30, 30),
+                text("Label_Guild_Name", 540, 190, "", 22), text("Label_Pt", 680, 190, "", 22),
+                image("Image_Player_Head", "dlg_gem.png", 80, 150, 100, 100),
+                image("Image_Vip", "dlg_gem.png", 180, 150, 40, 40),
+                text("Label_Attack", 300, 130, "", 20), text("Label_Attack_Num", 460, 130, "", 20),
+                text("Label_Defend", 300, 100, "", 20), text("Label_Defend_Num", 460, 100, "", 20),
+                text("Label_Recent_Prevent", 300, 70, "", 20), text("Label_Prevent_Num", 460, 70, "", 20),
+                text("Label_Recent_Get", 300, 40, "", 20), text("Label_Get_Num", 460, 40, "", 20),
+                loading(ProfileSample::kBarX - px, ProfileSample::kBarY - (h - 330))}),
+        widget("Panel", place("InfoPage", px, 20, 900, 260) +
+                            ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 40, \"bgColorG\": 70, "
+                            "\"bgColorB\": 90, \"bgColorOpacity\": 255",
+               {text("Label_Lv", 120, 230, "", 20), line("Image_Line_One", "Label_Lv_Num", 230),
+                text("Label_Camp", 120, 190, "", 20), line("Image_Line_Two", "Label_Camp_Name", 190),
+                text("Label_User_Id", 120, 150, "", 20), line("Image_Line_There", "Label_User_Id_Num", 150),
+                text("Label_Invite", 120, 110, "", 20), line("Image_Line_Four", "Label_Invite_Num", 110),
+                text("Label_Enter_Invite", 120, 50, "", 20),
+                image("Image_Invite_Bg", "dlg_grey.png", 460, 50, 360, 40, 0.5f, 0.5f,
+                      {widget("TextField", place("Text_Invite", 180, 20, 340, 34) +
+                                               ", \"text\": \"\", \"fontSize\": 20, \"touchAble\": true, "
+                                               "\"maxLengthEnable\": true, \"maxLength\": 16")}),
+                button("Button_Sure_Invite", "dlg_green.png", 760, 50, 140, 44, "")}),
+        widget("Panel", place("Image_Choice_Icon_Bg", px, 20, 900, 480) +
+                            ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 40, \"bgColorG\": 70, "
+                            "\"bgColorB\": 90, \"bgColorOpacity\": 255",
+               {widget("ListView", place("List_Head_Icon", 20, 20, 620, 440) + ", \"direction\": 1, \"colorType\": 0"),
+                image("Image_Cur_Icon", "dlg_gem.png", 770, 320, 120, 120),
+                button("Button_Sure_Icon", "dlg_green.png", 770, 120, 140, 50, ""),
+                panel("Panel_Cell", 0, 0, 620, 120, cells)}),
+        widget("Panel", place("VipPage", px, 20, 900, h - 130) +
+                            ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 60, \"bgColorG\": 40, "
+                            "\"bgColorB\": 80, \"bgColorOpacity\": 255",
+               {text("title", 450, h - 160, "", 28), button("recharge", "dlg_green.png", 760, h - 210, 160, 50, ""),
+                button("VipReturn", "dlg_grey.png", 40, h - 165, 50, 40, "<"),
+                button("VipCancelButton", "dlg_red.png", 860, h - 165, 40, 40, "X"),
+                image("Image_Vip", "dlg_gem.png", 80, h - 215, 60, 60), text("tips", 450, h - 270, "", 20),
+                panel("bg_vip", 10, 10, 880, 340,
+                      [&] {
+                          std::vector<std::string> page = {text("tip", 440, 320, "", 24), text("say", 500, 200, "", 22)};
+                          page.insert(page.end(), tabs.begin(), tabs.end());
+                          return page;
+                      }(),
+                      50, 35, 70),
+                widget("ListView", place("List_Vip_Privilege", 220, 20, 640, 300) + ", \"direction\": 1, \"colorType\": 0"),
+                loading(260, h - 230)}),
+    };
+    return layout(d, "\"colorType\": 0, \"backGroundImageData\": null", children);
+}
+
+// A plain label-and-value line inside a panel.
+std::string sampleLabel(const char* name, float x, float y, int size = 20) { return text(name, x, y, "", size); }
+
+// A bar of a flat frame: stretched plainly, without the nine pieces a scale-9 bar makes.
+std::string sampleBar(const char* name, float x, float y, float w, float h, const char* frame) {
+    return widget("LoadingBar", place(name, x, y, w, h) + ", \"ignoreSize\": false, \"textureData\": " +
+                                    frameImage(frame, kDialogSheet) + ", \"direction\": 0, \"percent\": 0");
+}
+
+std::string touchPanel(const char* name, float x, float y, float w, float h, int r, int g, int b,
+                       const std::vector<std::string>& children, int opacity = 255) {
+    return widget("Panel", place(name, x, y, w, h) + ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": " +
+                               number(r) + ", \"bgColorG\": " + number(g) + ", \"bgColorB\": " + number(b) +
+                               ", \"bgColorOpacity\": " + number(opacity),
+                  children);
+}
+
+// Another player's profile: the information panel on the left, the achievements on
+// the right.
+std::string otherProfileLayout(const Design& d) {
+    const float w = static_cast<float>(d.width), h = static_cast<float>(d.height);
+    const float px = w / 2 - 460;
+    const std::vector<std::string> cell = {
+        sampleLabel("Label_Achievement_Name", 110, 62), sampleLabel("Label_Achievement_Condition", 300, 62, 18),
+        sampleBar("Loading_Achievement_Bg", 250, 22, 300, 14, "dlg_grey.png"),
+        sampleBar("Loading_Achievement", 250, 22, 300, 14, "dlg_green.png"), sampleLabel("Label_Loading", 250, 22, 16),
+        image("flag", "dlg_gem.png", 420, 50, 40, 40)};
+    return layout(
+        d, "\"colorType\": 0, \"backGroundImageData\": null",
+        {touchPanel("OtherPlayer_Panel", 0, 0, w, h, 10, 10, 20, {}, 200),
+         panel("Image_Bg", px, h - 80, 920, 50, {text("Label_Title", 460, 25, "", 28)}, 40, 60, 160),
+         button("Button_Exit", "dlg_red.png", w - 60, h - 50, 50, 50, "X"),
+         button("Button_Back", "dlg_grey.png", 60, h - 50, 50, 50, "<"),
+         image("Image_Player_Head", "dlg_gem.png", px + 60, h - 140, 80, 80),
+         sampleLabel("Label_Pt", px + 400, h - 120), sampleLabel("Label_pt", px + 400, h - 150),
+         touchPanel("Image_Playerinfo_Bg", px, 60, 440, h - 240, 50, 90, 110,
+                    {sampleLabel("Label_User_Name", 220, h - 280, 24), sampleLabel("Label_Lv", 60, h - 280),
+                     sampleLabel("Label_Camp", 80, h - 320), sampleLabel("Label_Camp_Name", 260, h - 320),
+                     sampleLabel("Label_User", 80, h - 350), sampleLabel("Label_User_Id", 260, h - 350),
+                     image("Image_Guild_Name", "dlg_green.png", 60, h - 390, 30, 30),
+                     sampleLabel("Label_Guild_Name", 220, h - 390),
+                     image("Image_Ring", "dlg_gem.png", 60, h - 430, 30, 30, 0.5f, 0.5f,
+                           {sampleLabel("Label_Ring", 80, 15)}),
+                     sampleLabel("Label_Attack_Win", 120, 150), sampleLabel("Label_Attack_Num", 340, 150),
+                     sampleLabel("Label_Defend_Win", 120, 120), sampleLabel("Label_Defend_Num", 340, 120),
+                     sampleLabel("Label_Recent_Prevent", 120, 90), sampleLabel("Label_Prevent_Num", 340, 90),
+                     sampleLabel("Label_Recent_Get", 120, 60), sampleLabel("Label_Get_Num", 340, 60),
+                     sampleLabel("Label_Invite", 120, 25), sampleLabel("Label_Invite_Num", 340, 25)}),
+         button("Button_Check_Guild", "dlg_green.png", px + 220, 30, 180, 44, ""),
+         widget("ListView", place("List_Achievement", px + 460, 60, 460, h - 160) +
+                                ", \"direction\": 1, \"colorType\": 0"),
+         panel("Image_Achievement_Cell", px + 460, 60, 460, 84, cell, 60, 70, 90)});
+}
+
+// The base view and the remains screen: the owner's panel at the top left, the world
+// map's buttons at the bottom right, the remains buttons beside them; the base shows
+// through.
+std::string visitLayout(const Design& d) {
+    const float w = static_cast<float>(d.width), h = static_cast<float>(d.height);
+    return layout(
+        d, "\"colorType\": 0, \"backGroundImageData\": null",
+        {panel("Panel_Player_Info", 10, h - 250, 440, 240,
+               {image("Image_Info", "dlg_gem.png", 30, 210, 40, 40), sampleLabel("Label_Name", 170, 210, 24),
+                sampleLabel("Label_Lv", 330, 210), image("Image_Guild_Icon", "dlg_green.png", 60, 170, 30, 30),
+                sampleLabel("Label_Guild_Name", 180, 170), image("Image_Ring_Bg", "dlg_gem.png", 60, 130, 30, 30),
+                sampleLabel("Label_Ring_Num", 180, 130),
+                button("Button_Go_Home", "dlg_green.png", 370, 40, 120, 50, "", {sampleLabel("Label_Go_Home", 60, 25)}),
+                sampleLabel("Label_Magic_Spring", 100, 90, 16), sampleLabel("Label_Cur_Spring_Num", 250, 90, 16),
+                sampleBar("ProgressBar_Spring", 150, 72, 200, 12, "dlg_shield.png"),
+                sampleLabel("Label_Crystal", 100, 50, 16), sampleLabel("Label_Cur_Num", 250, 50, 16),
+                sampleBar("ProgressBar_Cry", 150, 32, 200, 12, "dlg_gem.png")},
+               40, 60, 90, 200),
+         button("Button_Return", "dlg_grey.png", w - 110, 60, 180, 60, "", {sampleLabel("name", 90, 30, 22)}),
+         button("Button_Attack", "dlg_red.png", w - 110, 150, 180, 70, "",
+                {sampleLabel("name", 90, 45, 22), sampleLabel("label", 90, 18, 16)}),
+         button("Pick_All", "dlg_green.png", w - 320, 60, 180, 60, "All"),
+         widget("Button", place("Button_accept_ring", w - 320, 150, 180, 60) +
+                              ", \"touchAble\": true, \"visible\": false, \"ignoreSize\": false, \"normalData\": " +
+                              frameImage("dlg_green.png", kDialogSheet) + ", \"text\": \"\", \"fontSize\": 24")});
+}
+
+// The achievements: a window with the list and its two row templates.
+std::string achievementLayout(const Design& d) {
+    const float w = static_cast<float>(d.width), h = static_cast<float>(d.height);
+    const float px = w / 2 - 460;
+    const std::vector<std::string> cell = {
+        sampleLabel("name", 150, 70, 22), sampleLabel("condition", 380, 70, 18),
+        image("Achieve_finish", "dlg_gem.png", 700, 45, 70, 50), button("btn_accept", "dlg_green.png", 820, 45, 120, 50, ""),
+        sampleLabel("schedule", 380, 20, 16), image("award_bg", "dlg_grey.png", 600, 45, 160, 40),
+        sampleLabel("award", 600, 45, 16), image("bg_loading", "dlg_grey.png", 380, 38, 240, 14),
+        sampleBar("loading", 380, 38, 240, 14, "dlg_green.png")};
+    const std::vector<std::string> vipCell = {
+        image("Image_vip_lv", "dlg_gem.png", 60, 45, 60, 60), sampleLabel("Label_package", 220, 70, 22),
+        sampleLabel("label_shiled", 200, 30, 18), sampleLabel("shiled_num", 330, 30, 18),
+        sampleLabel("crystal", 480, 30, 18), sampleLabel("magicspring", 600, 30, 18),
+        button("btn_vip_accept", "dlg_green.png", 820, 45, 120, 50, "")};
+    return layout(d, "\"colorType\": 0, \"backGroundImageData\": null",
+                  {touchPanel("main_cover", 0, 0, w, h, 10, 10, 20, {}, 200), text("title", w / 2, h - 40, "", 30),
+                   button("exit", "dlg_red.png", w - 60, h - 50, 50, 50, "X"),
+                   button("return", "dlg_grey.png", 60, h - 50, 50, 50, "<"),
+                   touchPanel("window", px, 20, 920, h - 100, 60, 50, 40,
+                              {widget("ListView", place("list", 10, 10, 900, h - 120) +
+                                                      ", \"direction\": 1, \"colorType\": 0"),
+                               panel("cell", 0, 0, 900, 90, cell, 80, 70, 50),
+                               panel("vip_cell", 0, 0, 900, 90, vipCell, 90, 60, 90)})});
+}
+
+// The guild view: the guild's values at the top of the window, the member table below,
+// the member menu floating.
+std::string guildViewLayout(const Design& d) {
+    const float w = static_cast<float>(d.width), h = static_cast<float>(d.height);
+    const float px = w / 2 - 480;
+    const std::vector<std::string> cell = {
+        image("bg_cell_select_left", "dlg_gem.png", 10, 35, 12, 60), image("grade_icon", "dlg_green.png", 50, 35, 40, 40),
+        sampleLabel("grade", 50, 35), sampleLabel("name", 180, 35, 22), sampleLabel("career", 330, 35),
+        sampleLabel("label_donate", 450, 55, 14), sampleLabel("donate_num", 450, 20),
+        sampleLabel("label_accept", 560, 55, 14), sampleLabel("accept_num", 560, 20),
+        sampleLabel("label_grade", 670, 55, 14), sampleLabel("grade_num", 670, 20),
+        sampleLabel("label_ring", 790, 55, 14), sampleLabel("ring_num", 790, 20)};
+    return layout(
+        d, "\"colorType\": 0, \"backGroundImageData\": null",
+        {touchPanel("main_cover", 0, 0, w, h, 10, 10, 20, {}, 200), text("title", w / 2, h - 40, "", 30),
+         button("exit", "dlg_red.png", w - 60, h - 50, 50, 50, "X"),
+         button("return", "dlg_grey.png", 60, h - 50, 50, 50, "<"),
+         touchPanel("window", px, 20, 960, h - 100, 50, 80, 50,
+                    {image("guild_icon", "dlg_green.png", 50, h - 150, 50, 50), sampleLabel("guild_name", 200, h - 140, 26),
+                     sampleLabel("label_ring", 380, h - 140, 16), sampleLabel("ring_um", 460, h - 140),
+                     sampleLabel("label_guild_member", 560, h - 140, 16), sampleLabel("member_num", 650, h - 140),
+                     sampleLabel("label_need_ring", 380, h - 175, 16), sampleLabel("need_ring_num", 460, h - 175),
+                     sampleLabel("label_guild_type", 560, h - 175, 16), sampleLabel("guild_type", 650, h - 175),
+                     sampleLabel("ad", 300, h - 210, 18), button("btn", "dlg_green.png", 850, h - 160, 160, 50, ""),
+                     panel("table_size", 10, 10, 940, h - 250, {}, 40, 60, 40),
+                     panel("cell", 0, 0, 940, 70, cell, 60, 90, 60)}),
+         image("Image_Menu", "dlg_grey.png", w / 2, h / 2, 170, 120, 0.5f, 0.5f,
+               {button("Button_Details", "dlg_green.png", 85, 85, 150, 44, ""),
+                button("Button_Visit", "dlg_green.png", 85, 35, 150, 44, ""),
+                image("Image_Aroow", "dlg_gem.png", -8, 60, 16, 16)})});
+}
+
+// The model a building with remains carries (type 7 of the sample remains list).
+inline const char* remainsNodeSample() {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- Resources left on a building after a battle. -->
+<node t="scene2d.sprite" id="remains" layer="6">
+	<sprite v0="-0.15, 0" v1="-0.15, 0.25" v2="0.15, 0.25" v3="0.15, 0" />
+</node>
+)";
+}

@@ -1,0 +1,34 @@
+#include "src/app/ProfileScene.h"
+
+#include "Kestrel/src/script/ScriptSystem.h"
+#include "src/app/AppGame.h"
+#include "src/app/FrameClock.h"
+#include "src/app/GameSceneStart.h"
+#include "src/app/SceneCatalog.h"
+#include "src/state/GameScene.h"
+#include "wren/platform/Clock.h"
+
+wren::Scene* ProfileScene::create(const SceneSetup& setup) {
+    auto* stager = new ProfileScene();
+    if (!stager->init()) {
+        delete stager;
+        return nullptr;
+    }
+    stager->autorelease();
+    return startGameScene(stager, setup, stager->clock_);
+}
+
+ProfileScene::~ProfileScene() {
+    if (clock_) wren::setClock(nullptr);
+}
+
+void ProfileScene::update(float) {
+    AppGame* app = AppGame::instance();
+    if (staged_ || app->phase() < AppGame::kPhaseScripts) return;
+    staged_ = true;
+    app->initLogic();
+    // The boot runs the game's scripts only after the asset update; the profile asks at
+    // once, so its sample answers are loaded now.
+    kestrel::ScriptSystem::instance().executeFile(kScript);
+    app->openState("PlayerInfoState", STATE_ACTION_NONE);
+}
