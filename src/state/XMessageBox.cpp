@@ -5,6 +5,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
+#include "src/ui/WidgetText.h"
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
 #include "wren/actions/PropertyActions.h"
@@ -32,15 +33,6 @@ const char* panelOfKind(int32_t kind) {
 }
 
 std::string translated(const char* key) { return kestrel::Kestrel::text(kestrel::HashString(key)); }
-
-// A label's text or a button's title.
-void setWidgetText(wren::ui::Widget* widget, const std::string& text) {
-    if (auto* label = dynamic_cast<wren::ui::Text*>(widget)) {
-        label->setString(text);
-    } else if (auto* button = dynamic_cast<wren::ui::Button*>(widget)) {
-        button->setTitleText(text);
-    }
-}
 
 void setChildText(wren::ui::Widget* panel, const char* child, const std::string& text) {
     if (panel) setWidgetText(panel->getChildWidgetByName(child), text);

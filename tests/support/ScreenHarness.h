@@ -44,7 +44,7 @@ namespace skyfort::test {
 
 // One widget of a fixture layout.
 struct FixtureWidget {
-    enum class Kind { Panel, Button, Label, Image };
+    enum class Kind { Panel, Button, Label, Image, Bar, List };
 
     std::string name;
     Kind kind = Kind::Panel;
@@ -60,6 +60,8 @@ struct FixtureWidget {
     // The point of the widget its position names, as a share of its size (panels
     // keep their lower-left corner).
     float anchorX = 0.5f, anchorY = 0.5f;
+    // Whether a panel, label or image takes touches (buttons always do).
+    bool touchable = false;
 };
 using FixtureLayout = std::vector<FixtureWidget>;
 
@@ -97,6 +99,7 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
         if (w.kind != FixtureWidget::Kind::Panel) {
             options += ", \"anchorPointX\": " + fixtureNumber(w.anchorX) + ", \"anchorPointY\": " + fixtureNumber(w.anchorY);
         }
+        if (w.touchable) options += ", \"touchAble\": true";
         const std::string image = "{\"path\": \"" + std::string(kFlatImage) + "\", \"resourceType\": 0}";
         std::string classname;
         switch (w.kind) {
@@ -114,6 +117,18 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
             classname = "Label";
             options += ", \"text\": \"" + escaped(w.text) + "\", \"fontSize\": 20" + colourOptions("color", w.colour);
             break;
+        case FixtureWidget::Kind::Bar:
+            // A loading bar, empty until the screen fills it.
+            classname = "LoadingBar";
+            options += ", \"scale9Enable\": true, \"textureData\": " + image + ", \"direction\": 0, \"percent\": 0" +
+                       colourOptions("color", w.colour);
+            break;
+        case FixtureWidget::Kind::List:
+            // A vertical list view, its items laid out from the top.
+            classname = "ListView";
+            options += ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"colorType\": 1" +
+                       colourOptions("bgColor", w.colour) + ", \"bgColorOpacity\": 255";
+            break;
         case FixtureWidget::Kind::Image:
             classname = "ImageView";
             options += ", \"scale9Enable\": true, \"scale9Width\": " + fixtureNumber(w.width) +
@@ -124,13 +139,24 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
         return "{\"classname\": \"" + classname + "\", \"options\": {" + options + "}, \"children\": [" + children +
                "]}";
     };
+    // A row's parent is the latest row of the parent's name above it, so that names
+    // may repeat in different places ("list" in two panels).
+    std::vector<size_t> parentOf(rows.size(), rows.size());
+    for (size_t j = 0; j < rows.size(); ++j) {
+        for (size_t i = j; i-- > 0;) {
+            if (rows[i].name == rows[j].parent) {
+                parentOf[j] = i;
+                break;
+            }
+        }
+    }
     // Children before parents are written: a parent's rows come first in the table,
     // so the tree is built from the back.
     std::vector<std::string> json(rows.size());
     for (size_t i = rows.size(); i-- > 0;) {
         std::string children;
         for (size_t j = i + 1; j < rows.size(); ++j) {
-            if (rows[j].parent != rows[i].name) continue;
+            if (parentOf[j] != i) continue;
             if (!children.empty()) children += ", ";
             children += json[j];
         }
