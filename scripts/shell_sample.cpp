@@ -117,6 +117,9 @@ const Texts kEnglish = {
     {"TID_BTN_INFO", "Info"},            {"TID_BTN_UPGRADE", "Upgrade"},
     {"TID_BTN_COLLECT", "Collect"},      {"TID_BTN_REMOVE", "Remove"},
     {"TID_BTN_CANCEL_TASK", "Cancel"},   {"TID_BTN_FINISH_NOW", "Finish"},
+    {"TID_ASSERT_CHECK_UPDATE", "Checking for updates..."},
+    {"TID_ASSERT_DOWNLOADING_RES", "Downloading %d%%"},
+    {"TID_ASSERT_LOADING_RES", "Loading resources..."},
 };
 
 const Texts kChinese = {
@@ -126,6 +129,9 @@ const Texts kChinese = {
     {"TID_VICE_CHAIRMAN", "副会长"},      {"TID_CHAIRMAN", "会长"},
     {"TID_GUILD_JOIN_TYPE0", "任何人可加入"}, {"TID_GUILD_JOIN_TYPE1", "仅限邀请"},
     {"TID_GUILD_JOIN_TYPE2", "不可加入"}, {"TID_LOADING", "加载中..."},
+    {"TID_ASSERT_CHECK_UPDATE", "正在检查更新..."},
+    {"TID_ASSERT_DOWNLOADING_RES", "正在下载资源 %d%%"},
+    {"TID_ASSERT_LOADING_RES", "正在加载资源..."},
 };
 
 // A frame named `ring` keeps only its outer `ringWidth` pixels; its middle is clear.

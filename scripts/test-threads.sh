@@ -5,8 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=${SKYFORT_JOBS:-$(nproc)}
 build=build/tsan
+# The flags of scripts/test.sh, for the same reasons.
 cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -Og" -DCMAKE_C_FLAGS_DEBUG="-g1 -Og" \
   -DSKYFORT_SANITIZE=thread -DSKYFORT_TESTS=ON -DSKYFORT_BENCH=OFF
 cmake --build "$build" -j "$jobs" --target threads_tests
 ctest --test-dir "$build" -j "$jobs" -L threads -LE each --output-on-failure --no-tests=ignore

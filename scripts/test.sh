@@ -9,9 +9,11 @@ jobs=${SKYFORT_JOBS:-$(nproc)}
 export SKYFORT_REQUIRE_GL=${SKYFORT_REQUIRE_GL:-1}
 build=build/asan
 # -g1: line tables only, so sanitizer reports still name file and line; full debug
-# information made the build a good deal slower.
+# information made the build a good deal slower. -Og: optimised as far as debugging
+# allows; with the sanitizers it compiles in little more than half the time of -O1, and
+# the suite runs about as fast.
 cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -Og" -DCMAKE_C_FLAGS_DEBUG="-g1 -Og" \
   -DSKYFORT_SANITIZE=address -DSKYFORT_TESTS=ON -DSKYFORT_BENCH=ON
 cmake --build "$build" -j "$jobs"
 # The test programs run in shards (see tests/CMakeLists.txt); with arguments (say -R Name)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "src/app/AppGame.h"
+#include "src/app/FrameClock.h"
 #include "src/app/SceneCatalog.h"
 #include "src/script/ScriptCall.h"
 #include "src/state/GameScene.h"
@@ -20,9 +21,17 @@ AppDelegate::AppDelegate(std::string scene, bool fixedStep)
     startsGame_ = scene_.empty() || (entry && entry->startsGame);
 }
 
+AppDelegate::~AppDelegate() {
+    if (clock_) wren::setClock(nullptr);
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     glClearColor(kClearRed, kClearGreen, kClearBlue, 1.0f);
     if (scene_.empty()) {
+        if (fixedStep_) {
+            clock_ = std::make_unique<FrameClock>();
+            wren::setClock(clock_.get());
+        }
         AppGame* game = AppGame::instance();
         game->init();
         launched_ = game->getScene() != nullptr;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "wren/platform/Application.h"
+
+class FrameClock;
 
 namespace wren {
 class Director;
@@ -20,10 +23,10 @@ public:
     static constexpr int kPlatformNumber = 2;
 
     // `scene` names a scene of the SceneCatalog; empty starts the game. `fixedStep`
-    // makes a scene advance exactly one 60th of a second per frame, so that an
-    // off-screen run draws the same pictures every time.
+    // makes a scene, or the game, advance exactly one 60th of a second per frame, so
+    // that an off-screen run draws the same pictures every time.
     explicit AppDelegate(std::string scene = "", bool fixedStep = false);
-    ~AppDelegate() override = default;
+    ~AppDelegate() override;
 
     bool applicationDidFinishLaunching() override;
     // Stops the frames and the music and tells the scripts, once until the next return.
@@ -45,6 +48,8 @@ private:
     void notifyScriptsOnce();
 
     wren::Director* director_;
+    // The game's own in fixed-step mode (a scene holds its own).
+    std::unique_ptr<FrameClock> clock_;
     std::string scene_;
     bool fixedStep_;
     bool launched_ = false;

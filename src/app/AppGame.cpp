@@ -286,6 +286,9 @@ void AppGame::destroy() {
     GameClient::instance().setStateLookup(nullptr);
     GameController::instance().destroyController();
     GameWorld::instance().shutdown();
+    // The update's transfers end, and no report reaches the screens or the scripts
+    // that go now.
+    updater_->clear();
     // No request may finish into a closed Lua state.
     kestrel::WRHTTPRequest::closeAll(kRequestsShutdownWait);
     // The Lua state holds the logger ("xlog") that the engine layer frees: it closes

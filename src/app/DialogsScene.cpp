@@ -2,7 +2,7 @@
 
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
-#include "src/app/FrameStepClock.h"
+#include "src/app/FrameClock.h"
 #include "src/app/SceneCatalog.h"
 #include "src/state/GameScene.h"
 #include "src/state/WaittingState.h"
@@ -17,7 +17,7 @@ wren::Scene* DialogsScene::create(const SceneSetup& setup) {
     }
     stager->autorelease();
     if (setup.fixedStep) {
-        stager->clock_ = std::make_unique<FrameStepClock>();
+        stager->clock_ = std::make_unique<FrameClock>();
         wren::setClock(stager->clock_.get());
     }
     AppGame* app = AppGame::instance();

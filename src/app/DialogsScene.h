@@ -4,7 +4,8 @@
 
 #include "wren/nodes/Node.h"
 
-class FrameStepClock;
+class FrameClock;
+
 struct SceneSetup;
 
 namespace wren {
@@ -19,9 +20,8 @@ class Scene;
 //
 // The scene is the game's own: the application object starts it and hands it to the
 // director. A node of this class rides on it to stage the dialogs; in fixed-step mode
-// it also moves the engine's clock exactly one 60th of a second per period of the main
-// run loop, wall clock and engine-layer timers alike, so that a headless run of N
-// frames draws the same picture every time.
+// it also holds the frame clock (FrameClock.h), so that a headless run of N frames
+// draws the same picture every time.
 class DialogsScene : public wren::Node {
 public:
     static constexpr const char* kScript = "datafiles/script/sample/dialogs.lua";
@@ -37,6 +37,6 @@ private:
     DialogsScene() = default;
     void stage();
 
-    std::unique_ptr<FrameStepClock> clock_;
+    std::unique_ptr<FrameClock> clock_;
     bool staged_ = false;
 };

@@ -4,7 +4,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/script/ScriptSystem.h"
-#include "src/app/FrameStepClock.h"
+#include "src/app/FrameClock.h"
 #include "src/ui/XListView.h"
 #include "src/world/BuildingTaskCenter.h"
 #include "src/world/GameWorld.h"
@@ -25,7 +25,7 @@ ShellListsScene* ShellListsScene::create(bool fixedStep) {
 
 bool ShellListsScene::initLists(bool fixedStep) {
     if (fixedStep) {
-        clock_ = std::make_unique<FrameStepClock>();
+        clock_ = std::make_unique<FrameClock>();
         wren::setClock(clock_.get());
     }
     if (!initBase(fixedStep)) return false;

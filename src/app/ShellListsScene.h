@@ -8,7 +8,7 @@
 #include "wren/math/Color.h"
 #include "wren/math/Geometry.h"
 
-class FrameStepClock;
+class FrameClock;
 class XListView;
 
 namespace wren::ui {
@@ -23,7 +23,7 @@ class Widget;
 // "TaskCenter" fills half (its upgrade is half done) with the upgrade's header.
 //
 // In fixed-step mode the engine's clock moves exactly a 60th of a second per frame
-// (FrameStepClock), so that a headless run of N frames draws the same picture.
+// (FrameClock), so that a headless run of N frames draws the same picture.
 class ShellListsScene : public BaseScene {
 public:
     static constexpr const char* kLayout = "datafiles/ui/sample/shell_lists.ejson";
@@ -63,7 +63,7 @@ private:
     void fillList();
     void fillStrip();
 
-    std::unique_ptr<FrameStepClock> clock_;
+    std::unique_ptr<FrameClock> clock_;
     TroopTableView strip_;
     XListView* list_ = nullptr;
     bool taskTimer_ = false;

@@ -96,6 +96,30 @@ std::vector<HttpTestServer::Part> splitMultipart(const std::string& body, const 
     return parts;
 }
 
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bytes.clear();
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+    return true;
+}
+
 }  // namespace
 
 // One accepted socket, plain or TLS; every wait also watches for the server's stop.
@@ -238,7 +262,7 @@ int HttpTestServer::closedPort() {
     return port;
 }
 
-HttpTestServer::HttpTestServer(Security security) : security_(security) {
+HttpTestServer::HttpTestServer(Security security) : security_(security), dripMillis_(kDripMillis) {
     // A client that hangs up under a TLS write would otherwise end the test program.
     std::signal(SIGPIPE, SIG_IGN);
     if (security_ == Security::Tls && !makeCertificate()) return;
@@ -304,6 +328,26 @@ void HttpTestServer::clearRequests() {
 void HttpTestServer::setRawReply(std::string bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     rawReply_ = std::move(bytes);
+}
+
+void HttpTestServer::serveFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folder_ = folder;
+}
+
+void HttpTestServer::setFault(const std::string& path, Fault fault) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_[path] = fault;
+}
+
+void HttpTestServer::clearFaults() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.clear();
+}
+
+void HttpTestServer::setDripMillis(int millis) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dripMillis_ = millis;
 }
 
 void HttpTestServer::record(const Request& request) {
@@ -404,6 +448,48 @@ void HttpTestServer::serve(int fd) {
     }
     untrack(fd);
     close(fd);
+}
+
+bool HttpTestServer::serveFile(Connection& connection, const std::string& name) {
+    std::string folder;
+    Fault fault = Fault::None;
+    int dripMillis = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        folder = folder_;
+        const auto it = faults_.find(name);
+        if (it != faults_.end()) fault = it->second;
+        dripMillis = dripMillis_;
+    }
+    std::string content;
+    const bool found = !folder.empty() && name.find("..") == std::string::npos &&
+                       readWholeFile(folder + "/" + name, content);
+    auto head = [&](size_t length, const std::string& status = "200 OK", const std::string& headers = "") {
+        return connection.send("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + std::to_string(length) +
+                               "\r\n\r\n");
+    };
+    if (!found || fault == Fault::NotFound) return head(9, "404 Not Found") && connection.send("not found");
+    switch (fault) {
+    case Fault::ShortBody:
+        head(content.size()) && connection.send(content.substr(0, content.size() / 2));
+        return false;
+    case Fault::OverCap:
+        head(size_t{1} << 30);
+        connection.waitForClose();
+        return false;
+    case Fault::Stall:
+        connection.waitForClose();
+        return false;
+    case Fault::Drip: {
+        if (!head(content.size())) return false;
+        for (const char byte : content) {
+            if (!connection.send(std::string(1, byte)) || !connection.pause(dripMillis)) return false;
+        }
+        return true;
+    }
+    case Fault::RedirectToFile: return head(0, "302 Found", "Location: file:///etc/hostname\r\n");
+    default: return head(content.size()) && connection.send(content);
+    }
 }
 
 void HttpTestServer::converse(Connection& connection) {
@@ -515,6 +601,9 @@ void HttpTestServer::converse(Connection& connection) {
             // request has been read, so the close loses nothing in flight.
             connection.send(reply);
             break;
+        } else if (path.rfind("/files/", 0) == 0) {
+            if (!serveFile(connection, percentDecoded(path.substr(7)))) break;
+            continue;
         } else if (path == "/drip") {
             if (!connection.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kDripBytes) + "\r\n\r\n")) break;
             bool there = true;

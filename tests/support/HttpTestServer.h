@@ -31,9 +31,22 @@ namespace wren::test {
 //   /stall       never answers
 //   /drip        200 bytes of length, one byte every 20 ms
 //   /raw         the bytes given to setRawReply, exactly, then the connection ends
+//   /files/P     the file P of the folder given to serveFolder (404 when missing),
+//                or the fault set for P
 class HttpTestServer {
 public:
     enum class Security { Plain, Tls };
+
+    // What a file of the served folder can be answered with instead of itself.
+    enum class Fault {
+        None,
+        NotFound,        // 404
+        ShortBody,       // its length declared, half of it sent, then the connection ends
+        OverCap,         // a length of 1 GiB declared, nothing sent
+        Stall,           // no answer at all until the client goes
+        Drip,            // its length declared, then one byte per drip interval
+        RedirectToFile,  // 302 to a file:// URL
+    };
 
     struct Part {
         std::string name;
@@ -73,6 +86,13 @@ public:
     void clearRequests();
     // What /raw answers from now on: any bytes, well-formed or not.
     void setRawReply(std::string bytes);
+    // The folder /files/ answers from (read at each request, so a test may change its
+    // files between requests); the faults stay until cleared.
+    void serveFolder(const std::string& folder);
+    void setFault(const std::string& path, Fault fault);
+    void clearFaults();
+    // The pause between two dripped bytes (20 ms at start).
+    void setDripMillis(int millis);
     // Ends every connection, stalled ones included, and waits for their threads.
     void stop();
 
@@ -96,6 +116,8 @@ private:
     void converse(Connection& connection);
     void record(const Request& request);
     void untrack(int fd);
+    // Answers /files/<name>; false when the connection is to end.
+    bool serveFile(Connection& connection, const std::string& name);
     std::shared_ptr<const std::string> cachedPattern(size_t size);
 
     Security security_;
@@ -110,6 +132,9 @@ private:
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
     std::string rawReply_;
+    std::string folder_;
+    std::map<std::string, Fault> faults_;
+    int dripMillis_;
     // Accepted connections wait here for a serving thread. Threads are kept and reused,
     // so that a new connection costs no thread start, and one more is started whenever
     // the waiting connections outnumber the idle threads (stalled ones hold theirs).

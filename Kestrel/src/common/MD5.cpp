@@ -15,13 +15,6 @@ constexpr uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-constexpr int kShift[64] = {
-    7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-    5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-    4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-    6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21,
-};
-
 inline uint32_t rotateLeft(uint32_t x, int n) {
     return (x << n) | (x >> (32 - n));
 }
@@ -58,6 +51,18 @@ void MD5::reset() {
     finalized_ = false;
 }
 
+// The four rounds written out step by step, each with its constants in place: a loop
+// choosing the function and the word index at every step keeps the compiler from
+// scheduling the chain, and hashing the local files of an update is bound by this.
+#define SKYFORT_MD5_STEP(f, a, b, c, d, word, sine, shift) \
+    a += f(b, c, d) + (word) + (sine);                     \
+    a = rotateLeft(a, shift) + b
+
+#define SKYFORT_MD5_F(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
+#define SKYFORT_MD5_G(b, c, d) ((c) ^ ((d) & ((b) ^ (c))))
+#define SKYFORT_MD5_H(b, c, d) ((b) ^ (c) ^ (d))
+#define SKYFORT_MD5_I(b, c, d) ((c) ^ ((b) | ~(d)))
+
 void MD5::transform(const uint8_t block[64]) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) {
@@ -68,33 +73,45 @@ void MD5::transform(const uint8_t block[64]) {
     uint32_t b = state_[1];
     uint32_t c = state_[2];
     uint32_t d = state_[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (b & d) | (c & ~d);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) % 16;
-        }
-        const uint32_t rotated = b + rotateLeft(a + f + kSine[i] + x[g], kShift[i]);
-        a = d;
-        d = c;
-        c = b;
-        b = rotated;
+#pragma GCC unroll 4
+    for (int i = 0; i < 16; i += 4) {
+        SKYFORT_MD5_STEP(SKYFORT_MD5_F, a, b, c, d, x[i], kSine[i], 7);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_F, d, a, b, c, x[i + 1], kSine[i + 1], 12);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_F, c, d, a, b, x[i + 2], kSine[i + 2], 17);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_F, b, c, d, a, x[i + 3], kSine[i + 3], 22);
+    }
+#pragma GCC unroll 4
+    for (int i = 16; i < 32; i += 4) {
+        SKYFORT_MD5_STEP(SKYFORT_MD5_G, a, b, c, d, x[(5 * i + 1) & 15], kSine[i], 5);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_G, d, a, b, c, x[(5 * i + 6) & 15], kSine[i + 1], 9);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_G, c, d, a, b, x[(5 * i + 11) & 15], kSine[i + 2], 14);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_G, b, c, d, a, x[(5 * i + 16) & 15], kSine[i + 3], 20);
+    }
+#pragma GCC unroll 4
+    for (int i = 32; i < 48; i += 4) {
+        SKYFORT_MD5_STEP(SKYFORT_MD5_H, a, b, c, d, x[(3 * i + 5) & 15], kSine[i], 4);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_H, d, a, b, c, x[(3 * i + 8) & 15], kSine[i + 1], 11);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_H, c, d, a, b, x[(3 * i + 11) & 15], kSine[i + 2], 16);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_H, b, c, d, a, x[(3 * i + 14) & 15], kSine[i + 3], 23);
+    }
+#pragma GCC unroll 4
+    for (int i = 48; i < 64; i += 4) {
+        SKYFORT_MD5_STEP(SKYFORT_MD5_I, a, b, c, d, x[(7 * i) & 15], kSine[i], 6);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_I, d, a, b, c, x[(7 * i + 7) & 15], kSine[i + 1], 10);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_I, c, d, a, b, x[(7 * i + 14) & 15], kSine[i + 2], 15);
+        SKYFORT_MD5_STEP(SKYFORT_MD5_I, b, c, d, a, x[(7 * i + 21) & 15], kSine[i + 3], 21);
     }
     state_[0] += a;
     state_[1] += b;
     state_[2] += c;
     state_[3] += d;
 }
+
+#undef SKYFORT_MD5_STEP
+#undef SKYFORT_MD5_F
+#undef SKYFORT_MD5_G
+#undef SKYFORT_MD5_H
+#undef SKYFORT_MD5_I
 
 void MD5::update(const void* data, size_t length) {
     finalized_ = false;
@@ -119,7 +136,7 @@ void MD5::update(const void* data, size_t length) {
 
 void MD5::update(FILE* stream) {
     if (!stream) return;
-    uint8_t chunk[1024];
+    uint8_t chunk[16384];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, stream)) > 0) update(chunk, n);
 }

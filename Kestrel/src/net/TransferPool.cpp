@@ -40,6 +40,15 @@ struct TransferPool::Shared {
 
     Shared(size_t max, std::chrono::milliseconds lifetime) : maxWorkers(max), idleLifetime(lifetime) {}
 
+    // Under `mutex`: the workers are to end; the queued jobs move to `dropped`, which
+    // the caller lets go after the lock (their captures may hold anything).
+    void stop(std::deque<std::function<void()>>& dropped) {
+        stopping = true;
+        dropped.swap(queue);
+        queued.store(0, std::memory_order_relaxed);
+        work.notify_all();
+    }
+
     static void serve(const std::shared_ptr<Shared>& self) {
         std::unique_lock<std::mutex> lock(self->mutex);
         for (;;) {
@@ -72,6 +81,7 @@ struct TransferPool::Shared {
         }
         // Timed out with nothing queued (the wait checks under the lock), or stopping.
         --self->workers;
+        if (self->workers == 0) self->idle.notify_all();
     }
 };
 
@@ -82,11 +92,8 @@ TransferPool::~TransferPool() {
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
-        shared_->stopping = true;
-        dropped.swap(shared_->queue);
-        shared_->queued.store(0, std::memory_order_relaxed);
+        shared_->stop(dropped);
     }
-    shared_->work.notify_all();
 }
 
 bool TransferPool::submit(std::function<void()> job) {
@@ -124,6 +131,15 @@ size_t TransferPool::pending() const {
 size_t TransferPool::workers() const {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     return shared_->workers;
+}
+
+bool TransferPool::close(std::chrono::milliseconds wait) {
+    std::deque<std::function<void()>> dropped;
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->stop(dropped);
+    const bool ended = shared_->idle.wait_for(lock, wait, [this] { return shared_->workers == 0; });
+    shared_->stopping = false;
+    return ended;
 }
 
 bool TransferPool::waitIdle(std::chrono::milliseconds wait) const {

@@ -33,6 +33,11 @@ public:
     size_t workers() const;
     // Waits up to `wait` until no job is queued or running; true when none is.
     bool waitIdle(std::chrono::milliseconds wait) const;
+    // Ends the workers: queued jobs are dropped unrun, running ones finish. Waits up to
+    // `wait` for every worker to end (a worker's thread-local state, a TLS library's
+    // among it, then goes with its thread rather than at the process's exit); true
+    // when none is left. Jobs submitted afterwards start new workers.
+    bool close(std::chrono::milliseconds wait);
 
 private:
     struct Shared;

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 
 #include "Kestrel/src/common/Allocator.h"
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/net/HttpHandles.h"
 #include "Kestrel/src/net/TransferPool.h"
 #include "Kestrel/src/net/WebUrl.h"
 #include "Kestrel/src/script/LuaFunctor.h"
@@ -21,7 +21,6 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "wren/base/Director.h"
 #include "wren/base/Scheduler.h"
-#include "wren/platform/TrustStore.h"
 
 namespace kestrel {
 namespace {
@@ -32,127 +31,19 @@ constexpr long kDefaultTimeoutSeconds = 300;
 // time), which keeps reallocations few.
 constexpr size_t kBodyStep = 32768;
 constexpr size_t kDefaultMaxResponseBytes = size_t{64} << 20;
-// Only the web: a script's file:// or other URL would reach local files or services.
-constexpr const char* kProtocols = "http,https";
-// Event loops kept for the next transfers.
-constexpr size_t kSpareLoops = 8;
-// How long a transfer's loop sleeps at most before it looks again.
-constexpr int kLoopWaitMillis = 1000;
 
-// What every request shares: libcurl's global state, the requests alive (main thread)
-// and the workers. Never destroyed: a worker may still be on its way out when the
-// process ends.
+// What every request shares: the requests alive (main thread) and the workers. Never
+// destroyed: a worker may still be on its way out when the process ends.
 struct Transfers {
-    std::mutex mutex;
-    bool curlReady = false;
     std::vector<WRHTTPRequest*> live;
-    // Transfers not yet freed, a request's or a worker's: libcurl's global state and
-    // the share stay while any holds a handle.
-    std::atomic<size_t> liveTransfers{0};
     std::atomic<size_t> maxResponseBytes{kDefaultMaxResponseBytes};
     // No limit: a request that stalls must not hold back the others.
     TransferPool pool;
-    // Each request has a handle of its own, but they share resolved names and TLS
-    // sessions: the scripts talk to the same few servers again and again, and a full
-    // handshake for each request would cost more than the request itself. Cookies stay
-    // with each request. Open connections are not shared: libcurl does not support a
-    // shared connection cache used by transfers on several threads at once; the kept
-    // loops below keep theirs instead.
-    CURLSH* share = nullptr;
-    std::mutex shareLocks[CURL_LOCK_DATA_LAST];
-    // Event loops (libcurl multi handles) of finished transfers (under `mutex`). A
-    // transfer runs its fresh handle in a kept loop, which holds the open connections
-    // and the TLS trust store from the transfers before it; a loop made for each
-    // transfer would open all of them again. Handles themselves are not kept: one
-    // reused carries a stale header of its last transfer into the next, which a
-    // response opening with a folded header line then reads after it was freed.
-    std::vector<CURLM*> spareLoops;
 };
 
 Transfers& transfers() {
     static Transfers* shared = new Transfers();
     return *shared;
-}
-
-void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-    static_cast<Transfers*>(user)->shareLocks[data].lock();
-}
-
-void unlockShare(CURL*, curl_lock_data data, void* user) { static_cast<Transfers*>(user)->shareLocks[data].unlock(); }
-
-// libcurl's global state and the share, once before any handle.
-CURLSH* ensureCurl() {
-    Transfers& t = transfers();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    if (!t.curlReady) t.curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (t.curlReady && !t.share) {
-        t.share = curl_share_init();
-        if (t.share) {
-            curl_share_setopt(t.share, CURLSHOPT_LOCKFUNC, lockShare);
-            curl_share_setopt(t.share, CURLSHOPT_UNLOCKFUNC, unlockShare);
-            curl_share_setopt(t.share, CURLSHOPT_USERDATA, &t);
-            for (curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
-                curl_share_setopt(t.share, CURLSHOPT_SHARE, data);
-            }
-        }
-    }
-    return t.share;
-}
-
-CURLM* takeLoop() {
-    Transfers& t = transfers();
-    {
-        std::lock_guard<std::mutex> lock(t.mutex);
-        if (!t.spareLoops.empty()) {
-            CURLM* loop = t.spareLoops.back();
-            t.spareLoops.pop_back();
-            return loop;
-        }
-    }
-    return curl_multi_init();
-}
-
-void giveBackLoop(CURLM* loop) {
-    Transfers& t = transfers();
-    {
-        std::lock_guard<std::mutex> lock(t.mutex);
-        if (t.curlReady && t.spareLoops.size() < kSpareLoops) {
-            t.spareLoops.push_back(loop);
-            return;
-        }
-    }
-    curl_multi_cleanup(loop);
-}
-
-// What curl_easy_perform does, in a kept loop.
-CURLcode runInLoop(CURL* curl) {
-    CURLM* loop = takeLoop();
-    if (!loop || curl_multi_add_handle(loop, curl) != CURLM_OK) {
-        if (loop) giveBackLoop(loop);
-        return CURLE_FAILED_INIT;
-    }
-    CURLcode result = CURLE_OK;
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(loop, &running) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
-            break;
-        }
-        if (running == 0) {
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(loop, &left)) {
-                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
-            }
-            break;
-        }
-        if (curl_multi_poll(loop, nullptr, 0, kLoopWaitMillis, nullptr) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
-            break;
-        }
-    }
-    curl_multi_remove_handle(loop, curl);
-    giveBackLoop(loop);
-    return result;
 }
 
 wren::Scheduler* scheduler() { return wren::Director::getInstance()->getScheduler(); }
@@ -203,12 +94,12 @@ struct WRHTTPRequest::Transfer {
     // Main thread only: handed to a worker.
     bool launched = false;
 
-    Transfer() { transfers().liveTransfers.fetch_add(1, std::memory_order_relaxed); }
+    Transfer() = default;
     ~Transfer() {
         std::free(body);
-        if (handle) curl_easy_cleanup(handle);
+        // The handle unbinds the form it was given: it goes first.
+        freeHttpHandle(handle);
         curl_mime_free(form);
-        transfers().liveTransfers.fetch_sub(1, std::memory_order_acq_rel);
     }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -295,7 +186,7 @@ void WRHTTPRequest::Transfer::perform() {
     // A declared length over the cap fails before any byte of the body arrives.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxResponseBytes()));
 
-    CURLcode result = runInLoop(curl);
+    CURLcode result = performHttpTransfer(curl);
     if (bodyTooLarge) result = CURLE_FILESIZE_EXCEEDED;
     if (outOfMemory) result = CURLE_OUT_OF_MEMORY;
 
@@ -308,7 +199,7 @@ void WRHTTPRequest::Transfer::perform() {
         for (curl_slist* entry = cookies; entry; entry = entry->next) cookieText.append(entry->data).append("\n");
         curl_slist_free_all(cookies);
     }
-    curl_easy_cleanup(curl);
+    freeHttpHandle(curl);
     handle = nullptr;
     curl_mime_free(form);
     form = nullptr;
@@ -368,26 +259,16 @@ WRHTTPRequest* WRHTTPRequest::createWithUrlLua(const char* callbackName, const c
 }
 
 bool WRHTTPRequest::init(const char* url, int method) {
-    CURLSH* share = ensureCurl();
     transfer_->url = textOf(url);
-    CURL* curl = curl_easy_init();
+    CURL* curl = newHttpHandle(transfer_->url.c_str());
     transfer_->handle = curl;
     if (!curl) {
         Logger::instance()->error(kHttpTag, "cannot make a transfer for %s", urlForLog(transfer_->url).c_str());
         return false;
     }
-    curl_easy_setopt(curl, CURLOPT_URL, transfer_->url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "libcurl");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kDefaultTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, kDefaultTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (share) curl_easy_setopt(curl, CURLOPT_SHARE, share);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const std::string authorities = wren::trustedCertificatesFile();
-    if (!authorities.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, authorities.c_str());
     if (method == kWRHTTPRequestMethodPOST) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, "");
@@ -701,17 +582,8 @@ bool WRHTTPRequest::closeAll(std::chrono::milliseconds wait) {
         Logger::instance()->warn(kHttpTag, "transfers still running at shutdown: %zu", t.pool.pending());
         return false;
     }
-    std::lock_guard<std::mutex> lock(t.mutex);
-    if (t.live.empty() && t.liveTransfers.load(std::memory_order_acquire) == 0 && t.curlReady) {
-        // No transfer is left: the kept loops close their connections, and then
-        // nothing uses the share.
-        for (CURLM* loop : t.spareLoops) curl_multi_cleanup(loop);
-        t.spareLoops.clear();
-        if (t.share) curl_share_cleanup(t.share);
-        t.share = nullptr;
-        curl_global_cleanup();
-        t.curlReady = false;
-    }
+    // Other transfers of the program may still hold handles: libcurl then stays.
+    if (t.live.empty()) releaseHttpWhenIdle();
     return true;
 }
 

@@ -54,9 +54,15 @@ TEST_F(AppGameTest, StartsWithTheLoadingScreenAndRunsTheScriptsOnTheNextTick) {
     frame();
     EXPECT_EQ(app->phase(), AppGame::kPhaseScripts);
     ASSERT_NE(lua(), nullptr);
-    EXPECT_EQ(StandInCalls::calls(), std::vector<std::string>{"LoadingBarState::startTimer"});
-    for (int i = 0; i < 3; ++i) frame();
-    EXPECT_EQ(StandInCalls::calls().size(), 1u) << "the first tick runs once";
+    // The loading screen's timer runs from the first tick on.
+    kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem();
+    const kestrel::TimeSystem::timer_call_back_t* timer = time->find(static_cast<LoadingBarState*>(loading));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->period, LoadingBarState::kTimerPeriodMs);
+    EXPECT_TRUE(timer->repeat);
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(time->find(app), nullptr) << "the first tick runs once";
+    EXPECT_TRUE(static_cast<LoadingBarState*>(loading)->isScriptStarted());
     EXPECT_NE(app->systemPrompt(), nullptr);
     EXPECT_EQ(app->stateCount(), 2u);
 

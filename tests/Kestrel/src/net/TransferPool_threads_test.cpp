@@ -176,5 +176,31 @@ TEST(TransferPoolTest, GoingWhileAJobRuns) {
     EXPECT_FALSE(queuedRan);
 }
 
+// Closing ends every worker: the running job finishes first, a queued one is dropped
+// unrun, and the close waits for the workers; afterwards jobs get workers again.
+TEST(TransferPoolTest, CloseEndsTheWorkersAndWaitsForThem) {
+    Gate gate;
+    auto queued = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = queued;
+    std::atomic<bool> queuedRan{false};
+    TransferPool pool(1);
+    ASSERT_TRUE(pool.submit(gate.job(0)));
+    ASSERT_TRUE(pool.submit([queued, &queuedRan] { queuedRan = true; }));
+    queued.reset();
+    ASSERT_TRUE(gate.waitStarted(1));
+    // The job in hand holds the worker: a short close gives up.
+    EXPECT_FALSE(pool.close(50ms));
+    EXPECT_TRUE(watch.expired());
+    gate.open();
+    EXPECT_TRUE(pool.close(10s));
+    EXPECT_EQ(pool.workers(), 0u);
+    EXPECT_FALSE(queuedRan);
+    std::atomic<bool> ran{false};
+    ASSERT_TRUE(pool.submit([&ran] { ran = true; }));
+    ASSERT_TRUE(pool.waitIdle(10s));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(pool.close(10s));
+}
+
 }  // namespace
 }  // namespace kestrel

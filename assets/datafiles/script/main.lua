@@ -1,0 +1,36 @@
+-- The game's boot, run by the client once the asset update is done (with the files it
+-- brought): the table of screens and the game start, and the loading screen is given
+-- the boot's progress until the home base opens.
+
+Boost = {
+    progress = 0,
+    step = 25,
+    hints = {
+        "Upgrade your town hall to unlock new buildings.",
+        "Walls slow attackers down: build them around your storages.",
+        "Air ships drop their troops along the route you draw.",
+    },
+}
+
+function Boost.startWithAssetUpdateEnd()
+    cppgame:initLogic()
+    cppgame:initGame()
+    -- Without an update the loading screen waits for none: the boot opens the home
+    -- base itself.
+    if not (AssetUpdater and AssetUpdater.online) then
+        cppgame:translateStateTo("HomeState")
+    end
+end
+
+-- Each call of the loading screen's timer: one step of the boot, shown on the bar.
+function Boost.run(screen)
+    if Boost.progress < 100 then
+        Boost.progress = math.min(100, Boost.progress + Boost.step)
+        screen:updateStatus("TID_ASSERT_LOADING_RES", Boost.step)
+    end
+    return Boost.progress
+end
+
+function Boost.setRemindInfo()
+    return Boost.hints[math.random(#Boost.hints)]
+end

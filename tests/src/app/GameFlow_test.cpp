@@ -1,0 +1,135 @@
+// The game's own flow, run as `skyfort --headless --frames N --screenshot F.png` over
+// the sample data: from the loading screen to the home base, offline and through an
+// asset update served over TLS.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/src/app/ProgramFixture.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/VersionFileWriter.h"
+#include "wren/platform/TrustStore.h"
+
+namespace {
+
+using skyfort::test::canDraw;
+using skyfort::test::languageFile;
+using skyfort::test::near;
+using skyfort::test::Picture;
+using skyfort::test::runScene;
+using skyfort::test::show;
+using wren::test::HttpTestServer;
+using Pixel = std::array<uint8_t, 4>;
+
+// The home screen's panel in the sample (scripts/shell_sample.cpp).
+constexpr Pixel kHome{70, 120, 60, 255};
+constexpr Pixel kLoadingBackground{24, 44, 84, 255};
+
+// Pixels of the tip area (above the middle of the window, where the newest tip stands)
+// that are plainly the green of a plain tip, even mostly faded over the home screen.
+int greenTipPixels(const Picture& picture) {
+    int green = 0;
+    for (int y = 150; y < 350; ++y) {
+        for (int x = 300; x < 836; ++x) {
+            const Pixel p = picture.at(x, y);
+            green += p[1] > p[0] + 90 && p[1] > p[2] + 90 ? 1 : 0;
+        }
+    }
+    return green;
+}
+
+std::string sampleFile(const std::string& name) {
+    std::ifstream in(SKYFORT_SOURCE_DIR "/assets/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(GameFlowProgram, OfflineTheGameReachesTheHomeScreen) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    kestrel::test::TestFolders::get().clear();
+    wren::test::TempDir dir;
+    Picture picture;
+    std::string errors;
+    ASSERT_TRUE(runScene("", 240, dir.file("home.png"), picture, errors)) << errors;
+    for (const auto& [x, y] : {std::pair{4, 4}, std::pair{1131, 635}, std::pair{568, 400}}) {
+        EXPECT_TRUE(near(picture.at(x, y), kHome)) << x << "," << y << ": " << show(picture.at(x, y));
+    }
+    EXPECT_EQ(greenTipPixels(picture), 0) << "the shipped boot shows no tip";
+}
+
+// An update over TLS: the server's main.lua adds a green tip when the boot runs it.
+// While a file of the update drips in, the loading screen's status line shows the
+// percentage (here the translated text is "%d%%"); once every file is in, the boot runs
+// the new main.lua and the home screen opens under its tip.
+TEST(GameFlowProgram, AnUpdateOverTlsBootsItsOwnScript) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    const kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
+    folders.clear();
+    HttpTestServer server(HttpTestServer::Security::Tls);
+    ASSERT_TRUE(server.running());
+    wren::test::TempDir served;
+    server.serveFolder(served.path());
+    const std::string root = "update/linux/release/";
+    const std::string mainScript =
+        sampleFile("datafiles/script/main.lua") + "\ntips:addTips(\"Your base was updated\", false)\n";
+    ASSERT_FALSE(mainScript.empty());
+    ASSERT_TRUE(served.write(root + "datafiles/script/main.lua", mainScript));
+    ASSERT_TRUE(served.write(root + "datafiles/data/slow.bin", std::string(3000, 's')));
+    ASSERT_TRUE(served.write(root + "flist.bin",
+                             wren::test::versionFileText({{"1.0.1",
+                                                           {wren::test::recordOf(served.file(root), "datafiles/script/main.lua"),
+                                                            wren::test::recordOf(served.file(root), "datafiles/data/slow.bin")},
+                                                           {}}})));
+    // The writable folder points the game at the server and chooses English, whose
+    // download text is the bare percentage.
+    ASSERT_TRUE(folders.writeWritable("datafiles/script/UpdateServer.lua",
+                                      "UpdateServer = { base = \"" + server.url("/files") +
+                                          "\", branch = \"update\", channel = \"release\" }\n"));
+    ASSERT_TRUE(folders.writeWritable(".settings", "<lan value=\"0\"/>"));
+    ASSERT_TRUE(folders.writeWritable("datafiles/language/ENG.mlt",
+                                      languageFile({{"TID_ASSERT_CHECK_UPDATE", "Checking for updates, please wait..."},
+                                                    {"TID_ASSERT_DOWNLOADING_RES", "%d%%"},
+                                                    {"TID_ASSERT_LOADING_RES", "Loading..."}})));
+    wren::setTrustedCertificatesFile(server.certificateFile());
+    wren::test::TempDir dir;
+    Picture picture;
+    std::string errors;
+
+    // The slow file drips a byte every 10 ms: the run ends long before it has come.
+    server.setDripMillis(10);
+    server.setFault(root + "datafiles/data/slow.bin", HttpTestServer::Fault::Drip);
+    ASSERT_TRUE(runScene("", 120, dir.file("dripping.png"), picture, errors)) << errors;
+    EXPECT_TRUE(near(picture.at(4, 4), kLoadingBackground)) << show(picture.at(4, 4));
+    // The status line (at design height 112, picture row 528) holds a short text in the
+    // middle: the percentage, not the far wider checking text.
+    int middle = 0, wide = 0;
+    for (int y = 512; y < 546; ++y) {
+        for (int x = 300; x < 836; ++x) {
+            if (picture.at(x, y)[0] <= 180) continue;
+            (x > 520 && x < 616 ? middle : wide) += 1;
+        }
+    }
+    EXPECT_GT(middle, 20);
+    EXPECT_EQ(wide, 0);
+    EXPECT_EQ(greenTipPixels(picture), 0);
+
+    server.clearFaults();
+    ASSERT_TRUE(runScene("", 240, dir.file("updated.png"), picture, errors)) << errors;
+    EXPECT_TRUE(near(picture.at(4, 4), kHome)) << show(picture.at(4, 4));
+    EXPECT_GT(greenTipPixels(picture), 40);
+    EXPECT_EQ(folders.readWritable("datafiles/script/main.lua"), mainScript);
+
+    wren::setTrustedCertificatesFile("");
+    folders.clear();
+}
+
+}  // namespace
