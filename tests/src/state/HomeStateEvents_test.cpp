@@ -168,7 +168,9 @@ TEST_F(HomeEventsTest, ASecondAssistanceAndLeavingGiveTheBarBack) {
     ASSERT_NE(first, nullptr);
     send(HomeState::kEventAssistStart, 300000);
     EXPECT_EQ(barsLent(), lent + 1);
-    if (home_->assistBar() != first) EXPECT_EQ(first->bar(), nullptr) << "the first bar left the castle";
+    if (home_->assistBar() != first) {
+        EXPECT_EQ(first->bar(), nullptr) << "the first bar left the castle";
+    }
     home_->closeState(STATE_ACTION_NONE);
     EXPECT_EQ(barsLent(), lent);
     EXPECT_EQ(home_->assistBar(), nullptr);
