@@ -1,21 +1,36 @@
 #include "src/script/ScriptCall.h"
 
+#include "Kestrel/src/script/ScriptSystem.h"
+
 bool callScriptFunction(const char* function) {
-    return callScriptWith(function, 0, [](kestrel::ScriptSystem&) {});
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    scripts.call(0, 0);
+    scripts.endCall();
+    return true;
 }
 
 bool callScriptForInt(const char* function, int32_t& result) {
-    return callScriptWith(
-        function, 0, 1, [](kestrel::ScriptSystem&) {}, [&](kestrel::ScriptSystem& s) { result = s.popInt(); });
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    scripts.call(0, 1);
+    result = scripts.popInt();
+    scripts.endCall();
+    return true;
+}
+
+bool callScriptWithObject(const char* function, const char* typeName, void* object) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    scripts.pushUserType(typeName, object);
+    scripts.call(1, 0);
+    scripts.endCall();
+    return true;
 }
 
 bool callScriptForString(const char* function, std::string& result) {
     return callScriptWith(
         function, 0, 1, [](kestrel::ScriptSystem&) {}, [&](kestrel::ScriptSystem& s) { result = s.popString(); });
-}
-
-bool callScriptWithObject(const char* function, const char* typeName, void* object) {
-    return callScriptWith(function, 1, [&](kestrel::ScriptSystem& s) { s.pushUserType(typeName, object); });
 }
 
 bool callScriptWithInt(const char* function, int32_t value) {

@@ -16,12 +16,12 @@ bool callScriptFunction(const char* function);
 // into `result`; false, leaving it, when there is no such function.
 bool callScriptForInt(const char* function, int32_t& result);
 
-// The same for a function with one text result (see ScriptSystem::popString).
-bool callScriptForString(const char* function, std::string& result);
-
 // The same for a function taking one native object, pushed as a bound object of the
 // named type (nil for null).
 bool callScriptWithObject(const char* function, const char* typeName, void* object);
+
+// The same for a function with one text result (see ScriptSystem::popString).
+bool callScriptForString(const char* function, std::string& result);
 
 // The same for a function taking one integer.
 bool callScriptWithInt(const char* function, int32_t value);

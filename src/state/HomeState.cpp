@@ -589,11 +589,15 @@ void HomeState::setKnapsackTouchEnabled(bool on) {
 }
 
 void HomeState::cancelBuildingPlacement() {
+    // The tutorial may call at any time: with the screen closed nothing is placed here.
+    if (!isActive()) return;
     RefHold hold(this);
     gameController_->doOperation(OP_TRY_BUILDING_CANCEL, 0, nullptr);
 }
 
-void HomeState::openDailyTasks() { openPopup("DailyTaskState", STATE_ACTION_SLIDE_IN); }
+void HomeState::openDailyTasks() {
+    if (isActive()) openPopup("DailyTaskState", STATE_ACTION_SLIDE_IN);
+}
 
 void HomeState::setHudEnabled(bool on) {
     if (root()) root()->setEnabled(on);

@@ -62,6 +62,8 @@ struct FixtureWidget {
     float anchorX = 0.5f, anchorY = 0.5f;
     // Whether a panel, label or image takes touches (buttons always do).
     bool touchable = false;
+    // Whether a panel clips its children (and their touches) to its box.
+    bool clip = false;
 };
 using FixtureLayout = std::vector<FixtureWidget>;
 
@@ -100,6 +102,7 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
             options += ", \"anchorPointX\": " + fixtureNumber(w.anchorX) + ", \"anchorPointY\": " + fixtureNumber(w.anchorY);
         }
         if (w.touchable) options += ", \"touchAble\": true";
+        if (w.clip) options += ", \"clipAble\": true";
         const std::string image = "{\"path\": \"" + std::string(kFlatImage) + "\", \"resourceType\": 0}";
         std::string classname;
         switch (w.kind) {

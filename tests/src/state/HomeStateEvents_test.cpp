@@ -212,6 +212,9 @@ TEST_F(HomeEventsTest, ThePlacementButtonsRunTheOperations) {
     ASSERT_TRUE(controller().isTryingBuilding());
     wren::ui::Widget* window = w("controlButtonWindow");
     EXPECT_TRUE(window->isVisible());
+    // A frame first, as before any tap of a player: placing works out the window's
+    // place with the scene's projection, which the next frame's drawing puts back.
+    step(1);
     tap(HomeState::child(window, "sure"));
     EXPECT_TRUE(inOrder(scriptCalls(), {"TaskCenter.newTask(1, nil, v)"}));
     tap(HomeState::child(window, "cancel"));
@@ -243,7 +246,7 @@ TEST_F(HomeEventsTest, BattleResultsOpenTheResultBox) {
         ASSERT_TRUE(box->isActive()) << c.content;
         EXPECT_EQ(box->kind(), HomeState::kResultBoxKind);
         EXPECT_EQ(textOf(HomeState::child(box->panel(), "title")), c.title) << c.content;
-        EXPECT_EQ(textOf(HomeState::child(box->panel(), "content")), c.content) << c.content;
+        EXPECT_EQ(textOf(HomeState::child(box->panel(), "content1")), c.content) << c.content;
         tap(find(box, c.stars > 1 ? "btn_result_sure" : "btn_result_close"));
         step(20);
         EXPECT_EQ(scriptCalls(), std::vector<std::string>{"BattleDeployedUpdater.sureUpdateBattleResult()"})
@@ -251,7 +254,7 @@ TEST_F(HomeEventsTest, BattleResultsOpenTheResultBox) {
     }
     // A name long enough to pass the box's text is cut at a character's end.
     home_->onReceiveBattleResult(1, std::string(200, 'x').append("\xC3\xA9").c_str(), 3, 0, 0, nullptr);
-    EXPECT_LE(textOf(HomeState::child(box->panel(), "content")).size(), 127u);
+    EXPECT_LE(textOf(HomeState::child(box->panel(), "content1")).size(), 127u);
 }
 
 }  // namespace
