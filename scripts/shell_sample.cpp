@@ -650,8 +650,7 @@ int main(int argc, char** argv) {
                            sideWindowLayout(d, "Defence schedule", d.width / 2.0f - 90, d.height - 130.0f, 180, 36, 90,
                                             70, 70, 14)) &&
              writeTextFile(folder / "NoticeState.ejson",
-                           sideWindowLayout(d, "Notices", d.width / 2.0f - 200, d.height / 2.0f - 120, 400, 240, 70,
-                                            80, 60, 30));
+                           sideWindowLayout(d, "Notices", d.width / 2.0f - 180, 90, 360, 56, 70, 80, 60, 22));
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", root.c_str());
