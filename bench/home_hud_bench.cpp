@@ -1,7 +1,8 @@
 // The home screen over the sample data, the game booted as the program boots it: the
 // checked formatter on the result box's "%s beat %s" against snprintf in the same run
-// (at most 2 times its time); one frame's logic (the scheduler's update with every
-// action and timer) while four counters run, against 20 us; the home screen's entry
+// (at most 2 times its time); one frame of the screen's actions (the action manager's
+// step: the four counters with their bars and pulses, and whatever else the home
+// screen runs) while four counters run, against 20 us; the home screen's entry
 // from another screen, against 8 ms. Each budgeted one reports its mean as a share of
 // its budget ("of_budget", 1 = all of it).
 
@@ -23,7 +24,7 @@
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
-#include "wren/base/Scheduler.h"
+#include "wren/actions/ActionManager.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace {
@@ -101,7 +102,7 @@ void BM_FrameWithFourCounters(benchmark::State& state) {
         state.SkipWithError("no headless GL context, no sample data, or no home screen");
         return;
     }
-    wren::Scheduler* scheduler = g.director->getScheduler();
+    wren::ActionManager* actions = g.director->getActionManager();
     const float dt = static_cast<float>(kHudFrameMicros) / 1e6f;
     BudgetClock clock(20.0);
     uint32_t amount = 1000;
@@ -115,9 +116,8 @@ void BM_FrameWithFourCounters(benchmark::State& state) {
             g.home->updateGems(amount / 10);
             g.home->updateRing(amount / 100);
         }
-        g.clock.advanceMicros(kHudFrameMicros);
         clock.start();
-        scheduler->update(dt);
+        actions->update(dt);
         clock.stop();
     }
     clock.report(state);

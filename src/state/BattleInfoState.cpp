@@ -223,6 +223,9 @@ void BattleInfoState::onReceiveTrophiesInfo(int32_t kind, int32_t, const char* n
         const std::string since = formatTimeSpan(logSeconds(serverClock() - timeMs));
         setWidgetText(logChild(cell, "time"), formatChecked(languageText("TID_TIME_FRONT"), {since}));
     }
+    // The cell is held while the scripts name the guild's icon: they may close the log.
+    RefHold hold(this);
+    RefHold holdCell(cell);
     if (wren::ui::Widget* icon = logChild(cell, "icon_guild")) {
         if (noGuild == 1) {
             icon->setVisible(false);
@@ -230,6 +233,10 @@ void BattleInfoState::onReceiveTrophiesInfo(int32_t kind, int32_t, const char* n
             const std::string frame = TextureController::instance()->getGuildIcon(guildIcon);
             if (!frame.empty()) image->loadTexture(frame, wren::ui::Widget::TextureResType::PLIST);
         }
+    }
+    if (!list_) {
+        currentCell_ = nullptr;
+        return;
     }
     list_->pushBackItem(cell);
     if (battle && timeMs > 0.0) tickCountdowns();
