@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
+#include "src/app/StandInCalls.h"
 #include "src/state/BattleInfoState.h"
 #include "src/state/HomeState.h"
 #include "tests/src/game/controller/HomeFixture.h"
@@ -288,6 +289,22 @@ public:
         }
         return next == want.size();
     }
+};
+
+// The same with the home screen entered, its entry's calls taken.
+class OpenHomeTest : public HomeScreenTest {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        home_ = enterHome();
+        ASSERT_NE(home_, nullptr);
+        scriptCalls();
+        StandInCalls::clear();
+    }
+    wren::ui::Widget* w(const char* name) const { return find(home_, name); }
+
+    HomeState* home_ = nullptr;
 };
 
 }  // namespace hometest

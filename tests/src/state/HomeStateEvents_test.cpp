@@ -23,17 +23,8 @@
 namespace hometest {
 namespace {
 
-class HomeEventsTest : public HomeScreenTest {
+class HomeEventsTest : public OpenHomeTest {
 protected:
-    void SetUp() override {
-        HomeScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        home_ = enterHome();
-        ASSERT_NE(home_, nullptr);
-        scriptCalls();
-        StandInCalls::clear();
-    }
-    wren::ui::Widget* w(const char* name) const { return find(home_, name); }
     static kestrel::XEvent event(uint32_t type, int32_t code, int32_t d1 = 0, int32_t d2 = 0, int32_t d3 = 0) {
         kestrel::XEvent e;
         e.m_type = type;
@@ -47,8 +38,6 @@ protected:
     // Frames until the screen's timer has ticked once more (its period is 200 ms).
     void nextTick() { step(12); }
     size_t barsLent() const { return GameWorld::instance().taskCenter()->displayersInUse(); }
-
-    HomeState* home_ = nullptr;
 };
 
 // Which events the screen takes, and what each shows or opens.

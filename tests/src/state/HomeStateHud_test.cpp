@@ -16,22 +16,12 @@
 namespace hometest {
 namespace {
 
-class HudTest : public HomeScreenTest {
+class HudTest : public OpenHomeTest {
 protected:
-    void SetUp() override {
-        HomeScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        home_ = enterHome();
-        ASSERT_NE(home_, nullptr);
-        scriptCalls();
-    }
-    wren::ui::Widget* w(const char* name) const { return find(home_, name); }
     std::string text(const char* name) const { return textOf(w(name)); }
     float scaleOf(const char* name) const { return w(name) ? w(name)->getScaleX() : -1.0f; }
     // The counters' time, plus the frame on which an action takes its first step.
     void runCounter() { step(static_cast<int>(HomeState::kCounterSeconds * 60.0f) + 1); }
-
-    HomeState* home_ = nullptr;
 };
 
 // Crystal: the first report counts up from nothing without a pulse; a rise counts from
