@@ -11,6 +11,7 @@
 #include "src/state/ChatState.h"
 #include "src/state/GameScene.h"
 #include "src/state/XMessageBox.h"
+#include "src/ui/WidgetText.h"
 #include "tests/src/state/HomeScreenFixture.h"
 
 namespace hometest {
@@ -224,6 +225,20 @@ TEST_F(HomeEntryTest, TheKnapsackFoldsOutAndBack) {
     EXPECT_FALSE(badge->isVisible());
     home_->onSceneTouchBegan();
     EXPECT_EQ(knapsack->getTag(), 0) << "a closed menu stays closed";
+}
+
+// After a change of language: the texts again, the resources asked for anew and the
+// visitor kept, the chat's texts refreshed.
+TEST_F(HomeEntryTest, ALanguageChangeRefreshesTheScreen) {
+    home_ = enterHome();
+    ASSERT_NE(home_, nullptr);
+    setWidgetText(w("tip"), "stale");
+    scriptCalls();
+    StandInCalls::clear();
+    home_->refreshForLanguage();
+    EXPECT_EQ(textOf(w("tip")), "TID_DEFEND_ATTACK");
+    EXPECT_TRUE(inOrder(scriptCalls(), {"ResouceMgr.visitResouce(v, true)", "ResouceMgr.setVisitor(v)"}));
+    EXPECT_EQ(count(StandInCalls::calls(), "ChatState::refreshChatTexts"), 1u);
 }
 
 // What the tutorial sees: no guide runs and picks are free; the five main buttons go
