@@ -517,7 +517,7 @@ std::string homeLayout(const Design& d) {
                                              resourceCounter("magicspring", "home_bar_magic.png", "home_magic.png", 212)},
                                             25, 30, 45, shade);
     const std::string camp = panelWith(
-        "camp_compare", -200, H - 160, 200, 64, ", \"touchAble\": true",
+        "camp_compare", -200, H - 180, 200, 64, ", \"touchAble\": true",
         {text("title", 100, 52, "", 14), text("ring_orc", 30, 32, "0", 16), text("ring_mankind", 170, 32, "0", 16),
          homeBar("loading_orc", "home_bar_orc.png", 90, 14, 160, 8),
          homeBar("loading_mankind", "home_bar_mankind.png", 90, 14, 160, 8, 1),
@@ -550,16 +550,16 @@ std::string homeLayout(const Design& d) {
                   {homeButton("cancel", "home_badge.png", 40, 30, 64, 48, "X"),
                    homeButton("sure", "home_gem.png", 160, 30, 64, 48, "OK")});
     return dialogLayout(
-        d, {player, homeImage("ring", "home_ring.png", 400, H - 30, 24, 24), text("ring_num", 445, H - 30, "0", 18),
-            text("ShieldNumber", W / 2 - 40, H - 26, "", 16),
-            homeButton("addShield", "home_button.png", W / 2 + 60, H - 26, 28, 28, "+"),
-            text("WorkerNumber", W / 2 - 40, H - 62, "0/0", 16),
-            homeButton("addWorker", "home_button.png", W / 2 + 60, H - 62, 28, 28, "+"), resources, camp,
+        d, {player, homeImage("ring", "home_ring.png", 30, H - 100, 24, 24), text("ring_num", 80, H - 100, "0", 18),
+            text("ShieldNumber", 420, H - 26, "", 16),
+            homeButton("addShield", "home_button.png", 490, H - 26, 28, 28, "+"),
+            text("WorkerNumber", 420, H - 62, "0/0", 16),
+            homeButton("addWorker", "home_button.png", 490, H - 62, 28, 28, "+"), resources, camp,
             text("tip", W / 2, 18, "", 16), text("Label_remind", W / 2, 110, "", 18),
-            captioned("Button_DailyTask", 44, 260, 56, {homeBadge("bg_new", 50, 50)}),
-            captioned("mailButton", 44, 330, 56, {homeBadge("bg_new_mail", 50, 50)}),
-            captioned("btn_Login_reward", 44, 400, 56), captioned("btn_Limit_privilege", 44, 470, 56),
-            captioned("button_pow", 110, 400, 56), captioned("button_vip", 110, 470, 56),
+            captioned("Button_DailyTask", 44, 200, 56, {homeBadge("bg_new", 50, 50)}),
+            captioned("mailButton", 44, 270, 56, {homeBadge("bg_new_mail", 50, 50)}),
+            captioned("btn_Login_reward", 44, 340, 56), captioned("btn_Limit_privilege", 44, 410, 56),
+            captioned("button_pow", 110, 340, 56), captioned("button_vip", 110, 410, 56),
             captioned("BtnGoManor", W - 60, 60, 90), captioned("btn_shop", W - 60, 170, 80), knapsack, placement});
 }
 
@@ -645,7 +645,7 @@ int main(int argc, char** argv) {
              writeTextFile(folder / "BuildingOpWindow.ejson", barLayout(d)) &&
              writeTextFile(folder / "main.ejson", homeLayout(d)) &&
              writeTextFile(folder / "BattleInfoState.ejson", battleLogLayout(d)) &&
-             writeTextFile(folder / "ChatState.ejson", sideWindowLayout(d, "Chat", 0, 100, 40, 120, 40, 90, 80, 12)) &&
+             writeTextFile(folder / "ChatState.ejson", sideWindowLayout(d, "Chat", 0, 20, 40, 120, 40, 90, 80, 12)) &&
              writeTextFile(folder / "DefendTimeState.ejson",
                            sideWindowLayout(d, "Defence schedule", d.width / 2.0f - 90, d.height - 130.0f, 180, 36, 90,
                                             70, 70, 14)) &&

@@ -53,7 +53,13 @@ double serverClock() { return GameClient::instance().getTime(); }
 
 }  // namespace
 
-BattleInfoState::~BattleInfoState() = default;
+BattleInfoState::~BattleInfoState() {
+    // Let go at the application's shutdown without a leave.
+    if (kestrel::Kestrel::isCreated()) {
+        kestrel::Kestrel::removeUserEventListener(this);
+        if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
+    }
+}
 
 wren::ui::Widget* BattleInfoState::widget(const char* name) const {
     return root() ? wren::ui::findWidgetByName(root(), name) : nullptr;

@@ -92,7 +92,16 @@ HomeState::HomeState(AppGame* owner, const char* name, const std::string& layout
     : BaseAppState(owner, name, layoutFile), gameController_(&GameController::instance()),
       gameWorld_(&GameWorld::instance()) {}
 
-HomeState::~HomeState() = default;
+HomeState::~HomeState() {
+    // The application's shutdown lets the screens go without leaving them: nothing that
+    // outlives it may keep calling this one.
+    if (gameController_->listener() == this) gameController_->setListener(nullptr);
+    KeyBackController::instance()->removeListener(this);
+    if (kestrel::Kestrel::isCreated()) {
+        kestrel::Kestrel::removeUserEventListener(this);
+        if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
+    }
+}
 
 HomeState* HomeState::find() { return dynamic_cast<HomeState*>(AppGame::instance()->findState("HomeState")); }
 

@@ -241,6 +241,18 @@ TEST_F(HomeEntryTest, ALanguageChangeRefreshesTheScreen) {
     EXPECT_EQ(count(StandInCalls::calls(), "ChatState::refreshChatTexts"), 1u);
 }
 
+// The application's shutdown lets the screens go without a leave: the controller, the
+// back key and the event queue keep no call to the home screen that went.
+TEST_F(HomeEntryTest, TheShutdownLeavesNoCallToTheHomeScreen) {
+    home_ = enterHome();
+    ASSERT_NE(home_, nullptr);
+    const KeyBackListener* asBackListener = home_;
+    app_->destroy();
+    EXPECT_EQ(controller().listener(), nullptr);
+    const std::vector<KeyBackListener*>& stack = KeyBackController::instance()->listeners();
+    EXPECT_EQ(std::find(stack.begin(), stack.end(), asBackListener), stack.end());
+}
+
 // What the tutorial sees: no guide runs and picks are free; the five main buttons go
 // and come back together.
 TEST_F(HomeEntryTest, TheTutorialsContract) {
