@@ -140,6 +140,10 @@ TEST_F(BattleLogTest, ResultsOnTheCells) {
         EXPECT_EQ(textOf(in(made, "percent")), "55%");
         EXPECT_EQ(textOf(in(made, "crystal")), "100");
     }
+    // The time since the battle goes through the checked formatter: a translation with a
+    // conversion the screen does not fill is shown as it stands, never as a format.
+    EXPECT_EQ(textOf(in(cell(0), "time")), "%s ago %n");
+
     entry(4, 0.0, 11);
     EXPECT_EQ(textOf(in(cell(i), "label_trophies")), "TID_WAR_LOSE");
     EXPECT_EQ(textOf(in(cell(i), "accept")), "TID_ACHIEVEMENT_ACCEPT");

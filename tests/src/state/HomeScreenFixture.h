@@ -194,11 +194,13 @@ inline skyfort::test::LanguageTexts homeScreenTexts() {
         {"TID_IMPERIAL_BANQUET"}, {"TID_ATTACK_RESULT_2"}, {"TID_ATTACK_SUCCESS_2", "%s %s"},
         {"TID_ATTACK_FAILURE", "%s %s"}, {"TID_DEFEND_RESULT_2"}, {"TID_DEFEND_FAILURE", "%s %s"},
         {"TID_DEFEND_SUCCESS_2", "%s %s"}, {"TID_WAR_LOSE"}, {"TID_BATTLEING"}, {"TID_GO_BATTLEING"},
-        {"TID_GO_BATTLEING_DELAY"}, {"TID_TIME_FRONT", "%s"}, {"TID_ACCEPT_RESOUCE_SUCCESS"},
+        {"TID_GO_BATTLEING_DELAY"}, {"TID_ACCEPT_RESOUCE_SUCCESS"},
     });
     texts.emplace_back("TID_MAX_STORE_FMT", "max %u");
     texts.emplace_back("TID_ATTACK_SUCCESS_1", "%s beat %s");
     texts.emplace_back("TID_TWON_NAME", "Town");
+    // A downloaded translation that asks for more than the screen gives: shown as it stands.
+    texts.emplace_back("TID_TIME_FRONT", "%s ago %n");
     const skyfort::test::LanguageTexts shell = skyfort::test::shellTexts();
     texts.insert(texts.end(), shell.begin(), shell.end());
     return texts;
