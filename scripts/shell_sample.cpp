@@ -7,10 +7,14 @@
 // and "ZHO" (datafiles/language/*.mlt) and one layout per screen state, the system
 // prompt, the message box and the transition curtain in the layout folder of each
 // design resolution of datafiles/ui/gui.cfg; with the players' screens' layouts, texts
-// and VIP file (player_views_sample.h). Built and run by make-shell-sample.sh.
+// and VIP file (player_views_sample.h); the home screen and the battle log with every
+// widget they look up, from the home sheet datafiles/ui/image/home.plist; the side
+// panels that open beside the home screen as small windows. Built and run by
+// make-shell-sample.sh.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +74,23 @@ struct Design {
 // As datafiles/ui/gui.cfg lists them.
 const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
 
+// The home screen's frames, each the size its widget is drawn at, so that the bars fill
+// by cutting rather than stretching (the game-flow test, tests/src/app/GameFlow_test.cpp,
+// looks for these colours).
+const SheetFrame kHomeFrames[] = {
+    {"home_bar_crystal.png", 2, 2, 160, 16, 200, 60, 200},  {"home_bar_magic.png", 2, 22, 160, 16, 60, 130, 230},
+    {"home_bar_back.png", 2, 42, 160, 16, 30, 30, 40},      {"home_bar_exp.png", 2, 62, 120, 10, 230, 200, 40},
+    {"home_bar_orc.png", 2, 76, 160, 8, 200, 70, 50},       {"home_bar_mankind.png", 2, 88, 160, 8, 60, 90, 200},
+    {"home_badge.png", 170, 2, 16, 16, 220, 40, 40},        {"home_button.png", 190, 2, 16, 16, 90, 140, 200},
+    {"home_head.png", 210, 2, 16, 16, 230, 190, 150},       {"home_crystal.png", 230, 2, 16, 16, 220, 120, 230},
+    {"home_magic.png", 170, 22, 16, 16, 90, 170, 250},      {"home_gem.png", 190, 22, 16, 16, 60, 220, 120},
+    {"home_ring.png", 210, 22, 16, 16, 240, 210, 60},       {"home_knapsack.png", 230, 22, 16, 16, 150, 100, 60},
+    {"home_cell.png", 170, 42, 16, 16, 50, 60, 80},         {"home_white.png", 190, 42, 16, 16, 255, 255, 255},
+};
+constexpr int kHomeSheetWidth = 256;
+constexpr int kHomeSheetHeight = 128;
+constexpr const char* kHomeSheet = "datafiles/ui/image/home.plist";
+
 // Every layout a screen state loads, with the colour its panel is filled with.
 struct Screen {
     const char* layout;
@@ -77,7 +98,6 @@ struct Screen {
     uint8_t r, g, b;
 };
 const Screen kScreens[] = {
-    {"main.ejson", "Home", 70, 120, 60},
     {"ShopState.ejson", "Shop", 120, 80, 40},
     {"SingleBattleState.ejson", "Campaign", 110, 60, 60},
     {"WarState.ejson", "Battle preparation", 90, 60, 100},
@@ -88,14 +108,11 @@ const Screen kScreens[] = {
     {"GameHelp.ejson", "Help", 60, 100, 100},
     {"SendGuildMail.ejson", "Guild mail", 70, 60, 100},
     {"MailState.ejson", "Mail", 60, 70, 110},
-    {"ChatState.ejson", "Chat", 40, 90, 80},
     {"ReplayState.ejson", "Replay", 90, 50, 80},
     {"DailyTaskState.ejson", "Daily tasks", 100, 80, 50},
     {"LoginReward.ejson", "Login rewards", 110, 70, 80},
-    {"NoticeState.ejson", "Notices", 70, 80, 60},
     {"BigMap.ejson", "World map", 40, 80, 60},
     {"PowState.ejson", "Energy", 100, 100, 40},
-    {"BattleInfoState.ejson", "Battle log", 70, 70, 90},
     {"GharryShopState.ejson", "Merchant", 100, 70, 40},
 };
 
@@ -144,6 +161,23 @@ const Texts kEnglish = {
     {"TID_DEBLOCKING_PROMPT", "Opens with %s level 4"},
     {"TID_TOWN_HALL_NAME", "Town Hall"},
     {"TID_DARK_TEMPLE_NAME", "Dark Temple"},
+    {"TID_MAX_STORE_FMT", "Max: %u"},    {"TID_NOTHING", "None"},
+    {"TID_CAMP_RINGS_COMPARE", "Camp rings"},
+    {"TID_HOME_MENU_SHOP", "Shop"},      {"TID_MISSION", "Tasks"},
+    {"TID_SPECIAL_OFFERS", "Offers"},    {"TID_LANDGRAVE", "World"},
+    {"TID_MAIL", "Mail"},                {"TID_PRIVILEGE", "VIP"},
+    {"TID_ACHIEVEMENT_ACCEPT", "Accept"}, {"TID_GAME_SET", "Settings"},
+    {"TID_BTN_GUILD", "Guild"},          {"TID_RANK", "Rank"},
+    {"TID_ACHIEVEMENT", "Achievements"}, {"TID_HOME_MENU_BUILD", "Build"},
+    {"TID_HOME_MENU_FIGHT_RESULT", "Battle log"}, {"TID_HOME_BTN_GET", "Collect"},
+    {"TID_IMPERIAL_BANQUET", "Imperial banquet"}, {"TID_ATTACK_RESULT_2", "Attack result"},
+    {"TID_ATTACK_SUCCESS_1", "%s beat %s"}, {"TID_ATTACK_SUCCESS_2", "%s won against %s"},
+    {"TID_ATTACK_FAILURE", "%s lost against %s"}, {"TID_DEFEND_RESULT_2", "Defence result"},
+    {"TID_DEFEND_SUCCESS_2", "%s was held off by %s"}, {"TID_DEFEND_FAILURE", "%s broke into %s"},
+    {"TID_TWON_NAME", "Town"},           {"TID_WAR_LOSE", "War lost"},
+    {"TID_BATTLEING", "In battle"},      {"TID_GO_BATTLEING", "Attack in"},
+    {"TID_GO_BATTLEING_DELAY", "Delayed"}, {"TID_TIME_FRONT", "%s ago"},
+    {"TID_ACCEPT_RESOUCE_SUCCESS", "Resources accepted"}, 
 };
 
 const Texts kChinese = {
@@ -156,6 +190,11 @@ const Texts kChinese = {
     {"TID_ASSERT_CHECK_UPDATE", "正在检查更新..."},
     {"TID_ASSERT_DOWNLOADING_RES", "正在下载资源 %d%%"},
     {"TID_ASSERT_LOADING_RES", "正在加载资源..."},
+    {"TID_MAX_STORE_FMT", "上限: %u"},   {"TID_NOTHING", "无"},
+    {"TID_HOME_MENU_FIGHT_RESULT", "战报"}, {"TID_HOME_BTN_GET", "领取"},
+    {"TID_ACHIEVEMENT_ACCEPT", "接受"},  {"TID_TWON_NAME", "城镇"},
+    {"TID_ATTACK_SUCCESS_1", "%s 击败了 %s"}, {"TID_TIME_FRONT", "%s 前"},
+    {"TID_WAR_LOSE", "战争失败"},        {"TID_FIGHT", "战斗进行中"},
 };
 
 // A frame named `ring` keeps only its outer `ringWidth` pixels; its middle is clear.
@@ -183,7 +222,13 @@ bool writeSheetImage(const std::filesystem::path& path, const SheetFrame (&frame
 
 // The language file: a 32-bit count, then per text its key and text, each after a
 // 16-bit length, all little-endian.
-std::string languageFile(const Texts& texts) {
+std::string languageFile(const Texts& all) {
+    // The screens' tables share some ids: the first text of an id is the one written.
+    Texts texts;
+    std::set<std::string> seen;
+    for (const auto& entry : all) {
+        if (seen.insert(entry.first).second) texts.push_back(entry);
+    }
     std::string out;
     auto put = [&out](uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -565,6 +610,187 @@ std::string searchLayout(const Design& d) {
 
 #include "player_views_sample.h"
 
+// ---- the home screen and its side panels ------------------------------------------------
+
+std::string homeFrame(const char* name) { return frameImage(name, kHomeSheet); }
+
+// A home-sheet frame stretched over w x h, anchored in its middle; its children stand
+// from its lower-left corner.
+std::string homeImage(const char* name, const char* frame, float x, float y, float w, float h,
+                      const std::vector<std::string>& children = {}, bool touchable = false, bool visible = true) {
+    return widget("ImageView",
+                  place(name, x, y, w, h) + ", \"ignoreSize\": false, \"anchorPointX\": 0.5, \"anchorPointY\": 0.5" +
+                      (touchable ? ", \"touchAble\": true" : "") + (visible ? "" : ", \"visible\": false") +
+                      ", \"fileNameData\": " + homeFrame(frame),
+                  children);
+}
+
+// A bar the screen fills (empty until then), drawn from a frame of its own size.
+std::string homeBar(const char* name, const char* frame, float x, float y, float w, float h, int direction = 0) {
+    return widget("LoadingBar", place(name, x, y, w, h) + ", \"anchorPointX\": 0.5, \"anchorPointY\": 0.5" +
+                                    ", \"textureData\": " + homeFrame(frame) + ", \"direction\": " +
+                                    number(direction) + ", \"percent\": 0");
+}
+
+std::string homeButton(const char* name, const char* frame, float x, float y, float w, float h, const char* title,
+                       std::vector<std::string> children = {}) {
+    return widget("Button",
+                  place(name, x, y, w, h) + ", \"touchAble\": true, \"ignoreSize\": false, \"normalData\": " +
+                      homeFrame(frame) + ", \"text\": \"" + title + "\", \"fontSize\": 18",
+                  children);
+}
+
+// A count badge, hidden until there is something to count.
+std::string homeBadge(const char* name, float x, float y) {
+    return homeImage(name, "home_badge.png", x, y, 24, 24, {text("new_num", 12, 12, "0", 14)}, false, false);
+}
+
+// A button with its caption (which the screen fills and hides) and more.
+std::string captioned(const char* name, float x, float y, float size, std::vector<std::string> more = {}) {
+    more.insert(more.begin(), text("name", size / 2, 8, "", 12));
+    return homeButton(name, "home_button.png", x, y, size, size, "", more);
+}
+
+std::string panelWith(const char* name, float x, float y, float w, float h, const std::string& extra,
+                      const std::vector<std::string>& children, int r = -1, int g = 0, int b = 0, int opacity = 255) {
+    const std::string colour = r < 0 ? "\"colorType\": 0"
+                                     : "\"colorType\": 1, \"bgColorR\": " + number(r) + ", \"bgColorG\": " + number(g) +
+                                           ", \"bgColorB\": " + number(b) + ", \"bgColorOpacity\": " + number(opacity);
+    return widget("Panel", place(name, x, y, w, h) + ", " + colour + extra, children);
+}
+
+// One resource's counter: its icon, the bar over its back, the amount and the capacity.
+std::string resourceCounter(const char* suffix, const char* barFrame, const char* iconFrame, float x) {
+    const std::string s = suffix;
+    const auto named = [&s](const char* prefix) { return std::string(prefix) + s; };
+    const std::string panelName = named("bg_me_"), icon = named("bgicon_me_"), bar = named("LoadingBar_me_"),
+                      label = named("me_"), capacity = named("maxCapacity_");
+    return panelWith(panelName.c_str(), x, 38, 205, 32, "",
+                     {homeImage(icon.c_str(), iconFrame, 14, 16, 26, 26),
+                      homeImage("barBack", "home_bar_back.png", 115, 16, 160, 16),
+                      homeBar(bar.c_str(), barFrame, 115, 16, 160, 16),
+                      widget("Label", place(label.c_str(), 115, 16, 0, 0) +
+                                          ", \"touchAble\": true, \"text\": \"0\", \"fontSize\": 16"),
+                      text(capacity.c_str(), 115, -10, "", 13)});
+}
+
+// The home screen's heads-up display over the base (transparent elsewhere): the
+// player's panel, rings, shield and workers at the top, the resource counters at the
+// top right, the shortcuts down the left, the world map and shop at the bottom right,
+// the knapsack menu with its two lists folded away, the camp comparison out of sight
+// at the left, and the hidden placement window.
+std::string homeLayout(const Design& d) {
+    const float W = float(d.width), H = float(d.height);
+    const int shade = 210;
+    const std::string player = panelWith(
+        "playerInfo", 10, H - 84, 360, 74, "",
+        {homeImage("playerHead", "home_head.png", 36, 37, 56, 56, {}, true), text("level", 100, 52, "Lv.1", 18),
+         text("PlayerName", 220, 52, "", 20), homeImage("ExpBack", "home_bar_back.png", 140, 22, 120, 10),
+         homeBar("ExpLoadingbar", "home_bar_exp.png", 140, 22, 120, 10),
+         homeImage("gems", "home_gem.png", 236, 22, 22, 22), text("gems_num", 290, 22, "0", 18),
+         homeButton("Button_addGems", "home_button.png", 340, 22, 26, 26, "+")},
+        25, 30, 45, shade);
+    const std::string resources = panelWith("playerRes", W - 430, H - 84, 420, 74, "",
+                                            {resourceCounter("crystal", "home_bar_crystal.png", "home_crystal.png", 5),
+                                             resourceCounter("magicspring", "home_bar_magic.png", "home_magic.png", 212)},
+                                            25, 30, 45, shade);
+    const std::string camp = panelWith(
+        "camp_compare", -200, H - 180, 200, 64, ", \"touchAble\": true",
+        {text("title", 100, 52, "", 14), text("ring_orc", 30, 32, "0", 16), text("ring_mankind", 170, 32, "0", 16),
+         homeBar("loading_orc", "home_bar_orc.png", 90, 14, 160, 8),
+         homeBar("loading_mankind", "home_bar_mankind.png", 90, 14, 160, 8, 1),
+         homeImage("cursor", "home_white.png", 10, 14, 4, 18)},
+        25, 30, 45, shade);
+    const std::string leftList = panelWith(
+        "left", -300, 0, 300, 80, ", \"clipAble\": true",
+        {panelWith("list", 300, 0, 300, 80, "",
+                   {homeButton("list_1", "home_button.png", 40, 40, 60, 60, ""),
+                    homeButton("btn_achievement", "home_button.png", 110, 40, 60, 60, "",
+                               {text("label_achievement", 30, 8, "", 12), homeBadge("bg_new_achievement", 54, 54)}),
+                    homeButton("btn_set", "home_button.png", 180, 40, 60, 60, "", {text("Label_Set", 30, 8, "", 12)})},
+                   25, 30, 45, shade)});
+    const std::string upList = panelWith(
+        "up", 0, 80, 80, 250, ", \"clipAble\": true",
+        {panelWith("list", 0, -250, 80, 250, "",
+                   {homeButton("list_1", "home_button.png", 40, 30, 60, 50, ""),
+                    homeButton("btn_building", "home_button.png", 40, 90, 60, 50, "",
+                               {text("label_build", 30, 8, "", 12), homeBadge("bg_new_building", 54, 44)}),
+                    homeButton("btn_guild", "home_button.png", 40, 150, 60, 50, "", {text("Label_Guild", 30, 8, "", 12)}),
+                    homeButton("btn_rank", "home_button.png", 40, 210, 60, 50, "", {text("label_rank", 30, 8, "", 12)})},
+                   25, 30, 45, shade)});
+    const std::string knapsack =
+        panelWith("knapsack", W - 250, 10, 80, 80, ", \"touchAble\": true",
+                  {leftList, upList, homeImage("Image_roate", "home_knapsack.png", 40, 40, 60, 60),
+                   homeBadge("bg_new_knapsack", 70, 70)},
+                  25, 30, 45, shade);
+    const std::string placement =
+        panelWith("controlButtonWindow", W / 2 - 100, H / 2, 200, 60, ", \"visible\": false",
+                  {homeButton("cancel", "home_badge.png", 40, 30, 64, 48, "X"),
+                   homeButton("sure", "home_gem.png", 160, 30, 64, 48, "OK")});
+    return dialogLayout(
+        d, {player, homeImage("ring", "home_ring.png", 30, H - 100, 24, 24), text("ring_num", 80, H - 100, "0", 18),
+            text("ShieldNumber", 420, H - 26, "", 16),
+            homeButton("addShield", "home_button.png", 490, H - 26, 28, 28, "+"),
+            text("WorkerNumber", 420, H - 62, "0/0", 16),
+            homeButton("addWorker", "home_button.png", 490, H - 62, 28, 28, "+"), resources, camp,
+            text("tip", W / 2, 18, "", 16), text("Label_remind", W / 2, 110, "", 18),
+            captioned("Button_DailyTask", 44, 200, 56, {homeBadge("bg_new", 50, 50)}),
+            captioned("mailButton", 44, 270, 56, {homeBadge("bg_new_mail", 50, 50)}),
+            captioned("btn_Login_reward", 44, 340, 56), captioned("btn_Limit_privilege", 44, 410, 56),
+            captioned("button_pow", 110, 340, 56), captioned("button_vip", 110, 410, 56),
+            captioned("BtnGoManor", W - 60, 60, 90), captioned("btn_shop", W - 60, 170, 80), knapsack, placement});
+}
+
+// A battle-log cell template (hidden; the screen clones it per entry).
+std::string logCell(const char* name, const std::vector<std::string>& children) {
+    return panelWith(name, 5, 0, 290, 90, ", \"visible\": false", children, 50, 60, 80);
+}
+
+// The battle log: its panel stands behind the right edge (anchored in the middle of
+// its width, as the screen places it) with the tab, caption and badge sticking out.
+std::string battleLogLayout(const Design& d) {
+    const std::vector<std::string> common = {
+        text("name", 150, 70, "", 16), text("guild_name", 240, 70, "", 13),
+        homeImage("icon_guild", "home_white.png", 20, 70, 24, 24)};
+    auto with = [&common](std::vector<std::string> more) {
+        more.insert(more.begin(), common.begin(), common.end());
+        return more;
+    };
+    const std::string trophies = logCell(
+        "cell_trophies",
+        with({text("time", 60, 45, "", 13), text("crystal", 40, 20, "", 14), text("magicspring", 95, 20, "", 14),
+              text("percent", 150, 45, "", 14), text("ring", 200, 45, "", 14),
+              text("BitmapLabel_starts", 150, 20, "", 14),
+              homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
+    const std::string battle =
+        logCell("cell_battle", with({text("label_trophies", 90, 40, "", 14), text("time", 90, 15, "", 14)}));
+    const std::string lost = logCell(
+        "cell_war_lose",
+        with({panelWith("banner", 0, 30, 200, 20, "", {text("label_trophies", 100, 10, "", 14)}),
+              text("time", 60, 15, "", 13), text("crystal", 40, 45, "", 14), text("magicspring", 95, 45, "", 14),
+              homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
+    const float W = float(d.width);
+    return dialogLayout(
+        d, {panelWith("Trophies", W + 200, 150, 300, 360, ", \"anchorPointX\": 0.5, \"anchorPointY\": 0",
+                      {widget("ListView", place("list", 0, 0, 300, 330) +
+                                              ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, "
+                                              "\"colorType\": 0"),
+                       homeButton("Button_trophies", "home_button.png", -30, 220, 60, 120, ""),
+                       widget("Label", place("label_lock", -30, 220, 0, 0) +
+                                           ", \"touchAble\": true, \"text\": \"\", \"fontSize\": 12"),
+                       homeImage("bg_new", "home_badge.png", -30, 296, 28, 28, {text("new_num", 14, 14, "0", 16)},
+                                 true, false),
+                       trophies, battle, lost},
+                      25, 30, 45, 220)});
+}
+
+// A screen that stands beside the home screen, standing in as a small window of its
+// colour with its title (the rest of the frame shows the home screen).
+std::string sideWindowLayout(const Design& d, const char* title, float x, float y, float w, float h, int r, int g,
+                             int b, int size) {
+    return dialogLayout(d, {panelWith("window", x, y, w, h, "", {text("title", w / 2, h / 2, title, size)}, r, g, b)});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -586,6 +812,8 @@ int main(int argc, char** argv) {
               writeSheetImage(image / "lists.png", kListFrames, kListSheetWidth, kListSheetHeight, kMarkFrame,
                               kMarkRing) &&
               writeTextFile(root / "datafiles/ui/sample/shell_lists.ejson", shellListsLayout()) &&
+              writeTextFile(image / "home.plist", sheetPlist(kHomeFrames, "home.png")) &&
+              writeSheetImage(image / "home.png", kHomeFrames, kHomeSheetWidth, kHomeSheetHeight) &&
               writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(english)) &&
               writeTextFile(root / "datafiles/vip/vip.xml", vipSample()) &&
               writeTextFile(root / "datafiles/scene/nodes/common/7.x", remainsNodeSample()) &&
@@ -605,7 +833,12 @@ int main(int argc, char** argv) {
              writeTextFile(folder / "OtherPlayerInfo.ejson", otherProfileLayout(d)) &&
              writeTextFile(folder / "LookPlayerState.ejson", visitLayout(d)) &&
              writeTextFile(folder / "AchievementState.ejson", achievementLayout(d)) &&
-             writeTextFile(folder / "GuildViewState.ejson", guildViewLayout(d));
+             writeTextFile(folder / "GuildViewState.ejson", guildViewLayout(d)) &&
+             writeTextFile(folder / "main.ejson", homeLayout(d)) &&
+             writeTextFile(folder / "BattleInfoState.ejson", battleLogLayout(d)) &&
+             writeTextFile(folder / "ChatState.ejson", sideWindowLayout(d, "Chat", 0, 20, 40, 120, 40, 90, 80, 12)) &&
+             writeTextFile(folder / "NoticeState.ejson",
+                           sideWindowLayout(d, "Notices", d.width / 2.0f - 180, 90, 360, 56, 70, 80, 60, 22));
     }
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", root.c_str());

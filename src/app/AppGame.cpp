@@ -455,7 +455,7 @@ void AppGame::setLanguage(int index) {
     }
     languageIndex_ = index;
     kestrel::Kestrel::setLanguage(kLanguageCodes[index]);
-    if (HomeState* home = HomeState::find()) home->refreshTexts();
+    if (HomeState* home = HomeState::find()) home->refreshForLanguage();
 }
 
 // ---- platform ----------------------------------------------------------------------

@@ -49,6 +49,9 @@ public:
     void heartbeat();
     void notifySysncTime(double milliseconds);
     double getTime() const { return clock_; }
+    // The player's shield time left, in seconds, as the home screen last heard it.
+    int32_t shieldSeconds() const { return shieldSeconds_; }
+    void setShieldSeconds(int32_t seconds) { shieldSeconds_ = seconds; }
     double lastHeartbeat() const { return lastHeartbeat_; }
     bool isBooted() const { return booted_; }
     // The gem price of a time span ("FuncUtil.timeToGems"); 0 unless booted.
@@ -105,6 +108,7 @@ private:
     double clock_ = 0.0;
     double heartbeatInterval_ = kHeartbeatIntervalMs;
     double lastHeartbeat_ = 0.0;
+    int32_t shieldSeconds_ = 0;
     kestrel::ScriptSystem* scripts_ = nullptr;
     std::unique_ptr<kestrel::LuaFunctor> timeToGems_;
     bool booted_ = false;

@@ -1,7 +1,6 @@
 #include "src/script/ResouceVisitor.h"
 
 #include "Kestrel/src/script/LuaSupport.h"
-#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/script/ScriptCall.h"
 
 namespace {
@@ -12,15 +11,13 @@ constexpr const char* kResouceVisitorType = "ResouceVisitor";
 
 ResouceVisitor::~ResouceVisitor() { kestrel::forgetScriptOwnership(this); }
 
-void ResouceVisitor::setVisitor(ResouceVisitor* visitor, bool set) {
-    callScriptWithObject("ResouceMgr.setVisitor", kResouceVisitorType, set ? visitor : nullptr);
+void ResouceVisitor::setVisitor(ResouceVisitor* visitor, bool on) {
+    callScriptWithObject("ResouceMgr.setVisitor", kResouceVisitorType, on ? visitor : nullptr);
 }
 
 void ResouceVisitor::visitResouce(ResouceVisitor* visitor, bool flag) {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction("ResouceMgr.visitResouce")) return;
-    scripts.pushUserType(kResouceVisitorType, visitor);
-    scripts.pushBool(flag);
-    scripts.call(2, 0);
-    scripts.endCall();
+    callScriptWith("ResouceMgr.visitResouce", 2, [&](kestrel::ScriptSystem& s) {
+        s.pushUserType(kResouceVisitorType, visitor);
+        s.pushBool(flag);
+    });
 }

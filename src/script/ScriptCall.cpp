@@ -38,28 +38,16 @@ bool callScriptWithObject(const char* function, const char* typeName, void* obje
 }
 
 bool callScriptForString(const char* function, std::string& result) {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction(function)) return false;
-    scripts.call(0, 1);
-    result = scripts.popString();
-    scripts.endCall();
-    return true;
+    return callScriptWith(
+        function, 0, 1, [](kestrel::ScriptSystem&) {}, [&](kestrel::ScriptSystem& s) { result = s.popString(); });
 }
 
-bool callScriptWithInt(const char* function, int32_t argument) {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction(function)) return false;
-    scripts.pushInt(argument);
-    scripts.call(1, 0);
-    scripts.endCall();
-    return true;
+bool callScriptWithInt(const char* function, int32_t value) {
+    return callScriptWith(function, 1, [&](kestrel::ScriptSystem& s) { s.pushInt(value); });
 }
 
 bool callScriptWithString(const char* function, const std::string& argument) {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction(function)) return false;
-    scripts.pushLString(argument.data(), static_cast<int32_t>(argument.size()));
-    scripts.call(1, 0);
-    scripts.endCall();
-    return true;
+    return callScriptWith(function, 1, [&](kestrel::ScriptSystem& s) {
+        s.pushLString(argument.data(), static_cast<int32_t>(argument.size()));
+    });
 }

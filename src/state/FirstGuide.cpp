@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/app/StandInCalls.h"
+#include "src/script/ScriptCall.h"
 #include "src/world/GameObject.h"
 
 namespace {
@@ -22,12 +23,35 @@ FirstGuide* FirstGuide::instance() {
 void FirstGuide::reset() {
     noteGuide("reset");
     running = false;
+    guideMode = 1;
+    clickTask = false;
+    startPending_ = true;
     pickOnly = 0;
     buildingStep = 0;
     guideCells.clear();
     wantedRecord = 0;
     defenceAnswer = false;
     stoneUpgradeGuided = false;
+}
+
+void FirstGuide::runGuideIfNeed() {
+    if (!startPending_) return;
+    startPending_ = false;
+    callScriptFunction("FirstGuide.runGuideIfNeed");
+}
+
+void FirstGuide::notifyHomeEntered() { noteGuide("notifyHomeEntered"); }
+void FirstGuide::notifyKnapsackOpened() { noteGuide("notifyKnapsackOpened"); }
+void FirstGuide::notifyKnapsackClosed() { noteGuide("notifyKnapsackClosed"); }
+void FirstGuide::notifyShopOpened() { noteGuide("notifyShopOpened"); }
+
+bool FirstGuide::hideArrow() {
+    if (running) noteGuide("hideArrow");
+    return running;
+}
+
+void FirstGuide::hideDialog() {
+    if (running) noteGuide("hideDialog");
 }
 
 bool FirstGuide::allowsPick(const GameObject* building) const {
@@ -66,7 +90,6 @@ void FirstGuide::showArrow(const wren::Vec2& point, float angle) {
     noteGuide("showArrow", line);
 }
 
-void FirstGuide::hideArrow() { noteGuide("hideArrow"); }
 void FirstGuide::notifyUpgradeTownHallPressed() { noteGuide("notifyUpgradeTownHallPressed"); }
 void FirstGuide::notifyUpgradeBuildingPressed() { noteGuide("notifyUpgradeBuildingPressed"); }
 void FirstGuide::notifyTrainTroopsPressed() { noteGuide("notifyTrainTroopsPressed"); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/fight/Coord.h"
@@ -30,6 +31,46 @@ public:
         ~DefendTimeStateListener() = default;
     };
 
+    // How the tutorial steers the home screen: buttons switched, widgets and points to
+    // hang or place its arrow on, panels opened. Positions are world points (the zero
+    // point where the widget is missing); widgets belong to the screen's layout. The
+    // tutorial never deletes through it.
+    class HomeStateListener {
+    public:
+        virtual void setMainButtonsEnabled(bool on) = 0;
+        virtual void setShopButtonEnabled(bool on) = 0;
+        virtual void setHudVisible(bool on) = 0;
+        virtual void setLoginRewardButtonEnabled(bool on) = 0;
+        virtual void setLimitPrivilegeButtonEnabled(bool on) = 0;
+        virtual void setDailyTaskButtonEnabled(bool on) = 0;
+        virtual void restoreSidePanels(bool on) = 0;
+        virtual void setPowButtonEnabled(bool on) = 0;
+        virtual void setExtraButtonEnabled(bool on) = 0;
+        virtual wren::Vec2 getKnapsackTopPosition() = 0;
+        virtual wren::Vec2 getDailyTaskButtonPosition() = 0;
+        virtual wren::Vec2 getGoManorButtonPosition() = 0;
+        virtual wren::ui::Widget* getKnapsackList() = 0;
+        virtual wren::ui::Widget* getConfirmButton() = 0;
+        virtual wren::ui::Widget* getFinishNowButton() = 0;
+        virtual wren::ui::Widget* getTrainTroopsButton() = 0;
+        virtual wren::ui::Widget* getUpgradeTownHallButton() = 0;
+        virtual wren::ui::Widget* getUpgradeBuildingButton() = 0;
+        virtual void setKnapsackVisible(bool on) = 0;
+        virtual void setPlayerName(const std::string& name) = 0;
+        virtual void setOtherButtonsTouchEnabled(bool on) = 0;
+        virtual void setAllButtonsTouchEnabled(bool on) = 0;
+        virtual void setKnapsackTouchEnabled(bool on) = 0;
+        virtual void cancelBuildingPlacement() = 0;
+        virtual void openDailyTasks() = 0;
+        virtual void setHudEnabled(bool on) = 0;
+
+    protected:
+        HomeStateListener() = default;
+        HomeStateListener(const HomeStateListener&) = default;
+        HomeStateListener& operator=(const HomeStateListener&) = default;
+        ~HomeStateListener() = default;
+    };
+
     static FirstGuide* instance();
 
     bool onUserEvent(kestrel::XEvent*) override { return false; }
@@ -38,9 +79,30 @@ public:
     // The tutorial's tick, while it runs (the battle centre's timer).
     void tick(uint64_t milliseconds);
 
-    // ---- what the home controls ask ----
+    // ---- what the screens ask ----
     bool isRunning() const { return running; }
     void setRunning(bool on) { running = on; }
+    // 1 while the tutorial works on the home base, 2 in a battle.
+    int32_t getGuideMode() const { return guideMode; }
+    // The daily-task step waits for the daily-task button.
+    bool clickTaskPending() const { return clickTask; }
+    void setClickTaskPending(bool on) { clickTask = on; }
+    // Whether the player may pick buildings at all.
+    bool isPickable() const { return pickOnly == 0; }
+
+    // ---- what the home screen tells ----
+    // "FirstGuide.runGuideIfNeed", once a run (and once again after reset): it lets the
+    // scripts start the guide.
+    void runGuideIfNeed();
+    void notifyHomeEntered();
+    void notifyKnapsackOpened();
+    void notifyKnapsackClosed();
+    void notifyShopOpened();
+    // While running: the arrow goes; the running flag.
+    bool hideArrow();
+    void hideDialog();
+
+    // ---- what the home controls ask ----
     // False when the tutorial restricts picks to another object than this one.
     bool allowsPick(const GameObject* building) const;
     // 1 during the tutorial's building step.
@@ -72,7 +134,6 @@ public:
     void showArrow(const wren::Vec2& point, float angle);
     // Where the current step points; the origin while none does.
     wren::Vec2 guidePoint() const { return wren::Vec2(); }
-    void hideArrow();
 
     // ---- what the building windows and the defence schedule ask and tell ----
     // The step waits for the stone's upgrade window.
@@ -88,6 +149,8 @@ public:
 
     // ---- the answers, set by the tests ----
     bool running = false;
+    int32_t guideMode = 1;
+    bool clickTask = false;
     // The only object a pick may take while the tutorial restricts picks; 0 for any.
     uint32_t pickOnly = 0;
     int32_t buildingStep = 0;
@@ -98,4 +161,6 @@ public:
 
 private:
     FirstGuide() = default;
+
+    bool startPending_ = true;
 };

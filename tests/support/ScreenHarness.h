@@ -60,6 +60,10 @@ struct FixtureWidget {
     // The point of the widget its position names, as a share of its size (panels
     // and lists keep their lower-left corner).
     float anchorX = 0.5f, anchorY = 0.5f;
+    // Whether a panel, label or image takes touches (buttons always do).
+    bool touchable = false;
+    // Whether a panel clips its children (and their touches) to its box.
+    bool clip = false;
     // The widget's tag, as layouts give buttons theirs (close -1, back -2).
     int tag = 0;
 };
@@ -99,6 +103,8 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
         if (w.kind != FixtureWidget::Kind::Panel && w.kind != FixtureWidget::Kind::List) {
             options += ", \"anchorPointX\": " + fixtureNumber(w.anchorX) + ", \"anchorPointY\": " + fixtureNumber(w.anchorY);
         }
+        if (w.touchable) options += ", \"touchAble\": true";
+        if (w.clip) options += ", \"clipAble\": true";
         const std::string image = "{\"path\": \"" + std::string(kFlatImage) + "\", \"resourceType\": 0}";
         std::string classname;
         switch (w.kind) {
@@ -125,8 +131,7 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
         case FixtureWidget::Kind::List:
             // A vertical list whose items stand one under the other.
             classname = "ListView";
-            options += ", \"direction\": 1, \"innerWidth\": " + fixtureNumber(w.width) +
-                       ", \"innerHeight\": " + fixtureNumber(w.height) + ", \"colorType\": 1" +
+            options += ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"colorType\": 1" +
                        colourOptions("bgColor", w.colour) + ", \"bgColorOpacity\": 255";
             break;
         case FixtureWidget::Kind::Field:
@@ -144,14 +149,25 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
         return "{\"classname\": \"" + classname + "\", \"options\": {" + options + "}, \"children\": [" + children +
                "]}";
     };
+    // A row's parent is the latest row of the parent's name above it, so that names
+    // may repeat in different places ("list" in two panels).
+    std::vector<size_t> parentOf(rows.size(), rows.size());
+    for (size_t j = 0; j < rows.size(); ++j) {
+        for (size_t i = j; i-- > 0;) {
+            if (rows[i].name == rows[j].parent) {
+                parentOf[j] = i;
+                break;
+            }
+        }
+    }
     // Children before parents are written: a parent's rows come first in the table,
     // so the tree is built from the back. A later row of the same name starts a family
     // of its own (two panels may share a name under different parents).
     std::vector<std::string> json(rows.size());
     for (size_t i = rows.size(); i-- > 0;) {
         std::string children;
-        for (size_t j = i + 1; j < rows.size() && rows[j].name != rows[i].name; ++j) {
-            if (rows[j].parent != rows[i].name) continue;
+        for (size_t j = i + 1; j < rows.size(); ++j) {
+            if (parentOf[j] != i) continue;
             if (!children.empty()) children += ", ";
             children += json[j];
         }

@@ -45,8 +45,8 @@ inline FixtureLayout infoWindowRows(const std::string& panel) {
         {"InfoWindow", K::Panel, panel, 10, 10, 780, 480, C::kBody},
         {"window", K::Panel, panel, 0, 440, 800, 60, C::kPanel},
         {"name", K::Label, "window", 400, 30, 0, 0, t, "name"},
-        {"close", K::Button, "window", 750, 30, 100, 50, C::kClose, "", true, 0.5f, 0.5f, -1},
-        {"back", K::Button, "window", 50, 30, 100, 50, C::kButton, "", false, 0.5f, 0.5f, -2},
+        {"close", K::Button, "window", 750, 30, 100, 50, C::kClose, "", true, 0.5f, 0.5f, false, false, -1},
+        {"back", K::Button, "window", 50, 30, 100, 50, C::kButton, "", false, 0.5f, 0.5f, false, false, -2},
         {"BuildIcon_bg", K::Image, panel, 120, 340, 160, 160, C::kIcon},
         {"BuildIcon", K::Image, "BuildIcon_bg", 80, 80, 140, 140, C::kIcon},
         {"upgradeInfo", K::Panel, panel, 20, 200, 200, 60, C::kBody},
@@ -113,15 +113,15 @@ inline FixtureLayout plainWindowRows(const std::string& panel) {
     using C = WindowColours;
     return {
         {panel, K::Panel, "", kInfoPanelX, kInfoPanelY, kInfoPanelWidth, kInfoPanelHeight, C::kBody, "", false},
-        {"close", K::Button, panel, 750, 470, 100, 50, C::kClose, "", true, 0.5f, 0.5f, -1},
-        {"back", K::Button, panel, 50, 470, 100, 50, C::kButton, "", false, 0.5f, 0.5f, -2},
+        {"close", K::Button, panel, 750, 470, 100, 50, C::kClose, "", true, 0.5f, 0.5f, false, false, -1},
+        {"back", K::Button, panel, 50, 470, 100, 50, C::kButton, "", false, 0.5f, 0.5f, false, false, -2},
     };
 }
 
 // The cover behind an open window, a tap on it closes the window.
 inline FixtureWidget coverRow() {
     return {"MainCover", FixtureWidget::Kind::Panel, "", 0, 0, 1136, 640, WindowColours::kCover, "", false,
-            0.5f, 0.5f, -1};
+            0.5f, 0.5f, false, false, -1};
 }
 
 // The texts the windows show: identity texts with their slots.

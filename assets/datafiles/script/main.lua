@@ -15,11 +15,17 @@ Boost = {
     },
 }
 
+require "datafiles.script.home"
+
 function Boost.startWithAssetUpdateEnd()
     require("datafiles.script.world.resources")
     require("datafiles.script.world.defence")
     cppgame:initLogic()
     cppgame:initGame()
+    -- The sample player's base, as the server's answer to the login would bring it.
+    require "datafiles.script.world.entity"
+    require "datafiles.script.world.homebase"
+    client:loadHomeland(MANKIND)
     -- Without an update the loading screen waits for none: the boot opens the home
     -- base itself.
     if not (AssetUpdater and AssetUpdater.online) then

@@ -381,6 +381,10 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
                                    static_cast<KeyBackListener*>(&top)}) {
             KeyBackController::instance()->addListener(w);
         }
+        // The three windows, over the home screen and its defence schedule panel once it
+        // has been entered (they stay at the bottom of the stack).
+        const size_t stacked = backStack().size();
+        EXPECT_EQ(stacked, c.fromHome ? 5u : 4u) << c.what;
         GameController& controller = GameController::instance();
         controller.defendScreen = true;
         controller.touchEnabled = controller.moveEnabled = false;
@@ -433,10 +437,10 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         const int popups = c.boxOpen ? 8 : 7;
         // loading, defend, touches, back stack, curtain, queued, timer, fight, beaten
         const std::vector<Snapshot> expected = {
-            {"BuildingTaskCenter::clear", true, true, false, 3, true, 0, true, 3, true},
-            {"GameController::leaveScene", true, true, false, 3, true, 0, true, 3, true},
-            {"RouteController::cleanUp", true, true, false, 3, true, 0, true, 3, true},
-            {"FirstGuide::reset", true, false, false, 3, true, 0, true, 3, true},
+            {"BuildingTaskCenter::clear", true, true, false, stacked, true, 0, true, 3, true},
+            {"GameController::leaveScene", true, true, false, stacked, true, 0, true, 3, true},
+            {"RouteController::cleanUp", true, true, false, stacked, true, 0, true, 3, true},
+            {"FirstGuide::reset", true, false, false, stacked, true, 0, true, 3, true},
             {"FlameFrameOverlay::~FlameFrameOverlay", true, false, true, 1, true, 0, true, 3, true},
             {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true},
         };

@@ -29,9 +29,33 @@ using skyfort::test::show;
 using wren::test::HttpTestServer;
 using Pixel = std::array<uint8_t, 4>;
 
-// The home screen's panel in the sample (scripts/shell_sample.cpp).
-constexpr Pixel kHome{70, 120, 60, 255};
+// The home screen's frames in the sample (scripts/shell_sample.cpp) and the sample
+// base's colours (scripts/world_sample.cpp).
+constexpr Pixel kCrystalBar{200, 60, 200, 255};
+constexpr Pixel kBarBack{30, 30, 40, 255};
+constexpr Pixel kBadge{220, 40, 40, 255};
+constexpr Pixel kGround{64, 120, 56, 255};
+constexpr Pixel kTownHall{60, 90, 200, 255};
 constexpr Pixel kLoadingBackground{24, 44, 84, 255};
+
+// The home screen's HUD over the sample base, as the sample scripts fill it (the
+// picture runs top-down): the crystal bar at 500 of 1000, full on its left half and
+// empty on its right; the battle log's badge at the right edge counting its three
+// entries; the ground and the town hall of the base between the panels.
+void expectHomeOverTheBase(const Picture& picture) {
+    const struct {
+        int x, y;
+        Pixel colour;
+        const char* what;
+    } points[] = {
+        {770, 30, kCrystalBar, "the crystal bar's full half"}, {880, 30, kBarBack, "its empty half"},
+        {1098, 202, kBadge, "the battle log's badge"},          {150, 580, kGround, "the base's ground"},
+        {568, 312, kTownHall, "the town hall"},
+    };
+    for (const auto& p : points) {
+        EXPECT_TRUE(near(picture.at(p.x, p.y), p.colour)) << p.what << ": " << show(picture.at(p.x, p.y));
+    }
+}
 
 // Pixels of the tip area (above the middle of the window, where the newest tip stands)
 // that are plainly the green of a plain tip, even mostly faded over the home screen.
@@ -60,9 +84,7 @@ TEST(GameFlowProgram, OfflineTheGameReachesTheHomeScreen) {
     Picture picture;
     std::string errors;
     ASSERT_TRUE(runScene("", 240, dir.file("home.png"), picture, errors)) << errors;
-    for (const auto& [x, y] : {std::pair{4, 4}, std::pair{1131, 635}, std::pair{568, 400}}) {
-        EXPECT_TRUE(near(picture.at(x, y), kHome)) << x << "," << y << ": " << show(picture.at(x, y));
-    }
+    expectHomeOverTheBase(picture);
     EXPECT_EQ(greenTipPixels(picture), 0) << "the shipped boot shows no tip";
 }
 
@@ -124,7 +146,7 @@ TEST(GameFlowProgram, AnUpdateOverTlsBootsItsOwnScript) {
 
     server.clearFaults();
     ASSERT_TRUE(runScene("", 240, dir.file("updated.png"), picture, errors)) << errors;
-    EXPECT_TRUE(near(picture.at(4, 4), kHome)) << show(picture.at(4, 4));
+    expectHomeOverTheBase(picture);
     EXPECT_GT(greenTipPixels(picture), 40);
     EXPECT_EQ(folders.readWritable("datafiles/script/main.lua"), mainScript);
 

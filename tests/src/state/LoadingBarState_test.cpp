@@ -97,9 +97,10 @@ public:
         const auto* text = dynamic_cast<wren::ui::Text*>(wren::ui::findWidgetByName(loading_->root(), "remindInfo"));
         return text ? text->getString() : "(none)";
     }
-    // Closes the screen for the home screen, then opens it again, both at once.
+    // Closes the screen for another, then opens it again, both at once. (Not the home
+    // screen: it opens its side panels, which would stay over the loading screen.)
     void reopen() {
-        app_->translateState("HomeState", false);
+        app_->translateState("ShopState", false);
         app_->translateState("LoadingBarState", false);
     }
 

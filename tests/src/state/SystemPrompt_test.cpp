@@ -224,7 +224,8 @@ TEST_F(PromptTest, TouchesOnThePromptReachNothingBehindIt) {
 TEST_F(PromptTest, GoWorkHouseAsksTheHomeScreenForItsWorkerShop) {
     StandInCalls::clear();
     runLua("systemPrompts:goWorkHouse()");
-    EXPECT_EQ(StandInCalls::calls(), std::vector<std::string>{"HomeState::openWorkerShop"});
+    // The home screen's way to the worker's house: the shop on its workers.
+    EXPECT_EQ(StandInCalls::calls(), std::vector<std::string>{"ShopState::open 4"});
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ inline const char* const kBuildings =
     ",,,,35,,,,,45,,,\n"
     "Mine,Resource,3x3,2,20,,crystal,,,,100,1,500\n"
     ",,,,25,,,,,,,,\n"
-    "WorkerHut,Resource,2x2,1,,,,,,,,,\n";
+    "WorkerHut,Resource,2x2,1,,,,,,,,,\n"
+    "GuildCastle,Army,3x3,1,,,,,,,,,\n";
 inline const char* const kUnits =
     "Name,Class,Size\n"
     "String,String,Vector2F\n"
@@ -74,7 +75,8 @@ inline const char* const kLimits =
     "Limits,17,2\n"
     ",,1\n";
 
-inline std::string worldConfig() {
+// `sceneExtras`: more of the scene's set-up (bars), `moreTexts` more text pools.
+inline std::string worldConfig(const std::string& sceneExtras = "", const std::string& moreTexts = "") {
     const std::string tool = "image='datafiles/test/white.png'";
     return "<World><Datacenter><RaceData><mankind><t file='datafiles/home/buildings.csv' flag='1'/>"
            "<t file='datafiles/home/units.csv'/></mankind></RaceData>"
@@ -83,7 +85,8 @@ inline std::string worldConfig() {
            "<Scene root='world'><Camera position='0,0,12' target='0,0,0' fov='60'/><ToolNode>"
            "<LightGround " + tool + "/><TowerCircle " + tool + " detla_angle='10'/><QuadArrow " + tool +
            "/><BuildingFloor " + tool + "/></ToolNode>"
-           "<TextList><t type='0' num='4' size='20'/><t type='1' num='4' size='20'/></TextList></Scene></World>";
+           "<TextList><t type='0' num='4' size='20'/><t type='1' num='4' size='20'/>" + moreTexts + "</TextList>" +
+           sceneExtras + "</Scene></World>";
 }
 
 // Bodies: a moat's is its "house" of four banks, every other a plain sprite.
@@ -142,7 +145,7 @@ public:
         writeBundle("datafiles/home/buildings.csv", buildingsCsv);
         writeBundle("datafiles/home/units.csv", kUnits);
         writeBundle("datafiles/home/limits.csv", limitsCsv);
-        writeBundle("datafiles/world.cfg", worldConfig());
+        writeBundle("datafiles/world.cfg", worldConfig(sceneExtras(), sceneTexts()));
         writeBundle("datafiles/scene/scene.cfg", "<Scene/>");
         writeBundle("datafiles/test/white.png", kestrel::test::solidPng(4, 4, 255, 255, 255));
         writeBundle("datafiles/home/bodies/plain.x",
@@ -162,6 +165,8 @@ public:
                                                                            {"TID_RESTED_ALL_TIPS"},
                                                                            {"TID_NOT_HAVA_GUILD_CASTLE"}});
         texts.insert(texts.end(), moreTexts.begin(), moreTexts.end());
+        const skyfort::test::LanguageTexts more = screenTexts();
+        texts.insert(texts.end(), more.begin(), more.end());
         writeLanguage(texts);
         app_ = startScreens();
         ASSERT_NE(app_, nullptr);
@@ -199,6 +204,12 @@ public:
     std::string buildingsCsv = kBuildings;
     std::string limitsCsv = kLimits;
     skyfort::test::LanguageTexts moreTexts;
+
+    // More of the scene's set-up a derived fixture needs (see worldConfig).
+    virtual std::string sceneExtras() const { return ""; }
+    virtual std::string sceneTexts() const { return ""; }
+    // The texts of the screens a derived fixture shows over the base.
+    virtual skyfort::test::LanguageTexts screenTexts() const { return {}; }
 
     virtual void writeButtonTable() {
         std::string xml = "<Buttons>";
