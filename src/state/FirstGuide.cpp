@@ -27,6 +27,7 @@ void FirstGuide::reset() {
     guideCells.clear();
     wantedRecord = 0;
     defenceAnswer = false;
+    guideClickTask = false;
 }
 
 bool FirstGuide::allowsPick(const GameObject* building) const {
@@ -62,3 +63,6 @@ void FirstGuide::showArrow(const wren::Vec2& point, float angle) {
     std::snprintf(line, sizeof line, "%g %g %g", point.x, point.y, angle);
     noteGuide("showArrow", line);
 }
+
+void FirstGuide::nextStep() { noteGuide("nextStep"); }
+void FirstGuide::hideArrow() { noteGuide("hideArrow"); }

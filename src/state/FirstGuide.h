@@ -16,6 +16,20 @@ class GameObject;
 // and every call it takes is noted (StandInCalls, "FirstGuide::name args").
 class FirstGuide : public kestrel::UserEventListener {
 public:
+    // What the daily tasks screen offers the tutorial: where its exit button stands,
+    // a lock of the screen for the guide, an arrow at the last collectable task, and
+    // whether a task is the tutorial's.
+    class DailyTaskStateListener {
+    public:
+        virtual wren::Vec2 exitArrowPosition() = 0;
+        virtual void setGuideLock(bool exitTouchable) = 0;
+        virtual void pointAtReward() = 0;
+        virtual bool isFirstGuideTask(int32_t task) = 0;
+
+    protected:
+        ~DailyTaskStateListener() = default;
+    };
+
     static FirstGuide* instance();
 
     bool onUserEvent(kestrel::XEvent*) override { return false; }
@@ -54,6 +68,10 @@ public:
     void checkDrawStep(int32_t ownTroops);
     void onTroopCellNotTaken();
     void showArrow(const wren::Vec2& point, float angle);
+    // ---- what the screens tell ----
+    void nextStep();
+    void hideArrow();
+
     // Where the current step points; the origin while none does.
     wren::Vec2 guidePoint() const { return wren::Vec2(); }
 
@@ -65,6 +83,9 @@ public:
     std::map<uint32_t, Coord> guideCells;
     uint32_t wantedRecord = 0;
     bool defenceAnswer = false;
+    // The step of touching the daily tasks' button is pending (the tutorial sets it
+    // when it asks for that touch; the screen clears it).
+    bool guideClickTask = false;
 
 private:
     FirstGuide() = default;

@@ -44,7 +44,7 @@ namespace skyfort::test {
 
 // One widget of a fixture layout.
 struct FixtureWidget {
-    enum class Kind { Panel, Button, Label, Image, Bar };
+    enum class Kind { Panel, Button, Label, Image, Bar, List };
 
     std::string name;
     Kind kind = Kind::Panel;
@@ -94,7 +94,7 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
                               ", \"y\": " + fixtureNumber(w.y) + ", \"width\": " + fixtureNumber(w.width) +
                               ", \"height\": " + fixtureNumber(w.height) +
                               ", \"visible\": " + (w.visible ? "true" : "false");
-        if (w.kind != FixtureWidget::Kind::Panel) {
+        if (w.kind != FixtureWidget::Kind::Panel && w.kind != FixtureWidget::Kind::List) {
             options += ", \"anchorPointX\": " + fixtureNumber(w.anchorX) + ", \"anchorPointY\": " + fixtureNumber(w.anchorY);
         }
         const std::string image = "{\"path\": \"" + std::string(kFlatImage) + "\", \"resourceType\": 0}";
@@ -119,6 +119,13 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
             classname = "LoadingBar";
             options += ", \"scale9Enable\": true, \"textureData\": " + image + ", \"direction\": 0, \"percent\": 0" +
                        colourOptions("color", w.colour);
+            break;
+        case FixtureWidget::Kind::List:
+            // A vertical list that clips, its items stacked from the top without gaps.
+            classname = "ListView";
+            options += ", \"direction\": 1, \"gravity\": 2, \"clipAble\": true, \"innerWidth\": " +
+                       fixtureNumber(w.width) + ", \"innerHeight\": " + fixtureNumber(w.height) +
+                       ", \"colorType\": 1" + colourOptions("bgColor", w.colour) + ", \"bgColorOpacity\": 255";
             break;
         case FixtureWidget::Kind::Image:
             classname = "ImageView";
@@ -227,6 +234,7 @@ public:
         controller.touchEnabled = controller.moveEnabled = controller.defendScreen = false;
         controller.towerControlSelected = false;
         FirstGuide::instance()->setRunning(false);
+        FirstGuide::instance()->guideClickTask = false;
         FightModel::instance().setState(FightModel::kStateIdle);
         FightResult::instance().reset();
     }
