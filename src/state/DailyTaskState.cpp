@@ -557,23 +557,24 @@ void DailyTaskState::setGuideLock(bool exitTouchable) {
 void DailyTaskState::pointAtReward() {
     if (!isActive() || !list_) return;
     list_->setEnabled(true);
+    // The guide's lock leaves the list without a direction, so its content is neither
+    // sized nor scrolled: for the pointing it is a vertical list again, laid out now,
+    // and a row below the frame comes in as a drag up by the missing distance would.
+    const auto direction = list_->getDirection();
+    list_->setDirection(wren::ui::ScrollView::Direction::VERTICAL);
+    list_->refreshView();
+    list_->getInnerContainer()->doLayout();
     for (wren::ui::Widget* item : list_->getItems()) {
         for (wren::Node* child : item->getChildren()) {
             auto* row = dynamic_cast<wren::ui::Widget*>(child);
             wren::ui::Widget* button = row ? row->getChildWidgetByName("Button_receive") : nullptr;
             if (!button || !button->isVisible()) continue;
             const wren::Vec2 inList = list_->convertToNodeSpace(row->convertToWorldSpace(wren::Vec2()));
-            if (inList.y < 0) {
-                // The guide's lock keeps the list from scrolling by touch; the row is
-                // brought in as a drag up by the missing distance would.
-                const auto direction = list_->getDirection();
-                list_->setDirection(wren::ui::ScrollView::Direction::VERTICAL);
-                list_->scrollBy(0, -inList.y);
-                list_->setDirection(direction);
-            }
+            if (inList.y < 0) list_->scrollBy(0, -inList.y);
             FirstGuide::instance()->showArrow(topCentre(button), 0);
         }
     }
+    list_->setDirection(direction);
 }
 
 bool DailyTaskState::isFirstGuideTask(int32_t task) {
