@@ -4,6 +4,7 @@
 #include "src/app/BaseDragScene.h"
 #include "src/app/BaseScene.h"
 #include "src/app/BattleScene.h"
+#include "src/app/CampChoiceScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
@@ -70,6 +71,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          makeShellLists},
         {"dialogs", "the game's start-up, then the prompt's notice and two tips over the closed curtain and a message box",
          DialogsScene::create, true},
+        {"camp-choice", "the game's start-up, then a new player's camp choice: through the preface, mankind chosen",
+         CampChoiceScene::create, true},
         {"battle", "the sample battle run headless, agents as marks on the grid; a digest a tick to battle-digests.txt",
          makeBattle},
     };

@@ -31,7 +31,7 @@ const CullerNames& cullerNames() {
 }
 
 // The direction children of a building's "house" node come sixteen at a time.
-constexpr size_t kHouseDirections = 16;
+constexpr size_t kCulledHouseDirections = 16;
 
 }  // namespace
 
@@ -49,7 +49,7 @@ bool NodeUICuller::cull(kestrel::Node2D* node) {
         return true;
     }
     const kestrel::Node2D* parent = node->getParent();
-    if (parent && parent->getId() == n.house && parent->children().size() == kHouseDirections && !(id == n.front)) {
+    if (parent && parent->getId() == n.house && parent->children().size() == kCulledHouseDirections && !(id == n.front)) {
         return true;
     }
     if (id == n.stored) {
