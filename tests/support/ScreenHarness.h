@@ -123,7 +123,7 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
         case FixtureWidget::Kind::List:
             // A vertical list that clips, its items stacked from the top without gaps.
             classname = "ListView";
-            options += ", \"direction\": 1, \"gravity\": 2, \"clipAble\": true, \"innerWidth\": " +
+            options += ", \"direction\": 1, \"gravity\": 2, \"clipAble\": true, \"touchAble\": true, \"innerWidth\": " +
                        fixtureNumber(w.width) + ", \"innerHeight\": " + fixtureNumber(w.height) +
                        ", \"colorType\": 1" + colourOptions("bgColor", w.colour) + ", \"bgColorOpacity\": 255";
             break;

@@ -378,14 +378,15 @@ TEST_F(DailyTaskTest, TheRewardCoverAndTheErrorEvent) {
 TEST_F(DailyTaskTest, TheCoverClosesButNotDuringTheTutorial) {
     open({{11, 2, 0}});
     EXPECT_THAT(backStack(), Contains(static_cast<KeyBackListener*>(screen_)));
-    tap(widget("main_cover"));
+    // The cover shows around the window.
+    tapAt(wren::Vec2(50, 50));
     stepSeconds(0.5);
     EXPECT_FALSE(screen_->isActive()) << "closed by the cover";
 
     FirstGuide::instance()->setRunning(true);
     open({{11, 2, 1}});
     StandInCalls::clear();
-    tap(widget("main_cover"));
+    tapAt(wren::Vec2(50, 50));
     stepSeconds(0.5);
     EXPECT_TRUE(screen_->isActive()) << "the tutorial keeps it open";
     EXPECT_FALSE(guideCalled("FirstGuide::nextStep"));
