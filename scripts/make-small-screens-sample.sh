@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Makes the sample layouts of the small screens (the camp choice) in each design's
-# layout folder of assets/datafiles/; run after make-shell-sample.sh, whose plain panels
-# they replace. Run again only to change the sample.
+# Makes the sample layouts of the small screens (daily tasks, login rewards, notice
+# board, camp choice, settings, help) in each design's layout folder of
+# assets/datafiles/. Run again only to change the sample.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=$(mktemp -d)

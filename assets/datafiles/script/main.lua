@@ -2,6 +2,8 @@
 -- brought): the table of screens and the game start, and the loading screen is given
 -- the boot's progress until the home base opens.
 
+require("datafiles.script.small_screens")
+
 Boost = {
     progress = 0,
     step = 25,
