@@ -19,6 +19,15 @@ bool callScriptForInt(const char* function, int32_t& result) {
     return true;
 }
 
+bool callScriptForBool(const char* function, bool& result) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    scripts.call(0, 1);
+    result = scripts.popBool();
+    scripts.endCall();
+    return true;
+}
+
 bool callScriptWithObject(const char* function, const char* typeName, void* object) {
     kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
     if (!scripts.getFunction(function)) return false;

@@ -12,6 +12,8 @@ bool callScriptFunction(const char* function);
 // into `result`; false, leaving it, when there is no such function.
 bool callScriptForInt(const char* function, int32_t& result);
 
+// The same for a function with one boolean result (see ScriptSystem::popBool).
+bool callScriptForBool(const char* function, bool& result);
 // The same for a function taking one native object, pushed as a bound object of the
 // named type (nil for null).
 bool callScriptWithObject(const char* function, const char* typeName, void* object);

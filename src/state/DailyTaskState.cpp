@@ -10,6 +10,7 @@
 #include "src/data/IDatabaseObject.h"
 #include "src/fight/BattleCenter.h"
 #include "src/game/controller/GameController.h"
+#include "src/ui/WidgetText.h"
 #include "src/ui/CheckedFormat.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameObject.h"
@@ -24,17 +25,6 @@
 namespace {
 
 using TouchType = wren::ui::Widget::TouchEventType;
-
-std::string dailyTaskText(const std::string& key) { return kestrel::Kestrel::text(kestrel::HashString(key)); }
-
-// A label's text or a button's title.
-void setDailyTaskWidgetText(wren::ui::Widget* widget, const std::string& text) {
-    if (auto* label = dynamic_cast<wren::ui::Text*>(widget)) {
-        label->setString(text);
-    } else if (auto* button = dynamic_cast<wren::ui::Button*>(widget)) {
-        button->setTitleText(text);
-    }
-}
 
 void showDailyTaskWidget(wren::ui::Widget* widget, bool shown) {
     if (!widget) return;
@@ -102,7 +92,7 @@ int taskLevelOf(const IDatabaseObject* record, uint32_t taskId) {
 
 // The translated name of a race record ("NameTID"); empty without the record.
 std::string raceRecordName(const IDatabaseObject* raceRecord) {
-    return raceRecord ? dailyTaskText(raceRecord->value({DataKeys::NameTID, 0}).asString()) : std::string();
+    return raceRecord ? translatedText(raceRecord->value({DataKeys::NameTID, 0}).asString()) : std::string();
 }
 
 const char* raceFolder(int32_t race) {
@@ -116,7 +106,7 @@ const char* raceFolder(int32_t race) {
 bool defenceAwaited() {
     BattleCenter* battle = GameWorld::instance().battleCenter();
     if (!battle || !battle->isWaitDefense()) return false;
-    Tips::instance()->addTips(dailyTaskText("TID_FIGHT").c_str(), true);
+    Tips::instance()->addTips(translatedText("TID_FIGHT").c_str(), true);
     return true;
 }
 
@@ -203,7 +193,7 @@ bool DailyTaskState::openState(State_Action action) {
     list_ = dynamic_cast<wren::ui::ListView*>(find("list"));
     if (list_ && FirstGuide::instance()->isRunning()) list_->setEnabled(false);
 
-    setDailyTaskWidgetText(find("title"), dailyTaskText("TID_MISSION"));
+    setLabelOrTitle(find("title"), translatedText("TID_MISSION"));
     showDailyTaskWidget(find("return"), false);
 
     kestrel::Kestrel::addUserEventListener(this);
@@ -334,7 +324,7 @@ void DailyTaskState::setGroupHeader(wren::ui::Widget* group, int32_t type) {
     wren::ui::Widget* dot = title->getChildWidgetByName("dot");
     if (!label || !dot || type < 0 || type >= kGroupCount) return;
     const GroupHeader& header = kGroupHeaders[type];
-    setDailyTaskWidgetText(label, dailyTaskText(header.text));
+    setLabelOrTitle(label, translatedText(header.text));
     label->setColor(header.colour);
     dot->setColor(header.colour);
     const bool languageOne = owner() && owner()->getLanguage(true) == 1;
@@ -354,7 +344,7 @@ void DailyTaskState::fillRow(wren::ui::Widget* row, const cellDate& task) {
             collect(static_cast<wren::ui::Widget*>(sender));
             release();
         });
-        setDailyTaskWidgetText(button, dailyTaskText("TID_ACHIEVEMENT_ACCEPT"));
+        setLabelOrTitle(button, translatedText("TID_ACHIEVEMENT_ACCEPT"));
         showDailyTaskWidget(button, task.state == 1);
     }
     wren::ui::Widget* name = row->getChildWidgetByName("Label_taskname");
@@ -364,8 +354,8 @@ void DailyTaskState::fillRow(wren::ui::Widget* row, const cellDate& task) {
     const int level = taskLevelOf(record, task.id);
     if (level < 0) return;
     const std::string format =
-        dailyTaskText(record->value({DataKeys::TaskName, static_cast<uint32_t>(level)}).asString());
-    setDailyTaskWidgetText(name, formatTaskText(raceRecordName(raceTaskRecord(dataId)), format, 0, false));
+        translatedText(record->value({DataKeys::TaskName, static_cast<uint32_t>(level)}).asString());
+    setLabelOrTitle(name, formatTaskText(raceRecordName(raceTaskRecord(dataId)), format, 0, false));
 }
 
 void DailyTaskState::collect(wren::ui::Widget* button) {
@@ -395,8 +385,8 @@ void DailyTaskState::openDetails(wren::ui::Widget* row) {
 
 void DailyTaskState::fillDetails(wren::ui::Widget* content, uint32_t taskId, uint32_t dataId) {
     const IDatabaseObject* record = sharedTaskRecord(dataId);
-    setDailyTaskWidgetText(content->getChildWidgetByName("Label_content_title"), dailyTaskText("TID_TASK_DESCRIPTION"));
-    setDailyTaskWidgetText(content->getChildWidgetByName("Label_award"), dailyTaskText("TID_TASK_REWARD"));
+    setLabelOrTitle(content->getChildWidgetByName("Label_content_title"), translatedText("TID_TASK_DESCRIPTION"));
+    setLabelOrTitle(content->getChildWidgetByName("Label_award"), translatedText("TID_TASK_REWARD"));
     if (wren::ui::Widget* button = content->getChildWidgetByName("Button_receive")) {
         showDailyTaskWidget(button, false);
         button->setTag(static_cast<int32_t>(taskId * 10));
@@ -406,7 +396,7 @@ void DailyTaskState::fillDetails(wren::ui::Widget* content, uint32_t taskId, uin
             collectInDetails(static_cast<wren::ui::Widget*>(sender));
             release();
         });
-        setDailyTaskWidgetText(button, dailyTaskText("TID_ACHIEVEMENT_ACCEPT"));
+        setLabelOrTitle(button, translatedText("TID_ACHIEVEMENT_ACCEPT"));
         button->retain();
         const bool collectable =
             dailyTaskIntCall("DailyTask.getStatebyID", static_cast<int32_t>(taskId), 0) == 1;
@@ -421,8 +411,8 @@ void DailyTaskState::fillDetails(wren::ui::Widget* content, uint32_t taskId, uin
     const IDatabaseObject* raceRecord = raceTaskRecord(dataId);
 
     if (wren::ui::Widget* name = content->getChildWidgetByName("Label_name")) {
-        const std::string format = dailyTaskText(record->value({DataKeys::TaskName, level}).asString());
-        setDailyTaskWidgetText(name, raceRecord ? formatTaskText(raceRecordName(raceRecord), format, 0, false) : format);
+        const std::string format = translatedText(record->value({DataKeys::TaskName, level}).asString());
+        setLabelOrTitle(name, raceRecord ? formatTaskText(raceRecordName(raceRecord), format, 0, false) : format);
     }
 
     wren::ui::Widget* soldierPicture = content->getChildWidgetByName("texture_soldier");
@@ -440,19 +430,19 @@ void DailyTaskState::fillDetails(wren::ui::Widget* content, uint32_t taskId, uin
                                  ? taskValue(record, DataKeys::NeedLv, level)
                                  : taskValue(record, DataKeys::NeedNum, level);
         if (raceRecord) {
-            setDailyTaskWidgetText(label, formatTaskText(raceRecordName(raceRecord), dailyTaskText(key), need, false));
+            setLabelOrTitle(label, formatTaskText(raceRecordName(raceRecord), translatedText(key), need, false));
         } else if (dataId == DataKeys::Reinforce || dataId == DataKeys::JojnGuild) {
-            setDailyTaskWidgetText(label, formatTaskText("GuildCastle", dailyTaskText(key), 0, false));
+            setLabelOrTitle(label, formatTaskText("GuildCastle", translatedText(key), 0, false));
         } else if (dataId == DataKeys::OnlineBattle) {
             if (race == 2) key = "TID_JOIN_ONLINE_INFO_MANKIND";
             if (race == 1) key = "TID_JOIN_ONLINE_INFO_ORC";
-            setDailyTaskWidgetText(label, formatTaskText(raceFolder(race), dailyTaskText(key), need, false));
+            setLabelOrTitle(label, formatTaskText(raceFolder(race), translatedText(key), need, false));
             showBattlePicture();
         } else if (dataId == DataKeys::SingleBattle) {
             char nameKey[32];
             std::snprintf(nameKey, sizeof nameKey, race == 2 ? "TID_%d_NAME_ORC" : "TID_%d_NAME", need);
-            setDailyTaskWidgetText(label,
-                                   formatTaskText(dailyTaskText(nameKey), dailyTaskText(key), need / 100, true));
+            setLabelOrTitle(label,
+                                   formatTaskText(translatedText(nameKey), translatedText(key), need / 100, true));
             showBattlePicture();
         }
     }
@@ -474,7 +464,7 @@ void DailyTaskState::fillDetails(wren::ui::Widget* content, uint32_t taskId, uin
         wren::ui::Widget* icon = content->getChildWidgetByName(reward.icon);
         label->setVisible(amount != 0);
         if (icon) icon->setVisible(amount != 0);
-        if (amount != 0) setDailyTaskWidgetText(label, std::to_string(amount));
+        if (amount != 0) setLabelOrTitle(label, std::to_string(amount));
     }
     showPicture(content, dataId);
 }

@@ -17,11 +17,8 @@ using TouchType = wren::ui::Widget::TouchEventType;
 
 // A script function of no arguments read as a boolean; false without it.
 bool noticeBoardAsks(const char* function) {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction(function)) return false;
-    scripts.call(0, 1);
-    const bool answer = scripts.popBool();
-    scripts.endCall();
+    bool answer = false;
+    callScriptForBool(function, answer);
     return answer;
 }
 

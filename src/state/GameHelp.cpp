@@ -5,6 +5,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/script/ScriptCall.h"
+#include "src/ui/WidgetText.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/ListView.h"
@@ -14,16 +15,6 @@
 namespace {
 
 using TouchType = wren::ui::Widget::TouchEventType;
-
-void setHelpText(wren::ui::Widget* widget, const std::string& text) {
-    if (auto* label = dynamic_cast<wren::ui::Text*>(widget)) {
-        label->setString(text);
-    } else if (auto* button = dynamic_cast<wren::ui::Button*>(widget)) {
-        button->setTitleText(text);
-    }
-}
-
-std::string helpText(const char* key) { return kestrel::Kestrel::text(kestrel::HashString(key)); }
 
 // Puts the text into the label and wraps it at `lineWidth`: the extra height its
 // further lines take (0 for one line).
@@ -79,12 +70,12 @@ bool GameHelp::openState(State_Action action) {
         hidden->setVisible(false);
         hidden->setTouchEnabled(false);
     }
-    setHelpText(find("Button_Email"), helpText("TID_CALL_US"));
-    setHelpText(find("Label_Help"), helpText("TID_HELP"));
+    setLabelOrTitle(find("Button_Email"), translatedText("TID_CALL_US"));
+    setLabelOrTitle(find("Label_Help"), translatedText("TID_HELP"));
     if (contactPanel_) {
-        setHelpText(contactPanel_->getChildWidgetByName("QQ"), helpText("TID_HELP_QQ"));
-        setHelpText(contactPanel_->getChildWidgetByName("phone"), helpText("TID_HELP_PHONE"));
-        setHelpText(contactPanel_->getChildWidgetByName("Mail"), helpText("TID_HELP_EMAIL"));
+        setLabelOrTitle(contactPanel_->getChildWidgetByName("QQ"), translatedText("TID_HELP_QQ"));
+        setLabelOrTitle(contactPanel_->getChildWidgetByName("phone"), translatedText("TID_HELP_PHONE"));
+        setLabelOrTitle(contactPanel_->getChildWidgetByName("Mail"), translatedText("TID_HELP_EMAIL"));
     }
     KeyBackController::instance()->addListener(this);
     open_ = true;

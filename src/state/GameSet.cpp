@@ -9,6 +9,7 @@
 #include "src/state/WaittingState.h"
 #include "src/state/XMessageBox.h"
 #include "src/world/SoundController.h"
+#include "src/ui/WidgetText.h"
 #include "wren/actions/PropertyActions.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
@@ -21,16 +22,6 @@ namespace {
 
 using TouchType = wren::ui::Widget::TouchEventType;
 
-std::string settingsText(const std::string& key) { return kestrel::Kestrel::text(kestrel::HashString(key)); }
-
-void setSettingsText(wren::ui::Widget* widget, const std::string& text) {
-    if (auto* label = dynamic_cast<wren::ui::Text*>(widget)) {
-        label->setString(text);
-    } else if (auto* button = dynamic_cast<wren::ui::Button*>(widget)) {
-        button->setTitleText(text);
-    }
-}
-
 wren::ui::Widget* childOf(wren::ui::Widget* parent, const char* name) {
     return parent ? parent->getChildWidgetByName(name) : nullptr;
 }
@@ -42,11 +33,8 @@ void showSettingsWidget(wren::ui::Widget* widget, bool shown) {
 }
 
 bool bindingDone() {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction("UserAccout.checkBinded")) return false;
-    scripts.call(0, 1);
-    const bool bound = scripts.popBool();
-    scripts.endCall();
+    bool bound = false;
+    callScriptForBool("UserAccout.checkBinded", bound);
     return bound;
 }
 
@@ -119,21 +107,21 @@ bool GameSet::openState(State_Action action) {
         showSettingsWidget(hidden, false);
     }
 
-    setSettingsText(find("Label_Set"), settingsText("TID_GAME_SET"));
-    setSettingsText(childOf(settingsPanel_, "Label_Music"), settingsText("TID_MUSIC"));
-    setSettingsText(childOf(settingsPanel_, "Label_Audio"), settingsText("TID_AUDIO"));
+    setLabelOrTitle(find("Label_Set"), translatedText("TID_GAME_SET"));
+    setLabelOrTitle(childOf(settingsPanel_, "Label_Music"), translatedText("TID_MUSIC"));
+    setLabelOrTitle(childOf(settingsPanel_, "Label_Audio"), translatedText("TID_AUDIO"));
     for (const char* switchName : {"Image_Music", "Image_Audio"}) {
         wren::ui::Widget* control = childOf(settingsPanel_, switchName);
         const std::string kind = switchName + 6;
-        setSettingsText(childOf(control, ("Label_" + kind + "_Open").c_str()), settingsText("TID_STATUS_OPEN"));
-        setSettingsText(childOf(control, ("Label_" + kind + "_Close").c_str()), settingsText("TID_STATUS_CLOSE"));
+        setLabelOrTitle(childOf(control, ("Label_" + kind + "_Open").c_str()), translatedText("TID_STATUS_OPEN"));
+        setLabelOrTitle(childOf(control, ("Label_" + kind + "_Close").c_str()), translatedText("TID_STATUS_CLOSE"));
     }
-    setSettingsText(childOf(settingsPanel_, "bindText"), settingsText("TID_BOUND_USER"));
-    setSettingsText(childOf(settingsPanel_, "Button_Change_User"),
-                    settingsText(bindingDone() ? "TID_IS_BOUND" : "TID_NOT_BOUND"));
-    setSettingsText(childOf(settingsPanel_, "Button_Help"), settingsText("TID_HELP"));
-    setSettingsText(childOf(settingsPanel_, "Button_New"), settingsText("TID_HELP_NEWS"));
-    setSettingsText(childOf(settingsPanel_, "Button_Bound_User"), settingsText("TID_BOUND_USER"));
+    setLabelOrTitle(childOf(settingsPanel_, "bindText"), translatedText("TID_BOUND_USER"));
+    setLabelOrTitle(childOf(settingsPanel_, "Button_Change_User"),
+                    translatedText(bindingDone() ? "TID_IS_BOUND" : "TID_NOT_BOUND"));
+    setLabelOrTitle(childOf(settingsPanel_, "Button_Help"), translatedText("TID_HELP"));
+    setLabelOrTitle(childOf(settingsPanel_, "Button_New"), translatedText("TID_HELP_NEWS"));
+    setLabelOrTitle(childOf(settingsPanel_, "Button_Bound_User"), translatedText("TID_BOUND_USER"));
     if (!root()) return false;
 
     SoundController* sound = SoundController::instance();
@@ -227,7 +215,7 @@ void GameSet::onReceiveGameSetBound(const char* logo, uint32_t textId, int32_t t
         image->loadTexture(logo ? logo : "", wren::ui::Widget::TextureResType::PLIST);
     }
     if (wren::ui::Widget* button = cell->getChildWidgetByName("Button_Bound")) {
-        setSettingsText(button, kestrel::Kestrel::text(textId));
+        setLabelOrTitle(button, kestrel::Kestrel::text(textId));
         button->setTag(tag);
     }
     showSettingsWidget(cell, true);
@@ -256,7 +244,7 @@ void GameSet::fillLanguageRows() {
             });
             setButtonFrame(button, language.texture);
         }
-        setSettingsText(row->getChildWidgetByName(labelName), kestrel::Kestrel::text(language.textId));
+        setLabelOrTitle(row->getChildWidgetByName(labelName), kestrel::Kestrel::text(language.textId));
     }
     if (count % kLanguagesPerRow == 0) return;
     wren::ui::Widget* last = languageList_->getItem(static_cast<ssize_t>(count / kLanguagesPerRow));
@@ -275,7 +263,7 @@ void GameSet::chooseLanguage(int32_t language) {
     if (language == currentLanguage_) return;
     currentLanguage_ = language;
     if (XMessageBox* box = XMessageBox::instance()) {
-        box->show(XMessageBox::kOkCancel, "", settingsText("TID_IS_SURE_LANGUAGE"), this, &GameSet::onLanguageConfirm);
+        box->show(XMessageBox::kOkCancel, "", translatedText("TID_IS_SURE_LANGUAGE"), this, &GameSet::onLanguageConfirm);
     }
 }
 
@@ -299,13 +287,8 @@ void GameSet::onOverlayClosed() {
 }
 
 void GameSet::exit() {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
     bool boardOpen = false;
-    if (scripts.getFunction("NoticesBoard.isOpened")) {
-        scripts.call(0, 1);
-        boardOpen = scripts.popBool();
-        scripts.endCall();
-    }
+    callScriptForBool("NoticesBoard.isOpened", boardOpen);
     if (boardOpen && callScriptFunction("NoticesBoard.close")) return;
     if (AppGame* app = owner()) app->closeState(this);
 }
@@ -316,8 +299,8 @@ void GameSet::onKeyBack() {
 
 bool GameSet::onUserEvent(kestrel::XEvent* event) {
     if (event->m_type != kestrel::EVT_USER || event->m_data.m_user.m_u0 != kBindFinishedEvent) return false;
-    setSettingsText(childOf(settingsPanel_, "Button_Change_User"),
-                    settingsText(bindingDone() ? "TID_IS_BOUND" : "TID_NOT_BOUND"));
+    setLabelOrTitle(childOf(settingsPanel_, "Button_Change_User"),
+                    translatedText(bindingDone() ? "TID_IS_BOUND" : "TID_NOT_BOUND"));
     return true;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/script/ScriptCall.h"
+#include "src/ui/WidgetText.h"
 #include "src/ui/CheckedFormat.h"
 #include "src/ui/Tips.h"
 #include "wren/ui/Button.h"
@@ -19,16 +19,6 @@ using TouchType = wren::ui::Widget::TouchEventType;
 
 const wren::Color3B kClaimGrey(166, 166, 166);
 const wren::Color3B kClaimWhite(255, 255, 255);
-
-std::string loginRewardText(const std::string& key) { return kestrel::Kestrel::text(kestrel::HashString(key)); }
-
-void setLoginRewardText(wren::ui::Widget* widget, const std::string& text) {
-    if (auto* label = dynamic_cast<wren::ui::Text*>(widget)) {
-        label->setString(text);
-    } else if (auto* button = dynamic_cast<wren::ui::Button*>(widget)) {
-        button->setTitleText(text);
-    }
-}
 
 void setCellFrame(wren::ui::Widget* cell, const char* frame) {
     if (!cell) return;
@@ -59,11 +49,8 @@ wren::ui::Widget* LoginReward::find(const char* widgetName) const {
 }
 
 bool LoginReward::isValid() {
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction("LoginReward.isVaild")) return false;
-    scripts.call(0, 1);
-    const bool valid = scripts.popBool();
-    scripts.endCall();
+    bool valid = false;
+    callScriptForBool("LoginReward.isVaild", valid);
     return valid;
 }
 
@@ -80,8 +67,8 @@ bool LoginReward::openState(State_Action action) {
     if (list_) {
         list_->addTargetEventListener(this, static_cast<wren::ui::ListView::SEL_ListViewEvent>(&LoginReward::onListEvent));
     }
-    setLoginRewardText(find("title"), loginRewardText("TID_LOGIN_REWARD"));
-    setLoginRewardText(find("label_content"), loginRewardText("TID_LOGIN_DAY"));
+    setLabelOrTitle(find("title"), translatedText("TID_LOGIN_REWARD"));
+    setLabelOrTitle(find("label_content"), translatedText("TID_LOGIN_DAY"));
     if (wren::ui::Widget* close = find("close")) {
         close->addTouchEventListener([this](wren::Ref*, TouchType type) {
             if (type == TouchType::ENDED && owner()) owner()->closeState(this);
@@ -103,15 +90,15 @@ void LoginReward::loadListCell(int32_t day, const char* icon, int32_t amount, in
     }
     char key[32];
     std::snprintf(key, sizeof key, "TID_CONSECUTIVE_DAY%d", day);
-    setLoginRewardText(wren::ui::findWidgetByName(top, "day"), loginRewardText(key));
+    setLabelOrTitle(wren::ui::findWidgetByName(top, "day"), translatedText(key));
     // The amount's text comes with the downloadable language texts: only a format that
     // takes one number is filled.
-    setLoginRewardText(wren::ui::findWidgetByName(top, "desc"), formatChecked(loginRewardText("TID_X"), {amount}));
+    setLabelOrTitle(wren::ui::findWidgetByName(top, "desc"), formatChecked(translatedText("TID_X"), {amount}));
     if (auto* image = dynamic_cast<wren::ui::ImageView*>(wren::ui::findWidgetByName(top, "icon"))) {
         image->loadTexture(icon ? icon : "", wren::ui::Widget::TextureResType::PLIST);
     }
     if (wren::ui::Widget* reward = wren::ui::findWidgetByName(top, "reward")) {
-        setLoginRewardText(reward, loginRewardText("TID_ACHIEVEMENT_ACCEPT"));
+        setLabelOrTitle(reward, translatedText("TID_ACHIEVEMENT_ACCEPT"));
         if (state == 1) {
             reward->setVisible(true);
             reward->addTouchEventListener([this](wren::Ref* sender, TouchType type) {
@@ -152,18 +139,18 @@ bool LoginReward::onUserEvent(kestrel::XEvent* event) {
     if (!rewardButton_) return true;
     switch (event->m_data.m_user.m_u1) {
     case 1:
-        Tips::instance()->addTips(loginRewardText("TID_LOGIN_HAD").c_str(), true);
+        Tips::instance()->addTips(translatedText("TID_LOGIN_HAD").c_str(), true);
         greyClaim(rewardButton_);
         break;
     case 0:
-        Tips::instance()->addTips(loginRewardText("TID_ACCEPT_RESOUCE_SUCCESS").c_str(), false);
-        setLoginRewardText(rewardButton_, loginRewardText("TID_LOGIN_HAD"));
+        Tips::instance()->addTips(translatedText("TID_ACCEPT_RESOUCE_SUCCESS").c_str(), false);
+        setLabelOrTitle(rewardButton_, translatedText("TID_LOGIN_HAD"));
         greyClaim(rewardButton_);
         break;
     default:
         rewardButton_->setTouchEnabled(true);
         rewardButton_->setColor(kClaimWhite);
-        Tips::instance()->addTips(loginRewardText("TID_LOGIN_FAIL").c_str(), true);
+        Tips::instance()->addTips(translatedText("TID_LOGIN_FAIL").c_str(), true);
         break;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "src/app/AppGame.h"
 #include "src/state/XMessageBox.h"
 #include "src/world/SoundController.h"
+#include "src/ui/WidgetText.h"
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
 #include "wren/actions/Animate.h"
@@ -41,16 +42,6 @@ const char* const kPrefaceTexts[RegisterState::kPrefaceSteps] = {"TID_CHOOSE_BEF
 const wren::Color3B kMankindColour(22, 150, 235);
 const wren::Color3B kOrcColour(235, 162, 15);
 constexpr int kCampOutline = 3;
-
-std::string campText(const char* key) { return kestrel::Kestrel::text(kestrel::HashString(key)); }
-
-void setCampText(wren::ui::Widget* widget, const std::string& text) {
-    if (auto* label = dynamic_cast<wren::ui::Text*>(widget)) {
-        label->setString(text);
-    } else if (auto* button = dynamic_cast<wren::ui::Button*>(widget)) {
-        button->setTitleText(text);
-    }
-}
 
 void outlineCampText(wren::ui::Widget* widget) {
     if (auto* label = dynamic_cast<wren::ui::Text*>(widget)) label->enableOutline(wren::Color4B(0, 0, 0, 255), kCampOutline);
@@ -121,11 +112,11 @@ bool RegisterState::openState(State_Action action) {
     if (wren::ui::Widget* title = find("textTitle")) title->setVisible(true);
     selectedSide_ = 0;
 
-    setCampText(find("textTitle"), campText("TID_CLICK_CMP"));
+    setLabelOrTitle(find("textTitle"), translatedText("TID_CLICK_CMP"));
     outlineCampText(find("textTitle"));
-    setCampText(find("textMand"), campText("TID_CHOSE_MANKIND_TIPS_CAMP"));
-    setCampText(find("textOrc"), campText("TID_CHOSE_ORC_TIPS_CAMP"));
-    setCampText(find("JoinButton"), campText("TID_BTN_JOIN"));
+    setLabelOrTitle(find("textMand"), translatedText("TID_CHOSE_MANKIND_TIPS_CAMP"));
+    setLabelOrTitle(find("textOrc"), translatedText("TID_CHOSE_ORC_TIPS_CAMP"));
+    setLabelOrTitle(find("JoinButton"), translatedText("TID_BTN_JOIN"));
 
     buildAnimations();
     kestrel::Kestrel::addUserEventListener(this);
@@ -255,7 +246,7 @@ void RegisterState::runPreface(int step) {
         prefaceStep_ = 1;
         if (preface_) preface_->setVisible(true);
         for (int i = 0; i < kPrefaceSteps; ++i) {
-            setCampText(lines[i], campText(kPrefaceTexts[i]));
+            setLabelOrTitle(lines[i], translatedText(kPrefaceTexts[i]));
             if (lines[i] && i > 0) lines[i]->setVisible(false);
         }
         fadeInThenNext(lines[0], true);
@@ -307,7 +298,7 @@ void RegisterState::selectSide(int32_t side) {
 
     if (wren::ui::Widget* name = find("textCamp")) {
         name->setVisible(true);
-        setCampText(name, campText(mankind ? "TID_MAN_NAME" : "TID_ORC_NAME"));
+        setLabelOrTitle(name, translatedText(mankind ? "TID_MAN_NAME" : "TID_ORC_NAME"));
         name->setColor(mankind ? kMankindColour : kOrcColour);
         outlineCampText(name);
     }
@@ -369,7 +360,7 @@ void RegisterState::selectSide(int32_t side) {
             const wren::Size size = panel->getContentSize();
             content->stopAllActions();
             content->setVisible(true);
-            setCampText(content, campText(mankind ? "TID_CHOSE_MANKIND_TIPS_CAMP" : "TID_CHOSE_ORC_TIPS_CAMP"));
+            setLabelOrTitle(content, translatedText(mankind ? "TID_CHOSE_MANKIND_TIPS_CAMP" : "TID_CHOSE_ORC_TIPS_CAMP"));
             content->setPosition(wren::Vec2(size.width * 0.5f, -size.height));
             content->runAction(wren::Sequence::create(
                 wren::MoveTo::create(kDescriptionSeconds, wren::Vec2(size.width * 0.5f, 0.0f)),
@@ -402,13 +393,13 @@ void RegisterState::join() {
     std::string message;
     if (tag == -kJoinMankindTag) {
         chosenCamp_ = kOrc;
-        message = campText("TID_CHOSE_NOMAM_CAMP");
+        message = translatedText("TID_CHOSE_NOMAM_CAMP");
     } else if (tag == kJoinMankindTag) {
         chosenCamp_ = kMankind;
-        message = campText("TID_CHOSE_MAN_CAMP");
+        message = translatedText("TID_CHOSE_MAN_CAMP");
     }
     if (XMessageBox* box = XMessageBox::instance()) {
-        box->show(XMessageBox::kOkCancel, campText("TID_YOU_CHOSE"), message, this, &RegisterState::onConfirm);
+        box->show(XMessageBox::kOkCancel, translatedText("TID_YOU_CHOSE"), message, this, &RegisterState::onConfirm);
     }
     setSidesTouchable(false);
 }

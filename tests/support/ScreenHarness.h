@@ -37,6 +37,7 @@
 #include "wren/base/Director.h"
 #include "wren/platform/GLView.h"
 #include "wren/platform/linux/DeviceServicesLinux.h"
+#include "wren/ui/Button.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/Widget.h"
 
@@ -209,6 +210,13 @@ function RECORD(path)
     end
 end
 )lua";
+
+// A label's text or a button's title; "(none)" for anything else.
+inline std::string widgetText(const wren::ui::Widget* widget) {
+    if (auto* label = dynamic_cast<const wren::ui::Text*>(widget)) return label->getString();
+    if (auto* button = dynamic_cast<const wren::ui::Button*>(widget)) return button->getTitleText();
+    return "(none)";
+}
 
 // Its members are open to the table-driven tests' rows.
 class ScreenTest : public GameTest {

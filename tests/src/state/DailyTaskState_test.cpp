@@ -209,11 +209,6 @@ protected:
         }
         return rows;
     }
-    static std::string textOf(wren::ui::Widget* w) {
-        if (auto* label = dynamic_cast<wren::ui::Text*>(w)) return label->getString();
-        if (auto* button = dynamic_cast<wren::ui::Button*>(w)) return button->getTitleText();
-        return "(none)";
-    }
     void listen() {
         kestrel::Kestrel::addUserEventListener(&events_);
         listening_ = true;
@@ -322,21 +317,21 @@ TEST_F(DailyTaskTest, AGroupGrowsByItsRowsAndTheFirstTaskIsTheTopRow) {
     EXPECT_FLOAT_EQ(g[1]->getContentSize().height, kGroupHeight);
     EXPECT_FLOAT_EQ(g[1]->getChildWidgetByName("bg_title")->getPosition().y, kTitleY);
     // Names from the task table, filled with the race record's name.
-    EXPECT_EQ(textOf(rows[0]->getChildWidgetByName("Label_taskname")), "TID_TASK_BUILD TID_TOWER");
-    EXPECT_EQ(textOf(rows[1]->getChildWidgetByName("Label_taskname")), "TID_TASK_UPGRADE TID_TOWER");
-    EXPECT_EQ(textOf(rowsOf(g[1])[0]->getChildWidgetByName("Label_taskname")), "TID_TASK_SPELL TID_FIREBALL");
+    EXPECT_EQ(skyfort::test::widgetText(rows[0]->getChildWidgetByName("Label_taskname")), "TID_TASK_BUILD TID_TOWER");
+    EXPECT_EQ(skyfort::test::widgetText(rows[1]->getChildWidgetByName("Label_taskname")), "TID_TASK_UPGRADE TID_TOWER");
+    EXPECT_EQ(skyfort::test::widgetText(rowsOf(g[1])[0]->getChildWidgetByName("Label_taskname")), "TID_TASK_SPELL TID_FIREBALL");
     // The header of the battle group.
     wren::ui::Widget* header = g[1]->getChildWidgetByName("bg_title");
-    EXPECT_EQ(textOf(header->getChildWidgetByName("Label_tasktype")), "TID_JOIN_BATTLE");
+    EXPECT_EQ(skyfort::test::widgetText(header->getChildWidgetByName("Label_tasktype")), "TID_JOIN_BATTLE");
     EXPECT_EQ(header->getChildWidgetByName("dot")->getColor(), wren::Color3B(186, 250, 31));
     EXPECT_FALSE(header->getChildWidgetByName("bg_Recommend_long")->isVisible());
-    EXPECT_EQ(textOf(widget("title")), "TID_MISSION");
+    EXPECT_EQ(skyfort::test::widgetText(widget("title")), "TID_MISSION");
 }
 
 TEST_F(DailyTaskTest, UnknownTasksKeepTheTemplateName) {
     open({{99, 2, 0}});
     ASSERT_EQ(groups().size(), 1u);
-    EXPECT_EQ(textOf(rowsOf(groups()[0])[0]->getChildWidgetByName("Label_taskname")), "template");
+    EXPECT_EQ(skyfort::test::widgetText(rowsOf(groups()[0])[0]->getChildWidgetByName("Label_taskname")), "template");
 }
 
 TEST_F(DailyTaskTest, ANewRecommendedTaskIsStoredOnce) {
@@ -478,8 +473,8 @@ TEST_F(DailyTaskTest, DetailsOfABattleNameItsLevelNumberFirst) {
         EXPECT_TRUE(widget("window_content")->isVisible());
         EXPECT_FALSE(widget("window")->isVisible());
         EXPECT_TRUE(widget("return")->isVisible());
-        EXPECT_EQ(textOf(details("Label_content")), r.expected) << r.race;
-        EXPECT_EQ(textOf(details("Label_name")), "TID_TASK_SINGLE") << "no race record: the plain text";
+        EXPECT_EQ(skyfort::test::widgetText(details("Label_content")), r.expected) << r.race;
+        EXPECT_EQ(skyfort::test::widgetText(details("Label_name")), "TID_TASK_SINGLE") << "no race record: the plain text";
         EXPECT_TRUE(details("texture_soldier")->isVisible()) << "the battle picture";
         EXPECT_FALSE(details("texture_build")->isVisible());
         screen_->closeState(STATE_ACTION_NONE);
@@ -491,15 +486,15 @@ TEST_F(DailyTaskTest, DetailsOfABuildingTask) {
     answer("DailyTask.getStatebyID", "function(id) if id == 11 then return 1 end return 0 end");
     open({{11, 2, 1}, {12, 2, 0}});
     tap(rowsOf(groups()[0])[0]);
-    EXPECT_EQ(textOf(details("Label_name")), "TID_TASK_BUILD TID_TOWER");
-    EXPECT_EQ(textOf(details("Label_content")), "TID_TASK_BUILD_INFO TID_TOWER then 5");
-    EXPECT_EQ(textOf(details("Label_content_title")), "TID_TASK_DESCRIPTION");
+    EXPECT_EQ(skyfort::test::widgetText(details("Label_name")), "TID_TASK_BUILD TID_TOWER");
+    EXPECT_EQ(skyfort::test::widgetText(details("Label_content")), "TID_TASK_BUILD_INFO TID_TOWER then 5");
+    EXPECT_EQ(skyfort::test::widgetText(details("Label_content_title")), "TID_TASK_DESCRIPTION");
     // Rewards: 100 crystal, no magic spring, 3 gems.
     EXPECT_TRUE(details("Label_crystal")->isVisible());
-    EXPECT_EQ(textOf(details("Label_crystal")), "100");
+    EXPECT_EQ(skyfort::test::widgetText(details("Label_crystal")), "100");
     EXPECT_FALSE(details("Label_magicspring")->isVisible());
     EXPECT_FALSE(details("icon_magicspring")->isVisible());
-    EXPECT_EQ(textOf(details("Label_gems")), "3");
+    EXPECT_EQ(skyfort::test::widgetText(details("Label_gems")), "3");
     EXPECT_TRUE(details("Button_receive")->isVisible()) << "collectable";
     // The building's preview hangs in its widget.
     EXPECT_TRUE(details("texture_build")->isVisible());
@@ -522,9 +517,9 @@ TEST_F(DailyTaskTest, DetailsOfABuildingTask) {
 
     // An upgrade task reads its level need; back from the details lets the preview go.
     tap(rowsOf(groups()[0])[1]);
-    EXPECT_EQ(textOf(details("Label_content")), "TID_TASK_UPGRADE_INFO TID_TOWER to 4");
+    EXPECT_EQ(skyfort::test::widgetText(details("Label_content")), "TID_TASK_UPGRADE_INFO TID_TOWER to 4");
     EXPECT_FALSE(details("Button_receive")->isVisible()) << "not collectable";
-    EXPECT_EQ(textOf(details("Label_magicspring")), "250");
+    EXPECT_EQ(skyfort::test::widgetText(details("Label_magicspring")), "250");
     EXPECT_FALSE(details("Label_crystal")->isVisible());
     EXPECT_FALSE(details("icon_crystal")->isVisible());
     tap(widget("return"));
@@ -540,7 +535,7 @@ TEST_F(DailyTaskTest, DetailsOfASpellShowItsIcon) {
                 "<i n='FireBallSpell' x='0' y='0' w='64' h='64'/></TextureAtlas>");
     open({{21, 1, 0}});
     tap(rowsOf(groups()[0])[0]);
-    EXPECT_EQ(textOf(details("Label_content")), "TID_TASK_SPELL_INFO TID_FIREBALL x 2");
+    EXPECT_EQ(skyfort::test::widgetText(details("Label_content")), "TID_TASK_SPELL_INFO TID_FIREBALL x 2");
     wren::ui::Widget* picture = details("texture_soldier");
     EXPECT_TRUE(picture->isVisible());
     EXPECT_FALSE(details("texture_build")->isVisible());
@@ -557,8 +552,8 @@ TEST_F(DailyTaskTest, AnUnknownTaskShowsOnlyTheStaticDetails) {
     open({{99, 2, 0}});
     tap(rowsOf(groups()[0])[0]);
     EXPECT_TRUE(widget("window_content")->isVisible());
-    EXPECT_EQ(textOf(details("Label_content")), "-");
-    EXPECT_EQ(textOf(details("Label_content_title")), "-") << "stopped before the texts";
+    EXPECT_EQ(skyfort::test::widgetText(details("Label_content")), "-");
+    EXPECT_EQ(skyfort::test::widgetText(details("Label_content_title")), "-") << "stopped before the texts";
 }
 
 TEST_F(DailyTaskTest, TheTutorialAsksTheScriptsAboutItsTask) {

@@ -118,11 +118,6 @@ protected:
     }
     wren::ui::Widget* widget(const char* name) const { return wren::ui::findWidgetByName(screen_->root(), name); }
     wren::ui::Widget* row(int index) const { return screen_->languageList()->getItem(index); }
-    static std::string textOf(wren::ui::Widget* w) {
-        if (auto* label = dynamic_cast<wren::ui::Text*>(w)) return label->getString();
-        if (auto* button = dynamic_cast<wren::ui::Button*>(w)) return button->getTitleText();
-        return "(none)";
-    }
     wren::ui::Widget* boxWidget(const char* name) const {
         return wren::ui::findWidgetByName(XMessageBox::instance()->root(), name);
     }
@@ -144,18 +139,18 @@ TEST_F(GameSetScreenTest, SixLanguagesFillTwoRows) {
         EXPECT_NE(row(0)->getChildWidgetByName("Button_Language_" + suffix), nullptr) << n;
     }
     EXPECT_EQ(row(0)->getChildWidgetByName("Button_Language_4")->getTag(), 3);
-    EXPECT_EQ(textOf(row(0)->getChildWidgetByName("Label_Language_2")), "TID_LANG_1");
+    EXPECT_EQ(skyfort::test::widgetText(row(0)->getChildWidgetByName("Label_Language_2")), "TID_LANG_1");
     // The second row keeps 1 and 2.
     EXPECT_EQ(row(1)->getChildWidgetByName("Button_Language_2")->getTag(), 5);
-    EXPECT_EQ(textOf(row(1)->getChildWidgetByName("Label_Language_1")), "TID_LANG_4");
+    EXPECT_EQ(skyfort::test::widgetText(row(1)->getChildWidgetByName("Label_Language_1")), "TID_LANG_4");
     for (const char* gone : {"Button_Language_3", "Label_Language_3", "Button_Language_4", "Label_Language_4"}) {
         EXPECT_EQ(row(1)->getChildWidgetByName(gone), nullptr) << gone;
     }
     // The account kinds, and the hidden binding parts.
     EXPECT_FALSE(widget("Image_Bound_Bg")->isVisible());
     EXPECT_FALSE(widget("Button_Change_User")->isVisible());
-    EXPECT_EQ(textOf(widget("Button_Change_User")), "TID_NOT_BOUND");
-    EXPECT_EQ(textOf(widget("Label_Set")), "TID_GAME_SET");
+    EXPECT_EQ(skyfort::test::widgetText(widget("Button_Change_User")), "TID_NOT_BOUND");
+    EXPECT_EQ(skyfort::test::widgetText(widget("Label_Set")), "TID_GAME_SET");
     // The language panel on request.
     EXPECT_FALSE(widget("Image_Language_bg")->isVisible());
     tap(widget("Button_Choice_Language"));
@@ -180,7 +175,7 @@ TEST_F(GameSetScreenTest, CancelRestoresTheLanguageAndTheSameChoiceAsksAgain) {
     tap(widget("Button_Choice_Language"));
     tap(row(0)->getChildWidgetByName("Button_Language_3"));
     ASSERT_TRUE(XMessageBox::instance()->isActive());
-    EXPECT_EQ(textOf(boxWidget("content")), "TID_IS_SURE_LANGUAGE");
+    EXPECT_EQ(skyfort::test::widgetText(boxWidget("content")), "TID_IS_SURE_LANGUAGE");
     EXPECT_EQ(screen_->currentLanguage(), 2);
     tap(boxWidget("btn_cancel"));
     step(16);
@@ -250,7 +245,7 @@ TEST_F(GameSetScreenTest, HelpAndBinding) {
     answer("UserAccout.checkBinded", "true");
     post(GameSet::kBindFinishedEvent);
     drainEvents();
-    EXPECT_EQ(textOf(widget("Button_Change_User")), "TID_IS_BOUND");
+    EXPECT_EQ(skyfort::test::widgetText(widget("Button_Change_User")), "TID_IS_BOUND");
     tap(widget("Button_Help"));
     EXPECT_TRUE(app_->findState("GameHelp")->isActive());
 }

@@ -94,11 +94,6 @@ protected:
     static wren::ui::Widget* in(wren::ui::Widget* cell, const char* name) {
         return wren::ui::findWidgetByName(cell, name);
     }
-    static std::string textOf(wren::ui::Widget* w) {
-        if (auto* label = dynamic_cast<wren::ui::Text*>(w)) return label->getString();
-        if (auto* button = dynamic_cast<wren::ui::Button*>(w)) return button->getTitleText();
-        return "(none)";
-    }
     void claimDayTwo() {
         tap(in(cell(2), "reward"));
         ASSERT_EQ(screen_->rewardButton(), in(cell(2), "reward"));
@@ -118,9 +113,9 @@ TEST_F(LoginRewardTest, ADayReadsItsTextsAndItsClaimState) {
     ASSERT_EQ(screen_->list()->getItems().size(), 3u);
     EXPECT_EQ(cell(3)->getName(), "clone");
     EXPECT_TRUE(cell(3)->isVisible());
-    EXPECT_EQ(textOf(in(cell(3), "day")), "TID_CONSECUTIVE_DAY3");
-    EXPECT_EQ(textOf(in(cell(3), "desc")), "TID_X 300");
-    EXPECT_EQ(textOf(in(cell(3), "reward")), "TID_ACHIEVEMENT_ACCEPT");
+    EXPECT_EQ(skyfort::test::widgetText(in(cell(3), "day")), "TID_CONSECUTIVE_DAY3");
+    EXPECT_EQ(skyfort::test::widgetText(in(cell(3), "desc")), "TID_X 300");
+    EXPECT_EQ(skyfort::test::widgetText(in(cell(3), "reward")), "TID_ACHIEVEMENT_ACCEPT");
     EXPECT_FALSE(in(cell(3), "reward")->isVisible()) << "state 0 keeps the template's";
     // Claimed: grey and untouchable.
     wren::ui::Widget* claimed = in(cell(1), "reward");
@@ -129,7 +124,7 @@ TEST_F(LoginRewardTest, ADayReadsItsTextsAndItsClaimState) {
     EXPECT_EQ(claimed->getColor(), wren::Color3B(166, 166, 166));
     tap(claimed);
     EXPECT_THAT(calls(), testing::IsEmpty()) << "no claim";
-    EXPECT_EQ(textOf(screen_->root()->getChildWidgetByName("title")), "TID_LOGIN_REWARD");
+    EXPECT_EQ(skyfort::test::widgetText(screen_->root()->getChildWidgetByName("title")), "TID_LOGIN_REWARD");
     EXPECT_FALSE(screen_->root()->getChildWidgetByName("cell")->isVisible());
 }
 
@@ -170,7 +165,7 @@ TEST_F(LoginRewardTest, TheClaimResultShowsOnTheButton) {
         EXPECT_EQ(tipLines().back().colour, r.tipColour) << r.result;
         EXPECT_EQ(button->isTouchEnabled(), r.touchable) << r.result;
         EXPECT_EQ(button->getColor(), r.colour) << r.result;
-        EXPECT_EQ(textOf(button), r.title) << r.result;
+        EXPECT_EQ(skyfort::test::widgetText(button), r.title) << r.result;
     }
 }
 

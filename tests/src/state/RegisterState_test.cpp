@@ -78,11 +78,6 @@ protected:
     }
 
     wren::ui::Widget* widget(const char* name) const { return wren::ui::findWidgetByName(screen_->root(), name); }
-    static std::string textOf(wren::ui::Widget* w) {
-        if (auto* label = dynamic_cast<wren::ui::Text*>(w)) return label->getString();
-        if (auto* button = dynamic_cast<wren::ui::Button*>(w)) return button->getTitleText();
-        return "(none)";
-    }
     // Through the preface: three taps show the lines, the fourth ends it.
     void skipPreface() {
         for (int i = 0; i < 4; ++i) tap(widget("preface"));
@@ -101,7 +96,7 @@ protected:
 
 TEST_F(CampChoiceTest, ThePrefaceFadesInLineByLineAndATapSkipsTheFade) {
     wren::ui::Widget* lines[3] = {widget("sya1"), widget("sya2"), widget("sya3")};
-    EXPECT_EQ(textOf(lines[2]), "TID_CHOOSE_BEFOER3");
+    EXPECT_EQ(skyfort::test::widgetText(lines[2]), "TID_CHOOSE_BEFOER3");
     EXPECT_TRUE(lines[0]->isVisible());
     EXPECT_LT(lines[0]->getOpacity(), 255);
     EXPECT_FALSE(lines[1]->isVisible());
@@ -127,7 +122,7 @@ TEST_F(CampChoiceTest, ThePrefaceFadesInLineByLineAndATapSkipsTheFade) {
     EXPECT_FALSE(widget("preface")->isVisible());
     EXPECT_FALSE(widget("preface")->isEnabled());
     EXPECT_TRUE(widget("textTitle")->isVisible());
-    EXPECT_EQ(textOf(widget("textTitle")), "TID_CLICK_CMP");
+    EXPECT_EQ(skyfort::test::widgetText(widget("textTitle")), "TID_CLICK_CMP");
 }
 
 TEST_F(CampChoiceTest, ASideSwingsThePointerAndBringsItsDescriptionIn) {
@@ -137,11 +132,11 @@ TEST_F(CampChoiceTest, ASideSwingsThePointerAndBringsItsDescriptionIn) {
     tap(widget("touchLayerMand"));
     EXPECT_EQ(screen_->selectedSide(), RegisterState::kMankind);
     EXPECT_TRUE(widget("textCamp")->isVisible());
-    EXPECT_EQ(textOf(widget("textCamp")), "TID_MAN_NAME");
+    EXPECT_EQ(skyfort::test::widgetText(widget("textCamp")), "TID_MAN_NAME");
     EXPECT_EQ(widget("textCamp")->getColor(), wren::Color3B(22, 150, 235));
     EXPECT_FALSE(widget("textTitle")->isVisible());
     EXPECT_TRUE(widget("contentPanel")->isVisible());
-    EXPECT_EQ(textOf(widget("content")), "TID_CHOSE_MANKIND_TIPS_CAMP");
+    EXPECT_EQ(skyfort::test::widgetText(widget("content")), "TID_CHOSE_MANKIND_TIPS_CAMP");
     EXPECT_FLOAT_EQ(widget("content")->getPosition().y, -200.0f) << "below its panel";
     EXPECT_TRUE(widget("fireMand_line")->isVisible());
     EXPECT_FALSE(widget("fireOrc_line")->isVisible());
@@ -172,11 +167,11 @@ TEST_F(CampChoiceTest, ASideSwingsThePointerAndBringsItsDescriptionIn) {
     // The other side starts over.
     tap(widget("touchLayerOrc"));
     EXPECT_EQ(screen_->selectedSide(), RegisterState::kOrc);
-    EXPECT_EQ(textOf(widget("textCamp")), "TID_ORC_NAME");
+    EXPECT_EQ(skyfort::test::widgetText(widget("textCamp")), "TID_ORC_NAME");
     EXPECT_EQ(widget("textCamp")->getColor(), wren::Color3B(235, 162, 15));
     EXPECT_FALSE(widget("JoinButton")->isVisible());
     EXPECT_FALSE(widget("coverOrc")->isVisible());
-    EXPECT_EQ(textOf(widget("content")), "TID_CHOSE_ORC_TIPS_CAMP");
+    EXPECT_EQ(skyfort::test::widgetText(widget("content")), "TID_CHOSE_ORC_TIPS_CAMP");
     EXPECT_FLOAT_EQ(widget("content")->getPosition().y, -200.0f);
     EXPECT_FALSE(widget("fireMand_line")->isVisible());
     EXPECT_TRUE(widget("fireOrc_line")->isVisible());
@@ -192,8 +187,8 @@ void CampChoiceTest::chooseCancelThenJoin(const char* side, const char* message,
     stepSeconds(1.1);
     tap(widget("JoinButton"));
     ASSERT_TRUE(XMessageBox::instance()->isActive()) << side;
-    EXPECT_EQ(textOf(boxWidget("content")), message);
-    EXPECT_EQ(textOf(boxWidget("title")), "TID_YOU_CHOSE");
+    EXPECT_EQ(skyfort::test::widgetText(boxWidget("content")), message);
+    EXPECT_EQ(skyfort::test::widgetText(boxWidget("title")), "TID_YOU_CHOSE");
     EXPECT_FALSE(widget("touchLayerMand")->isTouchEnabled());
     tap(boxWidget("btn_cancel"));
     step(16);
