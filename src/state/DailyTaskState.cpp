@@ -10,9 +10,9 @@
 #include "src/data/IDatabaseObject.h"
 #include "src/fight/BattleCenter.h"
 #include "src/game/controller/GameController.h"
-#include "src/ui/WidgetText.h"
 #include "src/ui/CheckedFormat.h"
 #include "src/ui/Tips.h"
+#include "src/ui/WidgetText.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "src/world/SceneIconMan.h"
@@ -95,7 +95,7 @@ std::string raceRecordName(const IDatabaseObject* raceRecord) {
     return raceRecord ? translatedText(raceRecord->value({DataKeys::NameTID, 0}).asString()) : std::string();
 }
 
-const char* raceFolder(int32_t race) {
+const char* taskRaceFolder(int32_t race) {
     switch (race) {
     case 1: return "mankind";
     case 2: return "orc";
@@ -103,7 +103,7 @@ const char* raceFolder(int32_t race) {
     }
 }
 
-bool defenceAwaited() {
+bool taskDefenceAwaited() {
     BattleCenter* battle = GameWorld::instance().battleCenter();
     if (!battle || !battle->isWaitDefense()) return false;
     Tips::instance()->addTips(translatedText("TID_FIGHT").c_str(), true);
@@ -111,16 +111,16 @@ bool defenceAwaited() {
 }
 
 // The top centre of a widget in world space.
-wren::Vec2 topCentre(const wren::ui::Widget* widget) {
+wren::Vec2 taskTopCentre(const wren::ui::Widget* widget) {
     const wren::Size size = widget->getContentSize();
     return widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height));
 }
 
-struct GroupHeader {
+struct TaskGroupHeader {
     const char* text;
     wren::Color3B colour;
 };
-const GroupHeader kGroupHeaders[DailyTaskState::kGroupCount] = {
+const TaskGroupHeader kTaskGroupHeaders[DailyTaskState::kGroupCount] = {
     {"TID_RECOMMENDED_TASK", wren::Color3B(255, 215, 0)},
     {"TID_RESEARCH_UPGRADE", wren::Color3B(110, 201, 72)},
     {"TID_INFRASTRUCTURE", wren::Color3B(68, 205, 133)},
@@ -323,7 +323,7 @@ void DailyTaskState::setGroupHeader(wren::ui::Widget* group, int32_t type) {
     wren::ui::Widget* label = title->getChildWidgetByName("Label_tasktype");
     wren::ui::Widget* dot = title->getChildWidgetByName("dot");
     if (!label || !dot || type < 0 || type >= kGroupCount) return;
-    const GroupHeader& header = kGroupHeaders[type];
+    const TaskGroupHeader& header = kTaskGroupHeaders[type];
     setLabelOrTitle(label, translatedText(header.text));
     label->setColor(header.colour);
     dot->setColor(header.colour);
@@ -359,7 +359,7 @@ void DailyTaskState::fillRow(wren::ui::Widget* row, const cellDate& task) {
 }
 
 void DailyTaskState::collect(wren::ui::Widget* button) {
-    if (defenceAwaited() || !button) return;
+    if (taskDefenceAwaited() || !button) return;
     button->retain();
     dailyTaskBoolCall("DailyTask.getReward", button->getTag() / 10);
     button->setEnabled(false);
@@ -419,7 +419,7 @@ void DailyTaskState::fillDetails(wren::ui::Widget* content, uint32_t taskId, uin
     wren::ui::Widget* buildPicture = content->getChildWidgetByName("texture_build");
     auto showBattlePicture = [&]() {
         if (auto* image = dynamic_cast<wren::ui::ImageView*>(soldierPicture)) {
-            SceneIconMan::instance()->setSoldierPicture(image, raceFolder(race), "Battle");
+            SceneIconMan::instance()->setSoldierPicture(image, taskRaceFolder(race), "Battle");
         }
         if (soldierPicture) soldierPicture->setVisible(true);
         if (buildPicture) buildPicture->setVisible(false);
@@ -436,7 +436,7 @@ void DailyTaskState::fillDetails(wren::ui::Widget* content, uint32_t taskId, uin
         } else if (dataId == DataKeys::OnlineBattle) {
             if (race == 2) key = "TID_JOIN_ONLINE_INFO_MANKIND";
             if (race == 1) key = "TID_JOIN_ONLINE_INFO_ORC";
-            setLabelOrTitle(label, formatTaskText(raceFolder(race), translatedText(key), need, false));
+            setLabelOrTitle(label, formatTaskText(taskRaceFolder(race), translatedText(key), need, false));
             showBattlePicture();
         } else if (dataId == DataKeys::SingleBattle) {
             char nameKey[32];
@@ -499,7 +499,7 @@ void DailyTaskState::showPicture(wren::ui::Widget* content, uint32_t dataId) {
 }
 
 void DailyTaskState::collectInDetails(wren::ui::Widget* button) {
-    if (defenceAwaited() || !button) return;
+    if (taskDefenceAwaited() || !button) return;
     button->retain();
     const bool collected = dailyTaskBoolCall("DailyTask.getReward", button->getTag() / 10);
     button->setEnabled(false);
@@ -526,7 +526,7 @@ void DailyTaskState::backToList() {
 
 wren::Vec2 DailyTaskState::exitArrowPosition() {
     wren::ui::Widget* exit = find("exit");
-    return exit ? topCentre(exit) : wren::Vec2();
+    return exit ? taskTopCentre(exit) : wren::Vec2();
 }
 
 void DailyTaskState::setGuideLock(bool exitTouchable) {
@@ -561,7 +561,7 @@ void DailyTaskState::pointAtReward() {
             if (!button || !button->isVisible()) continue;
             const wren::Vec2 inList = list_->convertToNodeSpace(row->convertToWorldSpace(wren::Vec2()));
             if (inList.y < 0) list_->scrollBy(0, -inList.y);
-            FirstGuide::instance()->showArrow(topCentre(button), 0);
+            FirstGuide::instance()->showArrow(taskTopCentre(button), 0);
         }
     }
     list_->setDirection(direction);

@@ -8,8 +8,8 @@
 #include "src/script/ScriptCall.h"
 #include "src/state/WaittingState.h"
 #include "src/state/XMessageBox.h"
-#include "src/world/SoundController.h"
 #include "src/ui/WidgetText.h"
+#include "src/world/SoundController.h"
 #include "wren/actions/PropertyActions.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
@@ -22,7 +22,7 @@ namespace {
 
 using TouchType = wren::ui::Widget::TouchEventType;
 
-wren::ui::Widget* childOf(wren::ui::Widget* parent, const char* name) {
+wren::ui::Widget* settingsChildOf(wren::ui::Widget* parent, const char* name) {
     return parent ? parent->getChildWidgetByName(name) : nullptr;
 }
 
@@ -32,13 +32,13 @@ void showSettingsWidget(wren::ui::Widget* widget, bool shown) {
     widget->setEnabled(shown);
 }
 
-bool bindingDone() {
+bool settingsBindingDone() {
     bool bound = false;
     callScriptForBool("UserAccout.checkBinded", bound);
     return bound;
 }
 
-void setButtonFrame(wren::ui::Widget* widget, const std::string& frame) {
+void setSettingsButtonFrame(wren::ui::Widget* widget, const std::string& frame) {
     if (auto* button = dynamic_cast<wren::ui::Button*>(widget)) {
         button->loadTextureNormal(frame, wren::ui::Widget::TextureResType::PLIST);
     }
@@ -99,29 +99,29 @@ bool GameSet::openState(State_Action action) {
     settingsPanel_ = find("Panel_Set");
     languagePanel_ = find("Image_Language_bg");
     bindingPanel_ = find("Image_Bound_Bg");
-    languageRow_ = childOf(languagePanel_, "Panel_Language_Cell");
-    bindingCell_ = childOf(bindingPanel_, "Panel_Bound_Cell");
-    bindingList_ = dynamic_cast<wren::ui::ListView*>(childOf(bindingPanel_, "List_Bound"));
-    languageList_ = dynamic_cast<wren::ui::ListView*>(childOf(languagePanel_, "List_Language"));
+    languageRow_ = settingsChildOf(languagePanel_, "Panel_Language_Cell");
+    bindingCell_ = settingsChildOf(bindingPanel_, "Panel_Bound_Cell");
+    bindingList_ = dynamic_cast<wren::ui::ListView*>(settingsChildOf(bindingPanel_, "List_Bound"));
+    languageList_ = dynamic_cast<wren::ui::ListView*>(settingsChildOf(languagePanel_, "List_Language"));
     for (wren::ui::Widget* hidden : {bindingPanel_, languagePanel_, languageRow_, bindingCell_}) {
         showSettingsWidget(hidden, false);
     }
 
     setLabelOrTitle(find("Label_Set"), translatedText("TID_GAME_SET"));
-    setLabelOrTitle(childOf(settingsPanel_, "Label_Music"), translatedText("TID_MUSIC"));
-    setLabelOrTitle(childOf(settingsPanel_, "Label_Audio"), translatedText("TID_AUDIO"));
+    setLabelOrTitle(settingsChildOf(settingsPanel_, "Label_Music"), translatedText("TID_MUSIC"));
+    setLabelOrTitle(settingsChildOf(settingsPanel_, "Label_Audio"), translatedText("TID_AUDIO"));
     for (const char* switchName : {"Image_Music", "Image_Audio"}) {
-        wren::ui::Widget* control = childOf(settingsPanel_, switchName);
+        wren::ui::Widget* control = settingsChildOf(settingsPanel_, switchName);
         const std::string kind = switchName + 6;
-        setLabelOrTitle(childOf(control, ("Label_" + kind + "_Open").c_str()), translatedText("TID_STATUS_OPEN"));
-        setLabelOrTitle(childOf(control, ("Label_" + kind + "_Close").c_str()), translatedText("TID_STATUS_CLOSE"));
+        setLabelOrTitle(settingsChildOf(control, ("Label_" + kind + "_Open").c_str()), translatedText("TID_STATUS_OPEN"));
+        setLabelOrTitle(settingsChildOf(control, ("Label_" + kind + "_Close").c_str()), translatedText("TID_STATUS_CLOSE"));
     }
-    setLabelOrTitle(childOf(settingsPanel_, "bindText"), translatedText("TID_BOUND_USER"));
-    setLabelOrTitle(childOf(settingsPanel_, "Button_Change_User"),
-                    translatedText(bindingDone() ? "TID_IS_BOUND" : "TID_NOT_BOUND"));
-    setLabelOrTitle(childOf(settingsPanel_, "Button_Help"), translatedText("TID_HELP"));
-    setLabelOrTitle(childOf(settingsPanel_, "Button_New"), translatedText("TID_HELP_NEWS"));
-    setLabelOrTitle(childOf(settingsPanel_, "Button_Bound_User"), translatedText("TID_BOUND_USER"));
+    setLabelOrTitle(settingsChildOf(settingsPanel_, "bindText"), translatedText("TID_BOUND_USER"));
+    setLabelOrTitle(settingsChildOf(settingsPanel_, "Button_Change_User"),
+                    translatedText(settingsBindingDone() ? "TID_IS_BOUND" : "TID_NOT_BOUND"));
+    setLabelOrTitle(settingsChildOf(settingsPanel_, "Button_Help"), translatedText("TID_HELP"));
+    setLabelOrTitle(settingsChildOf(settingsPanel_, "Button_New"), translatedText("TID_HELP_NEWS"));
+    setLabelOrTitle(settingsChildOf(settingsPanel_, "Button_Bound_User"), translatedText("TID_BOUND_USER"));
     if (!root()) return false;
 
     SoundController* sound = SoundController::instance();
@@ -140,7 +140,7 @@ bool GameSet::openState(State_Action action) {
         scripts.call(1, 1);
         const std::string texture = scripts.popString();
         scripts.endCall();
-        setButtonFrame(find("Button_Choice_Language"), texture);
+        setSettingsButtonFrame(find("Button_Choice_Language"), texture);
     }
 
     kestrel::Kestrel::addUserEventListener(this);
@@ -159,14 +159,14 @@ bool GameSet::openState(State_Action action) {
         change->setVisible(false);
         change->setTouchEnabled(false);
     }
-    if (wren::ui::Widget* hint = childOf(settingsPanel_, "bindText")) hint->setVisible(false);
-    if (wren::ui::Widget* hint = childOf(settingsPanel_, "changTips")) hint->setVisible(false);
+    if (wren::ui::Widget* hint = settingsChildOf(settingsPanel_, "bindText")) hint->setVisible(false);
+    if (wren::ui::Widget* hint = settingsChildOf(settingsPanel_, "changTips")) hint->setVisible(false);
     return true;
 }
 
 void GameSet::placeKnob(bool music, bool on, bool animated) {
-    wren::ui::Widget* control = childOf(settingsPanel_, music ? "Image_Music" : "Image_Audio");
-    wren::ui::Widget* knob = childOf(control, music ? "Image_Music_Switch" : "Image_Audio_Switch");
+    wren::ui::Widget* control = settingsChildOf(settingsPanel_, music ? "Image_Music" : "Image_Audio");
+    wren::ui::Widget* knob = settingsChildOf(control, music ? "Image_Music_Switch" : "Image_Audio_Switch");
     const char* place = music ? (on ? "Label_Music_Open" : "Label_Music_Close")
                               : (on ? "Label_Audio_Open" : "Label_Audio_Close");
     wren::ui::Widget* label = settingsPanel_ ? wren::ui::findWidgetByName(settingsPanel_, place) : nullptr;
@@ -180,8 +180,8 @@ void GameSet::placeKnob(bool music, bool on, bool animated) {
 }
 
 void GameSet::toggle(bool music) {
-    wren::ui::Widget* control = childOf(settingsPanel_, music ? "Image_Music" : "Image_Audio");
-    if (wren::ui::Widget* knob = childOf(control, music ? "Image_Music_Switch" : "Image_Audio_Switch")) {
+    wren::ui::Widget* control = settingsChildOf(settingsPanel_, music ? "Image_Music" : "Image_Audio");
+    if (wren::ui::Widget* knob = settingsChildOf(control, music ? "Image_Music_Switch" : "Image_Audio_Switch")) {
         knob->stopAllActions();
     }
     SoundController* sound = SoundController::instance();
@@ -242,7 +242,7 @@ void GameSet::fillLanguageRows() {
                 chooseLanguage(static_cast<wren::ui::Widget*>(sender)->getTag());
                 release();
             });
-            setButtonFrame(button, language.texture);
+            setSettingsButtonFrame(button, language.texture);
         }
         setLabelOrTitle(row->getChildWidgetByName(labelName), kestrel::Kestrel::text(language.textId));
     }
@@ -299,8 +299,8 @@ void GameSet::onKeyBack() {
 
 bool GameSet::onUserEvent(kestrel::XEvent* event) {
     if (event->m_type != kestrel::EVT_USER || event->m_data.m_user.m_u0 != kBindFinishedEvent) return false;
-    setLabelOrTitle(childOf(settingsPanel_, "Button_Change_User"),
-                    translatedText(bindingDone() ? "TID_IS_BOUND" : "TID_NOT_BOUND"));
+    setLabelOrTitle(settingsChildOf(settingsPanel_, "Button_Change_User"),
+                    translatedText(settingsBindingDone() ? "TID_IS_BOUND" : "TID_NOT_BOUND"));
     return true;
 }
 

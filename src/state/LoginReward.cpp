@@ -4,9 +4,9 @@
 
 #include "src/app/AppGame.h"
 #include "src/script/ScriptCall.h"
-#include "src/ui/WidgetText.h"
 #include "src/ui/CheckedFormat.h"
 #include "src/ui/Tips.h"
+#include "src/ui/WidgetText.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/ListView.h"
@@ -20,14 +20,14 @@ using TouchType = wren::ui::Widget::TouchEventType;
 const wren::Color3B kClaimGrey(166, 166, 166);
 const wren::Color3B kClaimWhite(255, 255, 255);
 
-void setCellFrame(wren::ui::Widget* cell, const char* frame) {
+void setRewardCellFrame(wren::ui::Widget* cell, const char* frame) {
     if (!cell) return;
     if (auto* image = dynamic_cast<wren::ui::ImageView*>(cell->getChildWidgetByName("bg_cell"))) {
         image->loadTexture(frame, wren::ui::Widget::TextureResType::PLIST);
     }
 }
 
-void greyClaim(wren::ui::Widget* button) {
+void greyRewardClaim(wren::ui::Widget* button) {
     button->setTouchEnabled(false);
     button->setColor(kClaimGrey);
 }
@@ -109,7 +109,7 @@ void LoginReward::loadListCell(int32_t day, const char* icon, int32_t amount, in
             });
         } else if (state == 2) {
             reward->setVisible(true);
-            greyClaim(reward);
+            greyRewardClaim(reward);
         }
     }
     if (cell && list_) list_->pushBackItem(cell);
@@ -122,13 +122,13 @@ void LoginReward::onListEvent(wren::Ref*, wren::ui::ListView::EventType type) {
 
 void LoginReward::highlight(wren::ui::Widget* cell) {
     if (!cell || cell == selectedCell_) return;
-    setCellFrame(selectedCell_, kCellFrame);
-    setCellFrame(cell, kSelectedCellFrame);
+    setRewardCellFrame(selectedCell_, kCellFrame);
+    setRewardCellFrame(cell, kSelectedCellFrame);
     selectedCell_ = cell;
 }
 
 void LoginReward::claim(wren::ui::Widget* button) {
-    greyClaim(button);
+    greyRewardClaim(button);
     highlight(dynamic_cast<wren::ui::Widget*>(button->getParent()));
     rewardButton_ = button;
     callScriptFunction("LoginReward.get");
@@ -140,12 +140,12 @@ bool LoginReward::onUserEvent(kestrel::XEvent* event) {
     switch (event->m_data.m_user.m_u1) {
     case 1:
         Tips::instance()->addTips(translatedText("TID_LOGIN_HAD").c_str(), true);
-        greyClaim(rewardButton_);
+        greyRewardClaim(rewardButton_);
         break;
     case 0:
         Tips::instance()->addTips(translatedText("TID_ACCEPT_RESOUCE_SUCCESS").c_str(), false);
         setLabelOrTitle(rewardButton_, translatedText("TID_LOGIN_HAD"));
-        greyClaim(rewardButton_);
+        greyRewardClaim(rewardButton_);
         break;
     default:
         rewardButton_->setTouchEnabled(true);

@@ -6,8 +6,8 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/state/XMessageBox.h"
-#include "src/world/SoundController.h"
 #include "src/ui/WidgetText.h"
+#include "src/world/SoundController.h"
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
 #include "wren/actions/Animate.h"
@@ -39,8 +39,8 @@ const char* const kCampSheets[] = {
 const char* const kPrefaceLineNames[RegisterState::kPrefaceSteps] = {"sya1", "sya2", "sya3"};
 const char* const kPrefaceTexts[RegisterState::kPrefaceSteps] = {"TID_CHOOSE_BEFOER1", "TID_CHOOSE_BEFOER2",
                                                                  "TID_CHOOSE_BEFOER3"};
-const wren::Color3B kMankindColour(22, 150, 235);
-const wren::Color3B kOrcColour(235, 162, 15);
+const wren::Color3B kCampMankindColour(22, 150, 235);
+const wren::Color3B kCampOrcColour(235, 162, 15);
 constexpr int kCampOutline = 3;
 
 void outlineCampText(wren::ui::Widget* widget) {
@@ -66,7 +66,7 @@ wren::Animation* campAnimation(const char* cacheName, const char* pattern, int f
 }
 
 // The sprite an image widget draws with; null for other widgets and nine-slice images.
-wren::Sprite* imageSprite(wren::ui::Widget* widget) {
+wren::Sprite* campImageSprite(wren::ui::Widget* widget) {
     auto* image = dynamic_cast<wren::ui::ImageView*>(widget);
     return image ? dynamic_cast<wren::Sprite*>(image->getVirtualRenderer()) : nullptr;
 }
@@ -174,7 +174,7 @@ void RegisterState::buildAnimations() {
         wren::ui::Widget* widget = find(line.widget);
         if (!widget) continue;
         wren::Animation* animation = campAnimation(line.cacheName, line.pattern, 8);
-        if (wren::Sprite* sprite = imageSprite(widget); sprite && animation) {
+        if (wren::Sprite* sprite = campImageSprite(widget); sprite && animation) {
             sprite->runAction(wren::RepeatForever::create(wren::Animate::create(animation)));
         }
         *line.grow = wren::ScaleTo::create(kLineGrowSeconds, 1.0f, widget->getScaleY());
@@ -299,7 +299,7 @@ void RegisterState::selectSide(int32_t side) {
     if (wren::ui::Widget* name = find("textCamp")) {
         name->setVisible(true);
         setLabelOrTitle(name, translatedText(mankind ? "TID_MAN_NAME" : "TID_ORC_NAME"));
-        name->setColor(mankind ? kMankindColour : kOrcColour);
+        name->setColor(mankind ? kCampMankindColour : kCampOrcColour);
         outlineCampText(name);
     }
     for (const char* cover : {"coverOrc", "coverMand"}) {
@@ -318,7 +318,7 @@ void RegisterState::selectSide(int32_t side) {
     if (flashes[0]) flashes[0]->setVisible(mankind);
     if (flashes[1]) flashes[1]->setVisible(!mankind);
     wren::Animation* flashAnimation = wren::AnimationCache::getInstance()->getAnimation("selecteffect");
-    wren::Sprite* flashSprite = imageSprite(shown);
+    wren::Sprite* flashSprite = campImageSprite(shown);
     auto hideFlashes = [flashes]() {
         for (wren::ui::Widget* flash : flashes) {
             if (flash) flash->setVisible(false);

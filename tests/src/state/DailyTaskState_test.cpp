@@ -37,7 +37,7 @@ uint32_t taskKey(const char* name) { return kestrel::HashString(name).id(); }
 
 // The screen: the list in its window with the group and row templates beside it, the
 // details window over the same place, the covers and the buttons.
-constexpr float kGroupHeight = 130, kTitleY = 90, kRowHeight = 80;
+constexpr float kTaskGroupHeight = 130, kTaskTitleY = 90, kTaskRowHeight = 80;
 const FixtureLayout& dailyTaskLayout() {
     const Rgb white{255, 255, 255};
     static const FixtureLayout rows = {
@@ -46,13 +46,13 @@ const FixtureLayout& dailyTaskLayout() {
         {"window", Kind::Panel, "", 168, 40, 800, 560, {60, 40, 20}},
         {"title", Kind::Label, "window", 400, 530, 0, 0, white, "-"},
         {"list", Kind::List, "window", 20, 20, 760, 480, {40, 40, 60}},
-        {"cell", Kind::Panel, "window", 20, 300, 760, kGroupHeight, {70, 90, 70}},
-        {"bg_title", Kind::Panel, "cell", 0, kTitleY, 760, 40, {90, 60, 90}},
+        {"cell", Kind::Panel, "window", 20, 300, 760, kTaskGroupHeight, {70, 90, 70}},
+        {"bg_title", Kind::Panel, "cell", 0, kTaskTitleY, 760, 40, {90, 60, 90}},
         {"Label_tasktype", Kind::Label, "bg_title", 200, 20, 0, 0, white, "-"},
         {"dot", Kind::Image, "bg_title", 20, 20, 16, 16, white},
         {"bg_Recommend", Kind::Image, "bg_title", 600, 20, 60, 30, white},
         {"bg_Recommend_long", Kind::Image, "bg_title", 650, 20, 120, 30, white},
-        {"cell2", Kind::Panel, "window", 30, 310, 740, kRowHeight, {100, 100, 140}},
+        {"cell2", Kind::Panel, "window", 30, 310, 740, kTaskRowHeight, {100, 100, 140}},
         {"Button_receive", Kind::Button, "cell2", 650, 40, 100, 60, {60, 200, 60}},
         {"Label_taskname", Kind::Label, "cell2", 200, 40, 0, 0, white, "template"},
         {"window_content", Kind::Panel, "", 168, 40, 800, 560, {30, 60, 90}},
@@ -102,7 +102,7 @@ std::string taskWorldConfig() {
 }
 
 // Records the codes of the user events that pass by.
-class EventCodes : public kestrel::UserEventListener {
+class DailyTaskEventCodes : public kestrel::UserEventListener {
 public:
     bool onUserEvent(kestrel::XEvent* event) override {
         if (event->m_type == kestrel::EVT_USER) codes.push_back(event->m_data.m_user.m_u0);
@@ -235,7 +235,7 @@ protected:
 
     AppGame* app_ = nullptr;
     DailyTaskState* screen_ = nullptr;
-    EventCodes events_;
+    DailyTaskEventCodes events_;
     bool listening_ = false;
 };
 
@@ -300,22 +300,22 @@ TEST_F(DailyTaskTest, AGroupGrowsByItsRowsAndTheFirstTaskIsTheTopRow) {
     const std::vector<wren::ui::Widget*> g = groups();
     ASSERT_EQ(g.size(), 2u);
     // Six tasks: three row heights more than the template, the title three higher.
-    EXPECT_FLOAT_EQ(g[0]->getContentSize().height, kGroupHeight + 3 * kRowHeight);
-    EXPECT_FLOAT_EQ(g[0]->getChildWidgetByName("bg_title")->getPosition().y, kTitleY + 3 * kRowHeight);
+    EXPECT_FLOAT_EQ(g[0]->getContentSize().height, kTaskGroupHeight + 3 * kTaskRowHeight);
+    EXPECT_FLOAT_EQ(g[0]->getChildWidgetByName("bg_title")->getPosition().y, kTaskTitleY + 3 * kTaskRowHeight);
     const std::vector<wren::ui::Widget*> rows = rowsOf(g[0]);
     ASSERT_EQ(rows.size(), 4u);
     // The templates lie 10 points apart on both axes.
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_FLOAT_EQ(rows[i]->getPosition().x, 10.0f) << i;
-        EXPECT_FLOAT_EQ(rows[i]->getPosition().y, static_cast<float>(3 - i) * kRowHeight + 10.0f) << i;
+        EXPECT_FLOAT_EQ(rows[i]->getPosition().y, static_cast<float>(3 - i) * kTaskRowHeight + 10.0f) << i;
     }
     EXPECT_EQ(rows[0]->getTag(), 11);
     EXPECT_TRUE(rows[0]->getChildWidgetByName("Button_receive")->isVisible()) << "collectable";
     EXPECT_FALSE(rows[1]->getChildWidgetByName("Button_receive")->isVisible());
     EXPECT_EQ(rows[0]->getChildWidgetByName("Button_receive")->getTag(), 110);
     // One task: the template's size.
-    EXPECT_FLOAT_EQ(g[1]->getContentSize().height, kGroupHeight);
-    EXPECT_FLOAT_EQ(g[1]->getChildWidgetByName("bg_title")->getPosition().y, kTitleY);
+    EXPECT_FLOAT_EQ(g[1]->getContentSize().height, kTaskGroupHeight);
+    EXPECT_FLOAT_EQ(g[1]->getChildWidgetByName("bg_title")->getPosition().y, kTaskTitleY);
     // Names from the task table, filled with the race record's name.
     EXPECT_EQ(skyfort::test::widgetText(rows[0]->getChildWidgetByName("Label_taskname")), "TID_TASK_BUILD TID_TOWER");
     EXPECT_EQ(skyfort::test::widgetText(rows[1]->getChildWidgetByName("Label_taskname")), "TID_TASK_UPGRADE TID_TOWER");

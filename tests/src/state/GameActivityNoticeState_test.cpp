@@ -28,7 +28,7 @@ constexpr int kNoticeDesignWidth = 960;
 constexpr int kNoticeDesignHeight = 640;
 constexpr const char* kNoticeFolder = "datafiles/ui/layout/960_640_ENG/";
 
-FixtureLayout noticeLayout(float contentY) {
+FixtureLayout noticeBoardLayout(float contentY) {
     return {
         {"title", Kind::Label, "", 480, 600, 0, 0, {255, 255, 255}, "-"},
         {"bg_content", Kind::Panel, "", 100, contentY, 760, 440, {30, 30, 30}},
@@ -57,7 +57,7 @@ protected:
 
     void start(float contentY = 100) {
         writeBundle(std::string(kNoticeFolder) + "NoticeState.ejson",
-                    skyfort::test::fixtureLayout(noticeLayout(contentY), kNoticeDesignWidth, kNoticeDesignHeight,
+                    skyfort::test::fixtureLayout(noticeBoardLayout(contentY), kNoticeDesignWidth, kNoticeDesignHeight,
                                                  kStateColour));
         app_ = startScreens();
         ASSERT_NE(app_, nullptr);

@@ -23,7 +23,7 @@ using skyfort::test::Rgb;
 using Kind = FixtureWidget::Kind;
 
 constexpr float kHelpCellHeight = 100;
-constexpr float kQuestionY = 70, kAnswerY = 30;
+constexpr float kHelpQuestionY = 70, kHelpAnswerY = 30;
 
 FixtureLayout helpLayout(float lineWidth) {
     const Rgb white{255, 255, 255};
@@ -31,8 +31,8 @@ FixtureLayout helpLayout(float lineWidth) {
         {"Image_Help_Bg", Kind::Panel, "", 168, 80, 800, 440, {40, 50, 60}},
         {"List_Help", Kind::List, "Image_Help_Bg", 20, 20, 760, 360, {30, 30, 40}},
         {"Panel_Cell", Kind::Panel, "Image_Help_Bg", 0, 0, 760, kHelpCellHeight, {60, 60, 80}},
-        {"Label_Question", Kind::Label, "Panel_Cell", 380, kQuestionY, 0, 0, white, "-"},
-        {"Label_Answer", Kind::Label, "Panel_Cell", 380, kAnswerY, 0, 0, white, "-"},
+        {"Label_Question", Kind::Label, "Panel_Cell", 380, kHelpQuestionY, 0, 0, white, "-"},
+        {"Label_Answer", Kind::Label, "Panel_Cell", 380, kHelpAnswerY, 0, 0, white, "-"},
         {"Image_Line", Kind::Image, "Panel_Cell", 380, 50, lineWidth, 2, white},
         {"Image_Up", Kind::Image, "Image_Help_Bg", 780, 400, 20, 20, white},
         {"Image_Down", Kind::Image, "Image_Help_Bg", 780, 20, 20, 20, white},
@@ -139,18 +139,18 @@ TEST_F(HelpScreenTest, CellsGrowByTheLinesTheirTextsTake) {
     ASSERT_EQ(screen_->helpList()->getItems().size(), 3u);
     // Both on one line: the template's size and places.
     EXPECT_FLOAT_EQ(cell(0)->getContentSize().height, kHelpCellHeight);
-    EXPECT_FLOAT_EQ(label(0, "Label_Question")->getPosition().y, kQuestionY);
-    EXPECT_FLOAT_EQ(label(0, "Label_Answer")->getPosition().y, kAnswerY);
+    EXPECT_FLOAT_EQ(label(0, "Label_Question")->getPosition().y, kHelpQuestionY);
+    EXPECT_FLOAT_EQ(label(0, "Label_Answer")->getPosition().y, kHelpAnswerY);
     // A question exactly one line wide takes two.
     EXPECT_FLOAT_EQ(label(1, "Label_Question")->getTextAreaSize().height, 2 * height);
     EXPECT_FLOAT_EQ(cell(1)->getContentSize().height, kHelpCellHeight + height);
-    EXPECT_FLOAT_EQ(label(1, "Label_Answer")->getPosition().y, kAnswerY);
+    EXPECT_FLOAT_EQ(label(1, "Label_Answer")->getPosition().y, kHelpAnswerY);
     // A three-line answer: two line heights more, both texts lifted by them.
     const float answerHeight = label(0, "Label_Answer")->getContentSize().height;
     EXPECT_FLOAT_EQ(label(2, "Label_Answer")->getTextAreaSize().height, 3 * answerHeight);
     EXPECT_FLOAT_EQ(cell(2)->getContentSize().height, kHelpCellHeight + 2 * answerHeight);
-    EXPECT_FLOAT_EQ(label(2, "Label_Question")->getPosition().y, kQuestionY + 2 * answerHeight);
-    EXPECT_FLOAT_EQ(label(2, "Label_Answer")->getPosition().y, kAnswerY + 2 * answerHeight);
+    EXPECT_FLOAT_EQ(label(2, "Label_Question")->getPosition().y, kHelpQuestionY + 2 * answerHeight);
+    EXPECT_FLOAT_EQ(label(2, "Label_Answer")->getPosition().y, kHelpAnswerY + 2 * answerHeight);
 }
 
 TEST_F(HelpScreenTest, TheArrowsFollowTheScrolling) {

@@ -27,7 +27,7 @@ using testing::Contains;
 using testing::Not;
 using Kind = FixtureWidget::Kind;
 
-FixtureLayout settingsLayout() {
+FixtureLayout gameSetLayout() {
     const Rgb white{255, 255, 255};
     FixtureLayout rows = {
         {"Label_Set", Kind::Label, "", 568, 600, 0, 0, white, "-"},
@@ -78,7 +78,7 @@ protected:
     void SetUp() override {
         ShellScreenTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        writeScreen("GameSet.ejson", settingsLayout());
+        writeScreen("GameSet.ejson", gameSetLayout());
         skyfort::test::LanguageTexts texts = skyfort::test::shellTexts();
         const skyfort::test::LanguageTexts own = skyfort::test::identityTexts(
             {{"TID_GAME_SET"}, {"TID_MUSIC"}, {"TID_AUDIO"}, {"TID_STATUS_OPEN"}, {"TID_STATUS_CLOSE"},

@@ -42,7 +42,7 @@ const FixtureLayout& loginRewardLayout() {
 }
 
 // Notes the user events that reach it, after the screen in the dispatch order.
-class LaterListener : public kestrel::UserEventListener {
+class LoginRewardLaterListener : public kestrel::UserEventListener {
 public:
     bool onUserEvent(kestrel::XEvent* event) override {
         if (event->m_type == kestrel::EVT_USER) codes.push_back(event->m_data.m_user.m_u0);
@@ -105,7 +105,7 @@ protected:
 
     AppGame* app_ = nullptr;
     LoginReward* screen_ = nullptr;
-    LaterListener later_;
+    LoginRewardLaterListener later_;
     bool listening_ = false;
 };
 
