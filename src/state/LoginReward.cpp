@@ -1,7 +1,5 @@
 #include "src/state/LoginReward.h"
 
-#include <cstdio>
-
 #include "src/app/AppGame.h"
 #include "src/script/ScriptCall.h"
 #include "src/ui/CheckedFormat.h"
@@ -88,9 +86,7 @@ void LoginReward::loadListCell(int32_t day, const char* icon, int32_t amount, in
         cell->setName("clone");
         cell->setVisible(true);
     }
-    char key[32];
-    std::snprintf(key, sizeof key, "TID_CONSECUTIVE_DAY%d", day);
-    setLabelOrTitle(wren::ui::findWidgetByName(top, "day"), translatedText(key));
+    setLabelOrTitle(wren::ui::findWidgetByName(top, "day"), translatedText(formatChecked("TID_CONSECUTIVE_DAY%d", {day})));
     // The amount's text comes with the downloadable language texts: only a format that
     // takes one number is filled.
     setLabelOrTitle(wren::ui::findWidgetByName(top, "desc"), formatChecked(translatedText("TID_X"), {amount}));

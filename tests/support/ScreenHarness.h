@@ -268,6 +268,13 @@ public:
         return app;
     }
 
+    // A script of the sample game (under assets/), run as it stands.
+    void runSampleScript(const std::string& path) {
+        const std::string source = readFile(SKYFORT_SOURCE_DIR "/assets/" + path);
+        ASSERT_FALSE(source.empty()) << path;
+        runLua(source);
+    }
+
     // ---- the recording module ----
     void record(std::initializer_list<const char*> paths) {
         for (const char* path : paths) runLua(std::string("RECORD(\"") + path + "\")");

@@ -207,6 +207,19 @@ TEST_F(NoticeBoardTest, TheBackButtonAndANetworkErrorClose) {
     EXPECT_FALSE(board_->isActive());
 }
 
+// The sample game's scripts (assets/datafiles/script/small_screens.lua): the local page
+// in the engine layer's web view, gone with the board; the login reward offered as the
+// sample has one to claim.
+TEST_F(NoticeBoardTest, TheSampleScriptsShowTheLocalPage) {
+    start();
+    runSampleScript("datafiles/script/small_screens.lua");
+    openBoard();
+    EXPECT_EQ(evalLua("NoticesBoard.isOpened()"), "true");
+    closeBoard();
+    EXPECT_EQ(evalLua("NoticesBoard.isOpened()"), "false");
+    EXPECT_TRUE(reward_->isActive());
+}
+
 TEST_F(NoticeBoardTest, ThePageOwnLinksStayRefused) {
     start();
     EXPECT_FALSE(board_->notifyWebViewClickedLink("https://example.com/"));

@@ -193,6 +193,17 @@ TEST_F(HelpScreenTest, TheMailButtonWritesOnlyWithAText) {
     EXPECT_EQ(wren::platform::mailComposerState().alertsShown, before + 1);
 }
 
+// The sample game's scripts (assets/datafiles/script/small_screens.lua): three entries
+// and the support mail.
+TEST_F(HelpScreenTest, TheSampleScriptsAnswer) {
+    runSampleScript("datafiles/script/small_screens.lua");
+    open();
+    EXPECT_EQ(screen_->helpList()->getItems().size(), 3u);
+    const int before = wren::platform::mailComposerState().alertsShown;
+    tap(widget("Button_Email"));
+    EXPECT_EQ(wren::platform::mailComposerState().alertsShown, before + 1);
+}
+
 TEST_F(HelpScreenTest, TheBackKeyEmptiesTheListAndCloses) {
     open();
     EXPECT_THAT(backStack(), testing::Contains(static_cast<KeyBackListener*>(screen_)));

@@ -238,6 +238,17 @@ TEST_F(GameSetScreenTest, MusicToggledTwiceReturnsTheKnobAndSavesTwice) {
     EXPECT_TRUE(SoundController::instance()->isPlayAudio()) << "the other switch";
 }
 
+// The sample game's scripts (assets/datafiles/script/small_screens.lua): six languages
+// in two rows, one account kind.
+TEST_F(GameSetScreenTest, TheSampleScriptsOfferSixLanguages) {
+    runSampleScript("datafiles/script/small_screens.lua");
+    open();
+    EXPECT_EQ(screen_->languages().size(), 6u);
+    ASSERT_EQ(screen_->languageList()->getItems().size(), 2u);
+    EXPECT_EQ(row(1)->getChildWidgetByName("Button_Language_2")->getTag(), 5);
+    EXPECT_EQ(row(1)->getChildWidgetByName("Button_Language_3"), nullptr);
+}
+
 TEST_F(GameSetScreenTest, HelpAndBinding) {
     open();
     tap(widget("Button_Bound_User"));

@@ -192,6 +192,24 @@ TEST_F(LoginRewardTest, AResultAfterTheCloseTouchesNothing) {
     EXPECT_EQ(tipLines().size(), tips);
 }
 
+// The sample game's scripts (assets/datafiles/script/small_screens.lua): seven days,
+// the second claimable; a claim answers with its result.
+TEST_F(LoginRewardTest, TheSampleScriptsOfferSevenDays) {
+    screen_->closeState(STATE_ACTION_NONE);
+    step(20);
+    runSampleScript("datafiles/script/small_screens.lua");
+    EXPECT_TRUE(LoginReward::isValid());
+    app_->openState("GameActivityState", STATE_ACTION_NONE);
+    ASSERT_TRUE(screen_->isActive());
+    ASSERT_EQ(screen_->list()->getItems().size(), 7u);
+    EXPECT_EQ(skyfort::test::widgetText(in(cell(7), "desc")), "TID_X 120");
+    tap(in(cell(2), "reward"));
+    drainEvents();
+    ASSERT_FALSE(tipLines().empty());
+    EXPECT_EQ(tipLines().back().text, "TID_ACCEPT_RESOUCE_SUCCESS");
+    EXPECT_FALSE(LoginReward::isValid()) << "nothing left to claim";
+}
+
 TEST_F(LoginRewardTest, ValidOnlyWhenTheScriptsSaySo) {
     EXPECT_FALSE(LoginReward::isValid()) << "no function";
     record({"LoginReward.isVaild"});
