@@ -1,8 +1,11 @@
 // Writes the program's sample armature: "sample", a figure of four bones (torso, head,
 // arm and blade) with its sprite sheet, as sample.ejson, sample.plist and sample.png in
-// the given folder. Built and run by make-armature-sample.sh.
+// the given folder; or, given a name and a colour, a one-bone figure of that name whose
+// "idle" movement breathes (NAME.ejson, .plist and .png). Built and run by
+// make-armature-sample.sh.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,11 +77,62 @@ bool writeImage(const std::string& path) {
     return writeRgbaPng(path, kWidth, kHeight, rgba);
 }
 
+// A one-bone figure: its body image (60 x 120, pivot at the feet) swells and settles
+// over its looping "idle".
+std::string figureArmature(const std::string& name) {
+    const std::string body = name + "/body";
+    return R"({
+"content_scale": 1,
+"armature_data": [
+ {"name": ")" + name + R"(", "version": 1.1, "bone_data": [
+   {"name": "body", "x": 0, "y": 0, "z": 0, "cX": 1, "cY": 1,
+    "display_data": [{"name": ")" + body + R"(.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]}]}
+],
+"animation_data": [
+ {"name": ")" + name + R"(", "mov_data": [
+   {"name": "idle", "dr": 60, "to": 10, "drTW": 60, "lp": true, "mov_bone_data": [
+     {"name": "body", "frame_data": [{"fi": 0, "cX": 1, "cY": 1, "twE": 3}, {"fi": 30, "cX": 1, "cY": 1.05, "twE": 3},
+       {"fi": 59, "cX": 1, "cY": 1}]}]}]}
+],
+"texture_data": [
+ {"name": ")" + body + R"(", "width": 60, "height": 120, "pX": 0.5, "pY": 0}
+],
+"config_file_path": [")" + name + R"(.png"]
+}
+)";
+}
+
+int writeFigure(const std::string& folder, const std::string& name, uint8_t r, uint8_t g, uint8_t b) {
+    const std::string frame = name + "/body.png";
+    const SheetFrame frames[] = {{frame.c_str(), 0, 0, 60, 120, r, g, b}};
+    std::vector<uint8_t> rgba(64 * 128 * 4, 0);
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * 64 + x) * 4];
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = 255;
+        }
+    }
+    if (!writeTextFile(folder + "/" + name + ".ejson", figureArmature(name)) ||
+        !writeTextFile(folder + "/" + name + ".plist", sheetPlist(frames, name + ".png")) ||
+        !writeRgbaPng(folder + "/" + name + ".png", 64, 128, rgba)) {
+        std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6) {
+        const auto channel = [](const char* text) { return static_cast<uint8_t>(std::atoi(text)); };
+        return writeFigure(argv[1], argv[2], channel(argv[3]), channel(argv[4]), channel(argv[5]));
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER [NAME R G B]\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[1];

@@ -5,6 +5,7 @@
 #include "src/app/BaseScene.h"
 #include "src/app/BattleScene.h"
 #include "src/app/BuildingWindowScene.h"
+#include "src/app/CampChoiceScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
@@ -75,7 +76,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          DialogsScene::create, true},
         {"profile", "the game's start-up, then the player's profile: statistics, and the VIP bar at 50 of 100 points",
          ProfileScene::create, true},
-        {"battle",
+        {"camp-choice", "the game's start-up, then a new player's camp choice: through the preface, mankind chosen",
+         CampChoiceScene::create, true},
+                {"battle",
          "the sample mixed battle run headless, agents and shots as marks on the grid; a digest a tick to "
          "battle-digests.txt, the final one printed at the end",
          makeBattle},

@@ -96,3 +96,4 @@ void FirstGuide::notifyTrainTroopsPressed() { noteGuide("notifyTrainTroopsPresse
 void FirstGuide::notifyUpgradeWindowConfirmed() { noteGuide("notifyUpgradeWindowConfirmed"); }
 void FirstGuide::reDoIfRunning() { noteGuide("reDoIfRunning"); }
 void FirstGuide::closePopups() { noteGuide("closePopups"); }
+void FirstGuide::nextStep() { noteGuide("nextStep"); }

@@ -71,6 +71,20 @@ public:
         ~HomeStateListener() = default;
     };
 
+    // What the daily tasks screen offers the tutorial: where its exit button stands,
+    // a lock of the screen for the guide, an arrow at the last collectable task, and
+    // whether a task is the tutorial's.
+    class DailyTaskStateListener {
+    public:
+        virtual wren::Vec2 exitArrowPosition() = 0;
+        virtual void setGuideLock(bool exitTouchable) = 0;
+        virtual void pointAtReward() = 0;
+        virtual bool isFirstGuideTask(int32_t task) = 0;
+
+    protected:
+        ~DailyTaskStateListener() = default;
+    };
+
     static FirstGuide* instance();
 
     bool onUserEvent(kestrel::XEvent*) override { return false; }
@@ -132,6 +146,9 @@ public:
     void checkDrawStep(int32_t ownTroops);
     void onTroopCellNotTaken();
     void showArrow(const wren::Vec2& point, float angle);
+    // ---- what the screens tell ----
+    void nextStep();
+
     // Where the current step points; the origin while none does.
     wren::Vec2 guidePoint() const { return wren::Vec2(); }
 

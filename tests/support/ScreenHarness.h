@@ -37,6 +37,7 @@
 #include "wren/base/Director.h"
 #include "wren/platform/GLView.h"
 #include "wren/platform/linux/DeviceServicesLinux.h"
+#include "wren/ui/Button.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/Widget.h"
 
@@ -129,10 +130,11 @@ inline std::string fixtureLayout(const FixtureLayout& rows, int width, int heigh
                        colourOptions("color", w.colour);
             break;
         case FixtureWidget::Kind::List:
-            // A vertical list whose items stand one under the other.
+            // A vertical list that clips and takes touches, its items stacked from the top.
             classname = "ListView";
-            options += ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"colorType\": 1" +
-                       colourOptions("bgColor", w.colour) + ", \"bgColorOpacity\": 255";
+            options += ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, \"touchAble\": true, " +
+                       std::string("\"innerWidth\": ") + fixtureNumber(w.width) + ", \"innerHeight\": " + fixtureNumber(w.height) +
+                       ", \"colorType\": 1" + colourOptions("bgColor", w.colour) + ", \"bgColorOpacity\": 255";
             break;
         case FixtureWidget::Kind::Field:
             classname = "TextField";
@@ -234,6 +236,13 @@ function RECORD(path)
 end
 )lua";
 
+// A label's text or a button's title; "(none)" for anything else.
+inline std::string widgetText(const wren::ui::Widget* widget) {
+    if (auto* label = dynamic_cast<const wren::ui::Text*>(widget)) return label->getString();
+    if (auto* button = dynamic_cast<const wren::ui::Button*>(widget)) return button->getTitleText();
+    return "(none)";
+}
+
 // Its members are open to the table-driven tests' rows.
 class ScreenTest : public GameTest {
 public:
@@ -258,6 +267,7 @@ public:
         controller.touchEnabled = controller.moveEnabled = controller.defendScreen = false;
         controller.towerControlSelected = false;
         FirstGuide::instance()->setRunning(false);
+        FirstGuide::instance()->clickTask = false;
         FightModel::instance().setState(FightModel::kStateIdle);
         FightResult::instance().reset();
     }
@@ -281,6 +291,13 @@ public:
         app->initLogic();
         runLua(kRecorderScript);
         return app;
+    }
+
+    // A script of the sample game (under assets/), run as it stands.
+    void runSampleScript(const std::string& path) {
+        const std::string source = readFile(SKYFORT_SOURCE_DIR "/assets/" + path);
+        ASSERT_FALSE(source.empty()) << path;
+        runLua(source);
     }
 
     // ---- the recording module ----

@@ -4,6 +4,8 @@
 
 -- The players' screens answer from the local sample player.
 require "datafiles.script.players"
+-- The small screens (daily tasks, login reward, notices, settings, help) likewise.
+require("datafiles.script.small_screens")
 
 Boost = {
     progress = 0,

@@ -381,10 +381,11 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
                                    static_cast<KeyBackListener*>(&top)}) {
             KeyBackController::instance()->addListener(w);
         }
-        // The three windows, over the home screen and its defence schedule panel once it
-        // has been entered (they stay at the bottom of the stack).
+        // The three windows, over the home screen, its defence schedule panel and the
+        // notice board it opens once it has been entered (they stay at the bottom of the
+        // stack).
         const size_t stacked = backStack().size();
-        EXPECT_EQ(stacked, c.fromHome ? 5u : 4u) << c.what;
+        EXPECT_EQ(stacked, c.fromHome ? 6u : 4u) << c.what;
         GameController& controller = GameController::instance();
         controller.defendScreen = true;
         controller.touchEnabled = controller.moveEnabled = false;
@@ -434,14 +435,17 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         g_note = nullptr;
         EXPECT_NE(log.find("clean up game for try reconnect server..."), std::string::npos) << c.what;
 
-        const int popups = c.boxOpen ? 8 : 7;
+        // Over the home screen its notice board is one more popup, whose slide-out posts
+        // its close as soon as the clean-up closes the popups.
+        const int board = c.fromHome ? 1 : 0;
+        const int popups = (c.boxOpen ? 8 : 7) + board;
         // loading, defend, touches, back stack, curtain, queued, timer, fight, beaten
         const std::vector<Snapshot> expected = {
             {"BuildingTaskCenter::clear", true, true, false, stacked, true, 0, true, 3, true},
             {"GameController::leaveScene", true, true, false, stacked, true, 0, true, 3, true},
             {"RouteController::cleanUp", true, true, false, stacked, true, 0, true, 3, true},
             {"FirstGuide::reset", true, false, false, stacked, true, 0, true, 3, true},
-            {"FlameFrameOverlay::~FlameFrameOverlay", true, false, true, 1, true, 0, true, 3, true},
+            {"FlameFrameOverlay::~FlameFrameOverlay", true, false, true, 1, true, board, true, 3, true},
             {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true},
         };
         ASSERT_EQ(steps.size(), expected.size()) << c.what;

@@ -9,6 +9,7 @@
 
 #include "src/app/StandInCalls.h"
 #include "src/state/ChatState.h"
+#include "src/state/GameActivityNoticeState.h"
 #include "src/state/GameScene.h"
 #include "src/state/XMessageBox.h"
 #include "src/ui/ScreenWidgets.h"
@@ -56,6 +57,9 @@ protected:
 // The entry asks the scripts in this order (other calls between), opens the side
 // panels and, on the first entry only, the notice board on its first page.
 TEST_F(HomeEntryTest, EntryAsksTheScriptsInOrderAndOpensThePanels) {
+    auto* notices = dynamic_cast<GameActivityNoticeState*>(app_->findState("GameActivityNoticeState"));
+    ASSERT_NE(notices, nullptr);
+    notices->setPageMode(1);
     home_ = enterHome();
     ASSERT_NE(home_, nullptr);
     const std::vector<std::string> got = scriptCalls();
@@ -66,7 +70,7 @@ TEST_F(HomeEntryTest, EntryAsksTheScriptsInOrderAndOpensThePanels) {
     for (const char* panel : {"ChatState", "BattleInfoState", "DefendTimeState", "GameActivityNoticeState"}) {
         EXPECT_TRUE(active(panel)) << panel;
     }
-    EXPECT_EQ(count(StandInCalls::calls(), "GameActivityNoticeState::setPageMode 0"), 1u);
+    EXPECT_EQ(notices->pageMode(), 0) << "the board opens on its first page";
     EXPECT_TRUE(controller().touchEnabled);
     EXPECT_EQ(controller().listener(), home_);
 
@@ -74,13 +78,16 @@ TEST_F(HomeEntryTest, EntryAsksTheScriptsInOrderAndOpensThePanels) {
     app_->translateState("ShopState", false);
     app_->popState("GameActivityNoticeState");
     drainEvents();
+    // The board slides out.
+    stepSeconds(0.3);
+    notices->setPageMode(1);
     StandInCalls::clear();
     scriptCalls();
     home_ = enterHome();
     const std::vector<std::string> again = scriptCalls();
     EXPECT_EQ(count(again, "FirstGuide.runGuideIfNeed()"), 0u);
     EXPECT_EQ(count(again, "ResouceMgr.visitResouce(v, true)"), 1u);
-    EXPECT_EQ(count(StandInCalls::calls(), "GameActivityNoticeState::setPageMode 0"), 0u);
+    EXPECT_EQ(notices->pageMode(), 1) << "the board is not opened again";
     EXPECT_FALSE(active("GameActivityNoticeState"));
 }
 
