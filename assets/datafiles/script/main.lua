@@ -28,6 +28,8 @@ function Boost.startWithAssetUpdateEnd()
     require "datafiles.script.world.entity"
     require "datafiles.script.world.homebase"
     client:loadHomeland(MANKIND)
+    -- Its build tasks: the town hall's upgrade, half done.
+    require "datafiles.script.world.tasks"
     -- Without an update the loading screen waits for none: the boot opens the home
     -- base itself.
     if not (AssetUpdater and AssetUpdater.online) then

@@ -37,6 +37,11 @@ constexpr Pixel kBadge{220, 40, 40, 255};
 constexpr Pixel kGround{64, 120, 56, 255};
 constexpr Pixel kTownHall{60, 90, 200, 255};
 constexpr Pixel kLoadingBackground{24, 44, 84, 255};
+// The task bars' fill and groove (scripts/world_sample.cpp).
+constexpr Pixel kTaskFill{60, 220, 80, 255};
+constexpr Pixel kTaskBack{30, 30, 30, 255};
+// Where the town hall's task bar can hang in the home screenshot.
+constexpr int kTaskBarLeft = 500, kTaskBarRight = 640, kTaskBarTop = 250, kTaskBarBottom = 312;
 
 // The home screen's HUD over the sample base, as the sample scripts fill it (the
 // picture runs top-down): the crystal bar at 500 of 1000, full on its left half and
@@ -64,10 +69,30 @@ int greenTipPixels(const Picture& picture) {
     for (int y = 150; y < 350; ++y) {
         for (int x = 300; x < 836; ++x) {
             const Pixel p = picture.at(x, y);
+            // The town hall's task bar (see townHallBarShare) is green too.
+            if (x >= kTaskBarLeft && x < kTaskBarRight && y >= kTaskBarTop && y < kTaskBarBottom) continue;
             green += p[1] > p[0] + 90 && p[1] > p[2] + 90 ? 1 : 0;
         }
     }
     return green;
+}
+
+// The town hall's task bar: the fill's share of the bar on the row above the town hall
+// where the bar is widest; -1 without a bar.
+double townHallBarShare(const Picture& picture) {
+    int bestFill = 0, bestBack = 0;
+    for (int y = kTaskBarTop; y < kTaskBarBottom; ++y) {
+        int fill = 0, back = 0;
+        for (int x = kTaskBarLeft; x < kTaskBarRight; ++x) {
+            fill += near(picture.at(x, y), kTaskFill, 12) ? 1 : 0;
+            back += near(picture.at(x, y), kTaskBack, 12) ? 1 : 0;
+        }
+        if (fill > 0 && back > 0 && fill + back > bestFill + bestBack) {
+            bestFill = fill;
+            bestBack = back;
+        }
+    }
+    return bestFill + bestBack == 0 ? -1.0 : double(bestFill) / double(bestFill + bestBack);
 }
 
 std::string sampleFile(const std::string& name) {
@@ -86,6 +111,9 @@ TEST(GameFlowProgram, OfflineTheGameReachesTheHomeScreen) {
     ASSERT_TRUE(runScene("", 240, dir.file("home.png"), picture, errors)) << errors;
     expectHomeOverTheBase(picture);
     EXPECT_EQ(greenTipPixels(picture), 0) << "the shipped boot shows no tip";
+    // The sample's town hall is being upgraded, half its time gone: its task bar hangs
+    // over it half filled.
+    EXPECT_NEAR(townHallBarShare(picture), 0.5, 0.1);
 }
 
 // An update over TLS: the server's main.lua adds a green tip when the boot runs it.
