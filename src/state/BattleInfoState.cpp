@@ -55,6 +55,7 @@ double serverClock() { return GameClient::instance().getTime(); }
 
 BattleInfoState::~BattleInfoState() {
     // Let go at the application's shutdown without a leave.
+    if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->removeDefenseStateListener(this);
     if (kestrel::Kestrel::isCreated()) {
         kestrel::Kestrel::removeUserEventListener(this);
         if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
@@ -99,12 +100,14 @@ bool BattleInfoState::openState(State_Action action) {
     refreshPanel();
     kestrel::Kestrel::addUserEventListener(this);
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->addTimer(this, kTimerMs, true);
+    if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->addDefenseStateListener(this);
     TrophiesVisitor::reset();
     TrophiesVisitor::refreshList();
     return isActive();
 }
 
 void BattleInfoState::closeState(State_Action action) {
+    if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->removeDefenseStateListener(this);
     kestrel::Kestrel::removeUserEventListener(this);
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
     BaseAppState::closeState(action);

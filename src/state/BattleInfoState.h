@@ -6,6 +6,7 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/TimeSystem.h"
+#include "src/fight/BattleCenter.h"
 #include "src/script/TrophiesVisitor.h"
 #include "src/state/BaseAppState.h"
 #include "wren/ui/Widget.h"
@@ -27,6 +28,7 @@ class ListView;
 // Opened as a popup; every visitor call and event while it is closed does nothing.
 // Main thread only.
 class BattleInfoState : public BaseAppState,
+                        public BattleCenter::DefenseStateListener,
                         public kestrel::UserEventListener,
                         public TrophiesVisitor,
                         public kestrel::ITimerCallBack {
@@ -77,7 +79,12 @@ public:
     void onReceiveTrophiesResult(int32_t crystal, int32_t magicWater, int32_t ring, int32_t stars, int32_t percent,
                                  int32_t entryId) override;
     // The battle centre's minute while the player's defence is deployed: the list again.
-    void onMinute();
+    void onMinute() override;
+    // The rest of the defence state is the home screen's and the schedule's.
+    void onShieldTime(int32_t) override {}
+    void onReceivedDeployedState(const char*, uint32_t, double, uint32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void onTick(uint64_t) override {}
+    void onWaitDefense(bool) override {}
     // The countdowns; always true.
     bool onTimer(uint64_t milliseconds) override;
 

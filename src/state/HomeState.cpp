@@ -97,6 +97,10 @@ HomeState::~HomeState() {
     // outlives it may keep calling this one.
     if (gameController_->listener() == this) gameController_->setListener(nullptr);
     KeyBackController::instance()->removeListener(this);
+    if (BattleCenter* battle = GameWorld::instance().battleCenter()) {
+        battle->removeDefenseStateListener(this);
+        battle->removeBattleResultListener(this);
+    }
     if (kestrel::Kestrel::isCreated()) {
         kestrel::Kestrel::removeUserEventListener(this);
         if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
@@ -192,6 +196,10 @@ bool HomeState::openState(State_Action action) {
     gameController_->touchEnabled = gameController_->moveEnabled = !guide->isRunning();
     if (!noticeBoardShown_ && !guide->isRunning()) openNoticeBoard();
     callScriptWithInt("BigMapMgr.setPreMode", 0);
+    if (BattleCenter* battle = gameWorld_->battleCenter()) {
+        battle->addDefenseStateListener(this);
+        battle->addBattleResultListener(this);
+    }
     return isActive();
 }
 
@@ -200,7 +208,11 @@ void HomeState::closeState(State_Action action) {
     ResouceVisitor::setVisitor(this, false);
     kestrel::Kestrel::removeUserEventListener(this);
     gameController_->setListener(nullptr);
-    if (BattleCenter* battle = gameWorld_->battleCenter()) battle->setDeployedState(false);
+    if (BattleCenter* battle = gameWorld_->battleCenter()) {
+        battle->removeDefenseStateListener(this);
+        battle->removeBattleResultListener(this);
+        battle->setDeployedState(false);
+    }
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
     // The assistance's bar is the build-task centre's: it goes back before the screen
     // forgets it.

@@ -5,6 +5,7 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/TimeSystem.h"
+#include "src/fight/BattleCenter.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/ResouceVisitor.h"
 #include "src/script/TrophiesVisitor.h"
@@ -37,6 +38,8 @@ class HomeState : public BaseAppState,
                   public ResouceVisitor,
                   public TrophiesVisitor,
                   public FirstGuide::HomeStateListener,
+                  public BattleCenter::DefenseStateListener,
+                  public BattleCenter::BattleResultListener,
                   public kestrel::ITimerCallBack {
 public:
     // The user events it takes (the scripts know them by these codes).
@@ -130,8 +133,14 @@ public:
     void onReceiveTrophiesResult(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     // The battle centre's news: the shield time left, and the result of an attack
     // (kind 1) or a defence (kind 0) for the result box. Null texts are "".
-    void onShieldTime(int32_t seconds);
-    void onReceiveBattleResult(uint32_t kind, const char* name, uint32_t stars, uint32_t, uint32_t, const char* town);
+    void onShieldTime(int32_t seconds) override;
+    void onReceiveBattleResult(int32_t kind, const char* name, int32_t stars, int32_t, int32_t,
+                               const char* town) override;
+    // The rest of the defence state is the schedule's and the battle log's.
+    void onReceivedDeployedState(const char*, uint32_t, double, uint32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void onTick(uint64_t) override {}
+    void onMinute() override {}
+    void onWaitDefense(bool) override {}
 
     // ---- what the tutorial switches and asks ----
     void setMainButtonsEnabled(bool on) override;

@@ -172,7 +172,7 @@ void HomeState::onTryBuildingPlaceable(bool placeable) {
 
 // ---- battle results -----------------------------------------------------------------------
 
-void HomeState::onReceiveBattleResult(uint32_t kind, const char* name, uint32_t stars, uint32_t, uint32_t,
+void HomeState::onReceiveBattleResult(int32_t kind, const char* name, int32_t stars, int32_t, int32_t,
                                       const char* town) {
     const std::string townName = town ? std::string(town) : translatedText("TID_TWON_NAME");
     std::string title;

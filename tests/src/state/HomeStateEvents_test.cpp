@@ -9,12 +9,14 @@
 #include "Kestrel/src/scene/ProgressNode.h"
 #include "Kestrel/src/scene/StaticTextNode.h"
 #include "src/app/GameClient.h"
+#include "src/fight/BattleCenter.h"
 #include "src/state/GameScene.h"
 #include "src/state/XMessageBox.h"
 #include "src/ui/FormatHelpers.h"
 #include "src/ui/TaskProgressDisplayer.h"
 #include "src/world/BuildingTaskCenter.h"
 #include "src/world/GameObject.h"
+#include "src/world/GameWorld.h"
 #include "src/world/WorldConstants.h"
 #include "tests/src/state/HomeScreenFixture.h"
 #include "wren/renderer/GLProgramCache.h"
@@ -211,8 +213,9 @@ TEST_F(HomeEventsTest, ThePlacementButtonsRunTheOperations) {
     EXPECT_FALSE(window->isVisible());
 }
 
-// The result box: the kind's title, the format of the stars filled with the two names
-// (the town's own name when the scripts give none); any button tells the scripts.
+// The result box, as the battle centre hands the scripts' results to the home screen:
+// the kind's title, the format of the stars filled with the two names (the town's own
+// name when the scripts give none); any button tells the scripts.
 TEST_F(HomeEventsTest, BattleResultsOpenTheResultBox) {
     struct Case {
         uint32_t kind;
@@ -230,8 +233,10 @@ TEST_F(HomeEventsTest, BattleResultsOpenTheResultBox) {
     };
     XMessageBox* box = XMessageBox::instance();
     ASSERT_NE(box, nullptr);
+    BattleCenter* battle = GameWorld::instance().battleCenter();
+    ASSERT_NE(battle, nullptr);
     for (const Case& c : cases) {
-        home_->onReceiveBattleResult(c.kind, "A", c.stars, 0, 0, c.town);
+        battle->onReceiveBattleResult(int32_t(c.kind), "A", int32_t(c.stars), 0, 0, c.town);
         ASSERT_TRUE(box->isActive()) << c.content;
         EXPECT_EQ(box->kind(), HomeState::kResultBoxKind);
         EXPECT_EQ(textOf(HomeState::child(box->panel(), "title")), c.title) << c.content;
