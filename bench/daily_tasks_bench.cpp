@@ -11,25 +11,18 @@
 #include <vector>
 
 #include "Kestrel/src/common/Kestrel.h"
-#include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/script/ScriptSystem.h"
-#include "bench/BenchView.h"
 #include "bench/BudgetClock.h"
+#include "bench/SampleGame.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
 #include "src/state/DailyTaskState.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HeadlessGL.h"
-#include "tests/support/TempDir.h"
-#include "wren/base/Director.h"
-#include "wren/platform/linux/FileUtilsLinux.h"
 #include "wren/ui/ListView.h"
 
 namespace {
 
 using bench::BudgetClock;
 
-constexpr int64_t kFrameMicros = 16667;
 constexpr int kTaskTexts = 10000;
 
 // Sixteen tasks, four of each kind, over the sample task table's records.
@@ -41,48 +34,22 @@ for i = 1, 16 do
 end
 )";
 
-// The game on the sample data with its world booted, started for one benchmark and shut
-// down after it.
-struct SampleGame {
-    wren::test::TempDir writable;
-    wren::test::FakeClock clock;
-    wren::Director* director = nullptr;
-    AppGame* app = nullptr;
+// The sample game with its world booted and the daily tasks open over sixteen tasks.
+struct TasksGame : bench::SampleGame {
     DailyTaskState* screen = nullptr;
 
-    SampleGame() {
-        if (!wren::test::HeadlessGL::context()) return;
-        wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
-        wren::FileUtilsLinux::setWritableFolder(writable.path());
-        director = bench::directorOnHeadlessView();
-        app = AppGame::instance();
-        app->init();
-        if (!app->getScene()) return;
-        for (int i = 0; i < 3; ++i) frame();
-        app->initLogic();
+    TasksGame() {
+        if (!started) return;
         GameClient::instance().notifyAssetupdaterFinish(0);
-        kestrel::Logger::instance()->setEnabled(false);
         kestrel::ScriptSystem::instance().evaluateString(kSixteenTasks);
         app->openState("DailyTaskState", STATE_ACTION_NONE);
         screen = dynamic_cast<DailyTaskState*>(app->findState("DailyTaskState"));
         if (screen && !screen->isActive()) screen = nullptr;
     }
-
-    ~SampleGame() {
-        if (!director) return;
-        director->requestPurge();
-        director->mainLoop();
-        wren::FileUtilsLinux::setBundleRoot("");
-    }
-
-    void frame() {
-        clock.advanceMicros(kFrameMicros);
-        director->mainLoop();
-    }
 };
 
 void BM_DailyTaskReload(benchmark::State& state) {
-    SampleGame game;
+    TasksGame game;
     if (!game.screen || !game.screen->list()) {
         state.SkipWithError("no headless GL context or no sample data");
         return;

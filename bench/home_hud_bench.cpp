@@ -12,64 +12,32 @@
 #include <cstdio>
 #include <string>
 
-#include "Kestrel/src/common/Logger.h"
-#include "bench/BenchView.h"
 #include "bench/BudgetClock.h"
+#include "bench/SampleGame.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
 #include "src/state/GameScene.h"
 #include "src/state/HomeState.h"
 #include "src/ui/CheckedFormat.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/HeadlessGL.h"
-#include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
 #include "wren/actions/ActionManager.h"
-#include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace {
 
 using bench::BudgetClock;
 using HudClock = std::chrono::steady_clock;
 
-constexpr int64_t kHudFrameMicros = 16667;
-
-// The game on the sample data, booted to its home screen for one benchmark and shut
-// down after it.
-struct HomeGame {
-    wren::test::TempDir writable;
-    wren::test::FakeClock clock;
-    wren::Director* director = nullptr;
-    AppGame* app = nullptr;
+// The sample game booted to its home screen.
+struct HomeGame : bench::SampleGame {
     HomeState* home = nullptr;
 
     HomeGame() {
-        if (!wren::test::HeadlessGL::context()) return;
-        wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
-        wren::FileUtilsLinux::setWritableFolder(writable.path());
-        director = bench::directorOnHeadlessView();
-        app = AppGame::instance();
-        app->init();
-        if (!app->getScene()) return;
-        for (int i = 0; i < 3; ++i) frame();
-        kestrel::Logger::instance()->setEnabled(false);
+        if (!started) return;
         // No update: the boot runs the sample scripts and asks for the home screen.
         GameClient::instance().notifyAssetupdaterFinish(0);
         for (int i = 0; i < 3; ++i) frame();
         home = HomeState::find();
         if (home && !home->isActive()) home = nullptr;
-    }
-
-    ~HomeGame() {
-        if (!director) return;
-        director->requestPurge();
-        director->mainLoop();
-        wren::FileUtilsLinux::setBundleRoot("");
-    }
-
-    void frame() {
-        clock.advanceMicros(kHudFrameMicros);
-        director->mainLoop();
     }
 };
 
@@ -103,7 +71,7 @@ void BM_FrameWithFourCounters(benchmark::State& state) {
         return;
     }
     wren::ActionManager* actions = g.director->getActionManager();
-    const float dt = static_cast<float>(kHudFrameMicros) / 1e6f;
+    const float dt = static_cast<float>(bench::SampleGame::kFrameMicros) / 1e6f;
     BudgetClock clock(20.0);
     uint32_t amount = 1000;
     int frameNumber = 0;
