@@ -91,6 +91,7 @@ FileUtils::FileUtils() {
 FileUtils::~FileUtils() = default;
 
 bool FileUtils::init() {
+    forgetSearchFolderPrefixes();
     searchPaths_.push_back(defaultResRootPath_);
     searchResolutionsOrder_.push_back("");
     return true;
@@ -272,20 +273,57 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
     return directory + getNewFilename(filename);
 }
 
+namespace {
+
+// A folder as a normalised absolute prefix ending in '/', or empty when it is not absolute.
+std::string folderPrefix(const std::string& folder) {
+    std::string prefix = std::filesystem::path(folder).lexically_normal().string();
+    if (prefix.empty() || prefix[0] != '/') return {};
+    return prefix.back() == '/' ? prefix : prefix + '/';
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+void FileUtils::forgetSearchFolderPrefixes() {
+    std::lock_guard<std::mutex> lock(folderPrefixMutex_);
+    searchFolderPrefixesValid_ = false;
+}
+
+const std::vector<std::string>& FileUtils::searchFolderPrefixes() {
+    std::string base = searchFolderBase();
+    if (!searchFolderPrefixesValid_ || base != searchFolderBase_) {
+        searchFolderBase_ = std::move(base);
+        searchFolderPrefixes_.clear();
+        for (const std::string& searchPath : searchPaths_) {
+            searchFolderPrefixes_.push_back(folderPrefix(getFullPathForDirectoryAndFilename(searchPath, "")));
+        }
+        searchFolderPrefixesValid_ = true;
+    }
+    for (size_t i = 0; i < searchFolderPrefixes_.size() && i < searchPaths_.size(); ++i) {
+        if (searchFolderPrefixes_[i].empty()) {
+            searchFolderPrefixes_[i] = folderPrefix(getFullPathForDirectoryAndFilename(searchPaths_[i], ""));
+        }
+    }
+    return searchFolderPrefixes_;
+}
+
 bool FileUtils::isInDataFolder(const std::string& normalAbsolute) {
-    std::vector<std::string> roots;
-    for (const std::string& searchPath : searchPaths_) {
-        std::string root = getFullPathForDirectoryAndFilename(searchPath, "");
-        if (!root.empty()) roots.push_back(std::move(root));
+    std::lock_guard<std::mutex> lock(folderPrefixMutex_);
+    for (const std::string& prefix : searchFolderPrefixes()) {
+        if (startsWith(normalAbsolute, prefix)) return true;
     }
-    roots.push_back(getWritablePath());
-    for (const std::string& root : roots) {
-        std::string prefix = std::filesystem::path(root).lexically_normal().string();
-        if (prefix.empty() || prefix[0] != '/') continue;
-        prefix = withTrailingSlash(prefix);
-        if (normalAbsolute.compare(0, prefix.size(), prefix) == 0) return true;
+    // The writable folder can be moved at any time (tests do): asked each time, normalised
+    // only when it changed.
+    const std::string writable = getWritablePath();
+    if (writable != writableFolder_) {
+        writableFolder_ = writable;
+        writableFolderPrefix_ = folderPrefix(writable);
     }
-    return false;
+    return startsWith(normalAbsolute, writableFolderPrefix_);
 }
 
 namespace {
@@ -372,6 +410,7 @@ const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const { r
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     purgeCachedEntries();
+    forgetSearchFolderPrefixes();
     searchPaths_.clear();
     bool hasRoot = false;
     for (const std::string& path : searchPaths) {
@@ -385,6 +424,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::string entry = withTrailingSlash(isAbsolutePath(path) ? path : defaultResRootPath_ + path);
+    forgetSearchFolderPrefixes();
     if (front) {
         searchPaths_.insert(searchPaths_.begin(), std::move(entry));
     } else {

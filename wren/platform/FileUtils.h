@@ -136,6 +136,9 @@ protected:
                                            const std::string& searchPath);
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                            const std::string& filename);
+    // What relative search paths resolve against (the bundle folder): the search folders
+    // are resolved again when it changes.
+    virtual std::string searchFolderBase() const { return {}; }
 
     // The whole-file read behind getStringFromFile and getDataFromFile.
     Data getData(const std::string& filename, bool forString);
@@ -153,12 +156,27 @@ private:
     bool cachedFullPath(const std::string& filename, std::string& out);
     // Whether a normalised absolute path lies under a search path or the writable folder.
     bool isInDataFolder(const std::string& normalAbsolute);
+    // The search paths' folders as normalised prefixes ending in '/', resolved once per
+    // change of the search paths; a folder missing when resolved is empty and looked up
+    // again on each check, so one made later still counts.
+    const std::vector<std::string>& searchFolderPrefixes();
+    void forgetSearchFolderPrefixes();
 
     // Guards fullPathCache_: the texture loader thread resolves names while the
     // main thread may resolve (and so insert) or purge. The lists and the
     // translation table are changed on the main thread before loading starts.
     mutable std::mutex cacheMutex_;
     std::unordered_map<std::string, std::string> fullPathCache_;
+
+    // Every widget and data file checks its names here: resolving each search path and
+    // normalising it on every check took nearly half of a screen's layout read. Guarded
+    // by its own lock for the loader threads that check names too.
+    std::mutex folderPrefixMutex_;
+    std::vector<std::string> searchFolderPrefixes_;
+    bool searchFolderPrefixesValid_ = false;
+    std::string searchFolderBase_;
+    std::string writableFolder_;
+    std::string writableFolderPrefix_;
 
     static FileUtils* s_sharedFileUtils;
     static bool s_popupNotify;

@@ -401,6 +401,35 @@ TEST_F(FileUtilsTest, DataFileNamesStayAmongTheProgramsFiles) {
     EXPECT_FALSE(files_->isDataFilePathAllowed(disk() + "/../bundle/../../etc/passwd"));
 }
 
+// The data folders are resolved once for the many checks of a layout; each change of
+// where they are must still be seen by the next check.
+TEST_F(FileUtilsTest, DataFolderChecksFollowMovedFolders) {
+    ASSERT_TRUE(inBundle("ui/a.png", "png"));
+    ASSERT_TRUE(onDisk("secret.png", "png"));
+    const std::string later = dir_.path() + "/later";
+    files_->addSearchPath(later);
+    EXPECT_TRUE(files_->isDataFilePathAllowed(bundle_ + "/ui/a.png"));  // folders resolved, "later" missing
+    EXPECT_FALSE(files_->isDataFilePathAllowed(disk() + "/secret.png"));
+
+    // A search folder made after the first check counts once it exists.
+    ASSERT_TRUE(dir_.write("later/c.png", "png"));
+    EXPECT_TRUE(files_->isDataFilePathAllowed(later + "/c.png"));
+
+    // Another bundle: relative search paths resolve in it, and the old one is outside.
+    ASSERT_TRUE(dir_.write("bundle2/ui/a.png", "png"));
+    FileUtilsLinux::setBundleRoot(dir_.path() + "/bundle2");
+    files_->purgeCachedEntries();
+    EXPECT_TRUE(files_->isDataFilePathAllowed(dir_.path() + "/bundle2/ui/a.png"));
+    EXPECT_FALSE(files_->isDataFilePathAllowed(bundle_ + "/ui/a.png"));
+
+    // Another writable folder: only the new one is a data folder.
+    ASSERT_TRUE(dir_.write("writable2/d.png", "png"));
+    ASSERT_TRUE(inWritable("e.png", "png"));
+    FileUtilsLinux::setWritableFolder(dir_.path() + "/writable2");
+    EXPECT_TRUE(files_->isDataFilePathAllowed(dir_.path() + "/writable2/d.png"));
+    EXPECT_FALSE(files_->isDataFilePathAllowed(writable_ + "/e.png"));
+}
+
 TEST_F(FileUtilsTest, PopupNotifyIsAProcessWideFlag) {
     EXPECT_TRUE(files_->isPopupNotify());
     files_->setPopupNotify(false);

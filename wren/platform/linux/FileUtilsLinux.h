@@ -40,6 +40,7 @@ public:
 
 protected:
     bool isFileExistInternal(const std::string& path) const override;
+    std::string searchFolderBase() const override { return getBundleRoot(); }
     // An absolute directory is a disk location; any other is looked up in the bundle.
     std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                    const std::string& filename) override;
