@@ -6,8 +6,8 @@
 #include "Kestrel/src/common/XmlFile.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/script/ScriptCall.h"
+#include "src/state/HomeState.h"
 #include "src/state/VipInfoWindow.h"
 #include "src/ui/CheckedFormat.h"
 #include "src/ui/FormatHelpers.h"
@@ -32,9 +32,6 @@ std::string scriptString(const char* function) {
     callScriptForString(function, value);
     return value;
 }
-
-// The home screen's head shows the new icon; noted until the home screen takes it.
-void updateHomeHead(int32_t icon) { StandInCalls::record("HomeState::updatePlayerHead " + std::to_string(icon)); }
 
 // The background of an icon cell: 1 selected, 2 not; an empty name leaves it.
 void setIconBackground(Widget* cell, int32_t kind) {
@@ -326,7 +323,7 @@ void PlayerInfoState::confirmIcon() {
     if (callScriptWithInt("UserManage.setMeIcon", icon) && isActive()) {
         const std::string frame = TextureController::instance()->getPlayerIcon(icon);
         loadFrame(childWidget(playerPanel_, "Image_Player_Head"), frame);
-        updateHomeHead(icon);
+        if (HomeState* home = HomeState::find()) home->setHead(icon);
         leaveIconChooser();
     }
     release();

@@ -11,9 +11,12 @@
 #include "src/state/ChatState.h"
 #include "src/state/GameActivityNoticeState.h"
 #include "src/state/GameScene.h"
+#include "src/state/PlayerInfoState.h"
 #include "src/state/XMessageBox.h"
 #include "src/ui/ScreenWidgets.h"
 #include "tests/src/state/HomeScreenFixture.h"
+#include "tests/support/PlayerScreens.h"
+#include "wren/ui/ImageView.h"
 
 namespace hometest {
 namespace {
@@ -162,6 +165,49 @@ TEST_F(HomeEntryTest, ButtonsOpenTheirScreens) {
     EXPECT_EQ(queuedEvents(), queued + 1) << "the world map goes through the event queue";
     drainEvents();
     EXPECT_EQ(app_->getScene()->currentState(), app_->findState("BigMapState"));
+}
+
+// The head opens the profile, whose chosen icon comes back to the head; the knapsack's
+// achievement button opens the achievements.
+TEST_F(HomeEntryTest, TheHeadOpensTheProfileWhoseIconComesBack) {
+    using skyfort::test::AchievementColours;
+    using skyfort::test::ProfileColours;
+    writeScreen("PlayerInfoState.ejson", skyfort::test::profileLayout(), ProfileColours::kMain, false);
+    writeScreen("AchievementState.ejson", skyfort::test::achievementLayout(), AchievementColours::kCover, false);
+    record({"Texture.getNumPlayerIcon", "UserManage.setMeIcon"});
+    answer("Texture.getNumPlayerIcon", "7");
+    answer("Texture.getPlayerIcon", "function(id) return 'head_' .. id end");
+    home_ = enterHome();
+    ASSERT_NE(home_, nullptr);
+    auto* head = dynamic_cast<wren::ui::ImageView*>(w("playerHead"));
+    ASSERT_NE(head, nullptr);
+    const std::string before = head->getTextureFile();
+
+    tap(w("knapsack"));
+    step(30);
+    tap(w("btn_achievement"));
+    EXPECT_TRUE(active("AchievementState"));
+    app_->popState("AchievementState");
+    drainEvents();
+    step(30);
+
+    tap(head);
+    ASSERT_TRUE(active("PlayerInfoState"));
+    auto* profile = dynamic_cast<PlayerInfoState*>(app_->findState("PlayerInfoState"));
+    ASSERT_NE(profile, nullptr);
+    // Slid in, with the answers it waits for.
+    stepSeconds(1.0);
+    post(PlayerInfoState::kFightNumEvent);
+    post(PlayerInfoState::kLoadVipInfoEvent, 0, 50);
+    drainEvents();
+    tap(find(profile, "Image_Player_Head"));
+    ASSERT_NE(profile->selectedHead(), nullptr);
+    wren::ui::Widget* third = find(profile, "Image_head3");
+    ASSERT_NE(third, nullptr);
+    tap(third);
+    tap(find(profile, "Button_Sure_Icon"));
+    EXPECT_TRUE(inOrder(scriptCalls(), {"UserManage.setMeIcon(3)"}));
+    EXPECT_EQ(head->getTextureFile(), "head_3") << "was " << before;
 }
 
 // The banquet button asks first (the energy box, kind 4); the answer 0 opens the energy

@@ -206,7 +206,7 @@ TEST_F(ProfileTest, SevenIconsFillTwoRowsAndTheFirstStartsSelected) {
     calls();
     tap(widget("Button_Sure_Icon"));
     EXPECT_EQ(calls(), (std::vector<std::string>{"UserManage.setMeIcon(1)"}));
-    EXPECT_EQ(StandInCalls::calls(), (std::vector<std::string>{"HomeState::updatePlayerHead 1"}));
+    EXPECT_TRUE(StandInCalls::calls().empty());
     EXPECT_FALSE(widget("Image_Choice_Icon_Bg")->isVisible());
     EXPECT_TRUE(list->getItems().empty());
     EXPECT_EQ(textOf(find(widget("Player_Bg"), "title")), "TID_PLAYER_INFO");
