@@ -52,6 +52,7 @@
 #include "src/state/SystemPromptState.h"
 #include "src/state/WaittingState.h"
 #include "src/state/XMessageBox.h"
+#include "src/ui/FormatHelpers.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameWorld.h"
 #include "src/world/SceneIconMan.h"
@@ -216,6 +217,8 @@ void AppGame::init() {
     translator_ = std::make_unique<MutiLanguageVisitor>(kestrel::Kestrel::languageSet());
     director->setMutiLanguageVisitor(translator_.get());
     kestrel::Kestrel::setLanguage(language);
+    // Words kept from an earlier start in this process may be in another language.
+    clearWordCaches();
 
     scene_ = GameScene::create(this);
     scene_->retain();
@@ -455,6 +458,7 @@ void AppGame::setLanguage(int index) {
     }
     languageIndex_ = index;
     kestrel::Kestrel::setLanguage(kLanguageCodes[index]);
+    clearWordCaches();
     if (HomeState* home = HomeState::find()) home->refreshForLanguage();
 }
 
