@@ -7,6 +7,7 @@
 #include "Kestrel/src/common/Logger.h"
 #include "bench/BenchView.h"
 #include "src/app/AppGame.h"
+#include "src/app/GameClient.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
@@ -45,6 +46,13 @@ struct SampleGame {
         director->requestPurge();
         director->mainLoop();
         wren::FileUtilsLinux::setBundleRoot("");
+    }
+
+    // The boot past the asset update (nothing to fetch) into the home screen: the scripts
+    // build the world and the screen opens, so a benchmark's timed frames start after it.
+    void bootToHome() {
+        GameClient::instance().notifyAssetupdaterFinish(0);
+        for (int i = 0; i < 3; ++i) frame();
     }
 
     // A whole frame through the director, drawing included.

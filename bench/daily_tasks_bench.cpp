@@ -15,7 +15,6 @@
 #include "bench/BudgetClock.h"
 #include "bench/SampleGame.h"
 #include "src/app/AppGame.h"
-#include "src/app/GameClient.h"
 #include "src/state/DailyTaskState.h"
 #include "wren/ui/ListView.h"
 
@@ -40,7 +39,7 @@ struct TasksGame : bench::SampleGame {
 
     TasksGame() {
         if (!started) return;
-        GameClient::instance().notifyAssetupdaterFinish(0);
+        bootToHome();
         kestrel::ScriptSystem::instance().evaluateString(kSixteenTasks);
         app->openState("DailyTaskState", STATE_ACTION_NONE);
         screen = dynamic_cast<DailyTaskState*>(app->findState("DailyTaskState"));

@@ -15,7 +15,6 @@
 #include "bench/BudgetClock.h"
 #include "bench/SampleGame.h"
 #include "src/app/AppGame.h"
-#include "src/app/GameClient.h"
 #include "src/state/GameScene.h"
 #include "src/state/HomeState.h"
 #include "src/ui/CheckedFormat.h"
@@ -33,9 +32,7 @@ struct HomeGame : bench::SampleGame {
 
     HomeGame() {
         if (!started) return;
-        // No update: the boot runs the sample scripts and asks for the home screen.
-        GameClient::instance().notifyAssetupdaterFinish(0);
-        for (int i = 0; i < 3; ++i) frame();
+        bootToHome();
         home = HomeState::find();
         if (home && !home->isActive()) home = nullptr;
     }

@@ -48,6 +48,7 @@ struct Shell : bench::SampleGame {
 
     Shell() {
         if (!started) return;
+        bootToHome();
         Tips::instance()->setConfig(wren::Color3B(255, 255, 0), kTips, 255);
         ready = XMessageBox::instance() != nullptr;
     }
