@@ -16,9 +16,15 @@
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
 #include "src/app/StandInCalls.h"
+#include "Kestrel/src/scene/ImageNode.h"
 #include "src/fight/MapTransforms.h"
+#include "src/game/controller/GameController.h"
 #include "src/game/controller/RouteController.h"
 #include "src/state/FirstGuide.h"
+#include "src/ui/Tips.h"
+#include "src/world/SceneIconMan.h"
+#include "wren/base/Director.h"
+#include "wren/platform/GLView.h"
 #include "src/world/GameObject.h"
 #include "src/world/TroopCenter.h"
 #include "tests/Kestrel/src/script/ModuleDump.h"
@@ -322,6 +328,52 @@ TEST_F(GameBindingsTest, SafetyRows) {
     });
     EXPECT_THAT(log, HasSubstr("GameObject:getStatus"));
     EXPECT_EQ(eval("tower:getStatus() == STATUS_IDLE"), "true") << "the scripts go on";
+}
+
+
+class GameBindingsSceneTest : public WorldSceneTest {};
+
+// The two edges that need the view and the sprite frames: toScene writes the scaled
+// screen point back into its first argument, and an unknown frame is refused with its
+// name handed back.
+TEST_F(GameBindingsSceneTest, ScreenPointsAndIconFrames) {
+    startWorld("");
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    scripts.registerGlobalObject("GameController", "cppGameController", &GameController::instance());
+    scripts.registerGlobalObject("SceneIconMan", "iconCtl", SceneIconMan::instance());
+    kestrel::ref_ptr<kestrel::ImageNode> image(new kestrel::ImageNode());
+    scripts.registerGlobalObject("kestrel::ImageNode", "image", image.get());
+    wren::GLView* view = wren::Director::getInstance()->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    const wren::Size frame = view->getFrameSize();
+    const wren::Size design = view->getDesignResolutionSize();
+    const wren::ResolutionPolicy policy = view->getResolutionPolicy();
+    view->setDesignResolutionSize(frame.width / 2, frame.height / 2, wren::ResolutionPolicy::EXACT_FIT);
+    const std::string moved = kestrel::test::evalLua(
+        L, "(function() local p = kestrel.Vector2F(10, 20) local out = kestrel.Vector2F() "
+           "cppGameController:toScene(p, out) return p.X .. ',' .. p.Y end)()");
+    view->setDesignResolutionSize(design.width, design.height, policy);
+    EXPECT_EQ(moved, "20,40");
+    struct Case {
+        const char* call;
+        const char* expected;
+    } cases[] = {
+        {"select(2, iconCtl:appendAtWren(image, 'nowhere.png'))", "nowhere.png"},
+        {"iconCtl:appendAtWren(image, 'nowhere.png')", "false"},
+        {"iconCtl:appendAtWren(nil, 'nowhere.png')", "false"},
+        {"select('#', iconCtl:appendAtWren(nil, 'nowhere.png'))", "2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kestrel::test::evalLua(L, c.call), c.expected) << c.call;
+
+    // The text taken by reference comes back after the result.
+    scripts.registerGlobalObject("GameClient", "client", &GameClient::instance());
+    EXPECT_EQ(kestrel::test::evalLua(L, "client:requestTextAnimation(3, 4, 25, 'fx')"), "fx");
+    // A tip's flag defaults to the important colour.
+    scripts.registerGlobalObject("Tips", "tips", Tips::instance());
+    kestrel::test::runLua(L, "tips:addTips('plain', false)");
+    EXPECT_EQ(Tips::instance()->configuredColour(), Tips::kPlainColour);
+    kestrel::test::runLua(L, "tips:addTips('default')");
+    EXPECT_EQ(Tips::instance()->configuredColour(), Tips::kImportantColour);
 }
 
 }  // namespace
