@@ -8,7 +8,8 @@
 --   of one derived from it, and a read-only (const) object answers only the
 --   read-only methods; anything else raises a Lua error naming the class and the
 --   function. A missing or nil object passed by value or reference is an error too;
---   one passed as a pointer is null.
+--   one passed as a pointer is null (in the game's package only where the parameter
+--   says so, see nilReadsAsNull).
 -- - Numbers, texts and booleans are converted, never refused, in a function
 --   registered once and in the last adapter an overload chain tries (a table reads as
 --   0, nil as no text); the other adapters of a chain check every argument to choose,
@@ -57,6 +58,16 @@ function get_push_function(t)
     return _push_functions[t] or pushing or 'kestrel::pushBoundUserType'
 end
 
+-- Whether nil (or no argument) passes as a null pointer. The engine layer's
+-- operations take null for their pointer arguments; the game's assume an object,
+-- except where a parameter's name ends in "OrNil", its operation giving nil a meaning.
+function nilReadsAsNull(declaration)
+    if flags.n ~= 'game' then
+        return true
+    end
+    return strfind(declaration.name or '', 'OrNil$') ~= nil
+end
+
 local declarationCheck = classDeclaration.outchecktype
 function classDeclaration:outchecktype(narg)
     if self.dim ~= '' then
@@ -69,7 +80,7 @@ function classDeclaration:outchecktype(narg)
         return declarationCheck(self, narg)
     end
     local def = self.def ~= '' and 1 or 0
-    local check = (self.ptr == '*') and 'kestrel::isBoundPointer' or 'kestrel::isBoundObject'
+    local check = (self.ptr == '*' and nilReadsAsNull(self)) and 'kestrel::isBoundPointer' or 'kestrel::isBoundObject'
     return '!' .. check .. '(tolua_S,' .. narg .. ',"' .. self.type .. '",' .. def .. ',&tolua_err)'
 end
 

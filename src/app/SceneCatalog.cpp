@@ -4,6 +4,7 @@
 #include "src/app/BaseDragScene.h"
 #include "src/app/BaseScene.h"
 #include "src/app/BattleScene.h"
+#include "src/app/BindingsScene.h"
 #include "src/app/BuildingWindowScene.h"
 #include "src/app/CampChoiceScene.h"
 #include "src/app/DemoScene.h"
@@ -29,6 +30,7 @@ wren::Scene* makeQuad(const SceneSetup&) { return TestScene::create(); }
 wren::Scene* makeParticles(const SceneSetup& setup) { return ParticlesScene::create(setup.fixedStep); }
 wren::Scene* makeEmpty(const SceneSetup&) { return wren::Scene::create(); }
 wren::Scene* makeScript(const SceneSetup& setup) { return ScriptScene::create(setup.fixedStep); }
+wren::Scene* makeBindings(const SceneSetup&) { return BindingsScene::create(); }
 wren::Scene* makeText(const SceneSetup&) { return TextScene::create(); }
 wren::Scene* makeWidgets(const SceneSetup&) { return WidgetsScene::create(); }
 wren::Scene* makeLists(const SceneSetup&) { return ListsScene::create(); }
@@ -53,6 +55,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"quad", "the renderer's test quad", makeQuad},
         {"empty", "nothing but the clear colour", makeEmpty},
         {"script", "the sample script: modules, JSON, a timer ticking squares, one caught error", makeScript},
+        {"bindings", "the game's bound classes checked by a script, a square each, and a visitor the script answers",
+         makeBindings},
         {"particles", "a fountain and bursts of sparks from particle files, with their sounds and music", makeParticles},
         {"text", "labels: TrueType outlined, shadowed and glowing, bitmap font, char map, system font, frame rate",
          makeText},

@@ -22,6 +22,11 @@ public:
 
     // "GuildManage.visitGuildView" with the visitor; nothing without the function.
     static void visitGuildView(GuildVisitor* visitor);
+    // "GuildManage.visitGuild", "GuildManage.freshGuildState" and
+    // "GuildManage.visitGuildList" with the visitor.
+    static void visitGuild(GuildVisitor* visitor);
+    static void freshGuildState(GuildVisitor* visitor);
+    static void visitGuildList(GuildVisitor* visitor);
 
 protected:
     GuildVisitor() = default;

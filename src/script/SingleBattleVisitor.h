@@ -15,6 +15,11 @@ public:
     virtual void onReceiveLevelDetails(int32_t a, uint32_t b, uint32_t c, bool d, uint32_t e, uint32_t f, int32_t g,
                                        int32_t h, int32_t i, int32_t j) = 0;
 
+    // "BattleSingle.visitChapter" and "BattleSingle.visitLevelAt": the visitor and the
+    // chapter's or level's number; nothing without the function.
+    static void visitChapter(SingleBattleVisitor* visitor, int32_t chapter);
+    static void visitLevelAt(SingleBattleVisitor* visitor, int32_t level);
+
 protected:
     SingleBattleVisitor() = default;
     SingleBattleVisitor(const SingleBattleVisitor&) = default;

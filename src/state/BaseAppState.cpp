@@ -1,6 +1,7 @@
 #include "src/state/BaseAppState.h"
 
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/script/LuaSupport.h"
 #include "src/app/AppGame.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionInstant.h"
@@ -26,7 +27,11 @@ float windowHeight() { return wren::Director::getInstance()->getWinSize().height
 BaseAppState::BaseAppState(AppGame* owner, const char* name, const std::string& layoutFile)
     : owner_(owner), name_(name), layoutFile_(layoutFile) {}
 
-BaseAppState::~BaseAppState() { releaseLayout(); }
+// The scripts may hold a screen they were handed: a late call on it is a script error.
+BaseAppState::~BaseAppState() {
+    releaseLayout();
+    kestrel::forgetScriptOwnership(this);
+}
 
 bool BaseAppState::openState(State_Action action) {
     // A tree still held (a slide out not finished) goes before the new one comes.

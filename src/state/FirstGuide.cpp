@@ -5,7 +5,10 @@
 
 #include "src/app/StandInCalls.h"
 #include "src/script/ScriptCall.h"
+#include "src/game/controller/BuildingMap.h"
+#include "src/world/BuildingCenter.h"
 #include "src/world/GameObject.h"
+#include "src/world/GameWorld.h"
 
 namespace {
 
@@ -97,3 +100,22 @@ void FirstGuide::notifyUpgradeWindowConfirmed() { noteGuide("notifyUpgradeWindow
 void FirstGuide::reDoIfRunning() { noteGuide("reDoIfRunning"); }
 void FirstGuide::closePopups() { noteGuide("closePopups"); }
 void FirstGuide::nextStep() { noteGuide("nextStep"); }
+
+bool FirstGuide::notifyCreateBuildingEnd(uint32_t) {
+    if (running && buildingStep != 0) nextStep();
+    return running;
+}
+
+bool FirstGuide::isEmptyCoord(int32_t x, int32_t y) const {
+    const BuildingCenter* buildings = GameWorld::instance().buildingCenter();
+    return buildings && buildings->map().canPlace(Coord{x, y, true}, 0, 1, 1);
+}
+
+void FirstGuide::notifyEvtGuideLevel() {
+    if (running && stepKind == 2) nextStep();
+}
+
+void FirstGuide::donateFreeTroop() {
+    noteGuide("donateFreeTroop");
+    callScriptWithInt("FirstGuide.donateFreeTroop", static_cast<int32_t>(freeTroopRecord));
+}

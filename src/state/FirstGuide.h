@@ -164,6 +164,18 @@ public:
     // Every popup screen closed for the defence's guide.
     void closePopups();
 
+    // ---- what the scripts call ----
+    // When the tutorial runs and its step waits for a building to be created, moves
+    // to the next step; the running flag. The number is not read.
+    bool notifyCreateBuildingEnd(uint32_t unused);
+    void notifyVisiblePlayerInfo(bool) {}
+    // Whether the cell is free on the base map.
+    bool isEmptyCoord(int32_t x, int32_t y) const;
+    // When the tutorial runs and its step is of kind 2, moves to the next step.
+    void notifyEvtGuideLevel();
+    // "FirstGuide.donateFreeTroop" with the free troop's record id; noted.
+    virtual void donateFreeTroop();
+
     // ---- the answers, set by the tests ----
     bool running = false;
     int32_t guideMode = 1;
@@ -175,9 +187,14 @@ public:
     uint32_t wantedRecord = 0;
     bool defenceAnswer = false;
     bool stoneUpgradeGuided = false;
+    // The kind of the current step.
+    int32_t stepKind = 0;
+    // The record of the troop the tutorial gives away.
+    uint32_t freeTroopRecord = 0;
 
 private:
     FirstGuide() = default;
+
 
     bool startPending_ = true;
 };

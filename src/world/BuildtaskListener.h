@@ -17,5 +17,11 @@ public:
     virtual void notifyTaskstatus(int32_t status) = 0;
 
 protected:
-    ~BuildtaskListener() = default;
+    BuildtaskListener() = default;
+    BuildtaskListener(const BuildtaskListener&) = default;
+    BuildtaskListener& operator=(const BuildtaskListener&) = default;
+    // A window that goes away is forgotten by the scripts, which may hold it as the
+    // task centre's listener: a late call is a script error, not a call into freed
+    // memory.
+    ~BuildtaskListener();
 };

@@ -1,5 +1,6 @@
 #include "src/world/RemainsVisitor.h"
 
+#include "Kestrel/src/script/LuaSupport.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/script/ScriptCall.h"
 
@@ -27,3 +28,5 @@ bool RemainsVisitor::pick(RemainsVisitor* visitor, uint32_t objectId) {
     scripts.endCall();
     return picked;
 }
+
+RemainsVisitor::~RemainsVisitor() { kestrel::forgetScriptOwnership(this); }

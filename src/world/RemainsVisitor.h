@@ -19,5 +19,9 @@ public:
     static bool pick(RemainsVisitor* visitor, uint32_t objectId);
 
 protected:
-    ~RemainsVisitor() = default;
+    RemainsVisitor() = default;
+    RemainsVisitor(const RemainsVisitor&) = default;
+    RemainsVisitor& operator=(const RemainsVisitor&) = default;
+    // Forgotten by the scripts when it goes (see TroopVisitor).
+    ~RemainsVisitor();
 };

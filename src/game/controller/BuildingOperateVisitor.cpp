@@ -1,5 +1,6 @@
 #include "src/game/controller/BuildingOperateVisitor.h"
 
+#include "Kestrel/src/script/LuaSupport.h"
 #include "src/game/controller/ControllerScripts.h"
 
 namespace {
@@ -29,3 +30,5 @@ bool BuildingOperateVisitor::isNeedBoostup(GameObject* building) {
         [&](kestrel::ScriptSystem& s) { need = s.popBool(); });
     return need;
 }
+
+BuildingOperateVisitor::~BuildingOperateVisitor() { kestrel::forgetScriptOwnership(this); }

@@ -9,7 +9,8 @@ class GameObject;
 // below hand this visitor to the scripts' task centre.
 class BuildingOperateVisitor {
 public:
-    virtual ~BuildingOperateVisitor() = default;
+    // Forgotten by the scripts when it goes (see TroopVisitor).
+    virtual ~BuildingOperateVisitor();
     virtual void onReceiveTaskFinishNow(int32_t cost, bool shortOf) = 0;
     virtual void onReceiveTaskBoostUp(int32_t cost, int32_t timeMs, bool shortOf) = 0;
     virtual void onReceiveTaskBoostUping(int32_t remainingMs) = 0;

@@ -489,8 +489,14 @@ TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
         {"client:destroyPercent()", "0"},
         // The text of a reference argument comes back after the method's own results.
         {"client:requestTextAnimation(3, 4, 120, 'crit')", "crit"},
-        {"client:emptyStoredCampsite(nil, 0)", "nil"},
-        {"client:buildSoliderToCompsite(nil, nil, nil, 0, false, false)", "nil"},
+        // Nil where the operation needs an object is a script error; only the source
+        // of a troop may be nil.
+        {"client:emptyStoredCampsite(nil, 0)",
+         "error: test:1: error in function 'GameClient:emptyStoredCampsite'.\n     argument #2 is 'nil'; 'GameObject' "
+         "expected.\n"},
+        {"client:buildSoliderToCompsite(nil, nil, nil, 0, false, false)",
+         "error: test:1: error in function 'GameClient:buildSoliderToCompsite'.\n     argument #3 is 'nil'; "
+         "'GameObject' expected.\n"},
         {"client:getTime() == client:getTime()", "true"},
         {"tolua.type(TrackServer:getInstance())", "TrackServer"},
     };

@@ -12,7 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "Kestrel/src/script/BoundObjects.h"
+#include "src/app/AppGame.h"
+#include "src/app/GameClient.h"
+#include "src/app/StandInCalls.h"
+#include "Kestrel/src/scene/ImageNode.h"
 #include "src/fight/MapTransforms.h"
+#include "src/game/controller/GameController.h"
+#include "src/game/controller/RouteController.h"
+#include "src/state/FirstGuide.h"
+#include "src/ui/Tips.h"
+#include "src/world/SceneIconMan.h"
+#include "wren/base/Director.h"
+#include "wren/platform/GLView.h"
 #include "src/world/GameObject.h"
 #include "src/world/TroopCenter.h"
 #include "tests/Kestrel/src/script/ModuleDump.h"
@@ -74,6 +86,32 @@ TEST(GameBindings, GlobalsMatchTheGoldenList) {
     std::set_difference(lines.begin(), lines.end(), golden.begin(), golden.end(), std::back_inserter(extra));
     EXPECT_THAT(missing, testing::IsEmpty()) << "bound nowhere";
     EXPECT_THAT(extra, testing::IsEmpty()) << "bound but not in the list";
+    EXPECT_EQ(std::count_if(golden.begin(), golden.end(),
+                            [](const std::string& line) { return line.find(" class ") != std::string::npos; }),
+              53);
+
+    // A read-only value of each class (its const twin) answers every method of the class.
+    static char object;
+    std::string nativeOfClass;
+    for (const std::string& line : golden) {
+        const size_t classAt = line.find(" class ");
+        if (classAt != std::string::npos) {
+            nativeOfClass = line.substr(classAt + 7);
+            continue;
+        }
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || line.find(" function") == std::string::npos || line[colon + 1] == '.') {
+            continue;
+        }
+        const std::string method = line.substr(colon + 1, line.find(' ') - colon - 1);
+        const std::string twin = "const " + nativeOfClass;
+        tolua_pushusertype(L, &object, twin.c_str());
+        ASSERT_TRUE(lua_isuserdata(L, -1)) << twin;
+        lua_getfield(L, -1, method.c_str());
+        EXPECT_TRUE(lua_isfunction(L, -1)) << twin << " answers " << method;
+        lua_pop(L, 2);
+        kestrel::forgetBoundObjectIn(L, &object);
+    }
     scripts.shutdown();
 }
 
@@ -204,6 +242,138 @@ TEST_F(GameBindingsTest, ValuesOfDestroyedObjectsForgetThem) {
     tolua_pushusertype(L, tower, "GameObject");
     EXPECT_NE(lua_touserdata(L, -1), stale);
     lua_pop(L, 1);
+}
+
+
+// The edges of the bindings' contract, one row each: nil results, texts that stay
+// empty, the defaults, and the methods that change nothing.
+TEST_F(GameBindingsTest, BindingEdges) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    RouteController routes;
+    scripts.registerGlobalObject("AppGame", "cppgame", AppGame::instance());
+    scripts.registerGlobalObject("GameClient", "client", &GameClient::instance());
+    scripts.registerGlobalObject("FirstGuide", "cFirstGuide", FirstGuide::instance());
+    scripts.registerGlobalObject("RouteController", "routes", &routes);
+    run("mine = cppmapSeralizer:newBuilding(MANKIND, " + std::to_string(id("Mine")) + ", 4, 0, 20, 20, false)");
+    calls();
+    StandInCalls::clear();
+    const std::string crystal = std::to_string(id("crystal"));
+    struct Case {
+        std::string expression;
+        std::string expected;
+        std::vector<std::string> noted;  // StandInCalls
+        std::vector<std::string> calls;  // the recording script's
+    } cases[] = {
+        {"world:battleCenter():notifyStatBattleResoult(7, '')", "", {}, {}},
+        {"world:battleCenter():notifyStatBattleResoult(7, 'x')", "x", {"VideoMgr::saveVideo 7"}, {}},
+        {"world:battleCenter():harriedResouce(" + crystal + ")", "0", {}, {}},
+        {"select('#', cppgame:initializeStates())", "0", {}, {}},
+        {"select('#', client:setCastleRebuildState())", "0", {}, {}},
+        {"select('#', cFirstGuide:notifyVisiblePlayerInfo(true))", "0", {}, {}},
+        {"cFirstGuide:notifyCreateBuildingEnd(3)", "false", {}, {}},
+        {"select('#', world:destroyObject(nil))", "0", {}, {}},
+        {"select('#', client:notifyCreateOrUpgrageBuildingEnd(nil))", "0", {}, {}},
+        {"select('#', routes:translateShips(2))", "0", {"RouteController::translateShips 2.0 -1 0"}, {}},
+        {"select('#', routes:translateShips(2, 1, 3))", "0", {"RouteController::translateShips 2.0 1 3"}, {}},
+        // A producer shows its filling through its tasks unless told otherwise.
+        {"select('#', mine:updateResouceStored(" + crystal + ", 100))", "0", {}, {}},
+        {"select('#', mine:updateResouceStored(" + crystal + ", 100, false))", "0", {}, {"updateStorage Mine 0.2000"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+        EXPECT_EQ(StandInCalls::calls(), c.noted) << c.expression;
+        EXPECT_EQ(calls(), c.calls) << c.expression;
+        StandInCalls::clear();
+    }
+    EXPECT_FALSE(FirstGuide::instance()->isRunning());
+}
+
+// What a downloaded script may get wrong: each is a script error naming the method,
+// logged by the protected call, and the program goes on.
+TEST_F(GameBindingsTest, SafetyRows) {
+    run("tower = cppmapSeralizer:newBuilding(MANKIND, " + std::to_string(id("Tower")) + ", 3, 1, 10, 12, false)");
+    run("gone = cppmapSeralizer:newBuilding(MANKIND, " + std::to_string(id("Tower")) + ", 5, 1, 14, 12, false)");
+    run("world:destroyObject(gone)");
+    calls();
+    struct Case {
+        const char* call;
+        const char* error;
+    } cases[] = {
+        {"GameObject.getStatus(nil)", "GameObject:getStatus"},
+        {"GameObject.getStatus()", "GameObject:getStatus"},
+        {"Coord.set(vector_GameObject__(), 1, 2)", "Coord:set"},
+        {"GameObject.getStatus(Coord())", "GameObject:getStatus"},
+        {"tower.getStatus(world)", "GameObject:getStatus"},
+        {"gone:getStatus()", "GameObject:getStatus"},
+        {"gone:setStatus(STATUS_IDLE)", "GameObject:setStatus"},
+        {"tower:distanceTo(gone)", "GameObject:distanceTo"},
+        {"tower:distanceTo(Coord())", "GameObject:distanceTo"},
+        {"vector_GameObject__():push_back(Coord())", "push_back"},
+        {"world:battleCenter().isShileding(tower)", "BattleCenter:isShileding"},
+        // Nil where the operation needs an object.
+        {"world:taskCenter():notifyTaskStart(8, nil)", "BuildingTaskCenter:notifyTaskStart"},
+        {"world:taskCenter():taskDisplayer()", "BuildingTaskCenter:taskDisplayer"},
+        {"vector_GameObject__():push_back(nil)", "push_back"},
+        {"tower:setNode(nil)", "GameObject:setNode"},
+    };
+    for (const auto& c : cases) EXPECT_THAT(eval(c.call), HasSubstr(c.error)) << c.call;
+
+    run("Keep = {} function Keep.use() return gone:getStatus() end");
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    const std::string log = logOf([&] {
+        ASSERT_TRUE(scripts.getFunction("Keep.use"));
+        scripts.call(0, 1);
+        EXPECT_EQ(scripts.popInt(), 0);
+        scripts.endCall();
+    });
+    EXPECT_THAT(log, HasSubstr("GameObject:getStatus"));
+    EXPECT_EQ(eval("tower:getStatus() == STATUS_IDLE"), "true") << "the scripts go on";
+}
+
+
+class GameBindingsSceneTest : public WorldSceneTest {};
+
+// The two edges that need the view and the sprite frames: toScene writes the scaled
+// screen point back into its first argument, and an unknown frame is refused with its
+// name handed back.
+TEST_F(GameBindingsSceneTest, ScreenPointsAndIconFrames) {
+    startWorld("");
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    scripts.registerGlobalObject("GameController", "cppGameController", &GameController::instance());
+    scripts.registerGlobalObject("SceneIconMan", "iconCtl", SceneIconMan::instance());
+    kestrel::ref_ptr<kestrel::ImageNode> image(new kestrel::ImageNode());
+    scripts.registerGlobalObject("kestrel::ImageNode", "image", image.get());
+    wren::GLView* view = wren::Director::getInstance()->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    const wren::Size frame = view->getFrameSize();
+    const wren::Size design = view->getDesignResolutionSize();
+    const wren::ResolutionPolicy policy = view->getResolutionPolicy();
+    view->setDesignResolutionSize(frame.width / 2, frame.height / 2, wren::ResolutionPolicy::EXACT_FIT);
+    const std::string moved = kestrel::test::evalLua(
+        L, "(function() local p = kestrel.Vector2F(10, 20) local out = kestrel.Vector2F() "
+           "cppGameController:toScene(p, out) return p.X .. ',' .. p.Y end)()");
+    view->setDesignResolutionSize(design.width, design.height, policy);
+    EXPECT_EQ(moved, "20,40");
+    struct Case {
+        const char* call;
+        const char* expected;
+    } cases[] = {
+        {"select(2, iconCtl:appendAtWren(image, 'nowhere.png'))", "nowhere.png"},
+        {"iconCtl:appendAtWren(image, 'nowhere.png')", "false"},
+        {"iconCtl:appendAtWren(nil, 'nowhere.png')", "false"},
+        {"select('#', iconCtl:appendAtWren(nil, 'nowhere.png'))", "2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kestrel::test::evalLua(L, c.call), c.expected) << c.call;
+
+    // The text taken by reference comes back after the result.
+    scripts.registerGlobalObject("GameClient", "client", &GameClient::instance());
+    EXPECT_EQ(kestrel::test::evalLua(L, "client:requestTextAnimation(3, 4, 25, 'fx')"), "fx");
+    // A tip's flag defaults to the important colour.
+    scripts.registerGlobalObject("Tips", "tips", Tips::instance());
+    kestrel::test::runLua(L, "tips:addTips('plain', false)");
+    EXPECT_EQ(Tips::instance()->configuredColour(), Tips::kPlainColour);
+    kestrel::test::runLua(L, "tips:addTips('default')");
+    EXPECT_EQ(Tips::instance()->configuredColour(), Tips::kImportantColour);
 }
 
 }  // namespace

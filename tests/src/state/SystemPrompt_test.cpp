@@ -177,6 +177,15 @@ TEST_F(PromptTest, TheBackKeyActsAsTheCloseButton) {
     EXPECT_FALSE(prompt_->isActive());
 }
 
+// The texts a script passes by reference come back after the method's own results.
+TEST_F(PromptTest, ScriptsGetTheirTextsBack) {
+    openDialog();
+    EXPECT_EQ(evalLua("systemPrompts:setTitle('t', true)"), "t");
+    EXPECT_EQ(text("title"), "t");
+    EXPECT_EQ(evalLua("select('#', systemPrompts:setSureText('12', 'icon'))"), "2");
+    EXPECT_EQ(evalLua("select(2, systemPrompts:setSureText('12', 'icon'))"), "icon");
+}
+
 TEST_F(PromptTest, TextsOfTheNoticeWindow) {
     openDialog(false);
     // The close button follows the flag, touch and all.

@@ -260,7 +260,8 @@ TEST_F(TaskDisplayTest, TheScriptsFillTheBar) {
     run("display:newHeader(3)");
     run("world:taskCenter():backTaskDisplayer(display)");
     EXPECT_EQ(bar->getParent(), nullptr) << "back in the pool";
-    run("world:taskCenter():backTaskDisplayer(nil)");
+    // Nil is no bar: a script error, and the pool is left as it is.
+    EXPECT_THAT(eval("world:taskCenter():backTaskDisplayer(nil)"), HasSubstr("BuildingTaskCenter:backTaskDisplayer"));
     EXPECT_EQ(tasks.displayersInUse(), 0u);
 }
 
