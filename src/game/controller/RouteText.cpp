@@ -38,6 +38,15 @@ float getF32(const uint8_t* at) {
     return v;
 }
 
+// Buffer `which` of this thread with room for at least `size` bytes (its contents
+// undefined).
+std::vector<uint8_t>& scratch(int which, size_t size) {
+    thread_local std::vector<uint8_t> buffers[2];
+    std::vector<uint8_t>& buffer = buffers[which];
+    if (buffer.size() < size) buffer.resize(size);
+    return buffer;
+}
+
 // -1 for a character that is not a hexadecimal digit.
 struct HexDigits {
     int8_t value[256];
@@ -168,8 +177,10 @@ std::string write(uint32_t race, const std::vector<const RouteRecord*>& records,
     }
     if (recordBytes) *recordBytes = total;
     if (total == 0) return std::string();
-    // The records and the pad byte, which readers ignore.
-    std::vector<uint8_t> plain(total + 1, 0);
+    // The records and the pad byte, which readers ignore. The buffers are kept for the
+    // next text: fresh pages for each would cost as much as the packing.
+    std::vector<uint8_t>& plain = scratch(0, total + 1);
+    plain[total] = 0;
     size_t at = 0;
     uint8_t written = 0;
     for (const RouteRecord* route : records) {
@@ -177,9 +188,9 @@ std::string write(uint32_t race, const std::vector<const RouteRecord*>& records,
         if (written++ == count) break;
         at += writeRecord(*route, plain.data() + at);
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(plain.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress(packed.data(), &packedSize, plain.data(), static_cast<uLong>(plain.size())) != Z_OK) {
+    uLongf packedSize = compressBound(static_cast<uLong>(total + 1));
+    std::vector<uint8_t>& packed = scratch(1, packedSize);
+    if (compress(packed.data(), &packedSize, plain.data(), static_cast<uLong>(total + 1)) != Z_OK) {
         return std::string();
     }
     uint8_t header[kHeaderBytes] = {};
@@ -195,17 +206,17 @@ std::string write(uint32_t race, const std::vector<const RouteRecord*>& records,
 }
 
 bool read(const std::string& text, uint32_t& race, std::vector<RouteRecord>& records) {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = scratch(0, 0);
     if (!fromHex(text, bytes) || bytes.size() <= kHeaderBytes) return false;
     const uint8_t count = bytes[2];
     const uint32_t readRace = getU32(bytes.data() + 4);
     const uint32_t size = getU32(bytes.data() + 8);
     if ((readRace != 1 && readRace != 2) || size > kMaxRecordBytes) return false;
-    std::vector<uint8_t> plain(size_t{size} + 1);
-    uLongf plainSize = static_cast<uLongf>(plain.size());
+    std::vector<uint8_t>& plain = scratch(1, size_t{size} + 1);
+    uLongf plainSize = static_cast<uLongf>(size_t{size} + 1);
     if (uncompress(plain.data(), &plainSize, bytes.data() + kHeaderBytes,
                    static_cast<uLong>(bytes.size() - kHeaderBytes)) != Z_OK ||
-        plainSize != plain.size()) {
+        plainSize != size_t{size} + 1) {
         return false;
     }
     std::vector<RouteRecord> read(count);
