@@ -182,6 +182,7 @@ void RouteController::startState(int32_t state) {
             int32_t size = 0;
             VideoMgr::instance().routeText = serialize(0, size);
         }
+        sortByAirShipAppear();
         for (SplineRoute* route : routes_) {
             route->commit();
             // The preview's ship and its agent stay out of the battle: ships are made at
@@ -421,10 +422,15 @@ bool RouteController::deSerialize(const std::string& text) {
         SplineRoute* route = routes_[size_t(bindRoute(race, record.shipLevel))];
         route->readRecord(record);
     }
-    // One order for the live battle and its replays: by delay, then as bound.
+    sortByAirShipAppear();
+    return true;
+}
+
+void RouteController::sortByAirShipAppear() {
+    // One order for the live battle and its replays: by delay, then as bound (the
+    // order the text keeps).
     std::stable_sort(routes_.begin(), routes_.end(),
                      [](const SplineRoute* a, const SplineRoute* b) { return a->launchDelay() < b->launchDelay(); });
-    return true;
 }
 
 void RouteController::onDropTroop(float scale, const kestrel::Vector2F& point, uint32_t race, uint32_t type,

@@ -141,6 +141,7 @@ public:
 
 private:
     SplineRoute* newRoute(uint32_t serial, size_t region);
+    void sortByAirShipAppear();
     void joinTicks();
     void leaveTicks();
 

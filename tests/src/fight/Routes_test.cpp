@@ -6,6 +6,7 @@
 
 #include "Kestrel/src/scene/SplineNode.h"
 #include "Kestrel/src/scene/StreakNode.h"
+#include "src/fight/FightDigest.h"
 #include "src/fight/MapTransforms.h"
 #include "src/game/controller/RouteController.h"
 #include "src/game/controller/SplineRoute.h"
@@ -13,6 +14,7 @@
 #include "src/world/TroopCenter.h"
 #include "src/world/WorldConstants.h"
 #include "tests/src/fight/FightFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -333,6 +335,68 @@ TEST_F(RoutesTest, OnlyTheFightTickMovesTheBattleClock) {
     FightModel::instance().setState(FightModel::kStateRunning);
     FightModel::instance().onTimer(60);
     EXPECT_EQ(routes_.clock(), 60u);
+}
+
+
+// A battle of drawn routes (the later one bound first, two of one delay) saved as a
+// video and replayed from the file: the same state tick for tick, and the replay stops
+// on the tick its clock reaches the recorded length.
+TEST_F(RoutesTest, ABattleOfRoutesReplaysTickForTick) {
+    wren::test::TempDir videos;
+    VideoMgr& video = VideoMgr::instance();
+    video.scanVideos(videos.path());
+    constexpr int kTicks = 150;
+    const auto base = [this] {
+        building("TownHall", 20, 20);
+        building("Tower", 14, 22);
+        building("CrystalStorage", 25, 16);
+    };
+    const auto run = [](int ticks) {
+        std::vector<uint64_t> digests;
+        FightModel::instance().setTickEndHook([&digests] { digests.push_back(fightDigest()); });
+        for (int i = 0; i < ticks; ++i) FightModel::instance().onTimer(60);
+        FightModel::instance().setTickEndHook(nullptr);
+        return digests;
+    };
+
+    FightModel::instance().setState(FightModel::kStateRunning);
+    video.startRecording();
+    base();
+    flatRoute(30, 8, 1200, {entry(id("Archers"), {300, 300, 900})});
+    flatRoute(6, 30, 0, {entry(id("Infantry"), {200, 400, 600}), entry(id("Griffin"), {400})});
+    flatRoute(8, 28, 0, {entry(id("Infantry"), {100, 100})});
+    routes_.startState(4);
+    routes_.translateShips(1.0f, -1, 0);
+    const std::vector<uint64_t> live = run(kTicks);
+    EXPECT_GE(FightResult::instance().attackers.size(), 3u) << "the routes dropped their kinds of units";
+    ASSERT_EQ(video.clock, 60 * kTicks);
+    ASSERT_TRUE(video.saveVideo(1, nullptr));
+    const std::string flown = video.routeText;
+    EXPECT_FALSE(flown.empty()) << "the routes the battle flew";
+
+    // A new scene: nothing of the live battle left.
+    routes_.cleanUp();
+    routes_.unBindRoute(-1);
+    fighttest::resetBattle();
+    objects_.clear();
+    world_.troopCenter()->clear(true);
+    base();
+    video.addVideo("1.video");
+    ASSERT_TRUE(video.readVideo("1.video"));
+    EXPECT_EQ(video.routeText, flown);
+    FightModel::instance().setState(FightModel::kStateRunning);
+    video.playing = 1;
+    ASSERT_TRUE(routes_.deSerialize(video.routeText));
+    routes_.startState(4);
+    routes_.translateShips(1.0f, -1, 0);
+    video.clock = 0;
+    FightModel::instance().addTickListener(&video);
+    const std::vector<uint64_t> replayed = run(kTicks);
+    ASSERT_EQ(replayed.size(), live.size());
+    for (int i = 0; i + 1 < kTicks; ++i) ASSERT_EQ(replayed[size_t(i)], live[size_t(i)]) << "tick " << i + 1;
+    EXPECT_EQ(FightModel::instance().getState(), FightModel::kStateOver) << "stopped at the recorded length";
+    video.stopPlayVideo();
+    video.scanVideos("");
 }
 
 }  // namespace

@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "src/game/controller/GameController.h"
+#include "tests/support/ScreenHarness.h"
 #include "wren/ui/Widget.h"
 
 namespace {
+
+using skyfort::test::ScreenTest;
 
 const wren::Vec2 kWindow(1136, 640);
 constexpr float kArrowWidth = 40;
 constexpr float kArrowHeight = 30;
 
 // The layout's container: an "arrow" image inside, in a screen's root.
-class ArrowTest : public ::testing::Test {
+class ArrowTest : public ScreenTest {
 protected:
     void SetUp() override {
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         root_ = wren::ui::Widget::create();
         root_->retain();
         container_ = wren::ui::Widget::create();
@@ -24,7 +29,14 @@ protected:
         container_->addChild(image);
         root_->addChild(container_);
     }
-    void TearDown() override { root_->release(); }
+    void TearDown() override {
+        // The arrows' turns hold their images until stopped.
+        for (wren::Node* container : root_->getChildren()) {
+            if (wren::Node* image = container->getChildByName("arrow")) image->stopAllActions();
+        }
+        root_->release();
+        ScreenTest::TearDown();
+    }
 
     wren::ui::Widget* root_ = nullptr;
     wren::ui::Widget* container_ = nullptr;
