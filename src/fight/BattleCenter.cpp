@@ -195,6 +195,9 @@ void BattleCenter::clearResources() {
     stored_.clear();
     plundered_.clear();
     plunderedAtStorer_.clear();
+    // A second replay in one process starts from no destroyed building as it starts
+    // from no plunder.
+    destroyed_.clear();
 }
 
 void BattleCenter::playCollectSound(uint32_t type) {

@@ -1,12 +1,82 @@
 #include "src/fight/VideoMgr.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
-#include "src/app/StandInCalls.h"
+#include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/os/FileSystem.h"
+#include "Kestrel/src/script/ScriptSystem.h"
+#include "src/app/AppGame.h"
+#include "src/app/GameClient.h"
+#include "src/fight/AgentRegistry.h"
+#include "src/fight/BattleCenter.h"
+#include "src/fight/FightModel.h"
+#include "src/fight/MapTransforms.h"
+#include "src/fight/ScriptCalls.h"
+#include "src/game/controller/GameController.h"
+#include "src/game/controller/RouteController.h"
+#include "src/world/GameWorld.h"
+
+namespace {
+
+constexpr char kVideoTag[] = "video";
+
+// The text a script function returns; false when there is no such function.
+bool scriptText(const char* function, bool withTrue, std::string& text) {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.getFunction(function)) return false;
+    if (withTrue) scripts.pushBool(true);
+    scripts.call(withTrue ? 1 : 0, 1);
+    text = scripts.popString();
+    scripts.endCall();
+    return true;
+}
+
+// The whole file through one descriptor: written, flushed to the disk, closed.
+bool writeWhole(const std::string& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = ::fsync(fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+bool readWhole(const std::string& path, std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bytes.clear();
+    char buffer[16384];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+}  // namespace
 
 VideoMgr& VideoMgr::instance() {
     static VideoMgr manager;
     return manager;
+}
+
+int64_t VideoMgr::videoId(const std::string& name) {
+    static const std::string kExtension = ".video";
+    if (name.size() <= kExtension.size() || name.size() > kExtension.size() + 10 ||
+        name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) != 0) {
+        return -1;
+    }
+    int64_t id = 0;
+    for (size_t i = 0; i + kExtension.size() < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+        id = id * 10 + (name[i] - '0');
+    }
+    return id <= 0xffffffffLL ? id : -1;
 }
 
 void VideoMgr::startRecording() {
@@ -46,11 +116,214 @@ void VideoMgr::setFightTime(size_t index, int32_t value) {
     }
 }
 
-void VideoMgr::scanVideos(const std::string& folder) {
-    if (scanned_.size() >= 16) scanned_.erase(scanned_.begin());
-    scanned_.push_back(folder);
+std::string VideoMgr::pathOf(const std::string& name) const {
+    const std::string folder = folder_.empty() ? kestrel::FileSystem::instance()->getCachePath() : folder_;
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-void VideoMgr::saveVideo(uint32_t id, VideoShootingListener*) {
-    StandInCalls::record("VideoMgr::saveVideo " + std::to_string(id));
+bool VideoMgr::saveVideo(uint32_t id, VideoShootingListener* listener) {
+    const std::string name = std::to_string(id) + ".video";
+    const std::string path = pathOf(name);
+    std::string map;
+    if (scriptText("LuaEntry.mapJson", true, map)) mapJson = map;
+    setFightTime(0, clock);
+    std::string extra;
+    const bool hasExtra = scriptText("BattleDefend.getVideoExtraData", false, extra);
+    const std::string bytes = BattleVideoFile::write(*this, hasExtra ? &extra : nullptr);
+    const std::string temporary = path + ".part";
+    if (!writeWhole(temporary, bytes) || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        kestrel::Logger::instance()->error(kVideoTag, "cannot write the video %s", path.c_str());
+        return false;
+    }
+    if (listener) listener->onVideoShootingFinish(path.c_str(), name.c_str());
+    return true;
+}
+
+void VideoMgr::scanVideos(const std::string& folder) {
+    folder_ = folder;
+    videoFiles_.clear();
+    if (folder.empty()) return;
+    for (const std::string& name : kestrel::FileSystem::instance()->listFiles(folder, ".video")) {
+        const int64_t id = videoId(name);
+        if (id >= 0) videoFiles_.emplace_back(id, name);
+    }
+    prune();
+}
+
+void VideoMgr::prune() {
+    while (videoFiles_.size() > kKeptVideos) {
+        const auto oldest = std::min_element(videoFiles_.begin(), videoFiles_.end());
+        if (std::remove(pathOf(oldest->second).c_str()) != 0) {
+            kestrel::Logger::instance()->error(kVideoTag, "delete unnecessary video file fail: %s",
+                                               oldest->second.c_str());
+        }
+        videoFiles_.erase(oldest);
+    }
+}
+
+bool VideoMgr::isExistVideo(const char* file) const {
+    if (!file) return false;
+    const std::string name = kestrel::FileSystem::getFileName(file);
+    return std::any_of(videoFiles_.begin(), videoFiles_.end(),
+                       [&](const auto& kept) { return kestrel::FileSystem::getFileName(kept.second) == name; });
+}
+
+std::string VideoMgr::addVideo(const char* file) {
+    if (!file) return std::string();
+    const int64_t id = videoId(file);
+    if (id < 0) {
+        kestrel::Logger::instance()->warn(kVideoTag, "not a video name: '%s'", file);
+        return file;
+    }
+    videoFiles_.emplace_back(id, file);
+    return file;
+}
+
+void VideoMgr::downloadVideo(const char* url, bool play) {
+    if (!url) return;
+    const std::string whole(url);
+    size_t cut = whole.rfind('/');
+    if (cut == std::string::npos) cut = whole.rfind('\\');
+    const std::string name = cut == std::string::npos ? whole : whole.substr(cut + 1);
+    // The name becomes a file of the writable folder.
+    if (videoId(name) < 0) {
+        kestrel::Logger::instance()->warn(kVideoTag, "not a video name: '%s'", name.c_str());
+        return;
+    }
+    fightscript::call("Video.downloadBattle", 4, [&](kestrel::ScriptSystem& s) {
+        s.pushString(whole.c_str());
+        s.pushString(name.c_str());
+        s.pushUserType("VideoMgr", this);
+        s.pushBool(play);
+    });
+}
+
+void VideoMgr::onVideoDownloaded(const char* file, bool play) {
+    if (!file || videoId(file) < 0) return;
+    addVideo(file);
+    prune();
+    if (play) playVideo(file);
+}
+
+bool VideoMgr::readVideo(const std::string& name) {
+    clear();
+    std::string bytes;
+    if (!readWhole(pathOf(name), bytes)) {
+        // A video shipped with the program.
+        const kestrel::ref_ptr<kestrel::XFile> bundled = kestrel::FileSystem::instance()->openDataFile(name, "video");
+        if (!bundled) return false;
+        bytes.resize(bundled->length());
+        if (bundled->read(bytes.data(), 1, bytes.size()) != bytes.size()) return false;
+    }
+    std::string extra;
+    bool hasExtra = false;
+    if (!BattleVideoFile::read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *this, extra,
+                               hasExtra)) {
+        kestrel::Logger::instance()->error(kVideoTag, "Video Format Doesn't Match");
+        clear();
+        return false;
+    }
+    if (hasExtra) {
+        fightscript::call("Replay.receiveExtraData", 1,
+                          [&](kestrel::ScriptSystem& s) { s.pushString(extra.c_str()); });
+    }
+    return true;
+}
+
+bool VideoMgr::playVideo(const char* file) {
+    if (AppGame* app = AppGame::instance()) app->translateState("ReplayState", true);
+    if (!file) return false;
+    const std::string name = kestrel::FileSystem::getFileName(file);
+    if (!isExistVideo(name.c_str())) return false;
+    clear();
+    RouteController& routes = GameController::instance().routeController();
+    routes.cleanUp();
+    GameWorld::instance().cleanTroop(true);
+    if (!readVideo(name)) return false;
+    GameClient::instance().startInitBattleWorld(7);
+    fightscript::call("LuaEntry.mapLoadWithReliveHost", 1,
+                      [this](kestrel::ScriptSystem& s) { s.pushLString(mapJson.data(), int32_t(mapJson.size())); });
+    if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->clearResources();
+    fightscript::call("Replay.initExtraData", 0, [](kestrel::ScriptSystem&) {});
+    // Playing from here on: the routes read are not recorded as a new battle's.
+    playing = 1;
+    if (!routes.deSerialize(routeText)) {
+        playing = 0;
+        return false;
+    }
+    routes.startState(4);
+    routes.translateShips(1.0f, -1, 0);
+    FightModel::instance().setState(FightModel::kStateRunning);
+    playing = 1;
+    clock = 0;
+    FightModel::instance().addTickListener(this);
+    return true;
+}
+
+void VideoMgr::stopPlayVideo() {
+    FightModel::instance().removeTickListener(this);
+    clear();
+    playing = 0;
+    clock = 0;
+}
+
+bool VideoMgr::onTimer(uint64_t) {
+    if (uiListener_) uiListener_->remaining(fightTimes[0] - clock);
+    // Each input of this time takes the next record of its table at this time, so every
+    // tap, spell and moat change of one tick replays in the order it was made.
+    auto drop = drops.lower_bound(clock);
+    auto tap = controlFires.lower_bound(clock);
+    auto moat = moatSpells.lower_bound(clock);
+    const auto [first, last] = events.equal_range(clock);
+    GameWorld& world = GameWorld::instance();
+    for (auto event = first; event != last; ++event) {
+        switch (event->second) {
+        case kEventDrop:
+        case kEventDefenderSpell: {
+            if (drop == drops.end() || drop->first != clock) break;
+            const VideoSoliderData record = (drop++)->second;
+            if (event->second == kEventDrop) {
+                if (record.skip == 0) {
+                    world.dropArmy(record.race, record.type, record.level, static_cast<uint32_t>(record.tag),
+                                   kestrel::Vector2F(record.x, record.y));
+                }
+            } else if (!world.castDefenderSpell(world.race(), record.type, record.level, record.x, record.y)) {
+                // Defender spells are recorded at their cell.
+                world.dropArmy(world.race(), record.type, record.level, 1, cellToScene(record.x, record.y));
+            }
+            break;
+        }
+        case kEventControlFire: {
+            kestrel::Vector2F point;
+            if (tap != controlFires.end() && tap->first == clock) point = (tap++)->second;
+            AgentRegistry::instance().controlFire(point);
+            break;
+        }
+        case kEventMoatSpell: {
+            int32_t state = kMoatBurnStarted;
+            if (moat != moatSpells.end() && moat->first == clock) state = (moat++)->second;
+            GameController& controller = GameController::instance();
+            if (state == kMoatSpellEnded) {
+                controller.setMoatSpellState(0);
+                fightscript::call("MoatSpell.burnEnd", 0, [](kestrel::ScriptSystem&) {});
+                fightscript::call("MoatSpell.freezeEnd", 0, [](kestrel::ScriptSystem&) {});
+            } else if (state == kMoatFreezeStarted) {
+                controller.setMoatSpellState(2);
+                fightscript::call("MoatSpell.freezeStart", 0, [](kestrel::ScriptSystem&) {});
+            } else if (state == kMoatBurnStarted) {
+                controller.setMoatSpellState(1);
+                fightscript::call("MoatSpell.burnStart", 0, [](kestrel::ScriptSystem&) {});
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // The replay ends on the tick its clock reaches the recorded length.
+    if (playing && clock >= fightTimes[0] && FightModel::instance().getState() == FightModel::kStateRunning) {
+        FightModel::instance().setState(FightModel::kStateOver);
+    }
+    return true;
 }

@@ -1,27 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/common/Vector2F.h"
-
-// One drop of the battle video: a unit or spell, where and under which key.
-struct VideoSoliderData {
-    // The object's tag word.
-    int32_t tag = 1;
-    int32_t race = 1;
-    // The drop key it is stored under.
-    int32_t key = 0;
-    // The class key of the unit's or spell's record.
-    uint32_t type = 0;
-    int32_t level = 0;
-    // 1: the replay ignores it.
-    uint8_t skip = 1;
-    float x = 0.0f;
-    float y = 0.0f;
-};
+#include "src/fight/BattleVideoFile.h"
 
 // Told when a battle video has been written.
 class VideoShootingListener {
@@ -32,12 +18,30 @@ protected:
     ~VideoShootingListener() = default;
 };
 
+// Told when the scripts have downloaded a battle video.
+class VideoListener {
+public:
+    virtual void onVideoDownloaded(const char* file, bool play) = 0;
+
+protected:
+    ~VideoListener() = default;
+};
+
+// The replay screen hears the time left.
+class VideoUIListener {
+public:
+    virtual void remaining(int32_t milliseconds) = 0;
+
+protected:
+    ~VideoUIListener() = default;
+};
+
 // The recording of the current battle: its clock, which advances by exactly 60 ms a
 // fight tick while the fight loop has tick listeners, and the inputs keyed by it: the
 // drops, the defender's taps on attacking units, the moat spells and their events.
-// Saving, playing back and keeping video files come with the video file format; the
-// stored files are listed when the world loads.
-class VideoMgr {
+// A battle is saved as the file "<id>.video" in the video folder (written whole, at
+// most 12 kept) and played back from there on the same clock.
+class VideoMgr : public kestrel::ITimerCallBack, public VideoListener, public VideoTables {
 public:
     // Event types.
     static constexpr int32_t kEventDrop = 1;
@@ -48,8 +52,17 @@ public:
     static constexpr int32_t kMoatBurnStarted = 1;
     static constexpr int32_t kMoatFreezeStarted = 2;
     static constexpr int32_t kMoatSpellEnded = 3;
+    static constexpr size_t kKeptVideos = 12;
 
     static VideoMgr& instance();
+
+    // The key of the n-th attacking unit: the high bit set, a range no video time
+    // reaches, so a unit the routes drop again in a replay is never dropped twice and
+    // never meets an input keyed by the clock.
+    static int32_t attackerKey(int32_t counter) { return static_cast<int32_t>(0x80000000u | uint32_t(counter)); }
+    static bool isAttackerKey(int32_t key) { return key < 0; }
+    // A name the store keeps: digits and ".video". The number, or -1.
+    static int64_t videoId(const std::string& name);
 
     // A battle starts: a fresh recording, not playing, the clock at 0.
     void startRecording();
@@ -57,8 +70,7 @@ public:
     // time of 0, the clock and the drop counter at 0. The route text stays.
     void clear();
 
-    // The recorders. A key or time already present keeps its first record; events of
-    // one time keep the order they came in.
+    // The recorders. Every record of a key or time is kept, in the order they came.
     void addEvent(int32_t time, int32_t type);
     void addDrop(int32_t key, const VideoSoliderData& record);
     void addControlFire(int32_t time, const kestrel::Vector2F& point);
@@ -66,31 +78,54 @@ public:
     // fightTimes[index] when it exists, else appended.
     void setFightTime(size_t index, int32_t value);
 
-    // Saves the recording as the video `id`, telling `listener` when it is written.
-    // The file format comes with the video files; until then the request is noted
-    // (StandInCalls) and nothing is written.
-    void saveVideo(uint32_t id, VideoShootingListener* listener);
+    // Writes the recording as "<id>.video" in the video folder: whole to a temporary
+    // file, flushed and renamed over the name, so a reader never meets half a video.
+    // The map text is refreshed from "LuaEntry.mapJson" and the recorded length set to
+    // the clock. The listener hears of a written file only; false, leaving no file,
+    // when it cannot be written.
+    bool saveVideo(uint32_t id, VideoShootingListener* listener);
 
-    // Lists the stored battle videos of the folder.
+    // Lists the kept videos of the folder (which becomes the video folder), ignoring
+    // names other than digits + ".video", and prunes.
     void scanVideos(const std::string& folder);
-    const std::vector<std::string>& scannedFolders() const { return scanned_; }
+    const std::string& folder() const { return folder_; }
+    const std::vector<std::pair<int64_t, std::string>>& videoFiles() const { return videoFiles_; }
+    // While more than 12 are kept, the file of the lowest id is deleted.
+    void prune();
+
+    // ---- what the scripts call ----
+    bool playVideo(const char* file);
+    void stopPlayVideo();
+    bool isExistVideo(const char* file) const;
+    void downloadVideo(const char* url, bool play);
+    void notifyVideoDownloadOK(const char* file, bool play) { onVideoDownloaded(file, play); }
+    // Keeps the file (a name of digits + ".video"); returns the name.
+    std::string addVideo(const char* file);
+
+    void onVideoDownloaded(const char* file, bool play) override;
+    // The replay tick: the inputs recorded at the clock, in the order they came.
+    bool onTimer(uint64_t milliseconds) override;
+
+    // Empties the recording and reads the kept video `name` into it (the writable
+    // folder's copy, else the bundle's); false, the recording empty, when it is not
+    // there or refused. Chunk 8 goes to "Replay.receiveExtraData" as a string.
+    bool readVideo(const std::string& name);
+
+    void setUIListener(VideoUIListener* listener) { uiListener_ = listener; }
 
     // A video is being played back (new inputs are not recorded).
     uint8_t playing = 0;
     // Milliseconds.
     int32_t clock = 0;
-    // The next attacking unit's drop key.
+    // The next attacking unit's drop counter (its key is attackerKey of it).
     int32_t dropCounter = 0;
-    std::vector<int32_t> fightTimes{0};
-    std::string routeText;
-    std::string mapJson;
-    std::map<int32_t, VideoSoliderData> drops;
-    std::map<int32_t, kestrel::Vector2F> controlFires;
-    std::map<int32_t, int32_t> moatSpells;
-    std::multimap<int32_t, int32_t> events;
 
 private:
     VideoMgr() = default;
 
-    std::vector<std::string> scanned_;
+    std::string pathOf(const std::string& name) const;
+
+    std::string folder_;
+    std::vector<std::pair<int64_t, std::string>> videoFiles_;
+    VideoUIListener* uiListener_ = nullptr;
 };

@@ -333,7 +333,7 @@ void TroopTableView::tableCellTouched(wren::extension::TableView*, wren::extensi
     if (!*alive) return;
     if (taken && reportTaken_) {
         guide->checkDrawStep(ownTroopTotal());
-        GameController::instance().routeController().onTimer(kTakenNudgeMs);
+        GameController::instance().routeController().nudge(kTakenNudgeMs);
     } else if (guide->isRunning()) {
         guide->onTroopCellNotTaken();
         if (table_) table_->setTouchEnabled(false);

@@ -44,7 +44,7 @@ bool DropArmyDisplay::onTimer(uint64_t) {
         RouteController* route = &GameController::instance().routeController();
         // A refused troop ends the boarding; the display lets itself go rather than
         // wait for ever (the listener is not told: not all have boarded).
-        if (!route || !route->addTroop(static_cast<uint32_t>(recordId_), level_, kDropMarker)) return finish();
+        if (!route || !route->setTroop(static_cast<uint32_t>(recordId_), static_cast<uint32_t>(level_), kDropMarker)) return finish();
         --remaining_;
         return true;
     }

@@ -337,17 +337,10 @@ GameObject* GameWorld::createStoredTroop(GameObject* building, const IDatabaseOb
 
 void GameWorld::dropArmy(int32_t race, uint32_t type, int32_t level, uint32_t userData,
                          const kestrel::Vector2F& point) {
+    const XPoint<float> c = sceneToCell(point.x, point.y);
+    if (castDefenderSpell(race, type, level, c.x, c.y)) return;
     const DataCenter* data = raceDateCenter(race);
     const IDatabaseObject* record = data ? data->data(type) : nullptr;
-    const bool spell =
-        record && DataCenter::classIndexOf(record->value({DataKeys::Class, 0}).asString()) == OBJC_SPELL;
-    if (spell) {
-        const XPoint<float> c = sceneToCell(point.x, point.y);
-        SpellEffectMgr::instance().useSpell(type, record, level, 2, race, c.x, c.y);
-        callWithNumbers("EffectControl.usingSpell", {0, type}, true);
-        callWithNumbers("BattleDefend.dropedSpell", {type});
-        return;
-    }
     const kestrel::ref_ptr<GameObject> troop = troops_ ? troops_->createTroop(record, race, level) : nullptr;
     if (!troop || troop->isDiscarded()) {
         kestrel::Logger::instance()->warn(kWorldTag, "drop army: no unit of type %u for race %d", type, race);
@@ -357,6 +350,16 @@ void GameWorld::dropArmy(int32_t race, uint32_t type, int32_t level, uint32_t us
     troop->setUserData(userData);
     troop->attachAI(2);
     AgentRegistry::instance().markTarget(record, troop->agent(), 4);
+}
+
+bool GameWorld::castDefenderSpell(int32_t race, uint32_t type, int32_t level, float cellX, float cellY) {
+    const DataCenter* data = raceDateCenter(race);
+    const IDatabaseObject* record = data ? data->data(type) : nullptr;
+    if (!record || DataCenter::classIndexOf(record->value({DataKeys::Class, 0}).asString()) != OBJC_SPELL) return false;
+    SpellEffectMgr::instance().useSpell(type, record, level, 2, race, cellX, cellY);
+    callWithNumbers("EffectControl.usingSpell", {0, type}, true);
+    callWithNumbers("BattleDefend.dropedSpell", {type});
+    return true;
 }
 
 GameObject* GameWorld::workerBuilding(GameObject* hut, GameObject* building, bool fromHut) {

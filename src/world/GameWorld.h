@@ -53,6 +53,9 @@ public:
     int32_t objectLevel(uint32_t type) const;
     // The defender drops a unit at a scene point, or casts a spell there.
     void dropArmy(int32_t race, uint32_t type, int32_t level, uint32_t userData, const kestrel::Vector2F& point);
+    // When the type is a spell: the defender casts it at the cell point (as recorded
+    // in a battle video) and true; else nothing and false.
+    bool castDefenderSpell(int32_t race, uint32_t type, int32_t level, float cellX, float cellY);
     // A unit of the building's race and level (the race's air ship without a record)
     // stored in the building and standing on its cell; null when there is no record.
     GameObject* createStoredTroop(GameObject* building, const IDatabaseObject* record);

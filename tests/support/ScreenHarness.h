@@ -30,6 +30,7 @@
 #include "src/fight/FightResult.h"
 #include "src/game/controller/GameController.h"
 #include "src/state/FirstGuide.h"
+#include "src/ui/FormatHelpers.h"
 #include "src/ui/KeyBackController.h"
 #include "src/ui/Tips.h"
 #include "tests/support/EmbeddedData.h"
@@ -287,6 +288,9 @@ public:
     }
     // The start-up through its first tick, and the table of states.
     AppGame* startScreens() {
+        // As in a fresh process: the words of this test's language texts, not those
+        // an earlier test of the same program cached.
+        clearWordCaches();
         AppGame* app = startWithScripts();
         app->initLogic();
         runLua(kRecorderScript);

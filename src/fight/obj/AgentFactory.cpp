@@ -120,7 +120,9 @@ kestrel::ref_ptr<AgentObject> createAgent(GameObject* object, int32_t side) {
         } else {
             const float o = unit && unit->soldierType == 1 ? 0.0f : 1.2f;
             agent->placeAt(-1, -1, c.x - o, c.y - o, 0.0f);
-            if (unit && key != DataKeys::AirShip) unit->videoKey = side == 1 ? video.dropCounter++ : video.clock;
+            if (unit && key != DataKeys::AirShip) {
+                unit->videoKey = side == 1 ? VideoMgr::attackerKey(video.dropCounter++) : video.clock;
+            }
         }
     } else if (kind != 13) {
         int32_t x = 0;
@@ -130,7 +132,9 @@ kestrel::ref_ptr<AgentObject> createAgent(GameObject* object, int32_t side) {
     }
 
     if (kind == 1 && !video.playing && fight.getState() == FightModel::kStateRunning &&
-        object->userData() != kCampTroopMark && side != 2 && key != DataKeys::AirShip && key != DataKeys::SmallTreants) {
+        object->userData() != kCampTroopMark && key != DataKeys::AirShip && key != DataKeys::SmallTreants) {
+        // Attacking units are recorded under keys the replay never reaches (their routes
+        // drop them again); the defender's, under the clock, are the ones it drops.
         const SoldierBase* unit = asSoldier(agent.get());
         VideoSoliderData drop;
         drop.tag = static_cast<int32_t>(object->userData());

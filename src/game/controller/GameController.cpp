@@ -154,7 +154,7 @@ void GameController::initController() {
 
 void GameController::destroyController() {
     if (!initialised_) return;
-    routes_.releaseRoutes();
+    routes_.destroyRoutes();
     leaveScene();
     drag_->release();
     bar_->releaseLayout();
@@ -238,7 +238,7 @@ void GameController::leaveScene() {
         if (BuildingTaskCenter* centre = tasks()) centre->cacheToPause();
     }
     if (!isBaseMode(mode_) || hasRoutes(mode_)) {
-        routes_.stopDrawing();
+        routes_.hideRoutes();
         disableDrawRoute();
         cancel();
     }

@@ -142,8 +142,8 @@ void GameController::onTouchBegan(wren::Touch* touch) {
     FirstGuide* guide = FirstGuide::instance();
     if (drawRouteEnabled_) {
         if (guide->isRunning()) guide->hideRouteArrow();
-        if (inRouteArea(cell) && routes_.acceptsStart(scene)) {
-            routes_.beginDraw(scene);
+        if (inRouteArea(cell) && routes_.isNearLastPoint(scene)) {
+            routes_.beginDraw();
             drawingRoute_ = true;
             return;
         }
@@ -197,7 +197,7 @@ void GameController::onTouchMoved(wren::Touch* touch) {
         if (inRouteArea(cellOfScene(scene))) {
             routes_.addDrawPoint(scene);
         } else {
-            routes_.leaveArea();
+            routes_.showTargetMarker();
         }
         return;
     }

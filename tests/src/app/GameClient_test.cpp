@@ -443,7 +443,6 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         const std::vector<Snapshot> expected = {
             {"BuildingTaskCenter::clear", true, true, false, stacked, true, 0, true, 3, true},
             {"GameController::leaveScene", true, true, false, stacked, true, 0, true, 3, true},
-            {"RouteController::cleanUp", true, true, false, stacked, true, 0, true, 3, true},
             {"FirstGuide::reset", true, false, false, stacked, true, 0, true, 3, true},
             {"FlameFrameOverlay::~FlameFrameOverlay", true, false, true, 1, true, board, true, 3, true},
             {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true},

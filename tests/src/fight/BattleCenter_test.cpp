@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tests/src/fight/FightFixture.h"
 #include "tests/src/world/VisualsFixture.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -303,13 +305,17 @@ TEST_F(BattleCenterTest, ResultsAndVideos) {
     center_.removeBattleResultListener(&screen);
     EXPECT_THAT(center_.resultListeners(), IsEmpty());
 
-    StandInCalls::clear();
-    EXPECT_EQ(center_.notifyStatBattleResoult(7, ""), "");
-    EXPECT_THAT(StandInCalls::calls(), IsEmpty());
-    EXPECT_EQ(center_.notifyStatBattleResoult(7, "{\"a\":1}"), "{\"a\":1}");
-    EXPECT_THAT(StandInCalls::calls(), ElementsAre("VideoMgr::saveVideo 7"));
+    wren::test::TempDir videos;
+    VideoMgr::instance().scanVideos(videos.path());
     kestrel::ScriptSystem::instance().evaluateString(
         "BattleDefend = {} function BattleDefend.onVideoShootingFinish(a, b) calls[#calls + 1] = a .. '|' .. b end");
+    calls();
+    EXPECT_EQ(center_.notifyStatBattleResoult(7, ""), "");
+    EXPECT_FALSE(std::filesystem::exists(videos.file("7.video")));
+    EXPECT_EQ(center_.notifyStatBattleResoult(7, "{\"a\":1}"), "{\"a\":1}");
+    EXPECT_TRUE(std::filesystem::exists(videos.file("7.video")));
+    EXPECT_THAT(calls(), ElementsAre(videos.file("7.video") + "|7.video"));
+    VideoMgr::instance().scanVideos("");
     center_.onVideoShootingFinish("v7", nullptr);
     EXPECT_THAT(calls(), ElementsAre("v7|"));
 }

@@ -204,7 +204,7 @@ TEST_F(FightLoopTest, AMoatSpellWithoutADurationEndsOnTheNextTick) {
     EXPECT_EQ(moats.running, 0);
     EXPECT_EQ(GameController::instance().moatSpellState(), 0);
     EXPECT_FLOAT_EQ(AgentRegistry::instance().moatSpellTime(), 0.0f);
-    EXPECT_EQ(VideoMgr::instance().moatSpells.at(480), VideoMgr::kMoatSpellEnded);
+    EXPECT_EQ(VideoMgr::instance().moatSpells.find(480)->second, VideoMgr::kMoatSpellEnded);
     EXPECT_EQ(VideoMgr::instance().events.count(480), 1u);
 }
 

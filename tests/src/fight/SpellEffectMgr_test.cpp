@@ -107,7 +107,7 @@ TEST_F(FightTest, DefenderSpellsAreRecordedAndUnknownSpellsCastNothing) {
     video.clock = 1200;
     spells.useSpell(id("HealingSpell"), record("HealingSpell"), 1, 2, 2, 7.5f, 8.5f);
     ASSERT_EQ(video.drops.count(1200), 1u);
-    const VideoSoliderData& drop = video.drops.at(1200);
+    const VideoSoliderData& drop = video.drops.find(1200)->second;
     EXPECT_EQ(drop.type, id("HealingSpell"));
     EXPECT_EQ(drop.level, 1);
     EXPECT_EQ(drop.tag, 1);

@@ -360,7 +360,7 @@ TEST_F(StripTest, TouchesSelectAKind) {
     EXPECT_EQ(screen_.touched[0].index, 2);
     EXPECT_EQ(screen_.touched[0].cell, cell(2));
     EXPECT_FALSE(strip_->isTroopChosen());
-    EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::checkDrawStep 6", "RouteController::onTimer 50"));
+    EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::checkDrawStep 6"));
     // The pulse: up to 1.05 and back within 0.1 s.
     step(1 + 3);
     EXPECT_GT(mark_->getScale(), 1.0f);
@@ -395,14 +395,16 @@ TEST_F(StripTest, TheNudgeLeavesTheBattleClock) {
     deliver({{"Infantry", 0, 4}});
     attachAndLoad();
     RouteController& routes = GameController::instance().routeController();
-    for (int32_t state : {4, 5}) {
-        routes.startState(state);
-        const uint32_t clock = routes.clock();
+    struct Row {
+        int32_t state;
+        uint32_t clock;
+    } rows[] = {{4, 0}, {5, 0}};
+    for (const Row& row : rows) {
+        routes.startState(row.state);
         StandInCalls::clear();
         touchCell(0);
-        EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::checkDrawStep 4", "RouteController::onTimer 50"))
-            << state;
-        EXPECT_EQ(routes.clock(), clock) << state;
+        EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::checkDrawStep 4")) << row.state;
+        EXPECT_EQ(routes.clock(), row.clock) << "state " << row.state;
     }
     routes.startState(0);
 }

@@ -300,23 +300,26 @@ public:
     int finished = 0;
 };
 
-// One troop a tick, then the listener; a refused troop ends the boarding without the
-// listener, and the display lets its own reference go either way.
+// One troop a tick, each recorded on the route being previewed, then the listener; a
+// refused troop (no route takes troops) ends the boarding without the listener, and
+// the display lets its own reference go either way.
 TEST_F(MarkersTest, DropArmyDisplayBoardsOneTroopATick) {
     int table = 0;
     auto* owner = reinterpret_cast<TroopTableView*>(&table);
     EXPECT_EQ(DropArmyDisplay::create(7, 3, 1, 100, nullptr, nullptr), nullptr) << "no troop table";
     RouteController& route = GameController::instance().routeController();
+    route.bindRoute(1, 0);
+    route.selectRoute(0);
     struct Row {
         const char* what;
-        int32_t room;
+        bool troopInput;
         int boarded;
         int finished;
-    } rows[] = {{"all board", -1, 3, 1}, {"the ship is full after two", 2, 2, 0}};
+    } rows[] = {{"all board", true, 3, 1}, {"the route takes no troops", false, 0, 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        route.setRoom(r.room);
-        StandInCalls::clear();
+        route.currentRoute()->clear();
+        route.currentRoute()->setTroopInput(r.troopInput);
         Boarding listener;
         DropArmyDisplay* display = DropArmyDisplay::create(7, 3, 1, 100, owner, &listener);
         ASSERT_NE(display, nullptr);
@@ -326,8 +329,11 @@ TEST_F(MarkersTest, DropArmyDisplayBoardsOneTroopATick) {
         int ticks = 0;
         while (display->onTimer(100)) ++ticks;
         EXPECT_EQ(ticks, r.boarded);
-        EXPECT_EQ(StandInCalls::calls().size(), size_t(r.room < 0 ? r.boarded : r.boarded + 1));
-        EXPECT_EQ(StandInCalls::calls().front(), "RouteController::addTroop 7 1 11");
+        const std::vector<army_t>& troops = route.currentRoute()->troops();
+        EXPECT_EQ(troops.empty() ? 0u : troops[0].count(), uint32_t(r.boarded));
+        if (!troops.empty()) {
+            EXPECT_EQ(troops[0].type, 7u);
+        }
         EXPECT_EQ(listener.finished, r.finished);
         EXPECT_TRUE(display->isDone());
         EXPECT_EQ(display->getReferenceCount(), 1u) << "its own reference went";
@@ -335,7 +341,8 @@ TEST_F(MarkersTest, DropArmyDisplayBoardsOneTroopATick) {
         EXPECT_EQ(listener.finished, r.finished) << "told once";
         display->release();
     }
-    route.setRoom(-1);
+    route.cleanUp();
+    route.unBindRoute(-1);
 }
 
 // The attack scenes' base ends with the light ground around its buildings, in red.

@@ -97,10 +97,11 @@ TEST_F(FightTest, UnitsLandBesideTheirPointByStateAndKind) {
     EXPECT_EQ(flyer->cell, (XPoint<int>{int(c.x - 1.2f), int(c.y - 1.2f)}));
 }
 
-TEST_F(FightTest, AttackersDroppedInABattleAreKeyedAndRecorded) {
+TEST_F(FightTest, UnitsDroppedInABattleAreKeyedAndRecorded) {
     FightModel::instance().setState(FightModel::kStateRunning);
     VideoMgr& video = VideoMgr::instance();
     video.clock = 420;
+    const auto attacker = [](int32_t n) { return VideoMgr::attackerKey(n); };
     struct Row {
         const char* name;
         int32_t side;
@@ -108,34 +109,42 @@ TEST_F(FightTest, AttackersDroppedInABattleAreKeyedAndRecorded) {
         int32_t key;
         bool recorded;
     } rows[] = {
-        {"Infantry", 1, 0, 0, true},      {"Griffin", 1, 2, 1, true},     {"Infantry", 2, 0, 420, false},
-        {"AirShip", 1, 0, 0, false},      {"Infantry", 1, kCampTroopMark, 2, false},
-        {"SmallTreants", 1, 0, 3, false}, {"Oracle", 1, 0, 4, true},
+        {"Infantry", 1, 0, attacker(0), true},
+        {"Griffin", 1, 2, attacker(1), true},
+        // The defender's units are recorded under the clock: the replay drops them.
+        {"Infantry", 2, 0, 420, true},
+        {"AirShip", 1, 0, 0, false},
+        {"Infantry", 1, kCampTroopMark, attacker(2), false},
+        {"SmallTreants", 1, 0, attacker(3), false},
+        {"Oracle", 1, 0, attacker(4), true},
     };
     for (const Row& row : rows) {
         auto* soldier = asSoldier(unit(row.name, 5, 5, row.side, 1, row.tag));
         ASSERT_NE(soldier, nullptr) << row.name;
         EXPECT_EQ(soldier->videoKey, row.key) << row.name;
-        const bool recorded = video.drops.count(row.key) && video.drops.at(row.key).type == id(row.name) &&
-                              video.drops.at(row.key).tag == static_cast<int32_t>(row.tag);
+        const auto found = video.drops.find(row.key);
+        const bool recorded = found != video.drops.end() && found->second.type == id(row.name) &&
+                              found->second.tag == static_cast<int32_t>(row.tag);
         EXPECT_EQ(recorded, row.recorded) << row.name << " of side " << row.side;
     }
     EXPECT_EQ(video.dropCounter, 5);
-    const VideoSoliderData& griffin = video.drops.at(1);
+    EXPECT_TRUE(VideoMgr::isAttackerKey(attacker(4)) && !VideoMgr::isAttackerKey(420));
+    const VideoSoliderData& griffin = video.drops.find(attacker(1))->second;
     EXPECT_EQ(griffin.level, 1);
     EXPECT_EQ(griffin.skip, 0);
     EXPECT_EQ(griffin.race, 1);
-    EXPECT_EQ(griffin.key, 1);
+    EXPECT_EQ(griffin.key, attacker(1));
     const kestrel::Vector2F s = Coord{5, 5, true}.toScene();
     EXPECT_FLOAT_EQ(griffin.x, s.x);
     EXPECT_FLOAT_EQ(griffin.y, s.y);
     std::vector<std::pair<int32_t, int32_t>> events(video.events.begin(), video.events.end());
-    EXPECT_THAT(events, ::testing::ElementsAre(std::pair{0, 1}, std::pair{1, 1}, std::pair{4, 1}));
+    EXPECT_THAT(events, ::testing::ElementsAre(std::pair{attacker(0), 1}, std::pair{attacker(1), 1},
+                                               std::pair{attacker(4), 1}, std::pair{420, 1}));
 
     // A video being played records nothing; the keys are given all the same.
     video.playing = 1;
-    EXPECT_EQ(asSoldier(unit("Infantry", 5, 5))->videoKey, 5);
-    EXPECT_EQ(video.drops.count(5), 0u);
+    EXPECT_EQ(asSoldier(unit("Infantry", 5, 5))->videoKey, attacker(5));
+    EXPECT_EQ(video.drops.count(attacker(5)), 0u);
 }
 
 TEST_F(FightTest, AirShipValuesComeFromItsRecord) {

@@ -234,15 +234,31 @@ TEST_F(HomeTest, TheDefenceHearsShortTapsAndLongTouches) {
     }
 }
 
+// The deployment screen hears the gesture.
+class DrawnRoute : public RouteListener {
+public:
+    void onBeginDraw() override { heard.push_back("begin"); }
+    void onEndDraw(const kestrel::Vector2F&) override { heard.push_back("end"); }
+    void onRouteLength(float, float) override {}
+    void onRouteFlown(int32_t) override {}
+    void onReturnTroops(const std::vector<army_t>&) override {}
+    void onReturnTroopsWithGuild(const std::vector<army_t>&) override {}
+    std::vector<std::string> heard;
+};
+
 TEST_F(HomeTest, RouteTouchesDrawInsideTheArea) {
+    RouteController& routes = controller().routeController();
+    DrawnRoute listener;
+    routes.setRouteListener(&listener);
+    routes.bindRoute(1, 0);
     controller().enableDrawRoute(0);
-    StandInCalls::clear();
     dragCells({{10, 10, true}, {12, 10, true}, {14, 10, true}});
-    const auto& drawn = StandInCalls::calls();
-    ASSERT_GE(drawn.size(), 4u);
-    EXPECT_THAT(drawn[0], testing::StartsWith("RouteController::acceptsStart"));
-    EXPECT_THAT(drawn[1], testing::StartsWith("RouteController::beginDraw"));
-    EXPECT_THAT(drawn.back(), testing::StartsWith("RouteController::endDraw"));
+    ASSERT_NE(routes.currentRoute(), nullptr);
+    EXPECT_GT(routes.currentRoute()->pointCount(), 1) << "the drag is sampled into the route";
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"begin", "end"}));
+    routes.setRouteListener(nullptr);
+    routes.cleanUp();
+    routes.unBindRoute(-1);
 }
 
 }  // namespace

@@ -160,12 +160,17 @@ TEST_F(HomeTest, LeavingADefenceKeepsTheBuildTasksRunning) {
 }
 
 TEST_F(HomeTest, RouteSwitchesDrawAndLaunch) {
+    RouteController& routes = controller().routeController();
+    for (int i = 0; i < 3; ++i) routes.bindRoute(1, 0);
     controller().enableDrawRoute(2);
+    EXPECT_EQ(routes.currentRoute(), routes.routes()[2]);
+    EXPECT_EQ(routes.state(), 1);
     controller().stopDrawRoute();
-    EXPECT_THAT(StandInCalls::calls(),
-                ElementsAre("RouteController::selectRoute 2", "RouteController::startState 1",
-                            "RouteController::startState 2", "RouteController::translateShips 1.0 -1 0"));
+    EXPECT_EQ(routes.state(), 2) << "the preview";
+    EXPECT_TRUE(routes.currentRoute()->launched());
     EXPECT_FALSE(controller().drawRouteEnabled());
+    routes.cleanUp();
+    routes.unBindRoute(-1);
 }
 
 // The scripts' point conversions need both points.
