@@ -76,6 +76,13 @@ public:
     void costTroop(const char* function);
     // The routes as text; `size` gets S (or `n` back without routes).
     std::string serialize(int32_t n, int32_t& size);
+    // The scripts' form: `size` holds n on the way in and S on the way out.
+    std::string serialize(uint32_t& size) {
+        int32_t written = 0;
+        std::string text = serialize(static_cast<int32_t>(size), written);
+        size = static_cast<uint32_t>(written);
+        return text;
+    }
     // Reads routes from a text onto the bound ones, then orders every route by launch
     // delay (routes of one delay keep their order). The text goes to the battle video.
     bool deSerialize(const std::string& text);

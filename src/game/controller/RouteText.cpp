@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/ui/FormatHelpers.h"
+
 namespace {
 
 constexpr uint8_t kRecordHead = 16;
@@ -77,17 +79,6 @@ bool fromHex(const std::string& text, std::vector<uint8_t>& out) {
         out[i] = static_cast<uint8_t>((hi << 4) | lo);
     }
     return true;
-}
-
-void appendHex(std::string& out, const uint8_t* data, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    const size_t at = out.size();
-    out.resize(at + 2 * size);
-    char* to = out.data() + at;
-    for (size_t i = 0; i < size; ++i) {
-        to[2 * i] = digits[data[i] >> 4];
-        to[2 * i + 1] = digits[data[i] & 15];
-    }
 }
 
 size_t writeRecord(const RouteRecord& route, uint8_t* at) {

@@ -18,6 +18,7 @@
 #include "src/app/StandInCalls.h"
 #include "Kestrel/src/scene/ImageNode.h"
 #include "src/fight/MapTransforms.h"
+#include "src/fight/VideoMgr.h"
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/RouteController.h"
 #include "src/state/FirstGuide.h"
@@ -254,6 +255,9 @@ TEST_F(GameBindingsTest, BindingEdges) {
     scripts.registerGlobalObject("GameClient", "client", &GameClient::instance());
     scripts.registerGlobalObject("FirstGuide", "cFirstGuide", FirstGuide::instance());
     scripts.registerGlobalObject("RouteController", "routes", &routes);
+    scripts.registerGlobalObject("VideoMgr", "videos", &VideoMgr::instance());
+    run("Video = {} function Video.downloadBattle(url, name, store, play) "
+        "calls[#calls + 1] = 'download ' .. name .. ' ' .. tostring(play) end");
     run("mine = cppmapSeralizer:newBuilding(MANKIND, " + std::to_string(id("Mine")) + ", 4, 0, 20, 20, false)");
     calls();
     StandInCalls::clear();
@@ -265,7 +269,7 @@ TEST_F(GameBindingsTest, BindingEdges) {
         std::vector<std::string> calls;  // the recording script's
     } cases[] = {
         {"world:battleCenter():notifyStatBattleResoult(7, '')", "", {}, {}},
-        {"world:battleCenter():notifyStatBattleResoult(7, 'x')", "x", {"VideoMgr::saveVideo 7"}, {}},
+        {"world:battleCenter():notifyStatBattleResoult(7, 'x')", "x", {}, {}},
         {"world:battleCenter():harriedResouce(" + crystal + ")", "0", {}, {}},
         {"select('#', cppgame:initializeStates())", "0", {}, {}},
         {"select('#', client:setCastleRebuildState())", "0", {}, {}},
@@ -273,8 +277,13 @@ TEST_F(GameBindingsTest, BindingEdges) {
         {"cFirstGuide:notifyCreateBuildingEnd(3)", "false", {}, {}},
         {"select('#', world:destroyObject(nil))", "0", {}, {}},
         {"select('#', client:notifyCreateOrUpgrageBuildingEnd(nil))", "0", {}, {}},
-        {"select('#', routes:translateShips(2))", "0", {"RouteController::translateShips 2.0 -1 0"}, {}},
-        {"select('#', routes:translateShips(2, 1, 3))", "0", {"RouteController::translateShips 2.0 1 3"}, {}},
+        // Without routes the text is empty and the size comes back as it went in.
+        {"table.concat({routes:serialize(5)}, ',')", ",5", {}, {}},
+        {"table.concat({tostring(routes:deSerialize('zz'))}, ',') .. ',' .. select(2, routes:deSerialize('zz'))",
+         "false,zz", {}, {}},
+        // Only a name of digits and ".video" goes to the scripts.
+        {"select('#', videos:downloadVideo(nil, true))", "0", {}, {}},
+        {"select('#', videos:downloadVideo('http://h/v/12.video', true))", "0", {}, {"download 12.video true"}},
         // A producer shows its filling through its tasks unless told otherwise.
         {"select('#', mine:updateResouceStored(" + crystal + ", 100))", "0", {}, {}},
         {"select('#', mine:updateResouceStored(" + crystal + ", 100, false))", "0", {}, {"updateStorage Mine 0.2000"}},
@@ -286,6 +295,25 @@ TEST_F(GameBindingsTest, BindingEdges) {
         StandInCalls::clear();
     }
     EXPECT_FALSE(FirstGuide::instance()->isRunning());
+
+    // In the battle's states the ships fly at the given speed from the given clock (0
+    // when left out).
+    run("routes:startState(4)");
+    EXPECT_EQ(eval("select('#', routes:translateShips(2, 1, 3))"), "0");
+    EXPECT_FLOAT_EQ(routes.speedFactor(), 2.0f);
+    EXPECT_EQ(routes.clock(), 3u);
+    EXPECT_EQ(eval("select('#', routes:translateShips(1.5))"), "0");
+    EXPECT_FLOAT_EQ(routes.speedFactor(), 1.5f);
+    EXPECT_EQ(routes.clock(), 0u);
+    run("routes:cleanUp()");
+
+    // -1 gives every drawn route back to the free list.
+    EXPECT_EQ(eval("routes:bindRoute(1, 1)"), "0");
+    EXPECT_EQ(eval("routes:bindRoute(1, 2)"), "1");
+    ASSERT_EQ(routes.routes().size(), 2u);
+    run("routes:unBindRoute(-1)");
+    EXPECT_TRUE(routes.routes().empty());
+    EXPECT_EQ(routes.freeRouteCount(), 2u);
 }
 
 // What a downloaded script may get wrong: each is a script error naming the method,

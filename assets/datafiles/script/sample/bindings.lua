@@ -108,7 +108,8 @@ local classes = {
     { "PlayerRankVisitor", "onReceivePlayerRank" },
     { "RemainsVisitor", "onReceiveRemains" },
     { "ResouceVisitor", "onUpdateResource" },
-    { "RouteController", "cleanUp", "startState", "translateShips" },
+    { "RouteController", "bindRoute", "bindRouteAperture", "cleanUp", "costTroop", "deSerialize",
+      "isHaveGuildArmyInRouteController", "serialize", "startState", "translateShips", "unBindRoute" },
     { "SceneCreator", "getBackGround" },
     { "SceneIconMan", "appendAtWren" },
     { "SingleBattleVisitor", "onReceiveChapter", "onReceiveLevelDetails", "onReceiveLevelInfo",
@@ -128,7 +129,8 @@ local classes = {
       "getdownfileName", "getlistfileName", "setAllRestart", "setConnectionTimeout", "setDelegate",
       "setPackageUrl", "setVerSionMaxDif", "setVersion", "setVersionFileUrl", "setdownfileName",
       "setlistfileName", "start", "update" },
-    { "VideoMgr" },
+    { "VideoMgr", "addVideo", "downloadVideo", "isExistVideo", "notifyVideoDownloadOK", "playVideo",
+      "stopPlayVideo" },
     { "vector_GameObject__", "clear", "delete", "new", "new_local", "push_back", "size" },
 }
 
