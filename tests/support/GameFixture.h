@@ -21,6 +21,7 @@
 #include "src/app/AppGame.h"
 #include "src/app/StandInCalls.h"
 #include "src/state/GameScene.h"
+#include "src/ui/FormatHelpers.h"
 #include "src/ui/KeyBackController.h"
 #include "src/world/SoundController.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
@@ -121,6 +122,9 @@ public:
         SoundController::instance()->setPlayMusic(true);
         SoundController::instance()->setPlayAudio(true);
         while (!KeyBackController::instance()->listeners().empty()) KeyBackController::instance()->dropTop();
+        // The time and post words are kept for the process once read: each test reads
+        // them from its own language files.
+        clearWordCaches();
         writeGameData();
     }
 
@@ -128,6 +132,7 @@ public:
         // What the test made and handed to the pool goes while its GL context and
         // caches are still the ones it was made with.
         wren::PoolManager::getInstance()->getCurrentPool()->clear();
+        clearWordCaches();
         // A scene that never entered (no frame drawn) does not exit with the purge: the
         // game shuts down before it, as the program's end does.
         AppGame* app = AppGame::instance();

@@ -6,8 +6,9 @@ namespace kestrel {
 
 // Local notifications: a text shown after some seconds, or every day at an hour.
 // Constructing a centre registers it as the process's centre (the last one made
-// wins); this neutral centre does nothing, a device centre schedules with the
-// platform. Main thread only.
+// wins); when the registered centre goes, the last one made of those still there is
+// registered again. This neutral centre does nothing, a device centre schedules with
+// the platform. Main thread only.
 class NotificationCenter {
 public:
     NotificationCenter();

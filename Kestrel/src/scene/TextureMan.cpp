@@ -134,8 +134,10 @@ bool TextureMan::onTimer(uint64_t) {
         }
         loadedLock_.unlock();
     }
-    if (pendingCount_.load(std::memory_order_acquire) == 0 && loadedCount_.load(std::memory_order_acquire) == 0 &&
-        mListener) {
+    // A texture a worker has taken off the pending queue but not yet handed back is in
+    // neither count: only the set of those not yet uploaded tells that none is left.
+    if (inFlight_.empty() && pendingCount_.load(std::memory_order_acquire) == 0 &&
+        loadedCount_.load(std::memory_order_acquire) == 0 && mListener) {
         mListener->onAllTexturesLoaded();
     }
     return true;

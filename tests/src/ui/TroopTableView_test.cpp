@@ -78,6 +78,10 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // Another test of this program may have left its icon atlas loaded (the icon
+        // tests leave theirs): a race without one empties it, so that this test's own
+        // atlas is read.
+        SceneIconMan::instance()->findIcon(0, RACE_COUNT);
         writePictures();
         startScreens();
         wren::ui::registerPlistFrames(kSheet);

@@ -137,6 +137,8 @@ protected:
         VisualsTest::SetUp();
         if (IsSkipped()) return;
         writeAtlases();
+        // As above: not an atlas another test left loaded, but these.
+        SceneIconMan::instance()->findIcon(0, RACE_COUNT);
         ASSERT_TRUE(folders_.writeBundle("datafiles/test/icons.png", kestrel::test::solidPng(1024, 512, 0, 0, 255)));
         ASSERT_TRUE(folders_.writeBundle("datafiles/ui/solider_high/Archers/Battle.png",
                                          kestrel::test::solidPng(40, 20, 0, 255, 0)));

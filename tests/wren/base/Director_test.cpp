@@ -108,6 +108,11 @@ protected:
     void SetUp() override {
         test::GLTest::SetUp();
         if (IsSkipped()) return;
+        // These tests start from a new director: other tests keep the one they used
+        // (with its shaders compiled), and a view's design size, set in a test of views
+        // alone, sizes its window.
+        Director::getInstance()->requestPurge();
+        Director::getInstance()->mainLoop();
         director_ = Director::getInstance();
     }
 

@@ -85,6 +85,15 @@ long threadPageFaults() {
     return usage.ru_minflt + usage.ru_majflt;
 }
 
+// The freed mappings are kept for the whole process, so other tests leave theirs behind
+// (some never written to, whose pages fault in when taken). One freed block the size of
+// the whole keeping (16 MiB) pushes every other out and is then the only one kept.
+void keepOnlyOneMapping() {
+    void* p = cachingAllocMemory((16u << 20) - (64u << 10));
+    ASSERT_NE(p, nullptr);
+    cachingFreeMemory(p);
+}
+
 // A freed large block keeps its mapping for the next large request that fits in it, so
 // writing the new block faults no page in; one too small for the request is not taken.
 TEST(Allocator, FreedLargeMappingsServeTheNextLargeRequest) {
@@ -99,6 +108,7 @@ TEST(Allocator, FreedLargeMappingsServeTheNextLargeRequest) {
         {300000, 3u << 20, false},     // larger than anything kept: a fresh mapping
     };
     for (const Case& c : cases) {
+        keepOnlyOneMapping();
         auto* p = static_cast<uint8_t*>(cachingAllocMemory(c.first));
         ASSERT_NE(p, nullptr);
         std::memset(p, 1, c.first);

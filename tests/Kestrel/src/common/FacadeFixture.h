@@ -8,6 +8,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
 #include "wren/base/Director.h"
+#include "wren/base/Ref.h"
 #include "wren/base/Scheduler.h"
 #include "wren/platform/GLView.h"
 
@@ -40,7 +41,13 @@ protected:
         director_->setOpenGLView(LayerView::create());
     }
     void TearDown() override {
+        // What the test and the layer handed to the pool goes while the caches and the
+        // fonts it was made with are still open: left there, a label kept its font
+        // atlas cached past the purge, which closes every font face, and the next test
+        // of that font and size got an atlas that could draw no letter.
+        drainPool();
         Kestrel::destroy();
+        drainPool();
         if (director_) {
             director_->requestPurge();
             director_->mainLoop();
@@ -48,6 +55,7 @@ protected:
         folders_.clear();
     }
 
+    static void drainPool() { wren::PoolManager::getInstance()->getCurrentPool()->clear(); }
     void writeConfig(const std::string& text) { ASSERT_TRUE(folders_.writeBundle("datafiles/xapp.cfg", text)); }
     // One scheduler tick `ms` after the previous one: the layer's timers run.
     void tick(int ms) {

@@ -196,7 +196,9 @@ TEST_F(FileSystemTest, FilesNamedByDataStayInTheProgramsFolders) {
         EXPECT_EQ(log, c.refused ? "wren: test file: \"" + c.name + "\" lies outside the program's files; not loaded\n"
                                  : "");
         ASSERT_EQ(bool(file), c.contents != nullptr);
-        if (file) EXPECT_EQ(readAll(file), c.contents);
+        if (file) {
+            EXPECT_EQ(readAll(file), c.contents);
+        }
     }
     // The ordinary open still takes the name as given.
     EXPECT_TRUE(fs_->open("datafiles/c.txt", "rb"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -63,9 +64,16 @@ TEST_F(NotificationCenterTest, TheLastCentreMadeIsTheRegisteredOne) {
             DeviceNotificationCenter device;
             EXPECT_EQ(NotificationCenter::get(), &device);
         }
-        EXPECT_EQ(NotificationCenter::get(), nullptr);
+        // The one made before it is still there: it is registered again.
+        EXPECT_EQ(NotificationCenter::get(), &neutral);
     }
     EXPECT_EQ(NotificationCenter::get(), nullptr);
+
+    // A centre that goes while a later one is registered leaves that one registered.
+    auto first = std::make_unique<NotificationCenter>();
+    DeviceNotificationCenter second;
+    first.reset();
+    EXPECT_EQ(NotificationCenter::get(), &second);
 }
 
 TEST_F(NotificationCenterTest, BadgesCountSinceTheLastClear) {

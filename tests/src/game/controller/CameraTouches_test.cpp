@@ -62,7 +62,9 @@ TEST_F(HomeTest, PinchesStopAtTheLimitsAndSpringBack) {
         int ticks = 0;
         while (camera()->isRegaining() && ticks < 100) {
             camera()->onTimer(CameraController::kTickMs);
-            if (camera()->isRegaining()) EXPECT_NEAR(eyeZ() - last, 0.15f, 1e-4f);
+            if (camera()->isRegaining()) {
+                EXPECT_NEAR(eyeZ() - last, 0.15f, 1e-4f);
+            }
             last = eyeZ();
             ++ticks;
         }
