@@ -267,8 +267,10 @@ public:
         controller.setGameMode(0);
         controller.touchEnabled = controller.moveEnabled = controller.defendScreen = false;
         controller.towerControlSelected = false;
-        FirstGuide::instance()->setRunning(false);
-        FirstGuide::instance()->clickTask = false;
+        // The whole tutorial state, its pending start included: a home entry of this test
+        // must not keep the next one's from asking the scripts.
+        FirstGuide::instance()->reset();
+        StandInCalls::clear();
         FightModel::instance().setState(FightModel::kStateIdle);
         FightResult::instance().reset();
     }
