@@ -13,7 +13,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "bench/BudgetClock.h"
-#include "bench/SampleGame.h"
+#include "tests/support/SampleGame.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
 #include "src/state/DailyTaskState.h"
@@ -35,7 +35,7 @@ end
 )";
 
 // The sample game with its world booted and the daily tasks open over sixteen tasks.
-struct TasksGame : bench::SampleGame {
+struct TasksGame : skyfort::test::SampleGame {
     DailyTaskState* screen = nullptr;
 
     TasksGame() {

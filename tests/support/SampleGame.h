@@ -1,0 +1,81 @@
+#pragma once
+
+// The game on the sample data (assets/), started as the program starts it over the
+// headless context, for one benchmark or test, and shut down after it while the
+// engine's own services are still there. Frames advance a fake clock by exactly 1/60 s.
+
+#include <string>
+
+#include "Kestrel/src/common/Logger.h"
+#include "src/app/AppGame.h"
+#include "src/app/GameClient.h"
+#include "src/state/HomeState.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/HeadlessGL.h"
+#include "tests/support/HeadlessView.h"
+#include "tests/support/TempDir.h"
+#include "wren/base/Director.h"
+#include "wren/platform/linux/FileUtilsLinux.h"
+
+namespace skyfort::test {
+
+struct SampleGame {
+    static constexpr int64_t kFrameMicros = 16667;
+
+    wren::test::TempDir writable;
+    wren::test::FakeClock clock;
+    wren::Director* director = nullptr;
+    AppGame* app = nullptr;
+    // The game runs, its scripts started and its table of screens made.
+    bool started = false;
+
+    // The writable folder is a fresh one of its own unless one is named: a test program
+    // keeps the one its layer first saw (see tests/Kestrel/src/os/TestFolders.h).
+    explicit SampleGame(const std::string& writableFolder = "") {
+        if (!wren::test::HeadlessGL::context()) return;
+        loggerWasEnabled_ = kestrel::Logger::instance()->isEnabled();
+        wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
+        wren::FileUtilsLinux::setWritableFolder(writableFolder.empty() ? writable.path() : writableFolder);
+        director = wren::test::directorOnHeadlessView();
+        app = AppGame::instance();
+        app->init();
+        if (!app->getScene()) return;
+        // The scene's entry, then the first tick with the scripts.
+        for (int i = 0; i < 3; ++i) frame();
+        app->initLogic();
+        kestrel::Logger::instance()->setEnabled(false);
+        started = true;
+    }
+
+    ~SampleGame() {
+        if (!director) return;
+        director->requestPurge();
+        director->mainLoop();
+        wren::FileUtilsLinux::setBundleRoot("");
+        kestrel::Logger::instance()->setEnabled(loggerWasEnabled_);
+    }
+
+    SampleGame(const SampleGame&) = delete;
+    SampleGame& operator=(const SampleGame&) = delete;
+
+    // A whole frame through the director, drawing included.
+    void frame() {
+        clock.advanceMicros(kFrameMicros);
+        director->mainLoop();
+    }
+
+    // No update: the boot runs the sample scripts and asks for the home screen, which
+    // is up three frames later. The home screen; null when it did not open.
+    HomeState* reachHome() {
+        if (!started) return nullptr;
+        GameClient::instance().notifyAssetupdaterFinish(0);
+        for (int i = 0; i < 3; ++i) frame();
+        HomeState* home = HomeState::find();
+        return home && home->isActive() ? home : nullptr;
+    }
+
+private:
+    bool loggerWasEnabled_ = true;
+};
+
+}  // namespace skyfort::test
