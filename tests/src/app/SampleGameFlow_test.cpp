@@ -18,6 +18,8 @@
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "wren/actions/ActionManager.h"
+#include "wren/ui/Layout.h"
+#include "wren/ui/WidgetLookup.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"
@@ -70,6 +72,17 @@ protected:
         return widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
     }
 
+    // The screen, open, closed by a tap on its button.
+    static void closeScreen(skyfort::test::SampleGame& game, const char* name, const char* button) {
+        BaseAppState* screen = game.app->findState(name);
+        ASSERT_TRUE(screen && screen->isActive()) << name << " is not open";
+        wren::ui::Widget* widget = wren::ui::findWidgetByName(screen->root(), button);
+        ASSERT_NE(widget, nullptr) << name << " has no " << button;
+        tap(game, centreOf(widget));
+        for (int i = 0; i < 30; ++i) game.frame();
+        EXPECT_FALSE(screen->isActive()) << name << " stays open";
+    }
+
     // Frames until the node's actions have run out; false when they still run after
     // `limit` frames.
     static bool settle(skyfort::test::SampleGame& game, wren::Node* node, int limit = 120) {
@@ -91,6 +104,11 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     ASSERT_TRUE(game.started) << "the sample game did not start";
     ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
     const int64_t bootMicros = game.clock.micros();
+
+    // The home's first entry opens the notice board over the base, and closing it the
+    // login reward: the player closes both.
+    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityNoticeState", "Button_6"));
+    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityState", "close"));
 
     const BuildingCenter* buildings = GameWorld::instance().buildingCenter();
     ASSERT_NE(buildings, nullptr);
