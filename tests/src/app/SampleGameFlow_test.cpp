@@ -100,6 +100,9 @@ protected:
 // has too few crystals), as the building-window scene shows it. Later, with nothing
 // touched, the sample scripts' attack brings the schedule's panel in from the left.
 TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
+    // The player chose English, the language the building-window scene shows (the
+    // sample's Chinese texts do not cover the window).
+    ASSERT_TRUE(kestrel::test::TestFolders::get().writeWritable(".settings", "<lan value=\"0\"/>"));
     skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
     ASSERT_TRUE(game.started) << "the sample game did not start";
     ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
