@@ -1,42 +1,12 @@
 #pragma once
 
-#include "tests/support/HeadlessGL.h"
-#include "wren/base/Director.h"
-#include "wren/math/Mat4.h"
-#include "wren/platform/GLView.h"
-#include "wren/renderer/GLStateCache.h"
+#include "tests/support/HeadlessView.h"
 
 namespace bench {
 
-// The director's view over the headless context: the pbuffer's size, nothing shown.
-class BenchView : public wren::GLView {
-public:
-    static BenchView* create() {
-        auto* view = new BenchView();
-        view->setFrameSize(wren::test::HeadlessGL::kWidth, wren::test::HeadlessGL::kHeight);
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {}
-    void end() override {}
-};
-
-// After GL was used behind the engine's back: the engine's state cache forgotten, which
-// also resets the director's matrices, and the pixel projection loaded again.
-inline void resetEngineGLState() {
-    wren::GL::invalidateStateCache();
-    wren::Mat4 ortho;
-    wren::Mat4::createOrthographicOffCenter(0, wren::test::HeadlessGL::kWidth, 0, wren::test::HeadlessGL::kHeight,
-                                            -1024, 1024, &ortho);
-    wren::Director::getInstance()->loadMatrix(wren::MatrixStackType::PROJECTION, ortho);
-}
-
-// The director on a fresh headless view, drawing one unit per pixel.
-inline wren::Director* directorOnHeadlessView() {
-    wren::Director* director = wren::Director::getInstance();
-    director->setOpenGLView(BenchView::create());
-    resetEngineGLState();
-    return director;
-}
+// The benchmarks draw over the tests' headless view (see tests/support/HeadlessView.h).
+using BenchView = wren::test::HeadlessView;
+using wren::test::directorOnHeadlessView;
+using wren::test::resetEngineGLState;
 
 }  // namespace bench

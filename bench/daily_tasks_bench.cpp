@@ -13,7 +13,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "bench/BudgetClock.h"
-#include "bench/SampleGame.h"
+#include "tests/support/SampleGame.h"
 #include "src/app/AppGame.h"
 #include "src/state/DailyTaskState.h"
 #include "wren/ui/ListView.h"
@@ -34,12 +34,12 @@ end
 )";
 
 // The sample game with its world booted and the daily tasks open over sixteen tasks.
-struct TasksGame : bench::SampleGame {
+struct TasksGame : skyfort::test::SampleGame {
     DailyTaskState* screen = nullptr;
 
     TasksGame() {
         if (!started) return;
-        bootToHome();
+        reachHome();
         kestrel::ScriptSystem::instance().evaluateString(kSixteenTasks);
         app->openState("DailyTaskState", STATE_ACTION_NONE);
         screen = dynamic_cast<DailyTaskState*>(app->findState("DailyTaskState"));

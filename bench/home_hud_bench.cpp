@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/BudgetClock.h"
-#include "bench/SampleGame.h"
+#include "tests/support/SampleGame.h"
 #include "src/app/AppGame.h"
 #include "src/state/GameScene.h"
 #include "src/state/HomeState.h"
@@ -27,15 +27,10 @@ using bench::BudgetClock;
 using HudClock = std::chrono::steady_clock;
 
 // The sample game booted to its home screen.
-struct HomeGame : bench::SampleGame {
+struct HomeGame : skyfort::test::SampleGame {
     HomeState* home = nullptr;
 
-    HomeGame() {
-        if (!started) return;
-        bootToHome();
-        home = HomeState::find();
-        if (home && !home->isActive()) home = nullptr;
-    }
+    HomeGame() : home(reachHome()) {}
 };
 
 void BM_BeatFormatAgainstSnprintf(benchmark::State& state) {
@@ -68,7 +63,7 @@ void BM_FrameWithFourCounters(benchmark::State& state) {
         return;
     }
     wren::ActionManager* actions = g.director->getActionManager();
-    const float dt = static_cast<float>(bench::SampleGame::kFrameMicros) / 1e6f;
+    const float dt = static_cast<float>(skyfort::test::SampleGame::kFrameMicros) / 1e6f;
     BudgetClock clock(20.0);
     uint32_t amount = 1000;
     int frameNumber = 0;

@@ -13,7 +13,7 @@
 #include "Kestrel/src/os/FileSystem.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "bench/BudgetClock.h"
-#include "bench/SampleGame.h"
+#include "tests/support/SampleGame.h"
 #include "src/state/AchievementState.h"
 #include "src/state/PlayerInfoState.h"
 #include "src/state/VipInfoWindow.h"
@@ -49,7 +49,7 @@ kestrel::XEvent userEvent(int32_t code, int32_t d0 = 0, int32_t d1 = 0) {
 }
 
 void BM_AchievementsLoad(benchmark::State& state) {
-    bench::SampleGame game;
+    skyfort::test::SampleGame game;
     if (!game.started) {
         state.SkipWithError("no headless GL context or no sample data");
         return;
@@ -79,7 +79,7 @@ BENCHMARK(BM_AchievementsLoad)->Unit(benchmark::kMillisecond);
 
 // The first load after the screen opens: every row cloned from its template.
 void BM_AchievementsFirstLoad(benchmark::State& state) {
-    bench::SampleGame game;
+    skyfort::test::SampleGame game;
     if (!game.started) {
         state.SkipWithError("no headless GL context or no sample data");
         return;
@@ -125,7 +125,7 @@ std::string twelveLineVipFile() {
 }
 
 void BM_VipPageOfTwelveLines(benchmark::State& state) {
-    bench::SampleGame game;
+    skyfort::test::SampleGame game;
     if (!game.started) {
         state.SkipWithError("no headless GL context or no sample data");
         return;

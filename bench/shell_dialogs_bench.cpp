@@ -11,7 +11,7 @@
 
 #include "Kestrel/src/common/Logger.h"
 #include "bench/BenchView.h"
-#include "bench/SampleGame.h"
+#include "tests/support/SampleGame.h"
 #include "bench/BudgetClock.h"
 #include "src/app/AppGame.h"
 #include "src/state/GameScene.h"
@@ -32,7 +32,7 @@ namespace {
 using bench::BudgetClock;
 
 constexpr int kTips = 15;
-constexpr int64_t kFrameMicros = bench::SampleGame::kFrameMicros;
+constexpr int64_t kFrameMicros = skyfort::test::SampleGame::kFrameMicros;
 constexpr int kBounceFrames = 12;
 
 // The screen that raises the curtain: it has its data at once.
@@ -42,13 +42,13 @@ public:
 };
 
 // The sample game with the screen that raises the curtain.
-struct Shell : bench::SampleGame {
+struct Shell : skyfort::test::SampleGame {
     CurtainCaller* caller = new CurtainCaller();
     bool ready = false;
 
     Shell() {
         if (!started) return;
-        bootToHome();
+        reachHome();
         Tips::instance()->setConfig(wren::Color3B(255, 255, 0), kTips, 255);
         ready = XMessageBox::instance() != nullptr;
     }

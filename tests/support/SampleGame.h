@@ -1,20 +1,23 @@
 #pragma once
 
 // The game on the sample data (assets/), started as the program starts it over the
-// headless context, for one benchmark, and shut down after it while the engine's own
-// services are still there. Frames advance a fake clock by exactly 1/60 s.
+// headless context, for one benchmark or test, and shut down after it while the
+// engine's own services are still there. Frames advance a fake clock by exactly 1/60 s.
+
+#include <string>
 
 #include "Kestrel/src/common/Logger.h"
-#include "bench/BenchView.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
+#include "src/state/HomeState.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/HeadlessView.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
-namespace bench {
+namespace skyfort::test {
 
 struct SampleGame {
     static constexpr int64_t kFrameMicros = 16667;
@@ -26,11 +29,14 @@ struct SampleGame {
     // The game runs, its scripts started and its table of screens made.
     bool started = false;
 
-    SampleGame() {
+    // The writable folder is a fresh one of its own unless one is named: a test program
+    // keeps the one its layer first saw (see tests/Kestrel/src/os/TestFolders.h).
+    explicit SampleGame(const std::string& writableFolder = "") {
         if (!wren::test::HeadlessGL::context()) return;
+        loggerWasEnabled_ = kestrel::Logger::instance()->isEnabled();
         wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
-        wren::FileUtilsLinux::setWritableFolder(writable.path());
-        director = directorOnHeadlessView();
+        wren::FileUtilsLinux::setWritableFolder(writableFolder.empty() ? writable.path() : writableFolder);
+        director = wren::test::directorOnHeadlessView();
         app = AppGame::instance();
         app->init();
         if (!app->getScene()) return;
@@ -46,20 +52,30 @@ struct SampleGame {
         director->requestPurge();
         director->mainLoop();
         wren::FileUtilsLinux::setBundleRoot("");
+        kestrel::Logger::instance()->setEnabled(loggerWasEnabled_);
     }
 
-    // The boot past the asset update (nothing to fetch) into the home screen: the scripts
-    // build the world and the screen opens, so a benchmark's timed frames start after it.
-    void bootToHome() {
-        GameClient::instance().notifyAssetupdaterFinish(0);
-        for (int i = 0; i < 3; ++i) frame();
-    }
+    SampleGame(const SampleGame&) = delete;
+    SampleGame& operator=(const SampleGame&) = delete;
 
     // A whole frame through the director, drawing included.
     void frame() {
         clock.advanceMicros(kFrameMicros);
         director->mainLoop();
     }
+
+    // No update: the boot runs the sample scripts and asks for the home screen, which
+    // is up three frames later. The home screen; null when it did not open.
+    HomeState* reachHome() {
+        if (!started) return nullptr;
+        GameClient::instance().notifyAssetupdaterFinish(0);
+        for (int i = 0; i < 3; ++i) frame();
+        HomeState* home = HomeState::find();
+        return home && home->isActive() ? home : nullptr;
+    }
+
+private:
+    bool loggerWasEnabled_ = true;
 };
 
-}  // namespace bench
+}  // namespace skyfort::test
