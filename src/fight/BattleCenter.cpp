@@ -76,11 +76,12 @@ BattleCenter::~BattleCenter() {
 }
 
 void BattleCenter::startClock() {
-    if (!clockStarted_) {
-        if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
-            time->addTimer(this, kTickMs, true);
-            clockStarted_ = true;
-        }
+    // The centre outlives a game's engine layer: the time system of a later game in the
+    // same process is a new one and must be given the clock too. Adding a clock that is
+    // already there changes nothing.
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
+        time->addTimer(this, kTickMs, true);
+        clockStarted_ = true;
     }
     startOffensiveChecks();
 }

@@ -35,6 +35,7 @@ constexpr float kFlowWindowY = 40.0f;
 constexpr FlowColour kFlowWindowFrame{30, 40, 80, 255};
 constexpr FlowColour kFlowWindowBody{48, 58, 110, 255};
 constexpr FlowColour kFlowUpgradeGreen{60, 190, 70, 255};
+constexpr FlowColour kFlowSchedulePanel{160, 90, 40, 255};
 // The sample scripts announce their attack 20 s after the boot.
 constexpr double kFlowAttackSeconds = 20.0;
 
@@ -178,13 +179,29 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     EXPECT_TRUE(schedule->entries().empty());
     EXPECT_FALSE(schedule->panel()->isVisible());
 
-    // On to the announced attack.
+    // On to the announced attack and a second past it for the schedule's tick.
     while (game.clock.micros() - bootMicros < int64_t((kFlowAttackSeconds + 1.5) * 1e6)) game.frame();
     ASSERT_EQ(schedule->entries().size(), 1u) << "no attack announced";
     EXPECT_EQ(schedule->entries().front().name, "Greywolf");
-    // The panel's slide-in follows the battle centre's tick, which does not reach the
-    // schedule after an earlier game ran in the same process (left for the lead: see
-    // the branch report), so only the announcement is read here.
+    wren::ui::Widget* panel = schedule->panel();
+    ASSERT_TRUE(settle(game, panel)) << "the panel still slides";
+    game.frame();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->getTag(), 1) << "the panel is shown";
+    // Slid in: the panel's own colour where its rectangle lies on screen.
+    const wren::Size size = panel->getContentSize();
+    const wren::Vec2 low = panel->convertToWorldSpace(wren::Vec2::ZERO);
+    const wren::Vec2 high = panel->convertToWorldSpace(wren::Vec2(size.width, size.height));
+    EXPECT_GT(low.x, -1.0f) << "the panel lies inside the screen";
+    int own = 0, all = 0;
+    for (int x = int(low.x) + 2; x < int(high.x) - 2; x += 2) {
+        for (int y = int(low.y) + 2; y < int(high.y) - 2; y += 2) {
+            ++all;
+            own += flowNear(rgbaAt(x, y), kFlowSchedulePanel) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(all, 0);
+    EXPECT_GT(own, all / 3) << own << " of " << all << " points of the panel drawn in its colour";
 }
 
 }  // namespace
