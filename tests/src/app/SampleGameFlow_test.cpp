@@ -13,6 +13,7 @@
 #include "src/game/controller/OperationCodes.h"
 #include "src/state/BuildingWindows.h"
 #include "src/state/DefendTimeState.h"
+#include "src/state/HomeState.h"
 #include "src/ui/ScreenWidgets.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/GameObject.h"
@@ -202,6 +203,41 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     }
     EXPECT_GT(all, 0);
     EXPECT_GT(own, all / 3) << own << " of " << all << " points of the panel drawn in its colour";
+}
+
+}  // namespace
+
+namespace {
+
+// The home's head opens the player's profile, and the knapsack's achievement button the
+// achievements, as the player taps them on the sample base.
+TEST_F(SampleGameFlow, TheHeadOpensTheProfileAndTheKnapsackTheAchievements) {
+    skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
+    ASSERT_TRUE(game.started) << "the sample game did not start";
+    HomeState* home = game.reachHome();
+    ASSERT_NE(home, nullptr) << "no home screen";
+    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityNoticeState", "Button_6"));
+    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityState", "close"));
+
+    wren::ui::Widget* head = wren::ui::findWidgetByName(home->root(), "playerHead");
+    ASSERT_NE(head, nullptr);
+    tap(game, centreOf(head));
+    for (int i = 0; i < 30; ++i) game.frame();
+    const BaseAppState* profile = game.app->findState("PlayerInfoState");
+    ASSERT_TRUE(profile && profile->isActive()) << "the head opened no profile";
+    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "PlayerInfoState", "Button_Close"));
+
+    wren::ui::Widget* knapsack = wren::ui::findWidgetByName(home->root(), "knapsack");
+    ASSERT_NE(knapsack, nullptr);
+    tap(game, centreOf(knapsack));
+    for (int i = 0; i < 30; ++i) game.frame();
+    wren::ui::Widget* achievements = wren::ui::findWidgetByName(home->root(), "btn_achievement");
+    ASSERT_NE(achievements, nullptr);
+    ASSERT_TRUE(settle(game, achievements->getParent())) << "the knapsack's list still slides";
+    tap(game, centreOf(achievements));
+    for (int i = 0; i < 30; ++i) game.frame();
+    const BaseAppState* list = game.app->findState("AchievementState");
+    EXPECT_TRUE(list && list->isActive()) << "the knapsack's button opened no achievements";
 }
 
 }  // namespace
