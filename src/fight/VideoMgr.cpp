@@ -86,6 +86,7 @@ void VideoMgr::startRecording() {
 }
 
 void VideoMgr::clear() {
+    ++clears_;
     events.clear();
     drops.clear();
     controlFires.clear();
@@ -270,20 +271,52 @@ void VideoMgr::stopPlayVideo() {
 
 bool VideoMgr::onTimer(uint64_t) {
     if (uiListener_) uiListener_->remaining(fightTimes[0] - clock);
+    // This tick's inputs are taken out of the tables before any of them runs: a drop or
+    // a moat change calls the scripts, which may stop the replay and empty the tables.
     // Each input of this time takes the next record of its table at this time, so every
     // tap, spell and moat change of one tick replays in the order it was made.
-    auto drop = drops.lower_bound(clock);
-    auto tap = controlFires.lower_bound(clock);
-    auto moat = moatSpells.lower_bound(clock);
-    const auto [first, last] = events.equal_range(clock);
+    struct Input {
+        int32_t kind;
+        VideoSoliderData drop;
+        kestrel::Vector2F point;
+        int32_t moatState;
+    };
+    std::vector<Input> inputs;
+    {
+        auto drop = drops.lower_bound(clock);
+        auto tap = controlFires.lower_bound(clock);
+        auto moat = moatSpells.lower_bound(clock);
+        const auto [first, last] = events.equal_range(clock);
+        for (auto event = first; event != last; ++event) {
+            Input input{event->second, {}, {}, kMoatBurnStarted};
+            switch (event->second) {
+            case kEventDrop:
+            case kEventDefenderSpell:
+                if (drop == drops.end() || drop->first != clock) continue;
+                input.drop = (drop++)->second;
+                break;
+            case kEventControlFire:
+                if (tap != controlFires.end() && tap->first == clock) input.point = (tap++)->second;
+                break;
+            case kEventMoatSpell:
+                if (moat != moatSpells.end() && moat->first == clock) input.moatState = (moat++)->second;
+                break;
+            default:
+                continue;
+            }
+            inputs.push_back(input);
+        }
+    }
     GameWorld& world = GameWorld::instance();
-    for (auto event = first; event != last; ++event) {
-        switch (event->second) {
+    const uint32_t clears = clears_;
+    for (const Input& input : inputs) {
+        // Stopped (or restarted) by a script of an earlier input: the rest is not replayed.
+        if (clears_ != clears) break;
+        switch (input.kind) {
         case kEventDrop:
         case kEventDefenderSpell: {
-            if (drop == drops.end() || drop->first != clock) break;
-            const VideoSoliderData record = (drop++)->second;
-            if (event->second == kEventDrop) {
+            const VideoSoliderData& record = input.drop;
+            if (input.kind == kEventDrop) {
                 if (record.skip == 0) {
                     world.dropArmy(record.race, record.type, record.level, static_cast<uint32_t>(record.tag),
                                    kestrel::Vector2F(record.x, record.y));
@@ -294,24 +327,19 @@ bool VideoMgr::onTimer(uint64_t) {
             }
             break;
         }
-        case kEventControlFire: {
-            kestrel::Vector2F point;
-            if (tap != controlFires.end() && tap->first == clock) point = (tap++)->second;
-            AgentRegistry::instance().controlFire(point);
+        case kEventControlFire:
+            AgentRegistry::instance().controlFire(input.point);
             break;
-        }
         case kEventMoatSpell: {
-            int32_t state = kMoatBurnStarted;
-            if (moat != moatSpells.end() && moat->first == clock) state = (moat++)->second;
             GameController& controller = GameController::instance();
-            if (state == kMoatSpellEnded) {
+            if (input.moatState == kMoatSpellEnded) {
                 controller.setMoatSpellState(0);
                 fightscript::call("MoatSpell.burnEnd", 0, [](kestrel::ScriptSystem&) {});
                 fightscript::call("MoatSpell.freezeEnd", 0, [](kestrel::ScriptSystem&) {});
-            } else if (state == kMoatFreezeStarted) {
+            } else if (input.moatState == kMoatFreezeStarted) {
                 controller.setMoatSpellState(2);
                 fightscript::call("MoatSpell.freezeStart", 0, [](kestrel::ScriptSystem&) {});
-            } else if (state == kMoatBurnStarted) {
+            } else if (input.moatState == kMoatBurnStarted) {
                 controller.setMoatSpellState(1);
                 fightscript::call("MoatSpell.burnStart", 0, [](kestrel::ScriptSystem&) {});
             }

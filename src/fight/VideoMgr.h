@@ -128,4 +128,7 @@ private:
     std::string folder_;
     std::vector<std::pair<int64_t, std::string>> videoFiles_;
     VideoUIListener* uiListener_ = nullptr;
+    // Counts the empties of the recording, so that a replay tick can tell that a script
+    // it called stopped the replay.
+    uint32_t clears_ = 0;
 };

@@ -173,4 +173,24 @@ TEST_F(VideoStoreTest, ADamagedVideoIsNotPlayedAndLeavesNoRecording) {
     EXPECT_FALSE(video_.readVideo("6.video")) << "a video that is not there";
 }
 
+// A script called by a replayed input may stop the replay, which empties the recording:
+// the inputs left in that tick are not replayed, and nothing reads the emptied tables.
+TEST_F(VideoStoreTest, AScriptThatStopsTheReplayEndsItsTick) {
+    kestrel::ScriptSystem::instance().evaluateString(R"(
+        MoatSpell = {}
+        function MoatSpell.burnStart() calls[#calls + 1] = 'burn'; videos:stopPlayVideo() end
+        function MoatSpell.freezeStart() calls[#calls + 1] = 'freeze' end
+    )");
+    kestrel::ScriptSystem::instance().registerGlobalObject("VideoMgr", "videos", &video_);
+    video_.clock = 120;
+    video_.events.emplace(120, VideoMgr::kEventMoatSpell);
+    video_.events.emplace(120, VideoMgr::kEventMoatSpell);
+    video_.moatSpells.emplace(120, VideoMgr::kMoatBurnStarted);
+    video_.moatSpells.emplace(120, VideoMgr::kMoatFreezeStarted);
+    video_.onTimer(60);
+    EXPECT_THAT(calls(), ElementsAre("burn"));
+    EXPECT_TRUE(video_.events.empty());
+    video_.clear();
+}
+
 }  // namespace
