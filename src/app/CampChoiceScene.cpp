@@ -41,11 +41,14 @@ void CampChoiceScene::update(float) {
     auto* camp = dynamic_cast<RegisterState*>(app->findState("RegisterState"));
     if (!scene || !camp) return;
     if (frames_ < 0) {
-        // The boot ends on the home base; the camp choice comes after it, as for a
-        // player the scripts find without a camp.
-        if (scene->currentState() != app->findState("HomeState")) return;
-        app->translateState("RegisterState", false);
-        frames_ = 0;
+        // A new player's boot ends on the camp choice. A player who has chosen before
+        // (the sample account in the writable folder) is shown it over the home base.
+        if (scene->currentState() == camp) {
+            frames_ = 0;
+        } else if (scene->currentState() == app->findState("HomeState")) {
+            app->translateState("RegisterState", false);
+            frames_ = 0;
+        }
         return;
     }
     ++frames_;

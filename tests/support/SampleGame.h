@@ -7,9 +7,13 @@
 #include <string>
 
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
+#include "src/state/FirstGuide.h"
+#include "src/state/GameScene.h"
 #include "src/state/HomeState.h"
+#include "src/data/Race.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/HeadlessView.h"
@@ -51,6 +55,9 @@ struct SampleGame {
         if (!director) return;
         director->requestPurge();
         director->mainLoop();
+        // The tutorial's state outlives the engine in this process; a new process starts
+        // without it.
+        FirstGuide::instance()->reset();
         wren::FileUtilsLinux::setBundleRoot("");
         kestrel::Logger::instance()->setEnabled(loggerWasEnabled_);
     }
@@ -65,13 +72,40 @@ struct SampleGame {
     }
 
     // No update: the boot runs the sample scripts and asks for the home screen, which
-    // is up three frames later. The home screen; null when it did not open.
+    // is up three frames later. A new player (a writable folder without the sample
+    // account) is asked for a camp first: the player chooses mankind, as the camp
+    // choice's OK would, and comes back with it from then on. The home screen; null
+    // when it did not open.
     HomeState* reachHome() {
-        if (!started) return nullptr;
-        GameClient::instance().notifyAssetupdaterFinish(0);
-        for (int i = 0; i < 3; ++i) frame();
+        if (!reachBoot()) return nullptr;
+        if (isCurrent("RegisterState")) {
+            chooseCamp(MANKIND);
+            for (int i = 0; i < 3; ++i) frame();
+        }
         HomeState* home = HomeState::find();
         return home && home->isActive() ? home : nullptr;
+    }
+
+    // The boot's first screen after the loading screen; false when the game did not start.
+    bool reachBoot() {
+        if (!started) return false;
+        GameClient::instance().notifyAssetupdaterFinish(0);
+        for (int i = 0; i < 3; ++i) frame();
+        return true;
+    }
+
+    bool isCurrent(const char* state) const {
+        const GameScene* scene = app ? app->getScene() : nullptr;
+        return scene && scene->currentState() && scene->currentState() == app->findState(state);
+    }
+
+    // The camp choice's answer to the scripts, as its OK gives it.
+    static void chooseCamp(int32_t camp) {
+        kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+        if (!scripts.getFunction("LuaEntry.chooseCamp")) return;
+        scripts.pushInt(camp);
+        scripts.call(1, 0);
+        scripts.endCall();
     }
 
 private:

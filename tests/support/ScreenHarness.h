@@ -253,6 +253,9 @@ public:
         GameTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         wren::platform::resetDeviceServices();
+        // A test of the game's own start before this one (SampleGame) leaves the tutorial
+        // state of its run behind.
+        FirstGuide::instance()->reset();
         const std::vector<uint8_t> white(4 * 4 * 4, 255);
         writeLayout(kFlatImage, skyfort::embedded::encodePNG(4, 4, white));
         // The tip lines' font, the sample data's copy.

@@ -19,22 +19,45 @@ Boost = {
 
 require "datafiles.script.home"
 
+require "datafiles.script.account"
+
+LuaEntry = LuaEntry or {}
+
+-- The sample player's base in the camp's colours, as the server's answer to the login
+-- would bring it, with its build tasks (the town hall's upgrade, half done).
+local function loadHomeBase(camp)
+    Account.current = camp
+    require "datafiles.script.world.entity"
+    require "datafiles.script.world.homebase"
+    client:loadHomeland(camp)
+    require "datafiles.script.world.tasks"
+end
+
 function Boost.startWithAssetUpdateEnd()
     require("datafiles.script.world.resources")
     require("datafiles.script.world.defence")
     cppgame:initLogic()
     cppgame:initGame()
-    -- The sample player's base, as the server's answer to the login would bring it.
-    require "datafiles.script.world.entity"
-    require "datafiles.script.world.homebase"
-    client:loadHomeland(MANKIND)
-    -- Its build tasks: the town hall's upgrade, half done.
-    require "datafiles.script.world.tasks"
+    local camp = Account.camp()
+    if camp == nil then
+        -- A new player reads the preface and chooses a camp first.
+        cppgame:translateStateTo("RegisterState")
+        return
+    end
+    loadHomeBase(camp)
     -- Without an update the loading screen waits for none: the boot opens the home
     -- base itself.
     if not (AssetUpdater and AssetUpdater.online) then
         cppgame:translateStateTo("HomeState")
     end
+end
+
+-- The camp choice's answer: the player's camp from now on, and its base.
+function LuaEntry.chooseCamp(camp)
+    if camp ~= MANKIND and camp ~= ORC then return end
+    Account.saveCamp(camp)
+    loadHomeBase(camp)
+    cppgame:translateStateTo("HomeState")
 end
 
 -- Each call of the loading screen's timer: one step of the boot, shown on the bar.

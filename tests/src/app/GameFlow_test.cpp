@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/Kestrel/src/os/TestFolders.h"
@@ -102,9 +103,16 @@ std::string sampleFile(const std::string& name) {
     return bytes.str();
 }
 
+// The sample scripts' account of a player who chose mankind before: the boot goes
+// straight to the base.
+bool writeReturningPlayer(const kestrel::test::TestFolders& folders) {
+    return folders.writeWritable("account.json", "{\"camp\":1}");
+}
+
 TEST(GameFlowProgram, OfflineTheGameReachesTheHomeScreen) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     kestrel::test::TestFolders::get().clear();
+    ASSERT_TRUE(writeReturningPlayer(kestrel::test::TestFolders::get()));
     wren::test::TempDir dir;
     Picture picture;
     std::string errors;
@@ -114,6 +122,28 @@ TEST(GameFlowProgram, OfflineTheGameReachesTheHomeScreen) {
     // The sample's town hall is being upgraded, half its time gone: its task bar hangs
     // over it half filled.
     EXPECT_NEAR(townHallBarShare(picture), 0.5, 0.1);
+}
+
+// A new player's first start (a writable folder without the sample account): the boot
+// ends on the camp choice, both sides open under the preface's first lines, no base.
+TEST(GameFlowProgram, ANewPlayerStartsOnTheCampChoice) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    kestrel::test::TestFolders::get().clear();
+    wren::test::TempDir dir;
+    Picture picture;
+    std::string errors;
+    ASSERT_TRUE(runScene("", 240, dir.file("first.png"), picture, errors)) << errors;
+    // The sample's camp sides (scripts/small_screens_sample.cpp), the picture top-down.
+    constexpr Pixel kMankindSide{30, 60, 150, 255}, kOrcSide{150, 60, 30, 255};
+    for (const auto& [x, y] : {std::pair{60, 600}, std::pair{400, 40}}) {
+        EXPECT_TRUE(near(picture.at(x, y), kMankindSide)) << x << "," << y << ": " << show(picture.at(x, y));
+    }
+    for (const auto& [x, y] : {std::pair{1100, 600}, std::pair{700, 40}}) {
+        EXPECT_TRUE(near(picture.at(x, y), kOrcSide)) << x << "," << y << ": " << show(picture.at(x, y));
+    }
+    EXPECT_FALSE(near(picture.at(770, 30), kCrystalBar)) << "the home screen's HUD shows";
+    EXPECT_EQ(kestrel::test::TestFolders::get().readWritable("account.json"), "") << "a camp was saved unchosen";
+    kestrel::test::TestFolders::get().clear();
 }
 
 // An update over TLS: the server's main.lua adds a green tip when the boot runs it.
@@ -145,6 +175,7 @@ TEST(GameFlowProgram, AnUpdateOverTlsBootsItsOwnScript) {
                                       "UpdateServer = { base = \"" + server.url("/files") +
                                           "\", branch = \"update\", channel = \"release\" }\n"));
     ASSERT_TRUE(folders.writeWritable(".settings", "<lan value=\"0\"/>"));
+    ASSERT_TRUE(writeReturningPlayer(folders));
     ASSERT_TRUE(folders.writeWritable("datafiles/language/ENG.mlt",
                                       languageFile({{"TID_ASSERT_CHECK_UPDATE", "Checking for updates, please wait..."},
                                                     {"TID_ASSERT_DOWNLOADING_RES", "%d%%"},

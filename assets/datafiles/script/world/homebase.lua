@@ -20,9 +20,10 @@ for x = 16, 24 do
     layout[#layout + 1] = { "Wall", 2, x, 17 }
 end
 
-map:beginSeralize(MANKIND)
+local race = Account.current or MANKIND
+map:beginSeralize(race)
 for _, building in ipairs(layout) do
     local name, level, x, y = building[1], building[2], building[3], building[4]
-    map:newBuilding(MANKIND, key(name), 0, level, x, y, false)
+    map:newBuilding(race, key(name), 0, level, x, y, false)
 end
 map:endSeralize()
