@@ -19,6 +19,7 @@
 #include "tests/support/HeadlessView.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
+#include "wren/platform/GLView.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace skyfort::test {
@@ -70,6 +71,27 @@ struct SampleGame {
         clock.advanceMicros(kFrameMicros);
         director->mainLoop();
     }
+
+    // A finger down and up at a point of the design (y up), a frame each, through the
+    // view as the platform hands touches over: frame pixels, origin top left.
+    void tap(wren::Vec2 design) {
+        wren::GLView* view = director->getOpenGLView();
+        const wren::Rect& port = view->getViewPortRect();
+        const float x = design.x * view->getScaleX() + port.origin.x;
+        const float y = view->getFrameSize().height - (design.y * view->getScaleY() + port.origin.y);
+        const intptr_t finger = 1;
+        view->handleTouchesBegin(1, &finger, &x, &y);
+        frame();
+        view->handleTouchesEnd(1, &finger, &x, &y);
+        frame();
+    }
+
+    static wren::Vec2 centreOf(const wren::Node* widget) {
+        const wren::Size size = widget->getContentSize();
+        return widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
+    }
+
+    void tapWidget(const wren::Node* widget) { tap(centreOf(widget)); }
 
     // No update: the boot runs the sample scripts and asks for the home screen, which
     // is up three frames later. A new player (a writable folder without the sample

@@ -1,6 +1,7 @@
 // A new sample player's first start, played in this process as a person would: the
 // boot ends on the camp choice, the chosen camp's base opens after the confirmation,
-// and the next start of the same player goes straight to the home base.
+// and the next start of the same player goes straight to the home base, whose buttons
+// open the small screens.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "src/data/DataKeys.h"
 #include "src/data/Race.h"
+#include "src/state/BaseAppState.h"
 #include "src/state/RegisterState.h"
 #include "src/state/XMessageBox.h"
 #include "src/world/BuildingCenter.h"
@@ -28,21 +30,7 @@ class FirstStartFlow : public wren::test::GLTest {
 protected:
     void TearDown() override { kestrel::test::TestFolders::get().clear(); }
 
-    // A finger down and up on the widget's centre, through the view as the platform
-    // hands touches over: frame pixels, origin top left.
-    static void tapWidget(SampleGame& game, const wren::ui::Widget* widget) {
-        const wren::Size size = widget->getContentSize();
-        const wren::Vec2 design = widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
-        wren::GLView* view = game.director->getOpenGLView();
-        const wren::Rect& port = view->getViewPortRect();
-        const float x = design.x * view->getScaleX() + port.origin.x;
-        const float y = view->getFrameSize().height - (design.y * view->getScaleY() + port.origin.y);
-        const intptr_t finger = 1;
-        view->handleTouchesBegin(1, &finger, &x, &y);
-        game.frame();
-        view->handleTouchesEnd(1, &finger, &x, &y);
-        game.frame();
-    }
+    static void tapWidget(SampleGame& game, const wren::ui::Widget* widget) { game.tapWidget(widget); }
 
     static void frames(SampleGame& game, int count) {
         for (int i = 0; i < count; ++i) game.frame();
@@ -114,6 +102,60 @@ TEST_F(FirstStartFlow, TheCampChoiceThenTheChosenCampsBaseAndNoChoiceNextTime) {
             EXPECT_EQ(GameWorld::instance().race(), row.camp);
         }
     }
+}
+
+// The home's buttons open the small screens over the sample base, each closed by its
+// own button: daily tasks, login reward, the notice board, and through the knapsack the
+// settings, whose help button opens the help.
+TEST_F(FirstStartFlow, TheHomeButtonsOpenTheSmallScreens) {
+    kestrel::test::TestFolders::get().clear();
+    SampleGame game(kestrel::test::TestFolders::get().writable());
+    ASSERT_TRUE(game.started) << "the sample game did not start";
+    ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
+    const auto root = [&game](const char* state) {
+        BaseAppState* screen = game.app->findState(state);
+        return screen && screen->isActive() ? screen->root() : nullptr;
+    };
+    const auto tapIn = [&game](wren::ui::Layout* layout, const char* name) {
+        wren::ui::Widget* widget = layout ? wren::ui::findWidgetByName(layout, name) : nullptr;
+        if (widget) game.tapWidget(widget);
+        frames(game, 40);
+        return widget != nullptr;
+    };
+    // The first entry's notice board and login reward, closed by the player.
+    ASSERT_TRUE(tapIn(root("GameActivityNoticeState"), "Button_6"));
+    ASSERT_TRUE(tapIn(root("GameActivityState"), "close"));
+
+    struct Row {
+        const char* menu;    // opened first on the home screen, or null
+        const char* button;  // on the home screen
+        const char* screen;  // the screen it opens
+        const char* close;   // that screen's button that closes it
+    };
+    const Row rows[] = {
+        {nullptr, "Button_DailyTask", "DailyTaskState", "exit"},
+        {nullptr, "btn_Login_reward", "GameActivityState", "close"},
+        {nullptr, "btn_Limit_privilege", "GameActivityNoticeState", "Button_6"},
+        {"knapsack", "btn_set", "GameSet", "Button_Exit"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.button);
+        if (row.menu) {
+            ASSERT_TRUE(tapIn(root("HomeState"), row.menu));
+        }
+        ASSERT_TRUE(tapIn(root("HomeState"), row.button)) << "no such button on the home screen";
+        ASSERT_NE(root(row.screen), nullptr) << row.screen << " did not open";
+        if (std::string(row.screen) == "GameSet") {
+            ASSERT_TRUE(tapIn(root("GameSet"), "Button_Help"));
+            ASSERT_NE(root("GameHelp"), nullptr) << "the settings' help button opens no help";
+            ASSERT_TRUE(tapIn(root("GameHelp"), "Button_Exit"));
+            EXPECT_EQ(root("GameHelp"), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(tapIn(root(row.screen), row.close));
+        EXPECT_EQ(root(row.screen), nullptr) << row.screen << " stays open";
+    }
+    EXPECT_TRUE(game.isCurrent("HomeState"));
 }
 
 }  // namespace

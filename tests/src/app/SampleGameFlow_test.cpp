@@ -54,24 +54,8 @@ protected:
     }
     void TearDown() override { kestrel::test::TestFolders::get().clear(); }
 
-    // A finger down and up at a point of the design (y up), through the view as the
-    // platform hands touches over: frame pixels, origin top left.
-    static void tap(skyfort::test::SampleGame& game, wren::Vec2 design) {
-        wren::GLView* view = game.director->getOpenGLView();
-        const wren::Rect& port = view->getViewPortRect();
-        const float x = design.x * view->getScaleX() + port.origin.x;
-        const float y = view->getFrameSize().height - (design.y * view->getScaleY() + port.origin.y);
-        const intptr_t finger = 1;
-        view->handleTouchesBegin(1, &finger, &x, &y);
-        game.frame();
-        view->handleTouchesEnd(1, &finger, &x, &y);
-        game.frame();
-    }
-
-    static wren::Vec2 centreOf(const wren::ui::Widget* widget) {
-        const wren::Size size = widget->getContentSize();
-        return widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
-    }
+    static void tap(skyfort::test::SampleGame& game, wren::Vec2 design) { game.tap(design); }
+    static wren::Vec2 centreOf(const wren::ui::Widget* widget) { return skyfort::test::SampleGame::centreOf(widget); }
 
     // The screen, open, closed by a tap on its button.
     static void closeScreen(skyfort::test::SampleGame& game, const char* name, const char* button) {
