@@ -20,7 +20,8 @@ for x = 16, 24 do
     layout[#layout + 1] = { "Wall", 2, x, 17 }
 end
 
-local race = Account.current or MANKIND
+-- The camp of the account that loads it; the base scenes load it on its own, as mankind.
+local race = Account and Account.current or MANKIND
 map:beginSeralize(race)
 for _, building in ipairs(layout) do
     local name, level, x, y = building[1], building[2], building[3], building[4]
