@@ -16,6 +16,8 @@
 #include "src/fight/VideoMgr.h"
 #include "src/fight/obj/AgentObject.h"
 #include "src/script/GameBindings.h"
+#include "src/world/BuildingCenter.h"
+#include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "wren/base/Director.h"
 #include "wren/nodes/DrawNode.h"
@@ -141,16 +143,25 @@ void ReplayScene::drawMarks() {
         marks_->drawPolygon(corners, 4, replayColour(colour), 0.0f, wren::Color4F(0, 0, 0, 0));
     };
     quad(0.0f, 0.0f, 40.0f, 40.0f, BattleScene::kGround);
+    // The base as it stands: a building that fell let its agent go and is drawn as a ruin.
+    if (BuildingCenter* buildings = GameWorld::instance().buildingCenter()) {
+        for (const auto& [id, object] : buildings->buildings()) {
+            const AgentObject* agent = object->agent();
+            int32_t x = 0;
+            int32_t y = 0;
+            object->originCell(x, y);
+            const float size = float(object->size());
+            BattleScene::Rgb colour = BattleScene::kDestroyed;
+            if (agent && !agent->dead) {
+                colour = agent->kind == 4   ? BattleScene::kTownHall
+                         : agent->kind == 2 ? BattleScene::kDefence
+                         : agent->kind == 6 ? BattleScene::kMoat
+                                            : BattleScene::kStore;
+            }
+            quad(float(x) + 0.1f, float(y) + 0.1f, float(x) + size - 0.1f, float(y) + size - 0.1f, colour);
+        }
+    }
     AgentRegistry& registry = AgentRegistry::instance();
-    registry.buildings().forEach([&](AgentObject* agent) {
-        const BattleScene::Rgb& colour = agent->dead ? BattleScene::kDestroyed
-                                         : agent->kind == 4 ? BattleScene::kTownHall
-                                         : agent->kind == 2 ? BattleScene::kDefence
-                                                            : BattleScene::kStore;
-        const float x = float(agent->cell.x), y = float(agent->cell.y);
-        quad(x + 0.1f, y + 0.1f, x + float(agent->footprint.width) - 0.1f, y + float(agent->footprint.height) - 0.1f,
-             colour);
-    });
     registry.attackerUnits().forEach([&](AgentObject* agent) {
         if (agent->dead) return;
         const XPoint<float>& p = agent->position;

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "src/app/BattleScene.h"
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/TempDir.h"
+#include "wren/platform/FileUtils.h"
 
 extern char** environ;
 
@@ -89,11 +92,48 @@ TEST(ReplaySceneProgram, ReplaysTheSavedBattleAtEverySpeedInFreshProcesses) {
             return picture.atScene(p.x, p.y);
         };
         const auto rgba = [](const BattleScene::Rgb& c) { return std::array<uint8_t, 4>{c.r, c.g, c.b, 255}; };
-        EXPECT_TRUE(near(at(2.5f, 37.5f), rgba(BattleScene::kGround))) << show(at(2.5f, 37.5f));
-        const std::array<uint8_t, 4> hall = at(20.0f, 20.0f);
-        EXPECT_TRUE(near(hall, rgba(BattleScene::kTownHall)) || near(hall, rgba(BattleScene::kDestroyed)))
-            << "the town hall: " << show(hall);
+        // The last frame shows the base as the recorded battle left it: every building
+        // down, the moat row standing.
+        struct Check {
+            const char* what;
+            float x, y;
+            BattleScene::Rgb colour;
+        } checks[] = {
+            {"the ground", 2.5f, 37.5f, BattleScene::kGround},
+            {"the town hall", 20.0f, 20.0f, BattleScene::kDestroyed},
+            {"the mortar", 9.5f, 18.5f, BattleScene::kDestroyed},
+            {"a moat piece", 18.5f, 30.5f, BattleScene::kMoat},
+        };
+        for (const Check& c : checks) EXPECT_TRUE(near(at(c.x, c.y), rgba(c.colour))) << c.what << ": " << show(at(c.x, c.y));
     }
+}
+
+// In this process, 93 frames of a 60th of a second at each speed: a replayed tick
+// every 60, 30 or 15 ms of them.
+TEST(ReplaySceneProgram, ReplaysATickEveryPeriodOfItsSpeed) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    const std::string folder = wren::FileUtils::getInstance()->getWritablePath();
+    const auto forget = [&folder] {
+        for (const char* name : {ReplayScene::kVideo, ReplayScene::kLiveFile, ReplayScene::kReplayFile}) {
+            std::error_code ec;
+            std::filesystem::remove(folder + name, ec);
+        }
+    };
+    forget();
+    wren::test::TempDir dir;
+    for (const auto& [speed, ticks] : {std::pair{1, 25}, {2, 51}, {4, 103}}) {
+        CommandLineOptions options;
+        options.dataDir = SKYFORT_SOURCE_DIR "/assets";
+        options.display = CommandLineOptions::Display::Headless;
+        options.scene = "replay";
+        options.frames = 93;
+        options.speed = speed;
+        options.screenshot = dir.file("replay.png");
+        std::ostringstream errors;
+        ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
+        EXPECT_EQ(replayLines(folder + ReplayScene::kReplayFile).size(), size_t(ticks)) << "speed " << speed;
+    }
+    forget();
 }
 
 }  // namespace
