@@ -354,7 +354,9 @@ void RouteController::destroyRoutes() {
     free_.clear();
     owned_.clear();
     current_ = nullptr;
+    // The dash picture went with the layer: the next route reads the settings again.
     texture_ = nullptr;
+    regions_.clear();
 }
 
 void RouteController::setCameraFollow(bool on) {
