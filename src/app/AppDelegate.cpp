@@ -40,6 +40,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const SceneCatalog::Entry* entry = SceneCatalog::find(scene_);
     SceneSetup setup;
     setup.fixedStep = fixedStep_;
+    setup.speed = speed_;
     wren::Scene* scene = entry ? entry->create(setup) : nullptr;
     if (!scene) return false;
     // The game hands its own scene to the director.

@@ -42,6 +42,8 @@ public:
     // Before the director's purge: the game's shutdown, which the exit of its scene
     // runs, for a run stopped before that scene ever entered (its first frame).
     void endGame();
+    // A replay scene's speed (--speed).
+    void setSceneSpeed(int speed) { speed_ = speed; }
 
 private:
     // "LuaEntry.submitNotification", once until the next foreground.
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<FrameClock> clock_;
     std::string scene_;
     bool fixedStep_;
+    int speed_ = 1;
     bool launched_ = false;
     // The application object runs: no scene, or a scene of the game's own.
     bool startsGame_ = false;

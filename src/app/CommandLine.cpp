@@ -79,6 +79,14 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLineOptions& o
                 return false;
             }
             options.scene = text;
+        } else if (arg == "--speed") {
+            std::string text;
+            if (!value(text)) return false;
+            if (text != "1" && text != "2" && text != "4") {
+                error = "--speed is 1, 2 or 4, not \"" + text + "\"";
+                return false;
+            }
+            options.speed = text[0] - '0';
         } else if (arg == "--data") {
             if (!value(options.dataDir)) return false;
             if (options.dataDir.empty()) {
@@ -106,7 +114,8 @@ std::string CommandLine::usage(const std::string& programName) {
         name.resize(std::max<size_t>(name.size() + 1, 14), ' ');
         text += "                        " + name + entry.summary + "\n";
     }
-    text += "  --data DIR          read the game's data files from DIR\n"
+    text += "  --speed N           replay at speed N: 1, 2 or 4\n"
+            "  --data DIR          read the game's data files from DIR\n"
             "  --help              show this text\n";
     return text;
 }

@@ -15,6 +15,8 @@ struct CommandLineOptions {
     std::string screenshot;
     // The bundle root; empty picks the default (defaultDataDirectory).
     std::string dataDir;
+    // How fast a replay runs: 1, 2 or 4.
+    int speed = 1;
     bool help = false;
 };
 

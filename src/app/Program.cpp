@@ -83,6 +83,7 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
     wren::FileUtilsLinux::setBundleRoot(dataDir);
 
     AppDelegate app(options.scene, headless);
+    app.setSceneSpeed(options.speed);
     wren::Director* director = wren::Director::getInstance();
     // The device's notification centre, registered for the whole run: the scripts find
     // it through NotificationCenter:get() from their first line on.

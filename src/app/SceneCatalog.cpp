@@ -15,6 +15,8 @@
 #include "src/app/ListsScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ProfileScene.h"
+#include "src/app/ReplayScene.h"
+#include "src/app/RoutesScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/ShellListsScene.h"
 #include "src/app/TestScene.h"
@@ -45,6 +47,8 @@ wren::Scene* makeVisuals(const SceneSetup& setup) { return VisualsScene::create(
 wren::Scene* makeShellLists(const SceneSetup& setup) { return ShellListsScene::create(setup.fixedStep); }
 wren::Scene* makeBattle(const SceneSetup& setup) { return BattleScene::create(setup.fixedStep); }
 wren::Scene* makeBuildingWindow(const SceneSetup& setup) { return BuildingWindowScene::create(setup.fixedStep); }
+wren::Scene* makeRoutes(const SceneSetup& setup) { return RoutesScene::create(setup.fixedStep); }
+wren::Scene* makeReplay(const SceneSetup& setup) { return ReplayScene::create(setup.fixedStep, setup.speed); }
 
 }  // namespace
 
@@ -89,6 +93,11 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"building-window", "the sample base's town hall in its information window, asked to upgrade with too few "
          "crystals: the cost in red",
          makeBuildingWindow},
+        {"replay", "a battle of three air-ship routes, fought and saved once, replayed from its video at --speed 1, 2 "
+         "or 4; a digest a tick to replay-digests.txt, the outcome printed at the recorded clock",
+         makeReplay},
+        {"routes", "the sample home base with an air-ship route drawn over it in dashes, its ship flying it",
+         makeRoutes},
     };
     return table;
 }

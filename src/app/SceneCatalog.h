@@ -12,6 +12,8 @@ struct SceneSetup {
     // Advance exactly one 60th of a second per frame (off-screen runs), so that the
     // same number of frames always draws the same picture.
     bool fixedStep = false;
+    // A replay's speed (--speed).
+    int speed = 1;
 };
 
 // The scenes the program can show instead of the game (`--scene NAME`): one scene

@@ -15,6 +15,7 @@
 #include "src/fight/BattleCenter.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/MapTransforms.h"
+#include "src/fight/MoatSpellConfig.h"
 #include "src/fight/ScriptCalls.h"
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/RouteController.h"
@@ -87,6 +88,7 @@ void VideoMgr::startRecording() {
 
 void VideoMgr::clear() {
     ++clears_;
+    queued_.clear();
     events.clear();
     drops.clear();
     controlFires.clear();
@@ -270,17 +272,18 @@ void VideoMgr::stopPlayVideo() {
 }
 
 bool VideoMgr::onTimer(uint64_t) {
+    if (!playing) {
+        // The live battle: what the defender did since the last tick, in the order done.
+        std::vector<Input> inputs;
+        inputs.swap(queued_);
+        apply(inputs);
+        return true;
+    }
     if (uiListener_) uiListener_->remaining(fightTimes[0] - clock);
     // This tick's inputs are taken out of the tables before any of them runs: a drop or
     // a moat change calls the scripts, which may stop the replay and empty the tables.
     // Each input of this time takes the next record of its table at this time, so every
     // tap, spell and moat change of one tick replays in the order it was made.
-    struct Input {
-        int32_t kind;
-        VideoSoliderData drop;
-        kestrel::Vector2F point;
-        int32_t moatState;
-    };
     std::vector<Input> inputs;
     {
         auto drop = drops.lower_bound(clock);
@@ -307,10 +310,19 @@ bool VideoMgr::onTimer(uint64_t) {
             inputs.push_back(input);
         }
     }
+    apply(inputs);
+    // The replay ends on the tick its clock reaches the recorded length.
+    if (playing && clock >= fightTimes[0] && FightModel::instance().getState() == FightModel::kStateRunning) {
+        FightModel::instance().setState(FightModel::kStateOver);
+    }
+    return true;
+}
+
+void VideoMgr::apply(const std::vector<Input>& inputs) {
     GameWorld& world = GameWorld::instance();
     const uint32_t clears = clears_;
     for (const Input& input : inputs) {
-        // Stopped (or restarted) by a script of an earlier input: the rest is not replayed.
+        // Stopped (or restarted) by a script of an earlier input: the rest is not made.
         if (clears_ != clears) break;
         switch (input.kind) {
         case kEventDrop:
@@ -330,28 +342,57 @@ bool VideoMgr::onTimer(uint64_t) {
         case kEventControlFire:
             AgentRegistry::instance().controlFire(input.point);
             break;
-        case kEventMoatSpell: {
-            GameController& controller = GameController::instance();
+        case kEventMoatSpell:
             if (input.moatState == kMoatSpellEnded) {
-                controller.setMoatSpellState(0);
-                fightscript::call("MoatSpell.burnEnd", 0, [](kestrel::ScriptSystem&) {});
-                fightscript::call("MoatSpell.freezeEnd", 0, [](kestrel::ScriptSystem&) {});
-            } else if (input.moatState == kMoatFreezeStarted) {
-                controller.setMoatSpellState(2);
-                fightscript::call("MoatSpell.freezeStart", 0, [](kestrel::ScriptSystem&) {});
-            } else if (input.moatState == kMoatBurnStarted) {
-                controller.setMoatSpellState(1);
-                fightscript::call("MoatSpell.burnStart", 0, [](kestrel::ScriptSystem&) {});
+                // Ended by its own timer already, as it was in the battle recorded: once only.
+                if (!MoatSpellConfig::instance().running && GameController::instance().moatSpellState() == 0) break;
+                AgentRegistry::instance().endMoatSpell();
+            } else {
+                startMoatSpell(input.moatState);
             }
             break;
-        }
         default:
             break;
         }
     }
-    // The replay ends on the tick its clock reaches the recorded length.
-    if (playing && clock >= fightTimes[0] && FightModel::instance().getState() == FightModel::kStateRunning) {
-        FightModel::instance().setState(FightModel::kStateOver);
+}
+
+void VideoMgr::startMoatSpell(int32_t state) {
+    if (state != kMoatBurnStarted && state != kMoatFreezeStarted) return;
+    // What the defence screen's buttons do: the spell runs on the fight loop's clock and
+    // ends by its own timer, in a replay as in the battle.
+    MoatSpellConfig& moats = MoatSpellConfig::instance();
+    const bool burn = state == kMoatBurnStarted;
+    (burn ? moats.burnCooling : moats.freezeCooling) = 1;
+    moats.running = 1;
+    GameController::instance().setMoatSpellState(burn ? 1 : 2);
+    // Recorded before the scripts hear of it: a script may stop the replay making it.
+    VideoMgr& video = instance();
+    if (!video.playing) {
+        video.addEvent(video.clock, kEventMoatSpell);
+        video.addMoatSpellRecord(video.clock, state);
     }
-    return true;
+    fightscript::call(burn ? "MoatSpell.burnStart" : "MoatSpell.freezeStart", 0, [](kestrel::ScriptSystem&) {});
+}
+
+void VideoMgr::queueControlFire(const kestrel::Vector2F& scenePoint) {
+    if (playing) return;
+    queued_.push_back({kEventControlFire, {}, scenePoint, 0});
+}
+
+void VideoMgr::queueMoatSpell(int32_t state) {
+    if (playing || (state != kMoatBurnStarted && state != kMoatFreezeStarted)) return;
+    queued_.push_back({kEventMoatSpell, {}, {}, state});
+}
+
+void VideoMgr::queueDefenderSpell(uint32_t type, int32_t level, float cellX, float cellY) {
+    if (playing) return;
+    VideoSoliderData spell;
+    spell.race = 1;
+    spell.type = type;
+    spell.level = level;
+    spell.tag = 1;
+    spell.x = cellX;
+    spell.y = cellY;
+    queued_.push_back({kEventDefenderSpell, spell, {}, 0});
 }

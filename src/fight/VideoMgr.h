@@ -103,8 +103,21 @@ public:
     std::string addVideo(const char* file);
 
     void onVideoDownloaded(const char* file, bool play) override;
-    // The replay tick: the inputs recorded at the clock, in the order they came.
+    // The replay tick: the inputs recorded at the clock, in the order they came. In a
+    // live battle, the defender's inputs queued since the last tick, which are recorded
+    // at this clock: both take effect at the same point of the same tick.
     bool onTimer(uint64_t milliseconds) override;
+
+    // The defender's inputs between two fight ticks: a tap on an attacking unit (a scene
+    // point), a moat spell started (kMoatBurnStarted or kMoatFreezeStarted), a spell cast
+    // on a cell. They take effect at the next tick, where a replay makes them; ignored
+    // while a video plays.
+    void queueControlFire(const kestrel::Vector2F& scenePoint);
+    void queueMoatSpell(int32_t state);
+    void queueDefenderSpell(uint32_t type, int32_t level, float cellX, float cellY);
+    size_t queuedInputs() const { return queued_.size(); }
+    // A moat spell starts (kMoatBurnStarted or kMoatFreezeStarted), live as in a replay.
+    static void startMoatSpell(int32_t state);
 
     // Empties the recording and reads the kept video `name` into it (the writable
     // folder's copy, else the bundle's); false, the recording empty, when it is not
@@ -125,6 +138,15 @@ private:
 
     std::string pathOf(const std::string& name) const;
 
+    struct Input {
+        int32_t kind;
+        VideoSoliderData drop;
+        kestrel::Vector2F point;
+        int32_t moatState;
+    };
+    void apply(const std::vector<Input>& inputs);
+
+    std::vector<Input> queued_;
     std::string folder_;
     std::vector<std::pair<int64_t, std::string>> videoFiles_;
     VideoUIListener* uiListener_ = nullptr;

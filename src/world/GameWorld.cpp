@@ -76,9 +76,9 @@ GameWorld::~GameWorld() = default;
 
 // ---- loading and shutdown ---------------------------------------------------------------
 
-void GameWorld::loadWorld(const char*) {
+void GameWorld::loadWorld(const char* configFile) {
     kestrel::XmlFile config;
-    if (!config.load(kConfigFile)) return;
+    if (!config.load(configFile && configFile[0] ? configFile : kConfigFile)) return;
     const pugi::xml_node root = config.document().document_element();
 
     const DataCenterLists lists = DataCenterLists::read(root.child("Datacenter"));

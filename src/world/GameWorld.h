@@ -37,8 +37,9 @@ public:
 
     static GameWorld& instance();
 
-    // Reads the configuration: without it nothing loads. The text is not used.
-    void loadWorld(const char* unused = nullptr);
+    // Reads the configuration (kConfigFile unless another bundle file is named):
+    // without it nothing loads.
+    void loadWorld(const char* configFile = nullptr);
     // Lets every centre, object and scene piece go, the build-task centre included
     // (a later load makes a new one); schedules the reminder of the battle countdown.
     void shutdown();

@@ -206,6 +206,10 @@ void RouteController::translateShips(float speed, int32_t count, uint32_t clock)
         for (SplineRoute* route : routes_) route->start(speed);
         clock_ = clock;
         joinTicks();
+        // The defender's inputs (live) or the recorded ones (replay) follow the routes'
+        // drops in every tick, in the same order in both.
+        FightModel::instance().removeTickListener(&VideoMgr::instance());
+        FightModel::instance().addTickListener(&VideoMgr::instance());
         MoveRand::getSingleton() = 0;
         return;
     }
@@ -324,6 +328,7 @@ void RouteController::hideRoutes() {
 
 void RouteController::cleanUp() {
     leaveTicks();
+    if (state_ == 4 || state_ == 5) FightModel::instance().removeTickListener(&VideoMgr::instance());
     for (SplineRoute* route : routes_) route->recycle();
     free_.insert(free_.end(), routes_.begin(), routes_.end());
     routes_.clear();
@@ -349,7 +354,9 @@ void RouteController::destroyRoutes() {
     free_.clear();
     owned_.clear();
     current_ = nullptr;
+    // The dash picture went with the layer: the next route reads the settings again.
     texture_ = nullptr;
+    regions_.clear();
 }
 
 void RouteController::setCameraFollow(bool on) {

@@ -325,6 +325,8 @@ void SplineRoute::commit() {
     guildDropped_ = 0;
     guildTotal_ = 0;
     guildRunning_ = false;
+    // A route bound again starts its guild army's count afresh, as a new one does.
+    guildTick_ = 0;
     for (size_t i = 1; i < guildTroops_.size(); ++i) guildTotal_ += static_cast<int32_t>(guildTroops_[i].count());
     if (guildTotal_ != 0 && !guildTroops_[0].dropTimes.empty()) guildStart_ = guildTroops_[0].dropTimes[0];
     step_ = &SplineRoute::moveAlongRoute;

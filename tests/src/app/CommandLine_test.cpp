@@ -26,6 +26,11 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(options.screenshot, "out.png");
     EXPECT_EQ(options.dataDir, "/tmp");
     EXPECT_FALSE(options.help);
+    EXPECT_EQ(options.speed, 1);
+    for (const int speed : {1, 2, 4}) {
+        ASSERT_TRUE(parse({"--speed", std::to_string(speed).c_str()}, options, error)) << error;
+        EXPECT_EQ(options.speed, speed);
+    }
 
     ASSERT_TRUE(parse({"--window", "--help"}, options, error));
     EXPECT_EQ(options.display, CommandLineOptions::Display::Window);
@@ -59,6 +64,10 @@ TEST(CommandLine, RefusesBadInput) {
         {"--screenshot"},
         {"--screenshot", ""},
         {"--data"},
+        {"--speed"},
+        {"--speed", "3"},
+        {"--speed", "0"},
+        {"--speed", "44"},
         {"--scene"},
         {"--scene", "menu"},
         {"--fullscreen"},
@@ -74,7 +83,7 @@ TEST(CommandLine, RefusesBadInput) {
 
 TEST(CommandLine, UsageListsTheOptions) {
     const std::string usage = CommandLine::usage("skyfort");
-    for (const char* option : {"--headless", "--window", "--frames N", "--screenshot FILE", "--data DIR", "--scene NAME", "--help"}) {
+    for (const char* option : {"--headless", "--window", "--frames N", "--screenshot FILE", "--data DIR", "--speed N", "--scene NAME", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     // The scenes that stand beside the game, each with its summary.

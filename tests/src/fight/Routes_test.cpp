@@ -264,18 +264,26 @@ TEST_F(RoutesTest, DropsOverABuildingWalkItsOutline) {
 }
 
 TEST_F(RoutesTest, GuildUnitsDropOneEveryFifthUpdate) {
-    NotedRoute noted;
-    SplineRoute* route = flatRoute(5, 30, 0, {entry(250, {0}), entry(id("Knight"), {0, 0, 0})});
-    route->commit();
-    route->setListener(&noted);
-    std::vector<int> ticks;
-    for (int tick = 1; tick <= 20; ++tick) {
-        const size_t before = noted.drops.size();
-        route->update(uint32_t(60 * tick), 60);
-        if (noted.drops.size() > before) ticks.push_back(tick);
+    // The second round flies the route bound again after the first: it counts afresh.
+    for (int round = 1; round <= 2; ++round) {
+        NotedRoute noted;
+        SplineRoute* route = flatRoute(5, 30, 0, {entry(250, {0}), entry(id("Knight"), {0, 0, 0, 0})});
+        route->commit();
+        route->setListener(&noted);
+        std::vector<int> ticks;
+        for (int tick = 1; tick <= 20; ++tick) {
+            const size_t before = noted.drops.size();
+            route->update(uint32_t(60 * tick), 60);
+            if (noted.drops.size() > before) ticks.push_back(tick);
+            // Cut short: the route is let go with its count part way to the next unit.
+            if (ticks.size() == 3 && round == 1) break;
+        }
+        EXPECT_THAT(ticks, ElementsAre(7, 12, 17)) << "round " << round;
+        for (const auto& d : noted.drops) EXPECT_EQ(d.tag, 12);
+        route->setListener(nullptr);
+        routes_.cleanUp();
+        routes_.unBindRoute(-1);
     }
-    EXPECT_THAT(ticks, ElementsAre(7, 12, 17));
-    for (const auto& d : noted.drops) EXPECT_EQ(d.tag, 12);
 }
 
 TEST_F(RoutesTest, ASpellDropCastsTheSpellAndMakesNoTroop) {

@@ -182,6 +182,7 @@ TEST_F(VideoStoreTest, AScriptThatStopsTheReplayEndsItsTick) {
         function MoatSpell.freezeStart() calls[#calls + 1] = 'freeze' end
     )");
     kestrel::ScriptSystem::instance().registerGlobalObject("VideoMgr", "videos", &video_);
+    video_.playing = 1;
     video_.clock = 120;
     video_.events.emplace(120, VideoMgr::kEventMoatSpell);
     video_.events.emplace(120, VideoMgr::kEventMoatSpell);

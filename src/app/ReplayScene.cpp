@@ -1,0 +1,188 @@
+#include "src/app/ReplayScene.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "Kestrel/src/script/ScriptSystem.h"
+#include "src/app/BattleScene.h"
+#include "src/app/Program.h"
+#include "src/app/RouteBattle.h"
+#include "src/fight/AgentRegistry.h"
+#include "src/fight/FightConfig.h"
+#include "src/fight/FightDigest.h"
+#include "src/fight/FightModel.h"
+#include "src/fight/VideoMgr.h"
+#include "src/fight/obj/AgentObject.h"
+#include "src/script/GameBindings.h"
+#include "src/world/BuildingCenter.h"
+#include "src/world/GameObject.h"
+#include "src/world/GameWorld.h"
+#include "wren/base/Director.h"
+#include "wren/nodes/DrawNode.h"
+#include "wren/platform/FileUtils.h"
+
+namespace {
+
+constexpr float kReplayTickMs = 60.0f;
+constexpr float kReplayFrameMs = 1000.0f / 60.0f;
+
+wren::Color4F replayColour(const BattleScene::Rgb& c) {
+    return wren::Color4F(float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, 1.0f);
+}
+
+std::string replayDigestLine(uint64_t digest) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%016" PRIx64 "\n", digest);
+    return line;
+}
+
+}  // namespace
+
+ReplayScene* ReplayScene::create(bool fixedStep, int speed) {
+    auto* scene = new ReplayScene();
+    if (!scene->initReplay(fixedStep, speed)) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+std::string ReplayScene::outcomeLine(const RouteBattle& battle) {
+    const RouteBattle::Outcome o = battle.outcome();
+    std::string plunder;
+    for (const auto& [type, amount] : o.plundered) plunder += " " + std::to_string(type) + ":" + std::to_string(amount);
+    char head[128];
+    std::snprintf(head, sizeof head, "clock %d destroyed %d stars %d percentage %.2f plunder", o.clock, o.result,
+                  o.stars, double(o.percentage));
+    return std::string(head) + plunder + " buildings " + (o.destroyed.empty() ? "[]" : o.destroyed);
+}
+
+bool ReplayScene::initReplay(bool fixedStep, int speed) {
+    if (!Scene::init()) return false;
+    fixedStep_ = fixedStep;
+    periodMs_ = kReplayTickMs / float(speed == 2 || speed == 4 ? speed : 1);
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.init()) return false;
+    up_ = true;
+    tolua_game_open(scripts.state());
+    GameWorld& world = GameWorld::instance();
+    world.setRace(1);
+    world.loadWorld(kWorldFile);
+    if (!world.dateCenter() || !FightConfig::instance().load(FightConfig::kFile)) {
+        stop();
+        return false;
+    }
+    const std::string folder = wren::FileUtils::getInstance()->getWritablePath();
+    VideoMgr& video = VideoMgr::instance();
+    video.scanVideos(folder);
+    battle_.reset(RouteBattle::makeSample());
+
+    std::error_code ec;
+    const std::string videoPath = (std::filesystem::path(folder) / kVideo).string();
+    if (!std::filesystem::exists(videoPath, ec)) {
+        // No battle recorded yet: fight the sample to its end and keep it.
+        std::ofstream live((std::filesystem::path(folder) / kLiveFile).string(), std::ios::out | std::ios::trunc);
+        FightModel::instance().setTickEndHook([&live] { live << replayDigestLine(fightDigest()); });
+        battle_->startLive();
+        while (battle_->tick()) {
+        }
+        FightModel::instance().setTickEndHook(nullptr);
+        live << outcomeLine(*battle_) << "\n";
+        if (!live || !video.saveVideo(kVideoId, nullptr)) {
+            stop();
+            return false;
+        }
+    }
+    digests_.open((std::filesystem::path(folder) / kReplayFile).string(), std::ios::out | std::ios::trunc);
+    FightModel::instance().setTickEndHook([this] { digests_ << replayDigestLine(fightDigest()) << std::flush; });
+    if (!battle_->startReplay(kVideo)) {
+        stop();
+        return false;
+    }
+    marks_ = wren::DrawNode::create();
+    addChild(marks_);
+    drawMarks();
+    scheduleUpdate();
+    return true;
+}
+
+void ReplayScene::update(float dt) {
+    if (!battle_) return;
+    pendingMs_ += fixedStep_ ? kReplayFrameMs : dt * 1000.0f;
+    while (battle_ && pendingMs_ >= periodMs_) {
+        pendingMs_ -= periodMs_;
+        step();
+    }
+    drawMarks();
+}
+
+void ReplayScene::step() {
+    if (!battle_->over()) battle_->tick();
+    if (!battle_->over() || endTold_) return;
+    // The recorded clock is reached: the outcome once, and the program ends.
+    endTold_ = true;
+    const std::string line = outcomeLine(*battle_);
+    digests_ << line << "\n" << std::flush;
+    std::printf("replay over after %zu ticks: %s\n", battle_->ticks(), line.c_str());
+    std::fflush(stdout);
+    Program::requestStop();
+}
+
+void ReplayScene::drawMarks() {
+    if (!marks_) return;
+    marks_->clear();
+    const wren::Size win = wren::Director::getInstance()->getWinSize();
+    const auto quad = [&](float x0, float y0, float x1, float y1, const BattleScene::Rgb& colour) {
+        const wren::Vec2 corners[4] = {BattleScene::pixelOf(x0, y0, win.width, win.height),
+                                       BattleScene::pixelOf(x1, y0, win.width, win.height),
+                                       BattleScene::pixelOf(x1, y1, win.width, win.height),
+                                       BattleScene::pixelOf(x0, y1, win.width, win.height)};
+        marks_->drawPolygon(corners, 4, replayColour(colour), 0.0f, wren::Color4F(0, 0, 0, 0));
+    };
+    quad(0.0f, 0.0f, 40.0f, 40.0f, BattleScene::kGround);
+    // The base as it stands: a building that fell let its agent go and is drawn as a ruin.
+    if (BuildingCenter* buildings = GameWorld::instance().buildingCenter()) {
+        for (const auto& [id, object] : buildings->buildings()) {
+            const AgentObject* agent = object->agent();
+            int32_t x = 0;
+            int32_t y = 0;
+            object->originCell(x, y);
+            const float size = float(object->size());
+            BattleScene::Rgb colour = BattleScene::kDestroyed;
+            if (agent && !agent->dead) {
+                colour = agent->kind == 4   ? BattleScene::kTownHall
+                         : agent->kind == 2 ? BattleScene::kDefence
+                         : agent->kind == 6 ? BattleScene::kMoat
+                                            : BattleScene::kStore;
+            }
+            quad(float(x) + 0.1f, float(y) + 0.1f, float(x) + size - 0.1f, float(y) + size - 0.1f, colour);
+        }
+    }
+    AgentRegistry& registry = AgentRegistry::instance();
+    registry.attackerUnits().forEach([&](AgentObject* agent) {
+        if (agent->dead) return;
+        const XPoint<float>& p = agent->position;
+        quad(p.x - 0.35f, p.y - 0.35f, p.x + 0.35f, p.y + 0.35f, BattleScene::kAttacker);
+    });
+}
+
+void ReplayScene::onExit() {
+    Scene::onExit();
+    stop();
+}
+
+void ReplayScene::stop() {
+    if (!up_) return;
+    up_ = false;
+    FightModel::instance().setTickEndHook(nullptr);
+    battle_.reset();
+    digests_.close();
+    GameWorld::instance().shutdown();
+    kestrel::ScriptSystem::instance().shutdown();
+    VideoMgr::instance().scanVideos("");
+}
+
+ReplayScene::~ReplayScene() { stop(); }

@@ -1,0 +1,71 @@
+#include "src/app/RoutesScene.h"
+
+#include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/common/TimeSystem.h"
+#include "Kestrel/src/scene/SceneManager.h"
+#include "src/app/KestrelScene.h"
+#include "src/fight/FightModel.h"
+#include "src/fight/MapTransforms.h"
+#include "src/game/controller/GameController.h"
+#include "src/game/controller/RouteController.h"
+#include "src/world/GameWorld.h"
+
+const std::vector<kestrel::Vector2F>& RoutesScene::stroke() {
+    static const std::vector<kestrel::Vector2F> cells = {
+        {4.0f, 30.0f}, {5.0f, 29.0f}, {6.0f, 28.0f}, {7.0f, 27.0f}, {8.0f, 26.0f}, {9.0f, 25.0f}, {10.0f, 24.0f},
+    };
+    return cells;
+}
+
+RoutesScene* RoutesScene::create(bool fixedStep) {
+    auto* scene = new RoutesScene();
+    if (!scene->initRoutes(fixedStep)) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+bool RoutesScene::initRoutes(bool fixedStep) {
+    if (!initBase(fixedStep)) return false;
+    fixedStep_ = fixedStep;
+    RouteController& routes = GameController::instance().routeController();
+    routes.bindRoute(uint32_t(GameWorld::instance().race()), 0);
+    routes.selectRoute(0);
+    routes.startState(1);
+    routes.beginDraw();
+    for (const kestrel::Vector2F& cell : stroke()) routes.addDrawPoint(cellToScene(cell.x, cell.y));
+    routes.endDraw(cellToScene(stroke().back().x, stroke().back().y));
+    // Launched as the battle launches its routes: the ship is made and flies at once.
+    FightModel::instance().setState(FightModel::kStateRunning);
+    routes.startState(4);
+    routes.translateShips(1.0f, -1, 0);
+    if (fixedStep_) {
+        kestrel::SceneManager* manager = KestrelScene::layerScene();
+        ticks_.add(kFightTickMs, [] { FightModel::instance().onTimer(kFightTickMs); });
+        ticks_.add(kestrel::SceneManager::kTickMs, [manager] { manager->onTimer(kestrel::SceneManager::kTickMs); });
+    }
+    return true;
+}
+
+void RoutesScene::update(float dt) {
+    if (!isUp()) return;
+    if (fixedStep_) {
+        ticks_.advanceFrame();
+    } else {
+        BaseScene::update(dt);
+    }
+}
+
+void RoutesScene::shutdownBase() {
+    if (!isUp()) return;
+    RouteController& routes = GameController::instance().routeController();
+    routes.cleanUp();
+    routes.unBindRoute(-1);
+    FightModel::instance().reset();
+    FightModel::instance().setState(FightModel::kStateIdle);
+    BaseScene::shutdownBase();
+}
+
+RoutesScene::~RoutesScene() { shutdownBase(); }

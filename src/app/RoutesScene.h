@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Kestrel/src/common/Vector2F.h"
+#include "src/app/BaseScene.h"
+#include "src/app/FixedStepTicks.h"
+
+// The sample home base with an air-ship route drawn over it as a finger would draw it
+// (kStroke, cell by cell, sampled into dashes of the world's RouteLine picture), then
+// launched: its ship is made and flies the route on the fight tick of 60 ms. In
+// fixed-step runs the fight tick and the layer's 40 ms tick take their share of a 60th
+// of a second per frame.
+class RoutesScene : public BaseScene {
+public:
+    static constexpr uint64_t kFightTickMs = 60;
+
+    // The cells the finger passes, in order: from the south corner up beside the base.
+    static const std::vector<kestrel::Vector2F>& stroke();
+
+    // Null when the base cannot be brought up.
+    static RoutesScene* create(bool fixedStep);
+
+    ~RoutesScene() override;
+    void update(float dt) override;
+
+protected:
+    RoutesScene() = default;
+    bool initRoutes(bool fixedStep);
+    void shutdownBase() override;
+
+private:
+    bool fixedStep_ = false;
+    FixedStepTicks ticks_;
+};
