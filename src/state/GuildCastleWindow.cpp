@@ -109,15 +109,29 @@ GuildCastleWindow::GuildCastleWindow() : BuildingPopWindow(kWindowId) {}
 
 GuildCastleWindow::~GuildCastleWindow() {
     kestrel::Kestrel::removeUserEventListener(this);
-    for (wren::extension::TableView* table : {memberTable_, guildTable_, searchTable_}) {
-        if (!table) continue;
-        table->setDataSource(nullptr);
-        table->setDelegate(nullptr);
-        table->release();
+    releaseWidgets();
+}
+
+void GuildCastleWindow::releaseWidgets() {
+    for (wren::extension::TableView** table : {&memberTable_, &guildTable_, &searchTable_}) {
+        if (!*table) continue;
+        (*table)->setDataSource(nullptr);
+        (*table)->setDelegate(nullptr);
+        (*table)->removeFromParent();
+        (*table)->release();
+        *table = nullptr;
     }
-    for (Widget* model : {memberTemplate_, guildTemplate_}) {
-        if (model) model->release();
+    for (Widget** model : {&memberTemplate_, &guildTemplate_}) {
+        if (*model) (*model)->release();
+        *model = nullptr;
     }
+    templatesTaken_ = false;
+    if (editPanel_) editPanel_->removeFromParent();
+    editPanel_ = nullptr;
+    currentPage_ = currentTab_ = selectedFlag_ = highlightedCell_ = nullptr;
+    myGuildPanel_ = createPanel_ = joinPanel_ = searchPanel_ = flagPanel_ = nullptr;
+    backButton_ = memberMenu_ = firePanel_ = nullptr;
+    menuItems_.clear();
 }
 
 Widget* GuildCastleWindow::layoutChild(const char* name) const { return screen::child(panel(), name); }
@@ -125,6 +139,8 @@ Widget* GuildCastleWindow::layoutChild(const char* name) const { return screen::
 // ---- the window contract --------------------------------------------------------------
 
 void GuildCastleWindow::setup(Widget*, const TouchCallback& callback) {
+    // The bar wires its windows again whenever it loads a layout.
+    releaseWidgets();
     Widget* layout = panel();
     if (!layout) return;
     setRestPosition(layout->getPosition());
@@ -778,6 +794,7 @@ void GuildCastleWindow::onReceiveMeCareer(int32_t career) {
 
 void GuildCastleWindow::onMemberRowTouched(ssize_t index, Widget*, wren::Touch* touch) {
     const int32_t target = members_[static_cast<size_t>(index)].career;
+    menuMemberId_ = members_[static_cast<size_t>(index)].id;
     if (myCareer_ == kChairman) {
         for (const GuildMemMenu& item : menuItems_) setMenuItemShown(item.button->getTag(), true);
         if (target == kViceChairman) {
@@ -819,7 +836,10 @@ void GuildCastleWindow::onMemberRowTouched(ssize_t index, Widget*, wren::Touch* 
 
 const GuildCastleWindow::GuildMemberCell* GuildCastleWindow::selectedMember() const {
     if (selectedRow_ < 0 || static_cast<size_t>(selectedRow_) >= members_.size()) return nullptr;
-    return &members_[static_cast<size_t>(selectedRow_)];
+    // A reload may have put another member in the row (the first row is taken as the
+    // selected one again): only the member the menu was opened on is acted on.
+    const GuildMemberCell& member = members_[static_cast<size_t>(selectedRow_)];
+    return member.id == menuMemberId_ ? &member : nullptr;
 }
 
 void GuildCastleWindow::onMenuItemTouched(wren::Ref* sender, TouchType type) {

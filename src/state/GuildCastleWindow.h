@@ -168,6 +168,8 @@ private:
         int32_t needRing = 0;
     };
 
+    // Lets go of the tables, the row templates and the pages made from the last layout.
+    void releaseWidgets();
     wren::ui::Widget* layoutChild(const char* name) const;
     // The common steps of a tab's end; false when its page is missing.
     bool selectTab(wren::ui::Widget* tab, wren::ui::Widget* page);
@@ -214,6 +216,8 @@ private:
     int32_t selectedRow_ = 0;
     int32_t myCareer_ = 0;
     int32_t memberCount_ = 1;
+    // The member whose row opened the menu.
+    int32_t menuMemberId_ = 0;
     OwnGuild ownGuild_;
     std::vector<GuildMemberCell> members_;
     std::vector<GuildCell> guilds_;
