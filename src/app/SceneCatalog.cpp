@@ -10,6 +10,7 @@
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
+#include "src/app/GuildCastleScene.h"
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
 #include "src/app/ListsScene.h"
@@ -89,6 +90,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"building-window", "the sample base's town hall in its information window, asked to upgrade with too few "
          "crystals: the cost in red",
          makeBuildingWindow},
+        {"guild-castle", "the game's start-up, then the guild castle on the sample guild with the chairman's menu open "
+         "over an elder's row",
+         GuildCastleScene::create, true},
     };
     return table;
 }
