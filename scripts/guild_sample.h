@@ -23,6 +23,11 @@ std::string field(const char* name, float x, float y, float w, float h) {
                                    "\"touchAble\": true");
 }
 
+// The member menu's entry height and the rise from one entry to the next.
+constexpr float kMenuEntry = 64;
+constexpr float kMenuStep = kMenuEntry - 30;
+constexpr float kMenuBottom = 40;
+
 std::string guildCastlePanel(const Design& d) {
     const float w = 800, h = 500;
     const std::vector<std::string> memberCell = {
@@ -37,13 +42,16 @@ std::string guildCastlePanel(const Design& d) {
         sheetImage("guild_icon", "guild_icon_0.png", kListSheet, 40, 30, 40, 40), text("name", 140, 40, "", 22),
         text("type", 140, 14, "", 16), text("label_member", 260, 40, "", 14), text("member_num", 260, 16, "", 18),
         text("label_ring", 350, 40, "", 14), text("ring", 350, 16, "", 18), text("tips", 430, 16, "", 14)};
+    // The menu's entries stack upwards, each kMenuStep above the one before and
+    // overlapping it by 30 points (the window's slot rule): view and visit first, the
+    // entries a post allows placed above them.
     std::vector<std::string> menu;
     for (int k = 0; k < 8; ++k) {
         const std::string n = std::to_string(k);
-        const float y = 400 - 50.0f * k;
-        menu.push_back(image(("Image_Bg_" + n).c_str(), "dlg_door.png", 100, y, 180, 44));
-        menu.push_back(button(("Button_Menu_" + n).c_str(), "dlg_green.png", 100, y, 160, 36, "",
-                              {text(("Label_Menu_" + n).c_str(), 0, 0, "", 18)}));
+        const float y = kMenuBottom + kMenuStep * static_cast<float>(k < 2 ? k : 1);
+        menu.push_back(image(("Image_Bg_" + n).c_str(), "dlg_door.png", 100, y, 180, kMenuEntry));
+        menu.push_back(button(("Button_Menu_" + n).c_str(), "dlg_green.png", 100, y, 160, 26, "",
+                              {text(("Label_Menu_" + n).c_str(), 0, 0, "", 16)}));
     }
     std::vector<std::string> flagRow;
     for (int k = 0; k < 7; ++k) {
@@ -93,7 +101,7 @@ std::string guildCastlePanel(const Design& d) {
                              button("Button_Cancle", "dlg_red.png", 240, 40, 120, 50, "")},
                             60, 40, 90))},
               48, 58, 110),
-        hidden(image("Image_Menu", "dlg_grey.png", 560, 220, 200, 420, 0.5f, 0.5f, menu)),
+        hidden(image("Image_Menu", "dlg_grey.png", 560, 220, 200, 260, 0.5f, 0.5f, menu)),
         hidden(panel("Panel_create_guild", 0, 0, w, 390, createPage, 48, 58, 110)),
         hidden(panel("Panel_join_guild", 0, 0, w, 390, {hidden(panel("cell", 0, 0, 490, 60, guildCell, 70, 90, 130))},
                      48, 58, 110)),
