@@ -26,7 +26,8 @@ std::string field(const char* name, float x, float y, float w, float h) {
 // The member menu's entry height and the rise from one entry to the next.
 constexpr float kMenuEntry = 64;
 constexpr float kMenuStep = kMenuEntry - 30;
-constexpr float kMenuBottom = 40;
+// An image's children stand relative to its middle.
+constexpr float kMenuBottom = -96;
 
 std::string guildCastlePanel(const Design& d) {
     const float w = 800, h = 500;
@@ -49,8 +50,8 @@ std::string guildCastlePanel(const Design& d) {
     for (int k = 0; k < 8; ++k) {
         const std::string n = std::to_string(k);
         const float y = kMenuBottom + kMenuStep * static_cast<float>(k < 2 ? k : 1);
-        menu.push_back(image(("Image_Bg_" + n).c_str(), "dlg_door.png", 100, y, 180, kMenuEntry));
-        menu.push_back(button(("Button_Menu_" + n).c_str(), "dlg_green.png", 100, y, 160, 26, "",
+        menu.push_back(image(("Image_Bg_" + n).c_str(), "dlg_door.png", 0, y, 180, kMenuEntry));
+        menu.push_back(button(("Button_Menu_" + n).c_str(), "dlg_green.png", 0, y, 160, 26, "",
                               {text(("Label_Menu_" + n).c_str(), 0, 0, "", 16)}));
     }
     std::vector<std::string> flagRow;
@@ -66,7 +67,9 @@ std::string guildCastlePanel(const Design& d) {
                                        {"btn_search_guild", "Label_search_guild"}};
     for (int i = 0; i < 4; ++i) {
         tabs.push_back(button(tabNames[i][0], "dlg_grey.png", 80 + 160.0f * i, 26, 160, 44, ""));
-        tabs.push_back(text(tabNames[i][1], 80 + 160.0f * i, 26, "", 20));
+        // Above the tabs, which come forward as they are pressed.
+        tabs.push_back(widget("Label", place(tabNames[i][1], 80 + 160.0f * i, 26, 0, 0) +
+                                           ", \"text\": \"\", \"fontSize\": 20, \"ZOrder\": 1000"));
     }
     const std::vector<std::string> createPage = {
         text("label_guild_name", 100, 350, "", 18), image("bg_input", "dlg_grey.png", 330, 350, 300, 36),
@@ -101,7 +104,7 @@ std::string guildCastlePanel(const Design& d) {
                              button("Button_Cancle", "dlg_red.png", 240, 40, 120, 50, "")},
                             60, 40, 90))},
               48, 58, 110),
-        hidden(image("Image_Menu", "dlg_grey.png", 560, 220, 200, 260, 0.5f, 0.5f, menu)),
+        hidden(image("Image_Menu", "dlg_grey.png", 560, 220, 196, 250, 0.5f, 0.5f, menu)),
         hidden(panel("Panel_create_guild", 0, 0, w, 390, createPage, 48, 58, 110)),
         hidden(panel("Panel_join_guild", 0, 0, w, 390, {hidden(panel("cell", 0, 0, 490, 60, guildCell, 70, 90, 130))},
                      48, 58, 110)),

@@ -1,10 +1,13 @@
 #include "src/app/GuildCastleScene.h"
 
+#include "Kestrel/src/common/Kestrel.h"
 #include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
 #include "src/app/GameClient.h"
 #include "src/app/GameSceneStart.h"
 #include "src/app/SceneCatalog.h"
+#include "src/game/controller/BuildingOperateSet.h"
+#include "src/game/controller/GameController.h"
 #include "src/script/ScriptCall.h"
 #include "src/state/GuildCastleWindow.h"
 #include "src/state/HomeState.h"
@@ -39,6 +42,7 @@ void GuildCastleScene::update(float) {
     case kWaitScripts:
         if (app->phase() < AppGame::kPhaseScripts) return;
         app->initLogic();
+        kestrel::Kestrel::setLanguage(kLanguage);
         // No update: the boot runs the sample scripts and opens the home base.
         GameClient::instance().notifyAssetupdaterFinish(0);
         step_ = kWaitHome;
@@ -48,6 +52,8 @@ void GuildCastleScene::update(float) {
         auto* castle = dynamic_cast<GuildCastleWindow*>(BuildingPopWindow::findWindow(GuildCastleWindow::kWindowId));
         if (!home || !home->isActive() || !castle || !castle->panel()) return;
         callScriptFunction("Guilds.enter");
+        // The windows are panels of the operation bar's layout, shown with it.
+        GameController::instance().operationBar().setVisible(true);
         castle->open(nullptr, nullptr);
         castle->setShown(true);
         castle->playSlideAction(1);

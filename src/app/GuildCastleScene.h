@@ -24,6 +24,7 @@ class GuildCastleScene : public wren::Node {
 public:
     // The elder's row the menu opens over.
     static constexpr int kElderRow = 2;
+    static constexpr const char* kLanguage = "ENG";
 
     static wren::Scene* create(const SceneSetup& setup);
 

@@ -651,8 +651,10 @@ wren::extension::TableViewCell* GuildCastleWindow::tableCellAtIndex(wren::extens
         Widget* model = memberRows ? memberTemplate_ : guildTemplate_;
         content = model ? model->clone() : nullptr;
         if (!content) return cell;
+        // The row fills its cell whatever point of it the template's position names.
         const wren::Size size = model->getContentSize();
-        content->setPosition(wren::Vec2(size.width / 2, size.height / 2));
+        const wren::Vec2 anchor = model->getAnchorPoint();
+        content->setPosition(wren::Vec2(size.width * anchor.x, size.height * anchor.y));
         content->setVisible(true);
         cell->addChild(content);
     }

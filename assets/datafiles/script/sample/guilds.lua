@@ -215,5 +215,5 @@ end
 Texture = Texture or {}
 function Texture.getGuildIconNum() return Texture.getNumGuildIcon and Texture.getNumGuildIcon() or 1 end
 function Texture.getGuildIconBg(chosen) return chosen == 1 and "dlg_gem.png" or "dlg_grey.png" end
-local grades = { "dlg_gem.png", "dlg_grey.png", "dlg_door.png" }
+local grades = { "dlg_gem.png", "dlg_grey.png", "dlg_hammer.png" }
 function Texture.getRankGrade(grade) return grades[grade] or "" end
