@@ -24,7 +24,8 @@ using Pixel = std::array<uint8_t, 4>;
 // frame (scripts/guild_sample.h: dlg_door.png).
 constexpr Pixel kGold{255, 215, 0, 255};
 constexpr Pixel kSilver{233, 233, 216, 255};
-constexpr Pixel kBronze{186, 110, 64, 255};
+// The third row is the touched one: its bronze is drawn under the row's grey (160 of 255).
+constexpr Pixel kBronzeTouched{117, 69, 40, 255};
 constexpr Pixel kMenuEntry{110, 80, 40, 255};
 // The menu's entries: 64 high, each 34 above the one before (view, visit, then three).
 constexpr int kEntryHeight = 64;
@@ -53,7 +54,7 @@ TEST(GuildCastleSceneProgram, ShowsTheRankMarksAndTheChairmansMenuOnAnElder) {
     EXPECT_EQ(wren::getClock(), before);
 
     // A mark 12 x 56 on each of the first three rows.
-    for (const auto& [colour, name] : {std::pair{kGold, "gold"}, std::pair{kSilver, "silver"}, std::pair{kBronze, "bronze"}}) {
+    for (const auto& [colour, name] : {std::pair{kGold, "gold"}, std::pair{kSilver, "silver"}, std::pair{kBronzeTouched, "bronze"}}) {
         const int n = count(picture, colour);
         EXPECT_GT(n, 300) << name;
         EXPECT_LT(n, 1000) << name;
