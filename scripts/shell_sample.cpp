@@ -103,7 +103,6 @@ const Screen kScreens[] = {
     {"WarState.ejson", "Battle preparation", 90, 60, 100},
     {"BattleDefend.ejson", "Defence", 100, 50, 50},
     {"GameRankState.ejson", "Rankings", 90, 90, 40},
-    {"SendGuildMail.ejson", "Guild mail", 70, 60, 100},
     {"MailState.ejson", "Mail", 60, 70, 110},
     {"ReplayState.ejson", "Replay", 90, 50, 80},
     {"BigMap.ejson", "World map", 40, 80, 60},
@@ -488,6 +487,8 @@ std::string shellListsLayout() {
 }
 
 std::string infoPanel(const Design& d);
+std::string guildCastlePanel(const Design& d);
+std::string reinforcePanel(const Design& d);
 
 // The operation bar of a selected building: its buttons (hidden until a building shows
 // them, each with its caption, cost icon and cost), and the cover behind an open window.
@@ -499,6 +500,7 @@ std::string barLayout(const Design& d) {
         {"btn_info", "dlg_grey.png"},      {"btn_upgrade", "dlg_green.png"}, {"btn_upgrade_hall", "dlg_green.png"},
         {"btn_collect", "dlg_gem.png"},    {"btn_remove", "dlg_red.png"},    {"btn_cancel", "dlg_red.png"},
         {"btn_finish", "dlg_gem.png"},
+        {"btn_guild", "dlg_green.png"},   {"btn_reinforce", "dlg_green.png"},
     };
     std::vector<std::string> children;
     for (const auto& b : buttons) {
@@ -510,6 +512,8 @@ std::string barLayout(const Design& d) {
                                            ", \"visible\": false, \"colorType\": 1, \"bgColorR\": 0, \"bgColorG\": 0, "
                                            "\"bgColorB\": 0, \"bgColorOpacity\": 120"));
     children.push_back(infoPanel(d));
+    children.push_back(guildCastlePanel(d));
+    children.push_back(reinforcePanel(d));
     return dialogLayout(d, children);
 }
 
@@ -655,6 +659,7 @@ std::string searchLayout(const Design& d) {
 }
 
 #include "player_views_sample.h"
+#include "guild_sample.h"
 
 // ---- the home screen and its side panels ------------------------------------------------
 
@@ -848,6 +853,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path image = root / "datafiles/ui/image";
     Texts english = kEnglish;
     english.insert(english.end(), kPlayerTexts.begin(), kPlayerTexts.end());
+    english.insert(english.end(), kGuildTexts.begin(), kGuildTexts.end());
     Texts chinese = kChinese;
     chinese.insert(chinese.end(), kPlayerTextsChinese.begin(), kPlayerTextsChinese.end());
     bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) &&
@@ -880,6 +886,7 @@ int main(int argc, char** argv) {
              writeTextFile(folder / "LookPlayerState.ejson", visitLayout(d)) &&
              writeTextFile(folder / "AchievementState.ejson", achievementLayout(d)) &&
              writeTextFile(folder / "GuildViewState.ejson", guildViewLayout(d)) &&
+             writeTextFile(folder / "SendGuildMail.ejson", guildMailLayout(d)) &&
              writeTextFile(folder / "main.ejson", homeLayout(d)) &&
              writeTextFile(folder / "BattleInfoState.ejson", battleLogLayout(d)) &&
              writeTextFile(folder / "ChatState.ejson", sideWindowLayout(d, "Chat", 0, 20, 40, 120, 40, 90, 80, 12));

@@ -3,7 +3,10 @@
 #include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
 #include "src/app/SceneCatalog.h"
+#include "src/data/Race.h"
 #include "src/state/GameScene.h"
+#include "src/state/HomeState.h"
+#include "Kestrel/src/script/ScriptSystem.h"
 #include "wren/platform/Clock.h"
 
 wren::Scene* startGameScene(wren::Node* stager, const SceneSetup& setup, std::unique_ptr<FrameClock>& clock) {
@@ -18,4 +21,20 @@ wren::Scene* startGameScene(wren::Node* stager, const SceneSetup& setup, std::un
     scene->addChild(stager);
     stager->scheduleUpdate();
     return scene;
+}
+
+HomeState* homeOfReturningPlayer() {
+    AppGame* app = AppGame::instance();
+    GameScene* scene = app->getScene();
+    BaseAppState* camp = app->findState("RegisterState");
+    if (scene && camp && scene->currentState() == camp && camp->isActive()) {
+        kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+        if (scripts.getFunction("LuaEntry.chooseCamp")) {
+            scripts.pushInt(MANKIND);
+            scripts.call(1, 0);
+            scripts.endCall();
+        }
+    }
+    HomeState* home = HomeState::find();
+    return home && home->isActive() ? home : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
+#include "src/app/GuildCastleScene.h"
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
 #include "src/app/ListsScene.h"
@@ -98,6 +99,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          makeReplay},
         {"routes", "the sample home base with an air-ship route drawn over it in dashes, its ship flying it",
          makeRoutes},
+        {"guild-castle", "the game's start-up, then the guild castle on the sample guild with the chairman's menu open "
+         "over an elder's row",
+         GuildCastleScene::create, true},
     };
     return table;
 }

@@ -56,18 +56,6 @@ public:
     LaboratoryWindow() : PlainBuildingWindow(kWindowId) {}
 };
 
-class ReinforceWindow : public PlainBuildingWindow {
-public:
-    static constexpr int32_t kWindowId = 6;
-    ReinforceWindow() : PlainBuildingWindow(kWindowId) {}
-};
-
-class GuildCastleWindow : public PlainBuildingWindow {
-public:
-    static constexpr int32_t kWindowId = 7;
-    GuildCastleWindow() : PlainBuildingWindow(kWindowId) {}
-};
-
 class DefenseFactorWindow : public PlainBuildingWindow {
 public:
     static constexpr int32_t kWindowId = 8;

@@ -6,6 +6,8 @@
 require "datafiles.script.players"
 -- The small screens (daily tasks, login reward, notices, settings, help) likewise.
 require("datafiles.script.small_screens")
+-- The guild castle's guilds likewise.
+require "datafiles.script.sample.guilds"
 
 Boost = {
     progress = 0,

@@ -12,6 +12,8 @@
 #include "src/game/controller/MoatController.h"
 #include "src/game/controller/OperationCodes.h"
 #include "src/state/BuildingWindows.h"
+#include "src/state/GuildCastleWindow.h"
+#include "src/state/ReinforceWindow.h"
 #include "src/state/FirstGuide.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameObject.h"

@@ -1,0 +1,81 @@
+#include "src/app/GuildCastleScene.h"
+
+#include "Kestrel/src/common/Kestrel.h"
+#include "src/app/AppGame.h"
+#include "src/app/FrameClock.h"
+#include "src/app/GameClient.h"
+#include "src/app/GameSceneStart.h"
+#include "src/app/SceneCatalog.h"
+#include "src/game/controller/BuildingOperateSet.h"
+#include "src/game/controller/GameController.h"
+#include "src/script/ScriptCall.h"
+#include "src/state/GuildCastleWindow.h"
+#include "src/state/HomeState.h"
+#include "wren/base/Director.h"
+#include "wren/base/Touch.h"
+#include "wren/extension/TableViewCell.h"
+#include "wren/platform/Clock.h"
+
+namespace {
+
+enum Step { kWaitScripts, kWaitHome, kWaitMembers, kDone };
+
+}  // namespace
+
+wren::Scene* GuildCastleScene::create(const SceneSetup& setup) {
+    auto* stager = new GuildCastleScene();
+    if (!stager->init()) {
+        delete stager;
+        return nullptr;
+    }
+    stager->autorelease();
+    return startGameScene(stager, setup, stager->clock_);
+}
+
+GuildCastleScene::~GuildCastleScene() {
+    if (clock_) wren::setClock(nullptr);
+}
+
+void GuildCastleScene::update(float) {
+    AppGame* app = AppGame::instance();
+    switch (step_) {
+    case kWaitScripts:
+        if (app->phase() < AppGame::kPhaseScripts) return;
+        app->initLogic();
+        kestrel::Kestrel::setLanguage(kLanguage);
+        // No update: the boot runs the sample scripts and opens the home base.
+        GameClient::instance().notifyAssetupdaterFinish(0);
+        step_ = kWaitHome;
+        return;
+    case kWaitHome: {
+        HomeState* home = homeOfReturningPlayer();
+        auto* castle = dynamic_cast<GuildCastleWindow*>(BuildingPopWindow::findWindow(GuildCastleWindow::kWindowId));
+        if (!home || !castle || !castle->panel()) return;
+        callScriptFunction("Guilds.enter");
+        // The windows are panels of the operation bar's layout, shown with it.
+        GameController::instance().operationBar().setVisible(true);
+        castle->open(nullptr, nullptr);
+        castle->setShown(true);
+        castle->playSlideAction(1);
+        step_ = kWaitMembers;
+        return;
+    }
+    case kWaitMembers: {
+        auto* castle = dynamic_cast<GuildCastleWindow*>(BuildingPopWindow::findWindow(GuildCastleWindow::kWindowId));
+        if (!castle || castle->members().size() <= kElderRow || !castle->memberTable()) return;
+        wren::extension::TableViewCell* row = castle->memberTable()->cellAtIndex(kElderRow);
+        if (!row) return;
+        // A finger on the middle of the row, where the menu opens.
+        wren::Touch touch;
+        const wren::Size size = row->getChildren().empty() ? wren::Size() : row->getChildren().at(0)->getContentSize();
+        const wren::Vec2 middle = row->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
+        // In the view's points, y down, as the window's touches come (the headless frame is
+        // the design's size).
+        touch.setTouchInfo(0, middle.x, wren::Director::getInstance()->getWinSize().height - middle.y);
+        castle->tableCellTouched(castle->memberTable(), row, &touch);
+        step_ = kDone;
+        return;
+    }
+    default: return;
+    }
+}
