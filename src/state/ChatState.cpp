@@ -272,7 +272,8 @@ void ChatState::slidePanelTo(const wren::Vec2& target) {
 
 void ChatState::keyboardDidShow(wren::KeyboardNotificationInfo& info) {
     if (!isActive() || !cursor_ || cursor_->getTag() == 0 || !sendText_) return;
-    const float inputY = sendText_->convertToWorldSpace(wren::Vec2(0, 0)).y;
+    wren::Node* parent = sendText_->getParent();
+    const float inputY = parent ? parent->convertToWorldSpace(sendText_->getPosition()).y : sendText_->getPositionY();
     slidePanelTo(wren::Vec2(0, info.end.size.height - inputY + kAboveKeyboard));
 }
 
