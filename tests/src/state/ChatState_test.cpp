@@ -9,6 +9,8 @@
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
 #include "src/ui/FormatHelpers.h"
+#include "src/ui/ScreenWidgets.h"
+#include "src/world/GameWorld.h"
 #include "src/ui/XListView.h"
 #include "tests/support/ScreenHarness.h"
 #include "wren/base/Director.h"
@@ -121,6 +123,7 @@ protected:
         ScreenTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         writeScreen("ChatState.ejson", chatLayout());
+        writeData();
         writeLanguage(skyfort::test::identityTexts({{"TID_ME"},
                                                     {"TID_TIME_SOON"},
                                                     {"TID_TIME_FRONT", "%s"},
@@ -144,6 +147,8 @@ protected:
         ASSERT_NE(chat_, nullptr);
     }
 
+    // Data files written before the start.
+    virtual void writeData() {}
     void open() {
         app_->openState("ChatState", STATE_ACTION_NONE);
         ASSERT_TRUE(chat_->isActive());
@@ -556,6 +561,171 @@ TEST_F(ChatTest, AnOpenDonationPanelClosesWhenItsRequestIsDropped) {
     EXPECT_FALSE(chat_->assistance()->isVisible());
     const std::vector<std::string> made = calls();
     EXPECT_NE(std::find(made.begin(), made.end(), "GuildManage.submitReinforce()"), made.end());
+}
+
+// Ten troop types in the shared data's troop table (one level), their housing space in
+// the race's records: Archer 2, Giant 5, the others 1.
+class ChatDonationTest : public ChatTest {
+protected:
+    static constexpr const char* kTroops[] = {"Archer", "Giant", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10"};
+    void writeData() override {
+        std::string header = "Name", types = "String", counts = "Troops";
+        std::string units = "Name,Class,HousingSpace\nString,String,int\n";
+        for (const char* troop : kTroops) {
+            header += std::string(",") + troop;
+            types += ",int";
+            counts += ",1";
+            const std::string name = troop;
+            units += name + ",Army," + (name == "Archer" ? "2" : name == "Giant" ? "5" : "1") + "\n";
+        }
+        writeBundle("datafiles/chat/troops.csv", header + "\n" + types + "\n" + counts + "\n");
+        writeBundle("datafiles/chat/units.csv", units);
+        writeBundle("datafiles/world.cfg",
+                    "<World><Datacenter><RaceData><mankind><t file='datafiles/chat/units.csv'/></mankind>"
+                    "<orc><t file='datafiles/chat/units.csv'/></orc></RaceData>"
+                    "<ShareData><t file='datafiles/chat/troops.csv' flag='3' keep='no'/></ShareData>"
+                    "</Datacenter></World>");
+    }
+    void SetUp() override {
+        ChatTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        GameClient::instance().notifyAssetupdaterFinish(0);
+        ASSERT_NE(GameWorld::instance().shareDataCenter(), nullptr);
+        record({"TroopMgr.visitSoldier"});
+        runLua("SOLDIERS = {}");
+        answer("TroopMgr.visitSoldier",
+               "function(v) for _, s in ipairs(SOLDIERS) do v:onReceiveSoldier(s[1], s[2], s[3]) end end");
+    }
+    void TearDown() override {
+        GameWorld::instance().setRace(1);
+        ChatTest::TearDown();
+    }
+    static uint32_t troop(const char* name) { return kestrel::HashString(name).id(); }
+    // The player's troops as {name, count}.
+    void soldiers(const std::vector<std::pair<const char*, int>>& list) {
+        std::string lua = "SOLDIERS = {";
+        for (const auto& [name, count] : list) {
+            lua += "{" + std::to_string(troop(name)) + ", 0, " + std::to_string(count) + "}, ";
+        }
+        runLua(lua + "}");
+    }
+    // A request of member 3 delivered and its donation panel opened.
+    Widget* openRequest(int filled, int capacity) {
+        deliver(1, {message(3, 2, "troops") + " v:onChatReceivedTroopRequest(3, " + std::to_string(filled) + ", " +
+                    std::to_string(capacity) + ", 0, false)"});
+        Widget* support = wren::ui::findWidgetByName(chat_->guildList()->getItem(0), "support");
+        tap(wren::ui::findWidgetByName(support, "btn"));
+        return support;
+    }
+    Widget* cellOf(const char* name) const {
+        for (const auto& [type, cell] : chat_->donationCells()) {
+            if (type == troop(name)) return cell;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(ChatDonationTest, CellsFollowTheTroopTable) {
+    setGuild(7);
+    open();
+    touchTab();
+    tap(inPanel("GuildButton"));
+    soldiers({{"Archer", 3}});
+    openRequest(0, 30);
+    ASSERT_TRUE(chat_->assistance()->isVisible());
+    const auto& cells = chat_->donationCells();
+    ASSERT_EQ(cells.size(), 10u);
+    Widget* army = wren::ui::findWidgetByName(chat_->assistance(), "army");
+    const wren::Vec2 origin = army->getPosition();
+    const wren::Size size = army->getContentSize();
+    struct Place {
+        size_t index;
+        float x, y;
+    } places[] = {{0, 0, 0}, {3, 3.6f, 0}, {4, 0, -1.2f}, {8, 4.8f, -1.2f}, {9, 6.0f, -1.2f}};
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.index);
+        EXPECT_NEAR(cells[p.index].second->getPositionX(), origin.x + p.x * size.width, 0.01f);
+        EXPECT_NEAR(cells[p.index].second->getPositionY(), origin.y + p.y * size.height, 0.01f);
+    }
+    EXPECT_TRUE(cellOf("Archer")->isTouchEnabled());
+    EXPECT_EQ(cellText(cellOf("Archer"), "num"), "X3");
+    EXPECT_FALSE(cellOf("Giant")->isTouchEnabled()) << "a troop the player lacks stays grey";
+}
+
+TEST_F(ChatDonationTest, DonatingWithinTheCapacityAndUpToFive) {
+    setGuild(7);
+    open();
+    touchTab();
+    tap(inPanel("GuildButton"));
+    struct Step {
+        const char* what;
+        const char* troop;
+        const char* percent;
+        const char* given;
+        bool tip;
+    };
+    // Capacity 20 filled 18: a Giant (5) does not fit, an Archer (2) does.
+    soldiers({{"Archer", 3}, {"Giant", 1}});
+    Widget* support = openRequest(18, 20);
+    const Step steps[] = {{"too big", "Giant", "18/20", "0 / 5", true}, {"fits", "Archer", "20/20", "1 / 5", false}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        const size_t tips = tipLines().size();
+        calls();
+        tap(cellOf(st.troop));
+        EXPECT_EQ(cellText(support, "percent"), st.percent);
+        EXPECT_EQ(text(screen::child(chat_->assistance(), "num")), st.given);
+        EXPECT_EQ(tipLines().size(), tips + (st.tip ? 1 : 0));
+        if (st.tip) {
+            EXPECT_EQ(tipLines().back().text, "TID_ZENGYUANMAN");
+        } else {
+            EXPECT_EQ(calls(), (std::vector<std::string>{"GuildManage.addReinforceSoldier(" +
+                                                         std::to_string(troop(st.troop)) + ")"}));
+        }
+    }
+    tap(widget("assistanceCover"));
+    EXPECT_FALSE(chat_->assistance()->isVisible());
+
+    // The last Giant greys its cell; the fifth troop closes the panel.
+    soldiers({{"Archer", 10}, {"Giant", 1}});
+    support = openRequest(0, 90);
+    tap(cellOf("Giant"));
+    EXPECT_FALSE(cellOf("Giant")->isTouchEnabled());
+    EXPECT_EQ(cellText(cellOf("Giant"), "num"), "X0");
+    for (int i = 0; i < 3; ++i) tap(cellOf("Archer"));
+    calls();
+    tap(cellOf("Archer"));
+    const std::vector<std::string> made = calls();
+    EXPECT_EQ(made.back(), "GuildManage.submitReinforce()");
+    EXPECT_FALSE(chat_->assistance()->isVisible());
+    EXPECT_EQ(chat_->assistanceTarget(), nullptr);
+    EXPECT_FALSE(wren::ui::findWidgetByName(support, "btn")->isVisible());
+    for (const auto& [type, cell] : chat_->donationCells()) EXPECT_FALSE(cell->isTouchEnabled());
+    EXPECT_EQ(cellText(support, "percent"), "13/90") << "a Giant (5) and four Archers (2)";
+}
+
+TEST_F(ChatDonationTest, TheRequestNearTheBottomOpensThePanelAbove) {
+    setGuild(7);
+    open();
+    touchTab();
+    tap(inPanel("GuildButton"));
+    const float height = 200;
+    struct Case {
+        const char* what;
+        float panelY;
+        float offset;
+    } cases[] = {{"room below", 0, -0.6f * height}, {"near the bottom", -200, 0.9f * height}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chat_->panel()->stopAllActions();
+        chat_->panel()->setPositionY(c.panelY);
+        Widget* support = openRequest(0, 20);
+        ASSERT_TRUE(chat_->assistance()->isVisible());
+        Widget* button = wren::ui::findWidgetByName(support, "btn");
+        EXPECT_NEAR(chat_->assistance()->getPositionY(), button->convertToWorldSpace(wren::Vec2(0, c.offset)).y,
+                    0.01f);
+        tap(widget("assistanceCover"));
+    }
 }
 
 }  // namespace
