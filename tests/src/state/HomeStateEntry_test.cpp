@@ -54,6 +54,18 @@ protected:
         }
     }
 
+    // The chat's tab and a button of its panel, for what the home screen asks of the chat.
+    void writeChatTab() {
+        using Kind = skyfort::test::FixtureWidget::Kind;
+        writeScreen("ChatState.ejson", {{"ChatPanel", Kind::Panel, "", 0, 0, 560, 300, {30, 40, 60}},
+                                        {"SendButton", Kind::Button, "ChatPanel", 500, 40, 80, 40, {60, 160, 60}},
+                                        {"chat_cursor", Kind::Button, "ChatPanel", 280, 320, 80, 40, {200, 140, 40}}});
+    }
+    wren::ui::Widget* chatWidget(const char* name) const {
+        const BaseAppState* chat = app_->findState("ChatState");
+        return chat ? screen::find(chat->root(), name) : nullptr;
+    }
+
     HomeState* home_ = nullptr;
 };
 
@@ -238,6 +250,7 @@ TEST_F(HomeEntryTest, TheBanquetAsksBeforeOpening) {
 // only with marks); a touch on the scene closes only an open menu.
 TEST_F(HomeEntryTest, TheKnapsackFoldsOutAndBack) {
     answer("CornerMark.getKnapsackMark", "2");
+    writeChatTab();
     home_ = enterHome();
     ASSERT_NE(home_, nullptr);
     BattleInfoState* log = battleLog();
@@ -253,6 +266,10 @@ TEST_F(HomeEntryTest, TheKnapsackFoldsOutAndBack) {
     tap(knapsack);
     step(30);
     EXPECT_EQ(knapsack->getTag(), 1);
+    wren::ui::Widget* chatTab = chatWidget("chat_cursor");
+    ASSERT_NE(chatTab, nullptr);
+    EXPECT_FLOAT_EQ(chatTab->getScale(), 0.5f) << "the chat's tab shrinks";
+    EXPECT_FALSE(chatTab->isTouchEnabled());
     EXPECT_EQ(leftList->getPosition(), wren::Vec2(0.0f, 0.0f));
     EXPECT_EQ(upList->getPosition(), wren::Vec2(0.0f, 0.0f));
     EXPECT_FALSE(badge->isVisible());
@@ -266,8 +283,8 @@ TEST_F(HomeEntryTest, TheKnapsackFoldsOutAndBack) {
     EXPECT_EQ(upList->getPosition(), wren::Vec2(0.0f, -kUpListHeight));
     EXPECT_TRUE(badge->isVisible()) << "the knapsack's marks show again";
     EXPECT_EQ(log->panelState(), BattleInfoState::kPanelUnplaced) << "the empty battle log is back in its place";
-    EXPECT_TRUE(inOrder(StandInCalls::calls(),
-                        {"ChatState::setChatCursorShown 0", "ChatState::setChatCursorShown 1"}));
+    EXPECT_FLOAT_EQ(chatTab->getScale(), 1.0f);
+    EXPECT_TRUE(chatTab->isTouchEnabled());
 
     // Without marks the badge stays hidden; the scene's touch closes an open menu only.
     badge->setTag(0);
@@ -283,15 +300,17 @@ TEST_F(HomeEntryTest, TheKnapsackFoldsOutAndBack) {
 // After a change of language: the texts again, the resources asked for anew and the
 // visitor kept, the chat's texts refreshed.
 TEST_F(HomeEntryTest, ALanguageChangeRefreshesTheScreen) {
+    writeChatTab();
     home_ = enterHome();
     ASSERT_NE(home_, nullptr);
+    setWidgetText(chatWidget("SendButton"), "stale");
     setWidgetText(w("tip"), "stale");
     scriptCalls();
     StandInCalls::clear();
     home_->refreshForLanguage();
     EXPECT_EQ(textOf(w("tip")), "TID_DEFEND_ATTACK");
     EXPECT_TRUE(inOrder(scriptCalls(), {"ResouceMgr.visitResouce(v, true)", "ResouceMgr.setVisitor(v)"}));
-    EXPECT_EQ(count(StandInCalls::calls(), "ChatState::refreshChatTexts"), 1u);
+    EXPECT_NE(textOf(chatWidget("SendButton")), "stale") << "the chat's texts are set again";
 }
 
 // The application's shutdown lets the screens go without a leave: the controller, the

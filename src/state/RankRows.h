@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "wren/math/Color.h"
+#include "wren/math/Geometry.h"
+
+namespace wren::extension {
+class TableView;
+class TableViewCell;
+class TableViewDataSource;
+class TableViewDelegate;
+}  // namespace wren::extension
+namespace wren::ui {
+class Widget;
+}  // namespace wren::ui
+
+// What the player and the guild ranking tables share: their table, their row cells and
+// the rank badge of a row.
+namespace rankrows {
+
+// The names of a table kind's badge parts.
+struct BadgeNames {
+    const char* number;
+    const char* picture;
+};
+
+// A held table over `size` in `page` at z order 20: vertical, filled top-down,
+// invisible and untouchable until asked for. Null without a page.
+wren::extension::TableView* makeTable(wren::ui::Widget* page, const wren::Size& size,
+                                      wren::extension::TableViewDataSource* source,
+                                      wren::extension::TableViewDelegate* delegate);
+// Lets the table go, its source and delegate cleared.
+void release(wren::extension::TableView*& table);
+// The row widget of a cell; null for a cell without one.
+wren::ui::Widget* rowOf(wren::extension::TableViewCell* cell);
+// A free cell of the table with its row, or a new cell with a clone of the template
+// placed at half `size`.
+wren::extension::TableViewCell* rowCell(wren::extension::TableView* table, wren::ui::Widget* model,
+                                        const wren::Size& size);
+// The rank badge: pictures and gold, silver, bronze marks for the first three, the
+// number and a black mark from the fourth on.
+void badge(wren::ui::Widget* row, int64_t index, const BadgeNames& names);
+// A change's colour: blue for kind 0, red for kind 1, white otherwise.
+wren::Color3B changeColour(int32_t kind);
+void setSelected(wren::ui::Widget* row, bool selected);
+
+}  // namespace rankrows
