@@ -330,9 +330,9 @@ void GameClient::disappearSolider(uint32_t recordId, int32_t count) {
                 ++i;
                 continue;
             }
-            // Sent to the map's corner, where it vanishes; the walk arrives with the
-            // soldiers' home movement.
-            StandInCalls::record("SoldierBase::moveToPosition 0 0");
+            // Sent to the map's corner, where it vanishes.
+            const kestrel::ref_ptr<GameObject> keepTroop(troop);
+            asSoldier(troop->agent())->moveToPosition(0, 0);
             camp->removeStoredObject(troop);
             --count;
         }

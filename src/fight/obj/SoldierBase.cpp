@@ -7,6 +7,7 @@
 #include "src/fight/MapGrid.h"
 #include "src/fight/obj/AirmanMoveBody.h"
 #include "src/fight/obj/ArmyMoveBody.h"
+#include "src/fight/obj/HomeMoveBody.h"
 #include "src/fight/obj/MoveBodyGroups.h"
 #include "src/fight/obj/NannyBase.h"
 #include "src/fight/obj/NannyMoveBody.h"
@@ -67,12 +68,41 @@ void SoldierBase::update(int32_t state, float dt) {
     const kestrel::ref_ptr<AgentObject> keep = getRefCount() > 0 ? this : nullptr;
     if (state == FightModel::kStateRunning) {
         if (targetingSystem) targetingSystem->update(dt);
-    } else if (MoveBodyBase* body = moveBody) {
+    } else if (MoveBodyBase* body = moveBody; body && body->kind() != MoveBodyGroups::Kind::Home) {
+        // A home body is stepped by its group, once a tick.
         const kestrel::ref_ptr<MoveBodyBase> keepBody = body;
         body->update(state, dt);
     }
     AgentObject::update(state, dt);
 }
+
+HomeMoveBody* SoldierBase::homeMoveBody() {
+    if (moveBody && moveBody->kind() == MoveBodyGroups::Kind::Home) return static_cast<HomeMoveBody*>(moveBody);
+    if (MoveBodyBase* old = moveBody) {
+        old->active = 0;
+        moveBody = nullptr;
+        MoveBodyGroups::remove(old->kind(), old);
+    }
+    HomeMoveBody* body = MoveBodyBase::create<HomeMoveBody>(this);
+    moveBody = body;
+    return body;
+}
+
+void SoldierBase::moveToAgent(int32_t x, int32_t y, int32_t mode) {
+    HomeMoveBody* body = homeMoveBody();
+    const kestrel::ref_ptr<MoveBodyBase> keep = body;
+    body->goToAgent(x, y, mode);
+    body->active = 1;
+}
+
+void SoldierBase::moveToPosition(int32_t x, int32_t y) {
+    HomeMoveBody* body = homeMoveBody();
+    const kestrel::ref_ptr<MoveBodyBase> keep = body;
+    body->goToCell(x, y);
+    body->active = 1;
+}
+
+void SoldierBase::walkTo(int32_t x, int32_t y, int32_t mode) { moveToAgent(x, y, mode); }
 
 void SoldierBase::deactivate() {
     hold = 1;

@@ -23,6 +23,8 @@
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"
 #include "src/fight/MapGrid.h"
+#include "src/fight/obj/MoveBodyBase.h"
+#include "src/fight/obj/SoldierBase.h"
 #include "src/game/controller/CameraController.h"
 #include "src/game/controller/GameController.h"
 #include "src/ui/Tips.h"
@@ -290,7 +292,15 @@ TEST_F(ClientTest, TroopsLeaveTheCampsInOrder) {
     EXPECT_EQ(first->storedObject(0), archer);
     ASSERT_EQ(second->storedObjectCount(), 1u);
     EXPECT_EQ(second->storedObject(0), infantry[3]);
-    EXPECT_EQ(StandInCalls::calls(), std::vector<std::string>(3, "SoldierBase::moveToPosition 0 0"));
+    // Each walks off to the map's corner, where it vanishes.
+    for (GameObject* sent : {infantry[0], infantry[1], infantry[2]}) {
+        const SoldierBase* soldier = asSoldier(sent->agent());
+        ASSERT_NE(soldier, nullptr);
+        EXPECT_EQ(soldier->fleeing, 1);
+        ASSERT_NE(soldier->moveBody, nullptr);
+        EXPECT_EQ(soldier->moveBody->kind(), MoveBodyGroups::Kind::Home);
+    }
+    EXPECT_EQ(asSoldier(infantry[3]->agent())->fleeing, 0);
 
     // The nearest-camp search skips a camp at distance 0 from the object.
     EXPECT_EQ(client_.emptyStoredCampsite(first), second);
