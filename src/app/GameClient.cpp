@@ -366,7 +366,7 @@ void GameClient::sendGuildTroop(uint32_t recordId, int32_t level) {
     troop->setCoord(Coord{0, 0, true}, true);
     troop->attachAI(2);
     troop->setUserData(kGuildTroopTag);
-    if (isSoldier(troop.get())) troop->moveTo(castle->position().x, castle->position().y, 0);
+    if (isSoldier(troop.get())) troop->moveTo(castle->position().x, castle->position().y, 1);
 }
 
 float GameClient::destroyPercent() const { return FightResult::instance().percentage(); }

@@ -25,6 +25,8 @@ SoldierBase::SoldierBase(GameObject* object) : AgentObject(object) {
     speed = toFloat(record, DataKeys::Speed, 0) * MapGrid::instance().cellSize();
     soldierType = toInt(record, DataKeys::SoldierType, 0);
     housingSpace = toInt(record, DataKeys::HousingSpace, 0);
+    // Ground units walk the home scene when sent (1); flyers (2) stay where they are put.
+    moveKind = soldierType;
     isAirShip = classKey() == DataKeys::AirShip ? 1 : 0;
     targetingSystem = std::make_unique<TargetingSystem>(this);
 }

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -251,8 +252,15 @@ TEST_F(ClientTest, TroopsIntoCamps) {
         while (camp->storedObjectCount() > 7) camp->removeStoredObject(camp->storedObject(7));
         GameObject* made = client_.buildSoliderToCompsite(c.source, camp, recordOf("Infantry"), 2, c.atGate, c.lineUp);
         ASSERT_NE(made, nullptr) << c.what;
-        EXPECT_EQ(made->position().x, c.start.x) << c.what;
-        EXPECT_EQ(made->position().y, c.start.y) << c.what;
+        if (c.atGate || c.lineUp || c.source) {
+            // It starts there and walks in.
+            EXPECT_EQ(made->position().x, c.start.x) << c.what;
+            EXPECT_EQ(made->position().y, c.start.y) << c.what;
+        } else {
+            // Placed in the camp at once, somewhere on its footprint.
+            EXPECT_LE(std::abs(made->position().x - c.start.x), 3) << c.what;
+            EXPECT_LE(std::abs(made->position().y - c.start.y), 3) << c.what;
+        }
         EXPECT_EQ(made->level(), 2) << c.what;
         EXPECT_EQ(camp->storedObject(camp->storedObjectCount() - 1), made) << c.what;
         EXPECT_NE(made->agent(), nullptr) << c.what;
@@ -570,7 +578,13 @@ TEST_F(ClientTest, TheGuildTroopWalksInAfterItsDelayOnlyAtHome) {
     ASSERT_EQ(infantryCount(), 1u);
     GameObject* guest = GameWorld::instance().troopCenter()->troops().at(key("Infantry")).front().get();
     EXPECT_EQ(guest->userData(), 2u);
-    EXPECT_EQ(guest->position(), (Coord{0, 0, true}));
+    EXPECT_EQ(guest->position(), (Coord{0, 0, true})) << "it starts at the map's corner";
+    // And walks to the castle.
+    const SoldierBase* walker = asSoldier(guest->agent());
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(walker->moveBody, nullptr);
+    EXPECT_EQ(walker->moveBody->getTarget(), castle->agent());
+    EXPECT_EQ(walker->moveBody->active, 1);
     // Away from home the call does nothing.
     client_.setGameMode(6);
     client_.addSoliderToGuildCastle(key("Infantry"), 1, 0.1f);
