@@ -1,6 +1,8 @@
 #include "src/fight/obj/People.h"
 
 #include "src/fight/obj/Behavior_Wander.h"
+#include "src/fight/obj/HomeMoveBody.h"
+#include "src/world/GameObject.h"
 
 People::People(GameObject* object) : SoldierBase(object) {
     kind = 9;
@@ -25,8 +27,13 @@ void People::switchBehavior(bool on) {
     }
 }
 
-void People::walkTo(int32_t x, int32_t y, int32_t mode) {
-    // The stroll would take the villager elsewhere; it stays shown for its run.
+void People::walkTo(int32_t x, int32_t y, int32_t flag) {
+    // The stroll would take the villager elsewhere; it stays shown for its run, by path.
     behavior = nullptr;
-    moveToAgent(x, y, mode);
+    HomeMoveBody* body = homeMoveBody();
+    const kestrel::ref_ptr<MoveBodyBase> keep = body;
+    body->walkToAgent(x, y, flag != 0);
+    visible = 1;
+    if (gameObject) gameObject->setVisible(true);
+    body->active = 1;
 }

@@ -14,7 +14,7 @@ public:
     void update(int32_t state, float dt) override;
     // Starts the stroll (on) or ends it, hiding the villager (off).
     void switchBehavior(bool on);
-    // Sent away (the villagers' retreat): it stops strolling and walks to the agent on
-    // the cell.
-    void walkTo(int32_t x, int32_t y, int32_t mode) override;
+    // Sent away (the villagers' retreat): it stops strolling and walks by path to the
+    // agent on the cell; `flag` turns it to face the scene there.
+    void walkTo(int32_t x, int32_t y, int32_t flag) override;
 };

@@ -54,10 +54,13 @@ void SoldierBase::createMoveBody() {
     body->active = 0;
 }
 
-void SoldierBase::activate(int32_t) {
+void SoldierBase::activate(int32_t state) {
     hold = 0;
     visible = 1;
-    if (!moveBody) createMoveBody();
+    // A unit that walked the home scene fights with a battle body.
+    if (!moveBody || (state == FightModel::kStateRunning && moveBody->kind() == MoveBodyGroups::Kind::Home)) {
+        createMoveBody();
+    }
     if (MoveBodyBase* body = moveBody) {
         const kestrel::ref_ptr<MoveBodyBase> keep = body;
         body->active = 1;

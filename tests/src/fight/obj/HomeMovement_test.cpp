@@ -304,6 +304,38 @@ TEST_F(HomeMovementTest, SentToACellItVanishesThereUnlessItCannotGetThere) {
     EXPECT_EQ(walled->position, at);
 }
 
+// When attackers land, the strolling villagers stop and run by path into the town
+// hall, where they vanish; a unit that strolled the home scene fights with a battle
+// body.
+TEST_F(HomeMovementTest, AttackedVillagersRunIntoTheTownHall) {
+    AgentObject* hall = building("TownHall", 20, 20);
+    GameObject* object = this->object("Villager");
+    object->setCoord({6, 30, true}, false);
+    object->attachAI(2);
+    auto* villager = dynamic_cast<People*>(object->agent());
+    ASSERT_NE(villager, nullptr);
+    villager->switchBehavior(true);
+    ticks(20);
+    AgentObject* defender = unit("Infantry", 34, 4, 2);
+    asSoldier(defender)->moveToAgent(20, 20, 0);
+    ASSERT_EQ(asSoldier(defender)->moveBody->kind(), MoveBodyGroups::Kind::Home);
+    unit("Infantry", 2, 2, 1);
+    tick(FightModel::kStateRunning);
+    EXPECT_EQ(villager->behavior.get(), nullptr) << "the stroll is over";
+    HomeMoveBody* body = bodyOf(villager);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getTarget(), hall);
+    EXPECT_EQ(body->destination(), (XPoint<int>{21, 20}));
+    EXPECT_EQ(villager->fleeing, 1);
+    EXPECT_EQ(villager->visible, 1);
+    for (int i = 0; i < 1000 && !villager->dead; ++i) tick(FightModel::kStateRunning);
+    EXPECT_EQ(villager->dead, 1) << "gone into the town hall";
+
+    defender->activate(FightModel::kStateRunning);
+    ASSERT_NE(asSoldier(defender)->moveBody, nullptr);
+    EXPECT_EQ(asSoldier(defender)->moveBody->kind(), MoveBodyGroups::Kind::Army);
+}
+
 // A villager's stroll: shown at a random cell, walking to random cells; a cell under a
 // building of height 3 becomes the cell one right of and one below its lowest cell.
 TEST_F(HomeMovementTest, AVillagerStrollsAboutTheBase) {
