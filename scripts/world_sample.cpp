@@ -38,6 +38,7 @@ const Picture kPictures[] = {
     {"scene/world/airship.png", 235, 235, 240, 255},
     {"scene/world/infantry.png", 210, 200, 90, 255},
     {"scene/world/worker.png", 240, 150, 60, 255},
+    {"scene/world/villager.png", 250, 90, 170, 255},
     {"scene/world/ruin.png", 90, 60, 40, 255},
     {"scene/world/grave.png", 200, 200, 210, 255},
 };

@@ -330,9 +330,9 @@ void GameClient::disappearSolider(uint32_t recordId, int32_t count) {
                 ++i;
                 continue;
             }
-            // Sent to the map's corner, where it vanishes; the walk arrives with the
-            // soldiers' home movement.
-            StandInCalls::record("SoldierBase::moveToPosition 0 0");
+            // Sent to the map's corner, where it vanishes.
+            const kestrel::ref_ptr<GameObject> keepTroop(troop);
+            asSoldier(troop->agent())->moveToPosition(0, 0);
             camp->removeStoredObject(troop);
             --count;
         }
@@ -366,7 +366,7 @@ void GameClient::sendGuildTroop(uint32_t recordId, int32_t level) {
     troop->setCoord(Coord{0, 0, true}, true);
     troop->attachAI(2);
     troop->setUserData(kGuildTroopTag);
-    if (isSoldier(troop.get())) troop->moveTo(castle->position().x, castle->position().y, 0);
+    if (isSoldier(troop.get())) troop->moveTo(castle->position().x, castle->position().y, 1);
 }
 
 float GameClient::destroyPercent() const { return FightResult::instance().percentage(); }

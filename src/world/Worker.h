@@ -20,6 +20,8 @@ public:
     ~Worker() override;
 
     void update(int32_t state, float seconds) override;
+    // Its thinking alone walks it: a battle already sends it to its hut.
+    void walkTo(int32_t, int32_t, int32_t) override {}
 
     // The agent standing on the battle grid's cell becomes the target, and the worker
     // walks to it; an empty cell (or one off the grid) clears the target and sends the

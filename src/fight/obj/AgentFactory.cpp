@@ -17,6 +17,7 @@
 #include "src/fight/obj/MoatTrap.h"
 #include "src/fight/obj/NannyBase.h"
 #include "src/fight/obj/OilTrap.h"
+#include "src/fight/obj/People.h"
 #include "src/fight/obj/SkyBomb.h"
 #include "src/fight/obj/SoldierBase.h"
 #include "src/fight/obj/TowerAgent.h"
@@ -92,8 +93,8 @@ kestrel::ref_ptr<AgentObject> createAgent(GameObject* object, int32_t side) {
         if (!agent) return nullptr;
         break;
     case 13:
-        // Villagers walk about the home scene; they are not placed here.
-        agent = AgentObject::create(object);
+        // Villagers stroll about the home scene; they are not placed here.
+        agent = AgentObject::create<People>(object);
         agent->kind = kind;
         break;
     case 2:

@@ -126,6 +126,11 @@ bool MoveBodyBase::chooseTargetList(TargetChoice& choice) {
 }
 
 void MoveBodyBase::stepToCell(const XPoint<int>& from, XPoint<int>& to, XPoint<float>& waypoint, Path* path) {
+    stepToCell(from, to, waypoint, path, body_ && body_->side == 1);
+}
+
+void MoveBodyBase::stepToCell(const XPoint<int>& from, XPoint<int>& to, XPoint<float>& waypoint, Path* path,
+                              bool draws) {
     const MapGrid& grid = MapGrid::instance();
     const float t = grid.cellSize();
     const auto centre = [t](const XPoint<int>& c) {
@@ -151,7 +156,7 @@ void MoveBodyBase::stepToCell(const XPoint<int>& from, XPoint<int>& to, XPoint<f
     }
 
     waypoint = centre(to);
-    const int32_t m = body_ && body_->side == 1 ? MoveRand::next() : 0;
+    const int32_t m = draws ? MoveRand::next() : 0;
     const float jitter =
         FightModel::instance().getState() == FightModel::kStateRunning ? static_cast<float>(m % 10) * 0.0525f : 0.0f;
     const float sign = m % 2 != 0 ? 1.0f : -1.0f;

@@ -58,6 +58,9 @@ public:
     //   battle, and spread a little at the path's end. Only attackers draw from the
     //   battle's random sequence, one number per step.
     void stepToCell(const XPoint<int>& from, XPoint<int>& to, XPoint<float>& waypoint, Path* path);
+    // The same step for any walker; only one that `draws` takes a number of the
+    // battle's random sequence (the home scene's walkers take none).
+    static void stepToCell(const XPoint<int>& from, XPoint<int>& to, XPoint<float>& waypoint, Path* path, bool draws);
     // The agent's idle pose in the direction it faces.
     void faceIdle();
     // Puts the agent's scene object where the agent stands (`state` is the fight state:

@@ -7,6 +7,7 @@
 #include "src/fight/MapGrid.h"
 #include "src/fight/obj/AirmanMoveBody.h"
 #include "src/fight/obj/ArmyMoveBody.h"
+#include "src/fight/obj/HomeMoveBody.h"
 #include "src/fight/obj/MoveBodyGroups.h"
 #include "src/fight/obj/NannyBase.h"
 #include "src/fight/obj/NannyMoveBody.h"
@@ -24,6 +25,8 @@ SoldierBase::SoldierBase(GameObject* object) : AgentObject(object) {
     speed = toFloat(record, DataKeys::Speed, 0) * MapGrid::instance().cellSize();
     soldierType = toInt(record, DataKeys::SoldierType, 0);
     housingSpace = toInt(record, DataKeys::HousingSpace, 0);
+    // Ground units walk the home scene when sent (1); flyers (2) stay where they are put.
+    moveKind = soldierType;
     isAirShip = classKey() == DataKeys::AirShip ? 1 : 0;
     targetingSystem = std::make_unique<TargetingSystem>(this);
 }
@@ -51,10 +54,13 @@ void SoldierBase::createMoveBody() {
     body->active = 0;
 }
 
-void SoldierBase::activate(int32_t) {
+void SoldierBase::activate(int32_t state) {
     hold = 0;
     visible = 1;
-    if (!moveBody) createMoveBody();
+    // A unit that walked the home scene fights with a battle body.
+    if (!moveBody || (state == FightModel::kStateRunning && moveBody->kind() == MoveBodyGroups::Kind::Home)) {
+        createMoveBody();
+    }
     if (MoveBodyBase* body = moveBody) {
         const kestrel::ref_ptr<MoveBodyBase> keep = body;
         body->active = 1;
@@ -67,12 +73,41 @@ void SoldierBase::update(int32_t state, float dt) {
     const kestrel::ref_ptr<AgentObject> keep = getRefCount() > 0 ? this : nullptr;
     if (state == FightModel::kStateRunning) {
         if (targetingSystem) targetingSystem->update(dt);
-    } else if (MoveBodyBase* body = moveBody) {
+    } else if (MoveBodyBase* body = moveBody; body && body->kind() != MoveBodyGroups::Kind::Home) {
+        // A home body is stepped by its group, once a tick.
         const kestrel::ref_ptr<MoveBodyBase> keepBody = body;
         body->update(state, dt);
     }
     AgentObject::update(state, dt);
 }
+
+HomeMoveBody* SoldierBase::homeMoveBody() {
+    if (moveBody && moveBody->kind() == MoveBodyGroups::Kind::Home) return static_cast<HomeMoveBody*>(moveBody);
+    if (MoveBodyBase* old = moveBody) {
+        old->active = 0;
+        moveBody = nullptr;
+        MoveBodyGroups::remove(old->kind(), old);
+    }
+    HomeMoveBody* body = MoveBodyBase::create<HomeMoveBody>(this);
+    moveBody = body;
+    return body;
+}
+
+void SoldierBase::moveToAgent(int32_t x, int32_t y, int32_t mode) {
+    HomeMoveBody* body = homeMoveBody();
+    const kestrel::ref_ptr<MoveBodyBase> keep = body;
+    body->goToAgent(x, y, mode);
+    body->active = 1;
+}
+
+void SoldierBase::moveToPosition(int32_t x, int32_t y) {
+    HomeMoveBody* body = homeMoveBody();
+    const kestrel::ref_ptr<MoveBodyBase> keep = body;
+    body->goToCell(x, y);
+    body->active = 1;
+}
+
+void SoldierBase::walkTo(int32_t x, int32_t y, int32_t mode) { moveToAgent(x, y, mode); }
 
 void SoldierBase::deactivate() {
     hold = 1;

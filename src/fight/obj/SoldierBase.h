@@ -5,6 +5,7 @@
 
 #include "src/fight/obj/AgentObject.h"
 
+class HomeMoveBody;
 class MoveBodyBase;
 
 // The agent of everything that walks or flies: the troops of a battle and the people
@@ -33,6 +34,13 @@ public:
     // Drops the current move body and makes the battle body of the unit's kind
     // (healer, ground or flying), inactive.
     void createMoveBody();
+    // Home-scene walking orders, through the unit's home body (made on the first one):
+    // to the agent on the cell (mode 0 places the unit there at once), or to the cell,
+    // where the unit vanishes.
+    void moveToAgent(int32_t x, int32_t y, int32_t mode);
+    void moveToPosition(int32_t x, int32_t y);
+    // The world's walking order: to the agent on the cell.
+    void walkTo(int32_t x, int32_t y, int32_t mode) override;
     void addTrapKey(int32_t key);
     bool hasTrapKey(int32_t key) const;
 
@@ -53,6 +61,10 @@ public:
     uint8_t isAirShip = 0;
     // The ground body searches the air grid instead.
     uint8_t airPath = 0;
+
+protected:
+    // The unit's home body, made (in place of a battle body) when it has none.
+    HomeMoveBody* homeMoveBody();
 };
 
 // A unit's soldier type (1 ground, 2 flying); 0 for an agent that is no soldier.

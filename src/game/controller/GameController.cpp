@@ -17,6 +17,7 @@
 #include "src/fight/BattleCenter.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/MapGrid.h"
+#include "src/fight/obj/People.h"
 #include "src/game/controller/BuildingDragController.h"
 #include "src/game/controller/BuildingMap.h"
 #include "src/game/controller/BuildingOperateSet.h"
@@ -192,7 +193,9 @@ void GameController::enterHome(int32_t race) {
         const int32_t villagers = kestrel::randomInt(2, 5);
         for (int32_t i = 0; i < scouts + villagers; ++i) {
             GameObject* walker = world.createTroop(race, i < scouts ? DataKeys::Scouter : DataKeys::Villager, 0);
-            if (walker && !walker->isDiscarded()) walker->attachAI(2);
+            if (!walker || walker->isDiscarded()) continue;
+            walker->attachAI(2);
+            if (auto* villager = dynamic_cast<People*>(walker->agent())) villager->switchBehavior(true);
         }
     }
     AppGame::instance()->setBackgroundActive(true);

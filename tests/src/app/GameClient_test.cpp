@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"
 #include "src/fight/MapGrid.h"
+#include "src/fight/obj/MoveBodyBase.h"
+#include "src/fight/obj/SoldierBase.h"
 #include "src/game/controller/CameraController.h"
 #include "src/game/controller/GameController.h"
 #include "src/ui/Tips.h"
@@ -249,8 +252,15 @@ TEST_F(ClientTest, TroopsIntoCamps) {
         while (camp->storedObjectCount() > 7) camp->removeStoredObject(camp->storedObject(7));
         GameObject* made = client_.buildSoliderToCompsite(c.source, camp, recordOf("Infantry"), 2, c.atGate, c.lineUp);
         ASSERT_NE(made, nullptr) << c.what;
-        EXPECT_EQ(made->position().x, c.start.x) << c.what;
-        EXPECT_EQ(made->position().y, c.start.y) << c.what;
+        if (c.atGate || c.lineUp || c.source) {
+            // It starts there and walks in.
+            EXPECT_EQ(made->position().x, c.start.x) << c.what;
+            EXPECT_EQ(made->position().y, c.start.y) << c.what;
+        } else {
+            // Placed in the camp at once, somewhere on its footprint.
+            EXPECT_LE(std::abs(made->position().x - c.start.x), 3) << c.what;
+            EXPECT_LE(std::abs(made->position().y - c.start.y), 3) << c.what;
+        }
         EXPECT_EQ(made->level(), 2) << c.what;
         EXPECT_EQ(camp->storedObject(camp->storedObjectCount() - 1), made) << c.what;
         EXPECT_NE(made->agent(), nullptr) << c.what;
@@ -290,7 +300,15 @@ TEST_F(ClientTest, TroopsLeaveTheCampsInOrder) {
     EXPECT_EQ(first->storedObject(0), archer);
     ASSERT_EQ(second->storedObjectCount(), 1u);
     EXPECT_EQ(second->storedObject(0), infantry[3]);
-    EXPECT_EQ(StandInCalls::calls(), std::vector<std::string>(3, "SoldierBase::moveToPosition 0 0"));
+    // Each walks off to the map's corner, where it vanishes.
+    for (GameObject* sent : {infantry[0], infantry[1], infantry[2]}) {
+        const SoldierBase* soldier = asSoldier(sent->agent());
+        ASSERT_NE(soldier, nullptr);
+        EXPECT_EQ(soldier->fleeing, 1);
+        ASSERT_NE(soldier->moveBody, nullptr);
+        EXPECT_EQ(soldier->moveBody->kind(), MoveBodyGroups::Kind::Home);
+    }
+    EXPECT_EQ(asSoldier(infantry[3]->agent())->fleeing, 0);
 
     // The nearest-camp search skips a camp at distance 0 from the object.
     EXPECT_EQ(client_.emptyStoredCampsite(first), second);
@@ -560,7 +578,13 @@ TEST_F(ClientTest, TheGuildTroopWalksInAfterItsDelayOnlyAtHome) {
     ASSERT_EQ(infantryCount(), 1u);
     GameObject* guest = GameWorld::instance().troopCenter()->troops().at(key("Infantry")).front().get();
     EXPECT_EQ(guest->userData(), 2u);
-    EXPECT_EQ(guest->position(), (Coord{0, 0, true}));
+    EXPECT_EQ(guest->position(), (Coord{0, 0, true})) << "it starts at the map's corner";
+    // And walks to the castle.
+    const SoldierBase* walker = asSoldier(guest->agent());
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(walker->moveBody, nullptr);
+    EXPECT_EQ(walker->moveBody->getTarget(), castle->agent());
+    EXPECT_EQ(walker->moveBody->active, 1);
     // Away from home the call does nothing.
     client_.setGameMode(6);
     client_.addSoliderToGuildCastle(key("Infantry"), 1, 0.1f);

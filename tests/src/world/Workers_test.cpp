@@ -198,6 +198,25 @@ TEST_F(WorkersTest, TheWorkEnds) {
     }
 }
 
+// A battle on the base sends a working worker home on its first tick, not once the
+// work would have ended; there it disappears.
+TEST_F(WorkersTest, ABattleSendsTheWorkerHomeAtOnce) {
+    const Site at = workingAt(20, STATUS_BUILDING, 5);
+    ASSERT_NE(at.worker, nullptr);
+    tick(0.05f, FightModel::kStateRunning);
+    ASSERT_NE(think(*at.worker).child(), nullptr);
+    EXPECT_EQ(think(*at.worker).child()->getName(), Behavior_MoveToAgent::name());
+    EXPECT_EQ(think(*at.worker).child()->target(), at.hut->agent());
+    EXPECT_EQ(at.worker->targetAgent(), at.hut->agent());
+    const kestrel::ref_ptr<Behavior> walk = think(*at.worker).child();
+    tick(0.05f, FightModel::kStateRunning);
+    EXPECT_EQ(think(*at.worker).child(), walk.get()) << "one walk home, not a new one each tick";
+    for (int i = 0; i < 200 && think(*at.worker).child(); ++i) tick(0.25f, FightModel::kStateRunning);
+    EXPECT_EQ(think(*at.worker).child(), nullptr);
+    EXPECT_EQ(at.worker->visible, 0);
+    EXPECT_FALSE(at.object->node()->getVisible());
+}
+
 // "workerTaskEnd" sends the worker back; a cell without an agent sends it nowhere.
 TEST_F(WorkersTest, SentHomeOrNowhere) {
     const Site at = workingAt(20, STATUS_BUILDING, 5);

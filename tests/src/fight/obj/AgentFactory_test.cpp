@@ -11,6 +11,7 @@
 #include "src/fight/obj/MoatTrap.h"
 #include "src/fight/obj/NannyBase.h"
 #include "src/fight/obj/OilTrap.h"
+#include "src/fight/obj/People.h"
 #include "src/fight/obj/SkyBomb.h"
 #include "src/fight/obj/TowerAgent.h"
 #include "src/fight/obj/TargetingSystem.h"
@@ -36,7 +37,7 @@ TEST_F(FightTest, ObjectClassesMakeTheirAgents) {
         {"TransferMatrix", false, 6, "teleport"}, {"LightPillar", false, 6, "sky"},
         {"MagicMissile", false, 6, "sky"},       {"Infantry", true, 1, "soldier"},
         {"Oracle", true, 1, "healer"},           {"Worker", true, 10, "worker"},
-        {"Villager", true, 13, "plain"},
+        {"Villager", true, 13, "villager"},
     };
     int32_t i = 0;
     for (const Row& row : rows) {
@@ -50,6 +51,7 @@ TEST_F(FightTest, ObjectClassesMakeTheirAgents) {
         EXPECT_EQ(agent->hold, 1) << row.name;
         const char* made = dynamic_cast<Worker*>(agent)         ? "worker"
                            : dynamic_cast<NannyBase*>(agent)    ? "healer"
+                           : dynamic_cast<People*>(agent)       ? "villager"
                            : dynamic_cast<SoldierBase*>(agent)  ? "soldier"
                            : dynamic_cast<TowerAgent*>(agent)   ? "tower"
                            : dynamic_cast<BuildingAgent*>(agent) ? "building"
