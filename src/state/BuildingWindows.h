@@ -44,12 +44,6 @@ public:
     CreateSpellWindow() : PlainBuildingWindow(kWindowId) {}
 };
 
-class TrainTroopsWindow : public PlainBuildingWindow {
-public:
-    static constexpr int32_t kWindowId = 4;
-    TrainTroopsWindow() : PlainBuildingWindow(kWindowId) {}
-};
-
 class LaboratoryWindow : public PlainBuildingWindow {
 public:
     static constexpr int32_t kWindowId = 5;

@@ -13,6 +13,7 @@
 #include "src/game/controller/OperationCodes.h"
 #include "src/state/BuildingWindows.h"
 #include "src/state/FirstGuide.h"
+#include "src/state/TrainTroopsWindow.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
