@@ -62,12 +62,6 @@ public:
     GuildCastleWindow() : PlainBuildingWindow(kWindowId) {}
 };
 
-class DefenseFactorWindow : public PlainBuildingWindow {
-public:
-    static constexpr int32_t kWindowId = 8;
-    DefenseFactorWindow() : PlainBuildingWindow(kWindowId) {}
-};
-
 // The information window: one building, troop, spell or defence unit with its name
 // and level, up to three attribute rows with value bars, the army or defence panel,
 // a horizontal table of related units (the camp's troops, the spells made, the

@@ -35,26 +35,26 @@
 
 namespace {
 
-using TouchType = wren::ui::Widget::TouchEventType;
+using TroopTouch = wren::ui::Widget::TouchEventType;
 
-constexpr const char* kCellFrame = "bg_soldierCell.png";
-constexpr const char* kSelectedCellFrame = "bg_soldierCell_select.png";
-const wren::Color3B kRed{255, 0, 0};
-const wren::Color3B kWhite{255, 255, 255};
+constexpr const char* kTroopCellFrame = "bg_soldierCell.png";
+constexpr const char* kSelectedTroopCellFrame = "bg_soldierCell_select.png";
+const wren::Color3B kInjuredRed{255, 0, 0};
+const wren::Color3B kCostWhite{255, 255, 255};
 
-bool waitsForDefence() {
+bool troopWindowAwaitsDefence() {
     const BattleCenter* battle = GameWorld::instance().battleCenter();
     return battle && battle->isWaitDefense();
 }
 
-int32_t scriptInt(const char* function) {
+int32_t troopScriptInt(const char* function) {
     int32_t value = 0;
     homescript::call(
         function, {}, 0, 1, [](kestrel::ScriptSystem&) {}, [&](kestrel::ScriptSystem& s) { value = s.popInt(); });
     return value;
 }
 
-int32_t injuredOf(uint32_t type) {
+int32_t injuredTroops(uint32_t type) {
     int32_t value = 0;
     homescript::call(
         "TroopMgr.getInjuryArmyNum", {}, 1, 1, [&](kestrel::ScriptSystem& s) { s.pushUInt(type); },
@@ -62,46 +62,29 @@ int32_t injuredOf(uint32_t type) {
     return value;
 }
 
-int32_t gems() {
-    int32_t value = 0;
-    homescript::call(
-        "ResouceMgr.getResouceWithId", {}, 1, 1, [](kestrel::ScriptSystem& s) { s.pushUInt(DataKeys::Diamond); },
-        [&](kestrel::ScriptSystem& s) { value = s.popInt(); });
-    return value;
-}
-
-// A script's fraction of 1 as a bar's percent, held inside the bar.
-float percentOf(float fraction) {
-    const float percent = fraction * 100.0f;
-    if (!(percent > 0.0f)) return 0.0f;
-    return percent > 100.0f ? 100.0f : percent;
-}
-
-int32_t secondsOf(uint32_t seconds) { return seconds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(seconds); }
-
-std::string printed(const char* format, int32_t value) {
+std::string troopPrinted(const char* format, int32_t value) {
     char line[32];
     std::snprintf(line, sizeof line, format, value);
     return line;
 }
 
-std::string printedReal(const char* format, double value) {
+std::string troopPrintedReal(const char* format, double value) {
     char line[64];
     std::snprintf(line, sizeof line, format, value);
     return line;
 }
 
-void setLabelColour(wren::ui::Widget* widget, const wren::Color3B& colour) {
+void setTroopLabelColour(wren::ui::Widget* widget, const wren::Color3B& colour) {
     if (widget) widget->setColor(colour);
 }
 
-void bindHandler(wren::ui::Widget* widget, TrainTroopsWindow* window,
-                 void (TrainTroopsWindow::*handler)(wren::Ref*, TouchType)) {
+void bindTroopHandler(wren::ui::Widget* widget, TrainTroopsWindow* window,
+                 void (TrainTroopsWindow::*handler)(wren::Ref*, TroopTouch)) {
     if (!widget) return;
-    widget->addTouchEventListener([window, handler](wren::Ref* sender, TouchType type) { (window->*handler)(sender, type); });
+    widget->addTouchEventListener([window, handler](wren::Ref* sender, TroopTouch type) { (window->*handler)(sender, type); });
 }
 
-wren::ui::Widget* cellOf(wren::ui::Widget* touchLayer) {
+wren::ui::Widget* troopCellOf(wren::ui::Widget* touchLayer) {
     return touchLayer ? dynamic_cast<wren::ui::Widget*>(touchLayer->getParent()) : nullptr;
 }
 
@@ -110,7 +93,7 @@ wren::ui::Widget* cellOf(wren::ui::Widget* touchLayer) {
 TrainTroopsWindow::TrainTroopsWindow() : TrainTroopsWindow(kWindowId) {}
 
 TrainTroopsWindow::TrainTroopsWindow(int32_t windowId)
-    : BuildingPopWindow(windowId), units_(16, nullptr), queueSlotIds_(kQueueSlots, 0) {}
+    : BuildingPopWindow(windowId), units_(16, nullptr) {}
 
 TrainTroopsWindow::~TrainTroopsWindow() {
     BuildingTaskCenter* centre = GameWorld::instance().taskCenter();
@@ -140,10 +123,7 @@ void TrainTroopsWindow::setup(wren::ui::Widget*, const TouchCallback& callback) 
     wren::ui::Widget* layout = panel();
     if (!layout) return;
     setRestPosition(layout->getPosition());
-    trainingPanel_ = child("TrainingPanel");
-    totalTimeLabel_ = dynamic_cast<wren::ui::Text*>(screen::child(trainingPanel_, "time"));
-    taskTimeLabel_ = dynamic_cast<wren::ui::Text*>(screen::child(trainingPanel_, "taskTime"));
-    taskProgressBar_ = dynamic_cast<wren::ui::LoadingBar*>(screen::child(trainingPanel_, "taskProgress"));
+    queue_.bind(layout);
     if (wren::ui::Widget* cover = screen::child(dynamic_cast<wren::ui::Widget*>(layout->getParent()), "MainCover")) {
         cover->setVisible(false);
         cover->setTouchEnabled(false);
@@ -156,18 +136,17 @@ void TrainTroopsWindow::setup(wren::ui::Widget*, const TouchCallback& callback) 
         back->setTouchEnabled(true);
         back->addTouchEventListener(callback);
     }
-    fastDoneButton_ = seekWidget("fastDone");
-    if (fastDoneButton_) {
-        fastDoneButton_->setTouchEnabled(true);
-        fastDoneButton_->addTouchEventListener(callback);
+    if (wren::ui::Widget* finish = queue_.fastDone()) {
+        finish->setTouchEnabled(true);
+        finish->addTouchEventListener(callback);
     }
-    for (int32_t k = 1;; ++k) {
-        wren::ui::Widget* slot = screen::child(trainingPanel_, ("task" + std::to_string(k)).c_str());
-        if (!slot) break;
+    int32_t k = 0;
+    for (wren::ui::Widget* slot : queue_.slotWidgets()) {
+        ++k;
         if (wren::ui::Widget* remove = screen::child(slot, "removeTask")) {
             remove->setTag(k);
             remove->setTouchEnabled(true);
-            bindHandler(remove, this, &TrainTroopsWindow::cancelTroop);
+            bindTroopHandler(remove, this, &TrainTroopsWindow::cancelTroop);
         }
     }
     cellTemplate_ = child("SoliderCell");
@@ -200,21 +179,21 @@ void TrainTroopsWindow::open(GameObject* object, const IDatabaseObject* building
     screen::setVisible(screen::child(proTab, "label_fangyu"), false);
     caption(info, "label_info", "TID_BINGZHONGLEIXING");
     caption(info, "label_pro", "TID_XIANGXISHUXING");
-    caption(trainingPanel_, "train_title", "TID_TRAINED_ARMYNUM");
-    caption(trainingPanel_, "timelable", "TID_TOTALTIME");
-    caption(trainingPanel_, "train_fastDone", "TID_FINISHNOW_TRAIN");
-    caption(trainingPanel_, "label_jianzao", "TID_JIANZAODUILIE");
-    bindHandler(screen::child(info, "btn_xunlian"), this, &TrainTroopsWindow::trainTouchEvent);
+    caption(queue_.panel(), "train_title", "TID_TRAINED_ARMYNUM");
+    caption(queue_.panel(), "timelable", "TID_TOTALTIME");
+    caption(queue_.panel(), "train_fastDone", "TID_FINISHNOW_TRAIN");
+    caption(queue_.panel(), "label_jianzao", "TID_JIANZAODUILIE");
+    bindTroopHandler(screen::child(info, "btn_xunlian"), this, &TrainTroopsWindow::trainTouchEvent);
     for (const auto& [name, infoSide] : {std::pair{"btn_info", true}, std::pair{"btn_pro", false}}) {
         if (wren::ui::Widget* tab = screen::child(info, name)) {
             tab->setTouchEnabled(true);
             const bool side = infoSide;
-            tab->addTouchEventListener([this, side](wren::Ref*, TouchType type) {
-                if (type == TouchType::ENDED) showInfoTab(side);
+            tab->addTouchEventListener([this, side](wren::Ref*, TroopTouch type) {
+                if (type == TroopTouch::ENDED) showInfoTab(side);
             });
         }
     }
-    screen::setVisible(trainingPanel_, false);
+    queue_.setShown(false);
     lockHintTextId_ = GameWorld::instance().race() == 1 ? "TID_MAIN_UNLOCKARMSHINT" : "TID_UPGRADE_HATCHERY_POND";
     guideTrained_ = 0;
 
@@ -224,10 +203,10 @@ void TrainTroopsWindow::open(GameObject* object, const IDatabaseObject* building
         firstOpen_ = false;
     }
     refreshList();
-    const int32_t vip = scriptInt("UserManage.getMeVipLv");
+    const int32_t vip = troopScriptInt("UserManage.getMeVipLv");
     if (wren::ui::Widget* vipButton = seekWidget(info, "btn_vip")) {
-        bindHandler(vipButton, this, &TrainTroopsWindow::vipTouchEvent);
-        screen::setText(screen::child(vipButton, "num"), printed("%d", vip));
+        bindTroopHandler(vipButton, this, &TrainTroopsWindow::vipTouchEvent);
+        screen::setText(screen::child(vipButton, "num"), troopPrinted("%d", vip));
     }
     notifyTaskstatus(0);
     BuildingTaskCenter* centre = GameWorld::instance().taskCenter();
@@ -313,17 +292,17 @@ bool TrainTroopsWindow::onCloseTouched(wren::Ref* sender) {
 void TrainTroopsWindow::finishNow() {
     FirstGuide* guide = FirstGuide::instance();
     if (guide->isRunning() && guide->stepPhase == 1 &&
-        int64_t(scriptInt("TroopMgr.numArmy")) + guideTrained_ < guideTarget_) {
+        int64_t(troopScriptInt("TroopMgr.numArmy")) + guideTrained_ < guideTarget_) {
         return;
     }
-    if (waitsForDefence()) {
+    if (troopWindowAwaitsDefence()) {
         screen::refusalTip(screen::text("TID_FIGHT"));
         return;
     }
     bool refreshSelection = false;
     GameController::instance().doOperation(OP_FINISH_NOW, building() ? building()->objInfo() : 0, &refreshSelection);
-    screen::setVisible(trainingPanel_, false);
-    if (fastDoneButton_) fastDoneButton_->setTouchEnabled(false);
+    queue_.setShown(false);
+    if (queue_.fastDone()) queue_.fastDone()->setTouchEnabled(false);
     notifyTargetStored(queueCapacity(), 0, 0, 0);
     if (!isTroopKind() && building() && record()) open(building(), record());
     if (guide->isRunning()) {
@@ -341,7 +320,7 @@ void TrainTroopsWindow::refreshList() {
     const auto selectLook = [this](wren::ui::Widget* cell) {
         wren::ui::Widget* background = screen::child(cell, "img_nor");
         wren::ui::Widget* name = screen::child(cell, "img_name");
-        loadFrame(background, kSelectedCellFrame);
+        loadFrame(background, kSelectedTroopCellFrame);
         screen::setVisible(name, true);
         BaseAppState::normalWidget(background);
         BaseAppState::normalWidget(name);
@@ -363,7 +342,7 @@ void TrainTroopsWindow::refreshList() {
             if (wren::ui::Widget* layer = screen::child(cell, "touchLayer")) {
                 layer->setTag(i);
                 layer->setTouchEnabled(true);
-                bindHandler(layer, this, &TrainTroopsWindow::cellTouchEvent);
+                bindTroopHandler(layer, this, &TrainTroopsWindow::cellTouchEvent);
             }
             list->pushBackItem(cell);
             fillCell(cell, i);
@@ -374,7 +353,7 @@ void TrainTroopsWindow::refreshList() {
     const IDatabaseObject* unit = units_[static_cast<size_t>(selected)];
     const int32_t code = trainOperation(unit);
     const bool locked = code == 0;
-    const bool injured = !locked && unit && injuredOf(unit->id()) != 0;
+    const bool injured = !locked && unit && injuredTroops(unit->id()) != 0;
     showUnitInfo(selected, locked, injured);
 }
 
@@ -389,7 +368,7 @@ void TrainTroopsWindow::fillCell(wren::ui::Widget* cell, int32_t index) {
     if (auto* image = dynamic_cast<wren::ui::ImageView*>(head)) SceneIconMan::instance()->setWidgetIcon(image, unit->id());
     BaseAppState::normalWidget(head);
     wren::ui::Widget* background = screen::child(cell, "img_nor");
-    loadFrame(background, kCellFrame);
+    loadFrame(background, kTroopCellFrame);
     BaseAppState::normalWidget(background);
     screen::setText(screen::child(soldier, "soliderName"),
                     kestrel::Kestrel::text(record::id(record::cell(unit, DataKeys::NameTID, 0))));
@@ -398,7 +377,7 @@ void TrainTroopsWindow::fillCell(wren::ui::Widget* cell, int32_t index) {
         if (!icon.empty()) SceneIconMan::instance()->setWidgetIcon(housing, kestrel::HashString(icon).id(), world.race());
     }
     if (record::has(unit, DataKeys::HousingSpace, 0)) {
-        screen::setText(screen::child(soldier, "renkou"), printed("%d", record::toInt(unit, DataKeys::HousingSpace, 0)));
+        screen::setText(screen::child(soldier, "renkou"), troopPrinted("%d", record::toInt(unit, DataKeys::HousingSpace, 0)));
     }
     const int32_t level = world.objectLevel(unit->id());
     if (record::has(unit, DataKeys::ConditionBuildingLevel, 0)) {
@@ -409,8 +388,8 @@ void TrainTroopsWindow::fillCell(wren::ui::Widget* cell, int32_t index) {
             screen::setVisible(tip, false);
             screen::setVisible(screen::child(cell, "img_name"), false);
             if (!refreshInjured(cell, unit->id())) {
-                screen::setText(cost, printed("%d", record::toInt(unit, DataKeys::BuildingCost, level)));
-                setLabelColour(cost, kWhite);
+                screen::setText(cost, troopPrinted("%d", record::toInt(unit, DataKeys::BuildingCost, level)));
+                setTroopLabelColour(cost, kCostWhite);
                 screen::setVisible(cost, true);
                 screen::setVisible(screen::find(cell, "resIcon"), true);
             }
@@ -421,7 +400,7 @@ void TrainTroopsWindow::fillCell(wren::ui::Widget* cell, int32_t index) {
             BaseAppState::grayWidget(soldier);
             BaseAppState::grayWidget(head);
             BaseAppState::grayWidget(background);
-            screen::setText(cost, printed("%d", record::toInt(unit, DataKeys::BuildingCost, level)));
+            screen::setText(cost, troopPrinted("%d", record::toInt(unit, DataKeys::BuildingCost, level)));
         }
     }
     auto* list = dynamic_cast<wren::ui::ListView*>(child("ListView_info"));
@@ -435,7 +414,7 @@ void TrainTroopsWindow::fillCell(wren::ui::Widget* cell, int32_t index) {
 }
 
 bool TrainTroopsWindow::refreshInjured(wren::ui::Widget* cell, uint32_t type) {
-    const int32_t injured = injuredOf(type);
+    const int32_t injured = injuredTroops(type);
     wren::ui::Widget* owner = isTroopKind() ? screen::child(cell, "Solider_0") : cell;
     wren::ui::Widget* cost = screen::child(owner, "resNum");
     wren::ui::Widget* costIcon = screen::child(owner, "resIcon");
@@ -443,13 +422,13 @@ bool TrainTroopsWindow::refreshInjured(wren::ui::Widget* cell, uint32_t type) {
     if (injured > 0) {
         screen::setVisible(cost, true);
         screen::setText(cost, screen::format("TID_XXXSHANGBING", {injured}));
-        setLabelColour(cost, kRed);
+        setTroopLabelColour(cost, kInjuredRed);
         screen::setText(train, screen::text("TID_GO_HOME"));
         screen::setVisible(costIcon, false);
         return true;
     }
     wren::ui::Widget* background = screen::child(cell, "img_nor");
-    loadFrame(background, kCellFrame);
+    loadFrame(background, kTroopCellFrame);
     wren::ui::Widget* soldier = screen::child(cell, "Solider_0");
     for (wren::ui::Widget* w : {background, screen::child(cell, "img_name"), soldier, screen::child(soldier, "Image_head")}) {
         BaseAppState::normalWidget(w);
@@ -458,10 +437,10 @@ bool TrainTroopsWindow::refreshInjured(wren::ui::Widget* cell, uint32_t type) {
     if (index >= 0 && index < unitCount_) {
         const IDatabaseObject* unit = units_[static_cast<size_t>(index)];
         const int32_t level = unit ? GameWorld::instance().objectLevel(unit->id()) : 0;
-        screen::setText(cost, printed("%d", record::toInt(unit, DataKeys::BuildingCost, level)));
+        screen::setText(cost, troopPrinted("%d", record::toInt(unit, DataKeys::BuildingCost, level)));
     }
     screen::setVisible(cost, true);
-    setLabelColour(cost, kWhite);
+    setTroopLabelColour(cost, kCostWhite);
     screen::setVisible(costIcon, true);
     screen::setText(train, screen::text("TID_BTN_TRAIN"));
     return false;
@@ -496,8 +475,8 @@ void TrainTroopsWindow::showUnitInfo(int32_t index, bool locked, bool injured) {
         const int32_t seconds = record::toInt(unit, DataKeys::BuildingTime, 0);
         // A VIP level below 0 from the scripts counts as 0: the faster time never
         // divides by zero.
-        const int32_t vip = std::max(scriptInt("UserManage.getMeVipLv"), 0);
-        const int32_t maxVip = scriptInt("VIP.getMaxVip");
+        const int32_t vip = std::max(troopScriptInt("UserManage.getMeVipLv"), 0);
+        const int32_t maxVip = troopScriptInt("VIP.getMaxVip");
         std::string text = formatTimeSpan(seconds);
         if (vip < maxVip) {
             const std::string faster = formatTimeSpan(seconds / (vip + 2));
@@ -506,20 +485,20 @@ void TrainTroopsWindow::showUnitInfo(int32_t index, bool locked, bool injured) {
         screen::setText(screen::child(infoTab, "shijian"), text);
     }
     wren::ui::Widget* proTab = screen::child(info, "Pro");
-    screen::setText(screen::child(proTab, "label_lv"), printed("LV.%d", level + 1));
+    screen::setText(screen::child(proTab, "label_lv"), troopPrinted("LV.%d", level + 1));
     screen::setText(screen::child(proTab, "label_name"),
                     kestrel::Kestrel::text(record::id(record::cell(unit, DataKeys::NameTID, 0))));
     if (record::has(unit, DataKeys::HitPoint, level)) {
-        screen::setText(screen::child(proTab, "shengming"), printed("%d", record::toInt(unit, DataKeys::HitPoint, level)));
+        screen::setText(screen::child(proTab, "shengming"), troopPrinted("%d", record::toInt(unit, DataKeys::HitPoint, level)));
     }
     if (record::has(unit, DataKeys::Damage, level)) {
         double damage = record::number(unit, DataKeys::Damage, level);
         if (oracle) damage = std::fabs(damage);
-        screen::setText(screen::child(proTab, "gongjili"), printedReal("%0.0f", damage));
+        screen::setText(screen::child(proTab, "gongjili"), troopPrintedReal("%0.0f", damage));
     }
     screen::setText(seekWidget(info, "label_gongjili"), screen::text(oracle ? "TID_ZHILIAOLIANG" : "TID_GONGJILI"));
     if (record::has(unit, DataKeys::AttackSpeed, 0)) {
-        screen::setText(screen::child(proTab, "gongsu"), printed("%d", record::toInt(unit, DataKeys::AttackSpeed, 0)));
+        screen::setText(screen::child(proTab, "gongsu"), troopPrinted("%d", record::toInt(unit, DataKeys::AttackSpeed, 0)));
     }
     for (const char* name : {"mofa", "fangyu"}) {
         wren::ui::Widget* w = screen::child(proTab, name);
@@ -527,7 +506,7 @@ void TrainTroopsWindow::showUnitInfo(int32_t index, bool locked, bool injured) {
         screen::setVisible(w, false);
     }
     if (record::has(unit, DataKeys::Speed, 0)) {
-        screen::setText(screen::child(proTab, "yisu"), printedReal("%0.1f", record::number(unit, DataKeys::Speed, 0)));
+        screen::setText(screen::child(proTab, "yisu"), troopPrintedReal("%0.1f", record::number(unit, DataKeys::Speed, 0)));
     }
     wren::ui::Widget* train = screen::child(info, "btn_xunlian");
     wren::ui::Widget* lockInfo = screen::child(info, "lockInfo");
@@ -569,15 +548,15 @@ void TrainTroopsWindow::showInfoTab(bool info) {
 
 // ---- touches ----------------------------------------------------------------------------
 
-void TrainTroopsWindow::cellTouchEvent(wren::Ref* sender, TouchType type) {
+void TrainTroopsWindow::cellTouchEvent(wren::Ref* sender, TroopTouch type) {
     auto* layer = dynamic_cast<wren::ui::Widget*>(sender);
-    if (!building() || !layer || type == TouchType::MOVED) return;
+    if (!building() || !layer || type == TroopTouch::MOVED) return;
     const screen::Held self(this);
-    if (type == TouchType::BEGAN) {
+    if (type == TroopTouch::BEGAN) {
         if (layer == selectedTouchLayer_) return;
         if (wren::ui::Widget* old = selectedTouchLayer_) {
-            wren::ui::Widget* oldCell = cellOf(old);
-            loadFrame(screen::child(oldCell, "img_nor"), kCellFrame);
+            wren::ui::Widget* oldCell = troopCellOf(old);
+            loadFrame(screen::child(oldCell, "img_nor"), kTroopCellFrame);
             screen::setVisible(screen::child(oldCell, "img_name"), false);
             fillCell(oldCell, old->getTag());
         }
@@ -598,17 +577,17 @@ void TrainTroopsWindow::onCellAction(wren::ui::Widget* layer) {
     if (!panel() || !panel()->isVisible() || !layer) return;
     const screen::Held self(this);
     const int32_t index = layer->getTag();
-    wren::ui::Widget* cell = cellOf(layer);
+    wren::ui::Widget* cell = troopCellOf(layer);
     wren::ui::Widget* background = screen::child(cell, "img_nor");
     wren::ui::Widget* name = screen::child(cell, "img_name");
-    loadFrame(background, kSelectedCellFrame);
+    loadFrame(background, kSelectedTroopCellFrame);
     screen::setVisible(name, true);
     BaseAppState::normalWidget(background);
     BaseAppState::normalWidget(name);
     if (index >= 0 && index < unitCount_) {
         const IDatabaseObject* unit = units_[static_cast<size_t>(index)];
         const bool locked = trainOperation(unit) == 0;
-        const bool injured = !locked && unit && injuredOf(unit->id()) != 0;
+        const bool injured = !locked && unit && injuredTroops(unit->id()) != 0;
         showUnitInfo(index, locked, injured);
     }
     layer->setScale(1.0f);
@@ -617,19 +596,19 @@ void TrainTroopsWindow::onCellAction(wren::ui::Widget* layer) {
                                             wren::EaseExponentialOut::create(grow->reverse()), nullptr));
 }
 
-void TrainTroopsWindow::trainTouchEvent(wren::Ref* sender, TouchType type) {
+void TrainTroopsWindow::trainTouchEvent(wren::Ref* sender, TroopTouch type) {
     auto* button = dynamic_cast<wren::ui::Widget*>(sender);
-    if (type != TouchType::ENDED || !button) return;
+    if (type != TroopTouch::ENDED || !button) return;
     const int32_t index = button->getTag();
     if (index < 0 || index >= unitCount_) return;
     const screen::Held self(this);
-    if (waitsForDefence()) {
+    if (troopWindowAwaitsDefence()) {
         screen::refusalTip(screen::text("TID_FIGHT"));
         return;
     }
     const IDatabaseObject* unit = units_[static_cast<size_t>(index)];
     if (!unit) return;
-    const bool injured = injuredOf(unit->id()) != 0;
+    const bool injured = injuredTroops(unit->id()) != 0;
     if (!injured) {
         GameController::instance().doOperation(trainOperation(unit), unit->id(), this);
         return;
@@ -649,17 +628,17 @@ void TrainTroopsWindow::trainTouchEvent(wren::Ref* sender, TouchType type) {
     }
 }
 
-void TrainTroopsWindow::vipTouchEvent(wren::Ref*, TouchType type) {
-    if (type == TouchType::ENDED && !FirstGuide::instance()->isRunning()) PlayerInfoState::openVipView();
+void TrainTroopsWindow::vipTouchEvent(wren::Ref*, TroopTouch type) {
+    if (type == TroopTouch::ENDED && !FirstGuide::instance()->isRunning()) PlayerInfoState::openVipView();
 }
 
-void TrainTroopsWindow::cancelTroop(wren::Ref* sender, TouchType type) {
+void TrainTroopsWindow::cancelTroop(wren::Ref* sender, TroopTouch type) {
     auto* button = dynamic_cast<wren::ui::Widget*>(sender);
-    if (!button || guideUnitId_ != 0 || type == TouchType::MOVED) return;
+    if (!button || guideUnitId_ != 0 || type == TroopTouch::MOVED) return;
     const auto* entry = static_cast<const uint32_t*>(button->getUserData());
     const uint32_t unit = entry ? *entry : 0;
     const screen::Held self(this);
-    if (type == TouchType::BEGAN) {
+    if (type == TroopTouch::BEGAN) {
         repeatFired_ = false;
         button->stopAllActions();
         button->runAction(XStepAction::create([this, unit] { cancelStep(unit); }, false, kRepeatSeconds));
@@ -672,7 +651,7 @@ void TrainTroopsWindow::cancelTroop(wren::Ref* sender, TouchType type) {
 void TrainTroopsWindow::cancelStep(uint32_t unit) {
     repeatFired_ = true;
     if (!panel() || !panel()->isVisible()) return;
-    if (waitsForDefence()) {
+    if (troopWindowAwaitsDefence()) {
         screen::refusalTip(screen::text("TID_FIGHT"));
         return;
     }
@@ -691,11 +670,7 @@ void TrainTroopsWindow::setGuideTroop(unsigned troopType, wren::ui::Widget* arro
 void TrainTroopsWindow::startUpdateTargetInfo() {
     GameObject* object = building();
     if (!object) return;
-    for (int32_t k = 1;; ++k) {
-        wren::ui::Widget* slot = screen::child(trainingPanel_, ("task" + std::to_string(k)).c_str());
-        if (!slot) break;
-        slot->setVisible(false);
-    }
+    queue_.hideSlots();
     BuildingTaskCenter::taskTargets(taskKind_, object, this);
 }
 
@@ -703,7 +678,7 @@ void TrainTroopsWindow::taskSingleTarget(uint32_t target, int32_t count, int32_t
     const screen::Held self(this);
     if (guideUnitId_ != 0 && target == DataKeys::Infantry) {
         FirstGuide* guide = FirstGuide::instance();
-        const int32_t army = scriptInt("TroopMgr.numArmy");
+        const int32_t army = troopScriptInt("TroopMgr.numArmy");
         guideTrained_ = count;
         const int64_t room = int64_t(guideTarget_) - army;
         if (room < 1) {
@@ -713,7 +688,9 @@ void TrainTroopsWindow::taskSingleTarget(uint32_t target, int32_t count, int32_t
             guide->notifyTrainTroopNum(guideTrained_, static_cast<int32_t>(room));
         } else {
             guide->hideArrow();
-            if (fastDoneButton_) guide->showArrow(fastDoneButton_->convertToWorldSpaceAR(wren::Vec2()), 0.0f);
+            if (wren::ui::Widget* finish = queue_.fastDone()) {
+                guide->showArrow(finish->convertToWorldSpaceAR(wren::Vec2()), 0.0f);
+            }
             if (wren::ui::Widget* train = screen::child(child("InfoPanel"), "btn_xunlian")) train->setTouchEnabled(false);
         }
     }
@@ -721,66 +698,23 @@ void TrainTroopsWindow::taskSingleTarget(uint32_t target, int32_t count, int32_t
 }
 
 bool TrainTroopsWindow::showQueueSlot(int32_t slot, uint32_t type, int32_t count) {
-    screen::setVisible(trainingPanel_, true);
-    // The window keeps eight slots: a slot the scripts number outside them is not shown,
-    // whatever the layout holds.
-    if (slot < 1 || slot > kQueueSlots) return false;
-    wren::ui::Widget* box = screen::child(trainingPanel_, ("task" + std::to_string(slot)).c_str());
-    if (!box) return false;
-    box->setVisible(true);
-    uint32_t& entry = queueSlotIds_[static_cast<size_t>(slot - 1)];
-    entry = type;
-    if (wren::ui::Widget* remove = screen::child(box, "removeTask")) {
-        remove->setTouchEnabled(true);
-        remove->setUserData(&entry);
-    }
-    screen::setText(screen::child(box, "num"), printed("X%d", count));
-    if (auto* icon = dynamic_cast<wren::ui::ImageView*>(box)) SceneIconMan::instance()->setWidgetIcon(icon, type);
-    wren::ui::Widget* arrows = screen::child(trainingPanel_, "arrows");
-    if (arrows && arrows->isVisible()) return true;
-    for (const char* name : {"arrows", "taskTime", "train_fastDone", "time", "timelable"}) {
-        screen::setVisible(screen::child(trainingPanel_, name), true);
-    }
-    if (taskProgressBar_) {
-        taskProgressBar_->setPercent(0.0f);
-        taskProgressBar_->setVisible(true);
-    }
-    return true;
+    return queue_.showSlot(slot, type, count);
 }
 
 void TrainTroopsWindow::notifyTasktime(uint32_t total, uint32_t current, float progress) {
-    if (!panel() || !panel()->isVisible()) return;
-    if (taskProgressBar_) taskProgressBar_->setPercent(percentOf(progress));
-    screen::setText(taskTimeLabel_, formatTimeSpan(secondsOf(current)));
-    screen::setText(totalTimeLabel_, formatTimeSpan(secondsOf(total)));
-    const int32_t price = timeToGems(secondsOf(total));
-    wren::ui::Widget* cost = screen::child(fastDoneButton_, "cost");
-    screen::setText(cost, printed("%d", price));
-    setLabelColour(cost, gems() < price ? kRed : kWhite);
+    if (panel() && panel()->isVisible()) queue_.showTimes(total, current, progress);
 }
 
 void TrainTroopsWindow::notifyTaskstatus(int32_t status) {
-    if (status == 0) {
-        screen::setVisible(trainingPanel_, false);
-        screen::setActive(fastDoneButton_, false);
-        if (taskProgressBar_) taskProgressBar_->setPercent(0.0f);
-        guideTrained_ = 0;
-        if (guideUnitId_ != 0) {
-            const int32_t army = scriptInt("TroopMgr.numArmy");
-            if (army < guideTarget_) {
-                FirstGuide::instance()->notifyTrainTroopNum(0, guideTarget_ - army);
-            } else {
-                FirstGuide::instance()->notifyTroopArmysComplate();
-            }
-        }
-    } else if (status == 1) {
-        screen::setVisible(trainingPanel_, true);
-        screen::setActive(fastDoneButton_, true);
-    } else if (status == 3) {
-        screen::setVisible(trainingPanel_, true);
-        screen::setText(taskTimeLabel_, screen::text("TID_PAUSE"));
-        screen::setVisible(fastDoneButton_, true);
-        if (fastDoneButton_) fastDoneButton_->setTouchEnabled(false);
+    queue_.showStatus(status);
+    if (status != 0) return;
+    guideTrained_ = 0;
+    if (guideUnitId_ == 0) return;
+    const int32_t army = troopScriptInt("TroopMgr.numArmy");
+    if (army < guideTarget_) {
+        FirstGuide::instance()->notifyTrainTroopNum(0, guideTarget_ - army);
+    } else {
+        FirstGuide::instance()->notifyTroopArmysComplate();
     }
 }
 
@@ -789,16 +723,17 @@ void TrainTroopsWindow::notifyTargetStored(int32_t capacity, int32_t queued, int
     if (queued == capacity) line += screen::text("TID_TRANIN_FULL");
     screen::setText(child("name"), line);
     if (!isTroopKind() || queued <= 0) return;
-    screen::setText(screen::child(trainingPanel_, "train_num"), printed("%d", army) + printed("/%d", armyCapacity));
-    const int64_t room = int64_t(armyCapacity) - scriptInt("TroopMgr.numArmy");
-    if (!fastDoneButton_) return;
+    screen::setText(screen::child(queue_.panel(), "train_num"), troopPrinted("%d", army) + troopPrinted("/%d", armyCapacity));
+    const int64_t room = int64_t(armyCapacity) - troopScriptInt("TroopMgr.numArmy");
+    wren::ui::Widget* finish = queue_.fastDone();
+    if (!finish) return;
     if (room < queued) {
-        BaseAppState::grayWidget(fastDoneButton_);
-        fastDoneButton_->setTag(kCampsFullTag);
+        BaseAppState::grayWidget(finish);
+        finish->setTag(kCampsFullTag);
     } else {
-        BaseAppState::normalWidget(fastDoneButton_);
-        fastDoneButton_->setTouchEnabled(true);
-        fastDoneButton_->setTag(kFinishTag);
+        BaseAppState::normalWidget(finish);
+        finish->setTouchEnabled(true);
+        finish->setTag(kFinishTag);
     }
 }
 

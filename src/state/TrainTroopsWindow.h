@@ -6,6 +6,7 @@
 
 #include "src/game/controller/BuildingPopWindow.h"
 #include "src/state/FirstGuide.h"
+#include "src/state/TrainingQueuePanel.h"
 #include "src/world/BuildtaskListener.h"
 #include "wren/math/Vec2.h"
 
@@ -33,7 +34,6 @@ class TrainTroopsWindow : public BuildingPopWindow,
                           public FirstGuide::TrainTroopsWindowListener {
 public:
     static constexpr int32_t kWindowId = 4;
-    static constexpr int32_t kQueueSlots = 8;
     // Press and hold repeats every this long.
     static constexpr float kRepeatSeconds = 0.25f;
     // The tag of a held cell's repeat.
@@ -87,7 +87,7 @@ public:
 
     const std::vector<const IDatabaseObject*>& units() const { return units_; }
     int32_t unitCount() const { return unitCount_; }
-    const std::vector<uint32_t>& queueSlotIds() const { return queueSlotIds_; }
+    const std::vector<uint32_t>& queueSlotIds() const { return queue_.slotIds(); }
     bool taskAttached() const { return taskAttached_; }
     uint32_t guideUnitId() const { return guideUnitId_; }
 
@@ -114,18 +114,13 @@ protected:
     static constexpr int32_t kTroopClass = 8;
     static constexpr int32_t kTroopTask = 2;
 
-    wren::ui::Widget* fastDoneButton_ = nullptr;
-    wren::ui::LoadingBar* taskProgressBar_ = nullptr;
-    wren::ui::Widget* trainingPanel_ = nullptr;
+    TrainingQueuePanel queue_;
     wren::ui::Widget* cellTemplate_ = nullptr;
-    wren::ui::Text* taskTimeLabel_ = nullptr;
-    wren::ui::Text* totalTimeLabel_ = nullptr;
     wren::ui::Widget* selectedTouchLayer_ = nullptr;
     std::vector<const IDatabaseObject*> units_;
     int32_t unitCount_ = 0;
     const char* lockHintTextId_ = "";
     bool firstOpen_ = true;
-    std::vector<uint32_t> queueSlotIds_;
     int32_t classIndex_ = kTroopClass;
     bool taskAttached_ = false;
     int32_t taskKind_ = kTroopTask;

@@ -30,8 +30,8 @@ using hometest::key;
 // open at building level 3, BountyHunter names no level, Oracle heals.
 inline const char* const kProductionBuildings =
     "Name,Class,Size,MaxLevel,BuildingCost,BuildingResouce,ProducePerHour,NameTID,HousingSpace,"
-    "ConditionBuildingLevel,BuildingTime,HitPoint,Damage,AttackSpeed,Speed,TheTypeOfAttack\n"
-    "String,String,Vector2F,int,int,String,int,String,int,int,int,int,Float,int,Float,int\n"
+    "ConditionBuildingLevel,BuildingTime,HitPoint,Damage,AttackSpeed,Speed,TheTypeOfAttack,CastleBuildingCost\n"
+    "String,String,Vector2F,int,int,String,int,String,int,int,int,int,Float,int,Float,int,int\n"
     "TownHall,TownHall,4x4,3,0,crystal,,TID_TOWN_HALL,,,,1000,,,,\n"
     ",,,,500,,,,,,,1100,,,,\n"
     "Moat,Defenses,1x1,3,40,crystal,,,,,,,,,,\n"
@@ -45,7 +45,21 @@ inline const char* const kProductionBuildings =
     "Archers,Soldier,1x1,3,50,crystal,,TID_ARCHERS,1,3,200,80,15,1,2,1\n"
     "Oracle,Soldier,1x1,3,80,crystal,,TID_ORACLE,2,1,300,150,-40,2,1,0\n"
     "BountyHunter,Soldier,1x1,3,90,crystal,,TID_HUNTER,3,,300,150,20,2,1,2\n"
-    "Griffin,Soldier,1x1,3,100,crystal,,TID_GRIFFIN,4,1,400,300,30,2,3,3\n";
+    "Griffin,Soldier,1x1,3,100,crystal,,TID_GRIFFIN,4,1,400,300,30,2,3,3\n"
+    "DefenseFacility,Army,3x3,4,100,crystal,5,TID_DEFENSE_FACILITY,,,,300,,,,\n"
+    ",,,,200,,5,,,,,400,,,,\n"
+    ",,,,300,,5,,,,,500,,,,\n"
+    ",,,,400,,5,,,,,600,,,,\n"
+    "Tower,Defenses,3x3,3,100,crystal,,TID_TOWER,,4,,400,,,,,700\n"
+    "HeavyCrossbow,Defenses,3x3,3,100,crystal,,TID_CROSSBOW,,1,,400,,,,,800\n"
+    "Catapult,Defenses,3x3,3,100,crystal,,TID_CATAPULT,,1,,400,,,,,900\n";
+// Two levels of the towers' table: {Tower 1, HeavyCrossbow 2} and {Tower 1, Catapult 1}.
+inline const char* const kTowerTable =
+    "Name,Tower,HeavyCrossbow,Catapult\n"
+    "String,int,int,int\n"
+    "Towers,1,2,\n"
+    ",1,,1\n";
+inline constexpr const char* kDefensePanel = "defensePanel";
 // One level of the troops' table lists every troop.
 inline const char* const kTroopTable =
     "Name,Infantry,Archers,Oracle,BountyHunter,Griffin\n"
@@ -53,6 +67,36 @@ inline const char* const kTroopTable =
     "Troops,1,1,1,1,1\n";
 
 inline constexpr const char* kTrainPanel = "trainPanel";
+
+// The queue panel of a production window, with nine slots: the window keeps eight,
+// the ninth must stay unused.
+inline skyfort::test::FixtureLayout queueRows(const std::string& p) {
+    using K = skyfort::test::FixtureWidget::Kind;
+    using C = skyfort::test::WindowColours;
+    const skyfort::test::Rgb t = C::kText;
+    skyfort::test::FixtureLayout rows = {
+        {"TrainingPanel", K::Panel, p, 530, 20, 260, 270, C::kBody},
+        {"time", K::Label, "TrainingPanel", 130, 250, 0, 0, t, "-"},
+        {"taskTime", K::Label, "TrainingPanel", 130, 230, 0, 0, t, "-", false},
+        {"taskProgress", K::Bar, "TrainingPanel", 130, 210, 200, 10, C::kBar},
+        {"train_title", K::Label, "TrainingPanel", 60, 190, 0, 0, t, "-"},
+        {"timelable", K::Label, "TrainingPanel", 60, 250, 0, 0, t, "-", false},
+        {"train_fastDone", K::Label, "TrainingPanel", 60, 20, 0, 0, t, "-", false},
+        {"label_jianzao", K::Label, "TrainingPanel", 60, 170, 0, 0, t, "-"},
+        {"train_num", K::Label, "TrainingPanel", 200, 190, 0, 0, t, "-"},
+        {"arrows", K::Image, "TrainingPanel", 130, 150, 20, 20, C::kIcon, "", false},
+        {"fastDone", K::Button, "TrainingPanel", 200, 30, 100, 50, C::kButton},
+        {"cost", K::Label, "fastDone", 50, 25, 0, 0, t, "0"},
+    };
+    for (int k = 1; k <= 9; ++k) {
+        const std::string slot = "task" + std::to_string(k);
+        rows.push_back({slot, K::Image, "TrainingPanel", 25.0f + 26.0f * float((k - 1) % 9), 110, 24, 24, C::kIcon,
+                        "", false});
+        rows.push_back({"removeTask", K::Button, slot, 20, 20, 12, 12, C::kClose});
+        rows.push_back({"num", K::Label, slot, 12, 0, 0, 0, t, "X0"});
+    }
+    return rows;
+}
 
 inline skyfort::test::FixtureLayout trainWindowRows() {
     using K = skyfort::test::FixtureWidget::Kind;
@@ -105,27 +149,41 @@ inline skyfort::test::FixtureLayout trainWindowRows() {
         {"vipBox", K::Panel, "InfoPanel", 380, 180, 100, 80, C::kBody},
         {"btn_vip", K::Button, "vipBox", 50, 40, 100, 50, C::kButton},
         {"num", K::Label, "btn_vip", 50, 25, 0, 0, t, "-"},
-        {"TrainingPanel", K::Panel, p, 530, 20, 260, 270, C::kBody},
-        {"time", K::Label, "TrainingPanel", 130, 250, 0, 0, t, "-"},
-        {"taskTime", K::Label, "TrainingPanel", 130, 230, 0, 0, t, "-", false},
-        {"taskProgress", K::Bar, "TrainingPanel", 130, 210, 200, 10, C::kBar},
-        {"train_title", K::Label, "TrainingPanel", 60, 190, 0, 0, t, "-"},
-        {"timelable", K::Label, "TrainingPanel", 60, 250, 0, 0, t, "-", false},
-        {"train_fastDone", K::Label, "TrainingPanel", 60, 20, 0, 0, t, "-", false},
-        {"label_jianzao", K::Label, "TrainingPanel", 60, 170, 0, 0, t, "-"},
-        {"train_num", K::Label, "TrainingPanel", 200, 190, 0, 0, t, "-"},
-        {"arrows", K::Image, "TrainingPanel", 130, 150, 20, 20, C::kIcon, "", false},
-        {"fastDone", K::Button, "TrainingPanel", 200, 30, 100, 50, C::kButton},
-        {"cost", K::Label, "fastDone", 50, 25, 0, 0, t, "0"},
     };
-    // Nine slots: the window keeps eight, the ninth must stay unused.
-    for (int k = 1; k <= 9; ++k) {
-        const std::string slot = "task" + std::to_string(k);
-        rows.push_back({slot, K::Image, "TrainingPanel", 25.0f + 26.0f * float((k - 1) % 9), 110, 24, 24, C::kIcon,
-                        "", false});
-        rows.push_back({"removeTask", K::Button, slot, 20, 20, 12, 12, C::kClose});
-        rows.push_back({"num", K::Label, slot, 12, 0, 0, 0, t, "X0"});
-    }
+    for (const auto& row : queueRows(p)) rows.push_back(row);
+    return rows;
+}
+
+inline skyfort::test::FixtureLayout defenseWindowRows() {
+    using K = skyfort::test::FixtureWidget::Kind;
+    using C = skyfort::test::WindowColours;
+    const skyfort::test::Rgb t = C::kText;
+    const std::string p = kDefensePanel;
+    skyfort::test::FixtureLayout rows = {
+        {p, K::Panel, "", 168, 70, 800, 500, C::kPanel, "", false},
+        {"DefenseFactorWindow", K::Panel, p, 0, 0, 800, 500, C::kBody},
+        {"exit_TrainTroop", K::Button, p, 750, 470, 100, 50, C::kClose, "", true, 0.5f, 0.5f, false, false, -1},
+        {"BackButton", K::Button, p, 50, 470, 100, 50, C::kButton, "", false, 0.5f, 0.5f, false, false, -2},
+        {"name", K::Label, p, 400, 470, 0, 0, t, "-"},
+        {"prepared_spell", K::Label, p, 100, 280, 0, 0, t, "-"},
+        {"hint", K::Panel, p, 300, 270, 200, 20, C::kBody},
+        {"hinttext", K::Label, "hint", 100, 10, 0, 0, t, "-"},
+        {"tempTableSize", K::Panel, p, 20, 300, 760, 150, C::kBody, "", false},
+        {"templeteSolider", K::Image, p, 60, 60, 90, 120, C::kCell},
+        {"Spell_type", K::Image, "templeteSolider", 45, 60, 60, 60, C::kIcon},
+        {"infoCheck", K::Button, "templeteSolider", 75, 105, 30, 30, C::kButton},
+        {"tip", K::Label, "templeteSolider", 45, 30, 0, 0, t, "-", false},
+        {"bg_lv", K::Image, "templeteSolider", 15, 105, 20, 20, C::kIcon},
+        {"level", K::Label, "templeteSolider", 15, 105, 0, 0, t, "-"},
+        {"resNum", K::Label, "templeteSolider", 55, 10, 0, 0, t, "-"},
+        {"resIcon", K::Image, "templeteSolider", 20, 10, 16, 16, C::kIcon},
+        {"templeteReadyItem", K::Image, p, 40, 40, 60, 60, C::kCell},
+        {"Spell_type", K::Image, "templeteReadyItem", 30, 30, 40, 40, C::kIcon},
+        {"num", K::Label, "templeteReadyItem", 30, 5, 0, 0, t, "-"},
+        {"level", K::Label, "templeteReadyItem", 10, 50, 0, 0, t, "-"},
+        {"tempReadyTableSize", K::Panel, p, 20, 180, 500, 100, C::kBody},
+    };
+    for (const auto& row : queueRows(p)) rows.push_back(row);
     return rows;
 }
 
@@ -152,6 +210,9 @@ inline skyfort::test::LanguageTexts productionTexts() {
         {"TID_INFANTRY"},
         {"TID_ARCHERS"},
         {"TID_ORACLE"},
+        {"TID_UPGRADE_DEFENSE_FACTORY", "%d"},
+        {"TID_UPGRADE_DEFENSE_FACTORY_ORC", "%d"},
+        {"TID_DEFENSE_NUM", "%d %d"},
     });
 }
 
@@ -174,16 +235,20 @@ public:
     }
 
     std::string shareTables() const override {
-        return "<t file='datafiles/home/troops.csv' flag='3'/>";
+        return "<t file='datafiles/home/troops.csv' flag='3'/><t file='datafiles/home/towers.csv' flag='6'/>";
     }
     void writeButtonTable() override {
         writeBundle("datafiles/home/troops.csv", kTroopTable);
+        writeBundle("datafiles/home/towers.csv", kTowerTable);
         std::string xml = "<Buttons>";
         for (const hometest::BarButton& b : hometest::barButtons()) {
             xml += std::string("<b id='") + b.widget + "' code='" + b.code + "' name='" + b.code + "'>";
-            if (std::string(b.code) == "OP_TRAIN_TROOPS") {
-                xml += std::string("<TriggerWinodw type='4' id='") + kTrainPanel + "'/>";
-            }
+            // The bar has no button of its own for the defence facility here: the
+            // notice button opens its window.
+            const std::string code = b.code;
+            if (code == "OP_TRAIN_TROOPS") xml += std::string("<TriggerWinodw type='4' id='") + kTrainPanel + "'/>";
+            if (code == "OP_NOTICE") xml += std::string("<TriggerWinodw type='8' id='") + kDefensePanel + "'/>";
+            if (code == "OP_INFO") xml += "<TriggerWinodw type='1' id='infoPanel'/>";
             xml += "</b>";
         }
         writeBundle(GameController::kButtonFile, xml + "</Buttons>");
@@ -197,6 +262,8 @@ public:
         }
         rows.push_back({"MainCover", hometest::Kind::Panel, "", 0.0f, 0.0f, 1136.0f, 640.0f, {0, 0, 0}, "", false});
         for (const auto& row : trainWindowRows()) rows.push_back(row);
+        for (const auto& row : defenseWindowRows()) rows.push_back(row);
+        for (const auto& row : skyfort::test::infoWindowRows("infoPanel")) rows.push_back(row);
         writeScreen(BuildingOperateSet::kLayoutFile, rows, {0, 0, 0}, false);
     }
 
