@@ -44,12 +44,6 @@ public:
     CreateSpellWindow() : PlainBuildingWindow(kWindowId) {}
 };
 
-class LaboratoryWindow : public PlainBuildingWindow {
-public:
-    static constexpr int32_t kWindowId = 5;
-    LaboratoryWindow() : PlainBuildingWindow(kWindowId) {}
-};
-
 class ReinforceWindow : public PlainBuildingWindow {
 public:
     static constexpr int32_t kWindowId = 6;

@@ -14,6 +14,7 @@
 #include "src/state/BuildingWindows.h"
 #include "src/state/DefenseFactorWindow.h"
 #include "src/state/FirstGuide.h"
+#include "src/state/LaboratoryWindow.h"
 #include "src/state/TrainTroopsWindow.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameObject.h"

@@ -30,8 +30,8 @@ using hometest::key;
 // open at building level 3, BountyHunter names no level, Oracle heals.
 inline const char* const kProductionBuildings =
     "Name,Class,Size,MaxLevel,BuildingCost,BuildingResouce,ProducePerHour,NameTID,HousingSpace,"
-    "ConditionBuildingLevel,BuildingTime,HitPoint,Damage,AttackSpeed,Speed,TheTypeOfAttack,CastleBuildingCost\n"
-    "String,String,Vector2F,int,int,String,int,String,int,int,int,int,Float,int,Float,int,int\n"
+    "ConditionBuildingLevel,BuildingTime,HitPoint,Damage,AttackSpeed,Speed,TheTypeOfAttack,CastleBuildingCost,LaboratoryLevel\n"
+    "String,String,Vector2F,int,int,String,int,String,int,int,int,int,Float,int,Float,int,int,int\n"
     "TownHall,TownHall,4x4,3,0,crystal,,TID_TOWN_HALL,,,,1000,,,,\n"
     ",,,,500,,,,,,,1100,,,,\n"
     "Moat,Defenses,1x1,3,40,crystal,,,,,,,,,,\n"
@@ -44,8 +44,16 @@ inline const char* const kProductionBuildings =
     ",,,,30,,,,,,,110,12,,,\n"
     "Archers,Soldier,1x1,3,50,crystal,,TID_ARCHERS,1,3,200,80,15,1,2,1\n"
     "Oracle,Soldier,1x1,3,80,crystal,,TID_ORACLE,2,1,300,150,-40,2,1,0\n"
+    ",,,,90,,,,,,,160,,,,,,3\n"
     "BountyHunter,Soldier,1x1,3,90,crystal,,TID_HUNTER,3,,300,150,20,2,1,2\n"
-    "Griffin,Soldier,1x1,3,100,crystal,,TID_GRIFFIN,4,1,400,300,30,2,3,3\n"
+    "Griffin,Soldier,1x1,5,100,crystal,,TID_GRIFFIN,4,1,400,300,30,2,3,3\n"
+    "Laboratory,Army,3x3,4,100,crystal,,TID_LABORATORY,,,,300,,,,\n"
+    ",,,,200,,,,,,,400,,,,\n"
+    ",,,,300,,,,,,,500,,,,\n"
+    "LightPillar,Spell,1x1,3,10,crystal,,TID_LIGHT,,1,,,,,,\n"
+    "MagicMissile,Spell,1x1,3,10,crystal,,TID_MISSILE,,1,,,,,,\n"
+    "ForGod,Spell,1x1,3,10,crystal,,TID_GOD,,1,,,,,,\n"
+    "SorcererPlatform,Spell,1x1,3,10,crystal,,TID_PLATFORM,,1,,,,,,\n"
     "DefenseFacility,Army,3x3,4,100,crystal,5,TID_DEFENSE_FACILITY,,,,300,,,,\n"
     ",,,,200,,5,,,,,400,,,,\n"
     ",,,,300,,5,,,,,500,,,,\n"
@@ -60,11 +68,21 @@ inline const char* const kTowerTable =
     "Towers,1,2,\n"
     ",1,,1\n";
 inline constexpr const char* kDefensePanel = "defensePanel";
-// One level of the troops' table lists every troop.
+// Spells filed under levels 0 to 3.
+inline const char* const kSpellTable =
+    "Name,LightPillar,MagicMissile,ForGod,SorcererPlatform\n"
+    "String,int,int,int,int\n"
+    "Spells,1,,,\n"
+    ",,1,,\n"
+    ",,,1,\n"
+    ",,,,1\n";
+inline constexpr const char* kLabPanel = "labPanel";
+// The troops' table lists every troop at level 0 and the infantry again at level 1.
 inline const char* const kTroopTable =
     "Name,Infantry,Archers,Oracle,BountyHunter,Griffin\n"
     "String,int,int,int,int,int\n"
-    "Troops,1,1,1,1,1\n";
+    "Troops,1,1,1,1,1\n"
+    ",1,,,,\n";
 
 inline constexpr const char* kTrainPanel = "trainPanel";
 
@@ -187,6 +205,34 @@ inline skyfort::test::FixtureLayout defenseWindowRows() {
     return rows;
 }
 
+inline skyfort::test::FixtureLayout labWindowRows() {
+    using K = skyfort::test::FixtureWidget::Kind;
+    using C = skyfort::test::WindowColours;
+    const skyfort::test::Rgb t = C::kText;
+    const std::string p = kLabPanel;
+    return {
+        {p, K::Panel, "", 168, 70, 800, 500, C::kPanel, "", false},
+        {"close", K::Button, p, 750, 470, 100, 50, C::kClose, "", true, 0.5f, 0.5f, false, false, -1},
+        {"title", K::Label, p, 400, 470, 0, 0, t, "-"},
+        {"Label_Loboratory_introduce", K::Label, p, 400, 100, 0, 0, t, "-"},
+        {"UpgradeWindow", K::Panel, p, 20, 20, 760, 160, C::kBody, "", false},
+        {"finishNow", K::Label, "UpgradeWindow", 600, 140, 0, 0, t, "-"},
+        {"lableTimeTip", K::Label, "UpgradeWindow", 200, 140, 0, 0, t, "-"},
+        {"fastDone", K::Button, "UpgradeWindow", 600, 60, 100, 50, C::kButton, "", true, 0.5f, 0.5f, false, false, -11},
+        {"cost", K::Label, "fastDone", 50, 25, 0, 0, t, "0"},
+        {"time", K::Label, "UpgradeWindow", 200, 100, 0, 0, t, "-"},
+        {"timelable", K::Label, "UpgradeWindow", 200, 120, 0, 0, t, "-"},
+        {"taskProgress", K::Bar, "UpgradeWindow", 200, 80, 200, 10, C::kBar},
+        {"task", K::Image, "UpgradeWindow", 60, 80, 60, 60, C::kIcon},
+        {"tempTableSize", K::Panel, p, 20, 200, 760, 250, C::kBody},
+        {"templeteCell", K::Image, p, 60, 60, 90, 120, C::kCell},
+        {"icon_type", K::Image, "templeteCell", 45, 60, 60, 60, C::kIcon},
+        {"bg_lv", K::Image, "templeteCell", 15, 105, 20, 20, C::kIcon},
+        {"level", K::Label, "templeteCell", 15, 105, 0, 0, t, "-"},
+        {"tip", K::Label, "templeteCell", 45, 20, 0, 0, t, "-", false},
+    };
+}
+
 inline skyfort::test::LanguageTexts productionTexts() {
     return skyfort::test::identityTexts({
         {"TID_MAIN_UNLOCKARMSHINT", "%d"},
@@ -213,6 +259,11 @@ inline skyfort::test::LanguageTexts productionTexts() {
         {"TID_UPGRADE_DEFENSE_FACTORY", "%d"},
         {"TID_UPGRADE_DEFENSE_FACTORY_ORC", "%d"},
         {"TID_DEFENSE_NUM", "%d %d"},
+        {"TID_UPGRADE_LABORATORY", "%d"},
+        {"TID_UPGRADE_EVIL_TOWER", "%d"},
+        {"TID_WAIT_CUR_TASK_FINISH"},
+        {"TID_LEVEL_MAX"},
+        {"TID_LABORATORY", "lab"},
     });
 }
 
@@ -235,11 +286,13 @@ public:
     }
 
     std::string shareTables() const override {
-        return "<t file='datafiles/home/troops.csv' flag='3'/><t file='datafiles/home/towers.csv' flag='6'/>";
+        return "<t file='datafiles/home/troops.csv' flag='3'/><t file='datafiles/home/towers.csv' flag='6'/>"
+               "<t file='datafiles/home/spells.csv' flag='4'/>";
     }
     void writeButtonTable() override {
         writeBundle("datafiles/home/troops.csv", kTroopTable);
         writeBundle("datafiles/home/towers.csv", kTowerTable);
+        writeBundle("datafiles/home/spells.csv", kSpellTable);
         std::string xml = "<Buttons>";
         for (const hometest::BarButton& b : hometest::barButtons()) {
             xml += std::string("<b id='") + b.widget + "' code='" + b.code + "' name='" + b.code + "'>";
@@ -248,6 +301,7 @@ public:
             const std::string code = b.code;
             if (code == "OP_TRAIN_TROOPS") xml += std::string("<TriggerWinodw type='4' id='") + kTrainPanel + "'/>";
             if (code == "OP_NOTICE") xml += std::string("<TriggerWinodw type='8' id='") + kDefensePanel + "'/>";
+            if (code == "OP_GUILD") xml += std::string("<TriggerWinodw type='5' id='") + kLabPanel + "'/>";
             if (code == "OP_INFO") xml += "<TriggerWinodw type='1' id='infoPanel'/>";
             xml += "</b>";
         }
@@ -263,6 +317,7 @@ public:
         rows.push_back({"MainCover", hometest::Kind::Panel, "", 0.0f, 0.0f, 1136.0f, 640.0f, {0, 0, 0}, "", false});
         for (const auto& row : trainWindowRows()) rows.push_back(row);
         for (const auto& row : defenseWindowRows()) rows.push_back(row);
+        for (const auto& row : labWindowRows()) rows.push_back(row);
         for (const auto& row : skyfort::test::infoWindowRows("infoPanel")) rows.push_back(row);
         writeScreen(BuildingOperateSet::kLayoutFile, rows, {0, 0, 0}, false);
     }

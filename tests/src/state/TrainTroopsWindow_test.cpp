@@ -41,16 +41,17 @@ public:
 
 // ---- the list and the details ----------------------------------------------------------
 
-TEST_F(TrainTroopsWindowTest, TheListHoldsTheTroopsOfTheSharedTableOnce) {
+TEST_F(TrainTroopsWindowTest, TheListHoldsEveryEntryOfTheSharedTroopTable) {
     openTraining(0);
-    EXPECT_EQ(train_->unitCount(), 5);
+    // Every entry of every level: the infantry twice.
+    EXPECT_EQ(train_->unitCount(), 6);
     auto* list = dynamic_cast<wren::ui::ListView*>(widget("ListView_info"));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->getItems().size(), 5u);
+    EXPECT_EQ(list->getItems().size(), 6u);
     train_->close();
     openTraining(1);
-    EXPECT_EQ(list->getItems().size(), 5u) << "a second opening refills the cells it made";
-    EXPECT_EQ(train_->unitCount(), 5);
+    EXPECT_EQ(list->getItems().size(), 6u) << "a second opening refills the cells it made";
+    EXPECT_EQ(train_->unitCount(), 6);
 }
 
 TEST_F(TrainTroopsWindowTest, ALockedTroopIsGreyWithItsLevelAndNoTrainButton) {
