@@ -64,6 +64,10 @@ public:
     const LevelTable& troopTable() const { return troopTable_; }
     std::vector<ObjectStore>* spellUnlocks(int32_t level) { return find(spellTable_, level); }
     std::vector<ObjectStore>* towerUnlocks(int32_t level) { return find(towerTable_, level); }
+    // The whole type-3, type-4 and type-6 tables, for the production windows' lists.
+    const LevelTable& troopTable() const { return troopTable_; }
+    const LevelTable& spellTable() const { return spellTable_; }
+    const LevelTable& towerTable() const { return towerTable_; }
 
     // The sum of the numbers filed under `key` in the first n levels of the tower table.
     int32_t calcTatolCanBuildTower(int32_t n, uint32_t key) const;

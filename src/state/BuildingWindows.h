@@ -44,24 +44,6 @@ public:
     CreateSpellWindow() : PlainBuildingWindow(kWindowId) {}
 };
 
-class TrainTroopsWindow : public PlainBuildingWindow {
-public:
-    static constexpr int32_t kWindowId = 4;
-    TrainTroopsWindow() : PlainBuildingWindow(kWindowId) {}
-};
-
-class LaboratoryWindow : public PlainBuildingWindow {
-public:
-    static constexpr int32_t kWindowId = 5;
-    LaboratoryWindow() : PlainBuildingWindow(kWindowId) {}
-};
-
-class DefenseFactorWindow : public PlainBuildingWindow {
-public:
-    static constexpr int32_t kWindowId = 8;
-    DefenseFactorWindow() : PlainBuildingWindow(kWindowId) {}
-};
-
 // The information window: one building, troop, spell or defence unit with its name
 // and level, up to three attribute rows with value bars, the army or defence panel,
 // a horizontal table of related units (the camp's troops, the spells made, the

@@ -35,6 +35,7 @@ void FirstGuide::reset() {
     wantedRecord = 0;
     defenceAnswer = false;
     stoneUpgradeGuided = false;
+    stepPhase = 0;
 }
 
 void FirstGuide::runGuideIfNeed() {
@@ -100,6 +101,16 @@ void FirstGuide::notifyUpgradeWindowConfirmed() { noteGuide("notifyUpgradeWindow
 void FirstGuide::reDoIfRunning() { noteGuide("reDoIfRunning"); }
 void FirstGuide::closePopups() { noteGuide("closePopups"); }
 void FirstGuide::nextStep() { noteGuide("nextStep"); }
+void FirstGuide::notifyTrainWindowClosed() { noteGuide("notifyTrainWindowClosed"); }
+void FirstGuide::notifyTrainTroopNum(int32_t trained, int32_t room) {
+    noteGuide("notifyTrainTroopNum", std::to_string(trained) + " " + std::to_string(room));
+}
+void FirstGuide::notifyTroopArmysComplate() { noteGuide("notifyTroopArmysComplate"); }
+void FirstGuide::pointAtTroopCell(const wren::Vec2& point) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%g %g", point.x, point.y);
+    noteGuide("pointAtTroopCell", line);
+}
 
 bool FirstGuide::notifyCreateBuildingEnd(uint32_t) {
     if (running && buildingStep != 0) nextStep();

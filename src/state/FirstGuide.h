@@ -85,6 +85,16 @@ public:
         ~DailyTaskStateListener() = default;
     };
 
+    // How the tutorial steers the troop window: the troop to train, with the arrow that
+    // points at it (null for none).
+    class TrainTroopsWindowListener {
+    public:
+        virtual void setGuideTroop(unsigned troopType, wren::ui::Widget* arrow) = 0;
+
+    protected:
+        ~TrainTroopsWindowListener() = default;
+    };
+
     static FirstGuide* instance();
 
     bool onUserEvent(kestrel::XEvent*) override { return false; }
@@ -163,6 +173,12 @@ public:
     void reDoIfRunning();
     // Every popup screen closed for the defence's guide.
     void closePopups();
+    // The troop window's training step: closed, the guided troops counted against the
+    // room left, the army complete, and where the guided troop's cell stands.
+    void notifyTrainWindowClosed();
+    void notifyTrainTroopNum(int32_t trained, int32_t room);
+    void notifyTroopArmysComplate();
+    void pointAtTroopCell(const wren::Vec2& point);
 
     // ---- what the scripts call ----
     // When the tutorial runs and its step waits for a building to be created, moves
@@ -191,6 +207,8 @@ public:
     int32_t stepKind = 0;
     // The record of the troop the tutorial gives away.
     uint32_t freeTroopRecord = 0;
+    // The phase of the current step (1 while it waits for the training to finish).
+    int32_t stepPhase = 0;
 
 private:
     FirstGuide() = default;

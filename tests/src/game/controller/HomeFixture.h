@@ -76,12 +76,14 @@ inline const char* const kLimits =
     ",,1\n";
 
 // `sceneExtras`: more of the scene's set-up (bars), `moreTexts` more text pools.
-inline std::string worldConfig(const std::string& sceneExtras = "", const std::string& moreTexts = "") {
+// `shareTables`: more tables of the shared data centre.
+inline std::string worldConfig(const std::string& sceneExtras = "", const std::string& moreTexts = "",
+                               const std::string& shareTables = "") {
     const std::string tool = "image='datafiles/test/white.png'";
     return "<World><Datacenter><RaceData><mankind><t file='datafiles/home/buildings.csv' flag='1'/>"
            "<t file='datafiles/home/units.csv'/></mankind></RaceData>"
-           "<ShareData><t file='datafiles/home/buildings.csv' flag='1'/><t file='datafiles/home/limits.csv' flag='2'/>"
-           "</ShareData></Datacenter>"
+           "<ShareData><t file='datafiles/home/buildings.csv' flag='1'/><t file='datafiles/home/limits.csv' flag='2'/>" +
+           shareTables + "</ShareData></Datacenter>"
            "<Scene root='world'><Camera position='0,0,12' target='0,0,0' fov='60'/><ToolNode>"
            "<LightGround " + tool + "/><TowerCircle " + tool + " detla_angle='10'/><QuadArrow " + tool +
            "/><BuildingFloor " + tool + "/></ToolNode>"
@@ -145,7 +147,7 @@ public:
         writeBundle("datafiles/home/buildings.csv", buildingsCsv);
         writeBundle("datafiles/home/units.csv", kUnits);
         writeBundle("datafiles/home/limits.csv", limitsCsv);
-        writeBundle("datafiles/world.cfg", worldConfig(sceneExtras(), sceneTexts()));
+        writeBundle("datafiles/world.cfg", worldConfig(sceneExtras(), sceneTexts(), shareTables()));
         writeBundle("datafiles/scene/scene.cfg", "<Scene/>");
         writeBundle("datafiles/test/white.png", kestrel::test::solidPng(4, 4, 255, 255, 255));
         writeBundle("datafiles/home/bodies/plain.x",
@@ -208,6 +210,8 @@ public:
     // More of the scene's set-up a derived fixture needs (see worldConfig).
     virtual std::string sceneExtras() const { return ""; }
     virtual std::string sceneTexts() const { return ""; }
+    // The shared data centre's further tables (the level tables of units).
+    virtual std::string shareTables() const { return ""; }
     // The texts of the screens a derived fixture shows over the base.
     virtual skyfort::test::LanguageTexts screenTexts() const { return {}; }
 
