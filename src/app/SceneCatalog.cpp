@@ -21,6 +21,7 @@
 #include "src/app/TextScene.h"
 #include "src/app/VisualsScene.h"
 #include "src/app/WidgetsScene.h"
+#include "src/app/WorldMapScene.h"
 #include "wren/nodes/Scene.h"
 
 namespace {
@@ -89,6 +90,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"building-window", "the sample base's town hall in its information window, asked to upgrade with too few "
          "crystals: the cost in red",
          makeBuildingWindow},
+        {"worldmap", "the game's start-up, then the sample home's world-map button and an enemy town tapped: its "
+         "dialog beside it, the energy button's flames", WorldMapScene::create, true},
     };
     return table;
 }

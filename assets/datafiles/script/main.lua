@@ -18,6 +18,7 @@ Boost = {
 }
 
 require "datafiles.script.home"
+require "datafiles.script.sample.worldmap"
 
 function Boost.startWithAssetUpdateEnd()
     require("datafiles.script.world.resources")
