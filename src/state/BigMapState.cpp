@@ -66,6 +66,9 @@ BigMapState::BigMapState(AppGame* owner, const char* name, const std::string& la
 }
 
 BigMapState::~BigMapState() {
+    // The application's shutdown lets the screens go without leaving them: the home
+    // controller must not keep calling this one.
+    if (gameController_.listener() == this) gameController_.setListener(nullptr);
     if (kestrel::Kestrel::isCreated()) kestrel::Kestrel::removeUserEventListener(this);
 }
 

@@ -54,6 +54,16 @@ TEST_F(WorldMapTest, EnteringTellsTheScriptsAndTheBackButtonFadesIn) {
     EXPECT_EQ(GameController::instance().listener(), nullptr);
 }
 
+// The application lets its screens go without leaving them: the controller must not
+// keep a map that is gone (a later touch on the scene would reach it).
+TEST_F(WorldMapTest, TheControllerForgetsAMapThatGoesAway) {
+    BigMapState* map = enterMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(GameController::instance().listener(), map);
+    app_->destroy();
+    EXPECT_EQ(GameController::instance().listener(), nullptr);
+}
+
 TEST_F(OpenMapTest, UserEvents) {
     struct Row {
         const char* what;
