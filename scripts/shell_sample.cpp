@@ -99,13 +99,11 @@ struct Screen {
 };
 const Screen kScreens[] = {
     {"ShopState.ejson", "Shop", 120, 80, 40},
-    {"SingleBattleState.ejson", "Campaign", 110, 60, 60},
     {"WarState.ejson", "Battle preparation", 90, 60, 100},
     {"BattleDefend.ejson", "Defence", 100, 50, 50},
     {"GameRankState.ejson", "Rankings", 90, 90, 40},
     {"MailState.ejson", "Mail", 60, 70, 110},
     {"ReplayState.ejson", "Replay", 90, 50, 80},
-    {"BigMap.ejson", "World map", 40, 80, 60},
     {"PowState.ejson", "Energy", 100, 100, 40},
     {"GharryShopState.ejson", "Merchant", 100, 70, 40},
 };
@@ -842,6 +840,8 @@ std::string sideWindowLayout(const Design& d, const char* title, float x, float 
     return dialogLayout(d, {panelWith("window", x, y, w, h, "", {text("title", w / 2, h / 2, title, size)}, r, g, b)});
 }
 
+#include "world_map_sample.h"
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -854,6 +854,7 @@ int main(int argc, char** argv) {
     Texts english = kEnglish;
     english.insert(english.end(), kPlayerTexts.begin(), kPlayerTexts.end());
     english.insert(english.end(), kGuildTexts.begin(), kGuildTexts.end());
+    english.insert(english.end(), kWorldMapTexts.begin(), kWorldMapTexts.end());
     Texts chinese = kChinese;
     chinese.insert(chinese.end(), kPlayerTextsChinese.begin(), kPlayerTextsChinese.end());
     bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) &&
@@ -866,6 +867,11 @@ int main(int argc, char** argv) {
               writeTextFile(root / "datafiles/ui/sample/shell_lists.ejson", shellListsLayout()) &&
               writeTextFile(image / "home.plist", sheetPlist(kHomeFrames, "home.png")) &&
               writeSheetImage(image / "home.png", kHomeFrames, kHomeSheetWidth, kHomeSheetHeight) &&
+              writeTextFile(root / "datafiles/fireeffect/EnergyEffect0.plist", sheetPlist(kEnergyFrames, "EnergyEffect0.png")) &&
+              writeSheetImage(root / "datafiles/fireeffect/EnergyEffect0.png", kEnergyFrames, kEnergySheetWidth,
+                              kEnergySheetHeight) &&
+              writeTextFile(image / "campaign.plist", sheetPlist(kCampaignFrames, "campaign.png")) &&
+              writeSheetImage(image / "campaign.png", kCampaignFrames, kCampaignSheetWidth, kCampaignSheetHeight) &&
               writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(english)) &&
               writeTextFile(root / "datafiles/vip/vip.xml", vipSample()) &&
               writeTextFile(root / "datafiles/scene/nodes/common/7.x", remainsNodeSample()) &&
@@ -881,6 +887,8 @@ int main(int argc, char** argv) {
              writeTextFile(folder / "BuildingOpWindow.ejson", barLayout(d)) &&
              writeTextFile(folder / "DefendTimeState.ejson", scheduleLayout(d)) &&
              writeTextFile(folder / "BigMapMatchState.ejson", searchLayout(d)) &&
+             writeTextFile(folder / "BigMap.ejson", worldMapLayout(d)) &&
+             writeTextFile(folder / "SingleBattleState.ejson", campaignLayout(d)) &&
              writeTextFile(folder / "PlayerInfoState.ejson", profileLayout(d)) &&
              writeTextFile(folder / "OtherPlayerInfo.ejson", otherProfileLayout(d)) &&
              writeTextFile(folder / "LookPlayerState.ejson", visitLayout(d)) &&

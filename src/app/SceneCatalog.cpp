@@ -24,6 +24,7 @@
 #include "src/app/TextScene.h"
 #include "src/app/VisualsScene.h"
 #include "src/app/WidgetsScene.h"
+#include "src/app/WorldMapScene.h"
 #include "wren/nodes/Scene.h"
 
 namespace {
@@ -102,6 +103,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"guild-castle", "the game's start-up, then the guild castle on the sample guild with the chairman's menu open "
          "over an elder's row",
          GuildCastleScene::create, true},
+        {"worldmap", "the game's start-up, then the sample home's world-map button and an enemy town tapped: its "
+         "dialog beside it, the energy button's flames", WorldMapScene::create, true},
     };
     return table;
 }

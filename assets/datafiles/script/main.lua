@@ -20,6 +20,7 @@ Boost = {
 }
 
 require "datafiles.script.home"
+require "datafiles.script.sample.worldmap"
 
 require "datafiles.script.account"
 

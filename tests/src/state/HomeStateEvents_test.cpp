@@ -10,6 +10,7 @@
 #include "Kestrel/src/scene/StaticTextNode.h"
 #include "src/app/GameClient.h"
 #include "src/fight/BattleCenter.h"
+#include "src/state/BigMapState.h"
 #include "src/state/GameScene.h"
 #include "src/state/XMessageBox.h"
 #include "src/ui/FormatHelpers.h"
@@ -82,7 +83,8 @@ TEST_F(HomeEventsTest, TheWorldMapEventOpensTheWorldMap) {
     EXPECT_EQ(app_->getScene()->currentState(), app_->findState("BigMapState"));
     EXPECT_FALSE(home_->isActive());
     EXPECT_EQ(controller().getGameMode(), 10);
-    EXPECT_EQ(controller().listener(), nullptr) << "the home screen has let the controller go";
+    EXPECT_EQ(controller().listener(), dynamic_cast<BigMapState*>(app_->findState("BigMapState")))
+        << "the home screen has let the controller go to the world map";
 }
 
 TEST_F(HomeEventsTest, TheMerchantOpensOverTheHomeScreen) {

@@ -1,0 +1,117 @@
+-- The world map of the sample player (no server): four towns around the home drawn as
+-- scene nodes, the town tapped last handed to the map's dialog, the resource-town
+-- panel, energy and the battle gate's answers, the towers of the own big town, and a
+-- campaign of three chapters.
+
+local MAP_NODES = "datafiles/scene/nodes/worldmap/towns.x"
+-- Taps this far from a town (scene units) still hit it.
+local HIT_RADIUS = 0.8
+
+-- The keys are the map's record of a clicked town; `own` and the place are the sample's.
+local towns = {
+    { aid = 7, id = 1, tp = 1, pid = 1, ouid = 1, onm = "Skyfort", sat = 4, lcot = 0, own = true, x = 0, y = 0 },
+    { aid = 7, id = 2, tp = 1, pid = 2, ouid = 2, onm = "Ravenmoor", sat = 4, lcot = 0, own = false, x = -3, y = 1.5 },
+    { aid = 7, id = 3, tp = 3, pid = 3, ouid = 3, onm = "Ravenmoor", sat = 4, lcot = 0, own = false, x = 3, y = 1 },
+    { aid = 7, id = 4, tp = 2, pid = 4, cid = 4, ouid = 1, onm = "Skyfort", sat = 4, lcot = 0, own = true, x = 2, y = -2 },
+}
+
+local map = { visitor = nil, node = nil, clicked = nil, laid = 1 }
+local energy = { now = 30, most = 100 }
+
+BigMapMgr = BigMapMgr or {}
+function BigMapMgr.setVisitor(visitor) map.visitor = visitor end
+function BigMapMgr.init() end
+function BigMapMgr.initTownHallLevel() end
+
+-- The map scene: the towns under the scene's root, then the screen is told it is ready.
+function BigMapMgr.getAndInitMapSceneData()
+    local scene = kestrel.Kestrel:sceneMgr()
+    if map.node == nil then
+        map.node = scene:createNode2D(MAP_NODES):get()
+        if map.node ~= nil then scene:rootNode():addChild(map.node) end
+    end
+    if map.visitor ~= nil then map.visitor:onEnterInitEnd() end
+end
+
+function BigMapMgr.removeBigMapNode()
+    if map.node ~= nil then
+        map.node:remove()
+        map.node = nil
+    end
+end
+
+-- A tap on the map (scene units): the nearest town in reach opens its dialog.
+function BigMapMgr.onClick(x, y)
+    local best, bestDistance = nil, HIT_RADIUS
+    for _, town in ipairs(towns) do
+        local distance = math.sqrt((town.x - x) ^ 2 + (town.y - y) ^ 2)
+        if distance <= bestDistance then best, bestDistance = town, distance end
+    end
+    if best == nil or map.visitor == nil then return end
+    map.clicked = best
+    map.visitor:initTipDialog(false, best.own)
+    map.visitor:setClickPosition(best.x, best.y)
+end
+
+-- The sample's enemy big town, for the world-map scene's tap.
+function BigMapMgr.sampleTownPoint() return towns[2].x, towns[2].y end
+
+function BigMapMgr.getCurClickNode() return map.clicked end
+function BigMapMgr.visiterResoureInfo()
+    local v = map.visitor
+    if v == nil then return end
+    v:onReceiveResoureInfo(1, "1")
+    v:onReceiveResoureInfo(2, "1")
+    v:onReceiveResoureInfo(3, "1")
+    v:onReceiveResoureInfo(4, "0")
+    v:onReceiveAllPerResInfo(1, "120/H")
+    v:onReceiveAllPerResInfo(2, "0/H")
+end
+function BigMapMgr.getResourceNum(aid, pid)
+    if map.visitor ~= nil then map.visitor:onReceiveResTownInfo(800, 120, 20) end
+end
+function BigMapMgr.getUnLockAreaCost(aid, pid) return 50 end
+function BigMapMgr.getTownResBuf(aid) return "+10%" end
+function BigMapMgr.getTowerNumInTown(aid, pid) return 3 end
+function BigMapMgr.getSmallTownRes(cid, kind) return kind == 1 and 400 or 250 end
+function BigMapMgr.getAreaBigCityisMe(aid) return aid == 7 end
+function BigMapMgr.getChangeEnemyCostGems() return 5 end
+function BigMapMgr.loadTownMapData() return true end
+function BigMapMgr.changeEnemy(paid) end
+function BigMapMgr.unLockArea() return true end
+function BigMapMgr.onReceiveGoHome() end
+function BigMapMgr.getLayedTowerNum() return map.laid end
+function BigMapMgr.calcCanLayTowerNum() return 3 end
+
+BigMapActionManager = BigMapActionManager or {}
+function BigMapActionManager.setScreenSize(width, height) end
+
+Energy = Energy or {}
+function Energy.getEveryMax() return energy.most end
+function Energy.message(kind) return energy.now >= 5 end
+UserManage = UserManage or {}
+function UserManage.getUserPow() return energy.now end
+
+Trophies = Trophies or {}
+function Trophies.canAttack() return true end
+BattleSearch = BattleSearch or {}
+function BattleSearch.searchTroopCheck() return true end
+
+TroopMgr = TroopMgr or {}
+function TroopMgr.visitDefenseTower(visitor)
+    visitor:onReceiveDefenseTower(kestrel.HashString("Tower"):u_id(), 0, 2)
+end
+
+-- The campaign: three chapters, the second current; three levels a chapter.
+BattleSingle = BattleSingle or {}
+function BattleSingle.getAllChapterNum() return 3 end
+function BattleSingle.getChapterNum() return 2 end
+function BattleSingle.visitChapter(visitor, chapter)
+    for i = 1, 3 do
+        visitor:onReceiveLevelInfo(chapter * 10 + i, 0, "", (4 - i) % 4, i == 3, i)
+    end
+end
+function BattleSingle.visitLevelAt(visitor, key)
+    visitor:onReceiveLevelDetails(key, 0, 0, false, 300 * (key % 10), 200, 1, 3, 2, 10)
+end
+function BattleSingle.selectAttack(key) end

@@ -1,0 +1,179 @@
+// The world map's part of the start-up sample (included by shell_sample.cpp, whose
+// layout helpers it uses): the world map's layout with its town dialog, whose two
+// frames (300 x 200, red for an enemy's town, green for the own) are centred on the
+// dialog's point; the campaign popup's layout; the energy button's flame frames and
+// the campaign's chapter frames; and the English texts of both screens. The world-map
+// scene's test (tests/src/app/WorldMapScene_test.cpp) looks for the frame's colour at
+// the dialog's place and for the flames on the energy button.
+
+// Eight flame frames, orange getting lighter.
+const SheetFrame kEnergyFrames[] = {
+    {"1_001.png", 2, 2, 16, 16, 250, 110, 20},   {"1_002.png", 22, 2, 16, 16, 250, 120, 25},
+    {"1_003.png", 42, 2, 16, 16, 250, 130, 30},  {"1_004.png", 62, 2, 16, 16, 250, 140, 35},
+    {"1_005.png", 82, 2, 16, 16, 250, 150, 40},  {"1_006.png", 102, 2, 16, 16, 250, 160, 45},
+    {"1_007.png", 122, 2, 16, 16, 250, 170, 50}, {"1_008.png", 142, 2, 16, 16, 250, 180, 55},
+};
+constexpr int kEnergySheetWidth = 256;
+constexpr int kEnergySheetHeight = 32;
+
+const SheetFrame kCampaignFrames[] = {
+    {"bg_single_level.png", 2, 2, 16, 16, 90, 140, 200},
+    {"bg_single_level_selected.png", 22, 2, 16, 16, 240, 200, 60},
+    {"bg_single_level_locked.png", 42, 2, 16, 16, 90, 90, 90},
+    {"bg_cell_9Grids.png", 62, 2, 16, 16, 70, 70, 70},
+    {"campaign_row.png", 82, 2, 16, 16, 120, 90, 50},
+};
+constexpr int kCampaignSheetWidth = 128;
+constexpr int kCampaignSheetHeight = 32;
+constexpr const char* kCampaignSheet = "datafiles/ui/image/campaign.plist";
+
+const Texts kWorldMapTexts = {
+    {"TID_STRENGTH_LOOK", "Energy %d/%d"},   {"TID_GO_HOME", "Home"},
+    {"TID_CAMPAIGN", "Campaign"},            {"TID_PLUNDER", "Plunder"},
+    {"TID_ACHIEVEMENT_ACCEPT", "Energy"},    {"TID_ENTER", "Enter"},
+    {"TID_ATTACK_SINGLEBATTLE", "Attack"},   {"TID_CHANGE_OPPONENT", "Change"},
+    {"TID_SCOUT", "Scout"},                  {"TID_EXPLORE", "Unexplored area"},
+    {"TID_DETERMINE_SPEND", "Unlock for %d gems"},
+    {"TID_IMPROVE_RESOURCE_PRODUCTION", "Production bonus:"},
+    {"TID_TOWER_NUMBER", "Your towers:"},    {"TID_ENEMY_TOWER_NUMBER", "Enemy towers:"},
+    {"TID_BIG_TOWN_CONTENT4", "Hold the big town to raise its area's production."},
+    {"TID_CAN_PLUNDER_RESOURCE", "Can plunder:"},
+    {"TID_CAPTURING_VILLAGE_TOWER", "Your village"},
+    {"TID_SMALL_TOWN_SAY1", "A village of %s"}, {"TID_SMALL_TOWN_SAY2", "Your village in %s"},
+    {"TID_CRYSTAL_PRODUCTION", "Crystal:"},  {"TID_MAGIC_SPRING_PRODUCTION", "Magic water:"},
+    {"TID_HAVE_HOARDED_RESOURCES", "Hoarded:"},
+    {"TID_RES_TOWN_SAY1", "Protected by %s"}, {"TID_RES_TOWN_SAY2", "In the area of %s"},
+    {"TID_VILLAGE", "Village"},              {"TID_WHOS_VILLAGE", "Village of %s"},
+    {"TID_PROMPT_CRYSTAL", "Crystal mine"},  {"TID_PROMPT_MAGICSPRING", "Magic spring"},
+    {"TID_WHOS_CRYSTAL", "Crystal mine of %s"}, {"TID_WHOS_ENCHANTED_WATER", "Magic spring of %s"},
+    {"TID_BIG_CITY_1", "Greenfield"},        {"TID_BIG_CITY_1_ORC", "Greenfield"},
+    {"TID_BIG_CITY_7", "Northwatch"},        {"TID_BIG_CITY_7_ORC", "Grimhold"},
+    {"TID_BE_ATTACKING", "This town is under attack."},
+    {"TID_CITY_ATTACKING", "Your town is under attack."},
+    {"TID_TRACK_BEGIN", "From"},             {"TID_TRACK_END", "To"},
+    {"TID_TRACK_TIME", "Time"},              {"TID_TRACK_CRYSTAL", "Crystal"},
+    {"TID_TRACK_SPRING", "Magic water"},     {"TID_LAY_TOWER", "Towers"},
+    {"TID_LAY_TOWER_FAIL", "No more towers can be laid."},
+    {"TID_USER_IS_SHILEDING", "You are under a shield."},
+    {"TID_PROMPT_SEARCH_SORRY", "Nothing found."},
+    {"TID_LEVEL", "Level %d"},               {"TID_CAN_ATTACKED_TIMES", "Attacks:"},
+    {"TID_ATTACKED_TIMES_EVERYDY", "Daily limit:"},
+    {"TID_NONO_ATTACK", "No attacks left today."},
+    {"TID_PVE_CHAPTER1", "Chapter 1"},       {"TID_PVE_CHAPTER2", "Chapter 2"},
+    {"TID_PVE_CHAPTER3", "Chapter 3"},
+};
+
+std::string worldMapLayout(const Design& d) {
+    const float W = static_cast<float>(d.width);
+    const float H = static_cast<float>(d.height);
+    const auto caption = [](const char* name, float x) { return text(name, x, 12, "", 16); };
+    const std::vector<std::string> entries = {
+        panel("bigTown", 0, 150, 180, 40, {text("num", 120, 20, "0", 18)}),
+        panel("smallTown", 0, 100, 180, 40, {text("num", 120, 20, "0", 18)}),
+        panel("crystalTown", 0, 50, 180, 40, {text("num", 70, 20, "0", 18), text("hour", 140, 20, "", 16)}),
+        panel("springTown", 0, 0, 180, 40, {text("num", 70, 20, "0", 18), text("hour", 140, 20, "", 16)}),
+    };
+    const std::vector<std::string> dialog = {
+        image("BgDialog", "dlg_red.png", 0, 0, 300, 200, 0.5f, 0.5f, {panel("black", 0, 0, 4, 4, {})}),
+        image("BgDialog1", "dlg_green.png", 0, 0, 300, 200, 0.5f, 0.5f, {panel("black", 0, 0, 4, 4, {})}),
+        text("title", 0, 75, "", 22),
+        text("Content1", -110, 45, "", 16), text("say1", 0, 45, "", 16), text("say1_EX", 0, 45, "", 16),
+        text("Content2", -110, 20, "", 16), text("say2", 0, 20, "", 16),
+        text("Content3", -110, -5, "", 16), text("say3", 0, -5, "", 16),
+        text("Content4", 0, -30, "", 14), text("Content_fix", 0, -30, "", 14),
+        image("img_crystal", "dlg_gem.png", -20, 20, 16, 16), image("img_spring", "dlg_grey.png", -20, -5, 16, 16),
+        button("BtnEnter", "dlg_green.png", 0, -70, 100, 36, ""),
+        button("Attack", "dlg_red.png", -95, -70, 90, 36, "", {text("cast", 45, -8, "", 14)}),
+        button("Change", "dlg_grey.png", 0, -70, 90, 36, "", {text("cast", 45, -8, "", 14)}),
+        button("Watch", "dlg_grey.png", 95, -70, 90, 36, ""),
+        button("Unlock", "dlg_gem.png", 0, -70, 100, 36, ""),
+        image("bg_crystal", "dlg_gem.png", 20, -96, 12, 12), image("kuohao1", "dlg_grey.png", 8, -96, 3, 12),
+        image("kuohao2", "dlg_grey.png", 32, -96, 3, 12),
+    };
+    const std::vector<std::string> cell = {
+        image("type", "dlg_grey.png", 50, 50, 40, 40), text("Num", 80, 70, "", 14), text("level", 12, 70, "", 14),
+        image("resIcon", "dlg_gem.png", 20, 12, 14, 14), text("resNum", 60, 12, "", 14),
+    };
+    return dialogLayout(
+        d, {panel("bg_black", 0, 0, 4, 4, {}),
+            panel("playerInfo", 10, H - 90, 300, 80,
+                  {image("playerHead", "dlg_grey.png", 40, 40, 64, 64), text("level", 150, 60, "", 18),
+                   text("PlayerName", 150, 30, "", 18)},
+                  20, 30, 50, 200),
+            panel("playerRes", W - 330, H - 90, 320, 80,
+                  {text("me_crystal", 70, 60, "0", 18), image("bgicon_me_crystal", "dlg_gem.png", 20, 60, 20, 20),
+                   text("me_magicspring", 200, 60, "0", 18),
+                   image("bgicon_me_magicspring", "dlg_grey.png", 150, 60, 20, 20), text("gems_num", 70, 20, "0", 18),
+                   text("ring_num", 200, 20, "0", 18)},
+                  20, 30, 50, 200),
+            button("Button_addGems", "dlg_green.png", W - 30, H - 110, 36, 36, "+"),
+            button("add", "dlg_green.png", W - 30, H - 150, 36, 36, "+"),
+            panel("energy", W / 2 - 150, H - 60, 220, 40, {text("name", 110, 20, "", 20)}, 20, 30, 50, 200),
+            button("btn_Enery", "dlg_grey.png", W / 2 + 120, H - 40, 80, 60, "", {caption("name", 40)}),
+            panel("ResoureInfoPanl", 10, H / 2 - 100, 180, 190, entries, 20, 30, 50, 160),
+            panel("track_info", W / 2, H / 2, 220, 110,
+                  {text("label_res", 60, 90, "", 16), text("value_res", 160, 90, "", 16),
+                   text("label_start", 60, 65, "", 16), text("name_start", 160, 65, "", 16),
+                   text("label_end", 60, 40, "", 16), text("name_end", 160, 40, "", 16),
+                   text("label_time", 60, 15, "", 16), text("value_rime", 160, 15, "", 16)},
+                  20, 30, 50, 200),
+            button("BtnBackTown", "dlg_green.png", 70, 50, 120, 60, "Home", {caption("name", 60)}),
+            button("mailButton", "dlg_grey.png", 200, 50, 80, 60, "Mail", {caption("name", 40)}),
+            image("bg_new_mail", "dlg_red.png", 230, 75, 22, 22, 0.5f, 0.5f, {text("new_num", 11, 11, "0", 14)}),
+            button("vipbtn", "dlg_gem.png", 300, 50, 80, 60, "VIP", {caption("name", 40)}),
+            button("Button_DailyTask", "dlg_grey.png", 400, 50, 80, 60, "", {image("bg_new", "dlg_red.png", 70, 50, 18, 18)}),
+            button("BtnOnSingle", "dlg_gem.png", W - 200, 50, 110, 70, "Campaign", {caption("label", 55)}),
+            button("BtnOnLine", "dlg_red.png", W - 75, 50, 110, 70, "Plunder", {caption("label", 55)}),
+            panel("controlButtonWindow", W / 2 - 100, H / 2, 200, 60,
+                  {button("cancel", "dlg_red.png", 45, 30, 70, 44, "X"),
+                   button("sure", "dlg_green.png", 155, 30, 70, 44, "OK")}),
+            panelWith("DefendTableView", W + 200, 120, 400, 320, ", \"touchAble\": true",
+                      {panel("bg_panel_9grid", 0, 0, 360, 320, {}, 40, 30, 20, 220), text("title", 180, 300, "", 20),
+                       widget("ListView", place("listView", 10, 10, 340, 270) +
+                                              ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"colorType\": 0")},
+                      30, 25, 15, 220),
+            panel("tablePanel", 0, 0, 340, 270, {}),
+            panel("ReadyTowerTableSize", W - 60, 460, 40, 40, {}, 60, 60, 60, 200),
+            panelWith("templeteReadyItem", 0, 0, 100, 80, ", \"visible\": false", cell, 90, 70, 40, 230),
+            panel("TipDialog", 0, 0, 0, 0,
+                  {panel("panel", 0, 0, 0, 0, dialog), image("arrow", "dlg_gem.png", 0, 110, 40, 20)})});
+}
+
+std::string campaignLayout(const Design& d) {
+    const float W = static_cast<float>(d.width);
+    const float H = static_cast<float>(d.height);
+    const auto frame = [](const char* name, const char* file, float x, float y, float w, float h,
+                          const std::vector<std::string>& children) {
+        return widget("ImageView",
+                      place(name, x, y, w, h) + ", \"ignoreSize\": false, \"anchorPointX\": 0.5, \"anchorPointY\": 0.5"
+                      ", \"touchAble\": true, \"fileNameData\": " + frameImage(file, kCampaignSheet),
+                      children);
+    };
+    const float x = W / 2 - 420;
+    return dialogLayout(
+        d, {panel("bg_top", x, H - 90, 840, 70, {text("label_online", 420, 35, "", 28)}, 40, 40, 70, 240),
+            button("btn_close", "dlg_red.png", x + 820, H - 40, 50, 50, "X"),
+            text("Label_Level_Name", x + 620, H - 140, "", 22),
+            text("Label_level_info", x + 620, H - 180, "", 16),
+            widget("ListView", place("ListView_Level", x, H - 190, 420, 90) +
+                                   ", \"direction\": 2, \"gravity\": 2, \"itemMargin\": 6, \"colorType\": 1, "
+                                   "\"bgColorR\": 30, \"bgColorG\": 30, \"bgColorB\": 50, \"bgColorOpacity\": 220"),
+            image("Image_head", "dlg_gem.png", 40, 40, 60, 70),
+            frame("Image_Cell", "bg_single_level.png", 50, 40, 100, 70, {text("Label_Level_Num", 50, 35, "", 16)}),
+            widget("ListView", place("ListView_chapter", x, 30, 840, H - 230) +
+                                   ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"colorType\": 1, "
+                                   "\"bgColorR\": 30, \"bgColorG\": 30, \"bgColorB\": 50, \"bgColorOpacity\": 220"),
+            frame("lv_cell", "campaign_row.png", 420, 30, 820, 60,
+                  {text("label_lvNum", 80, 30, "", 18), text("label_lvName", 300, 30, "", 18),
+                   image("star_bg", "dlg_grey.png", 600, 30, 90, 24), text("star", 600, 30, "", 18),
+                   image("img_lv_lock", "dlg_grey.png", 760, 30, 24, 24)}),
+            panelWith("lv_info_cell", 0, 0, 820, 110, "",
+                      {button("btn_attack", "dlg_red.png", 720, 55, 140, 56, ""),
+                       text("Label_level_info", 300, 95, "", 16),
+                       panel("Panel_info", 10, 5, 600, 70,
+                             {text("Label_getres", 80, 50, "", 16), text("Label_getattack", 280, 50, "", 16),
+                              text("Label_limit", 480, 50, "", 16), text("Label_crystal", 60, 20, "", 16),
+                              text("Label_spring", 140, 20, "", 16), text("Label_times", 280, 20, "", 16),
+                              text("Label_limitnum", 480, 20, "", 16)})},
+                      50, 40, 30, 230)});
+}
