@@ -6,6 +6,8 @@
 require "datafiles.script.players"
 -- The small screens (daily tasks, login reward, notices, settings, help) likewise.
 require("datafiles.script.small_screens")
+-- The shop, the energy popup and the travelling merchant.
+require("datafiles.script.shop")
 
 Boost = {
     progress = 0,
