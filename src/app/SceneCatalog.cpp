@@ -17,6 +17,7 @@
 #include "src/app/ProfileScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/ShellListsScene.h"
+#include "src/app/ShopScene.h"
 #include "src/app/TestScene.h"
 #include "src/app/TextScene.h"
 #include "src/app/VisualsScene.h"
@@ -89,6 +90,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"building-window", "the sample base's town hall in its information window, asked to upgrade with too few "
          "crystals: the cost in red",
          makeBuildingWindow},
+        {"shop", "the game's start-up, then the shop over the sample base on the defence category: the tower grey at "
+         "its limit with its price in red, and the position bar",
+         ShopScene::create, true},
     };
     return table;
 }

@@ -109,7 +109,7 @@ Texture = Texture or {}
 local tabs = { "buildingRes", "buildingDecorations", "buildingArmy", "buildingDefenses", "", "", "btn_res",
                "btn_gems", "btn_shiled" }
 function Texture.getShopMenuName(n) return tabs[n] or "" end
-function Texture.getShopMenuSelected(which) return which == 1 and "dlg_gem.png" or "dlg_grey.png" end
+function Texture.getShopMenuSelected(which) return which == 1 and "shop_tab_on.png" or "shop_tab.png" end
 
 -- ---- the travelling merchant ------------------------------------------------------
 GharryShopMgr = {

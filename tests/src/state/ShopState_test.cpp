@@ -191,6 +191,15 @@ public:
         shop_ = dynamic_cast<ShopState*>(app_->findState("ShopState"));
         ASSERT_NE(shop_, nullptr);
     }
+    skyfort::test::LanguageTexts screenTexts() const override {
+        return skyfort::test::identityTexts(
+            {{"TID_HOME_MENU_SHOP"}, {"TID_HOME_MENU_BUILD"}, {"TID_RES"}, {"TID_DECORATIONS"}, {"TID_ARMY"},
+             {"TID_DEFENSES"}, {"TID_SHOP_TREASURE"}, {"TID_GEMS"}, {"TID_SHILED"}, {"TID_STORE_LACK"},
+             {"TID_NOTHING"}, {"TID_SHOP_YET_NUM"}, {"TID_SHOP_EXP_LV", "%d"}, {"TID_SHOP_ORC_BUILDING_TIPS", "%d"},
+             {"TID_VIP_MORE_STRENGTH"}, {"TID_BUY_ENERGY_ONCE"}, {"TID_BUY_ENERGY_TWICE"},
+             {"TID_BUY_MORE_STRENGTH", "%d"}, {"TID_BUY_STRENGTH"}, {"TID_REBUY"}, {"TID_CONTENT", "%d"},
+             {"TID_ENERGY_CONTENT", "%d"}, {"TID_SHIELD2"}, {"TID_PACK1"}});
+    }
     void TearDown() override {
         if (shop_ && shop_->isActive()) shop_->closeState(STATE_ACTION_NONE);
         HomeTest::TearDown();
@@ -658,7 +667,9 @@ TEST_F(ShopTest, EnergyTellsHowOftenItCanStillBeBought) {
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(text(in(c, "content")), "TID_ENERGY_CONTENT 30") << r.buyTimes;
         EXPECT_EQ(in(c, "tips")->isVisible(), r.tips != nullptr) << r.buyTimes;
-        if (r.tips) EXPECT_EQ(text(in(c, "tips")), r.tips) << r.buyTimes;
+        if (r.tips) {
+            EXPECT_EQ(text(in(c, "tips")), r.tips) << r.buyTimes;
+        }
         EXPECT_EQ(greyed(c), r.grey) << r.buyTimes;
         calls();
         touchCell(index);
@@ -699,7 +710,7 @@ TEST_F(ShopTest, AShieldInCooldownIsGreyUntilTheCooldownEnds) {
     EXPECT_FALSE(greyed(cell(0)));
     calls();
     touchCell(1);
-    EXPECT_THAT(calls(), Contains("Buy.buyShiled(2, 150, \"\")"));
+    EXPECT_THAT(calls(), Contains("Buy.buyShiled(2, 150, \"TID_SHIELD2\")"));
 }
 
 TEST_F(ShopTest, GemPacksShowTheirPrices) {

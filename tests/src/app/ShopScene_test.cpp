@@ -1,0 +1,66 @@
+#include "src/app/ShopScene.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "Kestrel/src/common/Kestrel.h"
+#include "tests/src/app/ProgramFixture.h"
+#include "tests/support/TempDir.h"
+#include "wren/platform/Clock.h"
+
+namespace {
+
+using skyfort::test::canDraw;
+using skyfort::test::near;
+using skyfort::test::Picture;
+using skyfort::test::runScene;
+using Pixel = std::array<uint8_t, 4>;
+
+// The sample's colours (scripts/shop_sample.cpp): a cell's brown drawn in grey by the
+// grey shader (its luminance), a price short of crystals in pure red, and the
+// position bar's yellow cursor over its grey groove.
+constexpr Pixel kLockedCell{116, 116, 116, 255};
+constexpr Pixel kOpenCell{150, 110, 60, 255};
+constexpr Pixel kShortPrice{255, 0, 0, 255};
+constexpr Pixel kCursor{250, 250, 0, 255};
+constexpr Pixel kGroove{70, 70, 70, 255};
+
+// `skyfort --headless --scene shop --frames 60 --screenshot shop.png`: the game's
+// start-up, then the shop on the defence category of the sample base, where one more
+// tower may be built but costs more crystals than the player has, and the cannon may
+// not be built at all.
+TEST(ShopSceneProgram, ShowsTheLockedTowerItsRedPriceAndThePositionBar) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    wren::Clock* before = wren::getClock();
+    wren::test::TempDir dir;
+    Picture picture;
+    std::string errors;
+    ASSERT_TRUE(runScene("shop", 60, dir.file("shop.png"), picture, errors)) << errors;
+    ASSERT_EQ(picture.width, 1136);
+    ASSERT_EQ(picture.height, 640);
+    EXPECT_FALSE(kestrel::Kestrel::isCreated());
+    EXPECT_EQ(wren::getClock(), before);
+
+    int locked = 0, open = 0, red = 0, cursor = 0, groove = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Pixel p = picture.at(x, y);
+            locked += near(p, kLockedCell, 4);
+            open += near(p, kOpenCell, 4);
+            red += near(p, kShortPrice, 30);
+            cursor += near(p, kCursor, 6);
+            groove += near(p, kGroove, 4);
+        }
+    }
+    // Two cells: the cannon's refused in grey, the tower's open in its brown.
+    EXPECT_GT(locked, 150 * 200) << "the locked cell";
+    EXPECT_GT(open, 150 * 200) << "the buildable cell";
+    EXPECT_GT(red, 15) << "the tower's price";
+    EXPECT_GT(cursor, 24 * 12 / 2) << "the position bar's cursor";
+    EXPECT_GT(groove, 100) << "the position bar's groove";
+}
+
+}  // namespace
