@@ -113,11 +113,13 @@ std::string bar(const char* name, float x, float y, float w, float h) {
                                     frameData("shop_bar.png", kShopSheet) + ", \"direction\": 0, \"percent\": 0");
 }
 
+// The shop's sheet is named from the layout's folder, so that its frames are ready when
+// the widgets ask for them.
 std::string layout(const Design& d, const std::vector<std::string>& children, bool opaque = true) {
     std::string list;
     for (size_t i = 0; i < children.size(); ++i) list += (i ? ",\n    " : "    ") + children[i];
     return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
-           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
+           number(d.height) + ",\n  \"textures\": [ \"../../image/shop.plist\" ],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
            "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
            (opaque ? ", \"colorType\": 1, \"bgColorR\": 12, \"bgColorG\": 12, \"bgColorB\": 18, \"bgColorOpacity\": 255"
                    : ", \"colorType\": 0") +

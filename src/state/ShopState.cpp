@@ -957,7 +957,7 @@ void ShopState::refreshResourceOffers() {
             int32_t value = 0;
             if (callScriptForInt("Energy.getEveryMax", value)) {
                 offer.amount = value;
-                offer.contentText = screen::format(shopIdText(offer.content).c_str(), {value});
+                offer.contentText = formatChecked(shopIdText(offer.content), {value});
             }
             callScriptForInt("Energy.caclCanBuyTimes", offer.buyTimes);
             int32_t gems = 0;

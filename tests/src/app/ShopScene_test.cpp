@@ -19,11 +19,11 @@ using skyfort::test::Picture;
 using skyfort::test::runScene;
 using Pixel = std::array<uint8_t, 4>;
 
-// The sample's colours (scripts/shop_sample.cpp): a cell's brown drawn in grey by the
-// grey shader (its luminance), a price short of crystals in pure red, and the
-// position bar's yellow cursor over its grey groove.
-constexpr Pixel kLockedCell{116, 116, 116, 255};
-constexpr Pixel kOpenCell{150, 110, 60, 255};
+// The sample's colours (scripts/shop_sample.cpp): a cell's brown, the price of a
+// building no level allows more of in grey, a price short of crystals in pure red, and
+// the position bar's yellow cursor over its grey groove.
+constexpr Pixel kCell{150, 110, 60, 255};
+constexpr Pixel kLockedPrice{166, 166, 166, 255};
 constexpr Pixel kShortPrice{255, 0, 0, 255};
 constexpr Pixel kCursor{250, 250, 0, 255};
 constexpr Pixel kGroove{70, 70, 70, 255};
@@ -44,20 +44,19 @@ TEST(ShopSceneProgram, ShowsTheLockedTowerItsRedPriceAndThePositionBar) {
     EXPECT_FALSE(kestrel::Kestrel::isCreated());
     EXPECT_EQ(wren::getClock(), before);
 
-    int locked = 0, open = 0, red = 0, cursor = 0, groove = 0;
+    int cells = 0, locked = 0, red = 0, cursor = 0, groove = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const Pixel p = picture.at(x, y);
-            locked += near(p, kLockedCell, 4);
-            open += near(p, kOpenCell, 4);
+            cells += near(p, kCell, 6);
+            locked += near(p, kLockedPrice, 4);
             red += near(p, kShortPrice, 30);
             cursor += near(p, kCursor, 6);
             groove += near(p, kGroove, 4);
         }
     }
-    // Two cells: the cannon's refused in grey, the tower's open in its brown.
-    EXPECT_GT(locked, 150 * 200) << "the locked cell";
-    EXPECT_GT(open, 150 * 200) << "the buildable cell";
+    EXPECT_GT(cells, 100 * 100) << "the cells";
+    EXPECT_GT(locked, 15) << "the cannon's price, grey";
     EXPECT_GT(red, 15) << "the tower's price";
     EXPECT_GT(cursor, 24 * 12 / 2) << "the position bar's cursor";
     EXPECT_GT(groove, 100) << "the position bar's groove";

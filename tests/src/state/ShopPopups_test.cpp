@@ -213,6 +213,7 @@ TEST_F(GharryShopTest, TheRefreshIsFreeOrCostsGems) {
 
 TEST_F(GharryShopTest, BuyingSendsTheItemsPlace) {
     merchant_->itemList()->refreshView();
+    step();
     tap(in(item(1), "Button"));
     EXPECT_THAT(calls(), ElementsAre("GharryShopMgr.buy(1)"));
 }
