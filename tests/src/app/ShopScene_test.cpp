@@ -17,16 +17,16 @@ using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
 using skyfort::test::runScene;
-using Pixel = std::array<uint8_t, 4>;
+using ShopPixel = std::array<uint8_t, 4>;
 
 // The sample's colours (scripts/shop_sample.cpp): a cell's brown, the price of a
 // building no level allows more of in grey, a price short of crystals in pure red, and
 // the position bar's yellow cursor over its grey groove.
-constexpr Pixel kCell{150, 110, 60, 255};
-constexpr Pixel kLockedPrice{166, 166, 166, 255};
-constexpr Pixel kShortPrice{255, 0, 0, 255};
-constexpr Pixel kCursor{250, 250, 0, 255};
-constexpr Pixel kGroove{70, 70, 70, 255};
+constexpr ShopPixel kShopSceneCell{150, 110, 60, 255};
+constexpr ShopPixel kShopSceneLockedPrice{166, 166, 166, 255};
+constexpr ShopPixel kShopSceneShortPrice{255, 0, 0, 255};
+constexpr ShopPixel kShopSceneCursor{250, 250, 0, 255};
+constexpr ShopPixel kShopSceneGroove{70, 70, 70, 255};
 
 // `skyfort --headless --scene shop --frames 60 --screenshot shop.png`: the game's
 // start-up, then the shop on the defence category of the sample base, where one more
@@ -47,12 +47,12 @@ TEST(ShopSceneProgram, ShowsTheLockedTowerItsRedPriceAndThePositionBar) {
     int cells = 0, locked = 0, red = 0, cursor = 0, groove = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const Pixel p = picture.at(x, y);
-            cells += near(p, kCell, 6);
-            locked += near(p, kLockedPrice, 4);
-            red += near(p, kShortPrice, 30);
-            cursor += near(p, kCursor, 6);
-            groove += near(p, kGroove, 4);
+            const ShopPixel p = picture.at(x, y);
+            cells += near(p, kShopSceneCell, 6);
+            locked += near(p, kShopSceneLockedPrice, 4);
+            red += near(p, kShopSceneShortPrice, 30);
+            cursor += near(p, kShopSceneCursor, 6);
+            groove += near(p, kShopSceneGroove, 4);
         }
     }
     EXPECT_GT(cells, 100 * 100) << "the cells";
