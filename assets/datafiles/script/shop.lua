@@ -106,8 +106,9 @@ function DecorationsLimit.maxCanBuildNum(id) return 0 end
 function DecorationsLimit.canBuildLv(id) return 3 end
 
 Texture = Texture or {}
-local tabs = { "buildingRes", "buildingDecorations", "buildingArmy", "buildingDefenses", "", "", "btn_res",
-               "btn_gems", "btn_shiled" }
+-- By the number the shop sends: its building categories from 1, its goods pages by type.
+local tabs = { [1] = "buildingRes", [2] = "buildingDecorations", [3] = "buildingArmy", [4] = "buildingDefenses",
+               [6] = "btn_res", [7] = "btn_gems", [9] = "btn_shiled" }
 function Texture.getShopMenuName(n) return tabs[n] or "" end
 function Texture.getShopMenuSelected(which) return which == 1 and "shop_tab_on.png" or "shop_tab.png" end
 
