@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Kestrel/src/common/Kestrel.h"
 #include "src/app/AppGame.h"
 #include "src/state/GharryShopState.h"
 #include "src/state/HomeState.h"
@@ -77,7 +78,11 @@ TEST_F(SampleGameFlowShop, TheHomesShopButtonAndTheMerchantReachTheirScreens) {
 
     auto* merchant = dynamic_cast<GharryShopState*>(game.app->findState("GharryShopState"));
     ASSERT_NE(merchant, nullptr);
-    game.app->postUserEvent(HomeState::kEventMerchant, 0, 0);
+    // As the scripts post it when the player touches the merchant.
+    kestrel::XEvent touched;
+    touched.m_type = kestrel::EVT_USER;
+    touched.m_data.m_user = {HomeState::kEventMerchant, 0, 0, 0};
+    ASSERT_TRUE(kestrel::Kestrel::insertEvent(touched));
     frames(game, 3);
     ASSERT_TRUE(merchant->isActive()) << "the merchant did not open";
     ASSERT_NE(merchant->itemList(), nullptr);
