@@ -305,7 +305,8 @@ ShopState::ShopState(AppGame* owner, const char* name, const std::string& layout
 
 ShopState::~ShopState() {
     if (listening_) kestrel::Kestrel::removeUserEventListener(this);
-    KeyBackController::instance()->removeListener(this);
+    // Closing took it off the back-key stack already.
+    if (isActive()) KeyBackController::instance()->removeListener(this);
 }
 
 wren::ui::Widget* ShopState::find(const char* name) const {
