@@ -383,7 +383,9 @@ void ShopState::loadCatalogue() {
 }
 
 uint32_t ShopState::workerHutCost(uint32_t cost, int32_t built) {
-    const double factor = built < 5 ? std::ldexp(1.0, built - 1) : 8.0;
+    // Counts below one are taken as none (the count comes from the world, a bad one
+    // must not reach the exponent).
+    const double factor = built < 1 ? 0.5 : built < 5 ? std::ldexp(1.0, built - 1) : 8.0;
     const double price = std::trunc(double(cost) * factor);
     return price >= double(std::numeric_limits<uint32_t>::max()) ? std::numeric_limits<uint32_t>::max()
                                                                   : static_cast<uint32_t>(price);

@@ -305,7 +305,9 @@ TEST(ShopPrices, TheWorkerHutDoublesUpToEightTimes) {
     struct Row {
         int32_t built;
         uint32_t expected;
-    } rows[] = {{0, 500}, {1, 1000}, {2, 2000}, {3, 4000}, {4, 8000}, {7, 8000}};
+    } rows[] = {{0, 500}, {1, 1000}, {2, 2000}, {3, 4000}, {4, 8000}, {7, 8000},
+                // Found by the catalogue's fuzz target: no overflow below the range.
+                {INT32_MIN, 500}, {-3, 500}};
     for (const Row& r : rows) EXPECT_EQ(ShopState::workerHutCost(1000, r.built), r.expected) << r.built << " built";
     EXPECT_EQ(ShopState::workerHutCost(4000000000u, 7), UINT32_MAX) << "saturates";
 }
