@@ -20,6 +20,7 @@
 #include "src/app/RoutesScene.h"
 #include "src/app/ScriptScene.h"
 #include "src/app/ShellListsScene.h"
+#include "src/app/ShopScene.h"
 #include "src/app/TestScene.h"
 #include "src/app/TextScene.h"
 #include "src/app/VisualsScene.h"
@@ -105,6 +106,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          GuildCastleScene::create, true},
         {"worldmap", "the game's start-up, then the sample home's world-map button and an enemy town tapped: its "
          "dialog beside it, the energy button's flames", WorldMapScene::create, true},
+        {"shop", "the game's start-up, then the shop over the sample base on the defence category: the tower grey at "
+         "its limit with its price in red, and the position bar",
+         ShopScene::create, true},
     };
     return table;
 }

@@ -36,6 +36,8 @@ void FirstGuide::reset() {
     defenceAnswer = false;
     stoneUpgradeGuided = false;
     stepPhase = 0;
+    shopCategory = -1;
+    targetType = 0;
 }
 
 void FirstGuide::runGuideIfNeed() {
@@ -48,6 +50,20 @@ void FirstGuide::notifyHomeEntered() { noteGuide("notifyHomeEntered"); }
 void FirstGuide::notifyKnapsackOpened() { noteGuide("notifyKnapsackOpened"); }
 void FirstGuide::notifyKnapsackClosed() { noteGuide("notifyKnapsackClosed"); }
 void FirstGuide::notifyShopOpened() { noteGuide("notifyShopOpened"); }
+
+bool FirstGuide::notifyShopCategory(int32_t category) {
+    noteGuide("notifyShopCategory", std::to_string(category));
+    return running;
+}
+
+void FirstGuide::pointArrowBiasAt(const wren::Vec2& point) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%g %g", point.x, point.y);
+    noteGuide("pointArrowBiasAt", line);
+}
+
+void FirstGuide::notifyShopItemChosen(int32_t type) { noteGuide("notifyShopItemChosen", std::to_string(type)); }
+void FirstGuide::notifyShopClosed() { noteGuide("notifyShopClosed"); }
 
 bool FirstGuide::hideArrow() {
     if (running) noteGuide("hideArrow");

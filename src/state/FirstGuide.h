@@ -95,6 +95,20 @@ public:
         ~TrainTroopsWindowListener() = default;
     };
 
+    // How the tutorial steers the shop: the point over a category tab for its arrow
+    // (marking the shop as guided), and the building it points at with the slanted
+    // arrow, which the shop takes into that building's cell. The first operation has no
+    // use yet.
+    class ShopStateListener {
+    public:
+        virtual void reserved() {}
+        virtual wren::Vec2 getCategoryTabPosition(int32_t category) = 0;
+        virtual void guideToItem(int32_t buildingType, wren::ui::Widget* arrowBias) = 0;
+
+    protected:
+        ~ShopStateListener() = default;
+    };
+
     static FirstGuide* instance();
 
     bool onUserEvent(kestrel::XEvent*) override { return false; }
@@ -192,6 +206,18 @@ public:
     // "FirstGuide.donateFreeTroop" with the free troop's record id; noted.
     virtual void donateFreeTroop();
 
+    // ---- what the shop asks and tells ----
+    // The item type the guided shop step points at (-1 for none) and the building it
+    // wants bought (0 for none).
+    int32_t getShopCategory() const { return shopCategory; }
+    int32_t getTargetType() const { return targetType; }
+    // A category shown; the running flag.
+    bool notifyShopCategory(int32_t category);
+    void pointArrowBiasAt(const wren::Vec2& point);
+    void notifyShopItemChosen(int32_t type);
+    // The shop closed while it was guided.
+    void notifyShopClosed();
+
     // ---- the answers, set by the tests ----
     bool running = false;
     int32_t guideMode = 1;
@@ -209,6 +235,8 @@ public:
     uint32_t freeTroopRecord = 0;
     // The phase of the current step (1 while it waits for the training to finish).
     int32_t stepPhase = 0;
+    int32_t shopCategory = -1;
+    int32_t targetType = 0;
 
 private:
     FirstGuide() = default;

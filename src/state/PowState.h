@@ -2,8 +2,25 @@
 
 #include "src/state/BaseAppState.h"
 
-// The energy popup, standing in until it arrives: its name and layout.
+// The energy popup ("PowState.ejson"): congratulates, shows how much energy a refill
+// gives with the animated energy icon, and its one button asks the scripts for the
+// energy ("Buy.ReceviePow") and closes at once.
 class PowState : public BaseAppState {
 public:
-    using BaseAppState::BaseAppState;
+    static constexpr const char* kEnergySheet = "datafiles/fireeffect/energy0.plist";
+    static constexpr const char* kAnimationName = "energy";
+    static constexpr int kFrames = 6;
+    static constexpr int kSprites = 6;
+
+    PowState(AppGame* owner, const char* name, const std::string& layoutFile);
+
+    bool openState(State_Action action) override;
+    void closeState(State_Action action) override;
+
+    wren::ui::Widget* energyIcon() const { return energyIcon_; }
+
+private:
+    void startAnimation();
+
+    wren::ui::Widget* energyIcon_ = nullptr;
 };

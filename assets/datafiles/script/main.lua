@@ -8,6 +8,8 @@ require "datafiles.script.players"
 require("datafiles.script.small_screens")
 -- The guild castle's guilds likewise.
 require "datafiles.script.sample.guilds"
+-- The shop, the energy popup and the travelling merchant.
+require("datafiles.script.shop")
 
 Boost = {
     progress = 0,

@@ -1,4 +1,5 @@
 #include "src/app/GameClient.h"
+#include "src/state/ShopState.h"
 #include "src/state/BigMapMatchState.h"
 
 #include <gtest/gtest.h>
@@ -537,8 +538,12 @@ TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
     GameWorld::instance().setRace(1);
     // The profile opened on its VIP window.
     EXPECT_TRUE(AppGame::instance()->findState("PlayerInfoState")->isActive());
+    // The shop opened on its gems.
+    auto* shop = dynamic_cast<ShopState*>(AppGame::instance()->findState("ShopState"));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->isActive());
+    EXPECT_EQ(shop->itemType(), ShopState::ITEM_GEMS);
     const std::vector<std::string> expected = {
-        "ShopState::open 7",
         "TimeSystem::pauseTimer FightModel",
         "TimeSystem::pauseTimer BloodbarController",
         "TimeSystem::pauseTimer BattleCenter",

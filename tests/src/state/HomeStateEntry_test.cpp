@@ -12,6 +12,7 @@
 #include "src/state/GameActivityNoticeState.h"
 #include "src/state/GameScene.h"
 #include "src/state/PlayerInfoState.h"
+#include "src/state/ShopState.h"
 #include "src/state/XMessageBox.h"
 #include "src/ui/ScreenWidgets.h"
 #include "tests/src/state/HomeScreenFixture.h"
@@ -164,12 +165,17 @@ TEST_F(HomeEntryTest, ButtonsOpenTheirScreens) {
     ASSERT_TRUE(controller().isTryingBuilding());
     tap(w("addWorker"));
     EXPECT_FALSE(controller().isTryingBuilding()) << "the worker shop cancels the placing";
-    ASSERT_FALSE(StandInCalls::calls().empty());
-    EXPECT_EQ(StandInCalls::calls().back(), "ShopState::open 4");
+    auto* shop = dynamic_cast<ShopState*>(app_->findState("ShopState"));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->isActive());
+    EXPECT_EQ(shop->itemType(), ShopState::ITEM_WORKER_HUT);
+    shop->closeState(STATE_ACTION_NONE);
     StandInCalls::clear();
 
     tap(w("me_crystal"));
-    EXPECT_EQ(StandInCalls::calls(), std::vector<std::string>{"ShopState::open 6"});
+    EXPECT_TRUE(shop->isActive());
+    EXPECT_EQ(shop->itemType(), ShopState::ITEM_RESOURCE);
+    shop->closeState(STATE_ACTION_NONE);
 
     const int queued = queuedEvents();
     tap(w("BtnGoManor"));

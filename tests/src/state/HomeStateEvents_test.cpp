@@ -12,6 +12,7 @@
 #include "src/fight/BattleCenter.h"
 #include "src/state/BigMapState.h"
 #include "src/state/GameScene.h"
+#include "src/state/ShopState.h"
 #include "src/state/XMessageBox.h"
 #include "src/ui/FormatHelpers.h"
 #include "src/ui/TaskProgressDisplayer.h"
@@ -55,7 +56,8 @@ TEST_F(HomeEventsTest, UserEventsAndWhetherTheyAreTaken) {
         std::vector<std::string> standIns;
     } cases[] = {
         {"level", kestrel::EVT_USER, 5, 4, 10, 40, true, {}, {}},
-        {"gems shop", kestrel::EVT_USER, 21, 1, 0, 0, true, {}, {"ShopState::open 7"}},
+        // The shop asks the scripts for the player's resources as it opens.
+        {"gems shop", kestrel::EVT_USER, 21, 1, 0, 0, true, {"ResouceMgr.visitResouce(v, false)"}, {}},
         {"no gems shop", kestrel::EVT_USER, 21, 0, 0, 0, false, {}, {}},
         {"achievement", kestrel::EVT_USER, 42, 0, 0, 0, false, {"Achievement.tryCheckAchievement()"}, {}},
         {"daily tasks", kestrel::EVT_USER, 47, 0, 0, 0, false, {"DailyTask.getShowNum()"}, {}},
@@ -71,6 +73,10 @@ TEST_F(HomeEventsTest, UserEventsAndWhetherTheyAreTaken) {
         EXPECT_EQ(StandInCalls::calls(), c.standIns) << c.what;
         StandInCalls::clear();
     }
+    auto* shop = dynamic_cast<ShopState*>(app_->findState("ShopState"));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->isActive()) << "the gems shop";
+    EXPECT_EQ(shop->itemType(), ShopState::ITEM_GEMS);
     EXPECT_EQ(textOf(w("level")), "Lv.4");
     EXPECT_FLOAT_EQ(percentOf(w("ExpLoadingbar")), 25.0f);
     EXPECT_EQ(textOf(w("ring_num")), "9");

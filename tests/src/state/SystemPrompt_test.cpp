@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
+#include "src/state/ShopState.h"
 #include "tests/support/ShellScreens.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
@@ -234,7 +235,10 @@ TEST_F(PromptTest, GoWorkHouseAsksTheHomeScreenForItsWorkerShop) {
     StandInCalls::clear();
     runLua("systemPrompts:goWorkHouse()");
     // The home screen's way to the worker's house: the shop on its workers.
-    EXPECT_EQ(StandInCalls::calls(), std::vector<std::string>{"ShopState::open 4"});
+    auto* shop = dynamic_cast<ShopState*>(AppGame::instance()->findState("ShopState"));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->isActive());
+    EXPECT_EQ(shop->itemType(), ShopState::ITEM_WORKER_HUT);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "src/state/VipInfoWindow.h"
+#include "src/state/ShopState.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -202,8 +203,13 @@ TEST_F(VipWindowTest, RechargeClosesThePopupsAndOpensTheGemShop) {
     ASSERT_EQ(backStack().size(), 3u);
     StandInCalls::clear();
     tap(find(page_, "recharge"));
-    EXPECT_EQ(backStack().size(), 1u);
-    EXPECT_EQ(StandInCalls::calls(), (std::vector<std::string>{"ShopState::open 7"}));
+    // The popups left the back-key stack; the gem shop is on it now.
+    auto* shop = dynamic_cast<ShopState*>(AppGame::instance()->findState("ShopState"));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->isActive());
+    EXPECT_EQ(shop->itemType(), ShopState::ITEM_GEMS);
+    EXPECT_EQ(backStack().size(), 2u);
+    EXPECT_EQ(backStack().back(), static_cast<KeyBackListener*>(shop));
     step(20);
     EXPECT_FALSE(profile_->isActive());
 }

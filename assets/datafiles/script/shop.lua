@@ -1,0 +1,168 @@
+-- The shop's side of the sample game: purchases, energy, shield cooldowns, the corner
+-- marks of the building tabs, decoration limits and the travelling merchant answer
+-- from the local tables below. Standing for the server, the purchases work out amount
+-- and price again from these tables and refuse what does not match; the screens never
+-- take anything themselves.
+
+local function key(name)
+    return kestrel.HashString(name):u_id()
+end
+
+local EVENT_SHIELD_CD_OK = 37
+
+local wallet = {
+    gems = 40,
+    caps = {
+        [key("crystal")] = 5000,
+        [key("magicspring")] = 5000,
+    },
+    energy = { max = 30, buysLeft = 3, price = 12 },
+    -- Seconds of cooldown left per shield offer (the catalogue's order).
+    shieldCooldowns = { 0, 3600, 0 },
+    shieldPrices = { 100, 150, 250 },
+}
+
+local function report(type, amount, capacity)
+    local visitor = ResouceMgr.visitor
+    if visitor ~= nil then visitor:onUpdateResource(type, amount, capacity) end
+end
+
+local function log(text)
+    xlog:log("shop", text, kestrel.Logger.LOG_LEVEL_INFO)
+end
+
+ResouceMgr = ResouceMgr or {}
+function ResouceMgr.getResouceCapsWithId(id)
+    return wallet.caps[id] or 0
+end
+
+FuncUtil = FuncUtil or {}
+-- One gem per ten units, at least one.
+function FuncUtil.resourceToGems(amount)
+    if amount <= 0 then return 0 end
+    return math.max(1, math.floor(amount / 10))
+end
+
+Energy = Energy or {}
+function Energy.getEveryMax() return wallet.energy.max end
+function Energy.caclCanBuyTimes() return wallet.energy.buysLeft end
+function Energy.caclGemNum() return wallet.energy.price end
+
+Buy = Buy or {}
+function Buy.buyRes(type, amount, gems)
+    local stored = ResouceMgr.getResouceWithId(type)
+    local cap = ResouceMgr.getResouceCapsWithId(type)
+    if amount <= 0 or stored + amount > cap or FuncUtil.resourceToGems(amount) ~= gems or gems > wallet.gems then
+        log("refused: " .. amount .. " for " .. gems .. " gems")
+        return
+    end
+    wallet.gems = wallet.gems - gems
+    log("bought " .. amount .. " for " .. gems .. " gems")
+    report(type, stored + amount, cap)
+    report(key("Diamond"), wallet.gems, 0)
+end
+
+function Buy.BuyPow(gems, amount)
+    local e = wallet.energy
+    if e.buysLeft == 0 or gems ~= e.price or amount ~= e.max or gems > wallet.gems then
+        log("energy refused")
+        return
+    end
+    wallet.gems = wallet.gems - gems
+    if e.buysLeft > 0 then e.buysLeft = e.buysLeft - 1 end
+    report(key("Diamond"), wallet.gems, 0)
+end
+
+function Buy.ReceviePow() log("energy received: " .. wallet.energy.max) end
+
+function Buy.initShiledCD() client:postUserEvent(EVENT_SHIELD_CD_OK, 0, 0, 0) end
+
+function Buy.getShiledCD(index, cd)
+    return wallet.shieldCooldowns[index] or 0
+end
+
+function Buy.buyShiled(days, price, name)
+    local index
+    for i, p in ipairs(wallet.shieldPrices) do
+        if p == price then index = i end
+    end
+    if index == nil or wallet.shieldCooldowns[index] > 0 or price > wallet.gems then
+        log("shield refused: " .. tostring(name))
+        return
+    end
+    wallet.gems = wallet.gems - price
+    wallet.shieldCooldowns[index] = days * 86400
+    report(key("Diamond"), wallet.gems, 0)
+end
+
+CornerMark = CornerMark or {}
+function CornerMark.getBuildResMark() return 0 end
+function CornerMark.getBuildDefenseMark() return 2 end
+function CornerMark.getBuildArmyMark() return 0 end
+function CornerMark.getBuildDecorationsMark() return 0 end
+
+DecorationsLimit = DecorationsLimit or {}
+function DecorationsLimit.maxCanBuildNum(id) return 0 end
+function DecorationsLimit.canBuildLv(id) return 3 end
+
+Texture = Texture or {}
+-- By the number the shop sends: its building categories from 1, its goods pages by type.
+local tabs = { [1] = "buildingRes", [2] = "buildingDecorations", [3] = "buildingArmy", [4] = "buildingDefenses",
+               [6] = "btn_res", [7] = "btn_gems", [9] = "btn_shiled" }
+function Texture.getShopMenuName(n) return tabs[n] or "" end
+function Texture.getShopMenuSelected(which) return which == 1 and "shop_tab_on.png" or "shop_tab.png" end
+
+-- ---- the travelling merchant ------------------------------------------------------
+GharryShopMgr = {
+    goods = {
+        { id = key("shiled"), count = 1, costType = key("Diamond"), preCost = 0, discount = false, cost = 30 },
+        { id = key("crystal"), count = 500, costType = key("Diamond"), preCost = 80, discount = true, cost = 50 },
+        { id = key("magicspring"), count = 300, costType = key("crystal"), preCost = 0, discount = false, cost = 900 },
+    },
+    freshCost = 20,
+    freeFresh = true,
+    screen = nil,
+}
+
+local names = { [key("shiled")] = "Shield", [key("crystal")] = "Crystal", [key("magicspring")] = "Magic water",
+                [key("Diamond")] = "Gems" }
+
+function GharryShopMgr.getIcon(id, count) return "dlg_gem.png" end
+function GharryShopMgr.getText(id) return names[id] or "" end
+
+local function fill(screen)
+    screen:clearList()
+    for _, g in ipairs(GharryShopMgr.goods) do
+        screen:onRecieveItem(g.id, g.count, g.costType, g.preCost, g.discount, g.cost)
+    end
+    if GharryShopMgr.freeFresh then
+        screen:updateFreshTime(nil, 0)
+    else
+        screen:updateFreshTime("05:59:59", GharryShopMgr.freshCost)
+    end
+end
+
+function GharryShopMgr.showGharryShop(screen)
+    GharryShopMgr.screen = screen
+    fill(screen)
+    screen:notifyShow()
+end
+
+function GharryShopMgr.fresh(paid)
+    if paid == 1 then
+        if wallet.gems < GharryShopMgr.freshCost then return end
+        wallet.gems = wallet.gems - GharryShopMgr.freshCost
+    end
+    GharryShopMgr.freeFresh = false
+    if GharryShopMgr.screen then fill(GharryShopMgr.screen) end
+end
+
+function GharryShopMgr.buy(index)
+    local g = GharryShopMgr.goods[index + 1]
+    if g == nil then return end
+    log("merchant sells " .. (names[g.id] or "?") .. " x" .. g.count)
+    table.remove(GharryShopMgr.goods, index + 1)
+    if GharryShopMgr.screen then fill(GharryShopMgr.screen) end
+end
+
+function GharryShopMgr.closeShop() GharryShopMgr.screen = nil end

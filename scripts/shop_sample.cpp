@@ -1,0 +1,319 @@
+// Writes the shop's sample data into the data folder: the layouts of the shop, the
+// energy popup and the travelling merchant in each design resolution of
+// datafiles/ui/gui.cfg, the shop's sheet of flat-coloured frames (tabs, cells, the
+// position bar, the catalogue's pictures) and the energy animation's six frames
+// (datafiles/fireeffect/energy0.plist). The shop scene's test
+// (tests/src/app/ShopScene_test.cpp) looks for these colours. Built and run by
+// make-shop-sample.sh.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sample_sheet.h"
+
+namespace {
+
+struct Design {
+    int width, height;
+    const char* language;
+};
+const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
+
+constexpr const char* kShopSheet = "datafiles/ui/image/shop.plist";
+
+const SheetFrame kShopFrames[] = {
+    {"shop_cell.png", 2, 2, 16, 16, 150, 110, 60},      {"shop_tab.png", 22, 2, 16, 16, 40, 90, 170},
+    {"shop_tab_on.png", 42, 2, 16, 16, 230, 200, 40},   {"shop_cursor.png", 62, 2, 16, 16, 250, 250, 0},
+    {"shop_clip.png", 82, 2, 16, 16, 70, 70, 70},       {"shop_bar.png", 102, 2, 16, 16, 80, 200, 90},
+    {"shop_green.png", 122, 2, 16, 16, 60, 190, 70},    {"shop_red.png", 142, 2, 16, 16, 200, 40, 40},
+    {"gems.png", 162, 2, 16, 16, 0, 220, 220},          {"res_crystal.png", 182, 2, 16, 16, 200, 90, 220},
+    {"res_energy.png", 202, 2, 16, 16, 240, 240, 120},  {"shield_1.png", 222, 2, 16, 16, 90, 140, 220},
+    {"shield_2.png", 242, 2, 16, 16, 90, 160, 240},     {"shield_3.png", 2, 22, 16, 16, 110, 180, 250},
+    {"gem_pack_1.png", 22, 22, 16, 16, 40, 230, 200},   {"gem_pack_2.png", 42, 22, 16, 16, 40, 210, 180},
+    {"gem_pack_3.png", 62, 22, 16, 16, 40, 190, 160},   {"crystal.png", 82, 22, 16, 16, 200, 90, 220},
+    {"magicspring.png", 102, 22, 16, 16, 60, 110, 230}, {"shop_picture.png", 122, 22, 16, 16, 170, 140, 90},
+};
+constexpr int kShopSheetWidth = 256;
+constexpr int kShopSheetHeight = 64;
+
+// The energy animation: six shades of yellow.
+const SheetFrame kEnergyFrames[] = {
+    {"0.png", 2, 2, 16, 16, 255, 230, 60},  {"1.png", 22, 2, 16, 16, 255, 210, 50},
+    {"2.png", 42, 2, 16, 16, 255, 190, 40}, {"3.png", 62, 2, 16, 16, 255, 170, 30},
+    {"4.png", 82, 2, 16, 16, 255, 190, 40}, {"5.png", 102, 2, 16, 16, 255, 210, 50},
+};
+constexpr int kEnergySheetWidth = 128;
+constexpr int kEnergySheetHeight = 32;
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
+    std::string list;
+    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
+    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
+           list + "] }";
+}
+
+std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
+    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
+           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
+}
+
+struct Colour {
+    int r, g, b;
+};
+
+std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
+                  const std::vector<std::string>& children = {}, bool visible = true, bool touchable = false,
+                  bool clip = false) {
+    const std::string fill = colour ? "\"colorType\": 1, \"bgColorR\": " + number(colour->r) +
+                                          ", \"bgColorG\": " + number(colour->g) + ", \"bgColorB\": " +
+                                          number(colour->b) + ", \"bgColorOpacity\": 255"
+                                    : std::string("\"colorType\": 0");
+    return widget("Panel", place(name, x, y, w, h, visible) + ", " + fill + (touchable ? ", \"touchAble\": true" : "") +
+                               (clip ? ", \"clipAble\": true" : ""),
+                  children);
+}
+
+std::string frameData(const char* frame, const char* sheet) {
+    return std::string("{ \"path\": \"") + frame + "\", \"plistFile\": \"" + sheet + "\", \"resourceType\": 1 }";
+}
+
+// A frame stretched over w x h, centred on (x, y) unless the anchor says otherwise.
+std::string image(const char* name, const char* frame, float x, float y, float w, float h, bool visible = true,
+                  const std::vector<std::string>& children = {}, float anchorX = 0.5f) {
+    return widget("ImageView", place(name, x, y, w, h, visible) + ", \"anchorPointX\": " + number(anchorX) +
+                                   ", \"ignoreSize\": false, \"scale9Enable\": true, \"scale9Width\": " + number(w) +
+                                   ", \"scale9Height\": " + number(h) + ", \"fileNameData\": " +
+                                   frameData(frame, kShopSheet),
+                  children);
+}
+
+std::string button(const char* name, const char* frame, float x, float y, float w, float h,
+                   const std::vector<std::string>& children = {}, bool visible = true) {
+    return widget("Button", place(name, x, y, w, h, visible) +
+                                ", \"touchAble\": true, \"ignoreSize\": false, \"scale9Enable\": true, "
+                                "\"scale9Width\": " + number(w) + ", \"scale9Height\": " + number(h) +
+                                ", \"normalData\": " + frameData(frame, kShopSheet) +
+                                ", \"text\": \"\", \"fontSize\": 22",
+                  children);
+}
+
+std::string text(const char* name, float x, float y, int size, bool visible = true) {
+    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
+}
+
+std::string bar(const char* name, float x, float y, float w, float h) {
+    return widget("LoadingBar", place(name, x, y, w, h) + ", \"scale9Enable\": true, \"textureData\": " +
+                                    frameData("shop_bar.png", kShopSheet) + ", \"direction\": 0, \"percent\": 0");
+}
+
+// The shop's sheet is named from the layout's folder, so that its frames are ready when
+// the widgets ask for them.
+std::string layout(const Design& d, const std::vector<std::string>& children, bool opaque = true) {
+    std::string list;
+    for (size_t i = 0; i < children.size(); ++i) list += (i ? ",\n    " : "    ") + children[i];
+    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
+           number(d.height) + ",\n  \"textures\": [ \"../../image/shop.plist\" ],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
+           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
+           (opaque ? ", \"colorType\": 1, \"bgColorR\": 12, \"bgColorG\": 12, \"bgColorB\": 18, \"bgColorOpacity\": 255"
+                   : ", \"colorType\": 0") +
+           " }, \"children\": [\n" + list + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
+}
+
+const Colour kBarColour{20, 24, 40};
+const Colour kClear{0, 0, 0};
+
+// A category caption: its text, the corner mark's count and its badge.
+std::string caption(const char* name, float x) {
+    return panel(name, x - 55, 4, 110, 24, nullptr,
+                 {text("name", 55, 12, 18), text("new", 104, 30, 16, false),
+                  image("Image_bg", "shop_red.png", 104, 30, 22, 22, false)});
+}
+
+// The shop (keep in step with ShopScene_test.cpp): the category bar along the top, the
+// title under it, the carousel's templates in the middle (the screen hides them and
+// clones them into its cells), the position bar under the cells and the player's
+// resources along the bottom.
+constexpr float kCellWidth = 220.0f;
+constexpr float kCellHeight = 280.0f;
+constexpr float kCursorWidth = 24.0f;
+
+std::string shopLayout(const Design& d) {
+    const float w = float(d.width), h = float(d.height);
+    const float cx = w / 2, cy = h / 2 - 10;
+    const float tabY = 58;
+    const std::vector<std::string> tabs = {
+        button("buildingRes", "shop_tab.png", 90, tabY, 110, 44),
+        button("buildingDecorations", "shop_tab.png", 210, tabY, 110, 44),
+        button("buildingArmy", "shop_tab.png", 330, tabY, 110, 44),
+        button("buildingDefenses", "shop_tab.png", 450, tabY, 110, 44),
+        button("btn_res", "shop_tab.png", w - 390, tabY, 110, 44),
+        button("btn_gems", "shop_tab.png", w - 270, tabY, 110, 44),
+        button("btn_shiled", "shop_tab.png", w - 150, tabY, 110, 44),
+        caption("buildingResIcon", 90),
+        caption("buildingDecorationsIcon", 210),
+        caption("buildingArmyIcon", 330),
+        caption("buildingDefensesIcon", 450),
+        caption("btn_res_icon", w - 390),
+        caption("btn_gems_icon", w - 270),
+        caption("btn_shiled_icon", w - 150),
+    };
+    auto cellBack = [&](const char* name, const std::vector<std::string>& parts) {
+        return image(name, "shop_cell.png", cx, cy, kCellWidth, kCellHeight, true, parts);
+    };
+    const float mx = kCellWidth / 2;
+    const std::vector<std::string> buildingParts = {
+        text("name", mx, 258, 22),
+        image("bg_guang", "shop_clip.png", mx, 150, 4, 4),
+        image("bg_shiban", "shop_clip.png", mx, 140, 4, 4),
+        image("texture", "shop_picture.png", mx, 160, 120, 110),
+        button("info_button", "shop_green.png", kCellWidth - 22, 258, 30, 30),
+        text("num_yet", mx, 92, 18),
+        text("time", mx, 62, 18, false),
+        image("Image_time", "shop_clip.png", mx, 62, 140, 24, true, {text("Label_time", 70, 12, 18)}),
+        image("res_icon", "crystal.png", 40, 26, 26, 26),
+        text("costres", mx + 10, 26, 24),
+        text("info_content", mx, 150, 18, false),
+    };
+    const std::vector<std::string> resourceParts = {
+        text("title", mx, 258, 22),
+        image("texture", "res_crystal.png", mx, 160, 110, 110),
+        text("content", mx, 92, 18),
+        text("tips", mx, 62, 18, false),
+        image("gems_icon", "gems.png", 40, 26, 26, 26),
+        text("num_gems", mx + 10, 26, 24),
+    };
+    const std::vector<std::string> shieldParts = {
+        text("title", mx, 258, 22),
+        image("bg_guang", "shop_clip.png", mx, 150, 4, 4),
+        image("bg_shiban", "shop_clip.png", mx, 140, 4, 4),
+        image("texture", "shield_1.png", mx, 160, 110, 110),
+        button("info_button", "shop_green.png", kCellWidth - 22, 258, 30, 30),
+        text("reBuy", mx, 62, 18, false),
+        text("info_content", mx, 150, 18, false),
+        image("gems_icon", "gems.png", 40, 26, 26, 26),
+        text("num_gems", mx + 10, 26, 24),
+    };
+    const std::vector<std::string> gemParts = {
+        text("name", mx, 258, 22),
+        image("texture", "gem_pack_1.png", mx, 160, 110, 110),
+        text("num_gems", mx, 92, 22),
+        image("Image_money", "gems.png", 40, 26, 26, 26, false),
+        text("Label_cost", mx + 10, 26, 24),
+    };
+    const float barY = cy - kCellHeight * 0.66f - 6;
+    return layout(
+        d, {panel("btnSet", 0, h - 100, w, 100, &kBarColour, tabs, true, true),
+            text("Label_Shop_title", cx, h - 120, 28),
+            button("closebutton_tag8", "shop_red.png", w - 34, h - 128, 50, 50),
+            cellBack("buildingScreen", buildingParts), cellBack("resourceScreen", resourceParts),
+            cellBack("shiledScreen", shieldParts), cellBack("gemsScreen", gemParts),
+            panel("progress_clip_left", cx - 100, barY, 100, 12, &kClear, {}, true, false, true),
+            panel("progress_clip_right", cx, barY, 100, 12, &kClear,
+                  {image("bg", "shop_clip.png", 0, 6, 400, 12, true, {}, 0.0f)}, true, false, true),
+            image("cursor", "shop_cursor.png", cx, barY + 6, kCursorWidth, 12, true, {}, 0.0f),
+            image("crystal_icon", "crystal.png", 40, 30, 30, 30), text("me_crystal", 120, 40, 20),
+            bar("LoadingBar_me_crystal", 120, 18, 140, 10),
+            image("magicspring_icon", "magicspring.png", 240, 30, 30, 30), text("me_magicspring", 320, 40, 20),
+            bar("LoadingBar_me_magicspring", 320, 18, 140, 10), image("gem_icon", "gems.png", w - 200, 30, 30, 30),
+            text("me_gem", w - 140, 30, 22), button("Button_add_gems", "shop_green.png", w - 70, 30, 44, 44)});
+}
+
+// The energy popup: a header, the icon the animation stands on, the amount and the
+// button.
+std::string powLayout(const Design& d) {
+    const float w = 460, h = 300, x = (d.width - w) / 2, y = (d.height - h) / 2;
+    const Colour window{44, 52, 72};
+    const Colour dim{0, 0, 0};
+    return layout(d,
+                  {panel("cover", 0, 0, float(d.width), float(d.height), &dim, {}, true, true),
+                   panel("window", x, y, w, h, &window,
+                         {text("text", w / 2, h - 40, 30), image("energyIco", "res_energy.png", 120, 160, 48, 48),
+                          text("energyBar_text", 280, 160, 26), button("bt_sure", "shop_green.png", w / 2, 50, 180, 56)})},
+                  false);
+}
+
+// The travelling merchant: the list of goods with the item template beside it, the
+// countdown and the refresh button.
+std::string merchantLayout(const Design& d) {
+    const float w = 760, h = 520, x = (d.width - w) / 2, y = (d.height - h) / 2;
+    const Colour window{44, 52, 72};
+    const Colour dim{0, 0, 0};
+    const Colour cell{70, 80, 110};
+    const std::vector<std::string> buyParts = {image("cost_icon", "gems.png", 30, 28, 24, 24),
+                                               text("cost_num", 90, 28, 20)};
+    const std::vector<std::string> discountParts = {
+        text("label", 80, 70, 16),          text("pre_cost_num", 40, 30, 18),
+        image("line", "shop_red.png", 40, 30, 10, 2), image("cost_icon", "gems.png", 90, 30, 24, 24),
+        text("cost_num", 130, 30, 20)};
+    const std::vector<std::string> itemParts = {
+        image("res_icon", "gems.png", 50, 45, 60, 60), text("res_name", 200, 55, 22), text("res_num", 200, 25, 18),
+        button("Button", "shop_green.png", 600, 45, 170, 60, buyParts, false),
+        button("btn_discount", "shop_tab_on.png", 600, 45, 170, 60, discountParts, false)};
+    return layout(
+        d,
+        {panel("cover", 0, 0, float(d.width), float(d.height), &dim, {}, true, true),
+         panel("window", x, y, w, h, &window,
+               {text("title", w / 2, h - 30, 28), button("window_close", "shop_red.png", w - 30, h - 30, 44, 44),
+                image("Image_44", "shop_clip.png", 60, h - 80, 30, 30), text("label_fresh", 180, h - 80, 20),
+                text("fresh_time", 330, h - 80, 20),
+                button("btn_fresh", "shop_green.png", w - 130, h - 80, 200, 50,
+                       {image("icon", "gems.png", 30, 25, 24, 24, false), text("cost", 110, 25, 20, false)}),
+                widget("ListView", place("list", 20, 20, w - 40, h - 130) +
+                                       ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 6, \"clipAble\": true, "
+                                       "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " +
+                                       number(w - 40) + ", \"innerHeight\": " + number(h - 130) + ", \"colorType\": 0"),
+                panel("listItem", 20, 20, w - 40, 90, &cell, itemParts, false)})},
+        false);
+}
+
+template <size_t N>
+bool writeSheetImage(const std::filesystem::path& path, const SheetFrame (&frames)[N], int width, int height) {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
+    for (const SheetFrame& f : frames) {
+        for (int y = f.y; y < f.y + f.h; ++y) {
+            for (int x = f.x; x < f.x + f.w; ++x) {
+                uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                p[0] = f.r;
+                p[1] = f.g;
+                p[2] = f.b;
+                p[3] = 255;
+            }
+        }
+    }
+    return writeRgbaPng(path.string(), width, height, rgba);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DATA_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    const std::filesystem::path images = root / "datafiles/ui/image";
+    const std::filesystem::path fire = root / "datafiles/fireeffect";
+    bool ok = writeTextFile(images / "shop.plist", sheetPlist(kShopFrames, "shop.png")) &&
+              writeSheetImage(images / "shop.png", kShopFrames, kShopSheetWidth, kShopSheetHeight) &&
+              writeTextFile(fire / "energy0.plist", sheetPlist(kEnergyFrames, "energy0.png")) &&
+              writeSheetImage(fire / "energy0.png", kEnergyFrames, kEnergySheetWidth, kEnergySheetHeight);
+    for (const Design& d : kDesigns) {
+        const std::filesystem::path folder = root / "datafiles/ui/layout" /
+                                             (number(float(d.width)) + "_" + number(float(d.height)) + "_" + d.language);
+        ok = ok && writeTextFile(folder / "ShopState.ejson", shopLayout(d)) &&
+             writeTextFile(folder / "PowState.ejson", powLayout(d)) &&
+             writeTextFile(folder / "GharryShopState.ejson", merchantLayout(d));
+    }
+    if (!ok) {
+        std::fprintf(stderr, "cannot write into %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}

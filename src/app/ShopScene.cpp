@@ -1,0 +1,43 @@
+#include "src/app/ShopScene.h"
+
+#include "src/app/AppGame.h"
+#include "src/app/FrameClock.h"
+#include "src/app/GameClient.h"
+#include "src/app/GameSceneStart.h"
+#include "src/app/SceneCatalog.h"
+#include "src/state/HomeState.h"
+#include "src/state/ShopState.h"
+#include "wren/nodes/SpriteFrameCache.h"
+#include "wren/platform/Clock.h"
+
+wren::Scene* ShopScene::create(const SceneSetup& setup) {
+    auto* stager = new ShopScene();
+    if (!stager->init()) {
+        delete stager;
+        return nullptr;
+    }
+    stager->autorelease();
+    return startGameScene(stager, setup, stager->clock_);
+}
+
+ShopScene::~ShopScene() {
+    if (clock_) wren::setClock(nullptr);
+}
+
+void ShopScene::update(float) {
+    AppGame* app = AppGame::instance();
+    if (stage_ == 0) {
+        if (app->phase() < AppGame::kPhaseScripts) return;
+        stage_ = 1;
+        app->initLogic();
+        // No update to wait for: the boot runs the sample scripts and opens the home base.
+        GameClient::instance().notifyAssetupdaterFinish(0);
+        return;
+    }
+    if (stage_ != 1) return;
+    if (!homeOfReturningPlayer()) return;
+    stage_ = 2;
+    // The sample's pictures of the shop (scripts/shop_sample.cpp).
+    wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
+    if (auto* shop = dynamic_cast<ShopState*>(app->findState("ShopState"))) shop->open(ShopState::ITEM_BUILDING_DEFENSES);
+}

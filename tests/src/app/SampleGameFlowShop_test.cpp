@@ -1,0 +1,96 @@
+// The shop and the travelling merchant in the game's own flow on the sample data: the
+// home's shop button opens the shop over the base, its close button brings the base
+// back; the merchant's touch (user event 64) opens the merchant with the sample
+// scripts' goods.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kestrel/src/common/Kestrel.h"
+#include "src/app/AppGame.h"
+#include "src/state/GharryShopState.h"
+#include "src/state/HomeState.h"
+#include "src/state/ShopState.h"
+#include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/support/HeadlessGL.h"
+#include "tests/support/SampleGame.h"
+#include "wren/ui/Layout.h"
+#include "wren/ui/ListView.h"
+#include "wren/ui/WidgetLookup.h"
+
+namespace {
+
+class SampleGameFlowShop : public wren::test::GLTest {
+protected:
+    void SetUp() override {
+        wren::test::GLTest::SetUp();
+        if (IsSkipped()) return;
+        kestrel::test::TestFolders::get().clear();
+    }
+    void TearDown() override { kestrel::test::TestFolders::get().clear(); }
+
+    static void tap(skyfort::test::SampleGame& game, const wren::ui::Widget* widget) {
+        ASSERT_NE(widget, nullptr);
+        const wren::Size size = widget->getContentSize();
+        const wren::Vec2 design = widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
+        wren::GLView* view = game.director->getOpenGLView();
+        const wren::Rect& port = view->getViewPortRect();
+        const float x = design.x * view->getScaleX() + port.origin.x;
+        const float y = view->getFrameSize().height - (design.y * view->getScaleY() + port.origin.y);
+        const intptr_t finger = 1;
+        view->handleTouchesBegin(1, &finger, &x, &y);
+        game.frame();
+        view->handleTouchesEnd(1, &finger, &x, &y);
+        game.frame();
+    }
+    static void frames(skyfort::test::SampleGame& game, int n) {
+        for (int i = 0; i < n; ++i) game.frame();
+    }
+    // The popups of the home's first entry, closed as the player closes them.
+    static void closePopup(skyfort::test::SampleGame& game, const char* name, const char* button) {
+        BaseAppState* screen = game.app->findState(name);
+        ASSERT_TRUE(screen && screen->isActive()) << name;
+        tap(game, wren::ui::findWidgetByName(screen->root(), button));
+        frames(game, 30);
+        ASSERT_FALSE(screen->isActive()) << name;
+    }
+};
+
+TEST_F(SampleGameFlowShop, TheHomesShopButtonAndTheMerchantReachTheirScreens) {
+    skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
+    ASSERT_TRUE(game.started) << "the sample game did not start";
+    HomeState* home = game.reachHome();
+    ASSERT_NE(home, nullptr) << "no home screen";
+    ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityNoticeState", "Button_6"));
+    ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityState", "close"));
+
+    auto* shop = dynamic_cast<ShopState*>(game.app->findState("ShopState"));
+    ASSERT_NE(shop, nullptr);
+    tap(game, wren::ui::findWidgetByName(home->root(), "btn_shop"));
+    frames(game, 5);
+    ASSERT_TRUE(shop->isActive()) << "the shop button opened no shop";
+    EXPECT_EQ(shop->itemType(), ShopState::ITEM_GEMS);
+    EXPECT_EQ(shop->catalogue().groups.size(), 2u) << "the sample catalogue";
+    tap(game, shop->find("closebutton_tag8"));
+    frames(game, 5);
+    EXPECT_FALSE(shop->isActive());
+    EXPECT_TRUE(home->isActive());
+
+    auto* merchant = dynamic_cast<GharryShopState*>(game.app->findState("GharryShopState"));
+    ASSERT_NE(merchant, nullptr);
+    // As the scripts post it when the player touches the merchant.
+    kestrel::XEvent touched;
+    touched.m_type = kestrel::EVT_USER;
+    touched.m_data.m_user = {HomeState::kEventMerchant, 0, 0, 0};
+    ASSERT_TRUE(kestrel::Kestrel::insertEvent(touched));
+    frames(game, 3);
+    ASSERT_TRUE(merchant->isActive()) << "the merchant did not open";
+    ASSERT_NE(merchant->itemList(), nullptr);
+    EXPECT_TRUE(merchant->root()->isVisible()) << "the scripts show it";
+    EXPECT_EQ(merchant->itemList()->getItems().size(), 3u) << "the sample goods";
+    tap(game, wren::ui::findWidgetByName(merchant->root(), "window_close"));
+    frames(game, 5);
+    EXPECT_FALSE(merchant->isActive());
+}
+
+}  // namespace
