@@ -60,11 +60,10 @@ public:
     // The whole type-2 table, for walks over the levels it has.
     const LevelTable& townHallTable() const { return townHallTable_; }
     std::vector<ObjectStore>* troopUnlocks(int32_t level);
-    // The whole type-3 table: the troops in key order (the chat's donation cells).
-    const LevelTable& troopTable() const { return troopTable_; }
     std::vector<ObjectStore>* spellUnlocks(int32_t level) { return find(spellTable_, level); }
     std::vector<ObjectStore>* towerUnlocks(int32_t level) { return find(towerTable_, level); }
-    // The whole type-3, type-4 and type-6 tables, for the production windows' lists.
+    // The whole type-3, type-4 and type-6 tables, for the production windows' lists and
+    // the chat's donation cells (the troops in key order).
     const LevelTable& troopTable() const { return troopTable_; }
     const LevelTable& spellTable() const { return spellTable_; }
     const LevelTable& towerTable() const { return towerTable_; }
