@@ -13,6 +13,7 @@
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
 #include "src/app/ListsScene.h"
+#include "src/app/MailScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ProfileScene.h"
 #include "src/app/ScriptScene.h"
@@ -89,6 +90,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"building-window", "the sample base's town hall in its information window, asked to upgrade with too few "
          "crystals: the cost in red",
          makeBuildingWindow},
+        {"mail", "the game's start-up, then the mail box on its battle reports, the first one opened into its detail",
+         MailScene::create, true},
     };
     return table;
 }

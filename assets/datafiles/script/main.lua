@@ -6,6 +6,8 @@
 require "datafiles.script.players"
 -- The small screens (daily tasks, login reward, notices, settings, help) likewise.
 require("datafiles.script.small_screens")
+-- The mail box answers from local sample mail.
+require "datafiles.script.mail"
 
 Boost = {
     progress = 0,
