@@ -49,32 +49,32 @@ struct MailColours {
     static constexpr Rgb kBadge{220, 40, 40};
     static constexpr Rgb kList{30, 34, 50};
     static constexpr Rgb kHeader{70, 80, 110};
-    static constexpr Rgb kDetail{40, 110, 70};
+    static constexpr Rgb kMailDetailFill{40, 110, 70};
     static constexpr Rgb kButton{200, 150, 40};
     static constexpr Rgb kMenu{90, 40, 110};
 };
 
 // The report cells' parts, shared by the detail and the single report templates.
-void addReportParts(FixtureLayout& rows, const std::string& cell, bool detail, bool defence) {
+void addMailReportParts(FixtureLayout& rows, const std::string& cell, bool detail, bool defence) {
     using C = MailColours;
     const Rgb white{255, 255, 255};
     if (detail) {
-        rows.push_back({"bg_info", Kind::Panel, cell, 0, 180, 400, 60, C::kDetail});
+        rows.push_back({"bg_info", Kind::Panel, cell, 0, 180, 400, 60, C::kMailDetailFill});
         rows.push_back({"label_name", Kind::Label, "bg_info", 60, 30, 0, 0, white, "-"});
         rows.push_back({"name", Kind::Label, "bg_info", 200, 30, 0, 0, white, "-"});
         rows.push_back({"ring", Kind::Label, "bg_info", 330, 30, 0, 0, white, "-"});
-        rows.push_back({"bg_result", Kind::Panel, cell, 400, 180, 440, 60, C::kDetail});
+        rows.push_back({"bg_result", Kind::Panel, cell, 400, 180, 440, 60, C::kMailDetailFill});
         rows.push_back({"label_result", Kind::Label, "bg_result", 100, 30, 0, 0, white, "-"});
-        rows.push_back({"label_damage", Kind::Panel, "bg_result", 200, 0, 240, 60, C::kDetail});
+        rows.push_back({"label_damage", Kind::Panel, "bg_result", 200, 0, 240, 60, C::kMailDetailFill});
         rows.push_back({"label_info", Kind::Label, "label_damage", 40, 30, 0, 0, white, "-"});
-        rows.push_back({"crystal", Kind::Panel, "label_damage", 100, 0, 60, 60, C::kDetail});
+        rows.push_back({"crystal", Kind::Panel, "label_damage", 100, 0, 60, 60, C::kMailDetailFill});
         rows.push_back({"num", Kind::Label, "crystal", 30, 30, 0, 0, white, "-"});
-        rows.push_back({"magicspring", Kind::Panel, "label_damage", 170, 0, 60, 60, C::kDetail});
+        rows.push_back({"magicspring", Kind::Panel, "label_damage", 170, 0, 60, 60, C::kMailDetailFill});
         rows.push_back({"num", Kind::Label, "magicspring", 30, 30, 0, 0, white, "-"});
-        rows.push_back({"battle_result", Kind::Panel, cell, 0, 120, 300, 60, C::kDetail});
+        rows.push_back({"battle_result", Kind::Panel, cell, 0, 120, 300, 60, C::kMailDetailFill});
         rows.push_back({"result_ring", Kind::Label, "battle_result", 100, 30, 0, 0, white, "-"});
         rows.push_back({"BitmapLabel_star", Kind::Label, "battle_result", 200, 30, 0, 0, white, "-"});
-        rows.push_back({"battle_percent", Kind::Panel, cell, 300, 120, 200, 60, C::kDetail});
+        rows.push_back({"battle_percent", Kind::Panel, cell, 300, 120, 200, 60, C::kMailDetailFill});
         rows.push_back({"result", Kind::Label, "battle_percent", 100, 30, 0, 0, white, "-"});
     } else {
         rows.push_back({"name", Kind::Label, cell, 100, 130, 0, 0, white, "-"});
@@ -88,10 +88,10 @@ void addReportParts(FixtureLayout& rows, const std::string& cell, bool detail, b
         rows.push_back({"result_ratio", Kind::Label, cell, 300, 70, 0, 0, white, "-"});
         rows.push_back({"BitmapLabel_star", Kind::Label, cell, 400, 130, 0, 0, white, "-"});
     }
-    rows.push_back({"bg_loss", Kind::Panel, cell, 0, 0, 520, 100, C::kDetail});
+    rows.push_back({"bg_loss", Kind::Panel, cell, 0, 0, 520, 100, C::kMailDetailFill});
     rows.push_back({"label", Kind::Label, "bg_loss", 40, 80, 0, 0, white, "-"});
     rows.push_back({"army_list", Kind::List, "bg_loss", 80, 0, 440, 100, C::kList});
-    rows.push_back({"army_cell", Kind::Panel, "bg_loss", 0, 0, 420, 30, C::kDetail});
+    rows.push_back({"army_cell", Kind::Panel, "bg_loss", 0, 0, 420, 30, C::kMailDetailFill});
     rows.push_back({"head", Kind::Image, "army_cell", 15, 15, 30, 30, C::kButton});
     rows.push_back({"num", Kind::Label, "army_cell", 100, 15, 0, 0, white, "-"});
     rows.push_back({"grade", Kind::Label, "army_cell", 200, 15, 0, 0, white, "-", false});
@@ -136,12 +136,12 @@ const FixtureLayout& mailLayout() {
         r.push_back({"icon", Kind::Image, "cell_head", 810, 30, 40, 40, C::kButton});
         r.push_back({"time", Kind::Label, "cell_head", 700, 30, 0, 0, white, "-"});
         for (const auto& [name, defence] : {std::pair{"cell_battle", false}, std::pair{"cell_defense", true}}) {
-            r.push_back({name, Kind::Panel, "", 0, 0, 840, 240, C::kDetail, "", true, 0.5f, 0.5f, true});
-            addReportParts(r, name, true, defence);
+            r.push_back({name, Kind::Panel, "", 0, 0, 840, 240, C::kMailDetailFill, "", true, 0.5f, 0.5f, true});
+            addMailReportParts(r, name, true, defence);
         }
         for (const auto& [name, defence] : {std::pair{"battle_cell", false}, std::pair{"defense_cell", true}}) {
             r.push_back({name, Kind::Panel, "", 0, 0, 840, 160, C::kHeader, "", true, 0.5f, 0.5f, true});
-            addReportParts(r, name, false, defence);
+            addMailReportParts(r, name, false, defence);
         }
         const FixtureLayout mail = {
             {"normal_cell", Kind::Panel, "", 0, 0, 840, 60, C::kHeader},
@@ -192,7 +192,7 @@ LanguageTexts mailTexts() {
          {"TID_ACHIEVEMENT_HAD_ACCEPTED"}, {"TID_ACHIEVEMENT_ACCEPT_FAILED"}});
 }
 
-constexpr const char* kRecorded[] = {
+constexpr const char* kMailRecorded[] = {
     "MailMgr.getBattleMailList",  "MailMgr.getDefenseMailList",     "MailMgr.getNormalMailList",
     "MailMgr.getBattleMailNextList", "MailMgr.getDefenseMailNextList", "MailMgr.getNormalMailNextList",
     "MailMgr.visitBattleMail",    "MailMgr.visitDefenseMail",       "MailMgr.visitNormalMail",
@@ -205,7 +205,7 @@ constexpr const char* kRecorded[] = {
     "GuildManage.loadGuildDetails"};
 
 // Three battle headers (won plunder, lost war, won fight), another page to come.
-constexpr const char* kBattleHeaders =
+constexpr const char* kMailBattleHeaders =
     "function(v) "
     "v:onReceiveMailBaseInfo(100, 0, 0, 0, 0, true, 'Ann', '') "
     "v:onReceiveMailBaseInfo(101, 0, 0, 0, 1, false, 'Bo', 'Cy') "
@@ -213,7 +213,7 @@ constexpr const char* kBattleHeaders =
     "v:onReceiveIsNext(true) end";
 
 // Each detail names its opponent after its position.
-constexpr const char* kDetail =
+constexpr const char* kMailDetailFill =
     "function(v, pos) "
     "v:onReceiveEnermyInfo(pos, 500 + pos, 'Foe' .. pos, '+12') "
     "v:onReceiveResult(1, 50, 2, 12, 100, 200) "
@@ -233,10 +233,10 @@ protected:
         }
         writeLanguage(texts);
         startScreens();
-        for (const char* path : kRecorded) record({path});
-        answer("MailMgr.visitBattleMail", kBattleHeaders);
-        answer("MailMgr.visitBattleMailDetail", kDetail);
-        answer("MailMgr.visitDefenseMailDetail", kDetail);
+        for (const char* path : kMailRecorded) record({path});
+        answer("MailMgr.visitBattleMail", kMailBattleHeaders);
+        answer("MailMgr.visitBattleMailDetail", kMailDetailFill);
+        answer("MailMgr.visitDefenseMailDetail", kMailDetailFill);
         answer("MailMgr.getUserGd", "4021");
         answer("UserManage.getMeId", "9");
         pushHomeBottom();
