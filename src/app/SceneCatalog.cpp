@@ -14,6 +14,7 @@
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
 #include "src/app/ListsScene.h"
+#include "src/app/MailScene.h"
 #include "src/app/ParticlesScene.h"
 #include "src/app/ProfileScene.h"
 #include "src/app/ReplayScene.h"
@@ -109,6 +110,8 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"shop", "the game's start-up, then the shop over the sample base on the defence category: the tower grey at "
          "its limit with its price in red, and the position bar",
          ShopScene::create, true},
+        {"mail", "the game's start-up, then the mail box on its battle reports, the first one opened into its detail",
+         MailScene::create, true},
     };
     return table;
 }

@@ -10,6 +10,8 @@ require("datafiles.script.small_screens")
 require "datafiles.script.sample.guilds"
 -- The shop, the energy popup and the travelling merchant.
 require("datafiles.script.shop")
+-- The mail box answers from local sample mail.
+require "datafiles.script.mail"
 
 Boost = {
     progress = 0,

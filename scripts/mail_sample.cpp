@@ -1,0 +1,255 @@
+// Writes the mail box's sample layout ("MailState.ejson") into the layout folder of each
+// design resolution of datafiles/ui/gui.cfg, over the plain panel that
+// make-shell-sample.sh writes for it, and the mail's sheet of flat-coloured frames
+// (datafiles/ui/image/mail.plist and .png): the tab images, the badges, the header
+// stripes and icons. The mail scene's test (tests/src/app/MailScene_test.cpp) reads these
+// colours. Built and run by make-mail-sample.sh.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sample_sheet.h"
+
+namespace {
+
+struct Design {
+    int width, height;
+    const char* language;
+};
+// As datafiles/ui/gui.cfg lists them.
+const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
+
+constexpr const char* kMailSheet = "datafiles/ui/image/mail.plist";
+
+// Keep in step with MailScene_test.cpp.
+const SheetFrame kMailFrames[] = {
+    {"mail_tab.png", 2, 2, 16, 16, 60, 70, 120},
+    {"mail_tab_click.png", 22, 2, 16, 16, 230, 200, 60},
+    {"mail_badge.png", 42, 2, 16, 16, 220, 40, 40},
+    {"mail_cell_win_title.png", 62, 2, 16, 16, 70, 110, 160},
+    {"mail_cell_def_title.png", 82, 2, 16, 16, 120, 80, 80},
+    {"mail_cell_win_title_click.png", 102, 2, 16, 16, 100, 150, 210},
+    {"mail_cell_def_title_click.png", 122, 2, 16, 16, 170, 110, 110},
+    {"battle_icon.png", 142, 2, 16, 16, 200, 60, 60},
+    {"pillage_icon.png", 162, 2, 16, 16, 230, 170, 40},
+    {"mail_button.png", 182, 2, 16, 16, 200, 150, 40},
+    {"mail_menu.png", 202, 2, 16, 16, 90, 40, 110},
+    {"mail_unit.png", 222, 2, 16, 16, 140, 140, 150},
+};
+constexpr int kMailSheetWidth = 256;
+constexpr int kMailSheetHeight = 32;
+
+struct Colour {
+    int r, g, b;
+};
+const Colour kDim{10, 12, 20};
+const Colour kWindow{36, 42, 62};
+const Colour kList{28, 32, 48};
+const Colour kHeader{64, 74, 98};
+const Colour kDetail{40, 110, 70};
+const Colour kPart{50, 90, 70};
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
+    std::string list;
+    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
+    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
+           list + "] }";
+}
+
+std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
+    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
+           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
+}
+
+// A panel (lower-left corner at x, y) in one colour, or clear without one.
+std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
+                  const std::vector<std::string>& children = {}, bool visible = true, bool touchable = false) {
+    const std::string fill = colour ? "\"colorType\": 1, \"bgColorR\": " + number(colour->r) +
+                                          ", \"bgColorG\": " + number(colour->g) + ", \"bgColorB\": " +
+                                          number(colour->b) + ", \"bgColorOpacity\": 255"
+                                    : std::string("\"colorType\": 0");
+    return widget("Panel", place(name, x, y, w, h, visible) + ", " + fill + (touchable ? ", \"touchAble\": true" : ""),
+                  children);
+}
+
+// A frame of the mail sheet stretched over w x h, centred on (x, y).
+std::string image(const char* name, const char* frame, float x, float y, float w, float h, bool visible = true,
+                  const std::vector<std::string>& children = {}) {
+    return widget("ImageView",
+                  place(name, x, y, w, h, visible) + ", \"ignoreSize\": false, \"scale9Enable\": true, "
+                  "\"scale9Width\": " + number(w) + ", \"scale9Height\": " + number(h) + ", \"fileNameData\": " +
+                      "{ \"path\": \"" + frame + "\", \"plistFile\": \"" + kMailSheet + "\", \"resourceType\": 1 }",
+                  children);
+}
+
+std::string button(const char* name, float x, float y, float w, float h, bool visible = true,
+                   const std::vector<std::string>& children = {}) {
+    return widget("Button", place(name, x, y, w, h, visible) +
+                                ", \"touchAble\": true, \"ignoreSize\": false, \"normalData\": { \"path\": \"mail_button.png\", \"plistFile\": \"" + kMailSheet +
+                                "\", \"resourceType\": 1 }, \"text\": \"\", \"fontSize\": 20",
+                  children);
+}
+
+std::string label(const char* name, float x, float y, int size, bool visible = true) {
+    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
+}
+
+// The star mask ("110") in a plain label: the sample has no bitmap font for stars.
+std::string bitmapLabel(const char* name, float x, float y) { return label(name, x, y, 18); }
+
+std::string list(const char* name, float x, float y, float w, float h, bool visible = true) {
+    return widget("ListView", place(name, x, y, w, h, visible) +
+                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
+                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
+                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
+}
+
+std::string layout(const Design& d, const std::vector<std::string>& children) {
+    std::string items;
+    for (size_t i = 0; i < children.size(); ++i) items += (i ? ",\n    " : "    ") + children[i];
+    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
+           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
+           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
+           ", \"colorType\": 0 }, \"children\": [\n" + items + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
+}
+
+// The army strip of a report: its caption, its list and the unit template.
+std::string armyPanel(float x, float y, float w) {
+    return panel("bg_loss", x, y, w, 60, &kPart,
+                 {label("label", 50, 45, 16), list("army_list", 100, 0, w - 110, 60),
+                  panel("army_cell", 0, 0, 90, 56, nullptr,
+                        {image("head", "mail_unit.png", 45, 34, 40, 40), label("num", 45, 8, 16),
+                         label("grade", 75, 50, 14, false), label("name", 45, 50, 14, false)},
+                        false)});
+}
+
+// The detail below an expanded header: the opponent, the result, the army and the
+// buttons (the defence's with revenge).
+std::string detailCell(const char* name, float w, bool defence) {
+    std::vector<std::string> parts = {
+        panel("bg_info", 10, 150, 380, 44, &kPart,
+              {label("label_name", 60, 22, 18), label("name", 200, 22, 20), label("ring", 330, 22, 18)}),
+        panel("bg_result", 400, 150, w - 410, 44, &kPart,
+              {label("label_result", 120, 22, 20),
+               panel("label_damage", 0, 0, w - 410, 44, nullptr,
+                     {label("label_info", 60, 22, 18),
+                      panel("crystal", 140, 0, 80, 44, nullptr, {label("num", 40, 22, 18)}),
+                      panel("magicspring", 230, 0, 80, 44, nullptr, {label("num", 40, 22, 18)})},
+                     false)}),
+        panel("battle_result", 10, 100, 260, 44, &kPart, {label("result_ring", 60, 22, 20), bitmapLabel("BitmapLabel_star", 180, 22)}),
+        panel("battle_percent", 280, 100, 200, 44, &kPart, {label("result", 100, 22, 20)}),
+        armyPanel(10, 30, w - 300),
+        button("btn_replay", w - 210, 40, 120, 40),
+        button("btn_share_video", w - 80, 40, 120, 40, false),
+        label("label_replay_failed", w - 210, 80, 16, false),
+        label("Label_cannot_revenge", w - 350, 80, 16, false),
+    };
+    if (defence) parts.push_back(button("btn_revenge", w - 350, 40, 120, 40));
+    return panel(name, 0, 0, w, 200, &kDetail, parts, true, true);
+}
+
+// A report in one cell, for scripts that send whole reports.
+std::string reportCell(const char* name, float w, bool defence) {
+    std::vector<std::string> parts = {
+        label("name", 120, 125, 20), label("ring_num", 300, 125, 18), label("time", w - 120, 125, 16),
+        image("bg_win", "mail_cell_win_title.png", 500, 125, 160, 30, false), label("result", 500, 125, 20),
+        label("result_ring", 120, 95, 18), label("crystal_num", 260, 95, 18), label("magicspring_num", 380, 95, 18),
+        label("result_ratio", 500, 95, 18), bitmapLabel("BitmapLabel_star", 650, 125), armyPanel(10, 10, w - 300),
+        button("btn_replay", w - 210, 40, 120, 40), button("btn_share_video", w - 80, 40, 120, 40, false),
+        label("label_replay_failed", w - 210, 80, 16, false), label("Label_cannot_revenge", w - 350, 80, 16, false),
+        button(defence ? "btn_revenge" : "btn_clear", w - 350, 40, 120, 40, !defence ? false : true)};
+    return panel(name, 0, 0, w, 150, &kHeader, parts, true, true);
+}
+
+std::string mailLayout(const Design& d) {
+    const float w = 960, h = 560, x = (d.width - w) / 2, y = (d.height - h) / 2;
+    const float listX = 210, listW = w - listX - 20, cellW = listW - 10;
+    auto tab = [&](const char* layer, const char* button, const char* badge, float ty) {
+        return panel(layer, 10, ty, 180, 70, nullptr,
+                     {image("image_click", "mail_tab_click.png", 90, 35, 180, 70, false),
+                      ::button(button, 90, 35, 180, 70), label("name", 90, 35, 22),
+                      image(badge, "mail_badge.png", 165, 60, 34, 34, false, {label("num", 17, 17, 18)})});
+    };
+    const std::vector<std::string> header = {
+        image("bg_title", "mail_cell_def_title.png", cellW / 2, 30, cellW, 60), label("title", 20, 30, 20),
+        image("icon", "pillage_icon.png", cellW - 30, 30, 40, 40), label("time", cellW - 150, 30, 16)};
+    const std::vector<std::string> mail = {
+        label("content", cellW / 2 - 60, 30, 18),
+        panel("Panel_sender_info", 10, 55, 420, 30, nullptr,
+              {label("name", 80, 15, 18), label("guild_name", 250, 15, 16),
+               image("guild_icon", "mail_badge.png", 380, 15, 24, 24)}),
+        label("sys_name", 100, 70, 18, false),
+        button("reward", cellW - 90, 30, 140, 44, false,
+               {image("Image_crystal", "pillage_icon.png", 20, -10, 16, 16, true, {label("Label_crystal_num", 8, -10, 14)}),
+                image("Image_spring", "mail_tab.png", 70, -10, 16, 16, true, {label("Label_spring_num", 8, -10, 14)}),
+                image("Image_gems", "battle_icon.png", 120, -10, 16, 16, true, {label("Label_gems_num", 8, -10, 14)})}),
+        button("Button_accept", cellW - 260, 30, 110, 40, false, {button("Button_refuse", 170, 20, 110, 40)}),
+        label("time", cellW - 120, 75, 14)};
+    return layout(d, {
+        panel("main_cover", 0, 0, d.width, d.height, &kDim, {}, true, true),
+        panel("window", x, y, w, h, &kWindow,
+              {label("title", w / 2, h - 25, 28), button("exit", w - 20, h - 20, 50, 50),
+               tab("bt_layer_battle", "btn_battle", "battle_new", h - 150),
+               tab("bt_layer_defense", "btn_defense", "defense_new", h - 240),
+               tab("bt_layer_normal", "btn_normal", "normal_new", h - 330),
+               label("label_battle", 100, 60, 14, false), label("label_defense", 100, 40, 14, false),
+               label("label_normal", 100, 20, 14, false),
+               list("battle_list", listX, 20, listW, h - 80, false),
+               list("defense_list", listX, 20, listW, h - 80, false),
+               list("nromal_list", listX, 20, listW, h - 80, false),
+               panel("cell_head", 0, 0, cellW, 60, &kHeader, header, false, true),
+               detailCell("cell_battle", cellW, false), detailCell("cell_defense", cellW, true),
+               reportCell("battle_cell", cellW, false), reportCell("defense_cell", cellW, true),
+               panel("normal_cell", 0, 0, cellW, 90, &kHeader, mail, false, true)}),
+        image("bg_menu", "mail_menu.png", d.width / 2.0f, d.height / 2.0f, 200, 190, false,
+              {button("more", 100, 160, 170, 36), button("visitor", 100, 115, 170, 36),
+               button("look_guild", 100, 70, 170, 36), image("Image_104", "mail_tab.png", 100, 25, 170, 20),
+               image("Image_105", "mail_tab_click.png", 100, 25, 170, 20)}),
+    });
+}
+
+bool writeSheetImage(const std::filesystem::path& path) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(kMailSheetWidth) * kMailSheetHeight * 4, 0);
+    for (const SheetFrame& f : kMailFrames) {
+        // One pixel more around each frame, so that filtering at its edges keeps its colour.
+        for (int py = f.y - 1; py < f.y + f.h + 1; ++py) {
+            for (int px = f.x - 1; px < f.x + f.w + 1; ++px) {
+                uint8_t* p = &rgba[(static_cast<size_t>(py) * kMailSheetWidth + px) * 4];
+                p[0] = f.r;
+                p[1] = f.g;
+                p[2] = f.b;
+                p[3] = 255;
+            }
+        }
+    }
+    return writeRgbaPng(path.string(), kMailSheetWidth, kMailSheetHeight, rgba);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DATA_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    const std::filesystem::path image = root / "datafiles/ui/image";
+    bool ok = writeTextFile(image / "mail.plist", sheetPlist(kMailFrames, "mail.png")) && writeSheetImage(image / "mail.png");
+    for (const Design& d : kDesigns) {
+        const std::filesystem::path folder = root / "datafiles/ui/layout" /
+                                             (number(d.width) + "_" + number(d.height) + "_" + d.language);
+        ok = ok && writeTextFile(folder / "MailState.ejson", mailLayout(d));
+    }
+    if (!ok) {
+        std::fprintf(stderr, "cannot write into %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}
