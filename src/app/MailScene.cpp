@@ -39,7 +39,9 @@ void MailScene::update(float) {
         app->openState("MailState", STATE_ACTION_NONE);
         return;
     }
-    if (tapped_) return;
+    // The boot goes on behind the mail box, for a player who has chosen a camp; the
+    // finger comes once the home base is up, as it would for a player.
+    if (!homeOfReturningPlayer() || tapped_) return;
     auto* mail = dynamic_cast<MailState*>(app->findState("MailState"));
     wren::ui::ListView* list = mail && mail->isActive() ? mail->list(MailState::kBattleTab) : nullptr;
     // Once the list shows and has been laid out: its first header, tapped as a finger would.

@@ -32,7 +32,7 @@ constexpr float kMailSceneDefenseTabX = 130, kMailSceneDefenseTabY = 395;
 constexpr float kMailSceneBadgeX = 263, kMailSceneBadgeY = 420;
 constexpr float kMailSceneDetailX = 308, kMailSceneDetailY = 300;
 
-// `skyfort --headless --scene mail --frames 60 --screenshot mail.png`: the game's
+// `skyfort --headless --scene mail --frames 120 --screenshot mail.png`: the game's
 // start-up, then the mail box on its battle reports with the first one opened.
 TEST(MailSceneProgram, ShowsTheSelectedTabTheBadgeAndTheOpenReport) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
@@ -40,7 +40,7 @@ TEST(MailSceneProgram, ShowsTheSelectedTabTheBadgeAndTheOpenReport) {
     wren::test::TempDir dir;
     Picture picture;
     std::string errors;
-    ASSERT_TRUE(runScene("mail", 60, dir.file("mail.png"), picture, errors)) << errors;
+    ASSERT_TRUE(runScene("mail", 120, dir.file("mail.png"), picture, errors)) << errors;
     ASSERT_EQ(picture.width, 1136);
     ASSERT_EQ(picture.height, 640);
     EXPECT_FALSE(kestrel::Kestrel::isCreated());

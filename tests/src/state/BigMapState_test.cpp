@@ -10,6 +10,7 @@
 #include "src/app/GameClient.h"
 #include "src/data/DataKeys.h"
 #include "src/state/EnergyButtonEffect.h"
+#include "src/state/ShopState.h"
 #include "src/state/WaittingState.h"
 #include "src/state/XMessageBox.h"
 #include "tests/src/state/WorldMapFixture.h"
@@ -84,7 +85,12 @@ TEST_F(OpenMapTest, UserEvents) {
         EXPECT_EQ(WaittingState::instance()->type(), r.overlay);
         WaittingState::instance()->hide();
     }
-    EXPECT_THAT(StandInCalls::calls(), Contains("ShopState::open 7"));
+    // Event 21 with 1 opened the shop on its gems.
+    auto* shop = dynamic_cast<ShopState*>(app_->findState("ShopState"));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->isActive()) << "the gems shop";
+    EXPECT_EQ(shop->itemType(), ShopState::ITEM_GEMS);
+    app_->popState("ShopState");
 
     // The mail badge: hidden for none, the count otherwise.
     wren::ui::Widget* badge = w("bg_new_mail");
