@@ -23,6 +23,7 @@
 #include "src/game/controller/RouteController.h"
 #include "src/state/FirstGuide.h"
 #include "src/ui/Tips.h"
+#include "wren/ui/Text.h"
 #include "src/world/SceneIconMan.h"
 #include "wren/base/Director.h"
 #include "wren/platform/GLView.h"
@@ -402,6 +403,14 @@ TEST_F(GameBindingsSceneTest, ScreenPointsAndIconFrames) {
     EXPECT_EQ(Tips::instance()->configuredColour(), Tips::kPlainColour);
     kestrel::test::runLua(L, "tips:addTips('default')");
     EXPECT_EQ(Tips::instance()->configuredColour(), Tips::kImportantColour);
+    // No scene took these tips, so their lines' fades never ran, and each fade holds the
+    // tips: stopped, the tips can go, or the next game's scene would adopt them with
+    // these two lines on.
+    Tips* tips = Tips::instance();
+    if (!tips->getParent()) {
+        for (wren::ui::Text* line : tips->lines()) line->stopAllActions();
+        tips->release();
+    }
 }
 
 }  // namespace
