@@ -1,12 +1,12 @@
 #include "src/app/GameSceneStart.h"
 
+#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
 #include "src/app/SceneCatalog.h"
 #include "src/data/Race.h"
 #include "src/state/GameScene.h"
 #include "src/state/HomeState.h"
-#include "Kestrel/src/script/ScriptSystem.h"
 #include "wren/platform/Clock.h"
 
 wren::Scene* startGameScene(wren::Node* stager, const SceneSetup& setup, std::unique_ptr<FrameClock>& clock) {

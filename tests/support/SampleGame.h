@@ -7,13 +7,12 @@
 #include <string>
 
 #include "Kestrel/src/common/Logger.h"
-#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
+#include "src/app/GameSceneStart.h"
 #include "src/state/FirstGuide.h"
 #include "src/state/GameScene.h"
 #include "src/state/HomeState.h"
-#include "src/data/Race.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/HeadlessView.h"
@@ -101,7 +100,7 @@ struct SampleGame {
     HomeState* reachHome() {
         if (!reachBoot()) return nullptr;
         if (isCurrent("RegisterState")) {
-            chooseCamp(MANKIND);
+            homeOfReturningPlayer();
             for (int i = 0; i < 3; ++i) frame();
         }
         HomeState* home = HomeState::find();
@@ -119,15 +118,6 @@ struct SampleGame {
     bool isCurrent(const char* state) const {
         const GameScene* scene = app ? app->getScene() : nullptr;
         return scene && scene->currentState() && scene->currentState() == app->findState(state);
-    }
-
-    // The camp choice's answer to the scripts, as its OK gives it.
-    static void chooseCamp(int32_t camp) {
-        kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-        if (!scripts.getFunction("LuaEntry.chooseCamp")) return;
-        scripts.pushInt(camp);
-        scripts.call(1, 0);
-        scripts.endCall();
     }
 
 private:

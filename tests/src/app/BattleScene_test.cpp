@@ -1,8 +1,6 @@
 #include "src/app/BattleScene.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <fstream>
@@ -19,8 +17,6 @@
 #include "tests/support/TempDir.h"
 #include "wren/platform/FileUtils.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
-
-extern char** environ;
 
 namespace {
 
@@ -77,39 +73,6 @@ std::vector<std::string> linesOf(const std::string& path) {
     return lines;
 }
 
-// The program in a process of its own, its writable folder under `home`; the exit
-// status. The drivers' own allocations are not ours to check in that process.
-int runProgram(const std::vector<std::string>& arguments, const std::string& home) {
-    std::vector<std::string> environment{"XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home + "/cache",
-                                         "ASAN_OPTIONS=detect_leaks=0"};
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0 &&
-            entry.rfind("ASAN_OPTIONS=", 0) != 0) {
-            environment.push_back(entry);
-        }
-    }
-    std::vector<char*> argv;
-    std::string program = SKYFORT_PROGRAM;
-    argv.push_back(program.data());
-    std::vector<std::string> args = arguments;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // `skyfort --headless --scene battle --frames 300 --screenshot battle.png`: 18 seconds
 // into the sample mixed battle the town hall, the store and the arrow tower are down;
 // the camp and the other defences stand, the moat row and the traps are shown.
@@ -152,7 +115,7 @@ TEST(BattleSceneProgram, ShowsTheBattleAndRepeatsItInAFreshProcess) {
         linesOf(wren::FileUtils::getInstance()->getWritablePath() + BattleScene::kDigestFile);
     ASSERT_EQ(here.size(), size_t(kFrames));
     const std::string home = dir.file("home");
-    ASSERT_EQ(runProgram({"--headless", "--scene", "battle", "--frames", std::to_string(kFrames), "--screenshot",
+    ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--scene", "battle", "--frames", std::to_string(kFrames), "--screenshot",
                           dir.file("fresh.png"), "--data", SKYFORT_SOURCE_DIR "/assets"},
                          home),
               0);

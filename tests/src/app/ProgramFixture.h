@@ -1,6 +1,8 @@
 #pragma once
 
 #include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstddef>
@@ -13,6 +15,8 @@
 #include "src/app/CommandLine.h"
 #include "src/app/Program.h"
 #include "tests/support/HeadlessGL.h"
+
+extern char** environ;
 
 namespace skyfort::test {
 
@@ -94,6 +98,39 @@ inline bool runScene(const std::string& scene, int frames, const std::string& sc
     const int status = Program::run(options, out);
     errors = out.str();
     return status == 0 && readPNG(screenshot, picture);
+}
+
+// The program in a process of its own, its writable folder under `home`; the exit
+// status. The drivers' own allocations are not ours to check in that process.
+inline int runProgramProcess(const std::vector<std::string>& arguments, const std::string& home) {
+    std::vector<std::string> environment{"XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home + "/cache",
+                                         "ASAN_OPTIONS=detect_leaks=0"};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0 &&
+            entry.rfind("ASAN_OPTIONS=", 0) != 0) {
+            environment.push_back(entry);
+        }
+    }
+    std::vector<char*> argv;
+    std::string program = SKYFORT_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> args = arguments;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace skyfort::test

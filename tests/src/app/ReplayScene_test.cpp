@@ -1,8 +1,6 @@
 #include "src/app/ReplayScene.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <filesystem>
@@ -15,8 +13,6 @@
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/TempDir.h"
 #include "wren/platform/FileUtils.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,38 +28,6 @@ std::vector<std::string> replayLines(const std::string& path) {
     return lines;
 }
 
-// The program in a process of its own, its writable folder under `home`; the exit
-// status. The drivers' own allocations are not ours to check in that process.
-int runReplayProcess(const std::vector<std::string>& arguments, const std::string& home) {
-    std::vector<std::string> environment{"XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home + "/cache",
-                                         "ASAN_OPTIONS=detect_leaks=0"};
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0 &&
-            entry.rfind("ASAN_OPTIONS=", 0) != 0) {
-            environment.push_back(entry);
-        }
-    }
-    std::string program = SKYFORT_PROGRAM;
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // `skyfort --headless --scene replay --speed N`: the first run fights the sample battle
 // of routes and saves it; that run and two fresh processes at the other speeds replay
 // it with the battle's digest for every tick and its outcome, and end at the recorded
@@ -77,7 +41,7 @@ TEST(ReplaySceneProgram, ReplaysTheSavedBattleAtEverySpeedInFreshProcesses) {
     for (const char* speed : {"1", "2", "4"}) {
         SCOPED_TRACE(std::string("speed ") + speed);
         const std::string shot = dir.file(std::string("replay-") + speed + ".png");
-        ASSERT_EQ(runReplayProcess({"--headless", "--scene", "replay", "--speed", speed, "--frames", "30000",
+        ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--scene", "replay", "--speed", speed, "--frames", "30000",
                                     "--screenshot", shot, "--data", SKYFORT_SOURCE_DIR "/assets"},
                                    home),
                   0);
