@@ -109,6 +109,76 @@ public:
         ~ShopStateListener() = default;
     };
 
+    // How the tutorial steers the world map: buttons made touchable, points for its
+    // arrow, and the map's root switched on or off.
+    class BigMapStateListener {
+    public:
+        virtual wren::Vec2 getAttackButtonPosition() = 0;
+        virtual wren::Vec2 getUnlockButtonPosition() = 0;
+        virtual void pointAtBackTownButton() = 0;
+        virtual void enableAllButtons() = 0;
+        virtual wren::Vec2 getSingleBattleButtonPosition() = 0;
+        virtual void setMapEnabled(bool on) = 0;
+
+    protected:
+        ~BigMapStateListener() = default;
+    };
+
+    // How the tutorial points into the campaign's level list.
+    class SingleBattleStateListener {
+    public:
+        virtual wren::ui::Widget* getSecondLevelAttackButton() = 0;
+        virtual wren::Vec2 getFirstLevelPosition() = 0;
+
+    protected:
+        ~SingleBattleStateListener() = default;
+    };
+
+    // How the tutorial steers the live defence: its HUD locked and shown, and its
+    // arrow at the tower control, the troop cell and the burning moat.
+    class DefenseListener {
+    public:
+        virtual void setHudVisible(bool on) = 0;
+        virtual void startGuidedDefense() = 0;
+        virtual void pointAtTowerControl() = 0;
+        virtual void pointAtArmyCell() = 0;
+        virtual void pointAtBurnMoat() = 0;
+        virtual void reserved() {}
+        virtual void setMoatSpellsVisible(bool on) = 0;
+        virtual void setTowerControlTouchEnabled(bool on) = 0;
+
+    protected:
+        ~DefenseListener() = default;
+    };
+
+    // How the tutorial steers the battle preparation: points at troop cells, the war
+    // team and the OK button, the flag's confirm button, and two touch switches.
+    class WarListener {
+    public:
+        virtual wren::Vec2 getArmyCellPosition() = 0;
+        virtual wren::Vec2 getSecondArmyCellPosition() = 0;
+        virtual wren::Vec2 getWarTeamButtonPosition() = 0;
+        virtual wren::ui::Widget* getFlagOkButton() = 0;
+        virtual wren::Vec2 getOkButtonPosition() = 0;
+        virtual void setTroopTableTouchEnabled(bool on) = 0;
+        virtual void setWarTeamButtonTouchEnabled(bool on) = 0;
+        virtual bool isFlagButtonVisible() = 0;
+
+    protected:
+        ~WarListener() = default;
+    };
+
+    // How the tutorial follows the drawn routes' air ships and where its route arrow
+    // points.
+    class RouteControllerListener {
+    public:
+        virtual void setAirShipPositionListening(bool on) = 0;
+        virtual wren::Vec2 getGuideTargetPosition() = 0;
+
+    protected:
+        ~RouteControllerListener() = default;
+    };
+
     static FirstGuide* instance();
 
     bool onUserEvent(kestrel::XEvent*) override { return false; }
