@@ -15,6 +15,7 @@
 #include "src/ui/XListView.h"
 #include "tests/support/SampleGame.h"
 #include "wren/base/Ref.h"
+#include "wren/ui/Layout.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace {
