@@ -7,6 +7,7 @@
 #include "src/app/BindingsScene.h"
 #include "src/app/BuildingWindowScene.h"
 #include "src/app/CampChoiceScene.h"
+#include "src/app/ChatScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
@@ -112,6 +113,10 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          ShopScene::create, true},
         {"mail", "the game's start-up, then the mail box on its battle reports, the first one opened into its detail",
          MailScene::create, true},
+        {"chat", "the game's start-up, then the chat's tab touched on the home base: the panel up on the camp channel, "
+         "the player's own message orange at the top", ChatScene::createChat, true},
+        {"rankings", "the game's start-up, then the ranking screen over the home base on the camp contest: the score "
+         "bar, the winner's mark, both camps' contributors and the countdown", ChatScene::createRankings, true},
     };
     return table;
 }

@@ -19,15 +19,7 @@ GuildItemSource::~GuildItemSource() {
     releaseTable();
 }
 
-void GuildItemSource::setListening(bool listening) {
-    if (listening == listening_) return;
-    listening_ = listening;
-    if (listening) {
-        kestrel::Kestrel::addUserEventListener(this);
-    } else {
-        kestrel::Kestrel::removeUserEventListener(this);
-    }
-}
+void GuildItemSource::setListening(bool listening) { rankrows::listen(this, listening_, listening); }
 
 void GuildItemSource::releaseTable() { rankrows::release(tableView_); }
 
@@ -50,20 +42,14 @@ void GuildItemSource::init() {
 }
 
 void GuildItemSource::request() {
-    if (tableView_) {
-        tableView_->setTouchEnabled(true);
-        tableView_->setVisible(true);
-    }
+    rankrows::showTable(tableView_, true);
     setListening(true);
     screen::Held hold(this);
     callScriptFunction("Rank.getGuildRankList");
 }
 
 void GuildItemSource::hide() {
-    if (tableView_) {
-        tableView_->setVisible(false);
-        tableView_->setTouchEnabled(false);
-    }
+    rankrows::showTable(tableView_, false);
     setListening(false);
     rows_.clear();
 }
@@ -95,19 +81,11 @@ ssize_t GuildItemSource::numberOfCellsInTableView(wren::extension::TableView*) {
 
 wren::extension::TableViewCell* GuildItemSource::tableCellAtIndex(wren::extension::TableView* table, ssize_t idx) {
     wren::ui::Widget* model = rowTemplate();
-    if (model) model->setVisible(false);
     // The template's size as first read, for the rest of the run.
     static const wren::Size size = model ? model->getContentSize() : wren::Size();
-    wren::extension::TableViewCell* cell = rankrows::rowCell(table, model, size);
-    wren::ui::Widget* row = rankrows::rowOf(cell);
-    if (!row || idx < 0 || static_cast<size_t>(idx) >= rows_.size()) return cell;
-    if (idx != 0) {
-        row->setColor(wren::Color3B(255, 255, 255));
-    } else {
-        selectedRow_ = row;
-        selectedIndex_ = 0;
-    }
-    rankrows::badge(row, idx, {"GradeRank", "GradeImage"});
+    wren::extension::TableViewCell* cell = nullptr;
+    wren::ui::Widget* row = rankrows::prepareRow(table, model, size, idx, rows_.size(), {"GradeRank", "GradeImage"}, selectedRow_, selectedIndex_, cell);
+    if (!row) return cell;
     const GuildData& data = rows_[static_cast<size_t>(idx)];
     // Guild names are the players' own: shown as they stand.
     setWidgetText(screen::child(row, "GuildName"), data.name);

@@ -39,15 +39,7 @@ PlayerItemSource::~PlayerItemSource() {
     releaseTable();
 }
 
-void PlayerItemSource::setListening(bool listening) {
-    if (listening == listening_) return;
-    listening_ = listening;
-    if (listening) {
-        kestrel::Kestrel::addUserEventListener(this);
-    } else {
-        kestrel::Kestrel::removeUserEventListener(this);
-    }
-}
+void PlayerItemSource::setListening(bool listening) { rankrows::listen(this, listening_, listening); }
 
 void PlayerItemSource::releaseTable() { rankrows::release(tableView_); }
 
@@ -96,20 +88,14 @@ void PlayerItemSource::onMenuButton(const char* name) {
 }
 
 void PlayerItemSource::request() {
-    if (tableView_) {
-        tableView_->setTouchEnabled(true);
-        tableView_->setVisible(true);
-    }
+    rankrows::showTable(tableView_, true);
     setListening(true);
     screen::Held hold(this);
     callScriptFunction("Rank.getPlayerRankList");
 }
 
 void PlayerItemSource::hide() {
-    if (tableView_) {
-        tableView_->setVisible(false);
-        tableView_->setTouchEnabled(false);
-    }
+    rankrows::showTable(tableView_, false);
     setListening(false);
     rows_.clear();
     setMenuShown(menu_, false);
@@ -144,19 +130,11 @@ ssize_t PlayerItemSource::numberOfCellsInTableView(wren::extension::TableView*) 
 
 wren::extension::TableViewCell* PlayerItemSource::tableCellAtIndex(wren::extension::TableView* table, ssize_t idx) {
     Widget* model = rowTemplate();
-    if (model) model->setVisible(false);
     // The template's size as first read, for the rest of the run.
     static const wren::Size size = model ? model->getContentSize() : wren::Size();
-    wren::extension::TableViewCell* cell = rankrows::rowCell(table, model, size);
-    Widget* row = rankrows::rowOf(cell);
-    if (!row || idx < 0 || static_cast<size_t>(idx) >= rows_.size()) return cell;
-    if (idx != 0) {
-        row->setColor(wren::Color3B(255, 255, 255));
-    } else {
-        selectedRow_ = row;
-        selectedIndex_ = 0;
-    }
-    rankrows::badge(row, idx, {"PlayerRank", "RankImage"});
+    wren::extension::TableViewCell* cell = nullptr;
+    Widget* row = rankrows::prepareRow(table, model, size, idx, rows_.size(), {"PlayerRank", "RankImage"}, selectedRow_, selectedIndex_, cell);
+    if (!row) return cell;
     const PlayerData& data = rows_[static_cast<size_t>(idx)];
     loadFrame(screen::child(row, "Rank_Status"), TextureController::instance()->getRankChange(data.changeKind));
     // Names are the players' own: shown as they stand.

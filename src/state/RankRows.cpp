@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Kestrel/src/common/Kestrel.h"
 #include "src/ui/ScreenWidgets.h"
 #include "src/world/TextureController.h"
 #include "wren/extension/TableView.h"
@@ -86,6 +87,39 @@ void badge(wren::ui::Widget* row, int64_t index, const BadgeNames& names) {
     loadFrame(picture, TextureController::instance()->getRankGrade(static_cast<int32_t>(index + 1)));
     screen::setVisible(number, false);
     if (mark) mark->setColor(kMarks[index < 0 ? 0 : index]);
+}
+
+void showTable(wren::extension::TableView* table, bool shown) {
+    if (!table) return;
+    table->setVisible(shown);
+    table->setTouchEnabled(shown);
+}
+
+void listen(kestrel::UserEventListener* listener, bool& listening, bool on) {
+    if (on == listening) return;
+    listening = on;
+    if (on) {
+        kestrel::Kestrel::addUserEventListener(listener);
+    } else {
+        kestrel::Kestrel::removeUserEventListener(listener);
+    }
+}
+
+wren::ui::Widget* prepareRow(wren::extension::TableView* table, wren::ui::Widget* model, const wren::Size& size,
+                             int64_t index, size_t count, const BadgeNames& names, wren::ui::Widget*& selectedRow,
+                             int32_t& selectedIndex, wren::extension::TableViewCell*& cell) {
+    if (model) model->setVisible(false);
+    cell = rowCell(table, model, size);
+    wren::ui::Widget* row = rowOf(cell);
+    if (!row || index < 0 || static_cast<size_t>(index) >= count) return nullptr;
+    if (index != 0) {
+        row->setColor(wren::Color3B(255, 255, 255));
+    } else {
+        selectedRow = row;
+        selectedIndex = 0;
+    }
+    badge(row, index, names);
+    return row;
 }
 
 wren::Color3B changeColour(int32_t kind) {

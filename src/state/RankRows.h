@@ -14,6 +14,9 @@ class TableViewDelegate;
 namespace wren::ui {
 class Widget;
 }  // namespace wren::ui
+namespace kestrel {
+class UserEventListener;
+}  // namespace kestrel
 
 // What the player and the guild ranking tables share: their table, their row cells and
 // the rank badge of a row.
@@ -44,5 +47,15 @@ void badge(wren::ui::Widget* row, int64_t index, const BadgeNames& names);
 // A change's colour: blue for kind 0, red for kind 1, white otherwise.
 wren::Color3B changeColour(int32_t kind);
 void setSelected(wren::ui::Widget* row, bool selected);
+// Shows the table and lets it take touches, or hides it and stops them.
+void showTable(wren::extension::TableView* table, bool shown);
+// Starts or stops a table's listening for the scripts' answers, once each way.
+void listen(kestrel::UserEventListener* listener, bool& listening, bool on);
+// The cell for row `index` of `count` (a free one or a new one, see rowCell) and its row,
+// null when the template is missing or the index out of range. The first row becomes
+// the selection, the others are shown white; every row gets its rank badge.
+wren::ui::Widget* prepareRow(wren::extension::TableView* table, wren::ui::Widget* model, const wren::Size& size,
+                             int64_t index, size_t count, const BadgeNames& names, wren::ui::Widget*& selectedRow,
+                             int32_t& selectedIndex, wren::extension::TableViewCell*& cell);
 
 }  // namespace rankrows

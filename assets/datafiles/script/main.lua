@@ -12,6 +12,8 @@ require "datafiles.script.sample.guilds"
 require("datafiles.script.shop")
 -- The mail box answers from local sample mail.
 require "datafiles.script.mail"
+-- The chat and the rankings answer from a local sample feed.
+require "datafiles.script.chat"
 
 Boost = {
     progress = 0,

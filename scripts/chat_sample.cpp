@@ -1,0 +1,479 @@
+// Writes the chat's and the ranking screen's sample layouts ("ChatState.ejson" and
+// "GameRankState.ejson") into the layout folder of each design resolution of
+// datafiles/ui/gui.cfg, over the plain panels that make-shell-sample.sh writes for them.
+// Every picture is the home sheet's white frame tinted by its widget, so no sheet of
+// their own is needed. The screens' texts are added to the language files that
+// make-shell-sample.sh writes, where they are missing. The chat and rankings scenes' tests
+// (tests/src/app/ChatScene_test.cpp) and the game flow
+// (tests/src/app/SampleGameFlowChat_test.cpp) read these colours and places. Built and
+// run by make-chat-sample.sh.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sample_sheet.h"
+
+namespace {
+
+struct Design {
+    int width, height;
+    const char* language;
+};
+// As datafiles/ui/gui.cfg lists them.
+const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
+
+constexpr const char* kSheet = "datafiles/ui/image/home.plist";
+constexpr const char* kWhite = "home_white.png";
+
+struct Colour {
+    int r, g, b;
+};
+
+// Keep in step with ChatScene_test.cpp and SampleGameFlowChat_test.cpp.
+const Colour kChatPanel{34, 52, 78};
+const Colour kChatTabs{44, 62, 92};
+const Colour kChatList{26, 40, 60};
+const Colour kChatCell{52, 70, 100};
+const Colour kChatGuildCell{58, 64, 96};
+const Colour kChatTab{230, 150, 50};
+const Colour kChatBadge{220, 40, 40};
+const Colour kChatButton{90, 120, 170};
+const Colour kChatSend{60, 150, 80};
+const Colour kChatInput{20, 28, 40};
+const Colour kChatWar{96, 50, 50};
+const Colour kChatSupport{46, 86, 56};
+const Colour kChatApply{50, 50, 96};
+const Colour kChatBar{200, 200, 60};
+const Colour kChatMenu{70, 76, 92};
+const Colour kChatDonation{80, 76, 46};
+const Colour kChatCamp{230, 150, 50};
+const Colour kChatGuild{70, 170, 110};
+const Colour kWhiteColour{255, 255, 255};
+const Colour kShade{10, 12, 20};
+
+const Colour kRankWindow{40, 44, 64};
+const Colour kRankPage{50, 56, 82};
+const Colour kRankTab{110, 100, 80};
+const Colour kRankClose{200, 40, 40};
+const Colour kRankRing{30, 30, 36};
+const Colour kRankMankind{60, 120, 220};
+const Colour kRankOrc{220, 60, 60};
+const Colour kRankRow{72, 78, 100};
+const Colour kRankBuff{30, 70, 40};
+const Colour kRankMenu{90, 90, 110};
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string tint(const char* prefix, const Colour& c) {
+    return std::string(", \"") + prefix + "R\": " + number(c.r) + ", \"" + prefix + "G\": " + number(c.g) + ", \"" +
+           prefix + "B\": " + number(c.b);
+}
+
+std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
+    std::string list;
+    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
+    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
+           list + "] }";
+}
+
+std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
+    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
+           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
+}
+
+// A panel (lower-left corner at x, y) in one colour, or clear without one.
+std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
+                  const std::vector<std::string>& children = {}, bool visible = true, bool touchable = false,
+                  bool clip = false) {
+    const std::string fill = colour ? ", \"colorType\": 1" + tint("bgColor", *colour) + ", \"bgColorOpacity\": 255"
+                                    : std::string(", \"colorType\": 0");
+    return widget("Panel", place(name, x, y, w, h, visible) + fill + (touchable ? ", \"touchAble\": true" : "") +
+                               (clip ? ", \"clipAble\": true" : ""),
+                  children);
+}
+
+std::string white() {
+    return std::string("{ \"path\": \"") + kWhite + "\", \"plistFile\": \"" + kSheet + "\", \"resourceType\": 1 }";
+}
+
+// The white frame stretched over w x h in one colour, centred on (x, y). Its children
+// stand relative to its middle, as a button's do.
+std::string image(const char* name, const Colour& colour, float x, float y, float w, float h, bool visible = true,
+                  const std::vector<std::string>& children = {}) {
+    return widget("ImageView",
+                  place(name, x, y, w, h, visible) + ", \"ignoreSize\": false, \"fileNameData\": " + white() +
+                      tint("color", colour),
+                  children);
+}
+
+std::string button(const char* name, const Colour& colour, float x, float y, float w, float h, bool visible = true,
+                   const std::vector<std::string>& children = {}) {
+    return widget("Button",
+                  place(name, x, y, w, h, visible) + ", \"touchAble\": true, \"ignoreSize\": false, \"scale9Enable\": "
+                  "true, \"scale9Width\": " + number(w) + ", \"scale9Height\": " + number(h) + ", \"normalData\": " +
+                      white() + ", \"text\": \"\", \"fontSize\": 20" + tint("color", colour),
+                  children);
+}
+
+// A label centred on (x, y), or starting there with `left`.
+std::string label(const char* name, float x, float y, int size, bool visible = true, bool left = false,
+                  const char* text = "") {
+    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"" + text + "\", \"fontSize\": " +
+                               number(size) + (left ? ", \"anchorPointX\": 0, \"anchorPointY\": 0.5" : ""));
+}
+
+std::string bar(const char* name, const Colour& colour, float x, float y, float w, float h, int direction = 0) {
+    return widget("LoadingBar", place(name, x, y, w, h) + ", \"scale9Enable\": true, \"textureData\": " + white() +
+                                    ", \"direction\": " + number(direction) + ", \"percent\": 0" + tint("color", colour));
+}
+
+std::string field(const char* name, float x, float y, float w, float h) {
+    return widget("TextField", place(name, x, y, w, h) +
+                                   ", \"anchorPointX\": 0, \"anchorPointY\": 0.5, \"text\": \"\", \"placeHolder\": \"\", "
+                                   "\"fontSize\": 20, \"touchAble\": true");
+}
+
+std::string list(const char* name, float x, float y, float w, float h, bool visible = true) {
+    return widget("ListView", place(name, x, y, w, h, visible) +
+                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
+                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
+                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
+}
+
+std::string layout(const Design& d, const std::vector<std::string>& children) {
+    std::string items;
+    for (size_t i = 0; i < children.size(); ++i) items += (i ? ",\n    " : "    ") + children[i];
+    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
+           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
+           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
+           ", \"colorType\": 0 }, \"children\": [\n" + items + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
+}
+
+// ---- the chat ----
+
+// The panel's width and its height below the design's top.
+constexpr float kChatWidth = 520;
+constexpr float kChatTop = 200;
+constexpr float kChatCellWidth = kChatWidth - 30;
+
+// A camp message: the sender's line over the words.
+std::string chatItem() {
+    const float w = kChatCellWidth;
+    return panel("ChatItem", 0, 0, w, 84, &kChatCell,
+                 {label("PlayerName", 12, 64, 20, true, true), label("guild_pt", 190, 64, 16, true, true),
+                  label("guildName", 270, 64, 16, true, true), image("guild_icon", kWhiteColour, 400, 64, 22, 22),
+                  label("time", w - 50, 64, 14), panel("clip", 12, 8, w - 40, 36, nullptr),
+                  label("PlayerSendText", 12, 26, 20, true, true)});
+}
+
+// A guild-channel entry: a message, a shared battle, a troop request, a join request or
+// a line of news, each part shown by the screen as the entry needs it.
+std::string chatGuildItem() {
+    const float w = kChatCellWidth;
+    const std::string war = panel(
+        "war", 0, 0, w, 56, &kChatWar,
+        {label("title", 12, 40, 16, true, true), label("name", 12, 16, 18, true, true),
+         label("guild_name", 150, 16, 16, true, true), label("percent", 270, 16, 18), label("ring", 330, 16, 18),
+         image("guild_icon", kWhiteColour, 370, 16, 22, 22), button("btn_video", kChatButton, w - 60, 28, 100, 40)},
+        false);
+    const std::string support =
+        panel("support", 0, 0, w, 56, &kChatSupport,
+              {label("percent", 50, 28, 18), bar("loading", kChatBar, 200, 28, 180, 16),
+               button("btn", kChatSend, w - 70, 28, 120, 40)},
+              false);
+    const std::string apply = panel(
+        "apply", 0, 0, w, 56, &kChatApply,
+        {label("title", 120, 28, 18),
+         button("accept", kChatSend, w - 170, 28, 100, 40, true, {label("label_accept", 0, 0, 16)}),
+         button("refuse", kChatBadge, w - 60, 28, 100, 40, true, {label("label_refuse", 0, 0, 16)})},
+        false);
+    return panel("ChatGuildItem", 0, 0, w, 100, &kChatGuildCell,
+                 {label("PlayerName", 12, 84, 20, true, true), label("guild_pt", 190, 84, 16, true, true),
+                  label("time", w - 50, 84, 14), panel("clip", 12, 52, w - 40, 24, nullptr),
+                  label("PlayerSendText", 12, 64, 20, true, true), label("inform", w / 2, 64, 18, false), war,
+                  support, apply});
+}
+
+std::string chatPanel(const Design& d) {
+    const float w = kChatWidth, h = d.height - kChatTop;
+    const float tabsWidth = w - 150;
+    const std::string tabs = panel(
+        "ButtonPanel", 0, h - 56, tabsWidth, 56, &kChatTabs,
+        {button("CampButton", kChatButton, tabsWidth / 4, 28, tabsWidth / 2 - 8, 48),
+         button("GuildButton", kChatButton, tabsWidth * 3 / 4, 28, tabsWidth / 2 - 8, 48),
+         label("CampLabel", tabsWidth / 4, 30, 20), label("GuildLabel", tabsWidth * 3 / 4, 30, 20),
+         image("bg_select_camp", kChatCamp, tabsWidth / 4, 4, tabsWidth / 2 - 8, 6),
+         image("bg_camp_line", kWhiteColour, tabsWidth / 4, 2, tabsWidth / 2 - 8, 2),
+         image("bg_select_guild", kChatGuild, tabsWidth * 3 / 4, 4, tabsWidth / 2 - 8, 6),
+         image("bg_guild_line", kWhiteColour, tabsWidth * 3 / 4, 2, tabsWidth / 2 - 8, 2)});
+    const std::string guildLabel =
+        panel("guild_label", tabsWidth, h - 56, 150, 56, &kChatTabs,
+              {panel("guild_name_clip", 40, 0, 106, 56, nullptr, {label("guild_name", 53, 28, 16)}, true, false, true),
+               image("guild_icon", kWhiteColour, 22, 28, 28, 28)});
+    // The tab is an image that the screen makes touchable: a button would darken while
+    // pressed, and the tab moves away under the finger.
+    const std::string tab = image("chat_cursor", kChatTab, 150, h + 22, 140, 44, true,
+                                   {label("label", 0, 0, 20, true, false, "Chat"),
+                                    image("msgTip", kChatBadge, 64, 18, 28, 28, false, {label("msgNum", 0, 0, 16)})});
+    return panel("ChatPanel", 0, 0, w, h, &kChatPanel,
+                 {tabs, guildLabel, button("btn_camp_rank", kChatCamp, w - 75, h - 28, 140, 44),
+                  image("bg_chat_camp", kChatCamp, w - 3, (h - 56) / 2, 6, h - 56),
+                  image("bg_chat_guild", kChatGuild, w - 3, (h - 56) / 2, 6, h - 56, false),
+                  panel("ChatCampXList", 8, 64, w - 22, h - 128, &kChatList),
+                  panel("ChatGuildXList", 8, 64, w - 22, h - 128, &kChatList, {}, false),
+                  panel("send_clip", 8, 10, w - 140, 44, &kChatInput, {field("SendText", 6, 22, w - 152, 34)}, true,
+                        false, true),
+                  button("SendButton", kChatSend, w - 64, 32, 110, 44), chatItem(), chatGuildItem(),
+                  label("tips", w / 2, h / 2, 16, true, false, "layout tip"), tab},
+                 true, true);
+}
+
+// The sender's menu beside the panel: five entries of 40, the guild's and the block's
+// with their backgrounds, and the pointer at the cell.
+std::string chatMenu() {
+    const float e = 40;
+    return panel("menu", kChatWidth + 10, 200, 200, 200, &kChatMenu,
+                 {image("bg_guild", kRankMenu, 100, 100, 180, e), image("bg_refuse", kRankMenu, 100, 60, 180, e),
+                  image("bg_inform", kRankMenu, 100, 20, 180, e), button("moreinfo", kChatButton, 100, 180, 180, e - 4),
+                  button("vistor", kChatButton, 100, 140, 180, e - 4), button("guild", kChatButton, 100, 100, 180, e - 4),
+                  button("refuse", kChatButton, 100, 60, 180, e - 4), button("inform", kChatButton, 100, 20, 180, e - 4),
+                  image("cursor", kChatMenu, -8, 100, 16, 16)},
+                 false, true);
+}
+
+// The donation panel: the troop cell the screen clones (four to a row), the count
+// given and the close button.
+std::string chatDonation() {
+    return panel("assistance", kChatWidth + 10, 100, 520, 220, &kChatDonation,
+                 {image("army", kChatButton, 60, 140, 64, 64, true,
+                        {label("level", -20, 22, 14), label("num", 10, -22, 16)}),
+                  label("num", 460, 200, 18), button("close", kChatBadge, 500, 200, 30, 30)},
+                 false, true);
+}
+
+std::string chatLayout(const Design& d) {
+    return layout(d, {chatPanel(d), chatMenu(),
+                      panel("assistanceCover", 0, 0, d.width, d.height, nullptr, {}, false, true), chatDonation()});
+}
+
+// ---- the ranking screen ----
+
+constexpr float kRankWidth = 900, kRankHeight = 580;
+constexpr float kRankBar = 600, kRankHead = 44;
+constexpr float kRankRowWidth = 760, kRankRowHeight = 64;
+
+std::string rankTab(const char* name, const char* text, const char* mark, const char* line, float x, float y) {
+    return button(name, kRankTab, x, y, 200, 44) + ", " + label(text, x, y, 22) + ", " +
+           image(mark, kChatCamp, x, y - 26, 200, 6, false) + ", " + image(line, kRankTab, x, y - 26, 200, 2);
+}
+
+// The camp contest: the score bar with both heads, the rewards, the countdown, the
+// winner marks, both camps' contributors and the buff pop-up.
+std::string campPage(float w, float h) {
+    const std::string ring = panel(
+        "bg_loading_ring", (w - kRankBar) / 2, h - 80, kRankBar, 44, &kRankRing,
+        {label("name", kRankBar / 2, 58, 18), bar("loading_orc", kRankOrc, kRankBar / 2, 22, kRankBar, 24, 1),
+         bar("loading_orc1", kRankOrc, kRankBar / 2, 22, kRankBar, 24, 1),
+         bar("loading_mankind", kRankMankind, kRankBar / 2, 22, kRankBar, 24),
+         bar("loading_mankind1", kRankMankind, kRankBar / 2, 22, kRankBar, 24),
+         label("manking_score", 90, 22, 18), label("orc_score", kRankBar - 90, 22, 18),
+         image("mankind_head", kRankMankind, 0, 22, kRankHead, kRankHead),
+         image("orc_head", kRankOrc, kRankBar, 22, kRankHead, kRankHead), image("cursor", kWhiteColour, 300, 22, 8, 34)});
+    const std::string cell = panel("Panel_cell", 0, 0, w / 2 - 40, 36, &kRankRow,
+                                   {label("Label_Rank", 24, 18, 18), label("Label_Username", 60, 18, 18, true, true),
+                                    image("image_point", kWhiteColour, w / 2 - 60, 18, 10, 10)},
+                                   true, false);
+    const std::string buffs = panel(
+        "Panel_Buff", w / 2 - 200, 40, 400, 300, nullptr,
+        {image("Image_Buff", kRankBuff, 200, 150, 400, 300), list("List_Buff", 40, 40, 320, 200),
+         label("Label_Buff_Cell", 160, 20, 18, true, true), button("Button_Close_Buff", kRankClose, 380, 280, 30, 30)},
+        false, true);
+    return panel("CampPanel", 20, 20, w, h, &kRankPage,
+                 {ring, label("label_human", 60, h - 58, 20), label("Label_orc", w - 60, h - 58, 20),
+                  label("BitmapLabel_human", 60, h - 24, 22), label("BitmapLabel_orc", w - 60, h - 24, 22),
+                  label("camp_first", w * 0.2f, h - 120, 18), label("camp_second", w * 0.45f, h - 120, 18),
+                  label("camp_third", w * 0.7f, h - 120, 18), label("camp_countDown", w * 0.9f, h - 120, 16),
+                  label("Label_Human_Contribution", w / 4, h - 150, 16), label("Label_Orc_Contribution", w * 3 / 4, h - 150, 16),
+                  list("List_Human", 20, 20, w / 2 - 40, h - 190), list("List_Orc", w / 2 + 20, 20, w / 2 - 40, h - 190),
+                  cell, buffs});
+}
+
+// A ranking table's row, centred in its cell.
+std::string playerRow() {
+    const float w = kRankRowWidth, h = kRankRowHeight;
+    return widget("Panel", place("PlayerItem", 0, 0, w, h) + ", \"anchorPointX\": 0.5, \"anchorPointY\": 0.5, "
+                  "\"colorType\": 1" + tint("bgColor", kRankRow) + ", \"bgColorOpacity\": 255",
+                  {image("cell_mark", kWhiteColour, 4, h / 2, 8, h - 4), image("RankImage", kWhiteColour, 40, h / 2, 40, 40),
+                   label("PlayerRank", 40, h / 2, 22), image("Rank_Status", kWhiteColour, 76, h / 2, 12, 12),
+                   label("PlayerName", 100, h / 2 + 12, 20, true, true), label("Player_Lv", 100, 14, 14, true, true),
+                   label("Label_Lv", 140, 14, 14, true, true), label("Label_Guild", 260, h / 2, 16, true, true),
+                   image("Image_Guild_Icon", kWhiteColour, 240, h / 2, 24, 24),
+                   label("Player_Ring", w - 200, h / 2, 16), label("Player_Ring_Num", w - 120, h / 2, 20),
+                   label("changeNum", w - 40, h / 2, 16),
+                   image("bg_cell_select_left", kChatCamp, 2, h / 2, 4, h, false),
+                   image("bg_cell_select_right", kChatCamp, w - 2, h / 2, 4, h, false)});
+}
+
+std::string guildRow() {
+    const float w = kRankRowWidth, h = kRankRowHeight;
+    return widget("Panel", place("GuildItem", 0, 0, w, h) + ", \"anchorPointX\": 0.5, \"anchorPointY\": 0.5, "
+                  "\"colorType\": 1" + tint("bgColor", kRankRow) + ", \"bgColorOpacity\": 255",
+                  {image("cell_mark", kWhiteColour, 4, h / 2, 8, h - 4), image("GradeImage", kWhiteColour, 40, h / 2, 40, 40),
+                   label("GradeRank", 40, h / 2, 22), image("grade_status", kWhiteColour, 76, h / 2, 12, 12),
+                   image("icon_guild", kWhiteColour, 110, h / 2, 36, 36), label("GuildName", 140, h / 2, 20, true, true),
+                   label("GuildMem", w - 330, h / 2, 16), label("GuildMember", w - 260, h / 2, 18),
+                   label("label_ring", w - 200, h / 2, 16), label("GuildRing", w - 120, h / 2, 20),
+                   label("changeNUm", w - 40, h / 2, 16),
+                   image("bg_cell_select_left", kChatCamp, 2, h / 2, 4, h, false)});
+}
+
+// The player row's menu: four entries, the invite's background, the guild entry's
+// pressed look, the pointer, and the menu's own background last (it shares the name).
+std::string rankMenu(const Design& d) {
+    return widget("Panel", place("Image_Check_Bg", d.width - 250.0f, d.height / 2.0f - 100, 200, 200, false) +
+                               ", \"colorType\": 0",
+                  {image("Image_Check_Bg", kRankMenu, 100, 100, 200, 200),
+                   image("Image_Invite_Bg", kChatMenu, 100, 35, 180, 40),
+                   image("image_check_guild2_down", kChatMenu, 100, 125, 180, 40, false),
+                   button("Button_Check_Info", kChatButton, 100, 170, 180, 36),
+                   button("Button_Check_Guild", kChatButton, 100, 125, 180, 36),
+                   button("Button_Visit", kChatButton, 100, 80, 180, 36),
+                   button("Button_Invite", kChatButton, 100, 35, 180, 36),
+                   image("Image_Triangle", kRankMenu, -8, 100, 16, 16)});
+}
+
+std::string rankLayout(const Design& d) {
+    const float w = kRankWidth, h = kRankHeight, x = (d.width - w) / 2, y = (d.height - h) / 2;
+    const float pageW = w - 40, pageH = h - 90, top = h - 30;
+    const std::string window = panel(
+        "BgImage", x, y, w, h, &kRankWindow,
+        {panel("TableSize", 0, 0, kRankRowWidth + 40, pageH - 10, nullptr, {}, false),
+         campPage(pageW, pageH),
+         panel("GuildPanel", 20, 20, pageW, pageH, &kRankPage, {guildRow()}, false),
+         panel("PlayerPanel", 20, 20, pageW, pageH, &kRankPage, {playerRow()}, false),
+         rankTab("CampButton", "CampLable", "select_camp_bg1", "line_campbt", 130, top),
+         rankTab("GuildButton", "GuildLable", "select_guild_bg1", "line_guildbt", 340, top),
+         rankTab("PlayerButton", "PlayerLable", "select_player_bg1", "line_playerbt", 550, top),
+         label("title", 750, top, 24), button("CloseButton", kRankClose, w - 26, h - 26, 44, 44)});
+    return layout(d, {panel("mainCover", 0, 0, d.width, d.height, &kShade, {}, true, true), window, rankMenu(d)});
+}
+
+
+// ---- the texts ----
+
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+const Texts kChatEnglish = {
+    {"TID_ME", "Me"}, {"TID_TIME_SOON", "just now"}, {"TID_CAMP_CHAT", "Camp"}, {"TID_GUILD_CHAT", "Guild"},
+    {"TID_SEND", "Send"}, {"TID_INPUT_CHAT_CONTENT", "Say something..."}, {"TID_CAMP_RANK_NAME", "Camp contest"},
+    {"TID_REINFORCE_GUILD", "Donate"}, {"TID_PLAY_SHARE_VIDEO", "Replay"}, {"TID_YOU_BATTLE", "Battle"},
+    {"TID_DEFENSED", "Defended against"}, {"TID_ATTACKED", "Attacked"}, {"TID_DETAILS_MORE", "Profile"},
+    {"TID_VISIT_PLAYER", "Visit"}, {"TID_CHECK_GUILD", "Guild"}, {"TID_PEMINDZ_TISHI6", "Block"},
+    {"TID_PEMINDZ_TISHI7", "Report"}, {"TID_BTN_ACCEPT", "Accept"}, {"TID_BTN_NOACCEPT", "Refuse"},
+    {"TID_APPLY_JOIN_GUILD", "wants to join"}, {"TID_ZENGYUANMAN", "No room left in this request"},
+    {"TID_LEAVE_GUILD", "left the guild"}, {"TID_CAMP_UNION_NAME", "Guilds"}, {"TID_CAMP_PERSON_NAME", "Players"},
+    {"TID_FIRST", "1st: %d gems"}, {"TID_SENCOND_THREE", "2nd-3rd: %d gems"}, {"TID_FOUR_TEN", "4th-10th: %d gems"},
+    {"TID_RANK_DAOJISHI", "Ends in %s"}, {"TID_BUFF_CRYSTAL", "More crystal from every mine"},
+    {"TID_BUFF_TRAINING", "Faster troop training"}, {"TID_BUFF_SHIELD", "A longer shield after a defeat"},
+    {"TID_MEMBER_NUM", "Members"}, {"TID_LOOK_GUILD", "Guild"}, {"TID_BTN_VIST", "Visit"},
+    {"TID_GUILD_INVITE", "Invite"}, {"TID_CHAR_LEVEL", "Lv."}, {"TID_RING", "Trophies"},
+};
+const Texts kChatChinese = {
+    {"TID_ME", "我"}, {"TID_TIME_SOON", "刚刚"}, {"TID_CAMP_CHAT", "阵营"}, {"TID_GUILD_CHAT", "公会"},
+    {"TID_SEND", "发送"}, {"TID_INPUT_CHAT_CONTENT", "说点什么..."}, {"TID_CAMP_RANK_NAME", "阵营争霸"},
+    {"TID_REINFORCE_GUILD", "增援"}, {"TID_PLAY_SHARE_VIDEO", "回放"}, {"TID_YOU_BATTLE", "战斗"},
+    {"TID_DEFENSED", "防守"}, {"TID_ATTACKED", "进攻"}, {"TID_DETAILS_MORE", "详情"}, {"TID_VISIT_PLAYER", "拜访"},
+    {"TID_CHECK_GUILD", "公会"}, {"TID_PEMINDZ_TISHI6", "屏蔽"}, {"TID_PEMINDZ_TISHI7", "举报"},
+    {"TID_BTN_ACCEPT", "接受"}, {"TID_BTN_NOACCEPT", "拒绝"}, {"TID_APPLY_JOIN_GUILD", "申请加入"},
+    {"TID_ZENGYUANMAN", "增援已满"}, {"TID_LEAVE_GUILD", "离开了公会"}, {"TID_CAMP_UNION_NAME", "公会排行"},
+    {"TID_CAMP_PERSON_NAME", "个人排行"}, {"TID_FIRST", "第一名 %d 钻石"}, {"TID_SENCOND_THREE", "第二至三名 %d 钻石"},
+    {"TID_FOUR_TEN", "第四至十名 %d 钻石"}, {"TID_RANK_DAOJISHI", "%s 后结束"}, {"TID_BUFF_CRYSTAL", "矿场产量提高"},
+    {"TID_BUFF_TRAINING", "训练加速"}, {"TID_BUFF_SHIELD", "护盾延长"}, {"TID_MEMBER_NUM", "成员"},
+    {"TID_LOOK_GUILD", "公会"}, {"TID_BTN_VIST", "拜访"}, {"TID_GUILD_INVITE", "邀请"}, {"TID_CHAR_LEVEL", "等级"},
+    {"TID_RING", "奖杯"},
+};
+
+// A language file: a count, then each id and its text, each after its length (all
+// little-endian, the count in 4 bytes, the lengths in 2). False for a file cut short.
+bool readTexts(const std::filesystem::path& path, Texts& texts) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    auto get = [&bytes, &at](int n, uint32_t& value) {
+        if (bytes.size() - at < static_cast<size_t>(n)) return false;
+        value = 0;
+        for (int i = 0; i < n; ++i) value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at++])) << (8 * i);
+        return true;
+    };
+    auto getText = [&](std::string& text) {
+        uint32_t size = 0;
+        if (!get(2, size) || bytes.size() - at < size) return false;
+        text = bytes.substr(at, size);
+        at += size;
+        return true;
+    };
+    uint32_t count = 0;
+    if (!get(4, count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key, text;
+        if (!getText(key) || !getText(text)) return false;
+        texts.emplace_back(key, text);
+    }
+    return true;
+}
+
+// The screens' texts added to a language file where it has no text of their id yet, so
+// that running this again changes nothing.
+bool addTexts(const std::filesystem::path& path, const Texts& more) {
+    Texts texts;
+    if (!readTexts(path, texts)) return false;
+    std::set<std::string> known;
+    for (const auto& entry : texts) known.insert(entry.first);
+    for (const auto& entry : more) {
+        if (known.insert(entry.first).second) texts.push_back(entry);
+    }
+    std::string out;
+    auto put = [&out](size_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(texts.size(), 4);
+    for (const auto& [key, text] : texts) {
+        put(key.size(), 2);
+        out += key;
+        put(text.size(), 2);
+        out += text;
+    }
+    return writeTextFile(path, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DATA_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    bool ok = addTexts(root / "datafiles/language/ENG.mlt", kChatEnglish) &&
+              addTexts(root / "datafiles/language/ZHO.mlt", kChatChinese);
+    for (const Design& d : kDesigns) {
+        const std::filesystem::path folder = root / "datafiles/ui/layout" /
+                                             (number(d.width) + "_" + number(d.height) + "_" + d.language);
+        ok = ok && writeTextFile(folder / "ChatState.ejson", chatLayout(d)) &&
+             writeTextFile(folder / "GameRankState.ejson", rankLayout(d));
+    }
+    if (!ok) {
+        std::fprintf(stderr, "cannot write into %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "src/app/ChatScene.h"
+
+#include <cstdint>
+
+#include "src/app/AppGame.h"
+#include "src/app/FrameClock.h"
+#include "src/app/GameClient.h"
+#include "src/app/GameSceneStart.h"
+#include "src/app/SceneCatalog.h"
+#include "src/state/ChatState.h"
+#include "src/state/HomeState.h"
+#include "wren/base/Director.h"
+#include "wren/platform/Clock.h"
+#include "wren/platform/GLView.h"
+#include "wren/ui/Widget.h"
+#include "wren/ui/WidgetLookup.h"
+
+namespace {
+
+enum ChatSceneStage { kBoot, kHome, kShown };
+
+// The home's first entry puts the notice board over it, and the board's closing the
+// login reward: each asked to close once (a screen closes over a few frames); true once
+// neither is up. `asked` holds a bit a screen.
+bool closeFirstNotices(AppGame* app, int& asked) {
+    static const char* const kNotices[] = {"GameActivityNoticeState", "GameActivityState"};
+    bool none = true;
+    for (int i = 0; i < 2; ++i) {
+        BaseAppState* screen = app->findState(kNotices[i]);
+        if (!screen || !screen->isActive()) continue;
+        none = false;
+        if (asked & (1 << i)) continue;
+        asked |= 1 << i;
+        app->closeState(screen);
+    }
+    return none;
+}
+
+// A finger down and up on the widget's middle, as the platform hands touches over.
+void touch(const wren::ui::Widget* widget) {
+    wren::GLView* view = wren::Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    const wren::Size size = widget->getContentSize();
+    const wren::Vec2 world = widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
+    const wren::Rect& port = view->getViewPortRect();
+    float x = world.x * view->getScaleX() + port.origin.x;
+    float y = view->getFrameSize().height - (world.y * view->getScaleY() + port.origin.y);
+    intptr_t finger = 1;
+    view->handleTouchesBegin(1, &finger, &x, &y);
+    view->handleTouchesEnd(1, &finger, &x, &y);
+}
+
+}  // namespace
+
+wren::Scene* ChatScene::createChat(const SceneSetup& setup) { return create(setup, false); }
+
+wren::Scene* ChatScene::createRankings(const SceneSetup& setup) { return create(setup, true); }
+
+wren::Scene* ChatScene::create(const SceneSetup& setup, bool rankings) {
+    auto* stager = new ChatScene(rankings);
+    if (!stager->init()) {
+        delete stager;
+        return nullptr;
+    }
+    stager->autorelease();
+    return startGameScene(stager, setup, stager->clock_);
+}
+
+ChatScene::ChatScene(bool rankings) : rankings_(rankings) {}
+
+ChatScene::~ChatScene() {
+    if (clock_) wren::setClock(nullptr);
+}
+
+void ChatScene::update(float) {
+    AppGame* app = AppGame::instance();
+    if (stage_ == kBoot) {
+        if (app->phase() < AppGame::kPhaseScripts) return;
+        stage_ = kHome;
+        app->initLogic();
+        // No update to wait for: the boot runs the sample scripts and opens the home base.
+        GameClient::instance().notifyAssetupdaterFinish(0);
+        return;
+    }
+    if (stage_ != kHome || !homeOfReturningPlayer()) return;
+    // A few quiet frames: a closing screen may open the next one.
+    quietFrames_ = closeFirstNotices(app, askedToClose_) ? quietFrames_ + 1 : 0;
+    if (quietFrames_ < kQuietFrames) return;
+    if (rankings_) {
+        stage_ = kShown;
+        app->openState("GameRankState", STATE_ACTION_NONE);
+        return;
+    }
+    // The chat opens with the home screen; its tab, once it takes touches.
+    BaseAppState* chat = app->findState("ChatState");
+    wren::ui::Widget* tab = chat && chat->isActive() ? wren::ui::findWidgetByName(chat->root(), "chat_cursor") : nullptr;
+    if (!tab || !tab->isTouchEnabled()) return;
+    stage_ = kShown;
+    touch(tab);
+}
