@@ -184,6 +184,7 @@ void ReplayState::actionCountdown() {
     Widget* image = find("Image_Countdown");
     if (!image) return;
     stopFightLoop();
+    countingDown_ = true;
     image->setOpacity(0);
     loadFrame(image, kCountdownFrames[0]);
     image->setVisible(true);
@@ -207,6 +208,7 @@ void ReplayState::countdownStep(const char* frame, bool last) {
     loadFrame(image, frame);
     image->setScale(kCountdownScale);
     if (!last) return;
+    countingDown_ = false;
     image->setVisible(false);
     restartFightLoop(kPlayTickMs);
     // The speed button comes with the playback, at the speed the tag holds.
@@ -532,6 +534,7 @@ void ReplayState::closeState(State_Action action) {
     }
     callScriptFunction("Replay.cleanExtraData");
     arrowAirShip_.reset();
+    countingDown_ = false;
     timeLabel_ = resultPanel_ = armyCellTemplate_ = nullptr;
     BaseAppState::closeState(action);
 }

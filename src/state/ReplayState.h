@@ -93,6 +93,8 @@ public:
     // The speed after `speed`: 1, 2, 4, then 1 again.
     static int32_t nextSpeed(int32_t speed) { return speed > 3 ? 1 : speed * 2; }
 
+    // From the entry until the countdown's last picture: the playback waits.
+    bool isCountingDown() const { return countingDown_; }
     bool isAttacker() const { return isAttacker_; }
     bool crystalPulseReady() const { return crystalPulseReady_; }
     bool waterPulseReady() const { return waterPulseReady_; }
@@ -135,6 +137,7 @@ private:
     static void stopFightLoop();
 
     bool isAttacker_ = false;
+    bool countingDown_ = false;
     bool crystalPulseReady_ = true;
     bool waterPulseReady_ = true;
     int32_t attackerNoGuild_ = 1;
