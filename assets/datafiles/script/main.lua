@@ -12,6 +12,8 @@ require "datafiles.script.sample.guilds"
 require("datafiles.script.shop")
 -- The mail box answers from local sample mail.
 require "datafiles.script.mail"
+-- The replay screen answers about its sample video.
+require "datafiles.script.replay"
 
 Boost = {
     progress = 0,
