@@ -7,6 +7,7 @@
 
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/BattleScene.h"
+#include "src/app/FrameClock.h"
 #include "src/app/Program.h"
 #include "src/app/RouteBattle.h"
 #include "src/fight/AgentRegistry.h"
@@ -16,12 +17,18 @@
 #include "src/fight/VideoMgr.h"
 #include "src/fight/obj/AgentObject.h"
 #include "src/script/GameBindings.h"
+#include "src/state/ReplayState.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "wren/base/Director.h"
 #include "wren/nodes/DrawNode.h"
+#include "wren/nodes/SpriteFrameCache.h"
+#include "wren/platform/Clock.h"
 #include "wren/platform/FileUtils.h"
+#include "wren/platform/GLView.h"
+#include "wren/ui/Layout.h"
+#include "wren/ui/WidgetLookup.h"
 
 namespace {
 
@@ -63,7 +70,13 @@ std::string ReplayScene::outcomeLine(const RouteBattle& battle) {
 bool ReplayScene::initReplay(bool fixedStep, int speed) {
     if (!Scene::init()) return false;
     fixedStep_ = fixedStep;
-    periodMs_ = kReplayTickMs / float(speed == 2 || speed == 4 ? speed : 1);
+    speed_ = ReplayState::speedOfTag(speed);
+    if (fixedStep) {
+        // The screen's countdown and counters run on the director's time: a 60th of a
+        // second a frame, as the replay's ticks.
+        clock_ = std::make_unique<FrameClock>();
+        wren::setClock(clock_.get());
+    }
     kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
     if (!scripts.init()) return false;
     up_ = true;
@@ -105,15 +118,60 @@ bool ReplayScene::initReplay(bool fixedStep, int speed) {
     marks_ = wren::DrawNode::create();
     addChild(marks_);
     drawMarks();
+    if (!openScreen()) {
+        stop();
+        return false;
+    }
     scheduleUpdate();
     return true;
 }
 
+bool ReplayScene::openScreen() {
+    // The sheets the game's start-up loads for its screens.
+    for (const char* sheet : {kSheet, kGuildSheet}) wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    kestrel::ScriptSystem::instance().executeFile(kScript);
+    screen_ = new ReplayState(nullptr, "ReplayState", kLayout);
+    if (!screen_->openState(STATE_ACTION_NONE)) return false;
+    addChild(screen_->root(), 1);
+    return true;
+}
+
+int32_t ReplayScene::screenSpeed() {
+    wren::ui::Widget* button = screen_ && screen_->root() ? wren::ui::findWidgetByName(screen_->root(), "btn_replay_speed")
+                                                          : nullptr;
+    if (!button) return speed_;
+    // At most one tap a frame, as a finger would: the button steps 1, 2, 4.
+    if (ReplayState::speedOfTag(button->getTag()) != speed_ && button->isVisible()) {
+        wren::GLView* view = wren::Director::getInstance()->getOpenGLView();
+        const wren::Size size = button->getContentSize();
+        const wren::Vec2 world = button->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
+        if (view) {
+            // Without a design resolution, points are pixels.
+            const wren::Size design = view->getDesignResolutionSize();
+            const float scaleX = design.width > 0 ? view->getFrameSize().width / design.width : 1.0f;
+            const float scaleY = design.height > 0 ? view->getFrameSize().height / design.height : 1.0f;
+            // The view takes pixels from the top edge.
+            float x = world.x * scaleX;
+            float y = view->getFrameSize().height - world.y * scaleY;
+            intptr_t finger = 1;
+            view->handleTouchesBegin(1, &finger, &x, &y);
+            view->handleTouchesEnd(1, &finger, &x, &y);
+        }
+    }
+    return ReplayState::speedOfTag(button->getTag());
+}
+
 void ReplayScene::update(float dt) {
     if (!battle_) return;
+    // The playback waits for the screen's countdown.
+    if (screen_ && screen_->isCountingDown()) {
+        drawMarks();
+        return;
+    }
+    const float periodMs = kReplayTickMs / float(screenSpeed());
     pendingMs_ += fixedStep_ ? kReplayFrameMs : dt * 1000.0f;
-    while (battle_ && pendingMs_ >= periodMs_) {
-        pendingMs_ -= periodMs_;
+    while (battle_ && pendingMs_ >= periodMs) {
+        pendingMs_ -= periodMs;
         step();
     }
     drawMarks();
@@ -175,6 +233,12 @@ void ReplayScene::onExit() {
 }
 
 void ReplayScene::stop() {
+    if (screen_) {
+        ReplayState* screen = screen_;
+        screen_ = nullptr;
+        if (screen->isActive()) screen->closeState(STATE_ACTION_NONE);
+        screen->release();
+    }
     if (!up_) return;
     up_ = false;
     FightModel::instance().setTickEndHook(nullptr);
@@ -185,4 +249,7 @@ void ReplayScene::stop() {
     VideoMgr::instance().scanVideos("");
 }
 
-ReplayScene::~ReplayScene() { stop(); }
+ReplayScene::~ReplayScene() {
+    stop();
+    if (clock_) wren::setClock(nullptr);
+}

@@ -12,16 +12,21 @@ namespace wren {
 class DrawNode;
 }
 
+class FrameClock;
+class ReplayState;
 class RouteBattle;
 
 // The replay of a recorded battle of air-ship routes, headless: the world of the sample
 // battle's tables (kWorldFile), its sample battle of three routes fought to its end and
 // saved as the video kVideo in the writable folder when that is not there yet (its
 // per-tick digests in kLiveFile, its outcome as the last line), then that video
-// replayed at a speed of 1, 2 or 4, a tick every 60, 30 or 15 ms of the frames' time,
-// drawn as marks on the grid as the battle scene draws them. Each replayed tick's
-// digest is a line of kReplayFile; at the recorded clock the replay stops, its outcome
-// is the file's last line and goes to standard output, and the program ends.
+// replayed on the replay screen (kLayout, its answers from kScript), drawn as marks on
+// the grid as the battle scene draws them. The playback waits for the screen's
+// countdown; then a finger sets the speed button to 1, 2 or 4 and the replay ticks
+// every 60, 30 or 15 ms of the frames' time, as the button's speed says. Each replayed
+// tick's digest is a line of kReplayFile; at the recorded clock the screen shows its
+// result panel, the outcome is the file's last line and goes to standard output, and
+// the program ends.
 class ReplayScene : public wren::Scene {
 public:
     static constexpr const char* kWorldFile = "datafiles/battle/world.cfg";
@@ -29,6 +34,10 @@ public:
     static constexpr const char* kLiveFile = "replay-live.txt";
     static constexpr const char* kReplayFile = "replay-digests.txt";
     static constexpr uint32_t kVideoId = 1;
+    static constexpr const char* kLayout = "datafiles/ui/layout/1136_640_ENG/ReplayState.ejson";
+    static constexpr const char* kScript = "datafiles/script/replay.lua";
+    static constexpr const char* kSheet = "datafiles/ui/image/replay.plist";
+    static constexpr const char* kGuildSheet = "datafiles/ui/image/lists.plist";
 
     // Null when the world or the video cannot be brought up.
     static ReplayScene* create(bool fixedStep, int speed);
@@ -47,13 +56,19 @@ private:
     void step();
     void drawMarks();
     void stop();
+    bool openScreen();
+    // Taps the speed button until it shows the speed asked for; its speed.
+    int32_t screenSpeed();
 
     bool fixedStep_ = false;
     bool up_ = false;
-    float periodMs_ = 60.0f;
+    int32_t speed_ = 1;
     float pendingMs_ = 0.0f;
     wren::DrawNode* marks_ = nullptr;
     std::unique_ptr<RouteBattle> battle_;
     std::ofstream digests_;
     bool endTold_ = false;
+    std::unique_ptr<FrameClock> clock_;
+    // Held; its layout is a child of this scene.
+    ReplayState* screen_ = nullptr;
 };

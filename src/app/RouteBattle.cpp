@@ -163,6 +163,9 @@ bool RouteBattle::startReplay(const std::string& name) {
     replaying_ = true;
     buildBase();
     launch();
+    // Re-enacted, not fought: the video's clock ends it, and the replay screen takes
+    // its end from the time left.
+    routeBattleCentre().setFighting(false);
     video.addVideo(name.c_str());
     if (!video.readVideo(name)) return false;
     video.playing = 1;

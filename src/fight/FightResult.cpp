@@ -137,5 +137,5 @@ void FightResult::onAgentDied(const AgentObject* agent) {
             if (destroyedCount == buildingsTotal) stars = kMostStars;
         }
     }
-    if (listener) listener->changed(stars, percentage());
+    if (listener) listener->onFightResultChanged(stars, percentage());
 }

@@ -9,7 +9,7 @@ class AgentObject;
 // How the battle and replay screens follow the battle's stars and destruction.
 class FightResultListener {
 public:
-    virtual void changed(int32_t stars, float percentage) = 0;
+    virtual void onFightResultChanged(int32_t stars, float percentage) = 0;
 
 protected:
     ~FightResultListener() = default;

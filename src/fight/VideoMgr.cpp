@@ -279,7 +279,7 @@ bool VideoMgr::onTimer(uint64_t) {
         apply(inputs);
         return true;
     }
-    if (uiListener_) uiListener_->remaining(fightTimes[0] - clock);
+    if (uiListener_) uiListener_->onRemainTime(fightTimes[0] - clock);
     // This tick's inputs are taken out of the tables before any of them runs: a drop or
     // a moat change calls the scripts, which may stop the replay and empty the tables.
     // Each input of this time takes the next record of its table at this time, so every
@@ -374,6 +374,8 @@ void VideoMgr::startMoatSpell(int32_t state) {
     }
     fightscript::call(burn ? "MoatSpell.burnStart" : "MoatSpell.freezeStart", 0, [](kestrel::ScriptSystem&) {});
 }
+
+void VideoMgr::removeDropMarkers() { dropIconId = -1; }
 
 void VideoMgr::queueControlFire(const kestrel::Vector2F& scenePoint) {
     if (playing) return;

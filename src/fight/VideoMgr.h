@@ -30,7 +30,7 @@ protected:
 // The replay screen hears the time left.
 class VideoUIListener {
 public:
-    virtual void remaining(int32_t milliseconds) = 0;
+    virtual void onRemainTime(int32_t milliseconds) = 0;
 
 protected:
     ~VideoUIListener() = default;
@@ -125,6 +125,13 @@ public:
     bool readVideo(const std::string& name);
 
     void setUIListener(VideoUIListener* listener) { uiListener_ = listener; }
+    VideoUIListener* uiListener() const { return uiListener_; }
+    // The guild icon the marker of a guild drop shows; kind 1 (no guild) keeps it.
+    void setDropIcon(int32_t kind, int32_t id) {
+        if (kind != 1) dropIconId = id;
+    }
+    // Takes the guild drop's markers off the scene and forgets the icon.
+    void removeDropMarkers();
 
     // A video is being played back (new inputs are not recorded).
     uint8_t playing = 0;
@@ -132,6 +139,8 @@ public:
     int32_t clock = 0;
     // The next attacking unit's drop counter (its key is attackerKey of it).
     int32_t dropCounter = 0;
+    // The guild icon of the guild drop's marker; -1 for the unknown guild's picture.
+    int32_t dropIconId = -1;
 
 private:
     VideoMgr() = default;

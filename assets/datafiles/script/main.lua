@@ -14,6 +14,8 @@ require("datafiles.script.shop")
 require "datafiles.script.mail"
 -- The chat and the rankings answer from a local sample feed.
 require "datafiles.script.chat"
+-- The replay screen answers about its sample video.
+require "datafiles.script.replay"
 
 Boost = {
     progress = 0,

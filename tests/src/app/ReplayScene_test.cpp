@@ -16,6 +16,14 @@
 
 namespace {
 
+// The replay screen's sample colours (scripts/replay_sample.cpp).
+constexpr std::array<uint8_t, 4> kReplayResult{46, 62, 104, 255};
+constexpr std::array<uint8_t, 4> kReplayButton{230, 190, 50, 255};
+constexpr std::array<uint8_t, 4> kReplayHome{200, 90, 40, 255};
+// The replay screen's countdown: 3.4 s of frames of a 60th of a second, the playback
+// running from the frame it ends in.
+constexpr int kCountdownFrames = 204;
+
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
@@ -51,29 +59,28 @@ TEST(ReplaySceneProgram, ReplaysTheSavedBattleAtEverySpeedInFreshProcesses) {
 
         Picture picture;
         ASSERT_TRUE(skyfort::test::readPNG(shot, picture));
-        const auto at = [&](float x, float y) {
-            const wren::Vec2 p = BattleScene::pixelOf(x, y, float(picture.width), float(picture.height));
-            return picture.atScene(p.x, p.y);
-        };
         const auto rgba = [](const BattleScene::Rgb& c) { return std::array<uint8_t, 4>{c.r, c.g, c.b, 255}; };
-        // The last frame shows the base as the recorded battle left it: every building
-        // down, the moat row standing.
-        struct Check {
+        // The last frame shows the base as the recorded battle left it, under the replay
+        // screen's result panel with its replay button; the home button stays.
+        struct ScreenCheck {
             const char* what;
             float x, y;
-            BattleScene::Rgb colour;
-        } checks[] = {
-            {"the ground", 2.5f, 37.5f, BattleScene::kGround},
-            {"the town hall", 20.0f, 20.0f, BattleScene::kDestroyed},
-            {"the mortar", 9.5f, 18.5f, BattleScene::kDestroyed},
-            {"a moat piece", 18.5f, 30.5f, BattleScene::kMoat},
+            std::array<uint8_t, 4> colour;
+        } screenChecks[] = {
+            {"the result panel", 568.0f, 400.0f, kReplayResult},
+            {"the replay button", 568.0f, 120.0f, kReplayButton},
+            {"the home button", 80.0f, 40.0f, kReplayHome},
+            {"the ground above the panel", 568.0f, 570.0f, rgba(BattleScene::kGround)},
         };
-        for (const Check& c : checks) EXPECT_TRUE(near(at(c.x, c.y), rgba(c.colour))) << c.what << ": " << show(at(c.x, c.y));
+        for (const ScreenCheck& c : screenChecks) {
+            const auto shown = picture.atScene(c.x, c.y);
+            EXPECT_TRUE(near(shown, c.colour, 8)) << c.what << ": " << show(shown);
+        }
     }
 }
 
-// In this process, 93 frames of a 60th of a second at each speed: a replayed tick
-// every 60, 30 or 15 ms of them.
+// In this process, the countdown and 93 frames of a 60th of a second at each speed: a
+// replayed tick every 60, 30 or 15 ms of them, none before the countdown's end.
 TEST(ReplaySceneProgram, ReplaysATickEveryPeriodOfItsSpeed) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     const std::string folder = wren::FileUtils::getInstance()->getWritablePath();
@@ -85,17 +92,25 @@ TEST(ReplaySceneProgram, ReplaysATickEveryPeriodOfItsSpeed) {
     };
     forget();
     wren::test::TempDir dir;
-    for (const auto& [speed, ticks] : {std::pair{1, 25}, {2, 51}, {4, 103}}) {
+    struct Run {
+        int speed, frames;
+        size_t ticks;
+    } runs[] = {
+        {1, kCountdownFrames - 1, 0}, {1, kCountdownFrames + 93, 25}, {2, kCountdownFrames + 93, 51},
+        {4, kCountdownFrames + 93, 103},
+    };
+    for (const auto& [speed, frames, ticks] : runs) {
         CommandLineOptions options;
         options.dataDir = SKYFORT_SOURCE_DIR "/assets";
         options.display = CommandLineOptions::Display::Headless;
         options.scene = "replay";
-        options.frames = 93;
+        options.frames = frames;
         options.speed = speed;
         options.screenshot = dir.file("replay.png");
         std::ostringstream errors;
         ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
-        EXPECT_EQ(replayLines(folder + ReplayScene::kReplayFile).size(), size_t(ticks)) << "speed " << speed;
+        EXPECT_EQ(replayLines(folder + ReplayScene::kReplayFile).size(), ticks) << "speed " << speed << ", " << frames
+                                                                                << " frames";
     }
     forget();
 }

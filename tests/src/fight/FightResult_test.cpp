@@ -15,7 +15,7 @@ using fighttest::id;
 using ::testing::ElementsAre;
 
 struct Screen : FightResultListener {
-    void changed(int32_t stars, float percentage) override {
+    void onFightResultChanged(int32_t stars, float percentage) override {
         told.push_back(std::to_string(stars) + " " + std::to_string(int(percentage)));
     }
     std::vector<std::string> told;

@@ -1,0 +1,213 @@
+// Writes the replay screen's sample layout ("ReplayState.ejson") into the layout folder
+// of each design resolution of datafiles/ui/gui.cfg, over the plain panel that
+// make-shell-sample.sh writes for it, and the replay's sheet of flat-coloured frames
+// (datafiles/ui/image/replay.plist and .png): the countdown's pictures, the buttons,
+// the resource icons and the off-screen arrow. The screen's root is clear, so that the
+// battle shows through it. The replay scene's test (tests/src/app/ReplayScene_test.cpp)
+// reads these colours. Built and run by make-replay-sample.sh.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sample_sheet.h"
+
+namespace {
+
+struct Design {
+    int width, height;
+    const char* language;
+};
+// As datafiles/ui/gui.cfg lists them.
+const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
+
+constexpr const char* kReplaySheet = "datafiles/ui/image/replay.plist";
+// The shell's sheet, with the unknown guild's picture and the guild icons.
+constexpr const char* kListSheet = "datafiles/ui/image/lists.plist";
+
+// Keep in step with ReplayScene_test.cpp.
+const SheetFrame kReplayFrames[] = {
+    {"icon_countdown3.png", 2, 2, 16, 16, 240, 80, 60},
+    {"icon_countdown2.png", 22, 2, 16, 16, 240, 160, 60},
+    {"icon_countdown1.png", 42, 2, 16, 16, 90, 220, 90},
+    {"replay_button.png", 62, 2, 16, 16, 230, 190, 50},
+    {"replay_home.png", 82, 2, 16, 16, 200, 90, 40},
+    {"replay_crystal.png", 102, 2, 16, 16, 220, 120, 230},
+    {"replay_magic.png", 122, 2, 16, 16, 90, 170, 250},
+    {"replay_arrow.png", 142, 2, 16, 16, 250, 250, 120},
+    {"replay_speed.png", 162, 2, 16, 16, 120, 200, 220},
+};
+constexpr int kReplaySheetWidth = 256;
+constexpr int kReplaySheetHeight = 32;
+
+struct Colour {
+    int r, g, b;
+};
+const Colour kResult{46, 62, 104};
+const Colour kAttacker{104, 46, 46};
+const Colour kDefender{46, 90, 64};
+const Colour kHud{30, 34, 52};
+const Colour kStrip{36, 44, 70};
+const Colour kCell{70, 80, 110};
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
+    std::string list;
+    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
+    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
+           list + "] }";
+}
+
+std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
+    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
+           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
+}
+
+// A panel (lower-left corner at x, y) in one colour, or clear without one.
+std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
+                  const std::vector<std::string>& children = {}, bool visible = true) {
+    const std::string fill = colour ? "\"colorType\": 1, \"bgColorR\": " + number(colour->r) +
+                                          ", \"bgColorG\": " + number(colour->g) + ", \"bgColorB\": " +
+                                          number(colour->b) + ", \"bgColorOpacity\": 255"
+                                    : std::string("\"colorType\": 0");
+    return widget("Panel", place(name, x, y, w, h, visible) + ", " + fill, children);
+}
+
+// A frame of a sheet stretched over w x h, centred on (x, y).
+std::string image(const char* name, const char* frame, const char* sheet, float x, float y, float w, float h,
+                  bool visible = true, const std::vector<std::string>& children = {}) {
+    return widget("ImageView",
+                  place(name, x, y, w, h, visible) + ", \"ignoreSize\": false, \"scale9Enable\": true, "
+                  "\"scale9Width\": " + number(w) + ", \"scale9Height\": " + number(h) + ", \"fileNameData\": " +
+                      "{ \"path\": \"" + frame + "\", \"plistFile\": \"" + sheet + "\", \"resourceType\": 1 }",
+                  children);
+}
+
+std::string button(const char* name, const char* frame, float x, float y, float w, float h,
+                   const std::vector<std::string>& children = {}, const char* title = "") {
+    return widget("Button", place(name, x, y, w, h) + ", \"touchAble\": true, \"ignoreSize\": false, "
+                                "\"scale9Enable\": true, \"scale9Width\": " + number(w) + ", \"scale9Height\": " +
+                                number(h) + ", \"normalData\": { \"path\": \"" + frame + "\", \"plistFile\": \"" +
+                                kReplaySheet + "\", \"resourceType\": 1 }, \"text\": \"" + title +
+                                "\", \"fontSize\": 20",
+                  children);
+}
+
+std::string label(const char* name, float x, float y, int size, bool visible = true) {
+    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
+}
+
+std::string list(const char* name, float x, float y, float w, float h) {
+    return widget("ListView", place(name, x, y, w, h) +
+                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
+                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
+                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
+}
+
+std::string layout(const Design& d, const std::vector<std::string>& children) {
+    std::string items;
+    for (size_t i = 0; i < children.size(); ++i) items += (i ? ",\n    " : "    ") + children[i];
+    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
+           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
+           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
+           ", \"colorType\": 0 }, \"children\": [\n" + items + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
+}
+
+// One side's panel: its caption, name, guild and the resources it took or keeps.
+std::string sidePanel(const char* name, const char* caption, float x, float y, const Colour* colour) {
+    return panel(name, x, y, 300, 150, colour,
+                 {label(caption, 150, 135, 18), label("name", 150, 110, 22),
+                  image("icon_guild", "Icon_TableView_Unknow.png", kListSheet, 30, 75, 36, 36, true,
+                        {label("name_guild", 110, 18, 16)}),
+                  panel("Panel_Resouces", 0, 0, 300, 50, nullptr,
+                        {label("label_tips", 150, 42, 14), image("crystal", "replay_crystal.png", kReplaySheet, 30, 18, 24, 24),
+                         label("crystal_num", 90, 18, 18), image("magicspring", "replay_magic.png", kReplaySheet, 170, 18, 24, 24),
+                         label("magicspring_num", 230, 18, 18)})});
+}
+
+std::string replayLayout(const Design& d) {
+    const float w = 800, h = 440, x = (d.width - w) / 2, y = (d.height - h) / 2 - 20;
+    // The result panel comes first: the screen's search of the whole tree for the star
+    // label finds the result's.
+    std::vector<std::string> result = {
+        panel("armybg", 0, 0, 70, 70, &kCell,
+              {image("armyicon", "Icon_TableView_Unknow.png", kListSheet, 35, 40, 44, 44), label("losenum", 35, 10, 16),
+               label("armylvl", 58, 60, 14)},
+              false),
+        button("btn_replay", "replay_button.png", w / 2, 40, 200, 56, {label("name", 100, 28, 24)}),
+        label("BitmapLabel_starts", w / 2, h - 30, 28), label("Label_Result", w / 2, h - 65, 24),
+        label("Label_attacker", 200, h - 100, 18), label("Label_defender", 600, h - 100, 18),
+        label("Label_attacker_name", 200, h - 125, 20), label("Label_defender_name", 600, h - 125, 20),
+        image("Image_attacker_guild_icon", "Icon_TableView_Unknow.png", kListSheet, 80, h - 125, 30, 30, true,
+              {label("label_guild_name", 15, -12, 14)}),
+        image("Image_defender_guild_icon", "Icon_TableView_Unknow.png", kListSheet, 480, h - 125, 30, 30, true,
+              {label("label_guild_name", 15, -12, 14)}),
+        label("Label_got_resource", 200, h - 155, 16), label("Label_end_resource", 600, h - 155, 16),
+        label("attacker_crystalveinnum", 150, h - 180, 18), label("attacker_magicspringnum", 250, h - 180, 18),
+        label("defender_crystalveinnum", 550, h - 180, 18), label("defender_magicspringnum", 650, h - 180, 18),
+        label("mojietext_0", 120, h - 205, 16), label("attacker_mojienum", 260, h - 205, 18),
+        label("mojietext_0_0", 520, h - 205, 16), label("defender_mojienum", 660, h - 205, 18),
+        label("Label_attacker_send_army", 200, 195, 16), label("Label_defender_send_army", 600, 195, 16),
+        list("attacker_end_armylist", 20, 110, 360, 74), list("defender_end_armylist", 420, 110, 360, 74),
+        label("Label_attacker_lose_army", 60, 95, 14), label("Label_defender_lose_army", 460, 95, 14),
+        list("attacker_lose_armylist", 100, 20, 280, 70), list("defender_lose_armylist", 500, 20, 280, 70),
+    };
+    return layout(d, {
+        panel("result", x, y, w, h, &kResult, result, false),
+        panel("Panel_other", (d.width - 360) / 2, d.height - 96, 360, 90, &kHud,
+              {label("time", 90, 68, 22), label("label_tip", 90, 40, 16),
+               button("btn_replay_speed", "replay_speed.png", 300, 45, 90, 44, {}, "X 1"),
+               panel("bg_star", 160, 4, 90, 36, &kStrip, {label("battle_result", 45, 18, 16)}),
+               label("BitmapLabel_starts", 200, 68, 20)}),
+        sidePanel("defense_info", "label_defense", 10, d.height - 160, &kAttacker),
+        sidePanel("battle_info", "label_battle", d.width - 310, d.height - 160, &kDefender),
+        button("btn_go_home", "replay_home.png", 80, 40, 140, 52, {label("title", 70, 26, 20)}),
+        image("Image_Countdown", "icon_countdown3.png", kReplaySheet, d.width / 2, d.height / 2, 160, 160, false),
+        panel("arrow_airship", 0, 0, 60, 60, nullptr,
+              {image("arrow", "replay_arrow.png", kReplaySheet, 30, 30, 40, 24)}, false),
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <assets folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path assets = argv[1];
+    std::vector<uint8_t> rgba(size_t(kReplaySheetWidth) * kReplaySheetHeight * 4, 0);
+    for (const SheetFrame& f : kReplayFrames) {
+        // Each frame ringed by its own colour, so a stretched frame samples nothing else.
+        for (int y = f.y - 1; y < f.y + f.h + 1; ++y) {
+            for (int x = f.x - 1; x < f.x + f.w + 1; ++x) {
+                uint8_t* p = &rgba[(size_t(y) * kReplaySheetWidth + size_t(x)) * 4];
+                p[0] = f.r;
+                p[1] = f.g;
+                p[2] = f.b;
+                p[3] = 255;
+            }
+        }
+    }
+    const std::filesystem::path sheet = assets / kReplaySheet;
+    if (!writeTextFile(sheet, sheetPlist(kReplayFrames, "replay.png")) ||
+        !writeRgbaPng((sheet.parent_path() / "replay.png").string(), kReplaySheetWidth, kReplaySheetHeight, rgba)) {
+        std::fprintf(stderr, "cannot write %s\n", sheet.c_str());
+        return 1;
+    }
+    for (const Design& d : kDesigns) {
+        const std::filesystem::path file = assets / "datafiles/ui/layout" /
+                                           (std::to_string(d.width) + "_" + std::to_string(d.height) + "_" + d.language) /
+                                           "ReplayState.ejson";
+        if (!writeTextFile(file, replayLayout(d))) {
+            std::fprintf(stderr, "cannot write %s\n", file.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
