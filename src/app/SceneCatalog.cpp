@@ -11,6 +11,7 @@
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
 #include "src/app/GuildCastleScene.h"
+#include "src/app/TrainingScene.h"
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
 #include "src/app/ListsScene.h"
@@ -112,6 +113,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          ShopScene::create, true},
         {"mail", "the game's start-up, then the mail box on its battle reports, the first one opened into its detail",
          MailScene::create, true},
+        {"training", "the game's start-up, then the sample training field's window from the bar's train button: "
+         "two units queued with the first one's progress, the types its level does not open in grey",
+         TrainingScene::create, true},
     };
     return table;
 }

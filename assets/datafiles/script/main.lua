@@ -12,6 +12,8 @@ require "datafiles.script.sample.guilds"
 require("datafiles.script.shop")
 -- The mail box answers from local sample mail.
 require "datafiles.script.mail"
+-- The production buildings' queues and the troops, spells and towers they make.
+require "datafiles.script.production"
 
 Boost = {
     progress = 0,
