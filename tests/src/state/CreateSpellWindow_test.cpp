@@ -108,7 +108,9 @@ TEST_F(CreateSpellWindowTest, PlacesFromTheFourthOnArePlaceholdersWhileLocked) {
         ASSERT_NE(spell_->cellContent(place), nullptr);
         EXPECT_EQ(shown(place, "tip"), row.tip);
         EXPECT_EQ(greyed(part(place, "Spell_type")), row.grey);
-        if (row.levelText) EXPECT_EQ(shown(place, "level"), row.levelText);
+        if (row.levelText) {
+            EXPECT_EQ(shown(place, "level"), row.levelText);
+        }
         if (place >= CreateSpellWindow::kPlaceholderFrom) {
             EXPECT_FALSE(part(place, "infoCheck")->isVisible()) << "a placeholder has no info button";
         }
