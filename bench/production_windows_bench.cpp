@@ -63,6 +63,9 @@ std::string worldWithTroopTable() {
     std::stringstream text;
     text << file.rdbuf();
     std::string world = text.str();
+    // The sample world lists the troops' table already; the file written here takes
+    // its place. Listed twice, every troop would be listed twice.
+    if (world.find("datafiles/data/share/troops.csv") != std::string::npos) return world;
     const size_t end = world.find("</ShareData>");
     if (end != std::string::npos) world.insert(end, "<t file=\"datafiles/data/share/troops.csv\" flag=\"3\" />");
     return world;

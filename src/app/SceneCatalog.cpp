@@ -12,6 +12,7 @@
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
 #include "src/app/GuildCastleScene.h"
+#include "src/app/TrainingScene.h"
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
 #include "src/app/ListsScene.h"
@@ -118,6 +119,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          "the player's own message orange at the top", ChatScene::createChat, true},
         {"rankings", "the game's start-up, then the ranking screen over the home base on the camp contest: the score "
          "bar, the winner's mark, both camps' contributors and the countdown", ChatScene::createRankings, true},
+        {"training", "the game's start-up, then the sample training field's window from the bar's train button: "
+         "two units queued with the first one's progress, the types its level does not open in grey",
+         TrainingScene::create, true},
     };
     return table;
 }

@@ -38,12 +38,6 @@ public:
     void setup(wren::ui::Widget* barLayout, const TouchCallback& callback) override;
 };
 
-class CreateSpellWindow : public PlainBuildingWindow {
-public:
-    static constexpr int32_t kWindowId = 3;
-    CreateSpellWindow() : PlainBuildingWindow(kWindowId) {}
-};
-
 // The information window: one building, troop, spell or defence unit with its name
 // and level, up to three attribute rows with value bars, the army or defence panel,
 // a horizontal table of related units (the camp's troops, the spells made, the

@@ -12,7 +12,7 @@
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/OperationCodes.h"
 #include "src/state/BaseAppState.h"
-#include "src/state/DefenseFactoryReadyCell.h"
+#include "src/state/ReadyUnitCells.h"
 #include "src/ui/KeyBackController.h"
 #include "src/ui/ScreenWidgets.h"
 #include "src/ui/XStepAction.h"
@@ -146,7 +146,7 @@ void DefenseFactorWindow::setup(wren::ui::Widget*, const TouchCallback& callback
         readyTemplate_->setVisible(false);
         readyTemplate_->setTouchEnabled(false);
     }
-    if (!readySource_) readySource_ = new DefenseFactoryReadyCell(this);
+    if (!readySource_) readySource_ = new ReadyUnitCells([this]() -> const std::vector<ObjectStore>& { return readyList_; }, [this] { return readyTemplate_; });
     wren::ui::Widget* readyFrame = screen::child(layout, "tempReadyTableSize");
     if (!readyTable_ && readyFrame) {
         readyTable_ = makeTable(readySource_, readyFrame, readySource_);
@@ -358,17 +358,9 @@ void DefenseFactorWindow::onReceiveDefenseTower(uint32_t type, int32_t level, in
 void DefenseFactorWindow::cancelTroop(wren::Ref* sender, FactoryTouch type) {
     auto* button = dynamic_cast<wren::ui::Widget*>(sender);
     if (!button || type == FactoryTouch::MOVED) return;
-    const auto* entry = static_cast<const uint32_t*>(button->getUserData());
-    const uint32_t tower = entry ? *entry : 0;
     const screen::Held self(this);
-    if (type == FactoryTouch::BEGAN) {
-        repeatFired_ = false;
-        button->stopAllActions();
-        button->runAction(XStepAction::create([this, tower] { cancelStep(tower); }, false, kRepeatSeconds));
-        return;
-    }
-    button->stopAllActions();
-    if (!repeatFired_) cancelStep(tower);
+    TrainingQueuePanel::cancelWhileHeld(button, type == FactoryTouch::BEGAN, repeatFired_,
+                                        [this](uint32_t tower) { cancelStep(tower); });
 }
 
 void DefenseFactorWindow::cancelStep(uint32_t tower) {

@@ -10,7 +10,7 @@
 #include "src/world/BuildtaskListener.h"
 #include "wren/extension/TableView.h"
 
-class DefenseFactoryReadyCell;
+class ReadyUnitCells;
 class IDatabaseObject;
 
 // The defence facility's window: every tower type of the game in a horizontal table
@@ -101,5 +101,5 @@ private:
     bool firstOpen_ = true;
     bool taskAttached_ = false;
     bool repeatFired_ = false;
-    DefenseFactoryReadyCell* readySource_ = nullptr;
+    ReadyUnitCells* readySource_ = nullptr;
 };

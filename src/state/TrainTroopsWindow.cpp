@@ -27,6 +27,7 @@
 #include "src/world/TextureController.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionInterval.h"
+#include "wren/extension/TableView.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/ListView.h"
@@ -149,8 +150,8 @@ void TrainTroopsWindow::setup(wren::ui::Widget*, const TouchCallback& callback) 
             bindTroopHandler(remove, this, &TrainTroopsWindow::cancelTroop);
         }
     }
-    cellTemplate_ = child("SoliderCell");
-    if (cellTemplate_) {
+    if (isTroopKind()) cellTemplate_ = child("SoliderCell");
+    if (cellTemplate_ && isTroopKind()) {
         cellTemplate_->setVisible(false);
         cellTemplate_->setTag(0);
     }
@@ -194,7 +195,12 @@ void TrainTroopsWindow::open(GameObject* object, const IDatabaseObject* building
         }
     }
     queue_.setShown(false);
-    lockHintTextId_ = GameWorld::instance().race() == 1 ? "TID_MAIN_UNLOCKARMSHINT" : "TID_UPGRADE_HATCHERY_POND";
+    const bool firstRace = GameWorld::instance().race() == 1;
+    if (isTroopKind()) {
+        lockHintTextId_ = firstRace ? "TID_MAIN_UNLOCKARMSHINT" : "TID_UPGRADE_HATCHERY_POND";
+    } else {
+        lockHintTextId_ = firstRace ? "TID_UPGRADE_MAGIC_GUILD" : "TID_UPGRADE_DEATH_FACTORY";
+    }
     guideTrained_ = 0;
 
     BuildingPopWindow::open(object, buildingRecord);
@@ -202,7 +208,11 @@ void TrainTroopsWindow::open(GameObject* object, const IDatabaseObject* building
         loadUnitRecords();
         firstOpen_ = false;
     }
-    refreshList();
+    if (isTroopKind()) {
+        refreshList();
+    } else if (unitTable_) {
+        unitTable_->reloadData(false);
+    }
     const int32_t vip = troopScriptInt("UserManage.getMeVipLv");
     if (wren::ui::Widget* vipButton = seekWidget(info, "btn_vip")) {
         bindTroopHandler(vipButton, this, &TrainTroopsWindow::vipTouchEvent);
@@ -635,17 +645,9 @@ void TrainTroopsWindow::vipTouchEvent(wren::Ref*, TroopTouch type) {
 void TrainTroopsWindow::cancelTroop(wren::Ref* sender, TroopTouch type) {
     auto* button = dynamic_cast<wren::ui::Widget*>(sender);
     if (!button || guideUnitId_ != 0 || type == TroopTouch::MOVED) return;
-    const auto* entry = static_cast<const uint32_t*>(button->getUserData());
-    const uint32_t unit = entry ? *entry : 0;
     const screen::Held self(this);
-    if (type == TroopTouch::BEGAN) {
-        repeatFired_ = false;
-        button->stopAllActions();
-        button->runAction(XStepAction::create([this, unit] { cancelStep(unit); }, false, kRepeatSeconds));
-        return;
-    }
-    button->stopAllActions();
-    if (!repeatFired_) cancelStep(unit);
+    TrainingQueuePanel::cancelWhileHeld(button, type == TroopTouch::BEGAN, repeatFired_,
+                                        [this](uint32_t unit) { cancelStep(unit); });
 }
 
 void TrainTroopsWindow::cancelStep(uint32_t unit) {
@@ -658,6 +660,7 @@ void TrainTroopsWindow::cancelStep(uint32_t unit) {
     const screen::Held self(this);
     GameController::instance().doOperation(isTroopKind() ? OP_TRAIN_TROOPS_CANCEL : OP_CREATE_SPELLS_CANCEL, unit,
                                            nullptr);
+    if (unitTable_ && panel()->isVisible()) unitTable_->reloadData(false);
 }
 
 void TrainTroopsWindow::setGuideTroop(unsigned troopType, wren::ui::Widget* arrow) {

@@ -11,6 +11,9 @@
 #include "wren/math/Vec2.h"
 
 class IDatabaseObject;
+namespace wren::extension {
+class TableView;
+}
 namespace wren::ui {
 class Widget;
 class Text;
@@ -116,6 +119,8 @@ protected:
 
     TrainingQueuePanel queue_;
     wren::ui::Widget* cellTemplate_ = nullptr;
+    // The spell kind's table of unit types; the troop kind lists them in its list view.
+    wren::extension::TableView* unitTable_ = nullptr;
     wren::ui::Widget* selectedTouchLayer_ = nullptr;
     std::vector<const IDatabaseObject*> units_;
     int32_t unitCount_ = 0;

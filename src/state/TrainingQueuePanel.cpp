@@ -9,6 +9,7 @@
 #include "src/game/controller/ControllerScripts.h"
 #include "src/ui/FormatHelpers.h"
 #include "src/ui/ScreenWidgets.h"
+#include "src/ui/XStepAction.h"
 #include "src/world/SceneIconMan.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/LoadingBar.h"
@@ -27,6 +28,27 @@ int32_t queueGems() {
 }
 
 }  // namespace
+
+void TrainingQueuePanel::cancelWhileHeld(wren::ui::Widget* button, bool began, bool& repeatFired,
+                                         const std::function<void(uint32_t)>& step) {
+    if (!button) return;
+    const auto* entry = static_cast<const uint32_t*>(button->getUserData());
+    const uint32_t unit = entry ? *entry : 0;
+    button->stopAllActions();
+    if (began) {
+        repeatFired = false;
+        // The flag lives in the window, which outlives its buttons' actions.
+        bool* fired = &repeatFired;
+        button->runAction(XStepAction::create(
+            [fired, step, unit] {
+                *fired = true;
+                step(unit);
+            },
+            false, kRepeatSeconds));
+        return;
+    }
+    if (!repeatFired) step(unit);
+}
 
 float TrainingQueuePanel::percentOf(float fraction) {
     const float percent = fraction * 100.0f;

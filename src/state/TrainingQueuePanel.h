@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace wren::ui {
@@ -20,6 +21,7 @@ class LoadingBar;
 class TrainingQueuePanel {
 public:
     static constexpr int32_t kSlots = 8;
+    static constexpr float kRepeatSeconds = 0.25f;
 
     TrainingQueuePanel() : slotIds_(kSlots, 0) {}
 
@@ -41,6 +43,12 @@ public:
     wren::ui::Widget* fastDone() const { return fastDone_; }
     wren::ui::LoadingBar* progressBar() const { return progress_; }
     const std::vector<uint32_t>& slotIds() const { return slotIds_; }
+
+    // A slot's cancel button touched (BEGAN, or its end): the unit of the slot is
+    // cancelled once at the release, or every 0.25 s while held and then not at the
+    // release. `repeatFired` is the window's, so that one flag covers every button.
+    static void cancelWhileHeld(wren::ui::Widget* button, bool began, bool& repeatFired,
+                                const std::function<void(uint32_t)>& step);
 
     // A script's fraction of 1 as a bar's percent inside 0..100 (NaN gives 0).
     static float percentOf(float fraction);

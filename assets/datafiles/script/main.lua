@@ -16,6 +16,8 @@ require "datafiles.script.mail"
 require "datafiles.script.chat"
 -- The replay screen answers about its sample video.
 require "datafiles.script.replay"
+-- The production buildings' queues and the troops, spells and towers they make.
+require "datafiles.script.production"
 
 Boost = {
     progress = 0,

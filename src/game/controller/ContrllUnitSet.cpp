@@ -12,6 +12,7 @@
 #include "src/game/controller/MoatController.h"
 #include "src/game/controller/OperationCodes.h"
 #include "src/state/BuildingWindows.h"
+#include "src/state/CreateSpellWindow.h"
 #include "src/state/DefenseFactorWindow.h"
 #include "src/state/FirstGuide.h"
 #include "src/state/GuildCastleWindow.h"

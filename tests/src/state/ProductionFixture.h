@@ -52,8 +52,10 @@ inline const char* const kProductionBuildings =
     ",,,,300,,,,,,,500,,,,\n"
     "LightPillar,Spell,1x1,3,10,crystal,,TID_LIGHT,,1,,,,,,\n"
     "MagicMissile,Spell,1x1,3,10,crystal,,TID_MISSILE,,1,,,,,,\n"
-    "ForGod,Spell,1x1,3,10,crystal,,TID_GOD,,1,,,,,,\n"
-    "SorcererPlatform,Spell,1x1,3,10,crystal,,TID_PLATFORM,,1,,,,,,\n"
+    "ForGod,Spell,1x1,3,10,crystal,,TID_GOD,,2,,,,,,\n"
+    ",,,,15,,,,,,,,,,,\n"
+    "SorcererPlatform,Spell,1x1,3,10,crystal,,TID_PLATFORM,,3,,,,,,\n"
+    "FireBallSpell,Spell,1x1,3,10,crystal,,TID_FIRE,,3,,,,,,\n"
     "DefenseFacility,Army,3x3,4,100,crystal,5,TID_DEFENSE_FACILITY,,,,300,,,,\n"
     ",,,,200,,5,,,,,400,,,,\n"
     ",,,,300,,5,,,,,500,,,,\n"
@@ -68,14 +70,16 @@ inline const char* const kTowerTable =
     "Towers,1,2,\n"
     ",1,,1\n";
 inline constexpr const char* kDefensePanel = "defensePanel";
-// Spells filed under levels 0 to 3.
+// Spells filed under levels 0 to 3: five of them, the last two open at building
+// level 3 and ForGod at 2.
 inline const char* const kSpellTable =
-    "Name,LightPillar,MagicMissile,ForGod,SorcererPlatform\n"
-    "String,int,int,int,int\n"
-    "Spells,1,,,\n"
-    ",,1,,\n"
-    ",,,1,\n"
-    ",,,,1\n";
+    "Name,LightPillar,MagicMissile,ForGod,SorcererPlatform,FireBallSpell\n"
+    "String,int,int,int,int,int\n"
+    "Spells,1,,,,\n"
+    ",,1,,,\n"
+    ",,,1,,\n"
+    ",,,,1,1\n";
+inline constexpr const char* kSpellPanel = "spellPanel";
 inline constexpr const char* kLabPanel = "labPanel";
 // The troops' table lists every troop at level 0 and the infantry again at level 1.
 inline const char* const kTroopTable =
@@ -172,14 +176,14 @@ inline skyfort::test::FixtureLayout trainWindowRows() {
     return rows;
 }
 
-inline skyfort::test::FixtureLayout defenseWindowRows() {
+// The defence facility's and the spell factory's panels have the same widgets.
+inline skyfort::test::FixtureLayout unitTableWindowRows(const std::string& p, const char* body) {
     using K = skyfort::test::FixtureWidget::Kind;
     using C = skyfort::test::WindowColours;
     const skyfort::test::Rgb t = C::kText;
-    const std::string p = kDefensePanel;
     skyfort::test::FixtureLayout rows = {
         {p, K::Panel, "", 168, 70, 800, 500, C::kPanel, "", false},
-        {"DefenseFactorWindow", K::Panel, p, 0, 0, 800, 500, C::kBody},
+        {body, K::Panel, p, 0, 0, 800, 500, C::kBody},
         {"exit_TrainTroop", K::Button, p, 750, 470, 100, 50, C::kClose, "", true, 0.5f, 0.5f, false, false, -1},
         {"BackButton", K::Button, p, 50, 470, 100, 50, C::kButton, "", false, 0.5f, 0.5f, false, false, -2},
         {"name", K::Label, p, 400, 470, 0, 0, t, "-"},
@@ -202,6 +206,18 @@ inline skyfort::test::FixtureLayout defenseWindowRows() {
         {"tempReadyTableSize", K::Panel, p, 20, 180, 500, 100, C::kBody},
     };
     for (const auto& row : queueRows(p)) rows.push_back(row);
+    return rows;
+}
+
+inline skyfort::test::FixtureLayout defenseWindowRows() { return unitTableWindowRows(kDefensePanel, "DefenseFactorWindow"); }
+
+// The spell factory's finish-now button carries its tag in the layout: the spells'
+// count line never changes it.
+inline skyfort::test::FixtureLayout spellWindowRows() {
+    skyfort::test::FixtureLayout rows = unitTableWindowRows(kSpellPanel, "CreateSpellWindow");
+    for (auto& row : rows) {
+        if (row.name == "fastDone") row.tag = -11;
+    }
     return rows;
 }
 
@@ -264,6 +280,11 @@ inline skyfort::test::LanguageTexts productionTexts() {
         {"TID_WAIT_CUR_TASK_FINISH"},
         {"TID_LEVEL_MAX"},
         {"TID_LABORATORY", "lab"},
+        {"TID_UPGRADE_MAGIC_GUILD", "%d"},
+        {"TID_UPGRADE_DEATH_FACTORY", "%d"},
+        {"TID_PLEASE_HOPE"},
+        {"TID_SPELL_PRODUCTION", "%d %d"},
+        {"TID_IS_VIP_UPGRADE", "%d"},
     });
 }
 
@@ -296,11 +317,12 @@ public:
         std::string xml = "<Buttons>";
         for (const hometest::BarButton& b : hometest::barButtons()) {
             xml += std::string("<b id='") + b.widget + "' code='" + b.code + "' name='" + b.code + "'>";
-            // The bar has no button of its own for the defence facility here: the
-            // notice button opens its window.
+            // The bar has no buttons of its own for the defence facility and the spell
+            // factory here: the notice and boost buttons open their windows.
             const std::string code = b.code;
             if (code == "OP_TRAIN_TROOPS") xml += std::string("<TriggerWinodw type='4' id='") + kTrainPanel + "'/>";
             if (code == "OP_NOTICE") xml += std::string("<TriggerWinodw type='8' id='") + kDefensePanel + "'/>";
+            if (code == "OP_BOOST") xml += std::string("<TriggerWinodw type='3' id='") + kSpellPanel + "'/>";
             if (code == "OP_GUILD") xml += std::string("<TriggerWinodw type='5' id='") + kLabPanel + "'/>";
             if (code == "OP_INFO") xml += "<TriggerWinodw type='1' id='infoPanel'/>";
             xml += "</b>";
@@ -318,6 +340,7 @@ public:
         for (const auto& row : trainWindowRows()) rows.push_back(row);
         for (const auto& row : defenseWindowRows()) rows.push_back(row);
         for (const auto& row : labWindowRows()) rows.push_back(row);
+        for (const auto& row : spellWindowRows()) rows.push_back(row);
         for (const auto& row : skyfort::test::infoWindowRows("infoPanel")) rows.push_back(row);
         writeScreen(BuildingOperateSet::kLayoutFile, rows, {0, 0, 0}, false);
     }

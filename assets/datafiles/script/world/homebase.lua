@@ -14,6 +14,10 @@ local layout = {
     { "Mine", 1, 15, 14 },
     { "ShipYard", 0, 27, 26 },
     { "WorkerHut", 0, 11, 28 },
+    { "PracticeField", 1, 10, 20 },
+    { "MagicAssociation", 0, 31, 20 },
+    { "Laboratory", 0, 20, 31 },
+    { "DefenseFacility", 1, 20, 10 },
 }
 -- A wall along the town hall's north-west side.
 for x = 16, 24 do

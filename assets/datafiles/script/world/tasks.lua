@@ -29,6 +29,7 @@ end
 function TaskCenter.update(serverTime, milliseconds)
     upgrade.left = math.max(0, upgrade.left - milliseconds / 1000)
     show()
+    if TaskCenter.tickProduction then TaskCenter.tickProduction(milliseconds) end
 end
 
 function TaskCenter.clear()

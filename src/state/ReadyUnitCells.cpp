@@ -1,8 +1,7 @@
-#include "src/state/DefenseFactoryReadyCell.h"
+#include "src/state/ReadyUnitCells.h"
 
 #include <string>
 
-#include "src/state/DefenseFactorWindow.h"
 #include "src/ui/ScreenWidgets.h"
 #include "src/world/SceneIconMan.h"
 #include "wren/extension/TableViewCell.h"
@@ -13,23 +12,23 @@ namespace {
 constexpr int32_t kReadyContentTag = -2;
 }
 
-wren::Size DefenseFactoryReadyCell::cellSizeForTable(wren::extension::TableView*) {
-    const wren::ui::Widget* model = window_ ? window_->readyTemplate() : nullptr;
+wren::Size ReadyUnitCells::cellSizeForTable(wren::extension::TableView*) {
+    const wren::ui::Widget* model = model_ ? model_() : nullptr;
     if (!model) return wren::Size(100.0f, 100.0f);
     return wren::Size(model->getContentSize().width * 1.1f, model->getContentSize().height);
 }
 
-ssize_t DefenseFactoryReadyCell::numberOfCellsInTableView(wren::extension::TableView*) {
-    if (window_) items_ = window_->readyList();
+ssize_t ReadyUnitCells::numberOfCellsInTableView(wren::extension::TableView*) {
+    if (list_) items_ = list_();
     return static_cast<ssize_t>(items_.size());
 }
 
-wren::extension::TableViewCell* DefenseFactoryReadyCell::tableCellAtIndex(wren::extension::TableView* table,
+wren::extension::TableViewCell* ReadyUnitCells::tableCellAtIndex(wren::extension::TableView* table,
                                                                           ssize_t index) {
     wren::extension::TableViewCell* cell = table->dequeueCell();
     if (!cell) cell = wren::extension::TableViewCell::create();
     auto* content = dynamic_cast<wren::ui::Widget*>(cell->getChildByTag(kReadyContentTag));
-    wren::ui::Widget* model = window_ ? window_->readyTemplate() : nullptr;
+    wren::ui::Widget* model = model_ ? model_() : nullptr;
     if (!content && model) {
         content = model->clone();
         if (content) {

@@ -1,0 +1,239 @@
+-- The production buildings' queues, as the server would keep them: one queue a
+-- building (troops, spells, towers) and one research at a time in the laboratory.
+-- A window that listens to a building is told its queue at once and then once a
+-- second: the slots, the times, the status and the counts. The training field starts
+-- with two units queued.
+
+local function key(name)
+    return kestrel.HashString(name):u_id()
+end
+
+local TROOPS, SPELLS, RESEARCH, TOWERS = 2, 3, 5, 9
+
+-- Seconds a unit takes, and the room it takes in the camps.
+local units = {
+    Archers = { 4, 1 }, BountyHunter = { 6, 2 }, Oracle = { 8, 2 }, Griffin = { 10, 4 }, Treants = { 12, 5 },
+    FireBallSpell = { 20, 1 }, HealingSpell = { 20, 1 }, BerserkSpell = { 30, 1 }, StrengthenSpell = { 40, 1 },
+    IceSpell = { 50, 1 },
+    HeavyCrossbow = { 30, 1 }, Catapult = { 40, 1 }, Prophet = { 50, 1 },
+}
+local byKey = {}
+for name, unit in pairs(units) do
+    byKey[key(name)] = { name = name, seconds = unit[1], room = unit[2] }
+end
+
+-- How many a queue holds, by kind.
+local capacity = { [TROOPS] = 20, [SPELLS] = 4, [TOWERS] = 5 }
+local seeds = { [TROOPS] = { { "Archers", 1 }, { "Oracle", 1 } } }
+
+local queues = {}
+local ready = { spells = { { "FireBallSpell", 1, 2 } }, towers = { { "HeavyCrossbow", 0, 1 } } }
+local research = nil
+local researchListener = nil
+local clock = 0
+
+local function queueOf(kind, building)
+    local id = building:ID()
+    local queue = queues[id]
+    if queue == nil then
+        queue = { kind = kind, slots = {}, done = 0, listener = nil }
+        for _, seed in ipairs(seeds[kind] or {}) do
+            queue.slots[#queue.slots + 1] = { id = key(seed[1]), count = seed[2] }
+        end
+        queues[id] = queue
+    end
+    return queue
+end
+
+local function queued(queue)
+    local n = 0
+    for _, slot in ipairs(queue.slots) do n = n + slot.count end
+    return n
+end
+
+local function secondsLeft(queue)
+    local total = 0
+    for _, slot in ipairs(queue.slots) do
+        local unit = byKey[slot.id]
+        total = total + (unit and unit.seconds or 1) * slot.count
+    end
+    return math.max(0, math.ceil(total - queue.done))
+end
+
+local function report(queue)
+    local listener = queue.listener
+    if listener == nil then return end
+    listener:startUpdateTargetInfo()
+    local first = queue.slots[1]
+    if first then
+        local unit = byKey[first.id]
+        local seconds = unit and unit.seconds or 1
+        listener:notifyTasktime(secondsLeft(queue), math.ceil(seconds - queue.done), queue.done / seconds)
+        listener:notifyTaskstatus(1)
+    else
+        listener:notifyTaskstatus(0)
+    end
+    local army = TroopMgr.numArmy and TroopMgr.numArmy() or 0
+    local camps = TroopMgr.troopStoreCapsAtCompsite and TroopMgr.troopStoreCapsAtCompsite() or 0
+    if queue.kind == TOWERS then
+        listener:notifyTargetStored(capacity[TOWERS], queued(queue), 10, #ready.towers)
+    else
+        listener:notifyTargetStored(capacity[queue.kind] or 0, queued(queue), camps, army)
+    end
+end
+
+local function finishOne(queue)
+    local slot = queue.slots[1]
+    slot.count = slot.count - 1
+    local list = queue.kind == SPELLS and ready.spells or queue.kind == TOWERS and ready.towers or nil
+    if list then
+        local name = byKey[slot.id] and byKey[slot.id].name
+        for _, entry in ipairs(list) do
+            if entry[1] == name then
+                entry[3] = entry[3] + 1
+                name = nil
+            end
+        end
+        if name then list[#list + 1] = { name, 0, 1 } end
+    end
+    if slot.count <= 0 then table.remove(queue.slots, 1) end
+end
+
+TaskCenter = TaskCenter or {}
+TroopMgr = TroopMgr or {}
+UserManage = UserManage or {}
+VIP = VIP or {}
+FuncUtil = FuncUtil or {}
+
+-- One more unit of the type; 0 when it is queued.
+function TaskCenter.newTask(kind, building, id)
+    if kind == RESEARCH then
+        if research ~= nil then return 1 end
+        research = { id = id, seconds = 60, done = 0 }
+        return 0
+    end
+    if capacity[kind] == nil or building == nil then return 1 end
+    local queue = queueOf(kind, building)
+    if queued(queue) >= capacity[kind] then return 1 end
+    local last = queue.slots[#queue.slots]
+    if last and last.id == id then
+        last.count = last.count + 1
+    elseif #queue.slots < 8 then
+        queue.slots[#queue.slots + 1] = { id = id, count = 1 }
+    else
+        return 1
+    end
+    report(queue)
+    return 0
+end
+
+function TaskCenter.cancelTaskFortarget(building, id)
+    local queue = building and queues[building:ID()]
+    if queue == nil then return 1 end
+    for i = #queue.slots, 1, -1 do
+        local slot = queue.slots[i]
+        if slot.id == id then
+            slot.count = slot.count - 1
+            if slot.count <= 0 then
+                table.remove(queue.slots, i)
+                if i == 1 then queue.done = 0 end
+            end
+            report(queue)
+            return 0
+        end
+    end
+    return 1
+end
+
+function TaskCenter.finishNowTask(building)
+    local queue = building and queues[building:ID()]
+    if queue == nil then return 1 end
+    while queue.slots[1] do finishOne(queue) end
+    queue.done = 0
+    report(queue)
+    return 0
+end
+
+function TaskCenter.attachListener(kind, building, listener)
+    if building == nil then return 1 end
+    if kind == RESEARCH then
+        researchListener = listener
+        return 0
+    end
+    if capacity[kind] == nil then return 1 end
+    local queue = queueOf(kind, building)
+    queue.listener = listener
+    report(queue)
+    return 0
+end
+
+function TaskCenter.taskTargets(kind, building, listener)
+    local queue = building and queues[building:ID()]
+    if queue == nil or listener == nil then return end
+    for i, slot in ipairs(queue.slots) do
+        listener:taskSingleTarget(slot.id, slot.count, i)
+    end
+end
+
+-- The task clock's share: the queues move on, and their listeners hear of it once a
+-- second.
+function TaskCenter.tickProduction(milliseconds)
+    local seconds = milliseconds / 1000
+    for _, queue in pairs(queues) do
+        local first = queue.slots[1]
+        if first then
+            local unit = byKey[first.id]
+            queue.done = queue.done + seconds
+            if queue.done >= (unit and unit.seconds or 1) then
+                queue.done = 0
+                finishOne(queue)
+            end
+        end
+    end
+    if research then
+        research.done = math.min(research.seconds, research.done + seconds)
+        if research.done >= research.seconds then research = nil end
+    end
+    local before = math.floor(clock)
+    clock = clock + seconds
+    if math.floor(clock) == before then return end
+    for _, queue in pairs(queues) do report(queue) end
+    if research and researchListener then
+        -- The laboratory's bar takes percent.
+        researchListener:notifyTasktime(research.seconds - research.done, research.seconds - research.done,
+                                         100 * research.done / research.seconds)
+    end
+end
+
+local injured = { [key("BountyHunter")] = 4 }
+local recovering = {}
+
+function TroopMgr.getInjuryArmyNum(id) return injured[id] or 0 end
+function TroopMgr.tryAddWaitRecoveryArmy(id, building)
+    if (injured[id] or 0) == 0 then return false end
+    recovering[id] = (recovering[id] or 0) + injured[id]
+    injured[id] = nil
+    return true
+end
+function TroopMgr.trySubmitRecoveryArmy() recovering = {} end
+
+local function deliver(visitor, list, method)
+    for _, entry in ipairs(list) do
+        visitor[method](visitor, key(entry[1]), entry[2], entry[3])
+    end
+end
+function TroopMgr.visitSpell(visitor) deliver(visitor, ready.spells, "onReceiveSpell") end
+function TroopMgr.visitDefenseTower(visitor) deliver(visitor, ready.towers, "onReceiveDefenseTower") end
+function TroopMgr.numDefenseTower()
+    local n = 0
+    for _, entry in ipairs(ready.towers) do n = n + entry[3] end
+    return n
+end
+
+function UserManage.getMeVipLv() return 2 end
+function VIP.getMaxVip() return DataConfig and DataConfig.getMaxVipLv and DataConfig.getMaxVipLv() or 5 end
+-- A gem a minute, at least one.
+function FuncUtil.timeToGems(seconds)
+    if seconds <= 0 then return 0 end
+    return math.max(1, math.ceil(seconds / 60))
+end

@@ -1,0 +1,64 @@
+#include "src/app/TrainingScene.h"
+
+#include "Kestrel/src/common/Kestrel.h"
+#include "src/app/AppGame.h"
+#include "src/app/FrameClock.h"
+#include "src/app/GameClient.h"
+#include "src/app/GameSceneStart.h"
+#include "src/app/SceneCatalog.h"
+#include "src/data/DataKeys.h"
+#include "src/game/controller/BuildingOperateSet.h"
+#include "src/game/controller/ContrllUnitSet.h"
+#include "src/game/controller/GameController.h"
+#include "src/game/controller/OperationCodes.h"
+#include "src/state/HomeState.h"
+#include "src/world/BuildingCenter.h"
+#include "src/world/GameWorld.h"
+#include "wren/platform/Clock.h"
+
+namespace {
+
+enum Step { kWaitScripts, kWaitHome, kDone };
+
+}  // namespace
+
+wren::Scene* TrainingScene::create(const SceneSetup& setup) {
+    auto* stager = new TrainingScene();
+    if (!stager->init()) {
+        delete stager;
+        return nullptr;
+    }
+    stager->autorelease();
+    return startGameScene(stager, setup, stager->clock_);
+}
+
+TrainingScene::~TrainingScene() {
+    if (clock_) wren::setClock(nullptr);
+}
+
+void TrainingScene::update(float) {
+    AppGame* app = AppGame::instance();
+    switch (step_) {
+    case kWaitScripts:
+        if (app->phase() < AppGame::kPhaseScripts) return;
+        app->initLogic();
+        kestrel::Kestrel::setLanguage(kLanguage);
+        // No update: the boot runs the sample scripts and opens the home base.
+        GameClient::instance().notifyAssetupdaterFinish(0);
+        step_ = kWaitHome;
+        return;
+    case kWaitHome: {
+        if (!homeOfReturningPlayer()) return;
+        const BuildingCenter* buildings = GameWorld::instance().buildingCenter();
+        const BuildingCenter::TypeList* fields = buildings ? buildings->buildingsOfType(DataKeys::PracticeField) : nullptr;
+        if (!fields || fields->empty()) return;
+        BuildingOperateSet& bar = GameController::instance().operationBar();
+        bar.setVisible(true);
+        bar.showButtons(fields->front(), nullptr);
+        if (wren::ui::Widget* train = bar.button(OP_TRAIN_TROOPS)) bar.unitSet().onButtonClicked(train);
+        step_ = kDone;
+        return;
+    }
+    default: return;
+    }
+}
