@@ -336,6 +336,8 @@ bool FirstGuide::showArrow(const wren::Vec2& point, float delay) {
 }
 
 bool FirstGuide::hideArrow() {
+    // The screens' tests follow the arrow's requests.
+    if (running) noteGuide("hideArrow");
     if (running && overlay_) overlay_->notifyArrowHide();
     return running;
 }

@@ -15,6 +15,8 @@
 #include "src/state/TrainTroopsWindow.h"
 #include "src/ui/ScreenWidgets.h"
 #include "src/ui/Tips.h"
+#include "src/world/SoundController.h"
+#include "tests/src/world/SilentSoundOutput.h"
 #include "tests/support/ScreenHarness.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/TextField.h"
@@ -142,6 +144,9 @@ protected:
                                                     {"TID_CHOOSE_BEFOER1"}, {"TID_PRESAY1"}, {"TID_PRESAY2"}}));
     }
     void TearDown() override {
+        // A voice test's output lives on its stack.
+        SoundController::instance()->clear();
+        SoundController::instance()->setOutput(nullptr);
         if (train_) train_->release();
         train_ = nullptr;
         ScreenTest::TearDown();
@@ -193,6 +198,8 @@ protected:
 
     AppGame* app_ = nullptr;
     TrainTroopsWindow* train_ = nullptr;
+    // Where a voice test's sounds go; the table lets go of it before it goes.
+    SilentSoundOutput voice_;
 };
 
 // ---- start and end -------------------------------------------------------------------------
@@ -397,10 +404,45 @@ TEST_F(FirstGuideTest, StepsFromTheScripts) {
     EXPECT_EQ(noted().back(), "setPlayerName ");
 }
 
+// The scripts may call the steps that talk to the overlay before the tutorial starts or
+// after it ended: nothing happens then, and missing texts count as empty.
+TEST_F(FirstGuideTest, OverlayStepsWithoutAnOverlay) {
+    startGame();
+    FirstGuide* guide = FirstGuide::instance();
+    auto steps = [guide] {
+        guide->onReceiveGuideTroopArmys();
+        guide->onReceiveGuideToHome();
+        guide->onReceiveRunPrelude();
+        guide->onReceiveUpdateNicknameFinish(nullptr);
+        guide->onReceiveGuideUpdateNickname();
+        guide->onReceiveGuideBuildingFinishNow(kestrel::HashString("Tower").id());
+        guide->onDialogClosed();
+    };
+    steps();
+    EXPECT_EQ(guide->overlay(), nullptr);
+    event(USER_EVT_FIRST_GUIDE_INIT);
+    ASSERT_NE(guide->overlay(), nullptr);
+    event(USER_EVT_FIRST_GUIDE_END);
+    ASSERT_EQ(guide->overlay(), nullptr);
+    steps();
+    EXPECT_EQ(guide->overlay(), nullptr);
+}
+
 // ---- the overlay ---------------------------------------------------------------------------
 
 TEST_F(FirstGuideTest, DialogSlidesInSpeaksAndAdvancesOnItsTap) {
     startGame();
+    // The spoken lines: the tutorial's voice type, by text id, in the UI language.
+    writeBundle("datafiles/test/voice.wav", "RIFF");
+    writeBundle("datafiles/sound.xml", "<g type='freshman' lan='" + std::to_string(app_->getAppLanguange()) +
+                                           "'><s id='TID_GUIDE_HELLO' file='datafiles/test/voice.wav'/></g>");
+    SilentSoundOutput& voice = voice_;
+    SoundController* sounds = SoundController::instance();
+    sounds->clear();
+    sounds->setOutput(&voice);
+    sounds->load(SoundController::kTableFile);
+    const uint32_t hello = kestrel::HashString("TID_GUIDE_HELLO").id();
+    ASSERT_EQ(sounds->sounds().size(), 1u);
     event(USER_EVT_FIRST_GUIDE_INIT);
     FirstGuideState* o = overlay();
     ASSERT_NE(o, nullptr);
@@ -417,8 +459,9 @@ TEST_F(FirstGuideTest, DialogSlidesInSpeaksAndAdvancesOnItsTap) {
     const Row rows[] = {{"advancing", true, 0.0f, true}, {"not advancing", false, 0.0f, false}, {"delayed", true, 0.5f, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        o->notifyDialogShow("", "", 42, true, row.advance, row.delay);
+        o->notifyDialogShow("", "", hello, true, row.advance, row.delay);
         EXPECT_FLOAT_EQ(left->getPositionX(), -1136.0f);
+        const uint32_t played = voice.played;
         stepSeconds(row.delay + 0.5);
         EXPECT_FALSE(cover->isVisible());
         EXPECT_FALSE(o->root()->isTouchEnabled());
@@ -426,7 +469,8 @@ TEST_F(FirstGuideTest, DialogSlidesInSpeaksAndAdvancesOnItsTap) {
         EXPECT_TRUE(cover->isVisible());
         EXPECT_TRUE(o->root()->isTouchEnabled());
         EXPECT_FALSE(FirstGuide::instance()->isWorldRunning());
-        EXPECT_EQ(o->voiceId(), 42u);
+        EXPECT_EQ(o->voiceId(), hello);
+        EXPECT_EQ(voice.played, played + 1) << "the spoken line";
         stepSeconds(0.2);
         EXPECT_FLOAT_EQ(left->getPositionX(), o->leftHome().x);
         tap(left);
@@ -439,7 +483,7 @@ TEST_F(FirstGuideTest, DialogSlidesInSpeaksAndAdvancesOnItsTap) {
     }
 
     // The naming panel shown after an advancing dialog keeps it from advancing.
-    o->notifyDialogShow("", "", 42, true, true, 0.0f);
+    o->notifyDialogShow("", "", hello, true, true, 0.0f);
     o->notifyNicknameShow(true);
     stepSeconds(0.8);
     o->root()->setTouchEnabled(true);
