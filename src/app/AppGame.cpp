@@ -285,6 +285,8 @@ void AppGame::destroy() {
     wren::Director::getInstance()->setMutiLanguageVisitor(nullptr);
     translator_.reset();
     kestrel::Kestrel::removeUserEventListener(this);
+    // The tutorial's overlay lies on the scene that goes now.
+    FirstGuide::instance()->shutdown();
     GameClient::instance().close();
     GameClient::instance().setStateLookup(nullptr);
     GameController::instance().destroyController();

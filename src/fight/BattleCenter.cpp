@@ -154,7 +154,7 @@ bool BattleCenter::onTimer(uint64_t milliseconds) {
     }
     if (result_ == 0) detectEnd();
     tellEach(defenseListeners_, [milliseconds](DefenseStateListener* l) { l->onTick(milliseconds); });
-    if (FirstGuide::instance()->isRunning()) FirstGuide::instance()->tick(milliseconds);
+    if (FirstGuide::instance()->isRunning()) FirstGuide::instance()->onBattleTick(static_cast<int>(milliseconds));
     checkOffensive();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "src/game/controller/GameController.h"
 #include "src/script/ResouceVisitor.h"
 #include "src/state/BaseAppState.h"
+#include "src/state/FirstGuide.h"
 #include "wren/math/Geometry.h"
 #include "wren/ui/Widget.h"
 
@@ -30,8 +31,17 @@ class EnergyButtonEffect;
 class BigMapState : public BaseAppState,
                     public kestrel::UserEventListener,
                     public ResouceVisitor,
-                    public GameController::Listener {
+                    public GameController::Listener,
+                    public FirstGuide::BigMapStateListener {
 public:
+    // ---- what the tutorial steers (bodies with the other screens' answers) ----
+    wren::Vec2 getAttackButtonPosition() override;
+    wren::Vec2 getUnlockButtonPosition() override;
+    void pointAtBackTownButton() override;
+    void enableAllButtons() override;
+    wren::Vec2 getSingleBattleButtonPosition() override;
+    void setMapEnabled(bool on) override;
+
     using TouchType = wren::ui::Widget::TouchEventType;
 
     // One tower that may be laid, as the scripts list them.

@@ -3,12 +3,34 @@
 #include <cstdio>
 #include <string>
 
+#include "Kestrel/src/common/HashString.h"
+#include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/scene/EffectMan.h"
+#include "Kestrel/src/scene/ISceneManager.h"
+#include "src/app/AppGame.h"
+#include "src/app/GameClient.h"
 #include "src/app/StandInCalls.h"
-#include "src/script/ScriptCall.h"
+#include "src/app/UserEventCodes.h"
+#include "src/fight/FightModel.h"
 #include "src/game/controller/BuildingMap.h"
+#include "src/game/controller/BuildingPopWindow.h"
+#include "src/game/controller/CameraController.h"
+#include "src/game/controller/GameController.h"
+#include "src/script/ScriptCall.h"
+#include "src/state/FirstGuideState.h"
+#include "src/state/GameScene.h"
+#include "src/ui/ScreenWidgets.h"
+#include "src/world/BloodbarController.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
+#include "src/world/WorldConstants.h"
+#include "wren/actions/ActionInstant.h"
+#include "wren/actions/ActionInterval.h"
+#include "wren/base/Director.h"
+#include "wren/platform/GLView.h"
+#include "wren/ui/Layout.h"
+#include "wren/ui/Widget.h"
 
 namespace {
 
@@ -16,35 +38,414 @@ void noteGuide(const char* call, const std::string& args = "") {
     StandInCalls::record(std::string("FirstGuide::") + call + (args.empty() ? "" : " " + args));
 }
 
+uint32_t key(const char* name) { return kestrel::HashString(name).id(); }
+
+constexpr int kOverlayZOrder = 10000;
+constexpr int kArrowZOrder = 10000;
+constexpr int32_t kDefaultGuideMode = 1;
+constexpr int32_t kBattleGuideMode = 2;
+
+// Every timer the battle runs on: the fight loop, the effects, the hit-point bars and
+// the scene's own clock.
+std::vector<kestrel::ITimerCallBack*> battleTimers() {
+    std::vector<kestrel::ITimerCallBack*> timers{&FightModel::instance(), kestrel::EffectMan::instance(),
+                                                 BloodbarController::instance()};
+    if (auto* scene = dynamic_cast<kestrel::ITimerCallBack*>(kestrel::Kestrel::sceneMgr())) timers.push_back(scene);
+    return timers;
+}
+
 }  // namespace
+
+// The overlay's reports, kept apart so that the overlay's header (and the scene
+// controller's behind it) stays out of every screen that asks the tutorial something.
+class FirstGuide::OverlayReports final : public FirstGuideState::Listener {
+public:
+    explicit OverlayReports(FirstGuide* guide) : guide_(guide) {}
+    ~OverlayReports() = default;
+    void onDialogClosed() override { guide_->onDialogClosed(); }
+    void onNicknameConfirmed(const std::string& name) override { guide_->onNicknameConfirmed(name); }
+    void onPrefaceFinished() override { guide_->onPrefaceFinished(); }
+
+private:
+    FirstGuide* guide_;
+};
 
 FirstGuide* FirstGuide::instance() {
     static FirstGuide guide;
     return &guide;
 }
 
+// ---- start and end -----------------------------------------------------------------
+
+bool FirstGuide::onUserEvent(kestrel::XEvent* event) {
+    if (!event || event->m_type != kestrel::EVT_USER) return false;
+    const kestrel::EventUser& data = event->m_data.m_user;
+    switch (data.m_u0) {
+    case USER_EVT_FIRST_GUIDE_INIT:
+        startGuide();
+        return true;
+    case USER_EVT_FIRST_GUIDE_START:
+        if (overlay_) nextStep();
+        return true;
+    case USER_EVT_FIRST_GUIDE_END:
+        if (running) endGuide(false);
+        return true;
+    case USER_EVT_DEFENSE_GUIDE_START:
+        if (home_) home_->setHudEnabled(false);
+        if (bigMap_) bigMap_->setMapEnabled(false);
+        guideMode = data.m_u1;
+        startGuideDefend();
+        nextStep();
+        return true;
+    case USER_EVT_DEFENSE_GUIDE_END:
+        if (running) endGuide(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FirstGuide::startGuide() {
+    running = true;
+    AppGame* app = AppGame::instance();
+    if (!overlay_ && app && app->getScene()) {
+        auto* overlay = new FirstGuideState(app, "FirstGuideState", "FirstGuideState.ejson");
+        if (overlay->openState(STATE_ACTION_NONE)) {
+            app->getScene()->addChild(overlay->root(), kOverlayZOrder);
+            if (!reports_) reports_ = new OverlayReports(this);
+            overlay->setListener(reports_);
+            overlay_ = overlay;
+        } else {
+            overlay->release();
+        }
+    }
+    bool defence = false;
+    callScriptForBool("StepGuideDefend.isGuide", defence);
+    if (defence) GameClient::instance().postUserEvent(USER_EVT_DEFENSE_GUIDE_START, kBattleGuideMode, 0, 0);
+    bindListeners();
+}
+
+void FirstGuide::bindListeners() {
+    AppGame* app = AppGame::instance();
+    auto find = [app]<typename T>(const char* name, T*) -> T* {
+        return app ? dynamic_cast<T*>(app->findState(name)) : nullptr;
+    };
+    home_ = find("HomeState", home_);
+    shop_ = find("ShopState", shop_);
+    defense_ = find("DefendState", defense_);
+    singleBattle_ = find("SingleBattleState", singleBattle_);
+    war_ = find("WarState", war_);
+    dailyTask_ = find("DailyTaskState", dailyTask_);
+    bigMap_ = find("BigMapState", bigMap_);
+    defendTime_ = find("DefendTimeState", defendTime_);
+    trainTroops_ = dynamic_cast<TrainTroopsWindowListener*>(BuildingPopWindow::findWindow(4));
+    RouteController& routes = GameController::instance().routeController();
+    route_ = dynamic_cast<RouteControllerListener*>(&routes);
+    callScriptWithObject("FirstGuide.initRouteController", "RouteController", &routes);
+    if (!home_ || !shop_ || !defense_ || !trainTroops_ || !route_ || !singleBattle_ || !war_) running = false;
+}
+
+void FirstGuide::dropOverlay() {
+    if (!overlay_) return;
+    FirstGuideState* overlay = overlay_;
+    overlay_ = nullptr;
+    // The arrows may hang on another screen's widget: they come back first, so nothing
+    // of the tutorial stays behind on a screen.
+    overlay->takeArrowsBack();
+    overlay->notifyHanderHide();
+    overlay->releaseLayout();
+    overlay->release();
+}
+
+void FirstGuide::endGuide(bool defence) {
+    running = false;
+    dropOverlay();
+    kestrel::Kestrel::removeUserEventListener(this);
+    GameController& controller = GameController::instance();
+    if (!defence) {
+        controller.moveEnabled = true;
+        if (home_) {
+            home_->openDailyTasks();
+            home_->restoreSidePanels(true);
+            home_->setAllButtonsTouchEnabled(true);
+            home_->setMainButtonsEnabled(true);
+            home_->setShopButtonEnabled(true);
+        }
+        return;
+    }
+    AppGame* app = AppGame::instance();
+    const BaseAppState* homeState = app ? app->findState("HomeState") : nullptr;
+    if (home_ && homeState && homeState->isActive()) {
+        home_->restoreSidePanels(true);
+        home_->setAllButtonsTouchEnabled(true);
+        home_->setMainButtonsEnabled(true);
+        home_->setShopButtonEnabled(true);
+    }
+    if (home_) home_->setHudEnabled(true);
+    if (bigMap_) bigMap_->setMapEnabled(true);
+    controller.touchEnabled = true;
+    controller.moveEnabled = true;
+}
+
+void FirstGuide::shutdown() {
+    dropOverlay();
+    delete reports_;
+    reports_ = nullptr;
+    home_ = nullptr;
+    shop_ = nullptr;
+    war_ = nullptr;
+    defense_ = nullptr;
+    trainTroops_ = nullptr;
+    singleBattle_ = nullptr;
+    dailyTask_ = nullptr;
+    bigMap_ = nullptr;
+    route_ = nullptr;
+    defendTime_ = nullptr;
+    running = false;
+    reset();
+    stepTimerLength_ = stepTimerElapsed_ = 0;
+    defenseAirShipsPending_ = freeTroopPending_ = towerRouteArmed_ = false;
+    routeTargetStage_ = 0;
+    arrowShown_ = false;
+    clickTask = false;
+    stoneUpgradeGuided = false;
+}
+
 void FirstGuide::reset() {
     noteGuide("reset");
-    running = false;
-    guideMode = 1;
-    clickTask = false;
-    startPending_ = true;
+    runGuidePending_ = towerRoutePending_ = defenseViewPending_ = teamStepPending_ = true;
+    airShipPlacedCount_ = 0;
+    if (overlay_) {
+        overlay_->notifyArrowHide();
+        overlay_->notifyArrowBiasHide();
+        overlay_->notifyDialogHide();
+        overlay_->notifyHanderHide();
+        overlay_->notifyNicknameShow(false);
+        overlay_->notifyCloneArrowsClear();
+    }
+    home_ = nullptr;
+    shop_ = nullptr;
+    war_ = nullptr;
+    defense_ = nullptr;
+    trainTroops_ = nullptr;
+    singleBattle_ = nullptr;
+    dailyTask_ = nullptr;
+    guideMode = kDefaultGuideMode;
+    targetType = 0;
+    targetId_ = 0;
+    shopCategory = -1;
+    awaitingTarget_ = guideFinishNow_ = guideTrainTroops_ = guideTownHallUpgrade_ = false;
+    arrowOnButton_ = waitTroopTraining_ = false;
+    checkStops_ = 0;
+    stepTimerElapsed_ = stepTimerLength_ = 0;
+    loveAttackType_ = -1;
+    // The idle steps' answers go back with the rest of the step state.
     pickOnly = 0;
     buildingStep = 0;
     guideCells.clear();
     wantedRecord = 0;
     defenceAnswer = false;
-    stoneUpgradeGuided = false;
     stepPhase = 0;
-    shopCategory = -1;
-    targetType = 0;
+    setCameraDragging(true);
+    resumeWorld();
+}
+
+// ---- the battle's clocks -----------------------------------------------------------
+
+void FirstGuide::setCameraDragging(bool on) {
+    if (CameraController* camera = GameController::instance().cameraController()) camera->setTouchEnable(on);
+}
+
+void FirstGuide::pauseWorld() {
+    if (!worldRunning_) return;
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
+        for (kestrel::ITimerCallBack* timer : battleTimers()) time->pauseTimer(timer);
+    }
+    setCameraDragging(false);
+    worldRunning_ = false;
+}
+
+void FirstGuide::resumeWorld() {
+    if (worldRunning_) return;
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
+        for (kestrel::ITimerCallBack* timer : battleTimers()) time->resumeTimer(timer);
+    }
+    setCameraDragging(true);
+    worldRunning_ = true;
+}
+
+void FirstGuide::onBattleTick(int ms) {
+    if (stepTimerLength_ <= 0) return;
+    stepTimerElapsed_ += ms;
+    if (stepTimerElapsed_ < stepTimerLength_) return;
+    stepTimerElapsed_ = stepTimerLength_ = 0;
+    if (defenseAirShipsPending_) {
+        defenseAirShipsPending_ = false;
+        if (route_) route_->setAirShipPositionListening(false);
+        towerRouteArmed_ = true;
+        setCameraDragging(false);
+        nextStep();
+    }
+    if (freeTroopPending_) {
+        freeTroopPending_ = false;
+        nextStep();
+    }
+}
+
+// ---- the scripts' step calls -------------------------------------------------------
+
+void FirstGuide::callWithSelf(const char* function) {
+    callScriptWithObject(function, "FirstGuideVisitor", static_cast<FirstGuideVisitor*>(this));
+}
+
+void FirstGuide::nextStep() { callWithSelf("FirstGuide.nextStep"); }
+void FirstGuide::nextStepIfRunning() {
+    if (running) nextStep();
+}
+void FirstGuide::reDo() { callWithSelf("FirstGuide.reDo"); }
+void FirstGuide::reDoIfRunning() {
+    if (running) reDo();
+}
+void FirstGuide::revertLast() { callWithSelf("FirstGuide.revertLast"); }
+void FirstGuide::revertStep(int32_t step) {
+    FirstGuideVisitor* self = this;
+    callScriptWith("FirstGuide.revertStep", 2, [self, step](kestrel::ScriptSystem& s) {
+        s.pushUserType("FirstGuideVisitor", self);
+        s.pushInt(step);
+    });
+}
+void FirstGuide::startGuideDefend() { callWithSelf("StepGuideDefend.start"); }
+
+void FirstGuide::onNicknameConfirmed(const std::string& name) {
+    // A string value of the call, never part of script source.
+    callScriptWithString("FirstGuide.updateNickname", name);
 }
 
 void FirstGuide::runGuideIfNeed() {
-    if (!startPending_) return;
-    startPending_ = false;
+    if (!runGuidePending_) return;
+    runGuidePending_ = false;
     callScriptFunction("FirstGuide.runGuideIfNeed");
 }
+
+bool FirstGuide::showArrow(const wren::Vec2& point, float delay) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%g %g %g", point.x, point.y, delay);
+    noteGuide("showArrow", line);
+    if (running && overlay_) overlay_->notifyArrowShow(point, delay);
+    return running;
+}
+
+bool FirstGuide::hideArrow() {
+    // The screens' tests follow the arrow's requests.
+    if (running) noteGuide("hideArrow");
+    if (running && overlay_) overlay_->notifyArrowHide();
+    return running;
+}
+
+void FirstGuide::hideDialog() {
+    if (running && overlay_) overlay_->notifyDialogHide();
+}
+
+void FirstGuide::hangArrowOn(wren::ui::Widget* widget, float heightShare, bool onTop) {
+    if (!widget || !overlay_) return;
+    wren::ui::Widget* arrow = overlay_->lendArrow();
+    if (!arrow) return;
+    const wren::Size size = widget->getContentSize();
+    const wren::Vec2 point(0.5f * size.width, heightShare * size.height);
+    arrow->retain();
+    arrow->removeFromParent();
+    arrow->setPosition(point);
+    if (onTop) arrow->setLocalZOrder(kArrowZOrder);
+    widget->addChild(arrow);
+    arrow->release();
+    overlay_->notifyArrowRun(point);
+}
+
+// ---- buildings -----------------------------------------------------------------------
+
+GameObject* FirstGuide::buildingOf(uint32_t type) const { return GameWorld::instance().buildingById(type); }
+
+wren::Vec2 FirstGuide::screenPointOf(const GameObject* building) const {
+    const kestrel::Vector2F scene = building->position().toScene();
+    kestrel::Vector2F view;
+    if (kestrel::ISceneManager* scenes = kestrel::Kestrel::sceneMgr()) scenes->toScreen(scene, view);
+    wren::GLView* gl = wren::Director::getInstance()->getOpenGLView();
+    const float sx = gl && gl->getScaleX() != 0.0f ? gl->getScaleX() : 1.0f;
+    const float sy = gl && gl->getScaleY() != 0.0f ? gl->getScaleY() : 1.0f;
+    return wren::Vec2(view.x / sx, view.y / sy);
+}
+
+bool FirstGuide::offCentre(const wren::Vec2& p) const {
+    const wren::Size w = wren::Director::getInstance()->getWinSize();
+    return p.x < 0.2f * w.width || p.x > 0.8f * w.width || p.y < 0.2f * w.height || p.y > 0.8f * w.height;
+}
+
+void FirstGuide::moveCameraTo(const GameObject* building) {
+    if (!building) return;
+    if (CameraController* camera = GameController::instance().cameraController()) {
+        const kestrel::Vector2F scene = building->position().toScene();
+        camera->moveTo(false, scene.x, scene.y, 0.0f);
+    }
+}
+
+bool FirstGuide::needsToBuild(uint32_t type) {
+    if (type == 0) return true;
+    GameWorld& world = GameWorld::instance();
+    bool needed = false;
+    if (type == key("DefenseOfTheStone") && world.builtNum(type) >= 2) {
+        needed = false;
+    } else {
+        const int32_t count = world.builtNum(type);
+        int32_t limit = 0;
+        if (type == key("Moat")) {
+            limit = GameController::instance().isTryingBuilding() ? 17 : 16;
+        } else {
+            const GameObject* hall = buildingOf(key("TownHall"));
+            limit = world.canbuildMaxNum(type, (hall ? hall->level() : 0) + 1);
+        }
+        needed = count < limit;
+    }
+    if (!needed) {
+        AppGame* app = AppGame::instance();
+        const BaseAppState* shop = app ? app->findState("ShopState") : nullptr;
+        if (shop && shop->isActive()) app->popState("ShopState");
+    }
+    return needed;
+}
+
+void FirstGuide::pointAtFinishNow() {
+    // Only while the overlay is up: the scripts may ask before the tutorial starts or
+    // after it ended.
+    if (!overlay_ || !home_) return;
+    hangArrowOn(home_->getFinishNowButton(), 0.8f, false);
+    overlay_->notifyDialogHide();
+}
+
+void FirstGuide::guideBuilding(uint32_t type, int32_t category) {
+    if (needsToBuild(type)) {
+        if (shop_) showArrow(shop_->getCategoryTabPosition(category), 0.0f);
+        shopCategory = category;
+        targetType = targetId_ = static_cast<int32_t>(type);
+        return;
+    }
+    GameObject* building = buildingOf(type);
+    if (!building || building->getStatus() == STATUS_IDLE) {
+        awaitingTarget_ = false;
+        nextStep();
+        return;
+    }
+    awaitingTarget_ = true;
+    targetType = targetId_ = static_cast<int32_t>(type);
+    guideFinishNow_ = true;
+    if (offCentre(screenPointOf(building))) {
+        moveCameraTo(building);
+    } else {
+        updateArrowAtBuilding(0);
+    }
+    if (home_) home_->setKnapsackTouchEnabled(false);
+}
+
+// ---- the reports of the steps still idle ----------------------------------------
 
 void FirstGuide::notifyHomeEntered() { noteGuide("notifyHomeEntered"); }
 void FirstGuide::notifyKnapsackOpened() { noteGuide("notifyKnapsackOpened"); }
@@ -64,15 +465,6 @@ void FirstGuide::pointArrowBiasAt(const wren::Vec2& point) {
 
 void FirstGuide::notifyShopItemChosen(int32_t type) { noteGuide("notifyShopItemChosen", std::to_string(type)); }
 void FirstGuide::notifyShopClosed() { noteGuide("notifyShopClosed"); }
-
-bool FirstGuide::hideArrow() {
-    if (running) noteGuide("hideArrow");
-    return running;
-}
-
-void FirstGuide::hideDialog() {
-    if (running) noteGuide("hideDialog");
-}
 
 bool FirstGuide::allowsPick(const GameObject* building) const {
     return pickOnly == 0 || (building && building->ID() == pickOnly);
@@ -98,25 +490,16 @@ void FirstGuide::updateArrowAtBuilding(int32_t which) { noteGuide("updateArrowAt
 void FirstGuide::updateArrowPositions() { noteGuide("updateArrowPositions"); }
 void FirstGuide::updateArrowAtStep() { noteGuide("updateArrowAtStep"); }
 
-void FirstGuide::tick(uint64_t milliseconds) { noteGuide("tick", std::to_string(milliseconds)); }
 
 void FirstGuide::checkDrawStep(int32_t ownTroops) { noteGuide("checkDrawStep", std::to_string(ownTroops)); }
 
 void FirstGuide::onTroopCellNotTaken() { noteGuide("onTroopCellNotTaken"); }
 
-void FirstGuide::showArrow(const wren::Vec2& point, float angle) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%g %g %g", point.x, point.y, angle);
-    noteGuide("showArrow", line);
-}
-
 void FirstGuide::notifyUpgradeTownHallPressed() { noteGuide("notifyUpgradeTownHallPressed"); }
 void FirstGuide::notifyUpgradeBuildingPressed() { noteGuide("notifyUpgradeBuildingPressed"); }
 void FirstGuide::notifyTrainTroopsPressed() { noteGuide("notifyTrainTroopsPressed"); }
 void FirstGuide::notifyUpgradeWindowConfirmed() { noteGuide("notifyUpgradeWindowConfirmed"); }
-void FirstGuide::reDoIfRunning() { noteGuide("reDoIfRunning"); }
 void FirstGuide::closePopups() { noteGuide("closePopups"); }
-void FirstGuide::nextStep() { noteGuide("nextStep"); }
 void FirstGuide::notifyTrainWindowClosed() { noteGuide("notifyTrainWindowClosed"); }
 void FirstGuide::notifyTrainTroopNum(int32_t trained, int32_t room) {
     noteGuide("notifyTrainTroopNum", std::to_string(trained) + " " + std::to_string(room));
@@ -128,21 +511,8 @@ void FirstGuide::pointAtTroopCell(const wren::Vec2& point) {
     noteGuide("pointAtTroopCell", line);
 }
 
-bool FirstGuide::notifyCreateBuildingEnd(uint32_t) {
-    if (running && buildingStep != 0) nextStep();
-    return running;
-}
-
 bool FirstGuide::isEmptyCoord(int32_t x, int32_t y) const {
     const BuildingCenter* buildings = GameWorld::instance().buildingCenter();
     return buildings && buildings->map().canPlace(Coord{x, y, true}, 0, 1, 1);
 }
 
-void FirstGuide::notifyEvtGuideLevel() {
-    if (running && stepKind == 2) nextStep();
-}
-
-void FirstGuide::donateFreeTroop() {
-    noteGuide("donateFreeTroop");
-    callScriptWithInt("FirstGuide.donateFreeTroop", static_cast<int32_t>(freeTroopRecord));
-}

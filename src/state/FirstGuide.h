@@ -6,19 +6,24 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/fight/Coord.h"
+#include "src/script/FirstGuideVisitor.h"
 #include "wren/math/Vec2.h"
 
+class FirstGuideState;
 class GameObject;
 namespace wren::ui {
 class Widget;
 }
 
-// The tutorial controller, standing in until the tutorial arrives: it listens to the
-// user events after the application object and takes none of them. The home controls
-// and the troop strip ask it what the tutorial allows and tell it what the player did:
-// its answers are the public fields below (a tutorial that does not run by default),
-// and every call it takes is noted (StandInCalls, "FirstGuide::name args").
-class FirstGuide : public kestrel::UserEventListener {
+// The first-time tutorial's controller. The course lives in the scripts ("FirstGuide",
+// "StepGuideDefend"), which call one visitor operation per step; the controller carries
+// it out through its overlay (FirstGuideState) and the listener interfaces the screens
+// implement, pauses the battle, and calls "FirstGuide.nextStep" when the player has
+// done what the step asked. It starts on user event 25 and ends on 27 (63 for the
+// defence). The screens' reports of the home-base, attack and defence steps are still
+// idle: they are noted (StandInCalls, "FirstGuide::name args") and their answers are
+// the public fields below.
+class FirstGuide : public kestrel::UserEventListener, public FirstGuideVisitor {
 public:
     // What the defence schedule shows the tutorial: its summary panel, and where its
     // first defend-now button stands (the origin when it has none).
@@ -181,11 +186,27 @@ public:
 
     static FirstGuide* instance();
 
-    bool onUserEvent(kestrel::XEvent*) override { return false; }
-    // The network clean-up: noted, and the answers back to a tutorial that does not run.
+    // ---- start and end ----
+    // Codes 25, 26, 27, 62 and 63 of the user events, consumed; everything else passes.
+    bool onUserEvent(kestrel::XEvent* event) override;
+    // The step state put back before a reconnect; the running flag, the overlay and
+    // the route, world-map and defence-schedule listeners stay.
     void reset();
-    // The tutorial's tick, while it runs (the battle centre's timer).
-    void tick(uint64_t milliseconds);
+    // The controller as made, its overlay let go: the game scene it lay on is gone.
+    void shutdown();
+    // The step timer on the battle clock, while running.
+    void onBattleTick(int ms);
+    // The battle's four timers paused (and camera dragging off) once; paired calls may
+    // repeat.
+    void pauseWorld();
+    void resumeWorld();
+    bool isWorldRunning() const { return worldRunning_; }
+    FirstGuideState* overlay() const { return overlay_; }
+
+    // ---- what the overlay tells ----
+    void onDialogClosed() { nextStep(); }
+    void onNicknameConfirmed(const std::string& name);
+    void onPrefaceFinished() { nextStep(); }
 
     // ---- what the screens ask ----
     bool isRunning() const { return running; }
@@ -197,6 +218,20 @@ public:
     void setClickTaskPending(bool on) { clickTask = on; }
     // Whether the player may pick buildings at all.
     bool isPickable() const { return pickOnly == 0; }
+    void setArrowShown(bool on) { arrowShown_ = on; }
+    int32_t getRouteTargetStage() const { return routeTargetStage_; }
+    int32_t getLoveAttackType() const { return loveAttackType_; }
+    bool isAwaitingTarget() const { return awaitingTarget_; }
+    int32_t getTargetId() const { return targetId_; }
+
+    // ---- the scripts' step calls ----
+    void nextStep();
+    void nextStepIfRunning();
+    void reDo();
+    void reDoIfRunning();
+    void revertLast();
+    void revertStep(int32_t step);
+    void startGuideDefend();
 
     // ---- what the home screen tells ----
     // "FirstGuide.runGuideIfNeed", once a run (and once again after reset): it lets the
@@ -206,6 +241,9 @@ public:
     void notifyKnapsackOpened();
     void notifyKnapsackClosed();
     void notifyShopOpened();
+    // While running the overlay shows the arrow at the screen point after `delay`
+    // seconds; the running flag.
+    bool showArrow(const wren::Vec2& point, float delay);
     // While running: the arrow goes; the running flag.
     bool hideArrow();
     void hideDialog();
@@ -235,13 +273,10 @@ public:
     void updateArrowAtStep();
 
     // ---- what the troop strip tells ----
-    // A kind was taken (with the own troops left), a cell touch the screen did not
-    // take, and the arrow shown at a point.
+    // A kind was taken (with the own troops left), and a cell touch the screen did not
+    // take.
     void checkDrawStep(int32_t ownTroops);
     void onTroopCellNotTaken();
-    void showArrow(const wren::Vec2& point, float angle);
-    // ---- what the screens tell ----
-    void nextStep();
 
     // Where the current step points; the origin while none does.
     wren::Vec2 guidePoint() const { return wren::Vec2(); }
@@ -254,7 +289,6 @@ public:
     void notifyTrainTroopsPressed();
     // An upgrade was confirmed in the information window, which has closed.
     void notifyUpgradeWindowConfirmed();
-    void reDoIfRunning();
     // Every popup screen closed for the defence's guide.
     void closePopups();
     // The troop window's training step: closed, the guided troops counted against the
@@ -264,17 +298,64 @@ public:
     void notifyTroopArmysComplate();
     void pointAtTroopCell(const wren::Vec2& point);
 
-    // ---- what the scripts call ----
-    // When the tutorial runs and its step waits for a building to be created, moves
-    // to the next step; the running flag. The number is not read.
+    // ---- bound on "cFirstGuide" ----
+    // A guided building was created on the server: the next moat piece or the next
+    // step. The running flag; the number is not read.
     bool notifyCreateBuildingEnd(uint32_t unused);
     void notifyVisiblePlayerInfo(bool) {}
     // Whether the cell is free on the base map.
     bool isEmptyCoord(int32_t x, int32_t y) const;
-    // When the tutorial runs and its step is of kind 2, moves to the next step.
+    // In a battle: the arrow at the campaign's first level.
     void notifyEvtGuideLevel();
-    // "FirstGuide.donateFreeTroop" with the free troop's record id; noted.
-    virtual void donateFreeTroop();
+
+    // ---- the scripts' steps (FirstGuideVisitor) ----
+    void onReceiveDialog(const char* image, const char* frameImage, uint32_t textId, bool left, float delay,
+                         bool advance) override;
+    void onReceiveGuideDefenseStone() override;
+    void onReceiveGuideBuildingFinishNow(uint32_t type) override;
+    void onReceiveGuideDefense(int32_t) override;
+    void onReceiveGuideUpdateNickname() override;
+    void onReceiveGuideBuidBuiding() override;
+    void onReceiveGuideBuidMoat() override;
+    void onReceiveGuideBuidMoatAll() override;
+    void onReceiveGuideBuidPracticeField() override;
+    void onReceiveGuideBuidArcherTower() override;
+    void onReceiveGuideBuidWorkerHut() override;
+    void onReceiveGuideBuidCrystalStorage() override;
+    void onReceiveGuideBuidWaterStorage() override;
+    void onReceiveGuideArrowPracticeField(float delay) override;
+    void onReceiveGuideTroopArmys() override;
+    void onReceiveGuideBattleSearch() override;
+    void onReceiveGuideDrawAirShipNormal() override;
+    void onReceiveGuideDrawAirShipStone() override;
+    void onReceiveGuideDrawAirShipStoneAndTower() override;
+    void onReceiveGuideDropAttackArmy() override;
+    void onReceiveGuideDropDefenseArmy() override;
+    void onReceiveGuideStartDefense(bool withAirShips) override;
+    void onReceiveGuideArrowCtrTower(int32_t stage) override;
+    void onReceiveGuideFireMoat() override;
+    void onReceiveGuideDefenseArmyAni() override;
+    void onReceiveGuideToHome() override;
+    void onReceiveLoveAttackType(int32_t value) override { loveAttackType_ = value; }
+    void onReceiveEnableKnapsack(bool on) override;
+    void onReceiveMoveScene(float x, float y, float zoom) override;
+    void onReceiveVisibleFireMoat(bool on) override;
+    void onReceiveRunPrelude() override;
+    void onReceiveUpdateNicknameFinish(const char* name) override;
+    void onReceiveGuideArrowTownHall() override;
+    // The free troop for the player, and the next step 5 s of battle later.
+    void donateFreeTroop() override;
+    void onReceiveGuideClickTask() override;
+    void onReceiveGuideFinishTask() override;
+    void onReceiveGuideArrowTeam() override;
+    bool onReceiveGuideNeedFinishTask(int32_t task) override;
+    void notifyReturnToHome() override;
+    void notifyBeginSingle() override;
+    void onReceiveGuideArrowDefenseOfStone() override;
+    void onReceiveMoveToBuilding(uint32_t type, int32_t zoom) override;
+    void onReceiveArrowArmyCell() override;
+    void notifyArrowAtDefenseInfoTable() override;
+    void notifyArrowAtDefenseNow() override;
 
     // ---- what the shop asks and tells ----
     // The item type the guided shop step points at (-1 for none) and the building it
@@ -288,7 +369,13 @@ public:
     // The shop closed while it was guided.
     void notifyShopClosed();
 
-    // ---- the answers, set by the tests ----
+    // ---- the screens bound at the start, for the tests to read ----
+    HomeStateListener* homeListener() const { return home_; }
+    ShopStateListener* shopListener() const { return shop_; }
+    DailyTaskStateListener* dailyTaskListener() const { return dailyTask_; }
+    RouteControllerListener* routeListener() const { return route_; }
+
+    // ---- the answers of the steps still idle, set by the tests ----
     bool running = false;
     int32_t guideMode = 1;
     bool clickTask = false;
@@ -299,10 +386,6 @@ public:
     uint32_t wantedRecord = 0;
     bool defenceAnswer = false;
     bool stoneUpgradeGuided = false;
-    // The kind of the current step.
-    int32_t stepKind = 0;
-    // The record of the troop the tutorial gives away.
-    uint32_t freeTroopRecord = 0;
     // The phase of the current step (1 while it waits for the training to finish).
     int32_t stepPhase = 0;
     int32_t shopCategory = -1;
@@ -311,6 +394,66 @@ public:
 private:
     FirstGuide() = default;
 
+    void startGuide();
+    void endGuide(bool defence);
+    void bindListeners();
+    void dropOverlay();
+    void callWithSelf(const char* function);
+    // Whether a building of the type must still be bought; closes an open shop when not.
+    bool needsToBuild(uint32_t type);
+    void guideBuilding(uint32_t type, int32_t category);
+    GameObject* buildingOf(uint32_t type) const;
+    wren::Vec2 screenPointOf(const GameObject* building) const;
+    bool offCentre(const wren::Vec2& screenPoint) const;
+    void moveCameraTo(const GameObject* building);
+    void setCameraDragging(bool on);
+    void hangArrowOn(wren::ui::Widget* widget, float heightShare, bool onTop);
+    void pointAtFinishNow();
 
-    bool startPending_ = true;
+    FirstGuideState* overlay_ = nullptr;
+    HomeStateListener* home_ = nullptr;
+    ShopStateListener* shop_ = nullptr;
+    WarListener* war_ = nullptr;
+    DefenseListener* defense_ = nullptr;
+    TrainTroopsWindowListener* trainTroops_ = nullptr;
+    SingleBattleStateListener* singleBattle_ = nullptr;
+    DailyTaskStateListener* dailyTask_ = nullptr;
+    BigMapStateListener* bigMap_ = nullptr;
+    RouteControllerListener* route_ = nullptr;
+    DefendTimeStateListener* defendTime_ = nullptr;
+    class OverlayReports;
+    OverlayReports* reports_ = nullptr;
+
+    int32_t targetId_ = 0;
+    bool awaitingTarget_ = false;
+    bool guideFinishNow_ = false;
+    bool guideTrainTroops_ = false;
+    bool guideTownHallUpgrade_ = false;
+    bool arrowOnButton_ = false;
+    bool waitTroopTraining_ = false;
+    bool worldRunning_ = true;
+    int32_t airShipPlacedCount_ = 0;
+    int32_t checkStops_ = 0;
+    int32_t stepTimerElapsed_ = 0;
+    int32_t stepTimerLength_ = 0;
+    bool defenseAirShipsPending_ = false;
+    bool freeTroopPending_ = false;
+    bool towerRouteArmed_ = false;
+    int32_t routeTargetStage_ = 0;
+    int32_t loveAttackType_ = -1;
+    bool arrowShown_ = false;
+    bool runGuidePending_ = true;
+    bool towerRoutePending_ = true;
+    bool defenseViewPending_ = true;
+    bool teamStepPending_ = true;
+
+public:
+    // Test access to the step timer's flags (the defence's air ships are set by a
+    // later step).
+    void setStepTimerForTest(int32_t length, bool airShips, bool freeTroop) {
+        stepTimerLength_ = length;
+        stepTimerElapsed_ = 0;
+        defenseAirShipsPending_ = airShips;
+        freeTroopPending_ = freeTroop;
+    }
 };

@@ -5,6 +5,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/script/SingleBattleVisitor.h"
 #include "src/state/BaseAppState.h"
+#include "src/state/FirstGuide.h"
 #include "src/ui/KeyBackController.h"
 #include "wren/math/Geometry.h"
 
@@ -21,7 +22,8 @@ class Widget;
 class SingleBattleState : public BaseAppState,
                           public SingleBattleVisitor,
                           public kestrel::UserEventListener,
-                          public KeyBackListener {
+                          public KeyBackListener,
+                          public FirstGuide::SingleBattleStateListener {
 public:
     // The scripts' campaign data are ready.
     static constexpr int32_t kEventReady = 35;
@@ -36,10 +38,10 @@ public:
 
     // ---- what the tutorial asks ----
     // The attack button of the second row; null without one.
-    wren::ui::Widget* getSecondLevelAttackButton();
+    wren::ui::Widget* getSecondLevelAttackButton() override;
     // The middle of the first row in world space, the list made untouchable; the
     // zero point without a first row.
-    wren::Vec2 getFirstLevelPosition();
+    wren::Vec2 getFirstLevelPosition() override;
 
     // ---- what the scripts call ----
     void onReceiveLevelInfo(int32_t key, uint32_t nameId, const char* unused, int32_t stars, bool locked,

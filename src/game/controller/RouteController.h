@@ -11,6 +11,7 @@
 #include "Kestrel/src/common/Vector2F.h"
 #include "src/fight/Coord.h"
 #include "src/game/controller/SplineRoute.h"
+#include "src/state/FirstGuide.h"
 
 namespace pugi {
 class xml_node;
@@ -54,7 +55,8 @@ protected:
 class RouteController : public kestrel::ITimerCallBack,
                         public SplineRoute::Listener,
                         public SplineRoute::PositionListener,
-                        public SplineRoute::AirShipPositionListener {
+                        public SplineRoute::AirShipPositionListener,
+                        public FirstGuide::RouteControllerListener {
 public:
     // The spline of a route has room for this many points.
     static constexpr int32_t kSplinePoints = 1024;
@@ -65,6 +67,10 @@ public:
     ~RouteController();
     RouteController(const RouteController&) = delete;
     RouteController& operator=(const RouteController&) = delete;
+
+    // ---- what the tutorial follows ----
+    void setAirShipPositionListening(bool on) override;
+    wren::Vec2 getGuideTargetPosition() override;
 
     // ---- what the scripts call ----
     int32_t bindRoute(uint32_t race, uint32_t level);

@@ -155,7 +155,7 @@ protected:
         GameClient::instance().notifyAssetupdaterFinish(0);
         ASSERT_NE(GameWorld::instance().shareDataCenter(), nullptr);
         record({"DailyTask.visit", "DailyTask.getHashID", "DailyTask.getReward", "DailyTask.getStatebyID",
-                "DailyTask.FirstGuideTask"});
+                "DailyTask.FirstGuideTask", "FirstGuide.nextStep"});
         // Tasks: {id, type, state}; the data ids by task id.
         runLua("TASKS = {}\nHASH = {}");
         answer("DailyTask.visit",
@@ -226,6 +226,12 @@ protected:
     }
     void removeStoredTask() const {
         std::remove((kestrel::FileSystem::instance()->getCachePath() + "/" + AppGame::kReconmmedTaskFile).c_str());
+    }
+    // The tutorial's next steps the scripts were asked for since the last read of calls.
+    int nextSteps() {
+        int n = 0;
+        for (const std::string& c : calls()) n += c.rfind("FirstGuide.nextStep(", 0) == 0 ? 1 : 0;
+        return n;
     }
     bool guideCalled(const std::string& call) const {
         for (const std::string& c : StandInCalls::calls()) {
@@ -382,14 +388,15 @@ TEST_F(DailyTaskTest, TheCoverClosesButNotDuringTheTutorial) {
     FirstGuide::instance()->setRunning(true);
     open({{11, 2, 1}});
     StandInCalls::clear();
+    calls();
     tapAt(wren::Vec2(50, 50));
     stepSeconds(0.5);
     EXPECT_TRUE(screen_->isActive()) << "the tutorial keeps it open";
-    EXPECT_FALSE(guideCalled("FirstGuide::nextStep"));
+    EXPECT_EQ(nextSteps(), 0);
     tap(widget("exit"));
     stepSeconds(0.5);
     EXPECT_FALSE(screen_->isActive());
-    EXPECT_TRUE(guideCalled("FirstGuide::nextStep"));
+    EXPECT_EQ(nextSteps(), 1);
     EXPECT_TRUE(guideCalled("FirstGuide::hideArrow"));
 }
 
@@ -423,8 +430,9 @@ TEST_F(DailyTaskTest, CollectingWhileADefenceIsAwaitedIsRefused) {
 TEST_F(DailyTaskTest, TheTutorialLocksTheListAfterItsTaskStep) {
     FirstGuide::instance()->setRunning(true);
     FirstGuide::instance()->clickTask = true;
+    calls();
     open({{11, 2, 1}});
-    EXPECT_TRUE(guideCalled("FirstGuide::nextStep"));
+    EXPECT_EQ(nextSteps(), 1);
     EXPECT_FALSE(FirstGuide::instance()->clickTask);
     EXPECT_FALSE(widget("exit")->isTouchEnabled()) << "the collect comes first";
     EXPECT_EQ(screen_->list()->getDirection(), wren::ui::ScrollView::Direction::NONE);

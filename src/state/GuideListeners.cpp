@@ -1,0 +1,85 @@
+// What the world map and the route controller answer the tutorial: where
+// its arrow goes and which buttons it switches. Kept apart from the screens' own work.
+
+#include "src/game/controller/RouteController.h"
+#include "src/state/BigMapState.h"
+#include "src/state/FirstGuide.h"
+#include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/scene/ISceneManager.h"
+#include "src/app/AppGame.h"
+#include "src/world/GameObject.h"
+#include "src/ui/ScreenWidgets.h"
+#include "wren/ui/Layout.h"
+#include "wren/ui/Widget.h"
+
+namespace {
+
+void touchOn(wren::ui::Widget* root, const char* name, bool on = true) {
+    if (wren::ui::Widget* widget = screen::find(root, name)) widget->setTouchEnabled(on);
+}
+
+wren::Vec2 worldPointOf(wren::ui::Widget* root, const char* name) {
+    wren::ui::Widget* widget = screen::find(root, name);
+    return widget ? widget->getWorldPosition() : wren::Vec2();
+}
+
+}  // namespace
+
+// ---- the world map ---------------------------------------------------------------------
+
+wren::Vec2 BigMapState::getAttackButtonPosition() {
+    touchOn(root(), "Change", false);
+    touchOn(root(), "Watch", false);
+    touchOn(root(), "Attack");
+    return worldPointOf(root(), "Attack");
+}
+
+wren::Vec2 BigMapState::getUnlockButtonPosition() {
+    touchOn(root(), "Unlock");
+    return worldPointOf(root(), "Unlock");
+}
+
+void BigMapState::pointAtBackTownButton() {
+    touchOn(root(), "BtnBackTown");
+    FirstGuide::instance()->showArrow(worldPointOf(root(), "BtnBackTown"), 0.0f);
+}
+
+void BigMapState::enableAllButtons() {
+    for (const char* name : {"Button_addGems", "BtnEnter", "Attack", "Change", "Watch", "mailButton", "BtnBackTown",
+                             "BtnOnLine", "BtnOnSingle", "Unlock", "vipbtn", "Button_DailyTask", "btn_Enery",
+                             "me_crystal", "me_magicspring", "add"}) {
+        touchOn(root(), name);
+    }
+    if (AppGame* app = owner()) {
+        for (const char* popup : {"ChatState", "BattleInfoState", "DefendTimeState"}) {
+            const BaseAppState* state = app->findState(popup);
+            if (state && !state->isActive()) app->openState(popup, STATE_ACTION_NONE);
+        }
+    }
+}
+
+wren::Vec2 BigMapState::getSingleBattleButtonPosition() {
+    touchOn(root(), "BtnOnSingle");
+    return worldPointOf(root(), "BtnOnSingle");
+}
+
+void BigMapState::setMapEnabled(bool on) {
+    if (root()) root()->setEnabled(on);
+    enableAllButtons();
+}
+
+// ---- the routes ------------------------------------------------------------------------
+
+void RouteController::setAirShipPositionListening(bool on) {
+    for (SplineRoute* route : routes_) route->setAirShipPositionListener(on ? this : nullptr);
+}
+
+wren::Vec2 RouteController::getGuideTargetPosition() {
+    // The troop stages follow the defence tutorial's drops, which come with it.
+    if (FirstGuide::instance()->getRouteTargetStage() != 1 || routes_.empty()) return wren::Vec2();
+    GameObject* ship = routes_.front()->airShip();
+    if (!ship) return wren::Vec2();
+    kestrel::Vector2F view;
+    if (kestrel::ISceneManager* scenes = kestrel::Kestrel::sceneMgr()) scenes->toScreen(ship->position().toScene(), view);
+    return wren::Vec2(view.x, view.y);
+}
