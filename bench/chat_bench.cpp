@@ -59,7 +59,7 @@ struct ChatGame : skyfort::test::SampleGame {
     void refresh(int channel) {
         kestrel::XEvent event;
         event.m_type = kestrel::EVT_USER;
-        event.m_data.m_user = {ChatState::kRefreshEvent, static_cast<uint32_t>(channel), 1, 0};
+        event.m_data.m_user = {ChatState::kRefreshEvent, static_cast<int32_t>(channel), 1, 0};
         chat->onUserEvent(&event);
     }
 };

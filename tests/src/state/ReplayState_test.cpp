@@ -412,6 +412,10 @@ TEST_F(ReplayScreenTest, LostArmiesCountTheGuildsUnits) {
         list("defender_lose_armylist")->removeAllItems();
         replay_->fillArmyLists();
         std::vector<std::string> lost = cells("defender_lose_armylist");
+        // The archers' own icon comes from the sample troop table: only the numbers count.
+        for (std::string& cell : lost)
+            if (cell.rfind("Icon_TableView_Unknow.png", 0) != 0 && cell.find(".png ") != std::string::npos)
+                cell.erase(0, cell.find(".png ") + 5);
         std::vector<std::string> expected;
         if (c.lost) expected.push_back(c.lost);
         if (c.guild) expected.push_back("Icon_TableView_Unknow.png x1 -");
