@@ -841,6 +841,7 @@ std::string sideWindowLayout(const Design& d, const char* title, float x, float 
 }
 
 #include "world_map_sample.h"
+#include "shop_texts.h"
 
 }  // namespace
 
@@ -855,8 +856,10 @@ int main(int argc, char** argv) {
     english.insert(english.end(), kPlayerTexts.begin(), kPlayerTexts.end());
     english.insert(english.end(), kGuildTexts.begin(), kGuildTexts.end());
     english.insert(english.end(), kWorldMapTexts.begin(), kWorldMapTexts.end());
+    english.insert(english.end(), kShopTexts.begin(), kShopTexts.end());
     Texts chinese = kChinese;
     chinese.insert(chinese.end(), kPlayerTextsChinese.begin(), kPlayerTextsChinese.end());
+    chinese.insert(chinese.end(), kShopTextsChinese.begin(), kShopTextsChinese.end());
     bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) &&
               writeSheetImage(image / "LoadingBarState0.png", kFrames, kSheetWidth, kSheetHeight) &&
               writeTextFile(image / "dialogs.plist", sheetPlist(kDialogFrames, "dialogs.png")) &&

@@ -7,7 +7,6 @@
 #include "src/app/SceneCatalog.h"
 #include "src/state/HomeState.h"
 #include "src/state/ShopState.h"
-#include "wren/nodes/SpriteFrameCache.h"
 #include "wren/platform/Clock.h"
 
 wren::Scene* ShopScene::create(const SceneSetup& setup) {
@@ -37,7 +36,5 @@ void ShopScene::update(float) {
     if (stage_ != 1) return;
     if (!homeOfReturningPlayer()) return;
     stage_ = 2;
-    // The sample's pictures of the shop (scripts/shop_sample.cpp).
-    wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
     if (auto* shop = dynamic_cast<ShopState*>(app->findState("ShopState"))) shop->open(ShopState::ITEM_BUILDING_DEFENSES);
 }

@@ -22,8 +22,6 @@ class Scene;
 // fixed-step mode also holds the frame clock.
 class ShopScene : public wren::Node {
 public:
-    static constexpr const char* kSheet = "datafiles/ui/image/shop.plist";
-
     static wren::Scene* create(const SceneSetup& setup);
 
     ~ShopScene() override;

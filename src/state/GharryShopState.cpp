@@ -5,6 +5,7 @@
 #include "src/app/AppGame.h"
 #include "src/script/ScriptCall.h"
 #include "src/ui/ScreenWidgets.h"
+#include "wren/nodes/SpriteFrameCache.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
@@ -48,6 +49,7 @@ wren::ui::Widget* GharryShopState::find(const char* name) const {
 }
 
 bool GharryShopState::openState(State_Action action) {
+    wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
     if (!BaseAppState::openState(action)) return false;
     root()->setVisible(false);
     KeyBackController::instance()->addListener(this);

@@ -18,6 +18,8 @@ class Widget;
 // back to them.
 class GharryShopState : public BaseAppState, public KeyBackListener, public kestrel::UserEventListener {
 public:
+    // The layout's pictures (the shop's), loaded before it is read.
+    static constexpr const char* kSheet = "datafiles/ui/image/shop.plist";
     GharryShopState(AppGame* owner, const char* name, const std::string& layoutFile);
     ~GharryShopState() override;
 

@@ -23,6 +23,7 @@ PowState::PowState(AppGame* owner, const char* name, const std::string& layoutFi
     : BaseAppState(owner, name, layoutFile) {}
 
 bool PowState::openState(State_Action action) {
+    wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
     if (!BaseAppState::openState(action)) return false;
     wren::ui::Layout* top = root();
     wren::ui::Widget* sure = wren::ui::findWidgetByName(top, "bt_sure");

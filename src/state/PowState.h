@@ -8,6 +8,8 @@
 class PowState : public BaseAppState {
 public:
     static constexpr const char* kEnergySheet = "datafiles/fireeffect/energy0.plist";
+    // The layout's pictures (the shop's), loaded before it is read.
+    static constexpr const char* kSheet = "datafiles/ui/image/shop.plist";
     static constexpr const char* kAnimationName = "energy";
     static constexpr int kFrames = 6;
     static constexpr int kSprites = 6;

@@ -37,6 +37,7 @@
 #include "wren/base/Director.h"
 #include "wren/base/Touch.h"
 #include "wren/extension/TableViewCell.h"
+#include "wren/nodes/SpriteFrameCache.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
@@ -420,6 +421,7 @@ float ShopState::barPercent(uint32_t amount, uint32_t capacity) {
 }
 
 bool ShopState::openState(State_Action action) {
+    wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
     if (!BaseAppState::openState(action)) return false;
     createTableView();
     loadCatalogue();

@@ -83,6 +83,9 @@ public:
     };
     static constexpr int32_t kShieldCooldownsEvent = 37;
     static constexpr const char* kCatalogueFile = "datafiles/shop/shop.xml";
+    // The layout's pictures, loaded before it is read: the layout reader leaves its sheets
+    // to the screens.
+    static constexpr const char* kSheet = "datafiles/ui/image/shop.plist";
 
     struct item_gem {
         int32_t id = 0;

@@ -173,14 +173,31 @@ Widget* Text::createCloneInstance() { return create(); }
 void Text::copySpecialProperties(Widget* widget) {
     auto* model = dynamic_cast<Text*>(widget);
     if (!model) return;
-    setFontName(model->fontName_);
-    setFontSize(model->fontSize_);
+    // The copy's label takes the model's settings without drawing: copies are mostly
+    // made to be given their own text at once, and the label draws when it is first
+    // shown or measured. Until then the copy has the model's size, which the same text
+    // in the same font gives anyway. The font is the one the model resolved its name to.
+    type_ = model->type_;
+    fontName_ = model->fontName_;
+    fontSize_ = model->fontSize_;
+    if (type_ == Type::TTF) {
+        TrueTypeConfig config = labelRenderer_->getTTFConfig();
+        config.fontFilePath = fontName_;
+        config.fontSize = fontSize_;
+        labelRenderer_->setTTFConfig(config);
+    } else {
+        labelRenderer_->setSystemFontName(fontName_);
+        labelRenderer_->setSystemFontSize(static_cast<float>(fontSize_));
+    }
     labelRenderer_->setString(model->getString());
-    labelChanged();
+    labelRenderer_->setAlignment(model->getTextHorizontalAlignment(), model->getTextVerticalAlignment());
+    const Size& area = model->getTextAreaSize();
+    labelRenderer_->setDimensions(static_cast<unsigned int>(area.width), static_cast<unsigned int>(area.height));
     setTouchScaleChangeEnabled(model->touchScaleChangeEnabled_);
-    setTextHorizontalAlignment(model->getTextHorizontalAlignment());
-    setTextVerticalAlignment(model->getTextVerticalAlignment());
-    setTextAreaSize(model->getTextAreaSize());
+    // Sized by its text, the widget measured its still empty label while it took the
+    // model's size.
+    if (ignoreSize_) ProtectedNode::setContentSize(model->contentSize_);
+    labelRendererAdaptDirty_ = true;
 }
 
 }  // namespace wren::ui

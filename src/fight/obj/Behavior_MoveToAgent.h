@@ -3,14 +3,16 @@
 #include <cstdint>
 
 #include "Kestrel/src/common/HashString.h"
+#include "src/fight/Path.h"
 #include "src/fight/XPoint.h"
 #include "src/fight/obj/Behavior.h"
 
 class Worker;
 
-// Walks a worker straight to the cell in front of an agent at the worker's speed,
+// Walks a worker by path, cell by cell at its speed, to the cell in front of an agent,
 // showing the walk; finished (result 2) on arrival. A target that moves to another
-// cell is walked to again.
+// cell is walked to again; one the worker cannot reach puts it beside the target at
+// once.
 class Behavior_MoveToAgent : public Behavior {
 public:
     Behavior_MoveToAgent(Worker* worker, AgentObject* target);
@@ -22,10 +24,15 @@ public:
     static const kestrel::HashString& name();
 
     const XPoint<float>& waypoint() const { return waypoint_; }
+    // The cells still to walk, or null.
+    const Path* path() const { return path_.get(); }
 
 private:
     Worker* worker() const;
+    // The next cell of the path as the waypoint, and the worker heading for it.
+    void stepTo(XPoint<int> cell);
 
     XPoint<int> targetCell_{-1, -1};
     XPoint<float> waypoint_;
+    PathPtr path_;
 };

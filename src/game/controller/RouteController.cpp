@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/scene/ISceneManager.h"
@@ -29,6 +30,7 @@
 #include "src/game/controller/CameraController.h"
 #include "src/game/controller/GameController.h"
 #include "src/state/FirstGuide.h"
+#include "src/ui/Tips.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "src/world/RecordValues.h"
@@ -85,7 +87,7 @@ void RouteController::loadRouteLine(const pugi::xml_node& settings) {
     }
 }
 
-SplineRoute* RouteController::newRoute(uint32_t serial, size_t region) {
+std::unique_ptr<SplineRoute> RouteController::makeRoute(uint32_t serial, size_t region) {
     if (regions_.empty()) {
         SceneCreator* creator = GameWorld::instance().sceneCreator();
         if (creator) loadRouteLine(creator->routeLineSettings());
@@ -102,8 +104,20 @@ SplineRoute* RouteController::newRoute(uint32_t serial, size_t region) {
     const std::array<float, 4> none{0, 0, 1, 1};
     const std::array<float, 4>& r = region < regions_.size() ? regions_[region] : (regions_.empty() ? none : regions_[0]);
     route->initDashes(texture_.get(), r.data());
-    owned_.push_back(std::move(route));
+    return route;
+}
+
+SplineRoute* RouteController::newRoute(uint32_t serial, size_t region) {
+    owned_.push_back(makeRoute(serial, region));
     return owned_.back().get();
+}
+
+std::unique_ptr<SplineRoute> RouteController::newGuideRoute() {
+    std::unique_ptr<SplineRoute> route = makeRoute(0xFFFFFFFFu, 1);
+    route->setVisible(false);
+    route->setLaunched(false);
+    route->setAirShip(static_cast<uint32_t>(GameWorld::instance().race()), 0);
+    return route;
 }
 
 int32_t RouteController::bindRoute(uint32_t race, uint32_t level) {
@@ -286,8 +300,27 @@ void RouteController::showTargetMarker() {
 
 void RouteController::endDraw(const kestrel::Vector2F& point) {
     if (!routeListener_ || !current_ || current_->pointCount() == 0) return;
+    const bool guided = guideRunning();
+    if (guided && refuseGuidedRoute()) return;
     if (isNearLastPoint(point)) showTargetMarker();
     routeListener_->onEndDraw(current_->lastPoint());
+    // Read again: the listener may have let the tutorial go.
+    if (guided && guideJudge_) guideJudge_->notifyRouteAccepted();
+}
+
+bool RouteController::refuseGuidedRoute() {
+    const float maxLength = current_->maxLength();
+    const char* refusal = nullptr;
+    if (!(maxLength > 0.0f) || current_->length() / maxLength < 0.4f) {
+        refusal = "TID_LINE_TOO_SHORT";
+    } else if (guideJudge_ && !guideJudge_->checkDrawnRoute(*current_)) {
+        refusal = "TID_GUIDE_WORRY";
+    }
+    if (!refusal) return false;
+    resetCurrentRoute();
+    GameController::instance().enableDrawRoute(0);
+    Tips::instance()->addTips(kestrel::Kestrel::text(kestrel::HashString(refusal)).c_str(), true);
+    return true;
 }
 
 bool RouteController::isCellInDrawArea(const Coord& cell) {
@@ -319,6 +352,10 @@ void RouteController::resetCurrentRoute() {
     if (GameObject* ship = current_->airShip()) objectview::setVisible(ship, false);
     if (marker_) marker_->setVisible(false);
     state_ = 1;
+}
+
+void RouteController::setFollowAirShips(bool on) {
+    for (SplineRoute* route : routes_) route->setPositionListener(on ? this : nullptr);
 }
 
 void RouteController::hideRoutes() {

@@ -48,6 +48,17 @@ protected:
     ~ArrowAirShipListener() = default;
 };
 
+// The tutorial's judgement of a route drawn while it runs: whether the route passes
+// the buildings it names, and its step once a route is taken.
+class GuideRouteJudge {
+public:
+    virtual bool checkDrawnRoute(const SplineRoute& route) = 0;
+    virtual void notifyRouteAccepted() = 0;
+
+protected:
+    ~GuideRouteJudge() = default;
+};
+
 // The air-ship routes of one attack: drawn from the player's touches, previewed while
 // troops are boarded, launched in the battle by their delays on one clock that only
 // the fight tick moves, their drops turned into troops and spells, and all of them
@@ -99,6 +110,8 @@ public:
     void loadRouteLine(const pugi::xml_node& settings);
     void setRouteListener(RouteListener* listener) { routeListener_ = listener; }
     void setArrowListener(ArrowAirShipListener* arrows) { arrows_ = arrows; }
+    // Without a judge, every route long enough passes while the tutorial runs.
+    void setGuideRouteJudge(GuideRouteJudge* judge) { guideJudge_ = judge; }
     void selectRoute(int32_t index);
     void beginDraw();
     void addDrawPoint(const kestrel::Vector2F& point);
@@ -114,6 +127,12 @@ public:
     void destroyRoutes();
     void setCameraFollow(bool on);
     bool isCurrentRouteEnded() const;
+    // The bound routes report their flight's positions to the controller (the camera
+    // follows them), or to no one.
+    void setFollowAirShips(bool on);
+    // The tutorial's demonstration route: not one of the player's routes, hidden, with an
+    // air ship of the world's race at level 0. The caller keeps it.
+    std::unique_ptr<SplineRoute> newGuideRoute();
     // Every route done, and no other dropper holding the battle open.
     bool isAllRoutesDone() const;
     SplineRoute* currentRoute() const { return current_; }
@@ -154,6 +173,10 @@ public:
 
 private:
     SplineRoute* newRoute(uint32_t serial, size_t region);
+    std::unique_ptr<SplineRoute> makeRoute(uint32_t serial, size_t region);
+    // While the tutorial runs: a route too short or not passing its check goes, with the
+    // tip saying why, and drawing starts again on route 0. True when it went.
+    bool refuseGuidedRoute();
     void sortByAirShipAppear();
     void joinTicks();
     void leaveTicks();
@@ -173,4 +196,5 @@ private:
     kestrel::ref_ptr<kestrel::ITextureSurface> texture_;
     std::vector<std::array<float, 4>> regions_;
     bool othersDone_ = true;
+    GuideRouteJudge* guideJudge_ = nullptr;
 };

@@ -75,6 +75,7 @@ public:
     uint32_t launchDelay() const { return launchDelay_; }
     void setListener(Listener* listener) { listener_ = listener; }
     void setPositionListener(PositionListener* listener) { positionListener_ = listener; }
+    PositionListener* positionListener() const { return positionListener_; }
     void setAirShipPositionListener(AirShipPositionListener* listener) { airShipListener_ = listener; }
 
     GameObject* airShip() const { return airShip_.get(); }

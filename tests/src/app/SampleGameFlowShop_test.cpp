@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/app/AppGame.h"
 #include "src/state/GharryShopState.h"
@@ -14,8 +15,10 @@
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"
+#include "wren/nodes/SpriteFrameCache.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/ListView.h"
+#include "wren/ui/Text.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace {
@@ -66,9 +69,19 @@ TEST_F(SampleGameFlowShop, TheHomesShopButtonAndTheMerchantReachTheirScreens) {
 
     auto* shop = dynamic_cast<ShopState*>(game.app->findState("ShopState"));
     ASSERT_NE(shop, nullptr);
+    // The shop brings its own pictures and, in the sample's language, its words.
+    wren::SpriteFrameCache* pictures = wren::SpriteFrameCache::getInstance();
+    pictures->removeSpriteFramesFromFile(ShopState::kSheet);
+    ASSERT_EQ(pictures->getSpriteFrameByName("shop_green.png"), nullptr);
     tap(game, wren::ui::findWidgetByName(home->root(), "btn_shop"));
     frames(game, 5);
     ASSERT_TRUE(shop->isActive()) << "the shop button opened no shop";
+    EXPECT_NE(pictures->getSpriteFrameByName("shop_green.png"), nullptr);
+    const std::string title = kestrel::Kestrel::text(kestrel::HashString("TID_HOME_MENU_SHOP"));
+    EXPECT_FALSE(title.empty());
+    auto* caption = dynamic_cast<wren::ui::Text*>(shop->find("Label_Shop_title"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getString(), title);
     EXPECT_EQ(shop->itemType(), ShopState::ITEM_GEMS);
     EXPECT_EQ(shop->catalogue().groups.size(), 2u) << "the sample catalogue";
     tap(game, shop->find("closebutton_tag8"));

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "src/fight/MapTransforms.h"
 #include "src/game/controller/RouteController.h"
 #include "src/game/controller/SplineRoute.h"
+#include "src/state/FirstGuide.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/TroopCenter.h"
 #include "src/world/WorldConstants.h"
@@ -177,6 +179,108 @@ TEST_F(RoutesTest, BindingAfterUnbindingReusesTheLastFreedRoute) {
     routes_.unBindRoute(-1);
     EXPECT_EQ(routes_.currentRoute(), nullptr);
     EXPECT_EQ(routes_.freeRouteCount(), 2u);
+}
+
+// The tutorial's own check of a drawn route, answering as told and counting its calls.
+class Judge : public GuideRouteJudge {
+public:
+    explicit Judge(bool passes) : passes_(passes) {}
+    bool checkDrawnRoute(const SplineRoute&) override {
+        ++checked;
+        return passes_;
+    }
+    void notifyRouteAccepted() override { ++accepted; }
+    int checked = 0;
+    int accepted = 0;
+
+private:
+    bool passes_;
+};
+
+// While the tutorial runs, a route shorter than 0.4 of the longest goes before the
+// tutorial is asked; one the tutorial's check refuses goes too. Either way the player
+// draws route 0 again and the listener hears nothing; a route taken is ended as
+// always, and then the tutorial is told. Outside the tutorial nothing is checked.
+TEST_F(RoutesTest, WhileTheTutorialRunsARouteMustBeLongEnoughAndPassItsCheck) {
+    struct Row {
+        const char* what;
+        bool tutorial;
+        float length;  // as a share of the longest route
+        int judge;     // -1 none, 0 refuses, 1 passes
+        bool taken;
+        int checked;
+    } rows[] = {
+        {"short", true, 0.3f, 1, false, 0},
+        {"long, refused", true, 0.6f, 0, false, 1},
+        {"long, passed", true, 0.6f, 1, true, 1},
+        {"long, no check", true, 0.6f, -1, true, 0},
+        {"short, no tutorial", false, 0.3f, 0, true, 0},
+    };
+    GameController& game = GameController::instance();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NotedRoute noted;
+        Judge judge(row.judge == 1);
+        routes_.unBindRoute(-1);
+        routes_.bindRoute(1, 0);
+        routes_.selectRoute(0);
+        routes_.startState(1);
+        routes_.setRouteListener(&noted);
+        routes_.setGuideRouteJudge(row.judge >= 0 ? &judge : nullptr);
+        SplineRoute* route = routes_.currentRoute();
+        ASSERT_NE(route, nullptr);
+        route->clear();
+        route->addPoint(cellToScene(20, 20));
+        for (int i = 0; i < 40 && route->length() < row.length * route->maxLength(); ++i) {
+            route->addPoint({route->lastPoint().x + 1.0f, route->lastPoint().y});
+        }
+        ASSERT_GE(route->length(), row.length * route->maxLength());
+        ASSERT_LT(route->length(), (row.length + 0.15f) * route->maxLength());
+        game.disableDrawRoute();
+        noted.heard.clear();
+        FirstGuide::instance()->setRunning(row.tutorial);
+        routes_.endDraw(route->lastPoint());
+        FirstGuide::instance()->setRunning(false);
+
+        EXPECT_EQ(judge.checked, row.checked);
+        if (row.taken) {
+            EXPECT_THAT(noted.heard, ElementsAre("end draw"));
+            EXPECT_GT(route->pointCount(), 1);
+            EXPECT_EQ(judge.accepted, row.tutorial && row.judge == 1 ? 1 : 0);
+        } else {
+            EXPECT_THAT(noted.heard, ::testing::Not(::testing::Contains("end draw")));
+            EXPECT_EQ(route->pointCount(), 0) << "the route went";
+            EXPECT_EQ(routes_.state(), 1);
+            EXPECT_TRUE(game.drawRouteEnabled()) << "drawing again";
+            EXPECT_EQ(judge.accepted, 0);
+        }
+        routes_.setRouteListener(nullptr);
+    }
+    routes_.setGuideRouteJudge(nullptr);
+}
+
+// Following the ships makes every bound route report its positions to the controller
+// (whose camera follows them); the tutorial's route is none of the player's routes and
+// starts hidden with a ship of the world's race.
+TEST_F(RoutesTest, FollowingShipsAndTheTutorialsRoute) {
+    SplineRoute* a = flatRoute(5, 30, 0);
+    SplineRoute* b = flatRoute(5, 30, 1000);
+    routes_.setFollowAirShips(true);
+    EXPECT_EQ(a->positionListener(), &routes_);
+    EXPECT_EQ(b->positionListener(), &routes_);
+    routes_.setFollowAirShips(false);
+    EXPECT_EQ(a->positionListener(), nullptr);
+    EXPECT_EQ(b->positionListener(), nullptr);
+
+    std::unique_ptr<SplineRoute> guide = routes_.newGuideRoute();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(routes_.routes().size(), 2u) << "not one of the player's routes";
+    EXPECT_EQ(routes_.indexOf(guide.get()), -1);
+    EXPECT_EQ(guide->serial(), 0xFFFFFFFFu);
+    EXPECT_FALSE(guide->launched());
+    EXPECT_EQ(guide->race(), 1u);
+    EXPECT_EQ(guide->shipLevel(), 0u);
+    EXPECT_FLOAT_EQ(guide->maxLength(), a->maxLength());
 }
 
 // In the battle the clock moves 60 a tick; a route of delay 5000 launches on the first

@@ -106,6 +106,9 @@ TEST_F(WorkersTest, TheScriptsSendAWorkerToTheSite) {
     ASSERT_NE(think(*worker).child(), nullptr);
     EXPECT_EQ(think(*worker).child()->getName(), Behavior_MoveToAgent::name());
     EXPECT_EQ(object->currentAction(), &GameObject::PeopleAction::walk());
+    auto* walk = dynamic_cast<Behavior_MoveToAgent*>(think(*worker).child());
+    ASSERT_NE(walk, nullptr);
+    EXPECT_NE(walk->path(), nullptr) << "planned over the grid";
 
     // About 21 cells at 2 a second.
     ASSERT_TRUE(tickUntil(*worker, Behavior_Build::name(), 20.0f));
@@ -116,10 +119,11 @@ TEST_F(WorkersTest, TheScriptsSendAWorkerToTheSite) {
     EXPECT_TRUE(work->isPlaying());
     EXPECT_EQ(work->getPlayCount(), -1);
     EXPECT_EQ(worker->visible, 1);
-    // It stands at the tower's front (cells 19 to 21 by 20 to 22): at the middle of the
-    // first row's middle cell.
+    // It walked the grid's path, cell by cell, to the tower's front (cells 19 to 21 by 20
+    // to 22): the first row's middle cell, whose centre lies in the tower's solid box, so
+    // the last step stops a twentieth of a cell short of the box's low border.
     EXPECT_FLOAT_EQ(worker->position.x, 20.5f);
-    EXPECT_FLOAT_EQ(worker->position.y, 20.5f);
+    EXPECT_FLOAT_EQ(worker->position.y, 20.15f);
 }
 
 // The first wander starts 2 s after the work begins, later ones 8 to 12 s apart, each

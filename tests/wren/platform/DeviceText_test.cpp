@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 #include "tests/wren/nodes/SpriteFixture.h"
@@ -167,6 +168,27 @@ TEST_F(DeviceTextTest, FontFileFoundByItsBaseName) {
     ASSERT_FALSE(title.data.isNull());
     EXPECT_EQ(title.width, mono.width);
     EXPECT_GT(title.width, fallback.width) << "monospaced i is wider than DejaVu Sans's";
+}
+
+// Names once looked up are remembered, but only for the folders they were looked up
+// in: a font added with a search path is found, and goes with it.
+TEST_F(DeviceTextTest, FontLookupsFollowTheFolders) {
+    test::TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directories(dir.file("fonts")));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", dir.file("fonts/Title.ttf"));
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> before = files->getSearchPaths();
+    EXPECT_EQ(platform::findFontFile("Title"), "");
+    EXPECT_EQ(platform::findFontFile("Title"), "") << "remembered as missing";
+    files->addSearchPath(dir.path());
+    EXPECT_EQ(platform::findFontFile("Title"), dir.file("fonts/Title.ttf"));
+    files->setSearchPaths(before);
+    EXPECT_EQ(platform::findFontFile("Title"), "");
+    platform::setSystemFontFolders({dir.path()});
+    EXPECT_EQ(platform::findFontFile("Title"), dir.file("fonts/Title.ttf")) << "among the device's fonts";
+    EXPECT_EQ(platform::findFontFile("DejaVuSans"), "") << "the usual folders are no longer looked in";
+    platform::setSystemFontFolders({});
+    EXPECT_NE(platform::findFontFile("DejaVuSans"), "");
 }
 
 TEST_F(DeviceTextTest, LettersMissingFromTheFontComeFromTheCJKFont) {

@@ -102,6 +102,50 @@ TEST_F(TextWidgetsTest, PressedTextZoomsAndACloneKeepsTheFont) {
     EXPECT_TRUE(copy->isTouchScaleChangeEnabled());
 }
 
+// A copy's label draws nothing until it is shown or measured, so a copy given its own
+// text at once (a table cell from a template) draws once; until then it has the
+// model's size, and shown as it is it draws what the model draws.
+TEST_F(TextWidgetsTest, ACopyDrawsItsTextOnceWhenShown) {
+    struct Row {
+        const char* font;
+        Text::Type type;
+    };
+    for (const Row& row : {Row{"Helvetica", Text::Type::SYSTEM}, Row{test::kSans, Text::Type::TTF}}) {
+        SCOPED_TRACE(row.font);
+        Text* model = Text::create("Template text", row.font, 24);
+        ASSERT_NE(model, nullptr);
+        model->setAnchorPoint(Vec2(0, 0));
+        model->setPosition(Vec2(20, 100));
+        scene_->addChild(model);
+
+        auto* kept = dynamic_cast<Text*>(model->clone());
+        auto* given = dynamic_cast<Text*>(model->clone());
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(given, nullptr);
+        EXPECT_EQ(kept->getType(), row.type);
+        // At most the empty label, measured while the copy took the model's size.
+        const uint32_t made = labelOf(kept)->getContentUpdateCount();
+        EXPECT_LE(made, 1u) << "the template's text was laid out for the copy";
+        EXPECT_EQ(kept->getContentSize(), model->getContentSize());
+        EXPECT_EQ(kept->getAnchorPointInPoints(), model->getAnchorPointInPoints());
+
+        given->setString("X2");
+        EXPECT_EQ(labelOf(given)->getContentUpdateCount(), made + 1);
+        EXPECT_LT(given->getContentSize().width, model->getContentSize().width);
+        EXPECT_EQ(given->getContentSize(), Text::create("X2", row.font, 24)->getContentSize());
+
+        kept->setPosition(Vec2(20, 300));
+        scene_->addChild(kept);
+        renderScene();
+        EXPECT_EQ(labelOf(kept)->getContentUpdateCount(), made + 1);
+        EXPECT_EQ(labelOf(kept)->getContentSize(), labelOf(model)->getContentSize());
+        const int drawn = whitePixels(0, 90, 1136, 200);
+        EXPECT_GT(drawn, 50);
+        EXPECT_EQ(whitePixels(0, 290, 1136, 400), drawn) << "the copy shows the model's text";
+        scene_->removeAllChildren();
+    }
+}
+
 TEST_F(TextWidgetsTest, ButtonTitle) {
     Button* button = Button::create();
     button->ignoreContentAdaptWithSize(false);

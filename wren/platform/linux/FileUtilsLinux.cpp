@@ -89,13 +89,16 @@ std::string FileUtilsLinux::getCachesFolder() {
     return userFolder("XDG_CACHE_HOME", ".cache");
 }
 
-std::string FileUtilsLinux::getWritablePath() const {
-    std::string folder;
+std::string FileUtilsLinux::getWritableFolder() {
     {
         std::lock_guard<std::mutex> lock(settingsMutex());
-        folder = s_writableFolder;
+        if (!s_writableFolder.empty()) return s_writableFolder;
     }
-    if (folder.empty()) folder = userFolder("XDG_DATA_HOME", ".local/share");
+    return userFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string FileUtilsLinux::getWritablePath() const {
+    const std::string folder = getWritableFolder();
     if (!exists(folder)) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);

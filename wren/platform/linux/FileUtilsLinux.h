@@ -29,6 +29,8 @@ public:
     // Without a trailing "/"; not created.
     static std::string getCachesFolder();
 
+    // The writable folder without a trailing "/"; not created.
+    static std::string getWritableFolder();
     // The writable folder with a trailing "/", created (with its parents) when
     // missing.
     std::string getWritablePath() const override;

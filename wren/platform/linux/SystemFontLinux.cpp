@@ -37,6 +37,11 @@ constexpr int kMaxEntries = 20000;
 
 std::vector<std::string> g_systemFolders;
 std::map<std::string, std::map<std::string, std::string>> g_fontFilesByFolder;
+// Names already looked up, and the folders they were looked up in: every label asks
+// for its font each time it draws a text, and the folders' listings are kept anyway,
+// so the answer only changes with the folders.
+std::vector<std::string> g_foundInFolders;
+std::unordered_map<std::string, std::string> g_foundFontFiles;
 
 std::vector<std::string> systemFolders() {
     if (!g_systemFolders.empty()) return g_systemFolders;
@@ -73,16 +78,19 @@ const std::map<std::string, std::string>& fontFilesIn(const std::string& folder)
     return files;
 }
 
-// The program's own data: the bundle, the search paths and the writable folder.
-std::vector<std::string> dataFolders() {
+// The program's own data (the bundle, the search paths and the writable folder), then
+// the device's font folders. Reading them touches no disk: a missing folder simply
+// holds no fonts.
+std::vector<std::string> fontFolders() {
     const std::string bundle = FileUtilsLinux::getBundleRoot();
     std::vector<std::string> folders{bundle};
-    FileUtils* files = FileUtils::getInstance();
-    for (const std::string& path : files->getSearchPaths()) {
+    for (const std::string& path : FileUtils::getInstance()->getSearchPaths()) {
         if (path.empty()) continue;
         folders.push_back(path[0] == '/' ? path : bundle + "/" + path);
     }
-    folders.push_back(files->getWritablePath());
+    const std::string writable = FileUtilsLinux::getWritableFolder();
+    folders.push_back(writable == "/" ? writable : writable + "/");
+    for (std::string& folder : systemFolders()) folders.push_back(std::move(folder));
     return folders;
 }
 
@@ -92,14 +100,24 @@ void setSystemFontFolders(std::vector<std::string> folders) { g_systemFolders = 
 
 std::string findFontFile(const std::string& baseName) {
     if (baseName.empty()) return {};
-    for (const std::vector<std::string>& folders : {dataFolders(), systemFolders()}) {
-        for (const std::string& folder : folders) {
-            const auto& files = fontFilesIn(folder);
-            auto it = files.find(baseName);
-            if (it != files.end()) return it->second;
+    std::vector<std::string> folders = fontFolders();
+    if (folders != g_foundInFolders) {
+        g_foundFontFiles.clear();
+        g_foundInFolders = std::move(folders);
+    }
+    auto known = g_foundFontFiles.find(baseName);
+    if (known != g_foundFontFiles.end()) return known->second;
+    std::string found;
+    for (const std::string& folder : g_foundInFolders) {
+        const auto& files = fontFilesIn(folder);
+        auto it = files.find(baseName);
+        if (it != files.end()) {
+            found = it->second;
+            break;
         }
     }
-    return {};
+    g_foundFontFiles.emplace(baseName, found);
+    return found;
 }
 
 }  // namespace platform
@@ -398,6 +416,7 @@ std::shared_ptr<FreeTypeSystemFont> openFontFile(const std::string& path, int pi
 namespace platform {
 void forgetFontFiles() {
     g_fontFilesByFolder.clear();
+    g_foundFontFiles.clear();
     openFonts().clear();
 }
 }  // namespace platform
