@@ -148,6 +148,7 @@ public:
     void addBattleResultListener(BattleResultListener* listener);
     void removeBattleResultListener(BattleResultListener* listener);
     void setListener(Listener* listener) { listener_ = listener; }
+    Listener* listener() const { return listener_; }
     // The video is written: the scripts hear of it.
     void onVideoShootingFinish(const char* first, const char* second) override;
 
