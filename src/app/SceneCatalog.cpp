@@ -7,6 +7,7 @@
 #include "src/app/BindingsScene.h"
 #include "src/app/BuildingWindowScene.h"
 #include "src/app/CampChoiceScene.h"
+#include "src/app/DefendScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
@@ -112,6 +113,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          ShopScene::create, true},
         {"mail", "the game's start-up, then the mail box on its battle reports, the first one opened into its detail",
          MailScene::create, true},
+        {"defend", "the game's start-up, then the sample live defence on the battle screen: the countdown, the "
+         "battle clock to its end, the result panel with its stars flown in, and the battle's video saved",
+         DefendScene::create, true},
     };
     return table;
 }

@@ -13,6 +13,7 @@
 #include "src/world/SceneIconMan.h"
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/ListView.h"

@@ -26,6 +26,7 @@
 #include "src/world/TextureController.h"
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"

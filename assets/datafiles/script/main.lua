@@ -12,6 +12,8 @@ require "datafiles.script.sample.guilds"
 require("datafiles.script.shop")
 -- The mail box answers from local sample mail.
 require "datafiles.script.mail"
+-- The battle screen's sample defence.
+require "datafiles.script.battle"
 
 Boost = {
     progress = 0,

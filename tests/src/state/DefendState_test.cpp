@@ -800,6 +800,8 @@ TEST_F(DefendStateTest, GuildUnitsFallEveryTenthReportAtTheMarker) {
 TEST_F(DefendStateTest, GuildMarkerWhoseFrameDoesNotLoadIsNotMade) {
     const std::string infantry = std::to_string(key("Infantry"));
     runLua("GUILD = {{" + infantry + ", 0, 1}}");
+    // A guild whose icon the scripts do not name.
+    answer("GuildManage.getMeGuildId", "7");
     DefendState* state = enter(6);
     ASSERT_NE(state, nullptr);
     wren::extension::TableViewCell* cell = state->troopTable().getTableView()->cellAtIndex(0);
@@ -807,7 +809,6 @@ TEST_F(DefendStateTest, GuildMarkerWhoseFrameDoesNotLoadIsNotMade) {
     state->onTroopTouched(&state->troopTable().entries()[0], 0, cell);
     state->onLongTouch(scenePointAt(400, 300), {});
     EXPECT_TRUE(state->guildDropping());
-    // The fixture has no sheet with "Icon_TableView_Unknow.png".
     EXPECT_EQ(state->guildDropMarker(), nullptr);
 }
 
