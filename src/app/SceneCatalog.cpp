@@ -8,6 +8,7 @@
 #include "src/app/BuildingWindowScene.h"
 #include "src/app/CampChoiceScene.h"
 #include "src/app/ChatScene.h"
+#include "src/app/DefendScene.h"
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
@@ -122,6 +123,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"training", "the game's start-up, then the sample training field's window from the bar's train button: "
          "two units queued with the first one's progress, the types its level does not open in grey",
          TrainingScene::create, true},
+        {"defend", "the game's start-up, then the sample live defence on the battle screen: the countdown, the "
+         "battle clock to its end, the result panel with its stars flown in, and the battle's video saved",
+         DefendScene::create, true},
     };
     return table;
 }

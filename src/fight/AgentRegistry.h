@@ -101,6 +101,7 @@ public:
     void faceIdle();
     void retreatVillagers();
     void setMoatBtnListener(MoatBtnListener* listener) { moatBtnListener_ = listener; }
+    MoatBtnListener* moatBtnListener() const { return moatBtnListener_; }
     void endMoatSpell();
 
     // True on the first agent of the list for which (object->*predicate)(agent,

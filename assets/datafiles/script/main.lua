@@ -18,6 +18,8 @@ require "datafiles.script.chat"
 require "datafiles.script.replay"
 -- The production buildings' queues and the troops, spells and towers they make.
 require "datafiles.script.production"
+-- The battle screen's sample defence.
+require "datafiles.script.battle"
 
 Boost = {
     progress = 0,

@@ -104,6 +104,7 @@ public:
     void setListener(Listener* listener) { listener_ = listener; }
     Listener* listener() const { return listener_; }
     void setLongTouchListener(LongTouchListener* listener) { longTouchListener_ = listener; }
+    LongTouchListener* longTouchListener() const { return longTouchListener_; }
     void setMoatSpellState(int32_t state) { moatSpellState_ = state; }
     int32_t moatSpellState() const { return moatSpellState_; }
 

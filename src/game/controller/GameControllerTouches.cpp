@@ -8,9 +8,9 @@
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/fight/BattleCenter.h"
 #include "src/fight/MapTransforms.h"
+#include "src/fight/VideoMgr.h"
 #include "src/game/controller/BuildingDragController.h"
 #include "src/game/controller/BuildingMap.h"
 #include "src/game/controller/CameraController.h"
@@ -62,14 +62,10 @@ float inches(float points) {
     return dpi > 0 ? points * scale / static_cast<float>(dpi) : 0.0f;
 }
 
-// The towers under the player's control fire at the enemy nearest the point; noted
-// until the battle's registry takes the order.
-void controlTowerFire(const kestrel::Vector2F& point) {
-    char line[80];
-    std::snprintf(line, sizeof line, "AgentRegistry::controlFire %.2f %.2f", static_cast<double>(point.x),
-                  static_cast<double>(point.y));
-    StandInCalls::record(line);
-}
+// The towers under the player's control fire at the enemy nearest the point. The order
+// waits for the next fight tick, where the battle's video records it and a replay gives
+// it again at the same point of the same tick.
+void controlTowerFire(const kestrel::Vector2F& point) { VideoMgr::instance().queueControlFire(point); }
 
 }  // namespace
 

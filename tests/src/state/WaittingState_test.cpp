@@ -10,6 +10,7 @@
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
 #include "src/app/StandInCalls.h"
+#include "src/state/DefendState.h"
 #include "src/state/GameScene.h"
 #include "tests/support/ShellScreens.h"
 #include "wren/ui/Widget.h"
@@ -39,6 +40,13 @@ protected:
     void SetUp() override {
         ShellScreenTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The battle screen refuses a layout without the widgets it builds on.
+        using Kind = skyfort::test::FixtureWidget::Kind;
+        skyfort::test::FixtureLayout battle = {{"Defensing", Kind::Panel, "", 0, 0, 10, 10, {0, 0, 0}}};
+        for (const char* const* name = DefendState::kRequiredWidgets; *name; ++name) {
+            battle.push_back({*name, Kind::Panel, "", 0, 0, 10, 10, {0, 0, 0}});
+        }
+        writeScreen("BattleDefend.ejson", battle, {0, 0, 0}, false);
         app_ = startScreens();
         curtain_ = WaittingState::instance();
         caller_ = new Caller();

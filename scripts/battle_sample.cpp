@@ -1,0 +1,285 @@
+// Writes the battle screen's sample layout ("BattleDefend.ejson") into the layout folder
+// of each design resolution of datafiles/ui/gui.cfg, over the plain panel that
+// make-shell-sample.sh writes for it; the battle sheet of flat-coloured frames
+// (datafiles/ui/image/battle.plist and .png: countdown digits, moat and tower-control
+// buttons, the result words, slips and resource icons); and the three looping effect
+// sheets of the moat and tower-control buttons under datafiles/fireeffect/. Built and
+// run by make-battle-sample.sh.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sample_sheet.h"
+
+namespace {
+
+struct Design {
+    int width, height;
+    const char* language;
+};
+// As datafiles/ui/gui.cfg lists them.
+const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
+
+constexpr const char* kBattleSheet = "datafiles/ui/image/battle.plist";
+
+const SheetFrame kBattleFrames[] = {
+    {"battle_button.png", 2, 2, 16, 16, 70, 130, 200},
+    {"btn_fire.png", 22, 2, 16, 16, 230, 90, 30},
+    {"btn_ice.png", 42, 2, 16, 16, 90, 100, 120},
+    {"btn_selected_defend.png", 62, 2, 16, 16, 240, 200, 60},
+    {"btn_unselected_defend.png", 82, 2, 16, 16, 120, 110, 90},
+    {"icon_countdown1.png", 102, 2, 16, 16, 250, 250, 250},
+    {"icon_countdown2.png", 122, 2, 16, 16, 230, 230, 120},
+    {"icon_countdown3.png", 142, 2, 16, 16, 240, 150, 60},
+    {"word_win.png", 162, 2, 16, 16, 250, 220, 80},
+    {"word_fail.png", 182, 2, 16, 16, 150, 150, 170},
+    {"word_win_eng.png", 202, 2, 16, 16, 250, 220, 80},
+    {"word_fail_eng.png", 222, 2, 16, 16, 150, 150, 170},
+    {"slip_self_win.png", 2, 22, 16, 16, 200, 60, 30},
+    {"slip_self_fail.png", 22, 22, 16, 16, 40, 60, 120},
+    {"ring.png", 42, 22, 16, 16, 240, 210, 60},
+    {"battle_star.png", 62, 22, 16, 16, 250, 230, 40},
+    {"battle_arrow.png", 82, 22, 16, 16, 250, 80, 80},
+    {"battle_cell.png", 102, 22, 16, 16, 60, 70, 90},
+    {"battle_mark.png", 122, 22, 16, 16, 255, 255, 255},
+    {"battle_bar.png", 142, 22, 16, 16, 90, 200, 90},
+};
+constexpr int kBattleSheetWidth = 256;
+constexpr int kBattleSheetHeight = 64;
+
+struct Colour {
+    int r, g, b;
+};
+const Colour kHud{30, 36, 52};
+const Colour kPanel{40, 46, 66};
+const Colour kResult{50, 56, 80};
+const Colour kWin{219, 46, 0};
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
+    std::string list;
+    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
+    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
+           list + "] }";
+}
+
+std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
+    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
+           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
+}
+
+// A panel (lower-left corner at x, y) in one colour, or clear without one.
+std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
+                  const std::vector<std::string>& children = {}, bool visible = true, bool touchable = false) {
+    const std::string fill = colour ? "\"colorType\": 1, \"bgColorR\": " + number(colour->r) +
+                                          ", \"bgColorG\": " + number(colour->g) + ", \"bgColorB\": " +
+                                          number(colour->b) + ", \"bgColorOpacity\": 255"
+                                    : std::string("\"colorType\": 0");
+    return widget("Panel", place(name, x, y, w, h, visible) + ", " + fill + (touchable ? ", \"touchAble\": true" : ""),
+                  children);
+}
+
+// A frame of the battle sheet stretched over w x h, centred on (x, y).
+std::string image(const char* name, const char* frame, float x, float y, float w, float h, bool visible = true,
+                  const std::vector<std::string>& children = {}) {
+    return widget("ImageView",
+                  place(name, x, y, w, h, visible) + ", \"ignoreSize\": false, \"scale9Enable\": true, "
+                  "\"scale9Width\": " + number(w) + ", \"scale9Height\": " + number(h) + ", \"fileNameData\": " +
+                      "{ \"path\": \"" + frame + "\", \"plistFile\": \"" + kBattleSheet + "\", \"resourceType\": 1 }",
+                  children);
+}
+
+std::string button(const char* name, float x, float y, float w, float h, bool visible = true,
+                   const std::vector<std::string>& children = {}) {
+    return widget("Button", place(name, x, y, w, h, visible) +
+                                ", \"touchAble\": true, \"ignoreSize\": false, \"normalData\": { \"path\": \"battle_button.png\", \"plistFile\": \"" + kBattleSheet +
+                                "\", \"resourceType\": 1 }, \"text\": \"\", \"fontSize\": 20",
+                  children);
+}
+
+std::string label(const char* name, float x, float y, int size, bool visible = true) {
+    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
+}
+
+// The star mask ("110") in a plain label: the sample has no bitmap font for stars.
+std::string bitmapLabel(const char* name, float x, float y) { return label(name, x, y, 18); }
+
+std::string list(const char* name, float x, float y, float w, float h, bool visible = true) {
+    return widget("ListView", place(name, x, y, w, h, visible) +
+                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
+                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
+                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
+}
+
+std::string layout(const Design& d, const std::vector<std::string>& children) {
+    std::string items;
+    for (size_t i = 0; i < children.size(); ++i) items += (i ? ",\n    " : "    ") + children[i];
+    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
+           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
+           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
+           ", \"colorType\": 0 }, \"children\": [\n" + items + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
+}
+
+
+std::string battleLayout(const Design& d) {
+    const float W = static_cast<float>(d.width), H = static_cast<float>(d.height);
+    const float rw = 900, rx = (W - rw) / 2;
+    const std::vector<std::string> defensing = {
+        label("battletime", W / 2, 110, 26),
+        label("attackerIdPrex", 90, 110, 18), label("attackername", 200, 110, 20),
+        image("Image_guild_icon", "battle_cell.png", 90, 75, 30, 30, true, {label("attackerGuildName", 60, 15, 16)}),
+        panel("Panel_had_got_resource", 20, 0, 360, 50, nullptr,
+              {label("harryabletext", 60, 40, 14), label("harriedText", 60, 12, 14)}),
+        image("stoneIcon", "battle_star.png", 150, 40, 20, 20), label("harryableStoneNum", 200, 40, 18),
+        image("stoneIcon_1", "battle_star.png", 150, 12, 20, 20), label("harriedStoneNum", 200, 12, 18),
+        image("waterIcon", "battle_bar.png", 260, 40, 20, 20), label("harryablewaerNum", 310, 40, 18),
+        image("waterIcon_2", "battle_bar.png", 260, 12, 20, 20), label("harriedWaterNum", 310, 12, 18),
+        label("sucRgNum", W - 200, 110, 18), label("loseRgNum", W - 100, 110, 18),
+    };
+    const std::vector<std::string> online = {
+        button("TowerCtl", 80, 40, 160, 80),
+        button("bornMoat", 60, 160, 100, 60), button("iceMoat", 180, 160, 100, 60),
+        image("bg_loading", "battle_cell.png", 60, 205, 100, 10), image("bg_loading_ice", "battle_cell.png", 180, 205, 100, 10),
+        widget("LoadingBar", place("borntProgress", 60, 205, 100, 10) +
+                                 ", \"scale9Enable\": true, \"textureData\": { \"path\": \"battle_bar.png\", \"plistFile\": \"" +
+                                 kBattleSheet + "\", \"resourceType\": 1 }, \"direction\": 0, \"percent\": 0"),
+        widget("LoadingBar", place("freezeProgress", 180, 205, 100, 10) +
+                                 ", \"scale9Enable\": true, \"textureData\": { \"path\": \"battle_bar.png\", \"plistFile\": \"" +
+                                 kBattleSheet + "\", \"resourceType\": 1 }, \"direction\": 0, \"percent\": 0"),
+        label("borntText", 60, 230, 14), label("iceText", 180, 230, 14), label("lockText", 180, 250, 12, false),
+        label("label_population", 120, 280, 16),
+    };
+    const std::vector<std::string> over = {
+        label("battleresult", 450, 400, 28), bitmapLabel("BitmapLabel_starts", 450, 360),
+        label("Label_attacker_name", 150, 320, 20), label("Label_defender_name", 750, 320, 20),
+        image("Image_defender_guild_icon", "battle_cell.png", 750, 285, 30, 30, true, {label("label_guild_name", 60, 15, 16)}),
+        label("attacker_mojienum", 150, 250, 18), label("defender_mojienum", 750, 250, 18),
+        label("mojietext", 450, 250, 16),
+    };
+    const std::vector<std::string> top = {
+        widget("Panel", place("Panel_color", 0, 0, rw, 120) +
+                            ", \"colorType\": 1, \"bgColorR\": 35, \"bgColorG\": 59, \"bgColorB\": 116, \"bgColorOpacity\": 255"),
+        image("bg_top_slip", "slip_self_fail.png", rw / 2, 150, rw, 30),
+        image("Imag_word", "word_fail_eng.png", rw / 2, 210, 200, 60),
+        label("Label_destroy", 120, 60, 18), label("Label_per", 260, 60, 24),
+        bitmapLabel("BitmapLabel_starts", rw / 2, 60),
+    };
+    const std::vector<std::string> bottom = {
+        label("Label_lose", 80, 260, 16),
+        list("LoseListView", 160, 235, 500, 50),
+        panel("losecell", 0, 0, 90, 46, nullptr, {image("icon", "ring.png", 20, 23, 24, 24), label("num", 60, 23, 16)}, false),
+        list("SoldierListView", 20, 90, rw - 40, 130),
+        panel("SoldierCell", 0, 0, 80, 110, &kPanel,
+              {image("SoldierHead", "battle_cell.png", 40, 65, 56, 56), label("SoldierNum", 40, 20, 16),
+               label("SoldierLv", 12, 100, 14), image("armyicon", "battle_cell.png", 40, 65, 56, 56, false),
+               label("losenum", 40, 20, 16, false), label("armylvl", 12, 100, 14, false)},
+              false),
+        panel("slip_dowm", 0, 0, rw, 80, nullptr),
+        panel("bg_get", 0, 180, rw, 50, nullptr,
+              {list("GetListView", 160, 0, 500, 50),
+               panel("Getcell", 0, 0, 90, 46, nullptr, {image("icon", "ring.png", 20, 23, 24, 24), label("num", 60, 23, 16)}, false),
+               label("Label_got_resource", 80, 25, 16)}),
+        button("btn_sure", rw - 120, 40, 160, 50), button("btn_replay", rw - 320, 40, 160, 50, false),
+        button("btn_share", rw - 520, 40, 160, 50, false),
+    };
+    return layout(d, {
+        panel("Defensing", 0, H - 130, W, 130, &kHud, defensing),
+        panel("Panel_Online_Defend", W - 250, 120, 240, 300, nullptr, online),
+        panel("trooplistbg", 0, 0, W - 260, 100, &kHud),
+        image("ArmyCellTemp", "battle_cell.png", 50, 50, 90, 96, false,
+              {image("Image_Army_Type", "battle_cell.png", 45, 55, 60, 60), label("num", 45, 85, 14), label("level", 12, 12, 12)}),
+        image("GuildCellTemp", "battle_cell.png", 50, 50, 90, 96, false),
+        image("CurCellFlag", "battle_mark.png", 50, 50, 92, 98, false),
+        button("Button_end_war", W - 90, 60, 160, 60, true, {label("label", 80, 30, 18)}),
+        panel("star_bg", W / 2 - 60, H - 180, 120, 40, nullptr),
+        image("Image_Countdown", "icon_countdown3.png", W / 2, H / 2, 160, 160, false),
+        panel("arrow_airship", 0, 0, 60, 60, nullptr, {image("arrow", "battle_arrow.png", 30, 30, 40, 40)}, false),
+        panel("DefendOver", rx, 60, rw, 460, &kPanel, over, false),
+        panel("bg_result_top", rx, 330, rw, H - 340, &kResult, top, false),
+        panel("bg_result_down", rx, 20, rw, 300, &kResult, bottom, false),
+        label("Label_zhanlin", W / 2, 200, 24, false),
+        bitmapLabel("BitmapLabel_star_action", W / 2, H / 2),
+    });
+}
+
+bool writeSheetImage(const std::filesystem::path& path, const SheetFrame* frames, size_t count, int width, int height) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const SheetFrame& f = frames[i];
+        // One pixel more around each frame, so that filtering at its edges keeps its colour.
+        for (int py = f.y - 1; py < f.y + f.h + 1; ++py) {
+            for (int px = f.x - 1; px < f.x + f.w + 1; ++px) {
+                if (px < 0 || py < 0 || px >= width || py >= height) continue;
+                uint8_t* p = &rgba[(static_cast<size_t>(py) * width + px) * 4];
+                p[0] = f.r;
+                p[1] = f.g;
+                p[2] = f.b;
+                p[3] = 255;
+            }
+        }
+    }
+    return writeRgbaPng(path.string(), width, height, rgba);
+}
+
+// A looping effect's sheet: `count` frames of 16 x 16 named by `pattern` from `first`,
+// their colour stepping from one end to the other.
+bool writeEffectSheet(const std::filesystem::path& folder, const char* base, const char* pattern, int first, int count,
+                      Colour from, Colour to) {
+    std::vector<std::string> names(static_cast<size_t>(count));
+    std::vector<SheetFrame> frames;
+    for (int i = 0; i < count; ++i) {
+        char name[48];
+        std::snprintf(name, sizeof name, pattern, first + i);
+        names[static_cast<size_t>(i)] = name;
+        const int t = count > 1 ? i * 255 / (count - 1) : 0;
+        auto mix = [t](int a, int b) { return static_cast<uint8_t>(a + (b - a) * t / 255); };
+        frames.push_back({names[static_cast<size_t>(i)].c_str(), 2 + (i % 8) * 20, 2 + (i / 8) * 20, 16, 16,
+                          mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)});
+    }
+    std::string list;
+    for (const SheetFrame& f : frames) {
+        list += "  <key>" + std::string(f.name) + "</key>\n  <dict>\n   <key>frame</key><string>{{" + std::to_string(f.x) +
+                "," + std::to_string(f.y) + "},{16,16}}</string>\n   <key>offset</key><string>{0,0}</string>\n"
+                "   <key>rotated</key><false/>\n   <key>sourceSize</key><string>{16,16}</string>\n  </dict>\n";
+    }
+    const std::string plist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n <key>frames</key>\n <dict>\n" + list +
+        " </dict>\n <key>metadata</key>\n <dict>\n  <key>format</key><integer>2</integer>\n"
+        "  <key>textureFileName</key><string>" + std::string(base) + ".png</string>\n </dict>\n</dict>\n</plist>\n";
+    return writeTextFile(folder / (std::string(base) + ".plist"), plist) &&
+           writeSheetImage(folder / (std::string(base) + ".png"), frames.data(), frames.size(), 256, 64);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DATA_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    const std::filesystem::path image = root / "datafiles/ui/image";
+    const std::filesystem::path effects = root / "datafiles/fireeffect";
+    bool ok = writeTextFile(image / "battle.plist", sheetPlist(kBattleFrames, "battle.png")) &&
+              writeSheetImage(image / "battle.png", kBattleFrames, std::size(kBattleFrames), kBattleSheetWidth,
+                              kBattleSheetHeight);
+    ok = ok && writeEffectSheet(effects, "firemoat0", "firemoat_%d.png", 0, 16, {250, 200, 40}, {200, 40, 20});
+    ok = ok && writeEffectSheet(effects, "freezemoat0", "freezemoat_%d.png", 0, 16, {220, 240, 255}, {60, 120, 220});
+    ok = ok && writeEffectSheet(effects, "TownCtrEffect0", "TowerCtl_00%d.png", 1, 6, {255, 240, 120}, {240, 120, 30});
+    for (const Design& d : kDesigns) {
+        const std::filesystem::path folder = root / "datafiles/ui/layout" /
+                                             (number(d.width) + "_" + number(d.height) + "_" + d.language);
+        ok = ok && writeTextFile(folder / "BattleDefend.ejson", battleLayout(d));
+    }
+    if (!ok) {
+        std::fprintf(stderr, "cannot write into %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}
