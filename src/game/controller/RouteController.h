@@ -92,6 +92,7 @@ public:
     // ---- native callers ----
     void loadRouteLine(const pugi::xml_node& settings);
     void setRouteListener(RouteListener* listener) { routeListener_ = listener; }
+    RouteListener* routeListener() const { return routeListener_; }
     void setArrowListener(ArrowAirShipListener* arrows) { arrows_ = arrows; }
     void selectRoute(int32_t index);
     void beginDraw();
