@@ -10,6 +10,7 @@
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
+#include "src/app/EmbattleScene.h"
 #include "src/app/GuildCastleScene.h"
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
@@ -112,6 +113,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
          ShopScene::create, true},
         {"mail", "the game's start-up, then the mail box on its battle reports, the first one opened into its detail",
          MailScene::create, true},
+        {"embattle", "the game's start-up, then the battle preparation over the sample opponent: the first war team "
+         "chosen and its route dragged, the flag at its end with the confirm button glowing",
+         EmbattleScene::create, true},
     };
     return table;
 }

@@ -12,6 +12,8 @@ require "datafiles.script.sample.guilds"
 require("datafiles.script.shop")
 -- The mail box answers from local sample mail.
 require "datafiles.script.mail"
+-- The battle preparation: the army, the air ships and a sample opponent.
+require "datafiles.script.embattle"
 
 Boost = {
     progress = 0,
