@@ -461,6 +461,13 @@ TEST_F(WarTest, DropsComeInDropSetBatches) {
     EXPECT_EQ(s->troopTable().getCountAt(0), 3);
     ASSERT_EQ(s->dropDisplays().size(), 1u);
     EXPECT_FALSE(s->dropsIdle());
+    // A display boards a unit each 100 ms and ends, told or not (a refused unit ends it
+    // untold); the ship's arrival reads the displays themselves.
+    stepSeconds(0.5);
+    EXPECT_TRUE(s->dropDisplays().at(0)->isDone());
+    s->onRouteFlown(2);
+    EXPECT_TRUE(s->dropsIdle());
+    EXPECT_TRUE(s->isFlagButtonVisible());
 }
 
 TEST_F(WarTest, GuildTroopsBoardOnATimerOnce) {
