@@ -51,6 +51,8 @@ wren::Scene* EmbattleScene::create(const SceneSetup& setup) {
 
 EmbattleScene::~EmbattleScene() {
     if (clock_) wren::setClock(nullptr);
+    // The controller outlives the program's run: its route drawing ends with the scene.
+    GameController::instance().disableDrawRoute();
 }
 
 void EmbattleScene::update(float) {

@@ -188,6 +188,8 @@ void EmbattleState::closeState(State_Action action) {
     }
     RouteController& routes = controller.routeController();
     if (routes.routeListener() == this) routes.setRouteListener(nullptr);
+    // A route left half drawn must not take the next screen's taps on the scene.
+    controller.disableDrawRoute();
     canAddTeam_ = false;
     effects_.reset();
     // A closed screen boards nothing more.
