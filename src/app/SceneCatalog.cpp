@@ -12,8 +12,8 @@
 #include "src/app/DemoScene.h"
 #include "src/app/DialogsScene.h"
 #include "src/app/EffectsScene.h"
+#include "src/app/EmbattleScene.h"
 #include "src/app/GuildCastleScene.h"
-#include "src/app/TrainingScene.h"
 #include "src/app/KestrelScene.h"
 #include "src/app/LayoutScene.h"
 #include "src/app/ListsScene.h"
@@ -27,6 +27,7 @@
 #include "src/app/ShopScene.h"
 #include "src/app/TestScene.h"
 #include "src/app/TextScene.h"
+#include "src/app/TrainingScene.h"
 #include "src/app/VisualsScene.h"
 #include "src/app/WidgetsScene.h"
 #include "src/app/WorldMapScene.h"
@@ -126,6 +127,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"defend", "the game's start-up, then the sample live defence on the battle screen: the countdown, the "
          "battle clock to its end, the result panel with its stars flown in, and the battle's video saved",
          DefendScene::create, true},
+        {"embattle", "the game's start-up, then the battle preparation over the sample opponent: the first war team "
+         "chosen and its route dragged, the flag at its end with the confirm button glowing",
+         EmbattleScene::create, true},
     };
     return table;
 }

@@ -34,6 +34,8 @@ public:
     bool onTimer(uint64_t milliseconds) override;
 
     bool isDone() const { return done_; }
+    // Null: its owner went; the boarding goes on untold.
+    void setListener(DropArmyDisplayListener* listener) { listener_ = listener; }
     int32_t remaining() const { return remaining_; }
 
 protected:

@@ -20,6 +20,8 @@ require "datafiles.script.replay"
 require "datafiles.script.production"
 -- The battle screen's sample defence.
 require "datafiles.script.battle"
+-- The battle preparation: the army, the air ships and a sample opponent.
+require "datafiles.script.embattle"
 
 Boost = {
     progress = 0,

@@ -105,6 +105,7 @@ public:
     void setTouchEnable(bool enabled) { touchEnabled_ = enabled; }
     bool isTouchEnabled() const { return touchEnabled_; }
     void setListener(CameraListener* listener) { listener_ = listener; }
+    CameraListener* listener() const { return listener_; }
 
     // 1 at eye height 12, more when zoomed in.
     float zoomRatio() const;

@@ -109,6 +109,7 @@ public:
     // ---- native callers ----
     void loadRouteLine(const pugi::xml_node& settings);
     void setRouteListener(RouteListener* listener) { routeListener_ = listener; }
+    RouteListener* routeListener() const { return routeListener_; }
     void setArrowListener(ArrowAirShipListener* arrows) { arrows_ = arrows; }
     // Without a judge, every route long enough passes while the tutorial runs.
     void setGuideRouteJudge(GuideRouteJudge* judge) { guideJudge_ = judge; }

@@ -428,7 +428,11 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         calls();
 
         std::vector<Snapshot> steps;
+        // Whether the search's flames still stand at each step: they go between the
+        // tutorial's reset and the scripts' clear.
+        std::vector<bool> flames;
         g_note = [&](const std::string& step) {
+            flames.push_back(search->hasFlameOverlay());
             BaseAppState* loading = app_->findState("LoadingBarState");
             steps.push_back({step, app_->getScene()->currentState() == loading, controller.defendScreen,
                              controller.touchEnabled && controller.moveEnabled, backStack().size(),
@@ -463,10 +467,10 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
             {"BuildingTaskCenter::clear", true, true, false, stacked, true, 0, true, 3, true},
             {"GameController::leaveScene", true, true, false, stacked, true, 0, true, 3, true},
             {"FirstGuide::reset", true, false, false, stacked, true, 0, true, 3, true},
-            {"FlameFrameOverlay::~FlameFrameOverlay", true, false, true, 1, true, board, true, 3, true},
             {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true},
         };
         ASSERT_EQ(steps.size(), expected.size()) << c.what;
+        EXPECT_EQ(flames, (std::vector<bool>{true, true, true, false})) << c.what;
         for (size_t i = 0; i < expected.size(); ++i) {
             const Snapshot& got = steps[i];
             const Snapshot& want = expected[i];

@@ -60,9 +60,12 @@ protected:
         auto* label = dynamic_cast<const wren::ui::Text*>(w);
         return label ? label->getString() : "(none)";
     }
-    static int noted(const char* call) {
-        const auto& all = StandInCalls::calls();
-        return static_cast<int>(std::count(all.begin(), all.end(), std::string(call)));
+    // The flame frames standing on the game scene.
+    int flameFrames() const {
+        const auto& children = app_->getScene()->getChildren();
+        return static_cast<int>(std::count_if(children.begin(), children.end(), [](wren::Node* n) {
+            return n->getLocalZOrder() == FlameFrameOverlay::kZOrder;
+        }));
     }
     void searchEvent(int32_t data) {
         ASSERT_TRUE(post(BigMapMatchState::kSearchEvent, data));
@@ -122,7 +125,7 @@ TEST_F(OpponentSearchTest, TheSwitchTogglesTheFightModeAndItsFlames) {
     searchEvent(BigMapMatchState::kToggleFightMode);
     EXPECT_TRUE(search->fightMode());
     EXPECT_TRUE(search->hasFlameOverlay());
-    EXPECT_EQ(noted("FlameFrameOverlay::FlameFrameOverlay"), 1);
+    EXPECT_EQ(flameFrames(), 1);
     EXPECT_FALSE(battle->isShileding()) << "the own shield drops";
     battle->onReceivedShiledTime(3600);
     stepSeconds(BigMapMatchState::kKnobSeconds + 0.05);
@@ -131,7 +134,7 @@ TEST_F(OpponentSearchTest, TheSwitchTogglesTheFightModeAndItsFlames) {
     searchEvent(BigMapMatchState::kToggleFightMode);
     EXPECT_FALSE(search->fightMode());
     EXPECT_FALSE(search->hasFlameOverlay());
-    EXPECT_EQ(noted("FlameFrameOverlay::~FlameFrameOverlay"), 1);
+    EXPECT_EQ(flameFrames(), 0);
     EXPECT_TRUE(battle->isShileding()) << "dropped only as the fight mode starts";
     stepSeconds(BigMapMatchState::kKnobSeconds + 0.05);
     EXPECT_FLOAT_EQ(knob->getPositionX(), open);
@@ -151,10 +154,10 @@ TEST_F(OpponentSearchTest, ClosingKeepsTheFlamesUntilTheModeIsReset) {
     searchEvent(BigMapMatchState::kToggleFightMode);
     close(search);
     EXPECT_TRUE(search->hasFlameOverlay());
-    EXPECT_EQ(noted("FlameFrameOverlay::~FlameFrameOverlay"), 0);
+    EXPECT_EQ(flameFrames(), 1);
     EXPECT_TRUE(search->resetFightMode());
     EXPECT_FALSE(search->fightMode());
-    EXPECT_EQ(noted("FlameFrameOverlay::~FlameFrameOverlay"), 1);
+    EXPECT_EQ(flameFrames(), 0);
     EXPECT_FALSE(search->resetFightMode());
     // A closed screen hears no more search events.
     searchEvent(BigMapMatchState::kToggleFightMode);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
+#include "src/data/DataKeys.h"
 #include "src/fight/BattleCenter.h"
 #include "src/game/controller/ContrllUnitSet.h"
 #include "src/state/GuildViewState.h"

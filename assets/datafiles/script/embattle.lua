@@ -1,0 +1,86 @@
+-- The battle preparation's side of the sample: three air ships, a drop set of ten
+-- housing spaces, the player's army, and an opponent found at once. The sample has one
+-- base: it stands in for the opponent's, loaded again behind the curtain.
+
+local function key(name)
+    return kestrel.HashString(name):u_id()
+end
+
+local function camp()
+    return Account and Account.current or MANKIND
+end
+
+local army = {
+    soldiers = { { "Infantry", 1, 20 }, { "Archers", 0, 12 }, { "Griffin", 0, 3 } },
+    spells = { { "FireBallSpell", 0, 2 } },
+}
+
+local opponent = {
+    name = "Sample raider",
+    crystal = 5200,
+    magicspring = 4100,
+    win = 14,
+    lose = 9,
+    layout = {
+        { "TownHall", 1, 20, 20 },
+        { "Tower", 0, 15, 22 },
+        { "Tower", 0, 25, 17 },
+        { "Mine", 0, 14, 14 },
+    },
+}
+
+BattleEmbattle = BattleEmbattle or {}
+
+function BattleEmbattle.initShip(routes)
+    routes:cleanUp()
+    for _ = 1, 3 do
+        routes:bindRoute(camp(), 0)
+    end
+    return 3
+end
+
+function BattleEmbattle.sendDeployed(routes) end
+
+TroopMgr = TroopMgr or {}
+
+function TroopMgr.getCurDropSet() return 10 end
+function TroopMgr.setIsUsedGuildArmy(used) TroopMgr.guildUsed = used end
+
+TroopMgr.visitSoldier = TroopMgr.visitSoldier or function(visitor)
+    for _, s in ipairs(army.soldiers) do visitor:onReceiveSoldier(key(s[1]), s[2], s[3]) end
+end
+TroopMgr.visitSpell = TroopMgr.visitSpell or function(visitor)
+    for _, s in ipairs(army.spells) do visitor:onReceiveSpell(key(s[1]), s[2], s[3]) end
+end
+
+BattleSearch = BattleSearch or {}
+
+local function showOpponent(visitor)
+    visitor:onOpponentInfo(0, 0, 0, 0, opponent.name)
+    visitor:onTrophiesResouce(key("crystal"), opponent.crystal)
+    visitor:onTrophiesResouce(key("magicspring"), opponent.magicspring)
+    visitor:onTrophiesRing(opponent.win, opponent.lose)
+    visitor:onSearchFinish(0)
+end
+
+function BattleSearch.trySearch(paid) return true end
+function BattleSearch.search(visitor) showOpponent(visitor) end
+function BattleSearch.loadBigMapTownData(visitor) showOpponent(visitor) end
+function BattleSearch.sureRevengeProtocol(visitor) showOpponent(visitor) end
+function BattleSearch.setTownhall(level) end
+-- The sample fights at once.
+function BattleSearch.getBattleMode() return 1 end
+
+LuaEntry = LuaEntry or {}
+
+-- Behind the curtain on the way to the battle preparation: the opponent's base.
+function LuaEntry.loadHomeBuilding()
+    local race = camp()
+    local map = cppmapSeralizer
+    map:beginSeralize(race)
+    for _, b in ipairs(opponent.layout) do
+        map:newBuilding(race, key(b[1]), 0, b[2], b[3], b[4], false)
+    end
+    map:endSeralize()
+    client:loadHomeland(race)
+end
