@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Kestrel/src/common/HashString.h"
+#include "src/data/DataCenter.h"
 #include "src/fight/BattleCenter.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"

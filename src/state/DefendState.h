@@ -99,7 +99,7 @@ public:
     // ---- the battle clock, the statistics, the moat timers ----
     void onBattleTime(double length, double remaining) override;
     void notifyHarriedResouce(uint32_t type, int32_t stored, int32_t plundered) override;
-    void changed(int32_t stars, float percent) override;
+    void onFightResultChanged(int32_t stars, float percent) override;
     void progress(int32_t burn, int32_t freeze, float burnRatio, float freezeRatio) override;
     void spellEnded() override;
 

@@ -191,7 +191,7 @@ int32_t DefendState::townHallLevel(bool* destroyed) const {
     return hall ? hall->level() : 0;
 }
 
-void DefendState::changed(int32_t, float percent) {
+void DefendState::onFightResultChanged(int32_t, float percent) {
     if (!root()) return;
     bool inserted = false;
     if (callScriptForBool("BattleMgr.isInsertFlag", inserted) && inserted) return;

@@ -425,7 +425,7 @@ TEST_F(DefendStateTest, ShieldNoticeByDestructionAndTownHall) {
         DefendState* state = enter(6);
         ASSERT_NE(state, nullptr);
         const size_t before = tipTexts().size();
-        for (float p : row.percents) state->changed(0, p);
+        for (float p : row.percents) state->onFightResultChanged(0, p);
         const std::vector<std::string> all = tipTexts();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(std::min(before, all.size())), all.end()),
                   row.tips);
