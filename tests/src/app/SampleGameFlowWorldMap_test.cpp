@@ -1,6 +1,7 @@
 // The world map in the game's own flow on the sample data, played in this process as a
 // person would: the home base's world-map button, a town tapped on the map, its dialog
-// beside it, and home again.
+// beside it, and home again; or its attack, through the curtain onto the battle
+// preparation over the opponent.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/state/BigMapState.h"
+#include "src/state/EmbattleState.h"
+#include "src/state/WaittingState.h"
 #include "src/state/HomeState.h"
 #include "src/ui/ScreenWidgets.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
@@ -105,6 +108,43 @@ TEST_F(SampleGameFlowWorldMap, TheMapsTownDialogThenHomeAgain) {
     for (int i = 0; i < 3; ++i) game.frame();
     EXPECT_FALSE(map->isActive());
     EXPECT_TRUE(HomeState::find()->isActive());
+}
+
+TEST_F(SampleGameFlowWorldMap, TheTownsAttackOpensTheBattlePreparation) {
+    ASSERT_TRUE(kestrel::test::TestFolders::get().writeWritable(".settings", "<lan value=\"0\"/>"));
+    skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
+    ASSERT_TRUE(game.started) << "the sample game did not start";
+    HomeState* home = game.reachHome();
+    ASSERT_NE(home, nullptr) << "no home screen";
+    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityNoticeState", "Button_6"));
+    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityState", "close"));
+    wren::ui::Widget* goManor = wren::ui::findWidgetByName(home->root(), "BtnGoManor");
+    ASSERT_TRUE(goManor && touchable(game, goManor));
+    tap(game, centreOf(goManor));
+    for (int i = 0; i < 3; ++i) game.frame();
+    BigMapState* map = BigMapState::find();
+    ASSERT_TRUE(map && map->isActive()) << "no world map";
+    ASSERT_TRUE(touchable(game, wren::ui::findWidgetByName(map->root(), "BtnBackTown")));
+    kestrel::Vector2F pixels;
+    kestrel::Kestrel::sceneMgr()->toScreen(kEnemyTown, pixels);
+    wren::GLView* view = game.director->getOpenGLView();
+    tap(game, wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
+    wren::ui::Widget* dialog = map->tipDialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    tap(game, centreOf(wren::ui::findWidgetByName(dialog, "Attack")));
+    ASSERT_TRUE(WaittingState::instance()->isShown()) << "no curtain after the attack";
+
+    // The curtain closes over the map, the preparation opens behind it and finds the
+    // opponent, and the curtain opens again on it.
+    BaseAppState* war = nullptr;
+    for (int i = 0; i < 600; ++i) {
+        game.frame();
+        war = game.app->findState("WarState");
+        if (war && war->isActive() && !WaittingState::instance()->isShown()) break;
+    }
+    ASSERT_TRUE(war && war->isActive()) << "no battle preparation";
+    EXPECT_FALSE(map->isActive());
+    EXPECT_FALSE(WaittingState::instance()->isShown()) << "the curtain stays over the preparation";
 }
 
 }  // namespace
