@@ -373,6 +373,7 @@ void DefendState::goHomeLoaded() {
     int32_t preMode = 0;
     if (callScriptForInt("BigMapMgr.getPreMode", preMode) && preMode != 0) {
         controller_.enterBigMap();
+        if (FirstGuide::instance()->isRunning()) FirstGuide::instance()->notifyDefenseReturnHome();
         return;
     }
     controller_.setGameMode(0);
@@ -444,7 +445,7 @@ void DefendState::onTouchTowerCtl(wren::Ref* sender) {
     controller_.towerControlSelected = true;
     kestrel::Logger::instance()->warn(kTag, "selected");
     controller_.setLongTouchListener(nullptr);
-    (void)sender;
+    if (sender && FirstGuide::instance()->isRunning()) FirstGuide::instance()->notifyTowerControlSelected();
     if (towerControlEffect_) towerControlEffect_->show(true);
     if (wren::ui::Widget* mark = troopTable_->getSelectMark()) mark->setVisible(false);
 }
@@ -479,7 +480,9 @@ bool DefendState::onTroopTouched(const TroopEntry* entry, int index, wren::exten
         guildTotal_ = guildDropped_;
         for (const ObjectStore& unit : guildQueue_) guildTotal_ += std::max(unit.count, 0);
     }
-    return FirstGuide::instance()->isRunning();
+    if (!FirstGuide::instance()->isRunning()) return false;
+    FirstGuide::instance()->notifyDefenseViewReady();
+    return true;
 }
 
 void DefendState::onLongTouch(const kestrel::Vector2F& scenePoint, const kestrel::Vector2F&) {
@@ -600,6 +603,7 @@ void DefendState::startGuidedDefense() {
 void DefendState::pointAtTowerControl() {
     if (!root()) return;
     root()->setVisible(true);
+    FirstGuide::instance()->pauseWorld();
     screen::setVisible(screen::child(root(), "Defensing"), false);
     troopTable_->showGuideSoldiers();
     controller_.towerControlSelected = true;
@@ -608,6 +612,8 @@ void DefendState::pointAtTowerControl() {
         const wren::Vec2 at = towerCtlButton_->getWorldPosition();
         FirstGuide::instance()->showArrow(
             wren::Vec2(at.x, at.y + towerCtlButton_->getContentSize().height / 2), 0.0f);
+    } else if (towerCtlButton_ && FirstGuide::instance()->isRunning()) {
+        FirstGuide::instance()->notifyTowerControlSelected();
     }
 }
 
@@ -617,6 +623,7 @@ void DefendState::pointAtArmyCell() {
     screen::setVisible(widget("label_population"), false);
     root()->setVisible(true);
     if (wren::ui::Widget* burn = widget("bornMoat")) burn->setTouchEnabled(true);
+    FirstGuide::instance()->pauseWorld();
     screen::setVisible(screen::child(root(), "Defensing"), false);
     troopTable_->setTouchEnabled(true);
     controller_.towerControlSelected = true;

@@ -279,6 +279,7 @@ void DefendState::startMoatSpell(bool burn) {
             guided = true;
             FirstGuide::instance()->hideArrow();
             FirstGuide::instance()->hideDialog();
+            FirstGuide::instance()->resumeWorld();
         }
     }
 }

@@ -231,8 +231,10 @@ void EmbattleState::startSearch() {
                 camera->moveTo(true, 0.0f, 0.0f, kTutorialZoom);
             }
             if (Widget* team = widget("Button_WarTeam1")) team->setTouchEnabled(false);
+            FirstGuide::instance()->notifyEvtAttackSingle();
         }
         onSearchFinish(0);
+        if (mode == kScriptedMode) FirstGuide::instance()->notifyEvtAttackSingle();
         break;
     case kRevengeMode:
         warHide(widget("Button_Search"));
@@ -453,6 +455,7 @@ void EmbattleState::onDeployConfirmed(int32_t button) {
     } else if (!guide->isRunning() || guide->getGuideMode() == 2) {
         WaittingState::instance()->show(kOverlayBattle);
     }
+    guide->notifyBattleStarting();
 }
 
 // ---- resources --------------------------------------------------------------------------------

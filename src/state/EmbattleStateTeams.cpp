@@ -187,6 +187,7 @@ void EmbattleState::onTouchWarTeam(Widget* button) {
     if (CameraController* camera = controller.cameraController()) camera->setListener(this);
     controller.enableDrawRoute(curTeamIndex_);
     if (FirstGuide::instance()->isRunning()) button->setTouchEnabled(false);
+    FirstGuide::instance()->notifyTeamChosen();
     if (effects_) {
         effects_->setPlaying(true);
         effects_->setState(0);
@@ -268,6 +269,7 @@ void EmbattleState::onTouchFlowOk() {
         troops_->refresh();
         troops_->setTouchEnabled(false);
     }
+    if (guide->isRunning()) guide->notifyAirShipPlaced();
 }
 
 void EmbattleState::startCountdown(Widget* image) {
@@ -325,6 +327,7 @@ void EmbattleState::onRouteFlown(int32_t drawState) {
         }
         onCameraChanged(0.0f);
     }
+    FirstGuide::instance()->notifyRouteAccepted();
 }
 
 void EmbattleState::onTouchFlowCancel() {

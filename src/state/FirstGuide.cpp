@@ -516,3 +516,11 @@ bool FirstGuide::isEmptyCoord(int32_t x, int32_t y) const {
     return buildings && buildings->map().canPlace(Coord{x, y, true}, 0, 1, 1);
 }
 
+void FirstGuide::notifyTeamChosen() { noteGuide("notifyTeamChosen"); }
+void FirstGuide::notifyAirShipPlaced() { noteGuide("notifyAirShipPlaced"); }
+void FirstGuide::notifyRouteAccepted() { noteGuide("notifyRouteAccepted"); }
+void FirstGuide::notifyEvtAttackSingle() { noteGuide("notifyEvtAttackSingle"); }
+void FirstGuide::notifyBattleStarting() { noteGuide("notifyBattleStarting"); }
+void FirstGuide::notifyTowerControlSelected() { noteGuide("notifyTowerControlSelected"); }
+void FirstGuide::notifyDefenseViewReady() { noteGuide("notifyDefenseViewReady"); }
+void FirstGuide::notifyDefenseReturnHome() { noteGuide("notifyDefenseReturnHome"); }

@@ -203,6 +203,20 @@ public:
     bool isWorldRunning() const { return worldRunning_; }
     FirstGuideState* overlay() const { return overlay_; }
 
+    // ---- what the battle screens tell ----
+    // The battle preparation's war-team steps, a campaign attack starting and a deploy;
+    // the defence's tower control chosen by a touch, a troop chosen and the way home.
+    // The attack and defence tutorials answer them; until their steps are scripted
+    // each is noted.
+    void notifyTeamChosen();
+    void notifyAirShipPlaced();
+    void notifyRouteAccepted();
+    void notifyEvtAttackSingle();
+    void notifyBattleStarting();
+    void notifyTowerControlSelected();
+    void notifyDefenseViewReady();
+    void notifyDefenseReturnHome();
+
     // ---- what the overlay tells ----
     void onDialogClosed() { nextStep(); }
     void onNicknameConfirmed(const std::string& name);

@@ -3,10 +3,12 @@
 // exits, tower control, the moat spell buttons and the defender's drops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Kestrel/src/common/Logger.h"
+#include "src/app/StandInCalls.h"
 #include "src/app/UserEventCodes.h"
 #include "src/data/DataKeys.h"
 #include "src/fight/FightModel.h"
@@ -14,6 +16,7 @@
 #include "src/fight/VideoMgr.h"
 #include "src/state/BigMapState.h"
 #include "src/state/DefendState.h"
+#include "src/state/FirstGuide.h"
 #include "src/state/TowerControlEffect.h"
 #include "src/state/WaittingState.h"
 #include "src/world/MapSeralizer.h"
@@ -673,6 +676,30 @@ TEST_F(DefendStateTest, TowerControlStartsSelectedAndATroopCellEndsIt) {
     // Selected already: a touch changes nothing.
     tap(button);
     EXPECT_EQ(button->getTag(), 2);
+}
+
+// While the tutorial runs it hears of tower control chosen by a touch and of a troop
+// chosen, and the choice answers that the tutorial takes it; otherwise it hears nothing.
+TEST_F(DefendStateTest, TheTutorialHearsOfTowerControlAndTheTroopChoice) {
+    runLua("SOLDIERS = {{" + std::to_string(key("Infantry")) + ", 0, 3}}");
+    DefendState* state = enter(6);
+    ASSERT_NE(state, nullptr);
+    ASSERT_FALSE(state->troopTable().entries().empty());
+    const auto noted = [](const char* call) {
+        const std::vector<std::string>& calls = StandInCalls::calls();
+        return std::count(calls.begin(), calls.end(), std::string("FirstGuide::") + call);
+    };
+    const TroopEntry* entry = &state->troopTable().entries()[0];
+    EXPECT_FALSE(state->onTroopTouched(entry, 0, nullptr));
+    tap(w("TowerCtl"));
+    EXPECT_EQ(noted("notifyDefenseViewReady"), 0);
+    EXPECT_EQ(noted("notifyTowerControlSelected"), 0);
+    FirstGuide::instance()->setRunning(true);
+    EXPECT_TRUE(state->onTroopTouched(entry, 0, nullptr));
+    tap(w("TowerCtl"));
+    FirstGuide::instance()->setRunning(false);
+    EXPECT_EQ(noted("notifyDefenseViewReady"), 1);
+    EXPECT_EQ(noted("notifyTowerControlSelected"), 1);
 }
 
 TEST_F(DefendStateTest, SceneTapsInTheDefenceReachTheTowersThroughTheVideo) {

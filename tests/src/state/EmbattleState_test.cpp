@@ -3,14 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "src/app/AppGame.h"
+#include "src/app/StandInCalls.h"
 #include "src/data/DataKeys.h"
 #include "src/game/controller/GameController.h"
 #include "src/state/EmbattleEffect.h"
+#include "src/state/FirstGuide.h"
 #include "src/state/WaittingState.h"
 #include "src/state/XMessageBox.h"
 #include "src/ui/FormatHelpers.h"
@@ -425,6 +428,30 @@ TEST_F(WarTest, ATeamsRouteIsDrawnFlownAndConfirmed) {
 
     s->onTouchWarTeam(team);
     EXPECT_THAT(tipTexts(), Contains("TID_TRY_OTHER_AIRSHIP"));
+}
+
+// The tutorial hears of a team chosen, of its route's end in every draw state, of its
+// air ship placed (only while it runs) and of a deploy.
+TEST_F(WarTest, TheTutorialHearsOfTheTeamsSteps) {
+    EmbattleState* s = open(3);
+    ASSERT_NE(s, nullptr);
+    const auto noted = [](const char* call) {
+        const std::vector<std::string>& calls = StandInCalls::calls();
+        return std::count(calls.begin(), calls.end(), std::string("FirstGuide::") + call);
+    };
+    s->onTouchWarTeam(s->teamButton(0));
+    EXPECT_EQ(noted("notifyTeamChosen"), 1);
+    s->onRouteFlown(1);
+    s->onRouteFlown(2);
+    EXPECT_EQ(noted("notifyRouteAccepted"), 2);
+    s->onTouchFlowOk();
+    EXPECT_EQ(noted("notifyAirShipPlaced"), 0) << "the tutorial does not run";
+    FirstGuide::instance()->setRunning(true);
+    s->onTouchFlowOk();
+    FirstGuide::instance()->setRunning(false);
+    EXPECT_EQ(noted("notifyAirShipPlaced"), 1);
+    s->onDeployConfirmed(XMessageBox::kResultOk);
+    EXPECT_EQ(noted("notifyBattleStarting"), 1);
 }
 
 TEST_F(WarTest, CancellingAnArrivedTeamGivesItsTroopsBack) {
