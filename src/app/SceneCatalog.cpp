@@ -28,6 +28,7 @@
 #include "src/app/TestScene.h"
 #include "src/app/TextScene.h"
 #include "src/app/TrainingScene.h"
+#include "src/app/TutorialScene.h"
 #include "src/app/VisualsScene.h"
 #include "src/app/WidgetsScene.h"
 #include "src/app/WorldMapScene.h"
@@ -130,6 +131,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"embattle", "the game's start-up, then the battle preparation over the sample opponent: the first war team "
          "chosen and its route dragged, the flag at its end with the confirm button glowing",
          EmbattleScene::create, true},
+        {"tutorial", "the game's start-up as a new player, then the tutorial's short course: the preface tapped "
+         "through, the advisor's dialog slid in from the left over the cover",
+         TutorialScene::create, true},
     };
     return table;
 }

@@ -22,6 +22,7 @@
 #include "wren/actions/ActionInterval.h"
 #include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
+#include "wren/nodes/SpriteFrameCache.h"
 #include "wren/platform/GLView.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
@@ -32,6 +33,8 @@
 namespace {
 
 constexpr const char* kLogTag = "FirstGuideState";
+// The portraits, frames, arrows and hand of the overlay and of the scripts' dialogs.
+constexpr const char* kSheet = "datafiles/ui/image/firstguide.plist";
 constexpr int kCopyZOrder = 0;
 constexpr float kCopyScale = 0.35f;
 
@@ -87,6 +90,8 @@ void FirstGuideState::clearWidgets() {
 
 bool FirstGuideState::openState(State_Action action) {
     clearWidgets();
+    // The layout and the scripts name their frames from the sheet: it is loaded first.
+    wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
     if (!BaseAppState::openState(action)) return false;
     wren::ui::Widget* top = root();
     dialogLeft_ = dynamic_cast<wren::ui::ImageView*>(screen::find(top, "dialog_left"));

@@ -22,6 +22,8 @@ require "datafiles.script.production"
 require "datafiles.script.battle"
 -- The battle preparation: the army, the air ships and a sample opponent.
 require "datafiles.script.embattle"
+-- The first-time tutorial's short course.
+require "datafiles.script.tutorial"
 
 Boost = {
     progress = 0,

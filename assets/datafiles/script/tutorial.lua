@@ -1,0 +1,64 @@
+-- The first-time tutorial's short course for a new player: the preface, the advisor's
+-- word, then naming the home. The game calls FirstGuide.nextStep with the tutorial (v)
+-- each time the player has done what a step asked; each step is one call on it.
+
+FirstGuide = FirstGuide or {}
+StepGuideDefend = StepGuideDefend or {}
+
+local GUIDE_INIT = 25
+local GUIDE_START = 26
+local GUIDE_END = 27
+
+-- The advisor's line (a text id of the language table) and the dialog's pictures from
+-- the tutorial's sheet.
+local ADVISOR_TEXT = 1
+local ADVISOR_IMAGE = "guide_advisor.png"
+local ADVISOR_FRAME = "guide_frame.png"
+
+local course = {
+    function(v) v:onReceiveRunPrelude() end,
+    -- From the left, at once, and the tap goes on to the next step.
+    function(v) v:onReceiveDialog(ADVISOR_IMAGE, ADVISOR_FRAME, ADVISOR_TEXT, true, 0, true) end,
+    function(v) v:onReceiveGuideUpdateNickname() end,
+}
+
+FirstGuide.step = 0
+
+-- Starts the course from its first step: the tutorial lays its overlay on the game,
+-- then asks for the first step.
+function FirstGuide.start()
+    FirstGuide.step = 0
+    client:postUserEvent(GUIDE_INIT, 0, 0, 0)
+    client:postUserEvent(GUIDE_START, 0, 0, 0)
+end
+
+-- The home base asks once it has opened; the sample's course starts only on
+-- FirstGuide.start.
+function FirstGuide.runGuideIfNeed()
+end
+
+function FirstGuide.initRouteController(routes)
+    FirstGuide.routes = routes
+end
+
+function FirstGuide.nextStep(v)
+    FirstGuide.step = FirstGuide.step + 1
+    local step = course[FirstGuide.step]
+    if step then
+        step(v)
+    else
+        client:postUserEvent(GUIDE_END, 0, 0, 0)
+    end
+end
+
+-- The home's name, checked by the game; the course ends with it.
+function FirstGuide.updateNickname(name)
+    FirstGuide.nickname = name
+    FirstGuide.step = #course
+    client:postUserEvent(GUIDE_END, 0, 0, 0)
+end
+
+-- The sample has no defence course.
+function StepGuideDefend.isGuide()
+    return false
+end

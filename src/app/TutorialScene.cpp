@@ -1,0 +1,98 @@
+#include "src/app/TutorialScene.h"
+
+#include <cstdint>
+
+#include "src/app/AppGame.h"
+#include "src/app/FrameClock.h"
+#include "src/app/GameClient.h"
+#include "src/app/GameSceneStart.h"
+#include "src/app/SceneCatalog.h"
+#include "src/script/ScriptCall.h"
+#include "src/state/FirstGuide.h"
+#include "src/state/FirstGuideState.h"
+#include "src/state/HomeState.h"
+#include "wren/base/Director.h"
+#include "wren/platform/Clock.h"
+#include "wren/platform/GLView.h"
+#include "wren/ui/Widget.h"
+#include "wren/ui/WidgetLookup.h"
+
+namespace {
+
+enum TutorialSceneStage { kTutorialBoot, kTutorialHome, kTutorialPreface, kTutorialDone };
+
+// The home's first entry puts the notice board over it, and the board's closing the
+// login reward: each asked to close once; true once neither is up.
+bool closeTutorialNotices(AppGame* app, int& asked) {
+    static const char* const kNotices[] = {"GameActivityNoticeState", "GameActivityState"};
+    bool none = true;
+    for (int i = 0; i < 2; ++i) {
+        BaseAppState* screen = app->findState(kNotices[i]);
+        if (!screen || !screen->isActive()) continue;
+        none = false;
+        if (asked & (1 << i)) continue;
+        asked |= 1 << i;
+        app->closeState(screen);
+    }
+    return none;
+}
+
+// A finger down and up on the widget's middle, as the platform hands touches over.
+void tapTutorial(const wren::ui::Widget* widget) {
+    wren::GLView* view = wren::Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    const wren::Size size = widget->getContentSize();
+    const wren::Vec2 world = widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
+    const wren::Rect& port = view->getViewPortRect();
+    float x = world.x * view->getScaleX() + port.origin.x;
+    float y = view->getFrameSize().height - (world.y * view->getScaleY() + port.origin.y);
+    intptr_t finger = 1;
+    view->handleTouchesBegin(1, &finger, &x, &y);
+    view->handleTouchesEnd(1, &finger, &x, &y);
+}
+
+}  // namespace
+
+wren::Scene* TutorialScene::create(const SceneSetup& setup) {
+    auto* stager = new TutorialScene();
+    if (!stager->init()) {
+        delete stager;
+        return nullptr;
+    }
+    stager->autorelease();
+    return startGameScene(stager, setup, stager->clock_);
+}
+
+TutorialScene::~TutorialScene() {
+    if (clock_) wren::setClock(nullptr);
+}
+
+void TutorialScene::update(float) {
+    AppGame* app = AppGame::instance();
+    if (stage_ == kTutorialBoot) {
+        if (app->phase() < AppGame::kPhaseScripts) return;
+        stage_ = kTutorialHome;
+        app->initLogic();
+        // No update to wait for: the boot runs the sample scripts and stops on the camp
+        // choice of a new player.
+        GameClient::instance().notifyAssetupdaterFinish(0);
+        return;
+    }
+    if (stage_ == kTutorialHome) {
+        // Chooses the camp while the choice is up, as a new player would.
+        if (!homeOfReturningPlayer()) return;
+        quietFrames_ = closeTutorialNotices(app, askedToClose_) ? quietFrames_ + 1 : 0;
+        if (quietFrames_ < kQuietFrames) return;
+        stage_ = kTutorialPreface;
+        callScriptFunction("FirstGuide.start");
+        return;
+    }
+    if (stage_ != kTutorialPreface) return;
+    FirstGuideState* overlay = FirstGuide::instance()->overlay();
+    wren::ui::Widget* shade = overlay ? wren::ui::findWidgetByName(overlay->root(), "shade") : nullptr;
+    if (!shade || !shade->isVisible()) return;
+    if (++framesSinceTap_ < kTapEvery) return;
+    framesSinceTap_ = 0;
+    tapTutorial(shade);
+    if (++taps_ == kPrefaceTaps) stage_ = kTutorialDone;
+}
