@@ -113,13 +113,6 @@ std::string field(const char* name, float x, float y, float w, float h) {
                                    "\"fontSize\": 20, \"touchAble\": true");
 }
 
-std::string list(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return widget("ListView", place(name, x, y, w, h, visible) +
-                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
-                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
-                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
-}
-
 // ---- the chat ----
 
 // The panel's width and its height below the design's top.

@@ -85,10 +85,6 @@ std::string button(const std::string& name, const char* picture, float x, float 
                   children);
 }
 
-std::string label(const std::string& name, float x, float y, int size, bool visible = true) {
-    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
-}
-
 // Its left end at x. A button's children stand from its middle.
 std::string bar(const std::string& name, float x, float y, float w, float h) {
     return widget("LoadingBar", place(name, x, y, w, h) +

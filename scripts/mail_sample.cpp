@@ -69,19 +69,8 @@ std::string button(const char* name, float x, float y, float w, float h, bool vi
                   children);
 }
 
-std::string label(const char* name, float x, float y, int size, bool visible = true) {
-    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
-}
-
 // The star mask ("110") in a plain label: the sample has no bitmap font for stars.
 std::string bitmapLabel(const char* name, float x, float y) { return label(name, x, y, 18); }
-
-std::string list(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return widget("ListView", place(name, x, y, w, h, visible) +
-                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
-                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
-                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
-}
 
 // The army strip of a report: its caption, its list and the unit template.
 std::string armyPanel(float x, float y, float w) {

@@ -70,17 +70,6 @@ std::string button(const char* name, const char* frame, float x, float y, float 
                   children);
 }
 
-std::string label(const char* name, float x, float y, int size, bool visible = true) {
-    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
-}
-
-std::string list(const char* name, float x, float y, float w, float h) {
-    return widget("ListView", place(name, x, y, w, h) +
-                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
-                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
-                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
-}
-
 // One side's panel: its caption, name, guild and the resources it took or keeps.
 std::string sidePanel(const char* name, const char* caption, float x, float y, const Colour* colour) {
     return panel(name, x, y, 300, 150, colour,

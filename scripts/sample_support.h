@@ -45,6 +45,19 @@ inline std::string place(const std::string& name, float x, float y, float w, flo
            ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
 }
 
+// A label of `size` centred on (x, y), its text left to the screen.
+inline std::string label(const std::string& name, float x, float y, int size, bool visible = true) {
+    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
+}
+
+// A clear vertical list that clips and bounces, its items 4 apart.
+inline std::string list(const std::string& name, float x, float y, float w, float h, bool visible = true) {
+    return widget("ListView", place(name, x, y, w, h, visible) +
+                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
+                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
+                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
+}
+
 // A layout file whose clear root panel covers the design and holds `children`.
 inline std::string layout(const Design& d, const std::vector<std::string>& children) {
     std::string items;
