@@ -10,16 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "sample_sheet.h"
+#include "sample_support.h"
 
 namespace {
-
-struct Design {
-    int width, height;
-    const char* language;
-};
-// As datafiles/ui/gui.cfg lists them.
-const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
 
 constexpr const char* kBattleSheet = "datafiles/ui/image/battle.plist";
 
@@ -48,31 +41,10 @@ const SheetFrame kBattleFrames[] = {
 constexpr int kBattleSheetWidth = 256;
 constexpr int kBattleSheetHeight = 64;
 
-struct Colour {
-    int r, g, b;
-};
 const Colour kHud{30, 36, 52};
 const Colour kPanel{40, 46, 66};
 const Colour kResult{50, 56, 80};
 const Colour kWin{219, 46, 0};
-
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
-    std::string list;
-    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
-    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
-           list + "] }";
-}
-
-std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
-           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
-}
 
 // A panel (lower-left corner at x, y) in one colour, or clear without one.
 std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
@@ -103,28 +75,8 @@ std::string button(const char* name, float x, float y, float w, float h, bool vi
                   children);
 }
 
-std::string label(const char* name, float x, float y, int size, bool visible = true) {
-    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
-}
-
 // The star mask ("110") in a plain label: the sample has no bitmap font for stars.
 std::string bitmapLabel(const char* name, float x, float y) { return label(name, x, y, 18); }
-
-std::string list(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return widget("ListView", place(name, x, y, w, h, visible) +
-                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
-                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
-                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
-}
-
-std::string layout(const Design& d, const std::vector<std::string>& children) {
-    std::string items;
-    for (size_t i = 0; i < children.size(); ++i) items += (i ? ",\n    " : "    ") + children[i];
-    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
-           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
-           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
-           ", \"colorType\": 0 }, \"children\": [\n" + items + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
-}
 
 
 std::string battleLayout(const Design& d) {
@@ -208,25 +160,6 @@ std::string battleLayout(const Design& d) {
     });
 }
 
-bool writeSheetImage(const std::filesystem::path& path, const SheetFrame* frames, size_t count, int width, int height) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
-    for (size_t i = 0; i < count; ++i) {
-        const SheetFrame& f = frames[i];
-        // One pixel more around each frame, so that filtering at its edges keeps its colour.
-        for (int py = f.y - 1; py < f.y + f.h + 1; ++py) {
-            for (int px = f.x - 1; px < f.x + f.w + 1; ++px) {
-                if (px < 0 || py < 0 || px >= width || py >= height) continue;
-                uint8_t* p = &rgba[(static_cast<size_t>(py) * width + px) * 4];
-                p[0] = f.r;
-                p[1] = f.g;
-                p[2] = f.b;
-                p[3] = 255;
-            }
-        }
-    }
-    return writeRgbaPng(path.string(), width, height, rgba);
-}
-
 // A looping effect's sheet: `count` frames of 16 x 16 named by `pattern` from `first`,
 // their colour stepping from one end to the other.
 bool writeEffectSheet(const std::filesystem::path& folder, const char* base, const char* pattern, int first, int count,
@@ -253,7 +186,7 @@ bool writeEffectSheet(const std::filesystem::path& folder, const char* base, con
         " </dict>\n <key>metadata</key>\n <dict>\n  <key>format</key><integer>2</integer>\n"
         "  <key>textureFileName</key><string>" + std::string(base) + ".png</string>\n </dict>\n</dict>\n</plist>\n";
     return writeTextFile(folder / (std::string(base) + ".plist"), plist) &&
-           writeSheetImage(folder / (std::string(base) + ".png"), frames.data(), frames.size(), 256, 64);
+           writeFlatSheet(folder / (std::string(base) + ".png"), frames.data(), frames.size(), 256, 64, 1);
 }
 
 }  // namespace
@@ -267,8 +200,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path image = root / "datafiles/ui/image";
     const std::filesystem::path effects = root / "datafiles/fireeffect";
     bool ok = writeTextFile(image / "battle.plist", sheetPlist(kBattleFrames, "battle.png")) &&
-              writeSheetImage(image / "battle.png", kBattleFrames, std::size(kBattleFrames), kBattleSheetWidth,
-                              kBattleSheetHeight);
+              writeFlatSheet(image / "battle.png", kBattleFrames, kBattleSheetWidth, kBattleSheetHeight, 1);
     ok = ok && writeEffectSheet(effects, "firemoat0", "firemoat_%d.png", 0, 16, {250, 200, 40}, {200, 40, 20});
     ok = ok && writeEffectSheet(effects, "freezemoat0", "freezemoat_%d.png", 0, 16, {220, 240, 255}, {60, 120, 220});
     ok = ok && writeEffectSheet(effects, "TownCtrEffect0", "TowerCtl_00%d.png", 1, 6, {255, 240, 120}, {240, 120, 30});

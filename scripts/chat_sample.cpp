@@ -16,23 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "sample_sheet.h"
+#include "sample_support.h"
 
 namespace {
 
-struct Design {
-    int width, height;
-    const char* language;
-};
-// As datafiles/ui/gui.cfg lists them.
-const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
-
 constexpr const char* kSheet = "datafiles/ui/image/home.plist";
 constexpr const char* kWhite = "home_white.png";
-
-struct Colour {
-    int r, g, b;
-};
 
 // Keep in step with ChatScene_test.cpp and SampleGameFlowChat_test.cpp.
 const Colour kChatPanel{34, 52, 78};
@@ -67,27 +56,9 @@ const Colour kRankRow{72, 78, 100};
 const Colour kRankBuff{30, 70, 40};
 const Colour kRankMenu{90, 90, 110};
 
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 std::string tint(const char* prefix, const Colour& c) {
     return std::string(", \"") + prefix + "R\": " + number(c.r) + ", \"" + prefix + "G\": " + number(c.g) + ", \"" +
            prefix + "B\": " + number(c.b);
-}
-
-std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
-    std::string list;
-    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
-    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
-           list + "] }";
-}
-
-std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
-           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
 }
 
 // A panel (lower-left corner at x, y) in one colour, or clear without one.
@@ -140,22 +111,6 @@ std::string field(const char* name, float x, float y, float w, float h) {
     return widget("TextField", place(name, x, y, w, h) +
                                    ", \"anchorPointX\": 0, \"anchorPointY\": 0.5, \"text\": \"\", \"placeHolder\": \"\", "
                                    "\"fontSize\": 20, \"touchAble\": true");
-}
-
-std::string list(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return widget("ListView", place(name, x, y, w, h, visible) +
-                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
-                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
-                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
-}
-
-std::string layout(const Design& d, const std::vector<std::string>& children) {
-    std::string items;
-    for (size_t i = 0; i < children.size(); ++i) items += (i ? ",\n    " : "    ") + children[i];
-    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
-           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
-           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
-           ", \"colorType\": 0 }, \"children\": [\n" + items + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
 }
 
 // ---- the chat ----
@@ -370,9 +325,8 @@ std::string rankLayout(const Design& d) {
 
 // ---- the texts ----
 
-using Texts = std::vector<std::pair<std::string, std::string>>;
 
-const Texts kChatEnglish = {
+const LanguageTexts kChatEnglish = {
     {"TID_ME", "Me"}, {"TID_TIME_SOON", "just now"}, {"TID_CAMP_CHAT", "Camp"}, {"TID_GUILD_CHAT", "Guild"},
     {"TID_SEND", "Send"}, {"TID_INPUT_CHAT_CONTENT", "Say something..."}, {"TID_CAMP_RANK_NAME", "Camp contest"},
     {"TID_REINFORCE_GUILD", "Donate"}, {"TID_PLAY_SHARE_VIDEO", "Replay"}, {"TID_YOU_BATTLE", "Battle"},
@@ -387,7 +341,7 @@ const Texts kChatEnglish = {
     {"TID_MEMBER_NUM", "Members"}, {"TID_LOOK_GUILD", "Guild"}, {"TID_BTN_VIST", "Visit"},
     {"TID_GUILD_INVITE", "Invite"}, {"TID_CHAR_LEVEL", "Lv."}, {"TID_RING", "Trophies"},
 };
-const Texts kChatChinese = {
+const LanguageTexts kChatChinese = {
     {"TID_ME", "我"}, {"TID_TIME_SOON", "刚刚"}, {"TID_CAMP_CHAT", "阵营"}, {"TID_GUILD_CHAT", "公会"},
     {"TID_SEND", "发送"}, {"TID_INPUT_CHAT_CONTENT", "说点什么..."}, {"TID_CAMP_RANK_NAME", "阵营争霸"},
     {"TID_REINFORCE_GUILD", "增援"}, {"TID_PLAY_SHARE_VIDEO", "回放"}, {"TID_YOU_BATTLE", "战斗"},
@@ -402,59 +356,6 @@ const Texts kChatChinese = {
     {"TID_RING", "奖杯"},
 };
 
-// A language file: a count, then each id and its text, each after its length (all
-// little-endian, the count in 4 bytes, the lengths in 2). False for a file cut short.
-bool readTexts(const std::filesystem::path& path, Texts& texts) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t at = 0;
-    auto get = [&bytes, &at](int n, uint32_t& value) {
-        if (bytes.size() - at < static_cast<size_t>(n)) return false;
-        value = 0;
-        for (int i = 0; i < n; ++i) value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at++])) << (8 * i);
-        return true;
-    };
-    auto getText = [&](std::string& text) {
-        uint32_t size = 0;
-        if (!get(2, size) || bytes.size() - at < size) return false;
-        text = bytes.substr(at, size);
-        at += size;
-        return true;
-    };
-    uint32_t count = 0;
-    if (!get(4, count)) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::string key, text;
-        if (!getText(key) || !getText(text)) return false;
-        texts.emplace_back(key, text);
-    }
-    return true;
-}
-
-// The screens' texts added to a language file where it has no text of their id yet, so
-// that running this again changes nothing.
-bool addTexts(const std::filesystem::path& path, const Texts& more) {
-    Texts texts;
-    if (!readTexts(path, texts)) return false;
-    std::set<std::string> known;
-    for (const auto& entry : texts) known.insert(entry.first);
-    for (const auto& entry : more) {
-        if (known.insert(entry.first).second) texts.push_back(entry);
-    }
-    std::string out;
-    auto put = [&out](size_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put(texts.size(), 4);
-    for (const auto& [key, text] : texts) {
-        put(key.size(), 2);
-        out += key;
-        put(text.size(), 2);
-        out += text;
-    }
-    return writeTextFile(path, out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -463,8 +364,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    bool ok = addTexts(root / "datafiles/language/ENG.mlt", kChatEnglish) &&
-              addTexts(root / "datafiles/language/ZHO.mlt", kChatChinese);
+    bool ok = addLanguageTexts(root / "datafiles/language/ENG.mlt", kChatEnglish) &&
+              addLanguageTexts(root / "datafiles/language/ZHO.mlt", kChatChinese);
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(d.width) + "_" + number(d.height) + "_" + d.language);

@@ -11,16 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "sample_sheet.h"
+#include "sample_support.h"
 
 namespace {
-
-struct Design {
-    int width, height;
-    const char* language;
-};
-// As datafiles/ui/gui.cfg lists them.
-const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
 
 constexpr const char* kSheet = "datafiles/ui/image/embattle.plist";
 
@@ -58,29 +51,8 @@ constexpr int kGlowFrame = 32;
 const char* const kFlamePatterns[] = {"leftside_%d.png", "top_%d.png", "under_%d.png"};
 constexpr int kFlameFrame = 64;
 
-struct Colour {
-    int r, g, b;
-};
 const Colour kPanel{30, 34, 52};
 const Colour kDialog{50, 44, 70};
-
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
-    std::string list;
-    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
-    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
-           list + "] }";
-}
-
-std::string place(const std::string& name, float x, float y, float w, float h, bool visible = true) {
-    return "\"name\": \"" + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) + ", \"width\": " + number(w) +
-           ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
-}
 
 std::string frame(const char* name) {
     return std::string("{ \"path\": \"") + name + "\", \"plistFile\": \"" + kSheet + "\", \"resourceType\": 1 }";
@@ -113,25 +85,12 @@ std::string button(const std::string& name, const char* picture, float x, float 
                   children);
 }
 
-std::string label(const std::string& name, float x, float y, int size, bool visible = true) {
-    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
-}
-
 // Its left end at x. A button's children stand from its middle.
 std::string bar(const std::string& name, float x, float y, float w, float h) {
     return widget("LoadingBar", place(name, x, y, w, h) +
                                     ", \"ignoreSize\": false, \"anchorPointX\": 0, \"anchorPointY\": 0.5, "
                                     "\"scale9Enable\": true, \"textureData\": " +
                                     frame("war_bar.png") + ", \"direction\": 0, \"percent\": 100");
-}
-
-std::string layout(const Design& d, const std::vector<std::string>& children) {
-    std::string items;
-    for (size_t i = 0; i < children.size(); ++i) items += (i ? ",\n    " : "    ") + children[i];
-    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
-           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
-           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
-           ", \"colorType\": 0 }, \"children\": [\n" + items + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
 }
 
 std::string resourcePanel(const char* kind, float y) {
@@ -239,24 +198,6 @@ bool writeGrid(const std::filesystem::path& plist, const std::string& texture, c
     return writeTextFile(plist, gridPlist(g, texture)) && writeRgbaPng((plist.parent_path() / texture).string(), width, height, rgba);
 }
 
-bool writeSheetImage(const std::filesystem::path& path) {
-    constexpr int kWidth = 256, kHeight = 32;
-    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-    for (const SheetFrame& f : kFrames) {
-        // One pixel more around each frame, so that filtering at its edges keeps its colour.
-        for (int py = f.y - 1; py < f.y + f.h + 1; ++py) {
-            for (int px = f.x - 1; px < f.x + f.w + 1; ++px) {
-                uint8_t* p = &rgba[(static_cast<size_t>(py) * kWidth + px) * 4];
-                p[0] = f.r;
-                p[1] = f.g;
-                p[2] = f.b;
-                p[3] = 255;
-            }
-        }
-    }
-    return writeRgbaPng(path.string(), kWidth, kHeight, rgba);
-}
-
 std::string frameName(const char* pattern, int i) {
     char name[48];
     std::snprintf(name, sizeof name, pattern, i);
@@ -273,7 +214,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     const std::filesystem::path images = root / "datafiles/ui/image";
     bool ok = writeTextFile(images / "embattle.plist", sheetPlist(kFrames, "embattle.png")) &&
-              writeSheetImage(images / "embattle.png");
+              writeFlatSheet(images / "embattle.png", kFrames, 256, 32, 1);
     for (const Glow& glow : kGlows) {
         Grid g{{}, {}, kGlowFrame, 8};
         for (int i = 0; i < 8; ++i) {

@@ -9,16 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sample_sheet.h"
+#include "sample_support.h"
 
 namespace {
-
-struct Design {
-    int width, height;
-    const char* language;
-};
-// As datafiles/ui/gui.cfg lists them.
-const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
 
 constexpr const char* kMailSheet = "datafiles/ui/image/mail.plist";
 
@@ -40,33 +33,12 @@ const SheetFrame kMailFrames[] = {
 constexpr int kMailSheetWidth = 256;
 constexpr int kMailSheetHeight = 32;
 
-struct Colour {
-    int r, g, b;
-};
 const Colour kDim{10, 12, 20};
 const Colour kWindow{36, 42, 62};
 const Colour kList{28, 32, 48};
 const Colour kHeader{64, 74, 98};
 const Colour kDetail{40, 110, 70};
 const Colour kPart{50, 90, 70};
-
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
-    std::string list;
-    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
-    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
-           list + "] }";
-}
-
-std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
-           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
-}
 
 // A panel (lower-left corner at x, y) in one colour, or clear without one.
 std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
@@ -97,28 +69,8 @@ std::string button(const char* name, float x, float y, float w, float h, bool vi
                   children);
 }
 
-std::string label(const char* name, float x, float y, int size, bool visible = true) {
-    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
-}
-
 // The star mask ("110") in a plain label: the sample has no bitmap font for stars.
 std::string bitmapLabel(const char* name, float x, float y) { return label(name, x, y, 18); }
-
-std::string list(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return widget("ListView", place(name, x, y, w, h, visible) +
-                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
-                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
-                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
-}
-
-std::string layout(const Design& d, const std::vector<std::string>& children) {
-    std::string items;
-    for (size_t i = 0; i < children.size(); ++i) items += (i ? ",\n    " : "    ") + children[i];
-    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
-           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
-           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
-           ", \"colorType\": 0 }, \"children\": [\n" + items + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
-}
 
 // The army strip of a report: its caption, its list and the unit template.
 std::string armyPanel(float x, float y, float w) {
@@ -215,23 +167,6 @@ std::string mailLayout(const Design& d) {
     });
 }
 
-bool writeSheetImage(const std::filesystem::path& path) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(kMailSheetWidth) * kMailSheetHeight * 4, 0);
-    for (const SheetFrame& f : kMailFrames) {
-        // One pixel more around each frame, so that filtering at its edges keeps its colour.
-        for (int py = f.y - 1; py < f.y + f.h + 1; ++py) {
-            for (int px = f.x - 1; px < f.x + f.w + 1; ++px) {
-                uint8_t* p = &rgba[(static_cast<size_t>(py) * kMailSheetWidth + px) * 4];
-                p[0] = f.r;
-                p[1] = f.g;
-                p[2] = f.b;
-                p[3] = 255;
-            }
-        }
-    }
-    return writeRgbaPng(path.string(), kMailSheetWidth, kMailSheetHeight, rgba);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,7 +176,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     const std::filesystem::path image = root / "datafiles/ui/image";
-    bool ok = writeTextFile(image / "mail.plist", sheetPlist(kMailFrames, "mail.png")) && writeSheetImage(image / "mail.png");
+    bool ok = writeTextFile(image / "mail.plist", sheetPlist(kMailFrames, "mail.png")) &&
+              writeFlatSheet(image / "mail.png", kMailFrames, kMailSheetWidth, kMailSheetHeight, 1);
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(d.width) + "_" + number(d.height) + "_" + d.language);

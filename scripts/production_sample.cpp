@@ -14,16 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "sample_sheet.h"
+#include "sample_support.h"
 
 namespace {
-
-struct Design {
-    int width, height;
-    const char* language;
-};
-// As datafiles/ui/gui.cfg lists them.
-const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
 
 constexpr const char* kSheet = "datafiles/ui/image/production.plist";
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
@@ -43,25 +36,9 @@ const SheetFrame kFrames[] = {
 constexpr int kSheetWidth = 192;
 constexpr int kSheetHeight = 32;
 
-struct Colour {
-    int r, g, b;
-};
 const Colour kWindow{36, 42, 62};
 const Colour kBody{48, 56, 80};
 const Colour kQueue{28, 32, 48};
-
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
-    std::string list;
-    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
-    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
-           list + "] }";
-}
 
 struct Look {
     bool visible = true;
@@ -290,7 +267,7 @@ bool addToBar(const std::filesystem::path& file, const Design& d) {
 // The windows' English texts, added to datafiles/language/ENG.mlt where it has none of
 // that id. The formats take what the windows put in: counts and levels as numbers, the
 // training times as texts.
-const std::pair<const char*, const char*> kTexts[] = {
+const LanguageTexts kTexts = {
     {"TID_BTN_TRAIN", "Train"}, {"TID_BTN_SPELL", "Spells"}, {"TID_BTN_RESEARCH", "Research"},
     {"TID_BTN_DEFENSE", "Towers"}, {"TID_BTN_FINISHNOW", "Finish now"},
     {"TID_BINGZHONGLEIXING", "Troop"}, {"TID_XIANGXISHUXING", "Details"},
@@ -319,65 +296,6 @@ const std::pair<const char*, const char*> kTexts[] = {
     {"TID_WAIT_CUR_TASK_FINISH", "One research at a time"}, {"TID_LOBORATORY_CONTRODUCE", "Research makes units stronger"},
 };
 
-uint32_t readLe(const std::string& bytes, size_t at, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v |= uint32_t(uint8_t(bytes[at + size_t(i)])) << (8 * i);
-    return v;
-}
-
-// The language file: a 32-bit count, then per text its key and text, each after a
-// 16-bit length, all little-endian. Read whole before anything is added: a file that
-// does not hold what it counts is left alone.
-bool addTexts(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 4) return false;
-    const uint32_t count = readLe(bytes, 0, 4);
-    std::vector<std::string> keys;
-    size_t at = 4;
-    for (uint32_t i = 0; i < count; ++i) {
-        for (int part = 0; part < 2; ++part) {
-            if (at + 2 > bytes.size()) return false;
-            const uint32_t n = readLe(bytes, at, 2);
-            if (at + 2 + n > bytes.size()) return false;
-            if (part == 0) keys.push_back(bytes.substr(at + 2, n));
-            at += 2 + n;
-        }
-    }
-    uint32_t added = 0;
-    for (const auto& [key, text] : kTexts) {
-        bool known = false;
-        for (const std::string& k : keys) known = known || k == key;
-        if (known) continue;
-        for (const std::string& part : {std::string(key), std::string(text)}) {
-            bytes += char(part.size() & 0xFF);
-            bytes += char((part.size() >> 8) & 0xFF);
-            bytes += part;
-        }
-        ++added;
-    }
-    const uint32_t total = count + added;
-    for (int i = 0; i < 4; ++i) bytes[size_t(i)] = char((total >> (8 * i)) & 0xFF);
-    return writeTextFile(file, bytes);
-}
-
-bool writeSheetImage(const std::filesystem::path& path) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(kSheetWidth) * kSheetHeight * 4, 0);
-    for (const SheetFrame& f : kFrames) {
-        // One pixel more around each frame, so that filtering at its edges keeps its colour.
-        for (int py = f.y - 1; py < f.y + f.h + 1; ++py) {
-            for (int px = f.x - 1; px < f.x + f.w + 1; ++px) {
-                uint8_t* p = &rgba[(static_cast<size_t>(py) * kSheetWidth + px) * 4];
-                p[0] = f.r;
-                p[1] = f.g;
-                p[2] = f.b;
-                p[3] = 255;
-            }
-        }
-    }
-    return writeRgbaPng(path.string(), kSheetWidth, kSheetHeight, rgba);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -388,14 +306,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     const std::filesystem::path image = root / "datafiles/ui/image";
     bool ok = writeTextFile(image / "production.plist", sheetPlist(kFrames, "production.png")) &&
-              writeSheetImage(image / "production.png");
+              writeFlatSheet(image / "production.png", kFrames, kSheetWidth, kSheetHeight, 1);
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(float(d.width)) + "_" + number(float(d.height)) + "_" + d.language);
         ok = ok && addToBar(folder / "BuildingOpWindow.ejson", d);
     }
     if (!ok) return 1;
-    if (!addTexts(root / "datafiles/language/ENG.mlt")) {
+    if (!addLanguageTexts(root / "datafiles/language/ENG.mlt", kTexts)) {
         std::fprintf(stderr, "datafiles/language/ENG.mlt is missing or damaged: run make-shell-sample.sh first\n");
         return 1;
     }

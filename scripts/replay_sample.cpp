@@ -10,16 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "sample_sheet.h"
+#include "sample_support.h"
 
 namespace {
-
-struct Design {
-    int width, height;
-    const char* language;
-};
-// As datafiles/ui/gui.cfg lists them.
-const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
 
 constexpr const char* kReplaySheet = "datafiles/ui/image/replay.plist";
 // The shell's sheet, with the unknown guild's picture and the guild icons.
@@ -40,33 +33,12 @@ const SheetFrame kReplayFrames[] = {
 constexpr int kReplaySheetWidth = 256;
 constexpr int kReplaySheetHeight = 32;
 
-struct Colour {
-    int r, g, b;
-};
 const Colour kResult{46, 62, 104};
 const Colour kAttacker{104, 46, 46};
 const Colour kDefender{46, 90, 64};
 const Colour kHud{30, 34, 52};
 const Colour kStrip{36, 44, 70};
 const Colour kCell{70, 80, 110};
-
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
-    std::string list;
-    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
-    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
-           list + "] }";
-}
-
-std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
-           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
-}
 
 // A panel (lower-left corner at x, y) in one colour, or clear without one.
 std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
@@ -96,26 +68,6 @@ std::string button(const char* name, const char* frame, float x, float y, float 
                                 kReplaySheet + "\", \"resourceType\": 1 }, \"text\": \"" + title +
                                 "\", \"fontSize\": 20",
                   children);
-}
-
-std::string label(const char* name, float x, float y, int size, bool visible = true) {
-    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
-}
-
-std::string list(const char* name, float x, float y, float w, float h) {
-    return widget("ListView", place(name, x, y, w, h) +
-                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
-                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
-                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
-}
-
-std::string layout(const Design& d, const std::vector<std::string>& children) {
-    std::string items;
-    for (size_t i = 0; i < children.size(); ++i) items += (i ? ",\n    " : "    ") + children[i];
-    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
-           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
-           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
-           ", \"colorType\": 0 }, \"children\": [\n" + items + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
 }
 
 // One side's panel: its caption, name, guild and the resources it took or keeps.
@@ -181,22 +133,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path assets = argv[1];
-    std::vector<uint8_t> rgba(size_t(kReplaySheetWidth) * kReplaySheetHeight * 4, 0);
-    for (const SheetFrame& f : kReplayFrames) {
-        // Each frame ringed by its own colour, so a stretched frame samples nothing else.
-        for (int y = f.y - 1; y < f.y + f.h + 1; ++y) {
-            for (int x = f.x - 1; x < f.x + f.w + 1; ++x) {
-                uint8_t* p = &rgba[(size_t(y) * kReplaySheetWidth + size_t(x)) * 4];
-                p[0] = f.r;
-                p[1] = f.g;
-                p[2] = f.b;
-                p[3] = 255;
-            }
-        }
-    }
     const std::filesystem::path sheet = assets / kReplaySheet;
     if (!writeTextFile(sheet, sheetPlist(kReplayFrames, "replay.png")) ||
-        !writeRgbaPng((sheet.parent_path() / "replay.png").string(), kReplaySheetWidth, kReplaySheetHeight, rgba)) {
+        !writeFlatSheet(sheet.parent_path() / "replay.png", kReplayFrames, kReplaySheetWidth, kReplaySheetHeight, 1)) {
         std::fprintf(stderr, "cannot write %s\n", sheet.c_str());
         return 1;
     }

@@ -10,15 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "sample_sheet.h"
+#include "sample_support.h"
 
 namespace {
-
-struct Design {
-    int width, height;
-    const char* language;
-};
-const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
 
 constexpr const char* kShopSheet = "datafiles/ui/image/shop.plist";
 
@@ -45,28 +39,6 @@ const SheetFrame kEnergyFrames[] = {
 };
 constexpr int kEnergySheetWidth = 128;
 constexpr int kEnergySheetHeight = 32;
-
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
-    std::string list;
-    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
-    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
-           list + "] }";
-}
-
-std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
-           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
-}
-
-struct Colour {
-    int r, g, b;
-};
 
 std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
                   const std::vector<std::string>& children = {}, bool visible = true, bool touchable = false,
@@ -115,7 +87,7 @@ std::string bar(const char* name, float x, float y, float w, float h) {
 
 // The shop's sheet is named from the layout's folder, so that its frames are ready when
 // the widgets ask for them.
-std::string layout(const Design& d, const std::vector<std::string>& children, bool opaque = true) {
+std::string screenLayout(const Design& d, const std::vector<std::string>& children, bool opaque = true) {
     std::string list;
     for (size_t i = 0; i < children.size(); ++i) list += (i ? ",\n    " : "    ") + children[i];
     return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
@@ -208,7 +180,7 @@ std::string shopLayout(const Design& d) {
         text("Label_cost", mx + 10, 26, 24),
     };
     const float barY = cy - kCellHeight * 0.66f - 6;
-    return layout(
+    return screenLayout(
         d, {panel("btnSet", 0, h - 100, w, 100, &kBarColour, tabs, true, true),
             text("Label_Shop_title", cx, h - 120, 28),
             button("closebutton_tag8", "shop_red.png", w - 34, h - 128, 50, 50),
@@ -231,7 +203,7 @@ std::string powLayout(const Design& d) {
     const float w = 460, h = 300, x = (d.width - w) / 2, y = (d.height - h) / 2;
     const Colour window{44, 52, 72};
     const Colour dim{0, 0, 0};
-    return layout(d,
+    return screenLayout(d,
                   {panel("cover", 0, 0, float(d.width), float(d.height), &dim, {}, true, true),
                    panel("window", x, y, w, h, &window,
                          {text("text", w / 2, h - 40, 30), image("energyIco", "res_energy.png", 120, 160, 48, 48),
@@ -256,7 +228,7 @@ std::string merchantLayout(const Design& d) {
         image("res_icon", "gems.png", 50, 45, 60, 60), text("res_name", 200, 55, 22), text("res_num", 200, 25, 18),
         button("Button", "shop_green.png", 600, 45, 170, 60, buyParts, false),
         button("btn_discount", "shop_tab_on.png", 600, 45, 170, 60, discountParts, false)};
-    return layout(
+    return screenLayout(
         d,
         {panel("cover", 0, 0, float(d.width), float(d.height), &dim, {}, true, true),
          panel("window", x, y, w, h, &window,
@@ -273,23 +245,6 @@ std::string merchantLayout(const Design& d) {
         false);
 }
 
-template <size_t N>
-bool writeSheetImage(const std::filesystem::path& path, const SheetFrame (&frames)[N], int width, int height) {
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
-    for (const SheetFrame& f : frames) {
-        for (int y = f.y; y < f.y + f.h; ++y) {
-            for (int x = f.x; x < f.x + f.w; ++x) {
-                uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-                p[0] = f.r;
-                p[1] = f.g;
-                p[2] = f.b;
-                p[3] = 255;
-            }
-        }
-    }
-    return writeRgbaPng(path.string(), width, height, rgba);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,9 +256,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path images = root / "datafiles/ui/image";
     const std::filesystem::path fire = root / "datafiles/fireeffect";
     bool ok = writeTextFile(images / "shop.plist", sheetPlist(kShopFrames, "shop.png")) &&
-              writeSheetImage(images / "shop.png", kShopFrames, kShopSheetWidth, kShopSheetHeight) &&
+              writeFlatSheet(images / "shop.png", kShopFrames, kShopSheetWidth, kShopSheetHeight, 0) &&
               writeTextFile(fire / "energy0.plist", sheetPlist(kEnergyFrames, "energy0.png")) &&
-              writeSheetImage(fire / "energy0.png", kEnergyFrames, kEnergySheetWidth, kEnergySheetHeight);
+              writeFlatSheet(fire / "energy0.png", kEnergyFrames, kEnergySheetWidth, kEnergySheetHeight, 0);
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(float(d.width)) + "_" + number(float(d.height)) + "_" + d.language);

@@ -9,40 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "sample_sheet.h"
+#include "sample_support.h"
 
 namespace {
 
-struct Design {
-    int width, height;
-    const char* language;
-};
-// As datafiles/ui/gui.cfg lists them.
-const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
-
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
-
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-std::string widget(const char* classname, const std::string& options, const std::vector<std::string>& children = {}) {
-    std::string list;
-    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
-    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
-           list + "] }";
-}
-
-std::string place(const char* name, float x, float y, float w, float h, bool visible = true) {
-    return std::string("\"name\": \"") + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) +
-           ", \"width\": " + number(w) + ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
-}
-
-struct Colour {
-    int r, g, b;
-};
 
 // A panel (lower-left corner at x, y) in one colour, or clear without one.
 std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
@@ -73,7 +44,7 @@ std::string text(const char* name, float x, float y, int size, bool visible = tr
     return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
 }
 
-std::string layout(const Design& d, const std::vector<std::string>& children, bool opaque = true) {
+std::string screenLayout(const Design& d, const std::vector<std::string>& children, bool opaque = true) {
     std::string list;
     for (size_t i = 0; i < children.size(); ++i) list += (i ? ",\n    " : "    ") + children[i];
     return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
@@ -110,7 +81,7 @@ std::string campLayout(const Design& d) {
                       coverPanel(cover, half, h)},
                      true, true);
     };
-    return layout(d, {side("touchLayerMand", 0, kMankindSide, "spineNodeMand", "coverMand"),
+    return screenLayout(d, {side("touchLayerMand", 0, kMankindSide, "spineNodeMand", "coverMand"),
                       side("touchLayerOrc", half, kOrcSide, "spineNodeOrc", "coverOrc"),
                       image("TopPanel", "dlg_gem.png", half, h - 30, 24, 90),
                       text("textTitle", half, h - 110, 34),
@@ -170,7 +141,7 @@ std::string dailyTaskLayout(const Design& d) {
         image("texture_soldier", "dlg_grey.png", 160, 330, 120, 120, false),
         image("texture_build", "dlg_grey.png", 600, 330, 120, 120, false),
         button("Button_receive", "dlg_green.png", w / 2, 60, 160, 56, false)};
-    return layout(d, {panel("main_cover", 0, 0, d.width, d.height, &kDim, {}, true, true),
+    return screenLayout(d, {panel("main_cover", 0, 0, d.width, d.height, &kDim, {}, true, true),
                       panel("main_cover_0", 0, 0, d.width, d.height, &black, {}, false, true),
                       panel("window", x, y, w, h, &kWindow,
                             {labelAt("title", w / 2, h - 30, 30), list("list", 30, 20, 700, h - 80),
@@ -187,7 +158,7 @@ std::string loginRewardLayout(const Design& d) {
         image("bg_cell", "dlg_grey.png", 330, 40, 660, 76), labelAt("day", 90, 40, 22),
         image("icon", "dlg_gem.png", 230, 40, 48, 48), labelAt("desc", 330, 40, 22),
         button("reward", "dlg_green.png", 560, 40, 140, 56, false)};
-    return layout(d, {panel("cover", 0, 0, d.width, d.height, &kDim, {}, true, true),
+    return screenLayout(d, {panel("cover", 0, 0, d.width, d.height, &kDim, {}, true, true),
                       panel("window", x, y, w, h, &kWindow,
                             {labelAt("title", w / 2, h - 30, 30), labelAt("label_content", w / 2, h - 70, 20),
                              list("list", 30, 20, 660, h - 110), panel("cell", 30, 20, 660, 80, &kCell, cell, false),
@@ -199,7 +170,7 @@ std::string loginRewardLayout(const Design& d) {
 std::string noticeLayout(const Design& d) {
     const float w = 300, h = 200, x = d.width - w - 10, y = 10;
     const Colour page{24, 28, 40};
-    return layout(d, {panel("window", x, y, w, h, &kWindow,
+    return screenLayout(d, {panel("window", x, y, w, h, &kWindow,
                             {labelAt("title", w / 2, h - 30, 30), panel("bg_content", 20, 20, w - 40, h - 80, &page),
                              button("Button_6", "dlg_red.png", w - 10, h - 10, 50, 50)})},
                   false);
@@ -242,7 +213,7 @@ std::string settingsLayout(const Design& d) {
                {button("Button_Choice_Language", "dlg_green.png", 60, 28, 100, 44)})};
     panelChildren.insert(panelChildren.end(), rest.begin(), rest.end());
     const Colour languageBack{36, 40, 56};
-    return layout(d, {panel("GameSetPanel", 0, 0, d.width, d.height, &kDim, {}, true, true),
+    return screenLayout(d, {panel("GameSetPanel", 0, 0, d.width, d.height, &kDim, {}, true, true),
                       panel("window", x, y, w, h, &kWindow,
                             {labelAt("Label_Set", w / 2, h - 30, 30), panel("Panel_Set", 0, 0, w, h - 60, nullptr,
                                                                              panelChildren),
@@ -264,7 +235,7 @@ std::string helpLayout(const Design& d) {
     const float w = 760, h = 520, x = (d.width - w) / 2, y = (d.height - h) / 2;
     const std::vector<std::string> cell = {labelAt("Label_Question", 340, 70, 22), labelAt("Label_Answer", 340, 30, 18),
                                            image("Image_Line", "dlg_grey.png", 340, 50, 640, 2)};
-    return layout(d, {panel("GameHelpPanel", 0, 0, d.width, d.height, &kDim, {}, true, true),
+    return screenLayout(d, {panel("GameHelpPanel", 0, 0, d.width, d.height, &kDim, {}, true, true),
                       panel("window", x, y, w, h, &kWindow,
                             {panel("Image_Help_Bg", 20, 20, w - 40, h - 130, nullptr,
                                    {list("List_Help", 0, 0, w - 80, h - 130),

@@ -4,7 +4,6 @@
 
 #include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
-#include "src/app/GameClient.h"
 #include "src/app/GameSceneStart.h"
 #include "src/app/SceneCatalog.h"
 #include "src/state/ChatState.h"
@@ -75,11 +74,7 @@ ChatScene::~ChatScene() {
 void ChatScene::update(float) {
     AppGame* app = AppGame::instance();
     if (stage_ == kBoot) {
-        if (app->phase() < AppGame::kPhaseScripts) return;
-        stage_ = kHome;
-        app->initLogic();
-        // No update to wait for: the boot runs the sample scripts and opens the home base.
-        GameClient::instance().notifyAssetupdaterFinish(0);
+        if (bootSampleGame()) stage_ = kHome;
         return;
     }
     if (stage_ != kHome || !homeOfReturningPlayer()) return;

@@ -4,7 +4,6 @@
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
-#include "src/app/GameClient.h"
 #include "src/app/GameSceneStart.h"
 #include "src/app/SceneCatalog.h"
 #include "src/fight/Coord.h"
@@ -61,9 +60,7 @@ void EmbattleScene::update(float) {
     if (!view) return;
     switch (stage_) {
     case Stage::Boot:
-        if (app->phase() < AppGame::kPhaseScripts) return;
-        app->initLogic();
-        GameClient::instance().notifyAssetupdaterFinish(0);
+        if (!bootSampleGame()) return;
         stage_ = Stage::Home;
         return;
     case Stage::Home: {

@@ -1,8 +1,10 @@
 #include "src/app/GameSceneStart.h"
 
+#include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
+#include "src/app/GameClient.h"
 #include "src/app/SceneCatalog.h"
 #include "src/data/Race.h"
 #include "src/state/GameScene.h"
@@ -21,6 +23,15 @@ wren::Scene* startGameScene(wren::Node* stager, const SceneSetup& setup, std::un
     scene->addChild(stager);
     stager->scheduleUpdate();
     return scene;
+}
+
+bool bootSampleGame(const char* language) {
+    AppGame* app = AppGame::instance();
+    if (app->phase() < AppGame::kPhaseScripts) return false;
+    app->initLogic();
+    if (language) kestrel::Kestrel::setLanguage(language);
+    GameClient::instance().notifyAssetupdaterFinish(0);
+    return true;
 }
 
 HomeState* homeOfReturningPlayer() {

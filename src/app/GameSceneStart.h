@@ -19,6 +19,12 @@ class Scene;
 // engine its own clock back when it goes. Null when the game cannot start.
 wren::Scene* startGameScene(wren::Node* stager, const SceneSetup& setup, std::unique_ptr<FrameClock>& clock);
 
+// The sample game's boot, once the application has loaded the scripts (false before):
+// the game's logic made, the texts' language set where one is given, and the asset
+// update reported finished, for there is none to wait for: the boot runs the sample
+// scripts and opens the home base.
+bool bootSampleGame(const char* language = nullptr);
+
 class HomeState;
 
 // The home screen once the boot has opened it; null until then. A scene over the home

@@ -1,9 +1,6 @@
 #include "src/app/GuildCastleScene.h"
 
-#include "Kestrel/src/common/Kestrel.h"
-#include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
-#include "src/app/GameClient.h"
 #include "src/app/GameSceneStart.h"
 #include "src/app/SceneCatalog.h"
 #include "src/game/controller/BuildingOperateSet.h"
@@ -37,14 +34,9 @@ GuildCastleScene::~GuildCastleScene() {
 }
 
 void GuildCastleScene::update(float) {
-    AppGame* app = AppGame::instance();
     switch (step_) {
     case kWaitScripts:
-        if (app->phase() < AppGame::kPhaseScripts) return;
-        app->initLogic();
-        kestrel::Kestrel::setLanguage(kLanguage);
-        // No update: the boot runs the sample scripts and opens the home base.
-        GameClient::instance().notifyAssetupdaterFinish(0);
+        if (!bootSampleGame(kLanguage)) return;
         step_ = kWaitHome;
         return;
     case kWaitHome: {

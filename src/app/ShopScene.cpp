@@ -2,7 +2,6 @@
 
 #include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
-#include "src/app/GameClient.h"
 #include "src/app/GameSceneStart.h"
 #include "src/app/SceneCatalog.h"
 #include "src/state/HomeState.h"
@@ -26,11 +25,7 @@ ShopScene::~ShopScene() {
 void ShopScene::update(float) {
     AppGame* app = AppGame::instance();
     if (stage_ == 0) {
-        if (app->phase() < AppGame::kPhaseScripts) return;
-        stage_ = 1;
-        app->initLogic();
-        // No update to wait for: the boot runs the sample scripts and opens the home base.
-        GameClient::instance().notifyAssetupdaterFinish(0);
+        if (bootSampleGame()) stage_ = 1;
         return;
     }
     if (stage_ != 1) return;

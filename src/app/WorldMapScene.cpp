@@ -2,7 +2,6 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/scene/ISceneManager.h"
-#include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
 #include "src/app/GameClient.h"
 #include "src/app/GameSceneStart.h"
@@ -41,12 +40,9 @@ void WorldMapScene::tapAt(float x, float y) {
 }
 
 void WorldMapScene::update(float) {
-    AppGame* app = AppGame::instance();
     switch (stage_) {
     case Stage::Boot:
-        if (app->phase() < AppGame::kPhaseScripts) return;
-        app->initLogic();
-        GameClient::instance().notifyAssetupdaterFinish(0);
+        if (!bootSampleGame()) return;
         stage_ = Stage::Home;
         return;
     case Stage::Home: {

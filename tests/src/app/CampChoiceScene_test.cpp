@@ -6,17 +6,15 @@
 #include <cstdint>
 #include <string>
 
-#include "Kestrel/src/common/Kestrel.h"
 #include "src/app/AppGame.h"
 #include "tests/src/app/ProgramFixture.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
-using skyfort::test::runScene;
+using skyfort::test::shootScene;
 using skyfort::test::show;
 using CampPixel = std::array<uint8_t, 4>;
 
@@ -31,13 +29,8 @@ constexpr CampPixel kCampJoin{60, 190, 70, 255};
 // description is in place with the join button below it.
 TEST(CampChoiceSceneProgram, CoversTheOtherSideAndBringsTheDescriptionIn) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    wren::test::TempDir dir;
     Picture picture;
-    std::string errors;
-    ASSERT_TRUE(runScene("camp-choice", 150, dir.file("camp.png"), picture, errors)) << errors;
-    ASSERT_EQ(picture.width, 1136);
-    ASSERT_EQ(picture.height, 640);
-    EXPECT_FALSE(kestrel::Kestrel::isCreated());
+    ASSERT_NO_FATAL_FAILURE(shootScene("camp-choice", 150, picture));
 
     // The orc half under its cover, the mankind half open (the preface has faded far
     // enough not to tint it).

@@ -7,17 +7,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "Kestrel/src/common/Kestrel.h"
 #include "tests/src/app/ProgramFixture.h"
-#include "tests/support/TempDir.h"
-#include "wren/platform/Clock.h"
 
 namespace {
 
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
-using skyfort::test::runScene;
+using skyfort::test::shootScene;
 using skyfort::test::show;
 using Pixel = std::array<uint8_t, 4>;
 
@@ -31,25 +28,12 @@ constexpr Pixel kChatSceneTab{230, 150, 50, 255};
 constexpr Pixel kChatSceneOwn{255, 100, 1, 255};
 constexpr Pixel kChatSceneCell{52, 70, 100, 255};
 
-Picture runChatScene(const char* scene, std::string& errors) {
-    wren::Clock* before = wren::getClock();
-    wren::test::TempDir dir;
-    Picture picture;
-    EXPECT_TRUE(runScene(scene, 60, dir.file(std::string(scene) + ".png"), picture, errors)) << errors;
-    EXPECT_EQ(picture.width, 1136);
-    EXPECT_EQ(picture.height, 640);
-    EXPECT_FALSE(kestrel::Kestrel::isCreated());
-    EXPECT_EQ(wren::getClock(), before);
-    return picture;
-}
-
 // `skyfort --headless --scene chat --frames 60 --screenshot chat.png`: the tab touched on
 // the home base, the panel slid up to Y 0 on the camp channel.
 TEST(ChatSceneProgram, ThePanelIsUpWithTheOwnMessageInOrange) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    std::string errors;
-    const Picture picture = runChatScene("chat", errors);
-    ASSERT_EQ(picture.width, 1136) << errors;
+    Picture picture;
+    ASSERT_NO_FATAL_FAILURE(shootScene("chat", 60, picture));
 
     // The panel's bottom edge at Y 0 and its channel tabs at its top, 440; the tab just
     // above it.
@@ -87,9 +71,8 @@ constexpr Pixel kRankScenePage{50, 56, 82, 255};
 // `skyfort --headless --scene rankings --frames 60 --screenshot rankings.png`.
 TEST(ChatSceneProgram, TheRankingsShowTheCampContestsBar) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    std::string errors;
-    const Picture picture = runChatScene("rankings", errors);
-    ASSERT_EQ(picture.width, 1136) << errors;
+    Picture picture;
+    ASSERT_NO_FATAL_FAILURE(shootScene("rankings", 60, picture));
 
     struct Case {
         int x;

@@ -9,15 +9,13 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/app/AppGame.h"
 #include "tests/src/app/ProgramFixture.h"
-#include "tests/support/TempDir.h"
-#include "wren/platform/Clock.h"
 
 namespace {
 
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
-using skyfort::test::runScene;
+using skyfort::test::shootScene;
 using skyfort::test::show;
 using Pixel = std::array<uint8_t, 4>;
 
@@ -30,17 +28,10 @@ constexpr Pixel kOrange{255, 102, 0, 255};
 // start-up, the curtain closed over a message box, the prompt's notice and two tips.
 TEST(DialogsSceneProgram, ShowsThePromptAndTipsOverTheClosedCurtain) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    wren::Clock* before = wren::getClock();
-    wren::test::TempDir dir;
     Picture picture;
-    std::string errors;
-    ASSERT_TRUE(runScene("dialogs", 90, dir.file("dialogs.png"), picture, errors)) << errors;
-    ASSERT_EQ(picture.width, 1136);
-    ASSERT_EQ(picture.height, 640);
-    // The game went with its scene, and the engine's clock is its own again.
-    EXPECT_FALSE(kestrel::Kestrel::isCreated());
+    ASSERT_NO_FATAL_FAILURE(shootScene("dialogs", 90, picture));
+    // The game went with its scene.
     EXPECT_EQ(AppGame::instance()->getScene(), nullptr);
-    EXPECT_EQ(wren::getClock(), before);
 
     // The doors meet in the middle: each quarter of the window is door, but where the
     // tools, the notice window and the tips stand.

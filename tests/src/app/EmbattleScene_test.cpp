@@ -7,14 +7,13 @@
 #include <string>
 
 #include "tests/src/app/ProgramFixture.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
-using skyfort::test::runScene;
+using skyfort::test::shootScene;
 using skyfort::test::show;
 using Pixel = std::array<uint8_t, 4>;
 
@@ -33,12 +32,8 @@ constexpr float kBarLeft = 1136 / 2 - 110 - 35, kBarY = 160 - 35, kBarLength = 7
 // route dragged.
 TEST(EmbattleSceneProgram, ShowsTheDrawnShareOfTheBarAndTheGlowingFlag) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    wren::test::TempDir dir;
     Picture picture;
-    std::string errors;
-    ASSERT_TRUE(runScene("embattle", 240, dir.file("embattle.png"), picture, errors)) << errors;
-    ASSERT_EQ(picture.width, 1136);
-    ASSERT_EQ(picture.height, 640);
+    ASSERT_NO_FATAL_FAILURE(shootScene("embattle", 240, picture));
 
     // The bar shows what of the route is left: some green, then the button's blue.
     int green = 0, blue = 0;

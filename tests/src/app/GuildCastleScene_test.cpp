@@ -6,17 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "Kestrel/src/common/Kestrel.h"
 #include "tests/src/app/ProgramFixture.h"
-#include "tests/support/TempDir.h"
-#include "wren/platform/Clock.h"
 
 namespace {
 
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
-using skyfort::test::runScene;
+using skyfort::test::shootScene;
 using skyfort::test::show;
 using Pixel = std::array<uint8_t, 4>;
 
@@ -43,15 +40,8 @@ int count(const Picture& picture, const Pixel& colour) {
 // castle on the sample guild, the chairman's menu open over an elder's row.
 TEST(GuildCastleSceneProgram, ShowsTheRankMarksAndTheChairmansMenuOnAnElder) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    wren::Clock* before = wren::getClock();
-    wren::test::TempDir dir;
     Picture picture;
-    std::string errors;
-    ASSERT_TRUE(runScene("guild-castle", 60, dir.file("guild.png"), picture, errors)) << errors;
-    ASSERT_EQ(picture.width, 1136);
-    ASSERT_EQ(picture.height, 640);
-    EXPECT_FALSE(kestrel::Kestrel::isCreated());
-    EXPECT_EQ(wren::getClock(), before);
+    ASSERT_NO_FATAL_FAILURE(shootScene("guild-castle", 60, picture));
 
     // A mark 12 x 56 on each of the first three rows.
     for (const auto& [colour, name] : {std::pair{kGold, "gold"}, std::pair{kSilver, "silver"}, std::pair{kBronzeTouched, "bronze"}}) {

@@ -6,17 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "Kestrel/src/common/Kestrel.h"
 #include "tests/src/app/ProgramFixture.h"
-#include "tests/support/TempDir.h"
-#include "wren/platform/Clock.h"
 
 namespace {
 
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
-using skyfort::test::runScene;
+using skyfort::test::shootScene;
 using skyfort::test::show;
 using Pixel = std::array<uint8_t, 4>;
 
@@ -36,15 +33,8 @@ constexpr float kMailSceneDetailX = 308, kMailSceneDetailY = 300;
 // start-up, then the mail box on its battle reports with the first one opened.
 TEST(MailSceneProgram, ShowsTheSelectedTabTheBadgeAndTheOpenReport) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    wren::Clock* before = wren::getClock();
-    wren::test::TempDir dir;
     Picture picture;
-    std::string errors;
-    ASSERT_TRUE(runScene("mail", 120, dir.file("mail.png"), picture, errors)) << errors;
-    ASSERT_EQ(picture.width, 1136);
-    ASSERT_EQ(picture.height, 640);
-    EXPECT_FALSE(kestrel::Kestrel::isCreated());
-    EXPECT_EQ(wren::getClock(), before);
+    ASSERT_NO_FATAL_FAILURE(shootScene("mail", 120, picture));
 
     const Pixel selected = picture.atScene(kMailSceneBattleTabX, kMailSceneBattleTabY);
     EXPECT_TRUE(near(selected, kMailSceneTabClicked, 8)) << show(selected);

@@ -9,15 +9,13 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/app/AppGame.h"
 #include "tests/src/app/ProgramFixture.h"
-#include "tests/support/TempDir.h"
-#include "wren/platform/Clock.h"
 
 namespace {
 
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
-using skyfort::test::runScene;
+using skyfort::test::shootScene;
 using skyfort::test::show;
 using Pixel = std::array<uint8_t, 4>;
 
@@ -32,15 +30,8 @@ constexpr float kBarLeft = 700, kBarBottom = 360, kBarWidth = 300;
 // start-up, then the profile of a level-0 player with 50 VIP points.
 TEST(ProfileSceneProgram, ShowsTheVipBarHalfFull) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    wren::Clock* before = wren::getClock();
-    wren::test::TempDir dir;
     Picture picture;
-    std::string errors;
-    ASSERT_TRUE(runScene("profile", 60, dir.file("profile.png"), picture, errors)) << errors;
-    ASSERT_EQ(picture.width, 1136);
-    ASSERT_EQ(picture.height, 640);
-    EXPECT_FALSE(kestrel::Kestrel::isCreated());
-    EXPECT_EQ(wren::getClock(), before);
+    ASSERT_NO_FATAL_FAILURE(shootScene("profile", 60, picture));
 
     // Along the bar's lower edge (below the "50/100" text): green up to its middle,
     // the groove after it.

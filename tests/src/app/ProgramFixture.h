@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "Kestrel/src/common/Kestrel.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/CommandLine.h"
 #include "src/app/Program.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/TempDir.h"
+#include "wren/platform/Clock.h"
 
 extern char** environ;
 
@@ -98,6 +102,20 @@ inline bool runScene(const std::string& scene, int frames, const std::string& sc
     const int status = Program::run(options, out);
     errors = out.str();
     return status == 0 && readPNG(screenshot, picture);
+}
+
+// A scene's screenshot in a folder of its own, with what every run of a scene must
+// leave: a picture of the 1136 x 640 design, the engine layer gone and the clock given
+// back. Call it under ASSERT_NO_FATAL_FAILURE: a failed run leaves no picture to read.
+inline void shootScene(const std::string& scene, int frames, Picture& picture) {
+    wren::Clock* before = wren::getClock();
+    wren::test::TempDir dir;
+    std::string errors;
+    ASSERT_TRUE(runScene(scene, frames, dir.file(scene + ".png"), picture, errors)) << errors;
+    ASSERT_EQ(picture.width, 1136);
+    ASSERT_EQ(picture.height, 640);
+    EXPECT_FALSE(kestrel::Kestrel::isCreated());
+    EXPECT_EQ(wren::getClock(), before);
 }
 
 // The program in a process of its own, its writable folder under `home`; the exit

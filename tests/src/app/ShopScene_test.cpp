@@ -8,15 +8,13 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "tests/src/app/ProgramFixture.h"
-#include "tests/support/TempDir.h"
-#include "wren/platform/Clock.h"
 
 namespace {
 
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
-using skyfort::test::runScene;
+using skyfort::test::shootScene;
 using ShopPixel = std::array<uint8_t, 4>;
 
 // The sample's colours (scripts/shop_sample.cpp): a cell's brown, the price of a
@@ -34,15 +32,8 @@ constexpr ShopPixel kShopSceneGroove{70, 70, 70, 255};
 // not be built at all.
 TEST(ShopSceneProgram, ShowsTheLockedTowerItsRedPriceAndThePositionBar) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    wren::Clock* before = wren::getClock();
-    wren::test::TempDir dir;
     Picture picture;
-    std::string errors;
-    ASSERT_TRUE(runScene("shop", 60, dir.file("shop.png"), picture, errors)) << errors;
-    ASSERT_EQ(picture.width, 1136);
-    ASSERT_EQ(picture.height, 640);
-    EXPECT_FALSE(kestrel::Kestrel::isCreated());
-    EXPECT_EQ(wren::getClock(), before);
+    ASSERT_NO_FATAL_FAILURE(shootScene("shop", 60, picture));
 
     int cells = 0, locked = 0, red = 0, cursor = 0, groove = 0;
     for (int y = 0; y < picture.height; ++y) {

@@ -6,17 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "Kestrel/src/common/Kestrel.h"
 #include "tests/src/app/ProgramFixture.h"
-#include "tests/support/TempDir.h"
-#include "wren/platform/Clock.h"
 
 namespace {
 
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
-using skyfort::test::runScene;
+using skyfort::test::shootScene;
 using skyfort::test::show;
 using Pixel = std::array<uint8_t, 4>;
 
@@ -41,15 +38,8 @@ constexpr float kCellStep = 106;
 // sample training field's window, two units queued.
 TEST(TrainingSceneProgram, ShowsTheQueuedUnitsTheProgressAndTheLockedTroopsInGrey) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    wren::Clock* before = wren::getClock();
-    wren::test::TempDir dir;
     Picture picture;
-    std::string errors;
-    ASSERT_TRUE(runScene("training", 90, dir.file("training.png"), picture, errors)) << errors;
-    ASSERT_EQ(picture.width, 1136);
-    ASSERT_EQ(picture.height, 640);
-    EXPECT_FALSE(kestrel::Kestrel::isCreated());
-    EXPECT_EQ(wren::getClock(), before);
+    ASSERT_NO_FATAL_FAILURE(shootScene("training", 90, picture));
 
     const Pixel first = picture.atScene(kWindowX + 530 + 35, kSlotY);
     const Pixel second = picture.atScene(kWindowX + 530 + 95, kSlotY);

@@ -8,14 +8,13 @@
 #include <string>
 
 #include "tests/src/app/ProgramFixture.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
 using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
-using skyfort::test::runScene;
+using skyfort::test::shootScene;
 using skyfort::test::show;
 using Pixel = std::array<uint8_t, 4>;
 
@@ -34,12 +33,8 @@ constexpr float kEnergyX = 1136 / 2 + 120, kEnergyY = 640 - 40;
 // tapped on the map.
 TEST(WorldMapSceneProgram, ShowsTheTappedTownsDialogAndTheEnergyFlames) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    wren::test::TempDir dir;
     Picture picture;
-    std::string errors;
-    ASSERT_TRUE(runScene("worldmap", 180, dir.file("worldmap.png"), picture, errors)) << errors;
-    ASSERT_EQ(picture.width, 1136);
-    ASSERT_EQ(picture.height, 640);
+    ASSERT_NO_FATAL_FAILURE(shootScene("worldmap", 180, picture));
 
     // The enemy's frame: the rows holding a red run of its width (the map's red badges
     // and buttons are smaller), as many rows as it is high, whole on the screen.

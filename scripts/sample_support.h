@@ -1,0 +1,163 @@
+// What the generators of the screens' sample layouts share on top of the sheets: the
+// design resolutions, the layout file's widgets written as JSON, sheet images of
+// flat-coloured frames, and the texts they add to the language files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sample_sheet.h"
+
+struct Design {
+    int width, height;
+    const char* language;
+};
+// As datafiles/ui/gui.cfg lists them.
+inline const Design kDesigns[] = {{960, 640, "ENG"}, {1136, 640, "ENG"}, {1024, 768, "ENG"}};
+
+struct Colour {
+    int r, g, b;
+};
+
+inline std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+inline std::string widget(const char* classname, const std::string& options,
+                          const std::vector<std::string>& children = {}) {
+    std::string list;
+    for (size_t i = 0; i < children.size(); ++i) list += (i ? ", " : "") + children[i];
+    return std::string("{ \"classname\": \"") + classname + "\", \"options\": { " + options + " }, \"children\": [" +
+           list + "] }";
+}
+
+inline std::string place(const std::string& name, float x, float y, float w, float h, bool visible = true) {
+    return "\"name\": \"" + name + "\", \"x\": " + number(x) + ", \"y\": " + number(y) + ", \"width\": " + number(w) +
+           ", \"height\": " + number(h) + ", \"visible\": " + (visible ? "true" : "false");
+}
+
+// A label of `size` centred on (x, y), its text left to the screen.
+inline std::string label(const std::string& name, float x, float y, int size, bool visible = true) {
+    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
+}
+
+// A clear vertical list that clips and bounces, its items 4 apart.
+inline std::string list(const std::string& name, float x, float y, float w, float h, bool visible = true) {
+    return widget("ListView", place(name, x, y, w, h, visible) +
+                                  ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"clipAble\": true, "
+                                  "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " + number(w) +
+                                  ", \"innerHeight\": " + number(h) + ", \"colorType\": 0");
+}
+
+// A layout file whose clear root panel covers the design and holds `children`.
+inline std::string layout(const Design& d, const std::vector<std::string>& children) {
+    std::string items;
+    for (size_t i = 0; i < children.size(); ++i) items += (i ? ",\n    " : "    ") + children[i];
+    return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
+           number(d.height) + ",\n  \"textures\": [],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
+           "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
+           ", \"colorType\": 0 }, \"children\": [\n" + items + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
+}
+
+// Each frame in its colour on a clear sheet, ringed by `bleed` more pixels of it so that
+// filtering at a stretched frame's edges keeps its colour. A frame reaching past the right
+// edge runs on into the next row, as the sheets written so far have it; nothing is
+// written outside the image.
+inline bool writeFlatSheet(const std::filesystem::path& path, const SheetFrame* frames, size_t count, int width,
+                           int height, int bleed) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const SheetFrame& f = frames[i];
+        for (int py = f.y - bleed; py < f.y + f.h + bleed; ++py) {
+            for (int px = f.x - bleed; px < f.x + f.w + bleed; ++px) {
+                if (px < 0 || py < 0) continue;
+                const size_t at = (static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)) * 4;
+                if (at >= rgba.size()) continue;
+                uint8_t* p = &rgba[at];
+                p[0] = f.r;
+                p[1] = f.g;
+                p[2] = f.b;
+                p[3] = 255;
+            }
+        }
+    }
+    return writeRgbaPng(path.string(), width, height, rgba);
+}
+
+template <size_t N>
+bool writeFlatSheet(const std::filesystem::path& path, const SheetFrame (&frames)[N], int width, int height,
+                    int bleed) {
+    return writeFlatSheet(path, frames, N, width, height, bleed);
+}
+
+// ---- language files ----
+// A count, then each id and its text, each after its length (all little-endian, the count
+// in 4 bytes, the lengths in 2).
+
+using LanguageTexts = std::vector<std::pair<std::string, std::string>>;
+
+// False for a file cut short.
+inline bool readLanguageFile(const std::filesystem::path& path, LanguageTexts& texts) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    auto get = [&bytes, &at](int n, uint32_t& value) {
+        if (bytes.size() - at < static_cast<size_t>(n)) return false;
+        value = 0;
+        for (int i = 0; i < n; ++i) value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at++])) << (8 * i);
+        return true;
+    };
+    auto getText = [&](std::string& text) {
+        uint32_t size = 0;
+        if (!get(2, size) || bytes.size() - at < size) return false;
+        text = bytes.substr(at, size);
+        at += size;
+        return true;
+    };
+    uint32_t count = 0;
+    if (!get(4, count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key, text;
+        if (!getText(key) || !getText(text)) return false;
+        texts.emplace_back(key, text);
+    }
+    return true;
+}
+
+inline std::string languageFileBytes(const LanguageTexts& texts) {
+    std::string out;
+    auto put = [&out](size_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(texts.size(), 4);
+    for (const auto& [key, text] : texts) {
+        put(key.size(), 2);
+        out += key;
+        put(text.size(), 2);
+        out += text;
+    }
+    return out;
+}
+
+// The screens' texts added to a language file where it has no text of their id yet, so
+// that running a generator again changes nothing. A file that does not hold what it
+// counts is left alone.
+inline bool addLanguageTexts(const std::filesystem::path& path, const LanguageTexts& more) {
+    LanguageTexts texts;
+    if (!readLanguageFile(path, texts)) return false;
+    std::set<std::string> known;
+    for (const auto& entry : texts) known.insert(entry.first);
+    for (const auto& entry : more) {
+        if (known.insert(entry.first).second) texts.push_back(entry);
+    }
+    return writeTextFile(path, languageFileBytes(texts));
+}
