@@ -55,6 +55,14 @@ EmbattleState::~EmbattleState() {
         kestrel::Kestrel::removeUserEventListener(this);
         stopGuildTimer();
     }
+    // A screen that goes while open (with the application) leaves the route controller
+    // and the camera, which outlive it, no listener to call.
+    GameController& controller = GameController::instance();
+    RouteController& routes = controller.routeController();
+    if (routes.routeListener() == this) routes.setRouteListener(nullptr);
+    if (CameraController* camera = controller.cameraController()) {
+        if (camera->listener() == this) camera->setListener(nullptr);
+    }
     clearDrops();
 }
 

@@ -454,6 +454,18 @@ TEST_F(WarTest, TheTutorialHearsOfTheTeamsSteps) {
     EXPECT_EQ(noted("notifyBattleStarting"), 1);
 }
 
+// A screen that goes while it is the route controller's and the camera's listener (the
+// application going with the screen open) leaves neither calling into it.
+TEST_F(WarTest, AScreenThatGoesLeavesNoListenerBehind) {
+    auto* screen = new EmbattleState(app_, "WarState", "WarState.ejson");
+    RouteController& routes = controller().routeController();
+    routes.setRouteListener(screen);
+    controller().cameraController()->setListener(screen);
+    screen->release();
+    EXPECT_EQ(routes.routeListener(), nullptr);
+    EXPECT_EQ(controller().cameraController()->listener(), nullptr);
+}
+
 TEST_F(WarTest, CancellingAnArrivedTeamGivesItsTroopsBack) {
     EmbattleState* s = open(1);
     ASSERT_NE(s, nullptr);
