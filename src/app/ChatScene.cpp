@@ -18,37 +18,6 @@ namespace {
 
 enum ChatSceneStage { kBoot, kHome, kShown };
 
-// The home's first entry puts the notice board over it, and the board's closing the
-// login reward: each asked to close once (a screen closes over a few frames); true once
-// neither is up. `asked` holds a bit a screen.
-bool closeFirstNotices(AppGame* app, int& asked) {
-    static const char* const kNotices[] = {"GameActivityNoticeState", "GameActivityState"};
-    bool none = true;
-    for (int i = 0; i < 2; ++i) {
-        BaseAppState* screen = app->findState(kNotices[i]);
-        if (!screen || !screen->isActive()) continue;
-        none = false;
-        if (asked & (1 << i)) continue;
-        asked |= 1 << i;
-        app->closeState(screen);
-    }
-    return none;
-}
-
-// A finger down and up on the widget's middle, as the platform hands touches over.
-void touch(const wren::ui::Widget* widget) {
-    wren::GLView* view = wren::Director::getInstance()->getOpenGLView();
-    if (!view) return;
-    const wren::Size size = widget->getContentSize();
-    const wren::Vec2 world = widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
-    const wren::Rect& port = view->getViewPortRect();
-    float x = world.x * view->getScaleX() + port.origin.x;
-    float y = view->getFrameSize().height - (world.y * view->getScaleY() + port.origin.y);
-    intptr_t finger = 1;
-    view->handleTouchesBegin(1, &finger, &x, &y);
-    view->handleTouchesEnd(1, &finger, &x, &y);
-}
-
 }  // namespace
 
 wren::Scene* ChatScene::createChat(const SceneSetup& setup) { return create(setup, false); }
@@ -91,5 +60,5 @@ void ChatScene::update(float) {
     wren::ui::Widget* tab = chat && chat->isActive() ? wren::ui::findWidgetByName(chat->root(), "chat_cursor") : nullptr;
     if (!tab || !tab->isTouchEnabled()) return;
     stage_ = kShown;
-    touch(tab);
+    tapWidgetCentre(tab);
 }

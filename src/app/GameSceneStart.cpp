@@ -9,7 +9,10 @@
 #include "src/data/Race.h"
 #include "src/state/GameScene.h"
 #include "src/state/HomeState.h"
+#include "wren/base/Director.h"
 #include "wren/platform/Clock.h"
+#include "wren/platform/GLView.h"
+#include "wren/ui/Widget.h"
 
 wren::Scene* startGameScene(wren::Node* stager, const SceneSetup& setup, std::unique_ptr<FrameClock>& clock) {
     if (setup.fixedStep) {
@@ -48,4 +51,31 @@ HomeState* homeOfReturningPlayer() {
     }
     HomeState* home = HomeState::find();
     return home && home->isActive() ? home : nullptr;
+}
+
+bool closeFirstNotices(AppGame* app, int& asked) {
+    static const char* const kNotices[] = {"GameActivityNoticeState", "GameActivityState"};
+    bool none = true;
+    for (int i = 0; i < 2; ++i) {
+        BaseAppState* screen = app->findState(kNotices[i]);
+        if (!screen || !screen->isActive()) continue;
+        none = false;
+        if (asked & (1 << i)) continue;
+        asked |= 1 << i;
+        app->closeState(screen);
+    }
+    return none;
+}
+
+void tapWidgetCentre(const wren::ui::Widget* widget) {
+    wren::GLView* view = wren::Director::getInstance()->getOpenGLView();
+    if (!view || !widget) return;
+    const wren::Size size = widget->getContentSize();
+    const wren::Vec2 world = widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
+    const wren::Rect& port = view->getViewPortRect();
+    float x = world.x * view->getScaleX() + port.origin.x;
+    float y = view->getFrameSize().height - (world.y * view->getScaleY() + port.origin.y);
+    intptr_t finger = 1;
+    view->handleTouchesBegin(1, &finger, &x, &y);
+    view->handleTouchesEnd(1, &finger, &x, &y);
 }

@@ -6,9 +6,14 @@ class FrameClock;
 
 struct SceneSetup;
 
+class AppGame;
+
 namespace wren {
 class Node;
 class Scene;
+namespace ui {
+class Widget;
+}
 }  // namespace wren
 
 // What the catalog's scenes over the game's own start-up share: the application object
@@ -32,3 +37,11 @@ class HomeState;
 // (a writable folder without the sample account), mankind is chosen as the camp
 // choice's OK would choose it.
 HomeState* homeOfReturningPlayer();
+
+// The home's first entry puts the notice board over it, and the board's closing the
+// login reward: each asked to close once (a screen closes over a few frames); true once
+// neither is up. `asked` holds a bit a screen.
+bool closeFirstNotices(AppGame* app, int& asked);
+
+// A finger down and up on the widget's middle, as the platform hands touches over.
+void tapWidgetCentre(const wren::ui::Widget* widget);

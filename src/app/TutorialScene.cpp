@@ -21,36 +21,6 @@ namespace {
 
 enum TutorialSceneStage { kTutorialBoot, kTutorialHome, kTutorialPreface, kTutorialDone };
 
-// The home's first entry puts the notice board over it, and the board's closing the
-// login reward: each asked to close once; true once neither is up.
-bool closeTutorialNotices(AppGame* app, int& asked) {
-    static const char* const kNotices[] = {"GameActivityNoticeState", "GameActivityState"};
-    bool none = true;
-    for (int i = 0; i < 2; ++i) {
-        BaseAppState* screen = app->findState(kNotices[i]);
-        if (!screen || !screen->isActive()) continue;
-        none = false;
-        if (asked & (1 << i)) continue;
-        asked |= 1 << i;
-        app->closeState(screen);
-    }
-    return none;
-}
-
-// A finger down and up on the widget's middle, as the platform hands touches over.
-void tapTutorial(const wren::ui::Widget* widget) {
-    wren::GLView* view = wren::Director::getInstance()->getOpenGLView();
-    if (!view) return;
-    const wren::Size size = widget->getContentSize();
-    const wren::Vec2 world = widget->convertToWorldSpace(wren::Vec2(size.width / 2, size.height / 2));
-    const wren::Rect& port = view->getViewPortRect();
-    float x = world.x * view->getScaleX() + port.origin.x;
-    float y = view->getFrameSize().height - (world.y * view->getScaleY() + port.origin.y);
-    intptr_t finger = 1;
-    view->handleTouchesBegin(1, &finger, &x, &y);
-    view->handleTouchesEnd(1, &finger, &x, &y);
-}
-
 }  // namespace
 
 wren::Scene* TutorialScene::create(const SceneSetup& setup) {
@@ -81,7 +51,7 @@ void TutorialScene::update(float) {
     if (stage_ == kTutorialHome) {
         // Chooses the camp while the choice is up, as a new player would.
         if (!homeOfReturningPlayer()) return;
-        quietFrames_ = closeTutorialNotices(app, askedToClose_) ? quietFrames_ + 1 : 0;
+        quietFrames_ = closeFirstNotices(app, askedToClose_) ? quietFrames_ + 1 : 0;
         if (quietFrames_ < kQuietFrames) return;
         stage_ = kTutorialPreface;
         callScriptFunction("FirstGuide.start");
@@ -93,6 +63,6 @@ void TutorialScene::update(float) {
     if (!shade || !shade->isVisible()) return;
     if (++framesSinceTap_ < kTapEvery) return;
     framesSinceTap_ = 0;
-    tapTutorial(shade);
+    tapWidgetCentre(shade);
     if (++taps_ == kPrefaceTaps) stage_ = kTutorialDone;
 }
