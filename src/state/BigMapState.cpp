@@ -189,7 +189,10 @@ void BigMapState::resetPointers() {
 
 void BigMapState::onEnterInitEnd() {
     if (!root()) return;
+    // The scripts called here may close the screen.
+    RefHold hold(this);
     callScriptFunction("BigMapMgr.visiterResoureInfo");
+    if (!root()) return;
     if (wren::ui::Widget* back = widget("BtnBackTown")) {
         back->stopAllActions();
         back->runAction(wren::Sequence::create(
@@ -198,7 +201,7 @@ void BigMapState::onEnterInitEnd() {
             }),
             nullptr));
     }
-    if (FirstGuide::instance()->isRunning()) callScriptFunction("FirstGuide.getGuideSingleLv");
+    if (FirstGuide::instance()->isRunning()) lockForGuide();
 }
 
 void BigMapState::goHomeState() {
@@ -206,15 +209,7 @@ void BigMapState::goHomeState() {
     RefHold hold(this);
     callScriptFunction("BigMapMgr.onReceiveGoHome");
     if (owner()) owner()->translateState("HomeState", false);
-    FirstGuide* guide = FirstGuide::instance();
-    if (guide->isRunning()) guide->nextStep();
-}
-
-void BigMapState::firstGuideNotifyUnLockState(bool) {}
-
-void BigMapState::notifyShowArrow(float x, float y) {
-    townArrowPoint_[0] = x;
-    townArrowPoint_[1] = y;
+    FirstGuide::instance()->nextStepIfRunning();
 }
 
 // ---- buttons ----------------------------------------------------------------------------
@@ -452,7 +447,11 @@ void BigMapState::setClickPosition(float x, float y) {
         arrow->setFlippedX(true);
         tipDialog_->setPosition(wren::Vec2(p.x, p.y + kDialogOffsetY));
     }
-    if (FirstGuide::instance()->isRunning()) townArrowPending_ = 0;
+    FirstGuide* guide = FirstGuide::instance();
+    if (!guide->isRunning()) return;
+    townArrowPending_ = 0;
+    // The course's way to battle points at the attack; otherwise at unlocking the area.
+    guide->showArrow(guideSingleLevel() != 0 ? getAttackButtonPosition() : getUnlockButtonPosition(), 0.0f);
 }
 
 void BigMapState::onReceiveResoureInfo(int32_t kind, const char* text) {

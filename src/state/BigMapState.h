@@ -41,6 +41,11 @@ public:
     void enableAllButtons() override;
     wren::Vec2 getSingleBattleButtonPosition() override;
     void setMapEnabled(bool on) override;
+    // The town the tutorial's arrow follows while pending (map scene units), and where
+    // it stands on the screen now.
+    bool townArrowPending() const { return townArrowPending_ != 0; }
+    wren::Vec2 townArrowPoint() const { return wren::Vec2(townArrowPoint_[0], townArrowPoint_[1]); }
+    wren::Vec2 townArrowScreenPoint() const;
 
     using TouchType = wren::ui::Widget::TouchEventType;
 
@@ -157,6 +162,10 @@ private:
     void openPopup(const char* state, State_Action action);
     void closePopups();
     void resetPointers();
+    // The tutorial's lock of a map just entered; it may move the course on.
+    void lockForGuide();
+    // The scripts' campaign level of the course: not 0 while the course leads to battle.
+    static int32_t guideSingleLevel();
 
     // ---- the town dialog ----
     void resetTipDialog(bool own);

@@ -447,11 +447,6 @@ void FirstGuide::guideBuilding(uint32_t type, int32_t category) {
 
 // ---- the reports of the steps still idle ----------------------------------------
 
-void FirstGuide::notifyHomeEntered() { noteGuide("notifyHomeEntered"); }
-void FirstGuide::notifyKnapsackOpened() { noteGuide("notifyKnapsackOpened"); }
-void FirstGuide::notifyKnapsackClosed() { noteGuide("notifyKnapsackClosed"); }
-void FirstGuide::notifyShopOpened() { noteGuide("notifyShopOpened"); }
-
 bool FirstGuide::notifyShopCategory(int32_t category) {
     noteGuide("notifyShopCategory", std::to_string(category));
     return running;

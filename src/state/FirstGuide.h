@@ -262,6 +262,14 @@ public:
     bool hideArrow();
     void hideDialog();
 
+    // ---- the home screen's and the world map's hooks ----
+    // The first-time guide hides the home's main buttons on each entry (the running
+    // flag, mode 1 and a bound home screen). The knapsack's folding moves the arrow while
+    // a step waits at it (a dialog up is closed and the course goes on first); the shop
+    // opened from it ends that wait. The camera's moves carry the arrow along with the
+    // world map's pending town (game mode 10, the arrow up).
+    void updateArrowAtTown();
+
     // ---- what the home controls ask ----
     // False when the tutorial restricts picks to another object than this one.
     bool allowsPick(const GameObject* building) const;

@@ -172,6 +172,7 @@ void XCameraAction::update(float t) {
         guide->updateArrowPositions();
         guide->updateArrowAtBuilding(0);
         guide->updateArrowAtStep();
+        guide->updateArrowAtTown();
         GameController::instance().updateTryBuildingPosition();
     }
 }
