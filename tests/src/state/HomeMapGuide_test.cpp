@@ -308,9 +308,15 @@ TEST_F(HomeMapGuideTest, TheTownArrowFollowsTheCameraWhileRunning) {
     EXPECT_TRUE(arrow()->isVisible());
     EXPECT_EQ(arrow()->getPosition(), before);
 
+    // The camera's own move, as the scripts' scene moves run it; the arrow bobs about
+    // the point it was put at.
+    hometest::camera()->moveTo(false, 6.0f, 3.0f, 0.0f);
+    stepSeconds(1.2);
+    wren::Vec2 after = map->townArrowScreenPoint();
+    ASSERT_GT((after - before).length(), 100.0f);
+    EXPECT_LT((arrow()->getPosition() - after).length(), arrow()->getContentSize().height / 2);
     hometest::placeCamera(2.0f, 1.0f, 12.0f);
-    const wren::Vec2 after = map->townArrowScreenPoint();
-    ASSERT_NE(after, before);
+    after = map->townArrowScreenPoint();
     guide()->updateArrowAtTown();
     EXPECT_EQ(arrow()->getPosition(), after);
 
