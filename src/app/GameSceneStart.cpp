@@ -7,6 +7,7 @@
 #include "src/app/GameClient.h"
 #include "src/app/SceneCatalog.h"
 #include "src/data/Race.h"
+#include "src/script/ScriptCall.h"
 #include "src/state/GameScene.h"
 #include "src/state/HomeState.h"
 #include "wren/base/Director.h"
@@ -43,6 +44,9 @@ HomeState* homeOfReturningPlayer() {
     BaseAppState* camp = app->findState("RegisterState");
     if (scene && camp && scene->currentState() == camp && camp->isActive()) {
         kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+        // The scenes show the game past the tutorial's course, which the tutorial's own
+        // scene starts when it wants it.
+        callScriptFunction("FirstGuide.skipCourse");
         if (scripts.getFunction("LuaEntry.chooseCamp")) {
             scripts.pushInt(MANKIND);
             scripts.call(1, 0);

@@ -35,7 +35,7 @@ class HomeState;
 // The home screen once the boot has opened it; null until then. A scene over the home
 // base shows a player who has chosen a camp: where the boot asks a new player for one
 // (a writable folder without the sample account), mankind is chosen as the camp
-// choice's OK would choose it.
+// choice's OK would choose it, by a player past the tutorial's first course.
 HomeState* homeOfReturningPlayer();
 
 // The home's first entry puts the notice board over it, and the board's closing the

@@ -95,8 +95,8 @@ struct SampleGame {
     // No update: the boot runs the sample scripts and asks for the home screen, which
     // is up three frames later. A new player (a writable folder without the sample
     // account) is asked for a camp first: the player chooses mankind, as the camp
-    // choice's OK would, and comes back with it from then on. The home screen; null
-    // when it did not open.
+    // choice's OK would, past the tutorial's first course, and comes back with it from
+    // then on. The home screen; null when it did not open.
     HomeState* reachHome() {
         if (!reachBoot()) return nullptr;
         if (isCurrent("RegisterState")) {

@@ -15,6 +15,8 @@ function Account.camp()
     return nil
 end
 
+-- The camp is chosen once, by a new player: `isNew` tells the rest of this run.
 function Account.saveCamp(camp)
     fileSystem:writeString(Account.file, cjson.encode({ camp = camp }))
+    Account.isNew = true
 end

@@ -32,9 +32,17 @@ function FirstGuide.start()
     client:postUserEvent(GUIDE_START, 0, 0, 0)
 end
 
--- The home base asks once it has opened; the sample's course starts only on
--- FirstGuide.start.
+-- The home base asks once it has opened: a player who chose a camp in this run is new
+-- and takes the course, unless it was taken (or passed over) already.
 function FirstGuide.runGuideIfNeed()
+    if Account and Account.isNew and not FirstGuide.finished then
+        FirstGuide.start()
+    end
+end
+
+-- A start that goes on past the course, as a player who has finished it.
+function FirstGuide.skipCourse()
+    FirstGuide.finished = true
 end
 
 function FirstGuide.initRouteController(routes)
@@ -47,6 +55,7 @@ function FirstGuide.nextStep(v)
     if step then
         step(v)
     else
+        FirstGuide.finished = true
         client:postUserEvent(GUIDE_END, 0, 0, 0)
     end
 end
@@ -55,6 +64,7 @@ end
 function FirstGuide.updateNickname(name)
     FirstGuide.nickname = name
     FirstGuide.step = #course
+    FirstGuide.finished = true
     client:postUserEvent(GUIDE_END, 0, 0, 0)
 end
 
