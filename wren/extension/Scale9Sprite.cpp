@@ -223,6 +223,13 @@ void Scale9Sprite::setPreferredSize(const Size& size) {
 }
 
 void Scale9Sprite::setCapInsets(const Rect& capInsets) {
+    if (batchNode_ && centre_ && capInsets.equals(capInsets_)) {
+        // The slices are already cut this way: widgets pass their insets again after
+        // every image and every copy, and nine new sprites each time made opening a
+        // screen of cloned cells slow. The rebuild's one visible effect is kept.
+        preferredSize_ = spriteRect_.size;
+        return;
+    }
     const Size contentSize = contentSize_;
     updateWithBatchNode(batchNode_, spriteRect_, spriteFrameRotated_, capInsets);
     setContentSize(contentSize);

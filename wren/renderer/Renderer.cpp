@@ -240,7 +240,15 @@ void Renderer::processQuadCommand(QuadCommand* command) {
             continue;
         }
         const ssize_t part = std::min<ssize_t>(total - done, quadCapacity() - numQuads_);
-        batchedQuadCommands_.push_back({command, part, command->getMaterialID()});
+        const uint32_t materialID = command->getMaterialID();
+        if (materialID != 0 && !batchedQuadCommands_.empty() && batchedQuadCommands_.back().materialID == materialID) {
+            // The run's first command sets the material for all of it: one entry per run
+            // instead of one per sprite, which at tens of thousands of sprites was a
+            // megabyte written and read again every frame.
+            batchedQuadCommands_.back().count += part;
+        } else {
+            batchedQuadCommands_.push_back({command, part, materialID});
+        }
         V3F_C4B_T2F_Quad* destination = buffer + numQuads_;
         const V3F_C4B_T2F_Quad* source = command->getQuads() + done;
         if (identity) {

@@ -39,12 +39,9 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
         if (quads_) std::memset(static_cast<void*>(quads_), 0, count * sizeof(V3F_C4B_T2F_Quad));
         if (indices_) std::memset(indices_, 0, count * 6 * sizeof(GLushort));
         setupIndices();
-        if (quadbuffers::vaoEnabled()) {
-            setupVBOandVAO();
-        } else {
-            glGenBuffers(2, buffersVBO_);
-            mapBuffers();
-        }
+        // The GL buffers wait for the first draw: many atlases never draw (a scale-9
+        // image's batch node only keeps its texture), and making them cost as much as
+        // the rest of such an image.
         dirty_ = true;
         return true;
     }
@@ -164,7 +161,7 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
     }
 
     setupIndices();
-    mapBuffers();
+    if (buffersVBO_[0] || buffersVBO_[1]) mapBuffers();
     dirty_ = true;
     return true;
 }
@@ -173,6 +170,14 @@ void TextureAtlas::drawQuads() { drawNumberOfQuads(totalQuads_, 0); }
 
 void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     if (numberOfQuads == 0) return;
+    if (!buffersVBO_[0] && !buffersVBO_[1]) {
+        if (quadbuffers::vaoEnabled()) {
+            setupVBOandVAO();
+        } else {
+            glGenBuffers(2, buffersVBO_);
+            mapBuffers();
+        }
+    }
     GL::bindTexture2D(texture_ ? texture_->getName() : 0);
 
     const auto byteOffset = reinterpret_cast<const GLvoid*>(start * 6 * static_cast<ssize_t>(sizeof(GLushort)));

@@ -69,9 +69,7 @@ void Button::loadTextureNormal(const std::string& normal, TextureResType texType
     if (normal.empty()) return;
     normalFileName_ = normal;
     normalTexType_ = texType;
-    if (loadWidgetImage(buttonNormalRenderer_, normal, texType, FrameSource::ON_DEMAND) && scale9Enabled_) {
-        static_cast<extension::Scale9Sprite*>(buttonNormalRenderer_)->setCapInsets(capInsetsNormal_);
-    }
+    loadWidgetImage(buttonNormalRenderer_, normal, texType, FrameSource::ON_DEMAND, capInsetsNormal_);
     normalTextureSize_ = buttonNormalRenderer_->getContentSize();
     updateFlippedX();
     updateFlippedY();
@@ -84,9 +82,7 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType texT
     if (selected.empty()) return;
     clickedFileName_ = selected;
     pressedTexType_ = texType;
-    if (loadWidgetImage(buttonClickedRenderer_, selected, texType, FrameSource::ON_DEMAND) && scale9Enabled_) {
-        static_cast<extension::Scale9Sprite*>(buttonClickedRenderer_)->setCapInsets(capInsetsPressed_);
-    }
+    loadWidgetImage(buttonClickedRenderer_, selected, texType, FrameSource::ON_DEMAND, capInsetsPressed_);
     pressedTextureSize_ = buttonClickedRenderer_->getContentSize();
     updateFlippedX();
     updateFlippedY();
@@ -98,9 +94,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
     if (disabled.empty()) return;
     disabledFileName_ = disabled;
     disabledTexType_ = texType;
-    if (loadWidgetImage(buttonDisableRenderer_, disabled, texType, FrameSource::ON_DEMAND) && scale9Enabled_) {
-        static_cast<extension::Scale9Sprite*>(buttonDisableRenderer_)->setCapInsets(capInsetsDisabled_);
-    }
+    loadWidgetImage(buttonDisableRenderer_, disabled, texType, FrameSource::ON_DEMAND, capInsetsDisabled_);
     disabledTextureSize_ = buttonDisableRenderer_->getContentSize();
     updateFlippedX();
     updateFlippedY();
@@ -351,6 +345,10 @@ void Button::copySpecialProperties(Widget* widget) {
     if (!model) return;
     prevIgnoreSize_ = model->prevIgnoreSize_;
     setScale9Enabled(model->scale9Enabled_);
+    // The insets first: scale-9 images are then cut once, when they are loaded.
+    capInsetsNormal_ = model->capInsetsNormal_;
+    capInsetsPressed_ = model->capInsetsPressed_;
+    capInsetsDisabled_ = model->capInsetsDisabled_;
     loadTextureNormal(model->normalFileName_, model->normalTexType_);
     loadTexturePressed(model->clickedFileName_, model->pressedTexType_);
     loadTextureDisabled(model->disabledFileName_, model->disabledTexType_);

@@ -53,7 +53,7 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
     imageTexType_ = texType;
     if (scale9Enabled_) {
         auto* scale9 = static_cast<extension::Scale9Sprite*>(imageRenderer_);
-        if (loadWidgetImage(scale9, fileName, texType)) scale9->setCapInsets(capInsets_);
+        loadWidgetImage(scale9, fileName, texType, capInsets_);
     } else {
         loadWidgetImage(static_cast<Sprite*>(imageRenderer_), fileName, texType, FrameSource::ON_DEMAND);
     }
@@ -135,6 +135,8 @@ void ImageView::copySpecialProperties(Widget* widget) {
     if (!model) return;
     prevIgnoreSize_ = model->prevIgnoreSize_;
     setScale9Enabled(model->scale9Enabled_);
+    // The insets first: a scale-9 image is then cut once, when it is loaded.
+    capInsets_ = model->capInsets_;
     loadTexture(model->textureFile_, model->imageTexType_);
     setCapInsets(model->capInsets_);
 }

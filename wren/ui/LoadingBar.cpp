@@ -59,7 +59,7 @@ void LoadingBar::loadTexture(const std::string& texture, TextureResType texType)
     textureFile_ = texture;
     if (scale9Enabled_) {
         auto* scale9 = static_cast<extension::Scale9Sprite*>(barRenderer_);
-        if (loadWidgetImage(scale9, texture, texType)) scale9->setCapInsets(capInsets_);
+        loadWidgetImage(scale9, texture, texType, capInsets_);
     } else {
         loadWidgetImage(static_cast<Sprite*>(barRenderer_), texture, texType, FrameSource::ON_DEMAND);
     }
@@ -164,6 +164,8 @@ void LoadingBar::copySpecialProperties(Widget* widget) {
     if (!model) return;
     prevIgnoreSize_ = model->prevIgnoreSize_;
     setScale9Enabled(model->scale9Enabled_);
+    // The insets first: a scale-9 image is then cut once, when it is loaded.
+    capInsets_ = model->capInsets_;
     loadTexture(model->textureFile_, model->renderBarTexType_);
     setCapInsets(model->capInsets_);
     setPercent(model->percent_);

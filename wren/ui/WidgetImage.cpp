@@ -59,12 +59,13 @@ bool loadWidgetImage(Sprite* renderer, const std::string& name, Widget::TextureR
     return false;
 }
 
-bool loadWidgetImage(extension::Scale9Sprite* renderer, const std::string& name, Widget::TextureResType type) {
+bool loadWidgetImage(extension::Scale9Sprite* renderer, const std::string& name, Widget::TextureResType type,
+                     const Rect& capInsets) {
     if (!renderer) return false;
     bool shown = false;
     switch (type) {
-        case Widget::TextureResType::LOCAL: shown = renderer->initWithFile(name); break;
-        case Widget::TextureResType::PLIST: shown = renderer->initWithSpriteFrameName(name); break;
+        case Widget::TextureResType::LOCAL: shown = renderer->initWithFile(name, Rect::ZERO, capInsets); break;
+        case Widget::TextureResType::PLIST: shown = renderer->initWithSpriteFrameName(name, capInsets); break;
         default: return false;
     }
     if (shown) return true;
@@ -73,8 +74,11 @@ bool loadWidgetImage(extension::Scale9Sprite* renderer, const std::string& name,
     return false;
 }
 
-bool loadWidgetImage(Node* renderer, const std::string& name, Widget::TextureResType type, FrameSource frames) {
-    if (auto* scale9 = dynamic_cast<extension::Scale9Sprite*>(renderer)) return loadWidgetImage(scale9, name, type);
+bool loadWidgetImage(Node* renderer, const std::string& name, Widget::TextureResType type, FrameSource frames,
+                     const Rect& capInsets) {
+    if (auto* scale9 = dynamic_cast<extension::Scale9Sprite*>(renderer)) {
+        return loadWidgetImage(scale9, name, type, capInsets);
+    }
     return loadWidgetImage(dynamic_cast<Sprite*>(renderer), name, type, frames);
 }
 

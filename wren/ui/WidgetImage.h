@@ -27,9 +27,12 @@ enum class FrameSource {
 // zero, and is reported once per name; other type values load nothing. Each returns
 // whether the image is shown.
 bool loadWidgetImage(Sprite* renderer, const std::string& name, Widget::TextureResType type, FrameSource frames);
-bool loadWidgetImage(extension::Scale9Sprite* renderer, const std::string& name, Widget::TextureResType type);
-// Either kind, by the renderer's class.
-bool loadWidgetImage(Node* renderer, const std::string& name, Widget::TextureResType type, FrameSource frames);
+// A scale-9 renderer is cut with `capInsets` at once, so that its slices are made once.
+bool loadWidgetImage(extension::Scale9Sprite* renderer, const std::string& name, Widget::TextureResType type,
+                     const Rect& capInsets = Rect::ZERO);
+// Either kind, by the renderer's class; `capInsets` are a scale-9 renderer's.
+bool loadWidgetImage(Node* renderer, const std::string& name, Widget::TextureResType type, FrameSource frames,
+                     const Rect& capInsets = Rect::ZERO);
 
 // A fresh renderer of the kind: a scale-9 sprite or an empty plain sprite.
 Node* createImageRenderer(bool scale9);

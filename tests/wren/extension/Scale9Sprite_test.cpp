@@ -112,6 +112,51 @@ TEST_F(Scale9SpriteTest, InsetsAndRebuilds) {
     }
 }
 
+// Counts the cuts into nine slices (nine new sprites each).
+class CountingScale9 : public Scale9Sprite {
+public:
+    static CountingScale9* create() {
+        auto* sprite = new CountingScale9();
+        sprite->init();
+        sprite->autorelease();
+        return sprite;
+    }
+    bool updateWithBatchNode(SpriteBatchNode* batchnode, const Rect& rect, bool rotated,
+                             const Rect& capInsets) override {
+        ++cuts;
+        return Scale9Sprite::updateWithBatchNode(batchnode, rect, rotated, capInsets);
+    }
+    int cuts = 0;
+};
+
+// Widgets pass their insets again after every image and every copy: only new insets
+// cut new slices, and the same ones leave the node as a rebuild would.
+TEST_F(Scale9SpriteTest, TheSameInsetsAgainKeepTheSlices) {
+    CountingScale9* sprite = CountingScale9::create();
+    ASSERT_TRUE(sprite->initWithFile(ninePatch(), Rect::ZERO, Rect(10, 5, 20, 30)));
+    ASSERT_EQ(sprite->cuts, 1);
+    Sprite* centre = sprite->getCentreSlice();
+    sprite->setPreferredSize(Size(200, 100));
+    sprite->setCapInsets(Rect(10, 5, 20, 30));
+    EXPECT_EQ(sprite->cuts, 1);
+    EXPECT_EQ(sprite->getCentreSlice(), centre);
+    EXPECT_EQ(sprite->getCentreSlice()->getContentSize(), Size(20, 30));
+    EXPECT_EQ(sprite->getContentSize(), Size(200, 100));
+    EXPECT_EQ(sprite->getPreferredSize(), Size(90, 60));
+
+    sprite->setCapInsets(Rect(10, 5, 40, 30));
+    EXPECT_EQ(sprite->cuts, 2);
+    EXPECT_EQ(sprite->getCentreSlice()->getContentSize(), Size(40, 30));
+    EXPECT_EQ(sprite->getContentSize(), Size(200, 100));
+
+    // Without an image there are no slices to keep: the insets wait for one.
+    CountingScale9* empty = CountingScale9::create();
+    empty->setCapInsets(Rect::ZERO);
+    EXPECT_EQ(empty->getCentreSlice(), nullptr);
+    ASSERT_TRUE(empty->initWithFile(ninePatch()));
+    EXPECT_EQ(empty->getCentreSlice()->getContentSize(), Size(30, 20));
+}
+
 TEST_F(Scale9SpriteTest, ColourAndOpacityNeedAnImageAndSurviveRebuilds) {
     Scale9Sprite* sprite = Scale9Sprite::create();
     sprite->setColor(Color3B(1, 2, 3));

@@ -142,6 +142,33 @@ TEST_P(TextureAtlasDrawTest, DrawsItsQuadsInOneCallAndUploadsOnlyChanges) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The GL buffers are made at the first draw, for the capacity of that moment; a
+// capacity changed after it is given to them again.
+TEST_P(TextureAtlasDrawTest, GrowsBeforeAndAfterItsFirstDraw) {
+    TextureAtlas* atlas = makeAtlas(1, texture_);
+    ASSERT_TRUE(atlas->resizeCapacity(2));
+    const Color4B red(255, 0, 0, 255);
+    const Color4B green(0, 255, 0, 255);
+    auto a = makeQuad(10, 10, 20, 20, red);
+    auto b = makeQuad(60, 10, 20, 20, green);
+    atlas->updateQuad(&a, 0);
+    atlas->updateQuad(&b, 1);
+    useProgram();
+    atlas->drawQuads();
+    EXPECT_EQ(rgbaAt(20, 20), rgba(red));
+    EXPECT_EQ(rgbaAt(70, 20), rgba(green));
+
+    ASSERT_TRUE(atlas->resizeCapacity(3));
+    auto c = makeQuad(110, 10, 20, 20, red);
+    atlas->updateQuad(&c, 2);
+    clear(0, 0, 0);
+    useProgram();
+    atlas->drawQuads();
+    EXPECT_EQ(rgbaAt(70, 20), rgba(green));
+    EXPECT_EQ(rgbaAt(120, 20), rgba(red));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_P(TextureAtlasDrawTest, AnEmptyAtlasInitialisesAndDrawsNothing) {
     TextureAtlas* atlas = makeAtlas(0, texture_);
     EXPECT_EQ(atlas->getCapacity(), 0);

@@ -136,6 +136,47 @@ TEST_F(ImageWidgetsTest, ImagesByFrameNameAndImagesThatCannotBeShown) {
     }
 }
 
+// A copy cuts its scale-9 image once, with the model's insets taken before the image.
+TEST_F(ImageWidgetsTest, ScaleNineCopiesTakeTheModelsInsets) {
+    const Rect insets(60, 4, 20, 12);
+    ImageView* view = ImageView::create();
+    view->setScale9Enabled(true);
+    view->loadTexture(bands());
+    view->setCapInsets(insets);
+    LoadingBar* bar = LoadingBar::create();
+    bar->setScale9Enabled(true);
+    bar->loadTexture(bands());
+    bar->setCapInsets(insets);
+    const struct {
+        const char* name;
+        Widget* model;
+    } rows[] = {{"image view", view}, {"loading bar", bar}};
+    float y = 100;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Widget* copy = row.model->clone();
+        ASSERT_NE(copy, nullptr);
+        auto* scale9 = dynamic_cast<extension::Scale9Sprite*>(copy->getVirtualRenderer());
+        ASSERT_NE(scale9, nullptr);
+        EXPECT_EQ(scale9->getCapInsets(), insets);
+        EXPECT_EQ(scale9->getCentreSlice()->getContentSize(), Size(20, 12));
+        EXPECT_EQ(copy->getVirtualRendererSize(), Size(200, 20));
+        // Stretched to 300 wide: the left column 0-60 as it was, the centre 60-180, the
+        // right column (green up to 200, then blue) at its own width.
+        copy->ignoreContentAdaptWithSize(false);
+        copy->setContentSize(Size(300, 20));
+        copy->setAnchorPoint(Vec2(0, 0));
+        copy->setPosition(Vec2(0, y));
+        scene_->addChild(copy);
+        renderScene();
+        EXPECT_EQ(at(30, y + 10), rgba(kRed));
+        EXPECT_EQ(at(120, y + 10), rgba(kGreen));
+        EXPECT_EQ(at(190, y + 10), rgba(kGreen));
+        EXPECT_EQ(at(250, y + 10), rgba(kBlue));
+        y += 50;
+    }
+}
+
 TEST_F(ImageWidgetsTest, LoadingBarCutsItsImage) {
     LoadingBar* bar = LoadingBar::create();
     EXPECT_EQ(bar->getDescription(), "LoadingBar");
