@@ -64,6 +64,7 @@ private:
     bool up_ = false;
     int32_t speed_ = 1;
     float pendingMs_ = 0.0f;
+    float layerMs_ = 0.0f;
     wren::DrawNode* marks_ = nullptr;
     std::unique_ptr<RouteBattle> battle_;
     std::ofstream digests_;
