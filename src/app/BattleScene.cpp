@@ -119,9 +119,13 @@ std::unique_ptr<ScriptedBattle> BattleScene::makeBattle(const DataCenter& data) 
         sampleDrops(), kLongestTicks, sampleOrders());
 }
 
-wren::Vec2 BattleScene::pixelOf(float cellX, float cellY, float frameWidth, float frameHeight) {
+float BattleScene::pixelsPerUnit(float frameWidth, float frameHeight) {
     // The grid's diamond is 24 scene units wide and 17 high: a margin of a unit round it.
-    const float unit = std::min(frameWidth / 26.0f, frameHeight / 19.0f);
+    return std::min(frameWidth / 26.0f, frameHeight / 19.0f);
+}
+
+wren::Vec2 BattleScene::pixelOf(float cellX, float cellY, float frameWidth, float frameHeight) {
+    const float unit = pixelsPerUnit(frameWidth, frameHeight);
     const kestrel::Vector2F scene = cellToScene(cellX - 0.5f, cellY - 0.5f);
     return wren::Vec2(frameWidth / 2.0f + scene.x * unit, frameHeight / 2.0f + scene.y * unit);
 }

@@ -58,6 +58,8 @@ public:
     // Where a point of the battle grid (cell coordinates) is drawn, in pixels of a frame
     // of that size (y up).
     static wren::Vec2 pixelOf(float cellX, float cellY, float frameWidth, float frameHeight);
+    // The pixels a scene unit spans in a frame of that size.
+    static float pixelsPerUnit(float frameWidth, float frameHeight);
     // Where a shot's mark is drawn (cell coordinates): its point.
     static XPoint<float> bulletMark(const BulletBase& bullet);
 

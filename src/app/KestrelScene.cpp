@@ -40,6 +40,10 @@ wren::Vec2 KestrelScene::pixelOf(float x, float y, float frameWidth, float frame
     return wren::Vec2(frameWidth / 2.0f + x * unit, frameHeight / 2.0f + y * unit);
 }
 
+float KestrelScene::eyeDistanceFor(float pixelsPerUnit, float frameHeight) {
+    return (frameHeight / 2.0f) / (pixelsPerUnit * std::tan(kFieldOfView * 3.14159265f / 360.0f));
+}
+
 kestrel::SceneManager* KestrelScene::layerScene() {
     return static_cast<kestrel::SceneManager*>(kestrel::Kestrel::sceneMgr());
 }

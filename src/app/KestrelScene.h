@@ -47,6 +47,8 @@ public:
     // Where a scene point is drawn, in pixels of a frame of that size (y up), by a
     // camera looking straight down from `eyeDistance` with the sample's field of view.
     static wren::Vec2 pixelOf(float x, float y, float frameWidth, float frameHeight, float eyeDistance = kEyeDistance);
+    // The eye distance at which a scene unit spans that many pixels of a frame that high.
+    static float eyeDistanceFor(float pixelsPerUnit, float frameHeight);
     // One fixed step (a 60th of a second) of the layer's scene: the 40 ms ticks that
     // fall due, counted in `pendingMs`.
     static void stepLayer(float& pendingMs);

@@ -5,9 +5,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/common/TimeSystem.h"
+#include "Kestrel/src/scene/SceneManager.h"
+#include "Kestrel/src/scene/WrenCamera.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/BattleScene.h"
 #include "src/app/FrameClock.h"
+#include "src/app/KestrelScene.h"
+#include "src/app/LayerOverlay.h"
 #include "src/app/Program.h"
 #include "src/app/RouteBattle.h"
 #include "src/fight/AgentRegistry.h"
@@ -77,9 +83,26 @@ bool ReplayScene::initReplay(bool fixedStep, int speed) {
         clock_ = std::make_unique<FrameClock>();
         wren::setClock(clock_.get());
     }
-    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.init()) return false;
+    // The layer shows what the battle hangs in the scene (the guild drop's marker) and
+    // places the ships' arrows; its camera draws a scene unit as the marks draw it.
+    kestrel::SceneManager* layer = KestrelScene::startLayer();
+    if (!layer) return false;
     up_ = true;
+    // The replay's ticks, the layer's and the screen's fight loop are stepped by this
+    // scene, never by the wall clock.
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
+        while (time->isRunning()) time->stop();
+    }
+    if (auto* camera = static_cast<kestrel::WrenCamera*>(layer->getCamera())) {
+        const wren::Size win = wren::Director::getInstance()->getWinSize();
+        const float unit = BattleScene::pixelsPerUnit(win.width, win.height);
+        camera->setEye(0, 0, KestrelScene::eyeDistanceFor(unit, win.height));
+    }
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.init()) {
+        stop();
+        return false;
+    }
     tolua_game_open(scripts.state());
     GameWorld& world = GameWorld::instance();
     world.setRace(1);
@@ -117,6 +140,7 @@ bool ReplayScene::initReplay(bool fixedStep, int speed) {
     }
     marks_ = wren::DrawNode::create();
     addChild(marks_);
+    addChild(LayerOverlay::create());
     drawMarks();
     if (!openScreen()) {
         stop();
@@ -163,6 +187,7 @@ int32_t ReplayScene::screenSpeed() {
 
 void ReplayScene::update(float dt) {
     if (!battle_) return;
+    KestrelScene::stepLayer(layerMs_);
     // The playback waits for the screen's countdown.
     if (screen_ && screen_->isCountingDown()) {
         drawMarks();
@@ -247,6 +272,7 @@ void ReplayScene::stop() {
     GameWorld::instance().shutdown();
     kestrel::ScriptSystem::instance().shutdown();
     VideoMgr::instance().scanVideos("");
+    kestrel::Kestrel::destroy();
 }
 
 ReplayScene::~ReplayScene() {

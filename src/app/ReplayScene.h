@@ -17,12 +17,13 @@ class ReplayState;
 class RouteBattle;
 
 // The replay of a recorded battle of air-ship routes, headless: the world of the sample
-// battle's tables (kWorldFile), its sample battle of three routes fought to its end and
+// battle's tables (kWorldFile), its sample battle of four routes fought to its end and
 // saved as the video kVideo in the writable folder when that is not there yet (its
 // per-tick digests in kLiveFile, its outcome as the last line), then that video
 // replayed on the replay screen (kLayout, its answers from kScript), drawn as marks on
-// the grid as the battle scene draws them. The playback waits for the screen's
-// countdown; then a finger sets the speed button to 1, 2 or 4 and the replay ticks
+// the grid as the battle scene draws them, with the engine layer over them (the guild
+// drop's marker, effects) and the screen's off-screen arrows. The playback waits for
+// the screen's countdown; then a finger sets the speed button to 1, 2 or 4 and the replay ticks
 // every 60, 30 or 15 ms of the frames' time, as the button's speed says. Each replayed
 // tick's digest is a line of kReplayFile; at the recorded clock the screen shows its
 // result panel, the outcome is the file's last line and goes to standard output, and
@@ -64,6 +65,7 @@ private:
     bool up_ = false;
     int32_t speed_ = 1;
     float pendingMs_ = 0.0f;
+    float layerMs_ = 0.0f;
     wren::DrawNode* marks_ = nullptr;
     std::unique_ptr<RouteBattle> battle_;
     std::ofstream digests_;

@@ -65,7 +65,7 @@ RouteBattle* RouteBattle::makeSample() {
         {"LaserTower", 14, 24},
     };
     for (int32_t x = 12; x <= 27; ++x) base.push_back({"Moat", x, 30, 2});
-    // The first route is bound first but launches last; the other two launch together.
+    // The first route is bound first but launches last; the others launch together.
     std::vector<Route> routes = {
         {36.0f, 36.0f, 4.0f, 4.0f, 2400, 1.0f,
          {routeUnits("Archers", dropTimesEvery(200, 100, 12)), routeUnits("HealingSpell", {1500})}},
@@ -73,6 +73,8 @@ RouteBattle* RouteBattle::makeSample() {
          {routeUnits("Infantry", dropTimesEvery(100, 60, 30)), routeUnits("Griffin", {900, 1800}), routeUnits("Archers", dropTimesEvery(300, 200, 6))}},
         {20.0f, 38.0f, 20.0f, 2.0f, 0, 1.0f,
          {routeUnits("Infantry", dropTimesEvery(150, 50, 16)), army_t{250, 0, 0, {0}}, routeUnits("Infantry", {0, 0, 0})}},
+        // A fourth ship from far beyond the view's right edge, its units put down once over the grid.
+        {kFarShipX, kFarShipY, 30.0f, 20.0f, 0, 1.0f, {routeUnits("Infantry", {20000, 20500})}},
     };
     std::vector<Order> orders = {
         {600, Order::kTap, "", 4.0f, 20.5f},
@@ -80,6 +82,8 @@ RouteBattle* RouteBattle::makeSample() {
         {600, Order::kSpell, "StrengthenSpell", 12.0f, 13.0f},
         {600, Order::kSpell, "FireBallSpell", 22.0f, 30.0f},
         {900, Order::kBurnMoats, "", 0.0f, 0.0f},
+        {1200, Order::kDrop, "Infantry", 20.0f, 27.0f},
+        {1200, Order::kGuildDrop, "Infantry", kGuildDropX, kGuildDropY},
     };
     return new RouteBattle(std::move(base), std::move(routes), std::move(orders), 1500);
 }
@@ -193,6 +197,11 @@ bool RouteBattle::tick() {
             case Order::kTap: video.queueControlFire(cellToScene(order.x, order.y)); break;
             case Order::kSpell: video.queueDefenderSpell(routeRecordId(order.name), 0, order.x, order.y); break;
             case Order::kBurnMoats: video.queueMoatSpell(VideoMgr::kMoatBurnStarted); break;
+            case Order::kDrop:
+            case Order::kGuildDrop:
+                video.queueDrop(GameWorld::instance().race(), routeRecordId(order.name), 0,
+                                order.kind == Order::kDrop ? 1 : 2, cellToScene(order.x, order.y));
+                break;
             }
         }
         // Its time is up: the battle centre ends it as it would at the end of its length.

@@ -34,7 +34,8 @@ public:
         std::vector<army_t> troops;
     };
     struct Order {
-        enum Kind { kTap, kSpell, kBurnMoats };
+        // kDrop puts one of the defender's units down by hand, kGuildDrop one lent by his guild.
+        enum Kind { kTap, kSpell, kBurnMoats, kDrop, kGuildDrop };
         // Given once the battle clock has reached this time; made at the next tick.
         int32_t clock = 0;
         Kind kind = kTap;
@@ -59,9 +60,14 @@ public:
     RouteBattle(const RouteBattle&) = delete;
     RouteBattle& operator=(const RouteBattle&) = delete;
 
-    // The sample: three routes (two of one delay) carrying over 60 units, a guild army
-    // and a spell, over a base of towers, stores and a moat row; two taps and two
-    // defender spells given in one tick, the moats set burning.
+    // The sample: four routes (three of one delay, the fourth from far outside the view)
+    // carrying over 60 units, a guild army and a spell, over a base of towers, stores
+    // and a moat row; two taps and two defender spells given in one tick, the moats set
+    // burning, a unit of the defender's put down by hand and, at cell (kGuildDropX,
+    // kGuildDropY), one of his guild's.
+    static constexpr float kGuildDropX = 14.0f, kGuildDropY = 28.0f;
+    // The fourth route's first cell.
+    static constexpr float kFarShipX = 44.0f, kFarShipY = -36.0f;
     static RouteBattle* makeSample();
 
     // A new battle: the recording fresh, the base built, the routes launched.

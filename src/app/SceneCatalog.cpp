@@ -102,8 +102,9 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"building-window", "the sample base's town hall in its information window, asked to upgrade with too few "
          "crystals: the cost in red",
          makeBuildingWindow},
-        {"replay", "a battle of three air-ship routes, fought and saved once, replayed from its video on the replay "
-         "screen after its countdown, its speed button set to --speed 1, 2 or 4; a digest a tick to "
+        {"replay", "a battle of four air-ship routes, fought and saved once, replayed from its video on the replay "
+         "screen after its countdown, its speed button set to --speed 1, 2 or 4, the guild drop's marker and the "
+         "far ship's arrow shown; a digest a tick to "
          "replay-digests.txt, the result panel and the outcome printed at the recorded clock",
          makeReplay},
         {"routes", "the sample home base with an air-ship route drawn over it in dashes, its ship flying it",

@@ -8,6 +8,7 @@
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/os/FileSystem.h"
+#include "Kestrel/src/scene/ImageNode.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
@@ -19,6 +20,7 @@
 #include "src/fight/ScriptCalls.h"
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/RouteController.h"
+#include "src/world/DropMarker.h"
 #include "src/world/GameWorld.h"
 
 namespace {
@@ -61,6 +63,9 @@ bool readWhole(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
+VideoMgr::VideoMgr() = default;
+VideoMgr::~VideoMgr() = default;
+
 VideoMgr& VideoMgr::instance() {
     static VideoMgr manager;
     return manager;
@@ -97,6 +102,9 @@ void VideoMgr::clear() {
     fightTimes.assign(1, 0);
     clock = 0;
     dropCounter = 0;
+    markerShown = 0;
+    // Left on the scene it would mark the next battle's ground.
+    removeDropMarker(dropMarker_);
 }
 
 void VideoMgr::addEvent(int32_t time, int32_t type) { events.emplace(time, type); }
@@ -329,6 +337,11 @@ void VideoMgr::apply(const std::vector<Input>& inputs) {
         case kEventDefenderSpell: {
             const VideoSoliderData& record = input.drop;
             if (input.kind == kEventDrop) {
+                if (record.skip == 0 && playing && record.tag == 2 && !markerShown) {
+                    // The defender's guild units fell here: marked as his screen marked it.
+                    markerShown = 1;
+                    showDropMarker(record.x, record.y);
+                }
                 if (record.skip == 0) {
                     world.dropArmy(record.race, record.type, record.level, static_cast<uint32_t>(record.tag),
                                    kestrel::Vector2F(record.x, record.y));
@@ -375,7 +388,17 @@ void VideoMgr::startMoatSpell(int32_t state) {
     fightscript::call(burn ? "MoatSpell.burnStart" : "MoatSpell.freezeStart", 0, [](kestrel::ScriptSystem&) {});
 }
 
-void VideoMgr::removeDropMarkers() { dropIconId = -1; }
+void VideoMgr::showDropMarker(float x, float y) {
+    if (dropMarker_) return;
+    dropMarker_ = makeDropMarker(dropIconId, kestrel::Vector2F(x, y));
+}
+
+kestrel::ImageNode* VideoMgr::dropMarker() const { return dropMarker_.get(); }
+
+void VideoMgr::removeDropMarkers() {
+    removeDropMarker(dropMarker_);
+    dropIconId = -1;
+}
 
 void VideoMgr::queueControlFire(const kestrel::Vector2F& scenePoint) {
     if (playing) return;
@@ -385,6 +408,20 @@ void VideoMgr::queueControlFire(const kestrel::Vector2F& scenePoint) {
 void VideoMgr::queueMoatSpell(int32_t state) {
     if (playing || (state != kMoatBurnStarted && state != kMoatFreezeStarted)) return;
     queued_.push_back({kEventMoatSpell, {}, {}, state});
+}
+
+void VideoMgr::queueDrop(int32_t race, uint32_t type, int32_t level, uint32_t tag,
+                         const kestrel::Vector2F& scenePoint) {
+    if (playing) return;
+    VideoSoliderData unit;
+    unit.race = race;
+    unit.type = type;
+    unit.level = level;
+    unit.tag = static_cast<int32_t>(tag);
+    unit.skip = 0;
+    unit.x = scenePoint.x;
+    unit.y = scenePoint.y;
+    queued_.push_back({kEventDrop, unit, {}, 0});
 }
 
 void VideoMgr::queueDefenderSpell(uint32_t type, int32_t level, float cellX, float cellY) {

@@ -5,9 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "Kestrel/src/common/IBase.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/common/Vector2F.h"
 #include "src/fight/BattleVideoFile.h"
+
+namespace kestrel {
+class ImageNode;
+}
 
 // Told when a battle video has been written.
 class VideoShootingListener {
@@ -115,6 +120,9 @@ public:
     void queueControlFire(const kestrel::Vector2F& scenePoint);
     void queueMoatSpell(int32_t state);
     void queueDefenderSpell(uint32_t type, int32_t level, float cellX, float cellY);
+    // A unit the defender puts into the battle (tag 1 by hand, 2 from his guild) at a
+    // scene point; it is recorded when its agent is made at the tick.
+    void queueDrop(int32_t race, uint32_t type, int32_t level, uint32_t tag, const kestrel::Vector2F& scenePoint);
     size_t queuedInputs() const { return queued_.size(); }
     // A moat spell starts (kMoatBurnStarted or kMoatFreezeStarted), live as in a replay.
     static void startMoatSpell(int32_t state);
@@ -132,6 +140,8 @@ public:
     }
     // Takes the guild drop's markers off the scene and forgets the icon.
     void removeDropMarkers();
+    // The marker a replay shows where the defender's first guild unit fell, or null.
+    kestrel::ImageNode* dropMarker() const;
 
     // A video is being played back (new inputs are not recorded).
     uint8_t playing = 0;
@@ -141,9 +151,13 @@ public:
     int32_t dropCounter = 0;
     // The guild icon of the guild drop's marker; -1 for the unknown guild's picture.
     int32_t dropIconId = -1;
+    // This replay has shown its drop marker.
+    uint8_t markerShown = 0;
 
 private:
-    VideoMgr() = default;
+    VideoMgr();
+    ~VideoMgr();
+    void showDropMarker(float x, float y);
 
     std::string pathOf(const std::string& name) const;
 
@@ -162,4 +176,5 @@ private:
     // Counts the empties of the recording, so that a replay tick can tell that a script
     // it called stopped the replay.
     uint32_t clears_ = 0;
+    kestrel::ref_ptr<kestrel::ImageNode> dropMarker_;
 };

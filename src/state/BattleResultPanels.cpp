@@ -15,6 +15,7 @@
 #include "wren/actions/ActionInterval.h"
 #include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
+#include "wren/nodes/SpriteFrameCache.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/ListView.h"
 #include "wren/ui/Widget.h"
@@ -139,6 +140,8 @@ void BattleResultPanels::fillCell(wren::ui::Widget* cell, const ResultCell& line
 void BattleResultPanels::fillResourceLists(wren::ui::Widget* root) {
     wren::ui::Widget* got = screen::find(root, "bg_get");
     if (!got) return;
+    // Loaded once; the battle's own sheet does not hold them.
+    wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kIconSheet);
     wren::ui::Widget* getTemplate = screen::find(got, "Getcell");
     wren::ui::Widget* getList = screen::find(got, "GetListView");
     if (getTemplate && getList) {

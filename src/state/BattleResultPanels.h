@@ -33,6 +33,8 @@ public:
     static constexpr float kStarGapSeconds = 0.15f;
     static constexpr float kStarPulseSeconds = 0.15f;
     static constexpr int kStarZOrder = 10000;
+    // The resource icons of the result cells (crystal, magic spring) are the shop's.
+    static constexpr const char* kIconSheet = "datafiles/ui/image/shop.plist";
 
     // The numbers a side lost, each type in display order (every type the side has)
     // and each of its level entries in turn: with guild units among them the smaller

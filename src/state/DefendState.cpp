@@ -5,14 +5,13 @@
 #include <algorithm>
 
 #include "Kestrel/src/common/Logger.h"
-#include "Kestrel/src/scene/ISceneManager.h"
 #include "Kestrel/src/scene/ImageNode.h"
-#include "Kestrel/src/scene/Node2D.h"
 #include "src/app/AppGame.h"
 #include "src/app/UserEventCodes.h"
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/fight/FightModel.h"
+#include "src/fight/VideoMgr.h"
 #include "src/game/controller/CameraController.h"
 #include "src/script/ScriptCall.h"
 #include "src/state/MoatButtonAnimation.h"
@@ -23,9 +22,9 @@
 #include "src/ui/KeyBackController.h"
 #include "src/ui/RefHold.h"
 #include "src/ui/ScreenWidgets.h"
+#include "src/world/DropMarker.h"
 #include "src/world/GameWorld.h"
 #include "src/world/RecordValues.h"
-#include "src/world/SceneIconMan.h"
 #include "src/world/TextureController.h"
 #include "wren/base/Director.h"
 #include "wren/extension/TableViewCell.h"
@@ -509,8 +508,8 @@ void DefendState::onLongTouch(const kestrel::Vector2F& scenePoint, const kestrel
         return;
     }
     if (entry.type == 0 || entry.type == DataKeys::GuildCastle || troopTable_->getCountAt(selectedIndex_) == 0) return;
-    GameWorld& world = GameWorld::instance();
-    world.dropArmy(world.race(), entry.type, entry.level, 1, scenePoint);
+    // Made at the next fight tick, where a replay of this battle makes it too.
+    VideoMgr::instance().queueDrop(GameWorld::instance().race(), entry.type, entry.level, 1, scenePoint);
     troopTable_->useTroop(selectedIndex_, 1, selectedCell_);
 }
 
@@ -538,8 +537,7 @@ void DefendState::stepGuildDrop() {
         for (ObjectStore& unit : guildQueue_) {
             if (unit.count <= 0) continue;
             --unit.count;
-            GameWorld& world = GameWorld::instance();
-            world.dropArmy(world.race(), unit.id, unit.level, 2, guildDropPoint_);
+            VideoMgr::instance().queueDrop(GameWorld::instance().race(), unit.id, unit.level, 2, guildDropPoint_);
             guildDropTick_ = 1;
             ++guildDropped_;
             if (guildDropped_ >= guildTotal_) guildDropping_ = 0;
@@ -552,31 +550,10 @@ void DefendState::stepGuildDrop() {
 
 void DefendState::showGuildDropMarker() {
     if (guildDropMarker_) return;
-    kestrel::ISceneManager* scene = kestrel::Kestrel::sceneMgr();
-    if (!scene || !scene->rootNode()) return;
-    kestrel::ref_ptr<kestrel::ImageNode> node =
-        dynamic_cast<kestrel::ImageNode*>(scene->createNode2D("guildDropMarker", kestrel::Node2D::KIND_IMAGE).get());
-    if (!node) return;
-    const float h = kMarkerHalfSide;
-    const kestrel::Vector2F corners[6] = {{-h, h}, {h, h}, {h, -h}, {-h, h}, {h, -h}, {-h, -h}};
-    node->resizeVertex(6);
-    for (int i = 0; i < 6; ++i) node->setVertexPos(corners[i], i);
-    std::string frame = myGuildId_ == 1 ? std::string(TroopTableView::kUnknownGuildIcon)
-                                        : TextureController::instance()->getGuildIcon(std::max(myGuildIcon_, 1));
-    // A marker without its picture would be a blank square on the battle: none is made.
-    if (frame.empty() || !SceneIconMan::instance()->appendAtWren(node.get(), frame)) return;
-    node->setLayer(6);
-    node->setZ(0);
-    node->addTransformUnit(kestrel::TU_TRANSLATE)->setTranslate(guildDropPoint_);
-    scene->rootNode()->addChild(node.get());
-    guildDropMarker_ = node;
+    guildDropMarker_ = makeDropMarker(myGuildId_ == 1 ? -1 : std::max(myGuildIcon_, 1), guildDropPoint_);
 }
 
-void DefendState::removeDropMarker() {
-    if (!guildDropMarker_) return;
-    if (kestrel::Node2D* parent = guildDropMarker_->getParent()) parent->removeChild(guildDropMarker_.get());
-    guildDropMarker_ = nullptr;
-}
+void DefendState::removeDropMarker() { ::removeDropMarker(guildDropMarker_); }
 
 // ---- the tutorial ----------------------------------------------------------------------
 

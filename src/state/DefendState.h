@@ -61,7 +61,6 @@ public:
     static constexpr double kRedBelowMs = 60000.0;
     // Battle-clock reports between two guild units.
     static constexpr int32_t kGuildDropEvery = 10;
-    static constexpr float kMarkerHalfSide = 0.3f;
     static constexpr int32_t kOverlayBattleEnd = 5;
     static constexpr int32_t kOverlayReplay = 7;
     // The widgets the screen builds on at entry: a layout without one is refused.

@@ -24,6 +24,10 @@ using Pixel = std::array<uint8_t, 4>;
 // points of it; a point of the band clear of its labels.
 constexpr Pixel kDefendSceneWin{219, 46, 0, 255};
 constexpr float kDefendSceneBandX = 800, kDefendSceneBandY = 360;
+// The crystal's cell in the plunder list under the band: its icon, the shop's crystal
+// picture (scripts/shop_sample.cpp).
+constexpr Pixel kDefendSceneCrystal{200, 90, 220, 255};
+constexpr float kDefendSceneCrystalX = 503, kDefendSceneCrystalY = 226;
 
 // `skyfort --headless --scene defend --frames 900 --screenshot defend.png`: the sample
 // defence counted in, fought to its end by the battle clock, its result with two stars.
@@ -43,6 +47,8 @@ TEST(DefendSceneProgram, PlaysTheSampleDefenceToItsResultAndSavesTheVideo) {
     EXPECT_NE(out.find("defend: stars 110 colour 219 46 0 video 1.video"), std::string::npos) << out;
     const Pixel band = picture.atScene(kDefendSceneBandX, kDefendSceneBandY);
     EXPECT_TRUE(near(band, kDefendSceneWin, 8)) << show(band);
+    const Pixel crystal = picture.atScene(kDefendSceneCrystalX, kDefendSceneCrystalY);
+    EXPECT_TRUE(near(crystal, kDefendSceneCrystal, 8)) << "the plunder's crystal icon: " << show(crystal);
 }
 
 }  // namespace

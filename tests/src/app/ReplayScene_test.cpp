@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/app/BattleScene.h"
+#include "src/app/RouteBattle.h"
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/TempDir.h"
 #include "wren/platform/FileUtils.h"
@@ -20,6 +21,10 @@ namespace {
 constexpr std::array<uint8_t, 4> kReplayResult{46, 62, 104, 255};
 constexpr std::array<uint8_t, 4> kReplayButton{230, 190, 50, 255};
 constexpr std::array<uint8_t, 4> kReplayHome{200, 90, 40, 255};
+// The off-screen arrow (scripts/replay_sample.cpp) and the unknown guild's icon
+// (scripts/shell_sample.cpp).
+constexpr std::array<uint8_t, 4> kReplayArrow{250, 250, 120, 255};
+constexpr std::array<uint8_t, 4> kReplayUnknownGuild{140, 90, 200, 255};
 // The replay screen's countdown: 3.4 s of frames of a 60th of a second, the playback
 // running from the frame it ends in.
 constexpr int kCountdownFrames = 204;
@@ -80,7 +85,10 @@ TEST(ReplaySceneProgram, ReplaysTheSavedBattleAtEverySpeedInFreshProcesses) {
 }
 
 // In this process, the countdown and 93 frames of a 60th of a second at each speed: a
-// replayed tick every 60, 30 or 15 ms of them, none before the countdown's end.
+// replayed tick every 60, 30 or 15 ms of them, none before the countdown's end. After
+// 25 ticks at speed 1 the defender's guild unit has fallen (at 1260 ms), its marker
+// shows the unknown guild's picture on its cell, and the fourth ship, still far beyond
+// the right edge, has its arrow on that edge.
 TEST(ReplaySceneProgram, ReplaysATickEveryPeriodOfItsSpeed) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     const std::string folder = wren::FileUtils::getInstance()->getWritablePath();
@@ -111,6 +119,25 @@ TEST(ReplaySceneProgram, ReplaysATickEveryPeriodOfItsSpeed) {
         ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
         EXPECT_EQ(replayLines(folder + ReplayScene::kReplayFile).size(), ticks) << "speed " << speed << ", " << frames
                                                                                 << " frames";
+        if (ticks != 25) continue;
+        Picture picture;
+        ASSERT_TRUE(skyfort::test::readPNG(options.screenshot, picture));
+        const wren::Vec2 marker =
+            BattleScene::pixelOf(RouteBattle::kGuildDropX + 0.5f, RouteBattle::kGuildDropY + 0.5f, 1136.0f, 640.0f);
+        struct Shown {
+            const char* what;
+            float x, y;
+            std::array<uint8_t, 4> colour;
+        } shown[] = {
+            {"the guild drop's marker", marker.x, marker.y, kReplayUnknownGuild},
+            // The ship at about (1376, 98): the edge point (1136, 165), the arrow's 60-point
+            // box to its left (it points back over the grid), its picture at the box's centre.
+            {"the fourth ship's arrow", 1106.0f, 199.0f, kReplayArrow},
+        };
+        for (const Shown& c : shown) {
+            const auto got = picture.atScene(c.x, c.y);
+            EXPECT_TRUE(near(got, c.colour, 8)) << c.what << ": " << show(got);
+        }
     }
     forget();
 }

@@ -97,6 +97,16 @@ TEST_F(RouteBattleTest, TheSampleBattleReplaysAsItWasFought) {
     EXPECT_EQ(taps.begin()->first, 660) << "given at 600, made at the next tick";
     ASSERT_EQ(spells.size(), 1u);
     EXPECT_EQ(spells.begin()->second, 2) << "two defender spells in one tick";
+    // The defender's units, put down at 1200, are made and recorded at the next tick under
+    // the clock (not under attacker keys), with their tags: by hand 1, from the guild 2.
+    std::vector<int32_t> defenderTags;
+    for (const auto& [time, type] : video.events) {
+        if (type != VideoMgr::kEventDrop || VideoMgr::isAttackerKey(time)) continue;
+        EXPECT_EQ(time, 1260);
+        for (auto [at, last] = video.drops.equal_range(time); at != last; ++at) defenderTags.push_back(at->second.tag);
+        break;
+    }
+    EXPECT_EQ(defenderTags, (std::vector<int32_t>{1, 2}));
     std::vector<int32_t> moat;
     for (const auto& [time, state] : video.moatSpells) moat.push_back(state);
     EXPECT_EQ(moat, (std::vector<int32_t>{VideoMgr::kMoatBurnStarted, VideoMgr::kMoatSpellEnded}));

@@ -22,6 +22,8 @@ using skyfort::test::show;
 // sample ship's body (scripts/world_sample.cpp).
 constexpr std::array<uint8_t, 4> kDashes[] = {{250, 210, 60, 255}, {240, 120, 200, 255}};
 constexpr std::array<uint8_t, 4> kShip{235, 235, 240, 255};
+// The off-screen arrow's picture (scripts/replay_sample.cpp).
+constexpr std::array<uint8_t, 4> kArrow{250, 250, 120, 255};
 
 // Where the ship's body shows near the route: the mean column of its pixels in a box
 // over the stroke's screen extent (the body hangs above its point); -1 when none.
@@ -48,7 +50,8 @@ float shipColumn(const Picture& picture) {
 }
 
 // `skyfort --headless --scene routes --frames 90 --screenshot routes.png`: the route
-// drawn over the base in dashes, and its ship further along it than ten frames in.
+// drawn over the base in dashes, and its ship further along it than ten frames in; the
+// scripted second ship, beyond the right edge, has its arrow there.
 TEST(RoutesSceneProgram, DrawsTheRouteAndFliesItsShip) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     wren::test::TempDir dir;
@@ -70,6 +73,14 @@ TEST(RoutesSceneProgram, DrawsTheRouteAndFliesItsShip) {
     ASSERT_GE(before, 0.0f) << "the ship is made at launch";
     ASSERT_GE(after, 0.0f);
     EXPECT_GT(after, before + 20.0f) << "it flies along the route";
+
+    // The far ship 1.5 s in, at scene (24.5, 2): about 1417 points right of the window's
+    // left edge and 69 above its middle. Its arrow's 60-point box stands left of the edge
+    // point (1136, 366) (the arrow points back across the window), the picture at its centre.
+    const std::array<uint8_t, 4> arrow = late.atScene(1106.0f, 396.0f);
+    EXPECT_TRUE(near(arrow, kArrow, 8)) << "the far ship's arrow: " << show(arrow);
+    const std::array<uint8_t, 4> earlyArrow = early.atScene(1106.0f, 396.0f);
+    EXPECT_TRUE(near(earlyArrow, kArrow, 8)) << "shown from the launch: " << show(earlyArrow);
 }
 
 }  // namespace

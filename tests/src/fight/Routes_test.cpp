@@ -271,6 +271,13 @@ TEST_F(RoutesTest, FollowingShipsAndTheTutorialsRoute) {
     routes_.setFollowAirShips(false);
     EXPECT_EQ(a->positionListener(), nullptr);
     EXPECT_EQ(b->positionListener(), nullptr);
+    // The battle screen's camera follows the first route's ship only; a touch in the
+    // fight lets it go.
+    routes_.setCameraFollow(true);
+    EXPECT_EQ(a->positionListener(), &routes_);
+    EXPECT_EQ(b->positionListener(), nullptr);
+    routes_.setCameraFollow(false);
+    EXPECT_EQ(a->positionListener(), nullptr);
 
     std::unique_ptr<SplineRoute> guide = routes_.newGuideRoute();
     ASSERT_NE(guide, nullptr);

@@ -11,6 +11,7 @@
 #include "src/app/StandInCalls.h"
 #include "src/app/UserEventCodes.h"
 #include "src/data/DataKeys.h"
+#include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/MoatSpellConfig.h"
 #include "src/fight/VideoMgr.h"
@@ -788,6 +789,13 @@ TEST_F(DefendStateTest, HandDropsStopAtTheAllowance) {
     state->onLongTouch(field, {});
     EXPECT_EQ(textOf(w("label_population")), "TID_POPULATION_CAN_PUT 2");
     EXPECT_EQ(state->troopTable().getCountAt(0), 3);
+    // The units wait for the next fight tick, where a replay makes them too.
+    VideoMgr& video = VideoMgr::instance();
+    EXPECT_EQ(video.queuedInputs(), 2u);
+    const size_t before = AgentRegistry::instance().defenderUnits().size();
+    video.onTimer(FightModel::kVideoStepMs);
+    EXPECT_EQ(video.queuedInputs(), 0u);
+    EXPECT_EQ(AgentRegistry::instance().defenderUnits().size(), before + 2);
     state->onLongTouch(field, {});
     EXPECT_TRUE(has(tipTexts(), "TID_DROP_MAX_DEFEND_SOLIDER"));
     EXPECT_EQ(controller().longTouchListener(), nullptr);

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -219,6 +221,36 @@ TEST_F(WorkersTest, ABattleSendsTheWorkerHomeAtOnce) {
     EXPECT_EQ(think(*at.worker).child(), nullptr);
     EXPECT_EQ(at.worker->visible, 0);
     EXPECT_FALSE(at.object->node()->getVisible());
+}
+
+// A store across its way: the worker's path goes round the store's solid middle, never
+// through its impassable centre cell, and it still reaches the site. (A wall piece of
+// one or two cells is all walkable border strip to the path search, which therefore
+// never goes round one: the detour is round what the grid closes.)
+TEST_F(WorkersTest, AWorkerGoesRoundABuildingInItsWay) {
+    GameObject* hut = building("WorkerHut", 4, 20, 0, 5);
+    GameObject* site = building("Tower", 20, 20, 0, 6);
+    site->setStatus(STATUS_BUILDING);
+    // Its middle on the line the worker walks without it (cell row 19).
+    GameObject* store = building("Mine", 12, 19, 0, 7);
+    ASSERT_NE(store, nullptr);
+    const XPoint<float> middle = store->agent()->position;
+    ASSERT_FALSE(MapGrid::instance().isPassable(12, 19));
+    GameObject* object = GameWorld::instance().workerBuilding(hut, site, true);
+    ASSERT_NE(object, nullptr);
+    auto* worker = dynamic_cast<Worker*>(object->agent());
+    ASSERT_NE(worker, nullptr);
+    EXPECT_LT(worker->position.x, 6.0f) << "it sets out from the hut";
+    float closest = 100.0f;
+    bool reached = false;
+    for (float t = 0.0f; t < 40.0f && !reached; t += 0.1f) {
+        tick(0.1f);
+        EXPECT_FALSE(worker->cell.x == 12 && worker->cell.y == 19) << "in the store's middle at " << t << " s";
+        closest = std::min(closest, std::max(std::fabs(worker->position.x - middle.x), std::fabs(worker->position.y - middle.y)));
+        reached = think(*worker).child() && think(*worker).child()->getName() == Behavior_Build::name();
+    }
+    EXPECT_TRUE(reached) << "it got to the site";
+    EXPECT_GT(closest, 1.0f) << "round the store's middle: " << closest;
 }
 
 // "workerTaskEnd" sends the worker back; a cell without an agent sends it nowhere.
