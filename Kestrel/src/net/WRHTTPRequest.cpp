@@ -109,7 +109,12 @@ struct WRHTTPRequest::Transfer {
     // False when memory runs out.
     bool appendBody(const char* data, size_t size);
     // Publishes the outcome: the error code and text (a failure's log line too), then
-    // the final state and the transfer state. The worker's last touch.
+    // the final state, from which the main thread may deliver.
+    void publish(int32_t code, const char* message);
+    // The transfer state tells the main thread that this thread is done with the
+    // transfer (and may let the request go): the worker's last touch.
+    void close();
+    // Both, for a transfer with nothing to clean up.
     void finish(int32_t code, const char* message);
     // The hand-over to a worker, on the main thread.
     void launch(const std::shared_ptr<Transfer>& self);
@@ -199,26 +204,35 @@ void WRHTTPRequest::Transfer::perform() {
         for (curl_slist* entry = cookies; entry; entry = entry->next) cookieText.append(entry->data).append("\n");
         curl_slist_free_all(cookies);
     }
+    // The outcome goes out before the clean-up, which the delivery need not wait for:
+    // the main thread reads nothing of what goes below.
+    publish(result, result == CURLE_OK ? "" : curl_easy_strerror(result));
     freeHttpHandle(curl);
     handle = nullptr;
     curl_mime_free(form);
     form = nullptr;
     curl_slist_free_all(headers);
-
-    finish(result, result == CURLE_OK ? "" : curl_easy_strerror(result));
+    close();
 }
 
 void WRHTTPRequest::Transfer::finish(int32_t code, const char* message) {
+    publish(code, message);
+    close();
+}
+
+void WRHTTPRequest::Transfer::publish(int32_t code, const char* message) {
     errorCode = code;
     errorMessage = message;
     if (code != CURLE_OK) {
         Logger::instance()->error(kHttpTag, "the network is timeout: url<%s> code<%d>, %s", urlForLog(url).c_str(),
                                   errorCode, errorMessage.c_str());
     }
-    // The hand-over: everything above is published by the state, and the transfer
-    // state tells the main thread that this thread is done with the transfer.
+    // The hand-over of the outcome: everything above is published by the state.
     state.store(code == CURLE_OK ? kWRHTTPRequestStateCompleted : kWRHTTPRequestStateFailed,
                 std::memory_order_release);
+}
+
+void WRHTTPRequest::Transfer::close() {
     curlState.store(kWRHTTPRequestCURLStateClosed, std::memory_order_release);
 }
 
