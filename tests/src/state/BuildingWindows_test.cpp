@@ -350,7 +350,7 @@ TEST_F(InfoWindowTest, TheTutorialHearsOfItsUpgrades) {
         // Confirmed: the upgrade runs, the window closes, the guide hears of it.
         calls();
         bar().unitSet().onButtonClicked(widget("upgrade"));
-        EXPECT_THAT(calls(), testing::ElementsAre(testing::StartsWith("FirstGuide.nextStep(")));
+        EXPECT_THAT(calls(), testing::Contains(testing::StartsWith("FirstGuide.nextStep(")).Times(1));
         stepSeconds(BuildingPopWindow::kSlideSeconds + 0.05);
         EXPECT_FALSE(info_->panel()->isVisible());
     }

@@ -425,7 +425,9 @@ TEST_F(TrainTroopsWindowTest, TheGuidedTroopsAreCountedForTheTutorial) {
         train_->taskSingleTarget(key("Infantry"), row.queued, 1);
         EXPECT_EQ(skyfort::test::widgetText(num), row.count);
         EXPECT_EQ(guide->waitsForTroopTraining(), row.waits);
-        if (row.note) EXPECT_THAT(StandInCalls::calls(), testing::Contains(testing::StartsWith(row.note)));
+        if (row.note) {
+            EXPECT_THAT(StandInCalls::calls(), testing::Contains(testing::StartsWith(row.note)));
+        }
     }
     EXPECT_FALSE(trainButton()->isTouchEnabled()) << "enough queued: the train button rests";
     train_->close();
