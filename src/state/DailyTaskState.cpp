@@ -305,7 +305,7 @@ void DailyTaskState::buildList() {
     }
     FirstGuide* guide = FirstGuide::instance();
     if (!guide->isRunning()) return;
-    const bool clickPending = guide->clickTask;
+    const bool clickPending = guide->clickTaskPending();
     if (clickPending) {
         guide->nextStep();
         guide->hideArrow();
@@ -313,7 +313,7 @@ void DailyTaskState::buildList() {
     // The step after touching the task button asks for a collect: the way out stays
     // closed until then.
     setGuideLock(!clickPending);
-    guide->clickTask = false;
+    guide->setClickTaskPending(false);
 }
 
 void DailyTaskState::setGroupHeader(wren::ui::Widget* group, int32_t type) {

@@ -207,8 +207,8 @@ void FirstGuide::shutdown() {
     defenseAirShipsPending_ = freeTroopPending_ = towerRouteArmed_ = false;
     routeTargetStage_ = 0;
     arrowShown_ = false;
-    clickTask = false;
-    stoneUpgradeGuided = false;
+    clickTaskPending_ = false;
+    guideStoneUpgrade_ = false;
 }
 
 void FirstGuide::reset() {
@@ -240,12 +240,7 @@ void FirstGuide::reset() {
     stepTimerElapsed_ = stepTimerLength_ = 0;
     loveAttackType_ = -1;
     // The idle steps' answers go back with the rest of the step state.
-    pickOnly = 0;
-    buildingStep = 0;
-    guideCells.clear();
-    wantedRecord = 0;
     defenceAnswer = false;
-    stepPhase = 0;
     setCameraDragging(true);
     resumeWorld();
 }
@@ -365,8 +360,10 @@ void FirstGuide::hangArrowOn(wren::ui::Widget* widget, float heightShare, bool o
 
 GameObject* FirstGuide::buildingOf(uint32_t type) const { return GameWorld::instance().buildingById(type); }
 
-wren::Vec2 FirstGuide::screenPointOf(const GameObject* building) const {
-    const kestrel::Vector2F scene = building->position().toScene();
+wren::Vec2 FirstGuide::screenPointOf(const GameObject* building) const { return screenPointOf(building->position()); }
+
+wren::Vec2 FirstGuide::screenPointOf(const Coord& cell) const {
+    const kestrel::Vector2F scene = cell.toScene();
     kestrel::Vector2F view;
     if (kestrel::ISceneManager* scenes = kestrel::Kestrel::sceneMgr()) scenes->toScreen(scene, view);
     wren::GLView* gl = wren::Director::getInstance()->getOpenGLView();
@@ -413,14 +410,6 @@ bool FirstGuide::needsToBuild(uint32_t type) {
     return needed;
 }
 
-void FirstGuide::pointAtFinishNow() {
-    // Only while the overlay is up: the scripts may ask before the tutorial starts or
-    // after it ended.
-    if (!overlay_ || !home_) return;
-    hangArrowOn(home_->getFinishNowButton(), 0.8f, false);
-    overlay_->notifyDialogHide();
-}
-
 void FirstGuide::guideBuilding(uint32_t type, int32_t category) {
     if (needsToBuild(type)) {
         if (shop_) showArrow(shop_->getCategoryTabPosition(category), 0.0f);
@@ -447,41 +436,14 @@ void FirstGuide::guideBuilding(uint32_t type, int32_t category) {
 
 // ---- the reports of the steps still idle ----------------------------------------
 
-bool FirstGuide::notifyShopCategory(int32_t category) {
-    noteGuide("notifyShopCategory", std::to_string(category));
-    return running;
-}
-
-void FirstGuide::pointArrowBiasAt(const wren::Vec2& point) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%g %g", point.x, point.y);
-    noteGuide("pointArrowBiasAt", line);
-}
-
-void FirstGuide::notifyShopItemChosen(int32_t type) { noteGuide("notifyShopItemChosen", std::to_string(type)); }
-void FirstGuide::notifyShopClosed() { noteGuide("notifyShopClosed"); }
-
-bool FirstGuide::allowsPick(const GameObject* building) const {
-    return pickOnly == 0 || (building && building->ID() == pickOnly);
-}
-
-Coord FirstGuide::guideCell(uint32_t recordId) const {
-    const auto found = guideCells.find(recordId);
-    return found == guideCells.end() ? Coord{20, 20, true} : found->second;
-}
 
 bool FirstGuide::defenceTapAnswer(const Coord& cell) {
     noteGuide("defenceTapAnswer", std::to_string(cell.x) + " " + std::to_string(cell.y));
     return defenceAnswer;
 }
 
-void FirstGuide::notifyBuildingPicked(uint32_t recordId) { noteGuide("notifyBuildingPicked", std::to_string(recordId)); }
-void FirstGuide::clearArrow() { noteGuide("clearArrow"); }
-void FirstGuide::onWantedPlaced() { noteGuide("onWantedPlaced"); }
-void FirstGuide::tryBuildingCancelled(uint32_t recordId) { noteGuide("tryBuildingCancelled", std::to_string(recordId)); }
 void FirstGuide::onDefenceTap() { noteGuide("onDefenceTap"); }
 void FirstGuide::hideRouteArrow() { noteGuide("hideRouteArrow"); }
-void FirstGuide::updateArrowAtBuilding(int32_t which) { noteGuide("updateArrowAtBuilding", std::to_string(which)); }
 void FirstGuide::updateArrowPositions() { noteGuide("updateArrowPositions"); }
 void FirstGuide::updateArrowAtStep() { noteGuide("updateArrowAtStep"); }
 
@@ -490,21 +452,7 @@ void FirstGuide::checkDrawStep(int32_t ownTroops) { noteGuide("checkDrawStep", s
 
 void FirstGuide::onTroopCellNotTaken() { noteGuide("onTroopCellNotTaken"); }
 
-void FirstGuide::notifyUpgradeTownHallPressed() { noteGuide("notifyUpgradeTownHallPressed"); }
-void FirstGuide::notifyUpgradeBuildingPressed() { noteGuide("notifyUpgradeBuildingPressed"); }
-void FirstGuide::notifyTrainTroopsPressed() { noteGuide("notifyTrainTroopsPressed"); }
-void FirstGuide::notifyUpgradeWindowConfirmed() { noteGuide("notifyUpgradeWindowConfirmed"); }
 void FirstGuide::closePopups() { noteGuide("closePopups"); }
-void FirstGuide::notifyTrainWindowClosed() { noteGuide("notifyTrainWindowClosed"); }
-void FirstGuide::notifyTrainTroopNum(int32_t trained, int32_t room) {
-    noteGuide("notifyTrainTroopNum", std::to_string(trained) + " " + std::to_string(room));
-}
-void FirstGuide::notifyTroopArmysComplate() { noteGuide("notifyTroopArmysComplate"); }
-void FirstGuide::pointAtTroopCell(const wren::Vec2& point) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%g %g", point.x, point.y);
-    noteGuide("pointAtTroopCell", line);
-}
 
 bool FirstGuide::isEmptyCoord(int32_t x, int32_t y) const {
     const BuildingCenter* buildings = GameWorld::instance().buildingCenter();

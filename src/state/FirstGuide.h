@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "Kestrel/src/common/Kestrel.h"
@@ -227,11 +226,6 @@ public:
     void setRunning(bool on) { running = on; }
     // 1 while the tutorial works on the home base, 2 in a battle.
     int32_t getGuideMode() const { return guideMode; }
-    // The daily-task step waits for the daily-task button.
-    bool clickTaskPending() const { return clickTask; }
-    void setClickTaskPending(bool on) { clickTask = on; }
-    // Whether the player may pick buildings at all.
-    bool isPickable() const { return pickOnly == 0; }
     void setArrowShown(bool on) { arrowShown_ = on; }
     int32_t getRouteTargetStage() const { return routeTargetStage_; }
     int32_t getLoveAttackType() const { return loveAttackType_; }
@@ -270,27 +264,59 @@ public:
     // world map's pending town (game mode 10, the arrow up).
     void updateArrowAtTown();
 
-    // ---- what the home controls ask ----
-    // False when the tutorial restricts picks to another object than this one.
-    bool allowsPick(const GameObject* building) const;
-    // 1 during the tutorial's building step.
-    int32_t stepIsBuilding() const { return buildingStep; }
-    // The cell of the building step for "Moat" and "DefenseOfTheStone".
-    Coord guideCell(uint32_t recordId) const;
-    // Whether the tutorial waits for a building of this record to be placed.
-    bool wantsRecord(uint32_t recordId) const { return wantedRecord != 0 && wantedRecord == recordId; }
-    bool defenceTapAnswer(const Coord& cell);
+    // ---- the home base: shop, placing and picking, building windows, training ----
+    // The shop: the category holding the building to buy (-1 for none) and that
+    // building's type (0 for none); a category shown (the running flag); the slanted
+    // arrow at the guided item; the guided item touched; the shop closed while guided.
+    int32_t getShopCategory() const { return shopCategory; }
+    int32_t getTargetType() const { return targetType; }
+    bool notifyShopCategory(int32_t category);
+    void pointArrowBiasAt(const wren::Vec2& point);
+    void notifyShopItemChosen(int32_t type);
+    void notifyShopClosed();
+    // 1 while the step waits for its target (a building being placed may not move).
+    int32_t stepIsBuilding() const { return awaitingTarget_ ? 1 : 0; }
+    // Where the scripts want a moat or the defence stone: a cell with a column and a
+    // row, (0, 0) when they name none. Only a cell the map allows may be used.
+    Coord getGuidedCell(uint32_t type);
+    // A bought building was set down; true when the controller should select it and
+    // point at its finish-now button.
+    bool notifyBuildingPlaced(uint32_t type);
+    // The arrow on the finish-now button; the running flag.
+    bool pointAtFinishNow();
+    void notifyPlacementCancelled(uint32_t type);
+    void notifyMoatPlacementCancelled(uint32_t type);
+    // While running only the step's target may be picked.
+    bool isPickable(const GameObject* building) const;
+    // A building of the type was picked (0: a window was closed by its close button).
+    void notifyBuildingPicked(uint32_t type);
+    void clearArrowOnButton() { arrowOnButton_ = false; }
+    // The arrow follows the target building while the camera moves; the running flag.
+    bool updateArrowAtBuilding(int32_t type);
+    // The operation bar lets the building upgrade through only for the guided stone.
+    bool isStoneUpgradeGuided() const;
+    void notifyUpgradeTownHallPressed();
+    void notifyUpgradeBuildingPressed();
+    void notifyTrainTroopsPressed();
+    // An upgrade was confirmed in the information window, which has closed.
+    void notifyUpgradeWindowConfirmed();
+    // The troop window's training step: the arrow with its count at the guided troop's
+    // cell, the troops queued against those needed, the army complete, the window closed.
+    void showArrowWithCount(const wren::Vec2& point);
+    void notifyTrainTroopNum(int32_t done, int32_t needed);
+    void notifyTroopArmysComplate();
+    void notifyTrainWindowClosed();
+    // The training step waits for the troops (the window's finish-now waits with it).
+    bool waitsForTroopTraining() const { return waitTroopTraining_; }
+    // The daily-task step waits for the daily-task button.
+    bool clickTaskPending() const { return clickTaskPending_; }
+    void setClickTaskPending(bool on) { clickTaskPending_ = on; }
 
-    // ---- what the home controls tell ----
-    void notifyBuildingPicked(uint32_t recordId);
-    void clearArrow();
-    void onWantedPlaced();
-    void tryBuildingCancelled(uint32_t recordId);
+    // ---- what the home controls ask and tell ----
+    bool defenceTapAnswer(const Coord& cell);
     void onDefenceTap();
     void hideRouteArrow();
-    // The arrows follow the camera: onto the building of the building step (0), over
-    // their target buildings, and at the building of the current step.
-    void updateArrowAtBuilding(int32_t which);
+    // The arrows over their target buildings, and at the building of the current step.
     void updateArrowPositions();
     void updateArrowAtStep();
 
@@ -303,22 +329,9 @@ public:
     // Where the current step points; the origin while none does.
     wren::Vec2 guidePoint() const { return wren::Vec2(); }
 
-    // ---- what the building windows and the defence schedule ask and tell ----
-    // The step waits for the stone's upgrade window.
-    bool isStoneUpgradeGuided() const { return stoneUpgradeGuided; }
-    void notifyUpgradeTownHallPressed();
-    void notifyUpgradeBuildingPressed();
-    void notifyTrainTroopsPressed();
-    // An upgrade was confirmed in the information window, which has closed.
-    void notifyUpgradeWindowConfirmed();
+    // ---- what the defence schedule asks and tells ----
     // Every popup screen closed for the defence's guide.
     void closePopups();
-    // The troop window's training step: closed, the guided troops counted against the
-    // room left, the army complete, and where the guided troop's cell stands.
-    void notifyTrainWindowClosed();
-    void notifyTrainTroopNum(int32_t trained, int32_t room);
-    void notifyTroopArmysComplate();
-    void pointAtTroopCell(const wren::Vec2& point);
 
     // ---- bound on "cFirstGuide" ----
     // A guided building was created on the server: the next moat piece or the next
@@ -379,18 +392,6 @@ public:
     void notifyArrowAtDefenseInfoTable() override;
     void notifyArrowAtDefenseNow() override;
 
-    // ---- what the shop asks and tells ----
-    // The item type the guided shop step points at (-1 for none) and the building it
-    // wants bought (0 for none).
-    int32_t getShopCategory() const { return shopCategory; }
-    int32_t getTargetType() const { return targetType; }
-    // A category shown; the running flag.
-    bool notifyShopCategory(int32_t category);
-    void pointArrowBiasAt(const wren::Vec2& point);
-    void notifyShopItemChosen(int32_t type);
-    // The shop closed while it was guided.
-    void notifyShopClosed();
-
     // ---- the screens bound at the start, for the tests to read ----
     HomeStateListener* homeListener() const { return home_; }
     ShopStateListener* shopListener() const { return shop_; }
@@ -400,16 +401,7 @@ public:
     // ---- the answers of the steps still idle, set by the tests ----
     bool running = false;
     int32_t guideMode = 1;
-    bool clickTask = false;
-    // The only object a pick may take while the tutorial restricts picks; 0 for any.
-    uint32_t pickOnly = 0;
-    int32_t buildingStep = 0;
-    std::map<uint32_t, Coord> guideCells;
-    uint32_t wantedRecord = 0;
     bool defenceAnswer = false;
-    bool stoneUpgradeGuided = false;
-    // The phase of the current step (1 while it waits for the training to finish).
-    int32_t stepPhase = 0;
     int32_t shopCategory = -1;
     int32_t targetType = 0;
 
@@ -430,7 +422,10 @@ private:
     void moveCameraTo(const GameObject* building);
     void setCameraDragging(bool on);
     void hangArrowOn(wren::ui::Widget* widget, float heightShare, bool onTop);
-    void pointAtFinishNow();
+    // The home base's: a cell's screen point, and the button the arrow moves to once
+    // the target building is picked.
+    wren::Vec2 screenPointOf(const Coord& cell) const;
+    wren::ui::Widget* buttonAfterPick() const;
 
     FirstGuideState* overlay_ = nullptr;
     HomeStateListener* home_ = nullptr;
@@ -468,6 +463,9 @@ private:
     bool towerRoutePending_ = true;
     bool defenseViewPending_ = true;
     bool teamStepPending_ = true;
+    // The home base's flags: kept by reset, cleared with the rest by shutdown.
+    bool guideStoneUpgrade_ = false;
+    bool clickTaskPending_ = false;
 
 public:
     // Test access to the step timer's flags (the defence's air ships are set by a

@@ -294,7 +294,7 @@ void FirstGuide::onReceiveGuideClickTask() {
         home_->setDailyTaskButtonEnabled(true);
         showArrow(home_->getDailyTaskButtonPosition(), 0.0f);
     }
-    clickTask = true;
+    clickTaskPending_ = true;
 }
 
 void FirstGuide::onReceiveGuideFinishTask() {
@@ -346,7 +346,7 @@ void FirstGuide::onReceiveGuideArrowDefenseOfStone() {
         home_->setPowButtonEnabled(false);
         home_->setExtraButtonEnabled(false);
     }
-    stoneUpgradeGuided = true;
+    guideStoneUpgrade_ = true;
     arrowOnButton_ = true;
     targetId_ = static_cast<int32_t>(building->ID());
     GameController::instance().moveEnabled = false;

@@ -301,7 +301,7 @@ bool TrainTroopsWindow::onCloseTouched(wren::Ref* sender) {
 
 void TrainTroopsWindow::finishNow() {
     FirstGuide* guide = FirstGuide::instance();
-    if (guide->isRunning() && guide->stepPhase == 1 &&
+    if (guide->isRunning() && guide->waitsForTroopTraining() &&
         int64_t(troopScriptInt("TroopMgr.numArmy")) + guideTrained_ < guideTarget_) {
         return;
     }
@@ -417,7 +417,7 @@ void TrainTroopsWindow::fillCell(wren::ui::Widget* cell, int32_t index) {
     if (guideUnitId_ != 0 && guideUnitId_ == unit->id() && list) {
         const wren::Size size = cell->getContentSize();
         const wren::Vec2 inList = list->convertToNodeSpace(cell->convertToWorldSpace(wren::Vec2()));
-        FirstGuide::instance()->pointAtTroopCell(
+        FirstGuide::instance()->showArrowWithCount(
             list->convertToWorldSpace(inList + wren::Vec2(size.width / 2, size.height)));
         list->setDirection(wren::ui::ScrollView::Direction::NONE);
     }

@@ -297,10 +297,13 @@ public:
         // an earlier test of the same program cached.
         clearWordCaches();
         AppGame* app = startWithScripts();
+        registerTestScreens(app);
         app->initLogic();
         runLua(kRecorderScript);
         return app;
     }
+    // Test screens filed under a state's name before the start-up files the real ones.
+    virtual void registerTestScreens(AppGame*) {}
 
     // A script of the sample game (under assets/), run as it stands.
     void runSampleScript(const std::string& path) {

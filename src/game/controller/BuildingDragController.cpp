@@ -142,7 +142,7 @@ GameObject* BuildingDragController::pick(const Coord& cell) {
     const uint32_t id = buildings ? buildings->cellObjectId(cell.x, cell.y) : 0;
     GameObject* building = id ? buildings->buildingById(id) : nullptr;
     if (building) {
-        if (guide->allowsPick(building)) {
+        if (guide->isPickable(building)) {
             kestrel::Node2D* node = building->node();
             if (building != selected_ && (!node || node->getVisible())) {
                 if (selected_) dropAndEnd();
@@ -332,7 +332,7 @@ bool BuildingDragController::endSelection() {
         if (building->getStatus() != STATUS_NOT_BUILT && effector_) effector_->disableEffector(true);
     }
     bar().hideButtons();
-    FirstGuide::instance()->clearArrow();
+    FirstGuide::instance()->clearArrowOnButton();
     if (isMoat(building) && selected_ == building) building->setUserData(OP_MOAT_ROTATE);
     dragging_ = false;
     selected_ = nullptr;

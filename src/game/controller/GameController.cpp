@@ -417,9 +417,14 @@ void GameController::tryBuilding(uint32_t recordId, const Coord* cell) {
     // The scripts built its body meanwhile, and may have let it go.
     if (!building || building->isDiscarded() || !buildings->addBuilding(building.get())) return;
     FirstGuide* guide = FirstGuide::instance();
-    if (guide->isRunning() && guide->stepIsBuilding() == 1 &&
-        (recordId == DataKeys::Moat || recordId == DataKeys::DefenseOfTheStone)) {
-        buildings->placeBuilding(building.get(), guide->guideCell(recordId), false);
+    const bool guided = guide->isRunning() && guide->stepIsBuilding() == 1 &&
+                        (recordId == DataKeys::Moat || recordId == DataKeys::DefenseOfTheStone);
+    // The scripts' cell is taken only where the map would let the player put it.
+    const Coord guidedCell = guided ? guide->getGuidedCell(recordId) : Coord{0, 0, true};
+    const BuildingMap* map = homeMap();
+    if (guided && (guidedCell.x != 0 || guidedCell.y != 0) && map &&
+        map->canPlace(guidedCell, building->ID(), building->size(), building->size())) {
+        buildings->placeBuilding(building.get(), guidedCell, false);
     } else if (cell) {
         buildings->placeBuilding(building.get(), *cell, false);
     } else {
@@ -510,7 +515,11 @@ void GameController::cancelTryBuilding() {
     tryBuilding_ = nullptr;
     const kestrel::ref_ptr<GameObject> keep = script::holdFor(building);
     if (listener_) listener_->onTryBuildingEnd();
-    FirstGuide::instance()->tryBuildingCancelled(building->objInfo());
+    if (building->objInfo() == DataKeys::Moat) {
+        FirstGuide::instance()->notifyMoatPlacementCancelled(building->objInfo());
+    } else {
+        FirstGuide::instance()->notifyPlacementCancelled(building->objInfo());
+    }
     drag_->endSelection();
     drag_->resetDrag();
     if (BuildingCenter* buildings = GameWorld::instance().buildingCenter()) buildings->destroyBuilding(building);
@@ -537,9 +546,9 @@ void GameController::onBuildingPlaced(GameObject* building, bool quiet) {
         grid->occupy(building->position(), building->ID(), building->objInfo(), building->size(), building->size());
     }
     FirstGuide* guide = FirstGuide::instance();
-    if (guide->wantsRecord(building->objInfo())) {
+    if (guide->notifyBuildingPlaced(building->objInfo())) {
         drag_->selectBuilding(building);
-        guide->onWantedPlaced();
+        guide->pointAtFinishNow();
     }
     if (quiet || building->objInfo() != DataKeys::Moat || building->isDiscarded()) return;
     if (guide->isRunning() && GameWorld::instance().builtNum(DataKeys::Moat) == kTutorialMoats) cancelTryBuilding();

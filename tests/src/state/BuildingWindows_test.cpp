@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,9 @@ const char* const kWindowBuildings =
     "Gate,Barrier,1x1,2,10,,crystal,,100,,,,,\n"
     ",,,,20,,,,50,,,,,\n"
     "Statue,Decorations,2x2,1,,,,,,,,,,\n"
-    "WorkerHut,Resource,2x2,1,,,,,,,,,,\n";
+    "WorkerHut,Resource,2x2,1,,,,,,,,,,\n"
+    "DefenseOfTheStone,Defenses,2x2,2,10,,crystal,,300,,,,,\n"
+    ",,,,20,,,,400,,,,,\n";
 // Level 0 allows 17 moats and a tower; level 1 two towers and, new, a mine.
 const char* const kWindowLimits =
     "Name,Moat,Tower,Mine\n"
@@ -312,31 +315,42 @@ TEST_F(InfoWindowTest, TheTutorialHearsOfItsUpgrades) {
     };
     GameObject* tower = building("Tower", 10, 10);
     GameObject* hall = building("TownHall", 20, 20);
+    GameObject* stone = building("DefenseOfTheStone", 30, 30);
+    ASSERT_NE(stone, nullptr);
+    stone->setStatus(STATUS_IDLE);
+    record({"FirstGuide.nextStep"});
+    // The steps that wait for the upgrades: the stone's (which lets the bar's building
+    // upgrade through) and the hall's; each ends when its button is pressed.
+    const auto stoneStep = [guide] { guide->onReceiveGuideArrowDefenseOfStone(); };
+    const auto hallStep = [guide] { guide->onReceiveGuideArrowTownHall(); };
+    const auto stepEnded = [guide] { return !guide->isStoneUpgradeGuided() && guide->getTargetType() == 0; };
     const struct {
         const char* name;
         GameObject* object;
         int32_t code;
-        bool stoneGuided;
+        std::function<void()> step;
         bool opens;
-        const char* note;
     } rows[] = {
-        {"a building's upgrade, not guided", tower, OP_UPGRADE_BUILDING, false, false, nullptr},
-        {"a building's upgrade, guided", tower, OP_UPGRADE_BUILDING, true, true, "FirstGuide::notifyUpgradeBuildingPressed"},
-        {"the hall's upgrade", hall, OP_UPGRADE_TOWNHALL, false, true, "FirstGuide::notifyUpgradeTownHallPressed"},
+        {"a building's upgrade, not guided", tower, OP_UPGRADE_BUILDING, nullptr, false},
+        {"a building's upgrade, guided", tower, OP_UPGRADE_BUILDING, stoneStep, true},
+        {"the hall's upgrade", hall, OP_UPGRADE_TOWNHALL, hallStep, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        guide->stoneUpgradeGuided = r.stoneGuided;
+        if (r.step) r.step();
+        EXPECT_EQ(guide->isStoneUpgradeGuided(), r.step == nullptr ? false : r.code == OP_UPGRADE_BUILDING);
         StandInCalls::clear();
         openFromBar(r.object, r.code);
         EXPECT_EQ(info_->panel()->isVisible(), r.opens);
-        if (r.note) {
-            EXPECT_EQ(noted(r.note), 1);
+        if (r.step) {
+            EXPECT_TRUE(stepEnded()) << "the guide heard of the pressed button";
+            EXPECT_EQ(noted("FirstGuide::hideArrow"), 1);
         }
         if (!r.opens) continue;
         // Confirmed: the upgrade runs, the window closes, the guide hears of it.
+        calls();
         bar().unitSet().onButtonClicked(widget("upgrade"));
-        EXPECT_EQ(noted("FirstGuide::notifyUpgradeWindowConfirmed"), 1);
+        EXPECT_THAT(calls(), testing::Contains(testing::StartsWith("FirstGuide.nextStep(")).Times(1));
         stepSeconds(BuildingPopWindow::kSlideSeconds + 0.05);
         EXPECT_FALSE(info_->panel()->isVisible());
     }

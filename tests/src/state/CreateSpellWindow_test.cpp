@@ -30,7 +30,7 @@ public:
     }
     void TearDown() override {
         FirstGuide::instance()->running = false;
-        FirstGuide::instance()->stepPhase = 0;
+        FirstGuide::instance()->reset();
         GameWorld::instance().setRace(1);
         ProductionTest::TearDown();
     }
@@ -248,8 +248,10 @@ TEST_F(CreateSpellWindowTest, TheTutorialsTrainingStepHoldsFinishNowUntilTheArmy
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         FirstGuide* guide = FirstGuide::instance();
+        // Phase 1: the training step waits for the troops.
+        guide->reset();
         guide->running = row.running;
-        guide->stepPhase = row.phase;
+        if (row.phase == 1) guide->onReceiveGuideTroopArmys();
         answer("TroopMgr.numArmy", row.army);
         wren::ui::Widget* finish = widget("fastDone");
         finish->setTag(TrainTroopsWindow::kFinishTag);

@@ -429,11 +429,11 @@ TEST_F(DailyTaskTest, CollectingWhileADefenceIsAwaitedIsRefused) {
 
 TEST_F(DailyTaskTest, TheTutorialLocksTheListAfterItsTaskStep) {
     FirstGuide::instance()->setRunning(true);
-    FirstGuide::instance()->clickTask = true;
+    FirstGuide::instance()->setClickTaskPending(true);
     calls();
     open({{11, 2, 1}});
     EXPECT_EQ(nextSteps(), 1);
-    EXPECT_FALSE(FirstGuide::instance()->clickTask);
+    EXPECT_FALSE(FirstGuide::instance()->clickTaskPending());
     EXPECT_FALSE(widget("exit")->isTouchEnabled()) << "the collect comes first";
     EXPECT_EQ(screen_->list()->getDirection(), wren::ui::ScrollView::Direction::NONE);
     EXPECT_FALSE(rowsOf(groups()[0])[0]->isTouchEnabled());

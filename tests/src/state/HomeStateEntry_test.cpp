@@ -335,7 +335,7 @@ TEST_F(HomeEntryTest, TheShutdownLeavesNoCallToTheHomeScreen) {
 // and come back together.
 TEST_F(HomeEntryTest, TheTutorialsContract) {
     EXPECT_FALSE(FirstGuide::instance()->isRunning());
-    EXPECT_TRUE(FirstGuide::instance()->isPickable());
+    EXPECT_TRUE(FirstGuide::instance()->isPickable(nullptr));
     home_ = enterHome();
     ASSERT_NE(home_, nullptr);
     FirstGuide::HomeStateListener* listener = home_;

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "src/data/DataKeys.h"
 #include "src/fight/BattleCenter.h"
 #include "src/game/controller/OperationCodes.h"
+#include "src/state/FirstGuideState.h"
 #include "tests/src/game/controller/HomeFixture.h"
+#include "tests/support/GuideOverlay.h"
 #include "wren/base/Director.h"
 #include "wren/actions/ActionManager.h"
 #include "wren/base/Touch.h"
@@ -591,6 +594,8 @@ TEST_F(ShopTest, WaitingForADefenceEveryTouchTipsAndBounces) {
 }
 
 TEST_F(ShopTest, DuringAGuidedStepAnotherBuildingOnlyBounces) {
+    skyfort::test::startGuide(*this);
+    ASSERT_NE(FirstGuide::instance()->overlay(), nullptr);
     open(ShopState::ITEM_BUILDING_DEFENSES);
     FirstGuide::instance()->targetType = static_cast<int32_t>(key("Tower"));
     wren::ui::Widget* arrow = wren::ui::Widget::create();
@@ -606,12 +611,101 @@ TEST_F(ShopTest, DuringAGuidedStepAnotherBuildingOnlyBounces) {
     EXPECT_FALSE(GameController::instance().isTryingBuilding());
     EXPECT_TRUE(shop_->isActive());
     EXPECT_EQ(running(cell(mortar)), 1);
-    // Closing during the step tells the tutorial.
-    StandInCalls::clear();
+    // Closing during the step takes the tutorial's step back.
+    calls();
     tap(find("closebutton_tag8"));
-    EXPECT_THAT(guideCalls(), Contains("FirstGuide::notifyShopClosed"));
+    EXPECT_THAT(calls(), Contains(testing::StartsWith("FirstGuide.revertLast(")));
+    EXPECT_FALSE(FirstGuide::instance()->overlay()->arrowBias()->isVisible());
     EXPECT_EQ(shop_->guidedBuilding(), 0u);
     arrow->release();
+}
+
+// The tutorial's arrow stands over a building tab, 0.4 of the tab's height above its
+// anchor in the bar; only the three tabs it guides to have a position, and asking
+// marks the shop as guided.
+TEST_F(ShopTest, TheTutorialFindsTheBuildingTabs) {
+    open(ShopState::ITEM_BUILDING_DEFENSES);
+    const struct {
+        int32_t category;
+        wren::Vec2 position;
+        uint32_t guided;
+    } rows[] = {
+        {ShopState::ITEM_BUILDING_DECORATIONS, {0, 0}, 0},
+        {ShopState::ITEM_WORKER_HUT, {0, 0}, 0},
+        {-1, {0, 0}, 0},
+        {ShopState::ITEM_BUILDING_RES, {100, 50}, 1},
+        {ShopState::ITEM_BUILDING_ARMY, {340, 50}, 1},
+        {ShopState::ITEM_BUILDING_DEFENSES, {460, 50}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.category);
+        const wren::Vec2 at = shop_->getCategoryTabPosition(row.category);
+        EXPECT_FLOAT_EQ(at.x, row.position.x);
+        EXPECT_FLOAT_EQ(at.y, row.position.y);
+        EXPECT_EQ(shop_->guidedBuilding(), row.guided);
+    }
+}
+
+// A building tab touched in a guided step tells the tutorial its category, which then
+// hands the shop its building; the decorations tab tells nothing.
+TEST_F(ShopTest, TheDecorationsTabDoesNotReportToTheTutorial) {
+    skyfort::test::startGuide(*this);
+    FirstGuide* guide = FirstGuide::instance();
+    guide->setRunning(true);
+    ASSERT_EQ(guide->shopListener(), shop_);
+    const struct {
+        const char* tab;
+        int32_t category;
+        const char* building;
+        bool reported;
+    } rows[] = {
+        {"buildingDecorations", ShopState::ITEM_BUILDING_DECORATIONS, "Statue", false},
+        {"buildingRes", ShopState::ITEM_BUILDING_RES, "Mine", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tab);
+        guide->shopCategory = row.category;
+        guide->targetType = static_cast<int32_t>(key(row.building));
+        open(ShopState::ITEM_BUILDING_DEFENSES);
+        tap(find("btnSet")->getChildWidgetByName(row.tab));
+        EXPECT_EQ(shop_->itemType(), row.category) << "the tab shows its page";
+        EXPECT_EQ(shop_->guidedBuilding(), row.reported ? key(row.building) : 0u);
+        shop_->closeState(STATE_ACTION_NONE);
+    }
+}
+
+// The energy page centres the energy offer, counting only the offers shown before it.
+TEST_F(ShopTest, TheEnergyPageCentresTheEnergyOffer) {
+    const struct {
+        const char* what;
+        int64_t crystal;
+        size_t energy;  // among the shown offers
+    } rows[] = {
+        {"the 10 % crystal offer hidden", 950, 2},
+        {"every offer shown", 0, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        store("crystal", row.crystal, 1000);
+        open(ShopState::ITEM_ENERGY);
+        ASSERT_GT(shop_->shownResourceCount(), row.energy);
+        EXPECT_EQ(shop_->shownResource(row.energy)->type, key("Energy"));
+        stepSeconds(2.0);
+        // The cell nearest the middle of the window once the carousel has come to rest.
+        ssize_t middle = -1;
+        float nearest = 1e9f;
+        for (ssize_t i = 0; i < static_cast<ssize_t>(shop_->shownResourceCount()); ++i) {
+            wren::ui::Widget* c = cell(i);
+            if (!c) continue;
+            const float x = c->convertToWorldSpace(wren::Vec2(c->getContentSize().width / 2, 0)).x;
+            if (std::fabs(x - kFrameWidth / 2.0f) < nearest) {
+                nearest = std::fabs(x - kFrameWidth / 2.0f);
+                middle = i;
+            }
+        }
+        EXPECT_EQ(middle, static_cast<ssize_t>(row.energy)) << nearest;
+        shop_->closeState(STATE_ACTION_NONE);
+    }
 }
 
 // ---- the goods pages -------------------------------------------------------------------

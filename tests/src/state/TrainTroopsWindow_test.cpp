@@ -10,10 +10,13 @@
 
 #include "src/app/StandInCalls.h"
 #include "src/fight/BattleCenter.h"
+#include "src/state/FirstGuideState.h"
 #include "src/world/BuildingTaskCenter.h"
 #include "src/ui/FormatHelpers.h"
 #include "tests/src/state/ProductionFixture.h"
+#include "tests/support/GuideOverlay.h"
 #include "wren/ui/LoadingBar.h"
+#include "wren/ui/WidgetLookup.h"
 
 namespace productiontest {
 namespace {
@@ -190,12 +193,20 @@ TEST_F(TrainTroopsWindowTest, InjuredTroopsGoHomeInsteadOfTraining) {
     ASSERT_EQ(recovery.size(), 1u);
     EXPECT_THAT(recovery[0], testing::StartsWith("TroopMgr.tryAddWaitRecoveryArmy(" + std::to_string(key("Oracle"))));
 
+    // The tutorial's training step, waiting, is taken back by the close.
+    FirstGuide::instance()->setRunning(true);
+    FirstGuide::instance()->onReceiveGuideTroopArmys();
+    record({"FirstGuide.revertLast"});
     train_->close();
-    EXPECT_EQ(only(calls(), "TroopMgr.trySubmitRecoveryArmy").size(), 1u);
+    const std::vector<std::string> closing = calls();
+    EXPECT_EQ(only(closing, "TroopMgr.trySubmitRecoveryArmy").size(), 1u);
+    EXPECT_EQ(only(closing, "FirstGuide.revertLast").size(), 1u);
     stepSeconds(BuildingPopWindow::kSlideSeconds + 0.05);
     train_->close();
-    EXPECT_TRUE(only(calls(), "TroopMgr.trySubmitRecoveryArmy").empty()) << "a hidden window does not close again";
-    EXPECT_THAT(StandInCalls::calls(), testing::Contains("FirstGuide::notifyTrainWindowClosed"));
+    const std::vector<std::string> again = calls();
+    EXPECT_TRUE(only(again, "TroopMgr.trySubmitRecoveryArmy").empty()) << "a hidden window does not close again";
+    EXPECT_TRUE(only(again, "FirstGuide.revertLast").empty());
+    FirstGuide::instance()->setRunning(false);
 }
 
 TEST_F(TrainTroopsWindowTest, TheWindowListensToTheBuildingsQueueWhileOpen) {
@@ -385,25 +396,38 @@ TEST_F(TrainTroopsWindowTest, CancellingTakesOneUnitPerTapOrPerQuarterSecondHeld
 }
 
 TEST_F(TrainTroopsWindowTest, TheGuidedTroopsAreCountedForTheTutorial) {
-    FirstGuide::instance()->setRunning(true);
+    // The tutorial's training step hands the window its arrow, which counts the troops.
+    skyfort::test::startGuide(*this);
+    FirstGuide* guide = FirstGuide::instance();
+    ASSERT_TRUE(guide->isRunning());
+    ASSERT_NE(guide->overlay(), nullptr);
     openTraining(0);
-    train_->setGuideTroop(key("Infantry"), nullptr);
+    guide->onReceiveGuideTroopArmys();
+    wren::ui::Widget* num = wren::ui::findWidgetByName(guide->overlay()->arrow(), "num");
+    ASSERT_NE(num, nullptr);
     struct Row {
+        const char* what;
         const char* army;
         int32_t queued;
-        const char* note;
+        const char* count;  // on the arrow
+        bool waits;         // the step still waits for troops
+        const char* note;   // the arrow's request, or none
     };
     const Row rows[] = {
-        {"10", 4, "FirstGuide::notifyTrainTroopNum 4 10"},
-        {"20", 4, "FirstGuide::notifyTroopArmysComplate"},
-        {"10", 10, "FirstGuide::showArrow"},
+        {"troops missing", "10", 4, "4/10", true, nullptr},
+        {"the army complete", "20", 4, "4/10", false, nullptr},
+        {"enough queued", "10", 10, "4/10", false, "FirstGuide::showArrow"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.note);
+        SCOPED_TRACE(row.what);
         answer("TroopMgr.numArmy", row.army);
         StandInCalls::clear();
         train_->taskSingleTarget(key("Infantry"), row.queued, 1);
-        EXPECT_THAT(StandInCalls::calls(), testing::Contains(testing::StartsWith(row.note)));
+        EXPECT_EQ(skyfort::test::widgetText(num), row.count);
+        EXPECT_EQ(guide->waitsForTroopTraining(), row.waits);
+        if (row.note) {
+            EXPECT_THAT(StandInCalls::calls(), testing::Contains(testing::StartsWith(row.note)));
+        }
     }
     EXPECT_FALSE(trainButton()->isTouchEnabled()) << "enough queued: the train button rests";
     train_->close();

@@ -121,31 +121,45 @@ TEST_F(HomeTest, FootprintsOfTapsAreWiderOnTheFarSide) {
 namespace hometest {
 namespace {
 
-// The tutorial may restrict picks to one building, and places its moat on its own cell.
+// The tutorial restricts picks to its target building, and places its moat on the
+// scripts' cell.
 TEST_F(HomeTest, TheTutorialRestrictsPicksAndPlacesItsMoat) {
     GameObject* tower = building("Tower", 10, 10);
     GameObject* wall = building("Wall", 14, 14);
     FirstGuide* guide = FirstGuide::instance();
     guide->running = true;
-    guide->pickOnly = wall->ID();
+    // The moat's step: its pieces are the only buildings to pick, and they wait to be
+    // placed.
+    guide->onReceiveGuideBuidMoat();
+    guide->onReceiveGuideBuidMoatAll();
+    ASSERT_EQ(guide->stepIsBuilding(), 1);
     tapCell({10, 10, true});
     EXPECT_EQ(drag().selected(), nullptr) << "the tutorial points elsewhere";
     tapCell({14, 14, true});
-    EXPECT_EQ(drag().selected(), wall);
+    EXPECT_EQ(drag().selected(), nullptr);
+    GameObject* moat = building("Moat", 18, 18);
+    ASSERT_NE(moat, nullptr);
+    tapCell({18, 18, true});
+    EXPECT_EQ(drag().selected(), moat) << "the first moat carries the step's target id";
     drag().endSelection();
     (void)tower;
-    guide->buildingStep = 1;
-    guide->guideCells[key("Moat")] = Coord{25, 7, true};
+    (void)wall;
+    record({"FirstGuide.getMoatCoord", "FirstGuide.revertStep"});
+    answer("FirstGuide.getMoatCoord", "2507");
     const Coord asked{5, 5, true};
     controller().tryBuilding(key("Moat"), &asked);
     ASSERT_TRUE(controller().isTryingBuilding());
     EXPECT_EQ(controller().tryingBuilding()->position().x, 25);
+    EXPECT_EQ(controller().tryingBuilding()->position().y, 7);
     EXPECT_EQ(drag().drag(Coord{26, 7, true}.toScene().x, Coord{26, 7, true}.toScene().y), nullptr)
         << "the tutorial's moat stays where it is put";
+    calls();
     controller().cancelTryBuilding();
-    EXPECT_NE(std::find(StandInCalls::calls().begin(), StandInCalls::calls().end(),
-                        "FirstGuide::tryBuildingCancelled " + std::to_string(key("Moat"))),
-              StandInCalls::calls().end());
+    const std::vector<std::string> made = calls();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].rfind("FirstGuide.revertStep(", 0), 0u) << made[0];
+    EXPECT_NE(made[0].find(", 2)"), std::string::npos) << made[0];
+    EXPECT_EQ(guide->stepIsBuilding(), 0);
 }
 
 }  // namespace
