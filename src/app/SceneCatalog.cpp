@@ -28,6 +28,7 @@
 #include "src/app/TestScene.h"
 #include "src/app/TextScene.h"
 #include "src/app/TrainingScene.h"
+#include "src/app/TutorialRouteScene.h"
 #include "src/app/TutorialScene.h"
 #include "src/app/VisualsScene.h"
 #include "src/app/WidgetsScene.h"
@@ -135,6 +136,10 @@ const std::vector<SceneCatalog::Entry>& SceneCatalog::entries() {
         {"tutorial", "the game's start-up as a new player, then the tutorial's short course: the preface tapped "
          "through, the advisor's dialog slid in from the left over the cover",
          TutorialScene::create, true},
+        {"tutorial-route", "the game's start-up, then the tutorial's attack part on the battle preparation over the "
+         "sample opponent: the first war team tapped where the arrow points, and the hand drawing a route, a streak "
+         "under it",
+         TutorialRouteScene::create, true},
     };
     return table;
 }

@@ -513,30 +513,38 @@ wren::Vec2 EmbattleState::topCentre(Widget* w, float widths) const {
     return w->convertToWorldSpace(wren::Vec2(size.width * widths, size.height));
 }
 
+// The tutorial may ask after the screen closed (its layout is kept for the next
+// opening): it gets the zero point or nothing, and no widget is switched.
 wren::Vec2 EmbattleState::getArmyCellPosition() {
-    if (!root()) return wren::Vec2::ZERO;
+    if (!isActive() || !root()) return wren::Vec2::ZERO;
     if (troops_->getCountAt(0) < 1) return getSecondArmyCellPosition();
     return topCentre(widget("ArmyCellTemp"), 0.5f);
 }
 
-wren::Vec2 EmbattleState::getSecondArmyCellPosition() { return topCentre(widget("ArmyCellTemp"), 1.5f); }
+wren::Vec2 EmbattleState::getSecondArmyCellPosition() {
+    return isActive() ? topCentre(widget("ArmyCellTemp"), 1.5f) : wren::Vec2::ZERO;
+}
 
 wren::Vec2 EmbattleState::getWarTeamButtonPosition() {
+    if (!isActive()) return wren::Vec2::ZERO;
     Widget* team = widget("Button_WarTeam1");
     if (team && !team->isTouchEnabled()) team->setTouchEnabled(true);
     return topCentre(team, 0.5f);
 }
 
-Widget* EmbattleState::getFlagOkButton() { return widget("Button_flag_ok"); }
+Widget* EmbattleState::getFlagOkButton() { return isActive() ? widget("Button_flag_ok") : nullptr; }
 
-wren::Vec2 EmbattleState::getOkButtonPosition() { return topCentre(widget("Button_OK"), 0.5f); }
+wren::Vec2 EmbattleState::getOkButtonPosition() {
+    return isActive() ? topCentre(widget("Button_OK"), 0.5f) : wren::Vec2::ZERO;
+}
 
 void EmbattleState::setTroopTableTouchEnabled(bool on) {
-    if (root()) troops_->setTouchEnabled(on);
+    if (isActive() && root()) troops_->setTouchEnabled(on);
 }
 
 void EmbattleState::setWarTeamButtonTouchEnabled(bool on) {
+    if (!isActive()) return;
     if (Widget* team = widget("Button_WarTeam1")) team->setTouchEnabled(on);
 }
 
-bool EmbattleState::isFlagButtonVisible() { return root() && flag_ && flag_->isVisible(); }
+bool EmbattleState::isFlagButtonVisible() { return isActive() && root() && flag_ && flag_->isVisible(); }

@@ -141,6 +141,7 @@ void FirstGuide::bindListeners() {
     trainTroops_ = dynamic_cast<TrainTroopsWindowListener*>(BuildingPopWindow::findWindow(4));
     RouteController& routes = GameController::instance().routeController();
     route_ = dynamic_cast<RouteControllerListener*>(&routes);
+    routes.setGuideRouteJudge(routeJudge());
     callScriptWithObject("FirstGuide.initRouteController", "RouteController", &routes);
     if (!home_ || !shop_ || !defense_ || !trainTroops_ || !route_ || !singleBattle_ || !war_) running = false;
 }
@@ -237,6 +238,7 @@ void FirstGuide::reset() {
     awaitingTarget_ = guideFinishNow_ = guideTrainTroops_ = guideTownHallUpgrade_ = false;
     arrowOnButton_ = waitTroopTraining_ = false;
     checkStops_ = 0;
+    resetRouteGuide();
     stepTimerElapsed_ = stepTimerLength_ = 0;
     loveAttackType_ = -1;
     // The idle steps' answers go back with the rest of the step state.
@@ -443,12 +445,9 @@ bool FirstGuide::defenceTapAnswer(const Coord& cell) {
 }
 
 void FirstGuide::onDefenceTap() { noteGuide("onDefenceTap"); }
-void FirstGuide::hideRouteArrow() { noteGuide("hideRouteArrow"); }
-void FirstGuide::updateArrowPositions() { noteGuide("updateArrowPositions"); }
 void FirstGuide::updateArrowAtStep() { noteGuide("updateArrowAtStep"); }
 
 
-void FirstGuide::checkDrawStep(int32_t ownTroops) { noteGuide("checkDrawStep", std::to_string(ownTroops)); }
 
 void FirstGuide::onTroopCellNotTaken() { noteGuide("onTroopCellNotTaken"); }
 
@@ -459,11 +458,6 @@ bool FirstGuide::isEmptyCoord(int32_t x, int32_t y) const {
     return buildings && buildings->map().canPlace(Coord{x, y, true}, 0, 1, 1);
 }
 
-void FirstGuide::notifyTeamChosen() { noteGuide("notifyTeamChosen"); }
-void FirstGuide::notifyAirShipPlaced() { noteGuide("notifyAirShipPlaced"); }
-void FirstGuide::notifyRouteAccepted() { noteGuide("notifyRouteAccepted"); }
-void FirstGuide::notifyEvtAttackSingle() { noteGuide("notifyEvtAttackSingle"); }
-void FirstGuide::notifyBattleStarting() { noteGuide("notifyBattleStarting"); }
 void FirstGuide::notifyTowerControlSelected() { noteGuide("notifyTowerControlSelected"); }
 void FirstGuide::notifyDefenseViewReady() { noteGuide("notifyDefenseViewReady"); }
 void FirstGuide::notifyDefenseReturnHome() { noteGuide("notifyDefenseReturnHome"); }

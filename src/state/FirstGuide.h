@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/fight/Coord.h"
@@ -10,6 +11,8 @@
 
 class FirstGuideState;
 class GameObject;
+class GuideRouteJudge;
+class SplineRoute;
 namespace wren::ui {
 class Widget;
 }
@@ -216,6 +219,51 @@ public:
     void notifyDefenseViewReady();
     void notifyDefenseReturnHome();
 
+    // ---- the attack tutorial: campaign levels, route drawing, the air ship's stops ----
+    // The arrow on the second level's attack button once a chapter is laid out.
+    void pointAtSecondLevel();
+    // Whether a route drawn while the tutorial runs passes the check buildings the
+    // scripts name ("FirstGuide.getDrawCheckBuilding1/2"): the current route's, or the
+    // given one's. Every route passes while they name no building.
+    bool checkDrawnRoute();
+    bool checkDrawnRoute(const SplineRoute& route);
+    // The demonstration route goes, its troops handed back, and the hand with it.
+    void clearGuideRoute();
+    // Where the flying air ship is: it stops near the check buildings for the drops.
+    void onAirShipMoved(const kestrel::Vector2F& scenePoint);
+    wren::Vec2 getSecondArmyCellPosition();
+    // The route controller's judge while the tutorial runs: this controller.
+    static GuideRouteJudge* routeJudge();
+    bool isRouteDemoRunning() const { return routeDemoRunning_; }
+    SplineRoute* guideRoute() const { return guideRoute_; }
+    // The check buildings marked by arrow copies, by object id.
+    const std::vector<uint32_t>& checkBuildings() const { return checkBuildings_; }
+    int32_t checkStops() const { return checkStops_; }
+    // Test access: the battle screens in place of those the tutorial binds at its start.
+    void setBattleListenersForTest(WarListener* war, SingleBattleStateListener* campaign) {
+        war_ = war;
+        singleBattle_ = campaign;
+    }
+
+private:
+    // The ids the scripts name as check buildings, 0 where none or where the id names
+    // no building: the scripts' answers are trusted only as far as the map bears them.
+    void checkBuildingIds(uint32_t& first, uint32_t& second) const;
+    bool cellNear(const Coord& cell, uint32_t buildingId) const;
+    void markCheckBuildings();
+    void runRouteDemo(int32_t variant);
+    void addDemoPoint();
+    void resetRouteGuide();
+
+    bool routeDemoRunning_ = false;
+    int32_t routeDemoVariant_ = 0;
+    // Owned: the demonstration's route, kept while the player draws over it.
+    SplineRoute* guideRoute_ = nullptr;
+    std::vector<uint32_t> checkBuildings_;
+    uint32_t passedCheckBuilding_ = 0;
+
+public:
+
     // ---- what the overlay tells ----
     void onDialogClosed() { nextStep(); }
     void onNicknameConfirmed(const std::string& name);
@@ -315,15 +363,15 @@ public:
     // ---- what the home controls ask and tell ----
     bool defenceTapAnswer(const Coord& cell);
     void onDefenceTap();
-    void hideRouteArrow();
+    void stopRouteDemo();
     // The arrows over their target buildings, and at the building of the current step.
-    void updateArrowPositions();
+    bool updateArrowPositions();
     void updateArrowAtStep();
 
     // ---- what the troop strip tells ----
     // A kind was taken (with the own troops left), and a cell touch the screen did not
     // take.
-    void checkDrawStep(int32_t ownTroops);
+    void notifyTroopsLeft(int32_t remaining);
     void onTroopCellNotTaken();
 
     // Where the current step points; the origin while none does.

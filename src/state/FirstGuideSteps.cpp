@@ -15,6 +15,7 @@
 #include "wren/actions/ActionInterval.h"
 #include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
+#include "wren/nodes/Scene.h"
 #include "wren/ui/Layout.h"
 
 // The steps the scripts start, one visitor operation each. Most prepare the screens and
@@ -195,11 +196,7 @@ void FirstGuide::onReceiveGuideBattleSearch() {
     showArrow(home_->getGoManorButtonPosition(), 0.5f);
 }
 
-// The air-ship route demonstrations and the defence's steps come with the attack and
-// defence tutorials.
-void FirstGuide::onReceiveGuideDrawAirShipNormal() {}
-void FirstGuide::onReceiveGuideDrawAirShipStone() {}
-void FirstGuide::onReceiveGuideDrawAirShipStoneAndTower() {}
+// The defence's steps come with the defence tutorial.
 void FirstGuide::onReceiveGuideDropDefenseArmy() {}
 void FirstGuide::onReceiveGuideStartDefense(bool) {}
 void FirstGuide::onReceiveGuideArrowCtrTower(int32_t) {}
@@ -405,8 +402,3 @@ bool FirstGuide::notifyCreateBuildingEnd(uint32_t) {
     return running;
 }
 
-void FirstGuide::notifyEvtGuideLevel() {
-    if (!running || guideMode != kInBattle) return;
-    hideArrow();
-    if (singleBattle_) showArrow(singleBattle_->getFirstLevelPosition(), 0.0f);
-}

@@ -302,6 +302,8 @@ void SingleBattleState::openDetails(wren::ui::Widget* row, int32_t key) {
     SingleBattleVisitor::visitLevelAt(this, key);
     if (!root()) return;
     row->setTag(key * 10 + 1);
+    if (FirstGuide* guide = FirstGuide::instance(); guide->isRunning()) guide->pointAtSecondLevel();
+    if (!root()) return;
     scrollRowToTop(row);
 }
 

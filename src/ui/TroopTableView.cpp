@@ -332,7 +332,7 @@ void TroopTableView::tableCellTouched(wren::extension::TableView*, wren::extensi
     const bool taken = listener_->onTroopTouched(&entry, index, cell);
     if (!*alive) return;
     if (taken && reportTaken_) {
-        guide->checkDrawStep(ownTroopTotal());
+        guide->notifyTroopsLeft(ownTroopTotal());
         GameController::instance().routeController().nudge(kTakenNudgeMs);
     } else if (guide->isRunning()) {
         guide->onTroopCellNotTaken();

@@ -1,6 +1,7 @@
 -- The first-time tutorial's short course for a new player: the preface, the advisor's
--- word, then naming the home. The game calls FirstGuide.nextStep with the tutorial (v)
--- each time the player has done what a step asked; each step is one call on it.
+-- word, then naming the home; and its attack part on the battle preparation screen. The
+-- game calls FirstGuide.nextStep with the tutorial (v) each time the player has done
+-- what a step asked; each step is one call on it.
 
 FirstGuide = FirstGuide or {}
 StepGuideDefend = StepGuideDefend or {}
@@ -22,12 +23,34 @@ local course = {
     function(v) v:onReceiveGuideUpdateNickname() end,
 }
 
+-- The attack part: the battle part begins with the arrow on the first war team; once
+-- a team is chosen a hand shows how its route is drawn, until the player touches the
+-- base to draw it.
+local attack = {
+    function(v)
+        v:onReceiveGuideBattleSearch()
+        v:onReceiveGuideArrowTeam()
+    end,
+    function(v) v:onReceiveGuideDrawAirShipNormal() end,
+}
+
+local steps = course
+
 FirstGuide.step = 0
 
 -- Starts the course from its first step: the tutorial lays its overlay on the game,
 -- then asks for the first step.
 function FirstGuide.start()
     FirstGuide.step = 0
+    steps = course
+    client:postUserEvent(GUIDE_INIT, 0, 0, 0)
+    client:postUserEvent(GUIDE_START, 0, 0, 0)
+end
+
+-- The attack part, from the battle preparation screen.
+function FirstGuide.startAttack()
+    FirstGuide.step = 0
+    steps = attack
     client:postUserEvent(GUIDE_INIT, 0, 0, 0)
     client:postUserEvent(GUIDE_START, 0, 0, 0)
 end
@@ -51,7 +74,7 @@ end
 
 function FirstGuide.nextStep(v)
     FirstGuide.step = FirstGuide.step + 1
-    local step = course[FirstGuide.step]
+    local step = steps[FirstGuide.step]
     if step then
         step(v)
     else

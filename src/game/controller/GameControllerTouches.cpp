@@ -137,7 +137,7 @@ void GameController::onTouchBegan(wren::Touch* touch) {
     const Coord cell = cellOfScene(scene);
     FirstGuide* guide = FirstGuide::instance();
     if (drawRouteEnabled_) {
-        if (guide->isRunning()) guide->hideRouteArrow();
+        if (guide->isRunning()) guide->stopRouteDemo();
         if (inRouteArea(cell) && routes_.isNearLastPoint(scene)) {
             routes_.beginDraw();
             drawingRoute_ = true;

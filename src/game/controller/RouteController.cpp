@@ -530,6 +530,7 @@ void RouteController::onRouteLength(float length, float maxLength) {
 }
 
 void RouteController::onRoutePosition(const kestrel::Vector2F& point, uint32_t) {
+    FirstGuide::instance()->onAirShipMoved(point);
     if (CameraController* camera = GameController::instance().cameraController()) {
         camera->lookAt(false, point.x, point.y, 0.0f);
     }

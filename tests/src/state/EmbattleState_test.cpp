@@ -431,27 +431,49 @@ TEST_F(WarTest, ATeamsRouteIsDrawnFlownAndConfirmed) {
 }
 
 // The tutorial hears of a team chosen, of its route's end in every draw state, of its
-// air ship placed (only while it runs) and of a deploy.
+// air ship placed (only while it runs) and of a deploy; in its battle part the team
+// and the deploy move it on, an accepted route takes the camera's dragging, a placed
+// ship the arrow.
 TEST_F(WarTest, TheTutorialHearsOfTheTeamsSteps) {
     EmbattleState* s = open(3);
     ASSERT_NE(s, nullptr);
-    const auto noted = [](const char* call) {
-        const std::vector<std::string>& calls = StandInCalls::calls();
-        return std::count(calls.begin(), calls.end(), std::string("FirstGuide::") + call);
+    FirstGuide* guide = FirstGuide::instance();
+    CameraController* camera = controller().cameraController();
+    ASSERT_NE(camera, nullptr);
+    record({"FirstGuide.nextStep"});
+    const auto steps = [this] {
+        const std::vector<std::string> made = scriptCalls();
+        return std::count(made.begin(), made.end(), std::string("FirstGuide.nextStep(v)"));
     };
+    const auto noted = [](const char* call) {
+        const std::vector<std::string>& made = StandInCalls::calls();
+        return std::count(made.begin(), made.end(), std::string("FirstGuide::") + call);
+    };
+    guide->setRunning(true);
+    guide->onReceiveGuideBattleSearch();
+    guide->setBattleListenersForTest(s, nullptr);
+    scriptCalls();
     s->onTouchWarTeam(s->teamButton(0));
-    EXPECT_EQ(noted("notifyTeamChosen"), 1);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_TRUE(controller().touchEnabled);
+    camera->setTouchEnable(true);
     s->onRouteFlown(1);
+    EXPECT_FALSE(camera->isTouchEnabled());
+    camera->setTouchEnable(true);
     s->onRouteFlown(2);
-    EXPECT_EQ(noted("notifyRouteAccepted"), 2);
+    EXPECT_FALSE(camera->isTouchEnabled());
+    guide->setRunning(false);
+    StandInCalls::clear();
     s->onTouchFlowOk();
-    EXPECT_EQ(noted("notifyAirShipPlaced"), 0) << "the tutorial does not run";
-    FirstGuide::instance()->setRunning(true);
+    EXPECT_EQ(noted("hideArrow"), 0) << "the tutorial does not run";
+    guide->setRunning(true);
     s->onTouchFlowOk();
-    FirstGuide::instance()->setRunning(false);
-    EXPECT_EQ(noted("notifyAirShipPlaced"), 1);
+    EXPECT_EQ(noted("hideArrow"), 1);
+    EXPECT_TRUE(camera->isTouchEnabled());
+    scriptCalls();
     s->onDeployConfirmed(XMessageBox::kResultOk);
-    EXPECT_EQ(noted("notifyBattleStarting"), 1);
+    EXPECT_EQ(steps(), 1);
+    guide->setRunning(false);
 }
 
 // A screen that goes while it is the route controller's and the camera's listener (the
@@ -566,6 +588,9 @@ TEST_F(WarTest, TheGuildTimerEndsWithTheScreen) {
     EXPECT_EQ(s->guildDropped(), 0);
     // Closed, the tutorial's questions change nothing.
     EXPECT_EQ(s->getArmyCellPosition(), wren::Vec2::ZERO);
+    EXPECT_EQ(s->getSecondArmyCellPosition(), wren::Vec2::ZERO);
+    EXPECT_EQ(s->getWarTeamButtonPosition(), wren::Vec2::ZERO);
+    EXPECT_EQ(s->getOkButtonPosition(), wren::Vec2::ZERO);
     EXPECT_EQ(s->getFlagOkButton(), nullptr);
     EXPECT_FALSE(s->isFlagButtonVisible());
     s->setTroopTableTouchEnabled(true);

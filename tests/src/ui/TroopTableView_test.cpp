@@ -364,7 +364,7 @@ TEST_F(StripTest, TouchesSelectAKind) {
     EXPECT_EQ(screen_.touched[0].index, 2);
     EXPECT_EQ(screen_.touched[0].cell, cell(2));
     EXPECT_FALSE(strip_->isTroopChosen());
-    EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::checkDrawStep 6"));
+    EXPECT_THAT(StandInCalls::calls(), IsEmpty()) << "the tutorial hears the troops left (below)";
     // The pulse: up to 1.05 and back within 0.1 s.
     step(1 + 3);
     EXPECT_GT(mark_->getScale(), 1.0f);
@@ -394,23 +394,32 @@ TEST_F(StripTest, TouchesSelectAKind) {
 }
 
 // While the routes fly (states 4 and 5) only the fight loop's tick moves the battle
-// clock: the 50 ms nudge of a taken cell does not.
+// clock: the 50 ms nudge of a taken cell does not. Each taken cell tells the attack
+// tutorial the own troops left: with none left it lets the paused battle go on.
 TEST_F(StripTest, TheNudgeLeavesTheBattleClock) {
     deliver({{"Infantry", 0, 4}});
     attachAndLoad();
     RouteController& routes = GameController::instance().routeController();
+    FirstGuide* guide = FirstGuide::instance();
+    guide->setRunning(true);
+    guide->guideMode = 2;
+    GameController::instance().setGameMode(4);
+    guide->pauseWorld();
+    // The screen boards two of the kind a touch.
+    screen_.during = [this] { strip_->useTroop(0, 2, nullptr); };
     struct Row {
         int32_t state;
         uint32_t clock;
-    } rows[] = {{4, 0}, {5, 0}};
+        bool battleGoesOn;
+    } rows[] = {{4, 0, false}, {5, 0, true}};
     for (const Row& row : rows) {
         routes.startState(row.state);
-        StandInCalls::clear();
         touchCell(0);
-        EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::checkDrawStep 4")) << row.state;
         EXPECT_EQ(routes.clock(), row.clock) << "state " << row.state;
+        EXPECT_EQ(guide->isWorldRunning(), row.battleGoesOn) << "troops left " << strip_->ownTroopTotal();
     }
     routes.startState(0);
+    guide->setRunning(false);
 }
 
 // Troops taken from a cell: the count shows what is left, never below 0; a cell that
