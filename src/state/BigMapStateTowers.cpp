@@ -18,6 +18,7 @@
 #include "src/world/TextureController.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionInterval.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/ListView.h"
