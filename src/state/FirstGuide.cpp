@@ -244,7 +244,6 @@ void FirstGuide::reset() {
     buildingStep = 0;
     guideCells.clear();
     wantedRecord = 0;
-    defenceAnswer = false;
     stepPhase = 0;
     setCameraDragging(true);
     resumeWorld();
@@ -475,16 +474,10 @@ Coord FirstGuide::guideCell(uint32_t recordId) const {
     return found == guideCells.end() ? Coord{20, 20, true} : found->second;
 }
 
-bool FirstGuide::defenceTapAnswer(const Coord& cell) {
-    noteGuide("defenceTapAnswer", std::to_string(cell.x) + " " + std::to_string(cell.y));
-    return defenceAnswer;
-}
-
 void FirstGuide::notifyBuildingPicked(uint32_t recordId) { noteGuide("notifyBuildingPicked", std::to_string(recordId)); }
 void FirstGuide::clearArrow() { noteGuide("clearArrow"); }
 void FirstGuide::onWantedPlaced() { noteGuide("onWantedPlaced"); }
 void FirstGuide::tryBuildingCancelled(uint32_t recordId) { noteGuide("tryBuildingCancelled", std::to_string(recordId)); }
-void FirstGuide::onDefenceTap() { noteGuide("onDefenceTap"); }
 void FirstGuide::hideRouteArrow() { noteGuide("hideRouteArrow"); }
 void FirstGuide::updateArrowAtBuilding(int32_t which) { noteGuide("updateArrowAtBuilding", std::to_string(which)); }
 void FirstGuide::updateArrowPositions() { noteGuide("updateArrowPositions"); }
@@ -493,13 +486,10 @@ void FirstGuide::updateArrowAtStep() { noteGuide("updateArrowAtStep"); }
 
 void FirstGuide::checkDrawStep(int32_t ownTroops) { noteGuide("checkDrawStep", std::to_string(ownTroops)); }
 
-void FirstGuide::onTroopCellNotTaken() { noteGuide("onTroopCellNotTaken"); }
-
 void FirstGuide::notifyUpgradeTownHallPressed() { noteGuide("notifyUpgradeTownHallPressed"); }
 void FirstGuide::notifyUpgradeBuildingPressed() { noteGuide("notifyUpgradeBuildingPressed"); }
 void FirstGuide::notifyTrainTroopsPressed() { noteGuide("notifyTrainTroopsPressed"); }
 void FirstGuide::notifyUpgradeWindowConfirmed() { noteGuide("notifyUpgradeWindowConfirmed"); }
-void FirstGuide::closePopups() { noteGuide("closePopups"); }
 void FirstGuide::notifyTrainWindowClosed() { noteGuide("notifyTrainWindowClosed"); }
 void FirstGuide::notifyTrainTroopNum(int32_t trained, int32_t room) {
     noteGuide("notifyTrainTroopNum", std::to_string(trained) + " " + std::to_string(room));
@@ -521,6 +511,4 @@ void FirstGuide::notifyAirShipPlaced() { noteGuide("notifyAirShipPlaced"); }
 void FirstGuide::notifyRouteAccepted() { noteGuide("notifyRouteAccepted"); }
 void FirstGuide::notifyEvtAttackSingle() { noteGuide("notifyEvtAttackSingle"); }
 void FirstGuide::notifyBattleStarting() { noteGuide("notifyBattleStarting"); }
-void FirstGuide::notifyTowerControlSelected() { noteGuide("notifyTowerControlSelected"); }
-void FirstGuide::notifyDefenseViewReady() { noteGuide("notifyDefenseViewReady"); }
-void FirstGuide::notifyDefenseReturnHome() { noteGuide("notifyDefenseReturnHome"); }
+

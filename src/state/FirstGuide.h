@@ -213,9 +213,25 @@ public:
     void notifyRouteAccepted();
     void notifyEvtAttackSingle();
     void notifyBattleStarting();
+
+    // ---- the defence tutorial ----
+    // Tower control chosen: the arrow goes to its target, which the player must tap.
     void notifyTowerControlSelected();
+    // A troop cell touched that did not drop at once: the arrow beside the chosen troop.
+    void notifyDefenseTroopChosen();
+    // A battlefield tap at `cell` (x, y) after the tower was told to fire: true when it
+    // lies within a cell of the arrow's target, which gives the battle back.
+    bool checkTowerControlTarget(const int cell[2]);
+    // A short tap whose check passed.
+    void notifyTowerTargetReached();
     void notifyDefenseViewReady();
     void notifyDefenseReturnHome();
+    // A troop dropped from a route: the scripts say whether the step is done.
+    void fireAirShipIfGuided();
+    bool isTowerRouteArmed() const { return towerRouteArmed_; }
+    bool isArrowShown() const { return arrowShown_; }
+    // The defence schedule's guided defence starts over every popup screen closed.
+    void closePopups();
 
     // ---- what the overlay tells ----
     void onDialogClosed() { nextStep(); }
@@ -271,14 +287,12 @@ public:
     Coord guideCell(uint32_t recordId) const;
     // Whether the tutorial waits for a building of this record to be placed.
     bool wantsRecord(uint32_t recordId) const { return wantedRecord != 0 && wantedRecord == recordId; }
-    bool defenceTapAnswer(const Coord& cell);
 
     // ---- what the home controls tell ----
     void notifyBuildingPicked(uint32_t recordId);
     void clearArrow();
     void onWantedPlaced();
     void tryBuildingCancelled(uint32_t recordId);
-    void onDefenceTap();
     void hideRouteArrow();
     // The arrows follow the camera: onto the building of the building step (0), over
     // their target buildings, and at the building of the current step.
@@ -290,7 +304,6 @@ public:
     // A kind was taken (with the own troops left), and a cell touch the screen did not
     // take.
     void checkDrawStep(int32_t ownTroops);
-    void onTroopCellNotTaken();
 
     // Where the current step points; the origin while none does.
     wren::Vec2 guidePoint() const { return wren::Vec2(); }
@@ -303,8 +316,6 @@ public:
     void notifyTrainTroopsPressed();
     // An upgrade was confirmed in the information window, which has closed.
     void notifyUpgradeWindowConfirmed();
-    // Every popup screen closed for the defence's guide.
-    void closePopups();
     // The troop window's training step: closed, the guided troops counted against the
     // room left, the army complete, and where the guided troop's cell stands.
     void notifyTrainWindowClosed();
@@ -398,7 +409,6 @@ public:
     int32_t buildingStep = 0;
     std::map<uint32_t, Coord> guideCells;
     uint32_t wantedRecord = 0;
-    bool defenceAnswer = false;
     bool stoneUpgradeGuided = false;
     // The phase of the current step (1 while it waits for the training to finish).
     int32_t stepPhase = 0;
@@ -423,6 +433,9 @@ private:
     void setCameraDragging(bool on);
     void hangArrowOn(wren::ui::Widget* widget, float heightShare, bool onTop);
     void pointAtFinishNow();
+    // The defence's target: where the route controller's guide position lies now.
+    wren::Vec2 guideTarget() const;
+    static Coord cellOfScreenPoint(const wren::Vec2& point);
 
     FirstGuideState* overlay_ = nullptr;
     HomeStateListener* home_ = nullptr;
