@@ -2,7 +2,7 @@
 // timer arming tower control, the tower target's tap check, the troop choice, the air
 // ship's drop report and the popups closed before a guided defence. The screens are
 // stand-ins that note what the tutorial asks of them; the scripts are fixture functions
-// that log their calls.
+// that log their calls. Last, the hand's walking soldiers over the home fixture's world.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,9 @@
 #include "src/state/TrainTroopsWindow.h"
 #include "src/ui/ScreenWidgets.h"
 #include "src/world/GameObject.h"
+#include "Kestrel/src/scene/Node2D.h"
+#include "Kestrel/src/scene/SpriteNode.h"
+#include "tests/src/game/controller/HomeFixture.h"
 #include "tests/support/ScreenHarness.h"
 #include "wren/base/Director.h"
 #include "wren/ui/Layout.h"
@@ -408,6 +411,88 @@ TEST_F(FirstGuideDefenceTest, ClosePopupsClosesTheOpenOnesAndHidesTheTownDialog)
     drainEvents();
     EXPECT_FALSE(app_->findState("MailState")->isActive());
     EXPECT_FALSE(app_->findState("ChatState")->isActive());
+}
+
+
+// ---- the hand's walking soldiers -------------------------------------------------------------
+
+// The home fixture's world (race 1, its "Infantry" named so) with the infantry's node:
+// the walk animation at "lv.3.walk.4".
+class GuideHandTest : public hometest::HomeTest {
+protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        writeBundle("datafiles/scene/nodes/mankind/Infantry.x",
+                    "<n t='scene2d.node' id='walker'><node t='scene2d.node' id='lv'><node t='scene2d.node' id='3'>"
+                    "<node t='scene2d.node' id='walk'><node t='scene2d.sprite' id='4'>"
+                    "<sprite v0='-0.5, -0.2' v1='-0.5, 1' v2='0.5, 1' v3='0.5, -0.2'/></node></node></node></node></n>");
+        writeScreen("FirstGuideState.ejson", overlayLayout(), kStateColour, false);
+        overlay_ = new FirstGuideState(app_, "FirstGuideState", "FirstGuideState.ejson");
+        ASSERT_TRUE(overlay_->openState(STATE_ACTION_NONE));
+        app_->getScene()->addChild(overlay_->root(), 10000);
+    }
+    void TearDown() override {
+        if (overlay_) {
+            overlay_->notifyHanderHide();
+            overlay_->releaseLayout();
+            overlay_->release();
+        }
+        overlay_ = nullptr;
+        HomeTest::TearDown();
+    }
+    // The walkers on the scene now, oldest first.
+    static std::vector<kestrel::Node2D*> walkers() {
+        std::vector<kestrel::Node2D*> out;
+        for (const auto& child : kestrel::Kestrel::sceneMgr()->rootNode()->children()) {
+            if (child->getId() == kestrel::HashString("walker")) out.push_back(child.get());
+        }
+        return out;
+    }
+    static int alphaOf(kestrel::Node2D* walker) {
+        auto* walk = dynamic_cast<kestrel::SpriteNode*>(walker->findChildByFullId("lv.3.walk.4"));
+        return walk ? walk->getColor().a : -1;
+    }
+
+    FirstGuideState* overlay_ = nullptr;
+};
+
+// After 1.5 s and the first 0.55 s leg the first soldier sets off, walks and fades for
+// 3.5 s and leaves the scene; the next leg's soldier follows 0.45 s after it.
+TEST_F(GuideHandTest, TheFirstSoldierSetsOffAtTwoPointOFiveAndFadesOverThreeAndAHalfSeconds) {
+    ASSERT_TRUE(walkers().empty());
+    overlay_->notifyHanderRun();
+    struct Row {
+        double at;       // seconds since the run began
+        size_t walkers;  // on the scene
+        int alphaFrom, alphaTo;  // the first walker's walk, inclusive; -1: gone
+    };
+    // Two frames' margin round each moment: the actions' first frame may start a frame
+    // late.
+    const Row rows[] = {
+        {2.02, 0, -1, -1},   {2.10, 1, 245, 255}, {2.45, 1, 220, 232}, {2.55, 2, 212, 225},
+        {3.85, 5, 115, 132}, {5.52, 5, 0, 10},    {5.60, 4, -1, -1},
+    };
+    kestrel::ref_ptr<kestrel::Node2D> first;
+    double now = 0.0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.at);
+        const int frames = static_cast<int>((row.at - now) * 60.0 + 0.5);
+        step(frames);
+        now += frames / 60.0;
+        const std::vector<kestrel::Node2D*> on = walkers();
+        EXPECT_EQ(on.size(), row.walkers);
+        if (!first && !on.empty()) first = on.front();
+        if (row.alphaFrom < 0) {
+            EXPECT_TRUE(!first || first->getParent() == nullptr);
+            continue;
+        }
+        ASSERT_TRUE(first);
+        EXPECT_NE(first->getParent(), nullptr);
+        const int alpha = alphaOf(first.get());
+        EXPECT_GE(alpha, row.alphaFrom);
+        EXPECT_LE(alpha, row.alphaTo);
+    }
 }
 
 }  // namespace
