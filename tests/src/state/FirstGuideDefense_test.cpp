@@ -12,6 +12,8 @@
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/app/AppGame.h"
 #include "src/app/UserEventCodes.h"
+#include "src/fight/obj/AgentObject.h"
+#include "src/fight/obj/TargetingSystem.h"
 #include "src/state/FirstGuide.h"
 #include "src/state/FirstGuideState.h"
 #include "src/state/TrainTroopsWindow.h"
@@ -493,6 +495,71 @@ TEST_F(GuideHandTest, TheFirstSoldierSetsOffAtTwoPointOFiveAndFadesOverThreeAndA
         EXPECT_GE(alpha, row.alphaFrom);
         EXPECT_LE(alpha, row.alphaTo);
     }
+}
+
+// ---- the tower target tapped on the battlefield ------------------------------------------------
+
+// The home fixture's scene in the defence mode, tower control selected: a troop dropped
+// from a route while the tutorial runs is the target (stage 2), and only a short tap
+// within a cell of it moves the tutorial on.
+class DefenceTapTest : public hometest::HomeTest {};
+
+TEST_F(DefenceTapTest, OnlyAShortTapOnTheDroppedTroopMovesTheStepOn) {
+    record({"FirstGuide.nextStep", "StepGuideDefend.fireAirShip"});
+    answer("StepGuideDefend.fireAirShip", "false");
+    FirstGuide* guide = FirstGuide::instance();
+    // The start binds the route controller; the screens this fixture lacks leave the
+    // tutorial stopped, so it is run by hand.
+    kestrel::XEvent start;
+    start.m_type = kestrel::EVT_USER;
+    start.m_data.m_user = {USER_EVT_FIRST_GUIDE_INIT, 0, 0, 0};
+    guide->onUserEvent(&start);
+    ASSERT_NE(guide->routeListener(), nullptr);
+    guide->setRunning(true);
+    guide->onReceiveLoveAttackType(3);
+    calls();
+    RouteController& routes = hometest::controller().routeController();
+    routes.onDropTroop(0.0f, Coord{20, 14, true}.toScene(), 1, hometest::key("Infantry"), 1, 0);
+    GameObject* troop = routes.lastDroppedTroop();
+    ASSERT_NE(troop, nullptr);
+    ASSERT_NE(troop->agent(), nullptr);
+    ASSERT_NE(troop->agent()->getTargetingSystem(), nullptr);
+    EXPECT_EQ(troop->agent()->getTargetingSystem()->preferredKind, 3) << "the scripts' preferred target";
+    EXPECT_EQ(calls(), (std::vector<std::string>{"StepGuideDefend.fireAirShip()"}));
+
+    guide->onReceiveGuideArrowCtrTower(2);
+    guide->setStepTimerForTest(50, true, false);
+    guide->onBattleTick(50);
+    ASSERT_TRUE(guide->isTowerRouteArmed());
+    calls();
+    hometest::controller().setGameMode(6);
+    hometest::controller().towerControlSelected = true;
+    const Coord target = troop->position();
+
+    struct Row {
+        const char* what;
+        Coord cell;
+        double heldSeconds;
+        bool passes;  // the battle given back
+        bool steps;
+    };
+    const Row rows[] = {
+        {"two cells off, short", {target.x + 2, target.y, true}, 0.1, false, false},
+        {"on it, held 550 ms", target, 0.55, true, false},
+        {"a cell off, short", {target.x, target.y - 1, true}, 0.1, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const wren::Vec2 at = screenOf(row.cell);
+        guide->pauseWorld();
+        down(at);
+        stepSeconds(row.heldSeconds);
+        up(at);
+        EXPECT_EQ(guide->isWorldRunning(), row.passes);
+        EXPECT_EQ(calls().size(), row.steps ? 1u : 0u);
+    }
+    EXPECT_EQ(guide->getRouteTargetStage(), 0);
+    guide->setRunning(false);
 }
 
 }  // namespace
