@@ -623,6 +623,8 @@ void DefendState::pointAtBurnMoat() {
         const wren::Vec2 at = burn->getWorldPosition();
         FirstGuide::instance()->showArrow(wren::Vec2(at.x, at.y + burn->getContentSize().height / 2), 0.0f);
     }
+    // The arrow stays where the screen put it while the air ships move.
+    FirstGuide::instance()->setArrowShown(true);
 }
 
 void DefendState::setMoatSpellsVisible(bool on) {

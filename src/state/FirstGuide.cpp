@@ -241,8 +241,6 @@ void FirstGuide::reset() {
     resetRouteGuide();
     stepTimerElapsed_ = stepTimerLength_ = 0;
     loveAttackType_ = -1;
-    // The idle steps' answers go back with the rest of the step state.
-    defenceAnswer = false;
     setCameraDragging(true);
     resumeWorld();
 }
@@ -436,28 +434,12 @@ void FirstGuide::guideBuilding(uint32_t type, int32_t category) {
     if (home_) home_->setKnapsackTouchEnabled(false);
 }
 
-// ---- the reports of the steps still idle ----------------------------------------
+// ---- the camera's report, still idle ----------------------------------------------
 
-
-bool FirstGuide::defenceTapAnswer(const Coord& cell) {
-    noteGuide("defenceTapAnswer", std::to_string(cell.x) + " " + std::to_string(cell.y));
-    return defenceAnswer;
-}
-
-void FirstGuide::onDefenceTap() { noteGuide("onDefenceTap"); }
 void FirstGuide::updateArrowAtStep() { noteGuide("updateArrowAtStep"); }
-
-
-
-void FirstGuide::onTroopCellNotTaken() { noteGuide("onTroopCellNotTaken"); }
-
-void FirstGuide::closePopups() { noteGuide("closePopups"); }
 
 bool FirstGuide::isEmptyCoord(int32_t x, int32_t y) const {
     const BuildingCenter* buildings = GameWorld::instance().buildingCenter();
     return buildings && buildings->map().canPlace(Coord{x, y, true}, 0, 1, 1);
 }
 
-void FirstGuide::notifyTowerControlSelected() { noteGuide("notifyTowerControlSelected"); }
-void FirstGuide::notifyDefenseViewReady() { noteGuide("notifyDefenseViewReady"); }
-void FirstGuide::notifyDefenseReturnHome() { noteGuide("notifyDefenseReturnHome"); }

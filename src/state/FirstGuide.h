@@ -22,9 +22,9 @@ class Widget;
 // it out through its overlay (FirstGuideState) and the listener interfaces the screens
 // implement, pauses the battle, and calls "FirstGuide.nextStep" when the player has
 // done what the step asked. It starts on user event 25 and ends on 27 (63 for the
-// defence). The screens' reports of the home-base, attack and defence steps are still
-// idle: they are noted (StandInCalls, "FirstGuide::name args") and their answers are
-// the public fields below.
+// defence). The screens report the player's actions through the operations below; a
+// few (showArrow, hideArrow, reset, updateArrowAtStep) are also noted (StandInCalls,
+// "FirstGuide::name args") for the screens' tests.
 class FirstGuide : public kestrel::UserEventListener, public FirstGuideVisitor {
 public:
     // What the defence schedule shows the tutorial: its summary panel, and where its
@@ -208,16 +208,31 @@ public:
     // ---- what the battle screens tell ----
     // The battle preparation's war-team steps, a campaign attack starting and a deploy;
     // the defence's tower control chosen by a touch, a troop chosen and the way home.
-    // The attack and defence tutorials answer them; until their steps are scripted
-    // each is noted.
+    // The attack and defence tutorials answer them.
     void notifyTeamChosen();
     void notifyAirShipPlaced();
     void notifyRouteAccepted();
     void notifyEvtAttackSingle();
     void notifyBattleStarting();
+
+    // ---- the defence tutorial ----
+    // Tower control chosen: the arrow goes to its target, which the player must tap.
     void notifyTowerControlSelected();
+    // A troop cell touched that did not drop at once: the arrow beside the chosen troop.
+    void notifyDefenseTroopChosen();
+    // A battlefield tap at `cell` (x, y) after the tower was told to fire: true when it
+    // lies within a cell of the arrow's target, which gives the battle back.
+    bool checkTowerControlTarget(const int cell[2]);
+    // A short tap whose check passed.
+    void notifyTowerTargetReached();
     void notifyDefenseViewReady();
     void notifyDefenseReturnHome();
+    // A troop dropped from a route: the scripts say whether the step is done.
+    void fireAirShipIfGuided();
+    bool isTowerRouteArmed() const { return towerRouteArmed_; }
+    bool isArrowShown() const { return arrowShown_; }
+    // The defence schedule's guided defence starts over every popup screen closed.
+    void closePopups();
 
     // ---- the attack tutorial: campaign levels, route drawing, the air ship's stops ----
     // The arrow on the second level's attack button once a chapter is laid out.
@@ -361,25 +376,17 @@ public:
     void setClickTaskPending(bool on) { clickTaskPending_ = on; }
 
     // ---- what the home controls ask and tell ----
-    bool defenceTapAnswer(const Coord& cell);
-    void onDefenceTap();
     void stopRouteDemo();
     // The arrows over their target buildings, and at the building of the current step.
     bool updateArrowPositions();
     void updateArrowAtStep();
 
     // ---- what the troop strip tells ----
-    // A kind was taken (with the own troops left), and a cell touch the screen did not
-    // take.
+    // A kind was taken, with the own troops left.
     void notifyTroopsLeft(int32_t remaining);
-    void onTroopCellNotTaken();
 
     // Where the current step points; the origin while none does.
     wren::Vec2 guidePoint() const { return wren::Vec2(); }
-
-    // ---- what the defence schedule asks and tells ----
-    // Every popup screen closed for the defence's guide.
-    void closePopups();
 
     // ---- bound on "cFirstGuide" ----
     // A guided building was created on the server: the next moat piece or the next
@@ -446,10 +453,9 @@ public:
     DailyTaskStateListener* dailyTaskListener() const { return dailyTask_; }
     RouteControllerListener* routeListener() const { return route_; }
 
-    // ---- the answers of the steps still idle, set by the tests ----
+    // ---- state the screens and the tests read and set ----
     bool running = false;
     int32_t guideMode = 1;
-    bool defenceAnswer = false;
     int32_t shopCategory = -1;
     int32_t targetType = 0;
 
@@ -474,6 +480,9 @@ private:
     // the target building is picked.
     wren::Vec2 screenPointOf(const Coord& cell) const;
     wren::ui::Widget* buttonAfterPick() const;
+    // The defence's target: where the route controller's guide position lies now.
+    wren::Vec2 guideTarget() const;
+    static Coord cellOfScreenPoint(const wren::Vec2& point);
 
     FirstGuideState* overlay_ = nullptr;
     HomeStateListener* home_ = nullptr;

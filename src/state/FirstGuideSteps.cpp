@@ -91,11 +91,6 @@ void FirstGuide::onReceiveGuideBuildingFinishNow(uint32_t type) {
     if (!found) nextStep();
 }
 
-void FirstGuide::onReceiveGuideDefense(int32_t) {
-    if (AppGame* app = AppGame::instance()) app->translateState("DefendState", false);
-    if (defense_) defense_->setHudVisible(false);
-}
-
 void FirstGuide::onReceiveGuideUpdateNickname() {
     if (!running) return;
     if (overlay_) overlay_->notifyNicknameShow(true);
@@ -196,12 +191,6 @@ void FirstGuide::onReceiveGuideBattleSearch() {
     showArrow(home_->getGoManorButtonPosition(), 0.5f);
 }
 
-// The defence's steps come with the defence tutorial.
-void FirstGuide::onReceiveGuideDropDefenseArmy() {}
-void FirstGuide::onReceiveGuideStartDefense(bool) {}
-void FirstGuide::onReceiveGuideArrowCtrTower(int32_t) {}
-void FirstGuide::onReceiveGuideFireMoat() {}
-void FirstGuide::onReceiveGuideDefenseArmyAni() {}
 
 void FirstGuide::onReceiveGuideDropAttackArmy() {
     if (running && guideMode == kInBattle && overlay_ && overlay_->root()) {
@@ -240,10 +229,6 @@ void FirstGuide::onReceiveEnableKnapsack(bool on) {
 void FirstGuide::onReceiveMoveScene(float x, float y, float zoom) {
     if (wren::Node* node = stepActionNode()) node->stopActionByTag(kCameraDelayTag);
     if (CameraController* camera = GameController::instance().cameraController()) camera->moveTo(true, x, y, zoom);
-}
-
-void FirstGuide::onReceiveVisibleFireMoat(bool on) {
-    if (defense_) defense_->setMoatSpellsVisible(on);
 }
 
 void FirstGuide::onReceiveRunPrelude() {

@@ -15,6 +15,8 @@
 #include "wren/platform/GLView.h"
 #include "src/world/GameObject.h"
 #include "src/ui/ScreenWidgets.h"
+#include "wren/base/Director.h"
+#include "wren/platform/GLView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/Widget.h"
 
@@ -151,11 +153,21 @@ void RouteController::setAirShipPositionListening(bool on) {
 }
 
 wren::Vec2 RouteController::getGuideTargetPosition() {
-    // The troop stages follow the defence tutorial's drops, which come with it.
-    if (FirstGuide::instance()->getRouteTargetStage() != 1 || routes_.empty()) return wren::Vec2();
-    GameObject* ship = routes_.front()->airShip();
-    if (!ship) return wren::Vec2();
+    // The air ship in the tower-control step; the troop dropped last (and beside it,
+    // clear of it) in the troop steps.
+    const int32_t stage = FirstGuide::instance()->getRouteTargetStage();
+    const GameObject* target = nullptr;
+    if (stage == 1) {
+        target = routes_.empty() ? nullptr : routes_.front()->airShip();
+    } else if (stage == 2 || stage == 3) {
+        target = lastDropped_.get();
+    }
+    if (!target) return wren::Vec2();
     kestrel::Vector2F view;
-    if (kestrel::ISceneManager* scenes = kestrel::Kestrel::sceneMgr()) scenes->toScreen(ship->position().toScene(), view);
-    return wren::Vec2(view.x, view.y);
+    if (kestrel::ISceneManager* scenes = kestrel::Kestrel::sceneMgr()) scenes->toScreen(target->position().toScene(), view);
+    wren::GLView* gl = wren::Director::getInstance()->getOpenGLView();
+    const float sx = gl && gl->getScaleX() != 0.0f ? gl->getScaleX() : 1.0f;
+    const float sy = gl && gl->getScaleY() != 0.0f ? gl->getScaleY() : 1.0f;
+    const float offset = stage == 3 ? 60.0f : 0.0f;
+    return wren::Vec2(view.x / sx + offset, view.y / sy + offset);
 }

@@ -335,7 +335,7 @@ void TroopTableView::tableCellTouched(wren::extension::TableView*, wren::extensi
         guide->notifyTroopsLeft(ownTroopTotal());
         GameController::instance().routeController().nudge(kTakenNudgeMs);
     } else if (guide->isRunning()) {
-        guide->onTroopCellNotTaken();
+        guide->notifyDefenseTroopChosen();
         if (table_) table_->setTouchEnabled(false);
     }
 }

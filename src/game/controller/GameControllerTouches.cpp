@@ -254,7 +254,7 @@ void GameController::onTouchEnded(wren::Touch* touch) {
         if (nowMs() - touchStartTime_ < kLongTouchMs && (answer || !guide->isRunning())) {
             const wren::Vec2 point = scaled(touch->getLocationInView());
             onLongTouch(point.x, point.y);
-            if (guide->isRunning()) guide->onDefenceTap();
+            if (guide->isRunning()) guide->notifyTowerTargetReached();
         }
         break;
     }
@@ -301,5 +301,6 @@ bool GameController::tapDefenceCell(const kestrel::Vector2F& scene, const Coord&
     if (!towerControlSelected) return false;
     controlTowerFire(scene);
     FirstGuide* guide = FirstGuide::instance();
-    return guide->isRunning() && guide->defenceTapAnswer(cell);
+    const int tapped[2] = {cell.x, cell.y};
+    return guide->isRunning() && guide->checkTowerControlTarget(tapped);
 }

@@ -27,6 +27,7 @@
 #include "src/fight/obj/AgentObject.h"
 #include "src/fight/obj/MoveRand.h"
 #include "src/fight/obj/ObjectView.h"
+#include "src/fight/obj/TargetingSystem.h"
 #include "src/game/controller/CameraController.h"
 #include "src/game/controller/GameController.h"
 #include "src/state/FirstGuide.h"
@@ -505,7 +506,14 @@ void RouteController::onDropTroop(float scale, const kestrel::Vector2F& point, u
     troop->setPositon(p, true);
     troop->setPositon(GameObject::cellUnder(p).toScene(), true);
     troop->attachAI(1);
-    if (!guideRunning()) {
+    if (guideRunning()) {
+        FirstGuide* guide = FirstGuide::instance();
+        AgentObject* agent = troop->agent();
+        TargetingSystem* targeting = agent ? agent->getTargetingSystem() : nullptr;
+        if (targeting && guide->getLoveAttackType() >= 0) targeting->preferredKind = guide->getLoveAttackType();
+        // The scripts may end the battle from inside; the troop is held above.
+        guide->fireAirShipIfGuided();
+    } else {
         AgentObject* agent = troop->agent();
         if (agent && scale > 0.0f) agent->takeDamage(nullptr, float(agent->maxHp) * scale);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,10 @@ TEST_F(DefendStateTest, TutorialOperationsWhileClosedDoNothing) {
     ASSERT_NE(state, nullptr);
     state->closeState(STATE_ACTION_NONE);
     scriptCalls();
+    controller().setGameMode(0);
+    controller().towerControlSelected = false;
+    StandInCalls::clear();
+    FirstGuide::instance()->setRunning(true);
     FirstGuide::DefenseListener* guide = state;
     guide->setHudVisible(true);
     guide->startGuidedDefense();
@@ -338,8 +343,53 @@ TEST_F(DefendStateTest, TutorialOperationsWhileClosedDoNothing) {
     guide->pointAtBurnMoat();
     guide->setMoatSpellsVisible(true);
     guide->setTowerControlTouchEnabled(true);
+    FirstGuide::instance()->setRunning(false);
     EXPECT_TRUE(scriptCalls().empty());
     EXPECT_EQ(state->root(), nullptr);
+    // Nothing switched: no mode, no pause, no arrow.
+    EXPECT_EQ(controller().getGameMode(), 0);
+    EXPECT_FALSE(controller().towerControlSelected);
+    EXPECT_TRUE(FirstGuide::instance()->isWorldRunning());
+    EXPECT_FALSE(FirstGuide::instance()->isArrowShown());
+    EXPECT_TRUE(StandInCalls::calls().empty());
+}
+
+// The tutorial's steering while the screen is open: the guided start locks the HUD, the
+// arrow goes to tower control raised by half its height, and the moat's arrow stays
+// where the screen put it.
+TEST_F(DefendStateTest, TutorialSteersTheOpenScreen) {
+    record({"FirstGuide.startDefense"});
+    DefendState* state = enter(6);
+    ASSERT_NE(state, nullptr);
+    controller().setGameMode(0);
+    scriptCalls();
+    FirstGuide::DefenseListener* guide = state;
+    guide->startGuidedDefense();
+    EXPECT_EQ(controller().getGameMode(), 6);
+    EXPECT_TRUE(has(scriptCalls(), "FirstGuide.startDefense()"));
+    for (const char* name : {"bornMoat", "iceMoat", "TowerCtl"}) EXPECT_FALSE(w(name)->isTouchEnabled()) << name;
+    EXPECT_FALSE(w("Button_end_war")->isVisible());
+    EXPECT_FALSE(w("label_population")->isVisible());
+    EXPECT_EQ(w("TowerCtl")->getTag(), 1);
+    EXPECT_FALSE(controller().towerControlSelected);
+
+    StandInCalls::clear();
+    guide->pointAtTowerControl();
+    EXPECT_FALSE(FirstGuide::instance()->isWorldRunning());
+    EXPECT_FALSE(w("Defensing")->isVisible());
+    EXPECT_TRUE(w("TowerCtl")->isTouchEnabled());
+    EXPECT_TRUE(controller().towerControlSelected);
+    const wren::Vec2 at = w("TowerCtl")->getWorldPosition();
+    char line[64];
+    std::snprintf(line, sizeof line, "FirstGuide::showArrow %g %g 0", at.x, at.y + 40.0f);
+    EXPECT_TRUE(has(StandInCalls::calls(), line)) << line;
+
+    guide->pointAtBurnMoat();
+    EXPECT_TRUE(w("bornMoat")->isTouchEnabled());
+    EXPECT_FALSE(w("iceMoat")->isTouchEnabled());
+    EXPECT_TRUE(FirstGuide::instance()->isArrowShown());
+    FirstGuide::instance()->setArrowShown(false);
+    FirstGuide::instance()->resumeWorld();
 }
 
 // ---- countdown, time and plunder -------------------------------------------------------
@@ -679,8 +729,9 @@ TEST_F(DefendStateTest, TowerControlStartsSelectedAndATroopCellEndsIt) {
     EXPECT_EQ(button->getTag(), 2);
 }
 
-// While the tutorial runs it hears of tower control chosen by a touch and of a troop
-// chosen, and the choice answers that the tutorial takes it; otherwise it hears nothing.
+// While the tutorial runs it hears of tower control chosen by a touch (the arrow goes to
+// the control's target) and of a troop chosen (the arrow goes), and the choice answers
+// that the tutorial takes it; otherwise it hears nothing.
 TEST_F(DefendStateTest, TheTutorialHearsOfTowerControlAndTheTroopChoice) {
     runLua("SOLDIERS = {{" + std::to_string(key("Infantry")) + ", 0, 3}}");
     DefendState* state = enter(6);
@@ -693,14 +744,15 @@ TEST_F(DefendStateTest, TheTutorialHearsOfTowerControlAndTheTroopChoice) {
     const TroopEntry* entry = &state->troopTable().entries()[0];
     EXPECT_FALSE(state->onTroopTouched(entry, 0, nullptr));
     tap(w("TowerCtl"));
-    EXPECT_EQ(noted("notifyDefenseViewReady"), 0);
-    EXPECT_EQ(noted("notifyTowerControlSelected"), 0);
+    EXPECT_EQ(noted("hideArrow"), 0);
+    EXPECT_EQ(noted("showArrow 0 0 0"), 0);
     FirstGuide::instance()->setRunning(true);
     EXPECT_TRUE(state->onTroopTouched(entry, 0, nullptr));
+    EXPECT_EQ(noted("hideArrow"), 1) << "the view's first report clears the arrow";
     tap(w("TowerCtl"));
     FirstGuide::instance()->setRunning(false);
-    EXPECT_EQ(noted("notifyDefenseViewReady"), 1);
-    EXPECT_EQ(noted("notifyTowerControlSelected"), 1);
+    EXPECT_EQ(noted("showArrow 0 0 0"), 1) << "the arrow at the target: no air ship flies here";
+    EXPECT_TRUE(FirstGuide::instance()->isTowerRouteArmed());
 }
 
 TEST_F(DefendStateTest, SceneTapsInTheDefenceReachTheTowersThroughTheVideo) {

@@ -10,7 +10,6 @@
 
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
-#include "src/app/StandInCalls.h"
 #include "src/state/WaittingState.h"
 #include "src/fight/BattleCenter.h"
 #include "src/world/GameWorld.h"
@@ -151,11 +150,18 @@ TEST_F(DefenceScheduleTest, FollowsTheBattleCentreWhileOpen) {
 // transition.
 TEST_F(DefenceScheduleTest, TheTutorialFindsThePanelAndItsButton) {
     answer("StepGuideDefend.checkIsGuide", "true");
-    StandInCalls::clear();
+    // A popup the guided defence may not start under: any layout will do for the help.
+    writeScreen("GameHelp.ejson", {{"Image_Help_Bg", skyfort::test::FixtureWidget::Kind::Panel, "", 100, 100, 400,
+                                    300, {40, 40, 40}}});
+    app_->openState("GameHelp", STATE_ACTION_NONE);
+    step();
+    ASSERT_TRUE(app_->findState("GameHelp")->isActive());
+    ASSERT_TRUE(schedule_->isActive());
     notice("A", 42, 400);
     tick();
-    const auto& noted = StandInCalls::calls();
-    EXPECT_EQ(std::count(noted.begin(), noted.end(), std::string("FirstGuide::closePopups")), 1);
+    // The help slides out.
+    stepSeconds(1.0);
+    EXPECT_FALSE(app_->findState("GameHelp")->isActive());
     EXPECT_EQ(schedule_->getDefenseTimeWidget(), schedule_->panel());
     wren::ui::Widget* now = wren::ui::findWidgetByName(schedule_->detailsPanel(), "btn_now_defense");
     ASSERT_NE(now, nullptr);

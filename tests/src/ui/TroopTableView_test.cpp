@@ -379,15 +379,17 @@ TEST_F(StripTest, TouchesSelectAKind) {
     EXPECT_EQ(screen_.touched.size(), 2u);
     EXPECT_THAT(StandInCalls::calls(), IsEmpty());
 
-    // Not taken while the tutorial runs: the tutorial hears of it and the strip stops
-    // taking touches; the defender's steering is the tutorial's to end.
+    // Not taken while the tutorial runs: the tutorial points beside the chosen troop
+    // and the strip stops taking touches; the defender's steering is the tutorial's to
+    // end.
     strip_->setReportTaken(true);
     screen_.take = false;
     FirstGuide::instance()->setRunning(true);
     controller.towerControlSelected = true;
     touchCell(0);
     EXPECT_TRUE(controller.towerControlSelected);
-    EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::onTroopCellNotTaken"));
+    EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::showArrow 60 60 0"));
+    EXPECT_EQ(FirstGuide::instance()->getRouteTargetStage(), 3);
     EXPECT_FALSE(strip_->getTableView()->isTouchEnabled());
     strip_->setTouchEnabled(true);
     EXPECT_TRUE(strip_->getTableView()->isTouchEnabled());
