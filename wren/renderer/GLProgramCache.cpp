@@ -136,7 +136,8 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
         program->release();
         return nullptr;
     }
-    GL::useProgram(static_cast<GLuint>(inUse));
+    // A program deleted while in use went with the switch and cannot be put back.
+    GL::useProgram(glIsProgram(static_cast<GLuint>(inUse)) ? static_cast<GLuint>(inUse) : 0);
     unbuilt_.erase(unbuilt);
     if (!built) {
         // A program that did not build is never handed out (nor tried again): users get

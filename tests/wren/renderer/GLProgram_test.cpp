@@ -95,6 +95,19 @@ TEST_F(GLProgramTest, ABuiltinProgramIsBuiltAtItsFirstRequestWithAContext) {
     GL::resetCallCounters();
     colour->use();
     EXPECT_EQ(GL::callCounters().useProgram, 0u);
+
+    // A program deleted while still in use cannot be put back: the build leaves no GL
+    // error behind for the caller's own checks.
+    auto* own = new GLProgram();
+    ASSERT_TRUE(own->initWithByteArrays("attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n",
+                                        "void main() { gl_FragColor = vec4(1.0); }\n"));
+    ASSERT_TRUE(own->link());
+    own->use();
+    own->release();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ASSERT_NE(cache->getGLProgram("ShaderPositionTextureColor"), nullptr);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(GLProgramTest, UserUniformsExcludeBuiltinsAndArraysLoseTheirSubscript) {
