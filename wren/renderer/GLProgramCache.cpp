@@ -1,6 +1,7 @@
 #include "wren/renderer/GLProgramCache.h"
 
 #include "wren/renderer/GLProgram.h"
+#include "wren/renderer/GLStateCache.h"
 #include "wren/renderer/Shaders.h"
 
 namespace wren {
@@ -115,24 +116,43 @@ GLProgramCache::~GLProgramCache() {
     programs_.clear();
 }
 
-GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
+GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
     auto it = programs_.find(key);
-    return it != programs_.end() ? it->second : nullptr;
+    if (it != programs_.end()) return it->second;
+    auto unbuilt = unbuilt_.find(key);
+    if (unbuilt == unbuilt_.end()) return nullptr;
+
+    // Building sets the sampler uniforms, which needs the new program in use; whoever
+    // asked may be in the middle of drawing with another.
+    GLint inUse = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
+    auto* program = new GLProgram();
+    const bool built = loadDefaultGLProgram(program, unbuilt->second);
+    if (program->getProgram() == 0) {
+        // Not even a program object: no GL context is current (nodes made before the
+        // surface, or off it). The key is built at a request that has one.
+        if (!warnedNoContext_) log("built-in programs are built only with a current GL context");
+        warnedNoContext_ = true;
+        program->release();
+        return nullptr;
+    }
+    // A program deleted while in use went with the switch and cannot be put back.
+    GL::useProgram(glIsProgram(static_cast<GLuint>(inUse)) ? static_cast<GLuint>(inUse) : 0);
+    unbuilt_.erase(unbuilt);
+    if (!built) {
+        // A program that did not build is never handed out (nor tried again): users get
+        // null for its key and can tell, instead of drawing nothing.
+        log("ERROR: built-in program \"%s\" failed to build", key.c_str());
+        program->release();
+        return nullptr;
+    }
+    programs_[key] = program;
+    return program;
 }
 
 void GLProgramCache::loadDefaultGLPrograms() {
-    static const int kLoadOrder[] = {0, 23, 21, 20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 22};
-    for (int kind : kLoadOrder) {
-        const BuiltinProgram* entry = findKind(kind);
-        auto* program = new GLProgram();
-        if (loadDefaultGLProgram(program, kind)) {
-            programs_[*entry->key] = program;
-        } else {
-            // A program that did not build is never handed out: users get null for
-            // its key and can tell, instead of drawing nothing.
-            log("ERROR: built-in program \"%s\" failed to build", *entry->key);
-            program->release();
-        }
+    for (const auto& entry : kBuiltinPrograms) {
+        if (!programs_.count(*entry.key)) unbuilt_[*entry.key] = entry.kind;
     }
 }
 

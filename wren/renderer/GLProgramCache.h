@@ -9,7 +9,10 @@ namespace wren {
 
 class GLProgram;
 
-// Every GL program under a string key; the first use loads the built-in programs.
+// Every GL program under a string key. The built-in programs are known from the cache's
+// first use but each is compiled and linked only when its key is first asked for: the
+// driver keeps over a megabyte per linked program, and a start-up draws with a handful
+// of the built-ins.
 class GLProgramCache : public Ref {
 public:
     static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR;
@@ -39,9 +42,12 @@ public:
     static GLProgramCache* getInstance();
     static void destroyInstance();
 
-    // Null for an unknown key, and for a built-in program that failed to build.
-    GLProgram* getGLProgram(const std::string& key) const;
+    // Null for an unknown key, and for a built-in program that failed to build. The first
+    // request for a built-in key builds its program (with a current GL context, as every
+    // use of a program needs), leaving the program in use as it found it.
+    GLProgram* getGLProgram(const std::string& key);
 
+    // Makes every built-in key known; their programs are built on first request.
     void loadDefaultGLPrograms();
     // Sets up one fresh program for a built-in kind; false when it does not build.
     bool loadDefaultGLProgram(GLProgram* program, int kind);
@@ -52,6 +58,9 @@ private:
     GLProgramCache() = default;
 
     std::unordered_map<std::string, GLProgram*> programs_;
+    // Built-in keys asked for by nobody yet, with the kind that builds each.
+    std::unordered_map<std::string, int> unbuilt_;
+    bool warnedNoContext_ = false;
 };
 
 }  // namespace wren

@@ -5,6 +5,7 @@
 #include "wren/renderer/GLProgramStateCache.h"
 #include "wren/renderer/GLStateCache.h"
 
+#include <EGL/egl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +59,55 @@ TEST_F(GLProgramTest, EveryBuiltinProgramLinksAndIsFoundByKey) {
     EXPECT_EQ(found, 23);
     EXPECT_EQ(cache->getGLProgram("ShaderNoSuchThing"), nullptr);
     EXPECT_EQ(GLProgramState::getOrCreateWithGLProgramName("ShaderNoSuchThing"), nullptr);
+}
+
+TEST_F(GLProgramTest, ABuiltinProgramIsBuiltAtItsFirstRequestWithAContext) {
+    // A fresh cache, as at start-up: making it builds nothing.
+    GLProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GL::resetCallCounters();
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    EXPECT_EQ(GL::callCounters().useProgram, 0u);
+
+    // Asked for while no context is current (a node made before the surface), a key
+    // gives null but is not lost: the next request with a context builds it.
+    EGLDisplay display = eglGetCurrentDisplay();
+    ASSERT_NE(display, EGL_NO_DISPLAY);
+    ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
+    GLProgram* early = cache->getGLProgram("ShaderPositionColor");
+    ASSERT_TRUE(gl()->makeCurrent());
+    EXPECT_EQ(early, nullptr);
+
+    GLProgram* colour = cache->getGLProgram("ShaderPositionColor");
+    ASSERT_NE(colour, nullptr);
+    EXPECT_TRUE(colour->isLinked());
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionColor"), colour);
+
+    // Built in the middle of drawing with another program, a program leaves that one
+    // in use, for GL and for the state cache alike.
+    colour->use();
+    GLProgram* tinted = cache->getGLProgram("ShaderPositionTexture_uColor");
+    ASSERT_NE(tinted, nullptr);
+    EXPECT_TRUE(tinted->isLinked());
+    GLint inUse = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
+    EXPECT_EQ(static_cast<GLuint>(inUse), colour->getProgram());
+    GL::resetCallCounters();
+    colour->use();
+    EXPECT_EQ(GL::callCounters().useProgram, 0u);
+
+    // A program deleted while still in use cannot be put back: the build leaves no GL
+    // error behind for the caller's own checks.
+    auto* own = new GLProgram();
+    ASSERT_TRUE(own->initWithByteArrays("attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n",
+                                        "void main() { gl_FragColor = vec4(1.0); }\n"));
+    ASSERT_TRUE(own->link());
+    own->use();
+    own->release();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ASSERT_NE(cache->getGLProgram("ShaderPositionTextureColor"), nullptr);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(GLProgramTest, UserUniformsExcludeBuiltinsAndArraysLoseTheirSubscript) {
