@@ -15,6 +15,7 @@
 #include "src/world/GameObject.h"
 #include "wren/base/Director.h"
 #include "wren/platform/GLView.h"
+#include "wren/ui/Layout.h"
 #include "wren/ui/Widget.h"
 
 namespace {
