@@ -44,6 +44,7 @@
 #include "src/state/PickRemainsState.h"
 #include "src/state/PlayerInfoState.h"
 #include "src/state/PowState.h"
+#include "src/state/RankRows.h"
 #include "src/state/RegisterState.h"
 #include "src/state/ReplayState.h"
 #include "src/state/SendGuildMailState.h"
@@ -302,6 +303,8 @@ void AppGame::destroy() {
     kestrel::Kestrel::destroy();
     wren::FileUtils::getInstance()->setExtensionFileSystem(nullptr);
     WaittingState::purge();
+    // The ranking rows keep their template size for one run of the game.
+    rankrows::forgetTemplateSizes();
     for (auto& [id, state] : states_) state->release();
     states_.clear();
     systemPrompt_ = nullptr;

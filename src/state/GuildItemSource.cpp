@@ -81,8 +81,7 @@ ssize_t GuildItemSource::numberOfCellsInTableView(wren::extension::TableView*) {
 
 wren::extension::TableViewCell* GuildItemSource::tableCellAtIndex(wren::extension::TableView* table, ssize_t idx) {
     wren::ui::Widget* model = rowTemplate();
-    // The template's size as first read, for the rest of the run.
-    static const wren::Size size = model ? model->getContentSize() : wren::Size();
+    const wren::Size& size = rankrows::keptTemplateSize(rankrows::kGuildRows, model);
     wren::extension::TableViewCell* cell = nullptr;
     wren::ui::Widget* row = rankrows::prepareRow(table, model, size, idx, rows_.size(), {"GradeRank", "GradeImage"}, selectedRow_, selectedIndex_, cell);
     if (!row) return cell;

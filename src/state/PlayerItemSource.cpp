@@ -130,8 +130,7 @@ ssize_t PlayerItemSource::numberOfCellsInTableView(wren::extension::TableView*) 
 
 wren::extension::TableViewCell* PlayerItemSource::tableCellAtIndex(wren::extension::TableView* table, ssize_t idx) {
     Widget* model = rowTemplate();
-    // The template's size as first read, for the rest of the run.
-    static const wren::Size size = model ? model->getContentSize() : wren::Size();
+    const wren::Size& size = rankrows::keptTemplateSize(rankrows::kPlayerRows, model);
     wren::extension::TableViewCell* cell = nullptr;
     Widget* row = rankrows::prepareRow(table, model, size, idx, rows_.size(), {"PlayerRank", "RankImage"}, selectedRow_, selectedIndex_, cell);
     if (!row) return cell;

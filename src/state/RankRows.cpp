@@ -1,5 +1,6 @@
 #include "src/state/RankRows.h"
 
+#include <optional>
 #include <string>
 
 #include "Kestrel/src/common/Kestrel.h"
@@ -14,7 +15,19 @@ namespace rankrows {
 namespace {
 constexpr int kTableZOrder = 20;
 constexpr const char* kRowName = "cloneCell";
+// One kept size per table kind; empty until the kind's first row of the run.
+std::optional<wren::Size> keptSizes[2];
 }  // namespace
+
+const wren::Size& keptTemplateSize(TableKind kind, wren::ui::Widget* model) {
+    std::optional<wren::Size>& kept = keptSizes[kind == kGuildRows ? 1 : 0];
+    if (!kept) kept = model ? model->getContentSize() : wren::Size();
+    return *kept;
+}
+
+void forgetTemplateSizes() {
+    for (std::optional<wren::Size>& kept : keptSizes) kept.reset();
+}
 
 wren::extension::TableView* makeTable(wren::ui::Widget* page, const wren::Size& size,
                                       wren::extension::TableViewDataSource* source,

@@ -41,6 +41,12 @@ wren::ui::Widget* rowOf(wren::extension::TableViewCell* cell);
 // placed at half `size`.
 wren::extension::TableViewCell* rowCell(wren::extension::TableView* table, wren::ui::Widget* model,
                                         const wren::Size& size);
+// The row template's size of a table kind (0 players, 1 guilds), read at the kind's first
+// row and kept for the rest of the game's run, whatever later templates measure.
+enum TableKind { kPlayerRows = 0, kGuildRows = 1 };
+const wren::Size& keptTemplateSize(TableKind kind, wren::ui::Widget* model);
+// The next run reads its templates anew (the game shuts down).
+void forgetTemplateSizes();
 // The rank badge: pictures and gold, silver, bronze marks for the first three, the
 // number and a black mark from the fourth on.
 void badge(wren::ui::Widget* row, int64_t index, const BadgeNames& names);

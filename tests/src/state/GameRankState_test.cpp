@@ -10,6 +10,7 @@
 #include "src/state/CampItemSource.h"
 #include "src/state/GuildItemSource.h"
 #include "src/state/PlayerItemSource.h"
+#include "src/state/RankRows.h"
 #include "src/ui/FormatHelpers.h"
 #include "src/ui/ScreenWidgets.h"
 #include "tests/support/ScreenHarness.h"
@@ -405,6 +406,25 @@ TEST_F(RankTest, ThePlayerMenu) {
     ASSERT_TRUE(menu->isVisible());
     rank_->playerSource()->tableView()->setContentOffset(wren::Vec2(0, -5));
     EXPECT_FALSE(menu->isVisible());
+}
+
+
+// A table kind keeps its row template's size for one run of the game: a later template
+// of another size does not change it, and the next run (the game shut down in between,
+// as between two tests of one process) reads its own.
+TEST_F(RankTest, ARowTemplateSizeIsKeptForOneRunOfTheGame) {
+    Widget* wide = Widget::create();
+    wide->setContentSize(wren::Size(760, 64));
+    Widget* narrow = Widget::create();
+    narrow->setContentSize(wren::Size(700, 60));
+    rankrows::forgetTemplateSizes();
+    EXPECT_EQ(rankrows::keptTemplateSize(rankrows::kPlayerRows, wide), wren::Size(760, 64));
+    EXPECT_EQ(rankrows::keptTemplateSize(rankrows::kPlayerRows, narrow), wren::Size(760, 64));
+    EXPECT_EQ(rankrows::keptTemplateSize(rankrows::kGuildRows, narrow), wren::Size(700, 60)) << "one per kind";
+    app_->destroy();
+    EXPECT_EQ(rankrows::keptTemplateSize(rankrows::kPlayerRows, narrow), wren::Size(700, 60));
+    EXPECT_EQ(rankrows::keptTemplateSize(rankrows::kGuildRows, wide), wren::Size(760, 64));
+    rankrows::forgetTemplateSizes();
 }
 
 }  // namespace
