@@ -1,8 +1,8 @@
 #pragma once
 
 // The tutorial overlay for screen tests that follow where the guide's arrow goes: the
-// smallest layout its screen opens with (every piece it insists on), and the start of
-// the tutorial through its user event.
+// smallest layout its screen opens with (every piece it insists on, the dialogs' boxes
+// and the arrow's two captions), and the start of the tutorial through its user event.
 
 #include "src/app/UserEventCodes.h"
 #include "src/state/FirstGuide.h"
@@ -13,7 +13,11 @@ namespace skyfort::test {
 inline FixtureLayout guideOverlayLayout() {
     using Kind = FixtureWidget::Kind;
     FixtureLayout rows;
-    for (const char* side : {"dialog_left", "dialog_right"}) rows.push_back({side, Kind::Image, "", 300, 200, 400, 160});
+    for (const char* side : {"dialog_left", "dialog_right"}) {
+        rows.push_back({side, Kind::Image, "", 300, 200, 400, 160, {200, 200, 60}});
+        rows.push_back({"box", Kind::Panel, side, 100, 20, 280, 120, {60, 60, 200}});
+        rows.push_back({"say", Kind::Label, "box", 160, 60, 200, 40});
+    }
     rows.push_back({"cover", Kind::Panel, "", 0, 0, 1136, 640, {20, 20, 20}});
     rows.push_back({"arrow", Kind::Image, "", 500, 300, 40, 60, {250, 250, 0}});
     rows.push_back({"title", Kind::Label, "arrow", 20, 70, 100, 20});

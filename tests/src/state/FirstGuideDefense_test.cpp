@@ -22,6 +22,7 @@
 #include "Kestrel/src/scene/Node2D.h"
 #include "Kestrel/src/scene/SpriteNode.h"
 #include "tests/src/game/controller/HomeFixture.h"
+#include "tests/support/GuideOverlay.h"
 #include "tests/support/ScreenHarness.h"
 #include "wren/base/Director.h"
 #include "wren/ui/Layout.h"
@@ -30,7 +31,6 @@
 namespace defenceguide {
 namespace {
 
-using skyfort::test::FixtureLayout;
 using Kind = skyfort::test::FixtureWidget::Kind;
 
 std::vector<std::string>& asked() {
@@ -97,30 +97,13 @@ public:
     bool isFlagButtonVisible() override { return false; }
 };
 
-// The overlay's own pieces, the least it opens with.
-FixtureLayout overlayLayout() {
-    FixtureLayout rows;
-    for (const char* side : {"dialog_left", "dialog_right"}) {
-        rows.push_back({side, Kind::Image, "", 300, 200, 400, 160, {200, 200, 60}});
-        rows.push_back({"box", Kind::Panel, side, 100, 20, 280, 120, {60, 60, 200}});
-    }
-    rows.push_back({"cover", Kind::Panel, "", 0, 0, 1136, 640, {20, 20, 20}});
-    rows.push_back({"arrow", Kind::Image, "", 500, 300, 40, 60, {250, 250, 0}});
-    rows.push_back({"arrow_bias", Kind::Image, "", 600, 300, 40, 60, {0, 250, 250}});
-    rows.push_back({"nickname", Kind::Panel, "", 368, 220, 400, 200, {80, 80, 80}});
-    rows.push_back({"nickname_ok", Kind::Button, "nickname", 200, 40, 120, 40, {0, 200, 0}});
-    rows.push_back({"hander", Kind::Image, "", 0, 0, 40, 40, {255, 128, 0}});
-    rows.push_back({"shade", Kind::Panel, "", 0, 0, 1136, 640, {0, 0, 0}});
-    return rows;
-}
-
 class FirstGuideDefenceTest : public skyfort::test::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         asked().clear();
-        writeScreen("FirstGuideState.ejson", overlayLayout(), kStateColour, false);
+        writeScreen("FirstGuideState.ejson", skyfort::test::guideOverlayLayout(), kStateColour, false);
         writeScreen("BattleDefend.ejson", {{"Defensing", Kind::Panel, "", 0, 500, 1136, 140, {30, 40, 60}}});
         writeScreen("BigMap.ejson", {{"TipDialog", Kind::Panel, "", 300, 200, 400, 200, {30, 40, 60}}});
         for (const char* popup : {"MailState", "ChatState"}) {
@@ -429,7 +412,7 @@ protected:
                     "<n t='scene2d.node' id='walker'><node t='scene2d.node' id='lv'><node t='scene2d.node' id='3'>"
                     "<node t='scene2d.node' id='walk'><node t='scene2d.sprite' id='4'>"
                     "<sprite v0='-0.5, -0.2' v1='-0.5, 1' v2='0.5, 1' v3='0.5, -0.2'/></node></node></node></node></n>");
-        writeScreen("FirstGuideState.ejson", overlayLayout(), kStateColour, false);
+        writeScreen("FirstGuideState.ejson", skyfort::test::guideOverlayLayout(), kStateColour, false);
         overlay_ = new FirstGuideState(app_, "FirstGuideState", "FirstGuideState.ejson");
         ASSERT_TRUE(overlay_->openState(STATE_ACTION_NONE));
         app_->getScene()->addChild(overlay_->root(), 10000);

@@ -12,32 +12,13 @@
 #include "src/state/GameActivityNoticeState.h"
 #include "src/state/GameScene.h"
 #include "tests/src/state/WorldMapFixture.h"
+#include "tests/support/GuideOverlay.h"
 
 namespace homemapguide {
 namespace {
 
 using Kind = skyfort::test::FixtureWidget::Kind;
 using hometest::controller;
-
-// The overlay's layout: the widgets it needs to open, the arrow with its two captions.
-skyfort::test::FixtureLayout guideOverlayRows() {
-    skyfort::test::FixtureLayout rows;
-    for (const char* side : {"dialog_left", "dialog_right"}) {
-        rows.push_back({side, Kind::Image, "", 300, 200, 400, 160, {200, 200, 60}});
-        rows.push_back({"box", Kind::Panel, side, 100, 20, 280, 120, {60, 60, 200}});
-        rows.push_back({"say", Kind::Label, "box", 160, 60, 200, 40});
-    }
-    rows.push_back({"cover", Kind::Panel, "", 0, 0, 1136, 640, {20, 20, 20}});
-    rows.push_back({"arrow", Kind::Image, "", 500, 300, 40, 60, {250, 250, 0}});
-    rows.push_back({"title", Kind::Label, "arrow", 20, 70, 100, 20});
-    rows.push_back({"num", Kind::Label, "arrow", 20, -20, 100, 20});
-    rows.push_back({"arrow_bias", Kind::Image, "", 600, 300, 40, 60, {0, 250, 250}});
-    rows.push_back({"nickname", Kind::Panel, "", 368, 220, 400, 200, {80, 80, 80}});
-    rows.push_back({"nickname_ok", Kind::Button, "nickname", 200, 40, 120, 40, {0, 200, 0}});
-    rows.push_back({"hander", Kind::Image, "", 0, 0, 40, 40, {255, 128, 0}});
-    rows.push_back({"shade", Kind::Panel, "", 0, 0, 1136, 640, {0, 0, 0}});
-    return rows;
-}
 
 // What a finger could press: shown, enabled and taking touches.
 bool answersTouch(const wren::ui::Widget* widget) {
@@ -64,7 +45,7 @@ protected:
     void SetUp() override {
         WorldMapTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        writeScreen("FirstGuideState.ejson", guideOverlayRows(), {0, 0, 0}, false);
+        writeScreen("FirstGuideState.ejson", skyfort::test::guideOverlayLayout(), {0, 0, 0}, false);
         writeScreen("DailyTaskState.ejson", {{"exit", Kind::Button, "", 1000, 560, 60, 60, {200, 40, 40}}});
         record({"FirstGuide.nextStep", "FirstGuide.reDo", "FirstGuide.revertLast", "FirstGuide.initRouteController",
                 "FirstGuide.getGuideSingleLv", "StepGuideDefend.isGuide", "StepGuideDefend.start"});
