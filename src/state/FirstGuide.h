@@ -278,7 +278,6 @@ private:
     uint32_t passedCheckBuilding_ = 0;
 
 public:
-
     // ---- what the overlay tells ----
     void onDialogClosed() { nextStep(); }
     void onNicknameConfirmed(const std::string& name);
