@@ -34,6 +34,12 @@ BloodbarController& bars() { return *BloodbarController::instance(); }
 
 class BarsTest : public WorldTest {
 protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        // The counts below start from an empty pool: a battle of an earlier test that
+        // ended without its controller going may have left its blocks behind.
+        bars().clear();
+    }
     void TearDown() override {
         bars().clear();
         GameWorld::instance().battleCenter()->clearResources();
