@@ -474,6 +474,8 @@ private:
     bool offCentre(const wren::Vec2& screenPoint) const;
     void moveCameraTo(const GameObject* building);
     void setCameraDragging(bool on);
+    // The home screen's buttons off, so that only the guided target answers a tap.
+    void switchOffHomeButtons();
     void hangArrowOn(wren::ui::Widget* widget, float heightShare, bool onTop);
     // The home base's: a cell's screen point, and the button the arrow moves to once
     // the target building is picked.

@@ -18,6 +18,11 @@ constexpr float kKnapsackListShare = 0.3f;
 
 void FirstGuide::notifyHomeEntered() {
     if (!home_ || !running || guideMode != kHomeGuideMode) return;
+    switchOffHomeButtons();
+}
+
+void FirstGuide::switchOffHomeButtons() {
+    if (!home_) return;
     home_->setMainButtonsEnabled(false);
     home_->setShopButtonEnabled(false);
     home_->setDailyTaskButtonEnabled(false);

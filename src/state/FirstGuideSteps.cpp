@@ -251,14 +251,7 @@ void FirstGuide::onReceiveGuideArrowTownHall() {
     const wren::Vec2 point = screenPointOf(building);
     showArrow(point, 0.0f);
     if (offCentre(point)) moveCameraTo(building);
-    if (home_) {
-        home_->setMainButtonsEnabled(false);
-        home_->setShopButtonEnabled(false);
-        home_->setDailyTaskButtonEnabled(false);
-        home_->setLimitPrivilegeButtonEnabled(false);
-        home_->setPowButtonEnabled(false);
-        home_->setExtraButtonEnabled(false);
-    }
+    switchOffHomeButtons();
     GameController::instance().touchEnabled = true;
 }
 
@@ -320,14 +313,7 @@ void FirstGuide::onReceiveGuideArrowDefenseOfStone() {
             showArrow(point, 0.0f);
         })));
     }
-    if (home_) {
-        home_->setMainButtonsEnabled(false);
-        home_->setShopButtonEnabled(false);
-        home_->setDailyTaskButtonEnabled(false);
-        home_->setLimitPrivilegeButtonEnabled(false);
-        home_->setPowButtonEnabled(false);
-        home_->setExtraButtonEnabled(false);
-    }
+    switchOffHomeButtons();
     guideStoneUpgrade_ = true;
     arrowOnButton_ = true;
     targetId_ = static_cast<int32_t>(building->ID());
