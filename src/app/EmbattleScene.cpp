@@ -8,7 +8,6 @@
 #include "src/app/SceneCatalog.h"
 #include "src/fight/Coord.h"
 #include "src/state/EmbattleState.h"
-#include "src/state/HomeState.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/ScriptCall.h"
 #include "wren/base/Director.h"
@@ -63,17 +62,9 @@ void EmbattleScene::update(float) {
         if (!bootSampleGame()) return;
         stage_ = Stage::Home;
         return;
-    case Stage::Home: {
-        HomeState* home = homeOfReturningPlayer();
-        if (!home || !home->root()) return;
-        // What the attack's transition does behind its closed doors: the home scene
-        // left, the opponent's base loaded, the preparation screen.
-        GameController::instance().leaveScene();
-        callScriptFunction("LuaEntry.loadHomeBuilding");
-        app->translateState("WarState", false);
-        stage_ = Stage::War;
+    case Stage::Home:
+        if (openWarPreparation()) stage_ = Stage::War;
         return;
-    }
     case Stage::War: {
         auto* war = dynamic_cast<EmbattleState*>(app->findState("WarState"));
         if (!war || !war->isActive()) return;

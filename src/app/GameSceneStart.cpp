@@ -7,6 +7,7 @@
 #include "src/app/GameClient.h"
 #include "src/app/SceneCatalog.h"
 #include "src/data/Race.h"
+#include "src/game/controller/GameController.h"
 #include "src/script/ScriptCall.h"
 #include "src/state/GameScene.h"
 #include "src/state/HomeState.h"
@@ -55,6 +56,15 @@ HomeState* homeOfReturningPlayer() {
     }
     HomeState* home = HomeState::find();
     return home && home->isActive() ? home : nullptr;
+}
+
+bool openWarPreparation() {
+    HomeState* home = homeOfReturningPlayer();
+    if (!home || !home->root()) return false;
+    GameController::instance().leaveScene();
+    callScriptFunction("LuaEntry.loadHomeBuilding");
+    AppGame::instance()->translateState("WarState", false);
+    return true;
 }
 
 bool closeFirstNotices(AppGame* app, int& asked) {

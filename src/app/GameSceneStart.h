@@ -38,6 +38,11 @@ class HomeState;
 // choice's OK would choose it, by a player past the tutorial's first course.
 HomeState* homeOfReturningPlayer();
 
+// Once the home base is up (see homeOfReturningPlayer), does what an attack's transition
+// does behind its closed doors: the home scene left, the opponent's base loaded, the
+// battle preparation opened. True once it has done so.
+bool openWarPreparation();
+
 // The home's first entry puts the notice board over it, and the board's closing the
 // login reward: each asked to close once (a screen closes over a few frames); true once
 // neither is up. `asked` holds a bit a screen.

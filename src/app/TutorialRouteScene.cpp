@@ -9,7 +9,6 @@
 #include "src/state/EmbattleState.h"
 #include "src/state/FirstGuide.h"
 #include "src/state/FirstGuideState.h"
-#include "src/state/HomeState.h"
 #include "wren/platform/Clock.h"
 #include "wren/ui/Widget.h"
 
@@ -49,16 +48,9 @@ void TutorialRouteScene::update(float) {
     case Stage::Boot:
         if (bootSampleGame()) stage_ = Stage::Home;
         return;
-    case Stage::Home: {
-        HomeState* home = homeOfReturningPlayer();
-        if (!home || !home->root()) return;
-        // What the attack's transition does behind its closed doors.
-        GameController::instance().leaveScene();
-        callScriptFunction("LuaEntry.loadHomeBuilding");
-        app->translateState("WarState", false);
-        stage_ = Stage::War;
+    case Stage::Home:
+        if (openWarPreparation()) stage_ = Stage::War;
         return;
-    }
     case Stage::War: {
         wren::ui::Widget* team = war && war->isActive() ? war->teamButton(0) : nullptr;
         if (!team || !team->isVisible()) return;

@@ -23,6 +23,7 @@
 #include "Kestrel/src/scene/SpriteNode.h"
 #include "tests/src/game/controller/HomeFixture.h"
 #include "tests/support/GuideOverlay.h"
+#include "tests/support/GuideStandIns.h"
 #include "tests/support/ScreenHarness.h"
 #include "wren/base/Director.h"
 #include "wren/ui/Layout.h"
@@ -53,48 +54,14 @@ public:
 };
 
 // The other screens binding needs, answering nothing.
-class QuietHome : public BaseAppState, public FirstGuide::HomeStateListener {
+class QuietHome : public BaseAppState, public skyfort::test::QuietHomeListener {
 public:
     using BaseAppState::BaseAppState;
-    void setMainButtonsEnabled(bool) override {}
-    void setShopButtonEnabled(bool) override {}
-    void setHudVisible(bool) override {}
-    void setLoginRewardButtonEnabled(bool) override {}
-    void setLimitPrivilegeButtonEnabled(bool) override {}
-    void setDailyTaskButtonEnabled(bool) override {}
-    void restoreSidePanels(bool) override {}
-    void setPowButtonEnabled(bool) override {}
-    void setExtraButtonEnabled(bool) override {}
-    wren::Vec2 getKnapsackTopPosition() override { return {}; }
-    wren::Vec2 getDailyTaskButtonPosition() override { return {}; }
-    wren::Vec2 getGoManorButtonPosition() override { return {}; }
-    wren::ui::Widget* getKnapsackList() override { return nullptr; }
-    wren::ui::Widget* getConfirmButton() override { return nullptr; }
-    wren::ui::Widget* getFinishNowButton() override { return nullptr; }
-    wren::ui::Widget* getTrainTroopsButton() override { return nullptr; }
-    wren::ui::Widget* getUpgradeTownHallButton() override { return nullptr; }
-    wren::ui::Widget* getUpgradeBuildingButton() override { return nullptr; }
-    void setKnapsackVisible(bool) override {}
-    void setPlayerName(const std::string&) override {}
-    void setOtherButtonsTouchEnabled(bool) override {}
-    void setAllButtonsTouchEnabled(bool) override {}
-    void setKnapsackTouchEnabled(bool) override {}
-    void cancelBuildingPlacement() override {}
-    void openDailyTasks() override {}
-    void setHudEnabled(bool) override {}
 };
 
-class QuietWar : public BaseAppState, public FirstGuide::WarListener {
+class QuietWar : public BaseAppState, public skyfort::test::QuietWarListener {
 public:
     using BaseAppState::BaseAppState;
-    wren::Vec2 getArmyCellPosition() override { return {}; }
-    wren::Vec2 getSecondArmyCellPosition() override { return {}; }
-    wren::Vec2 getWarTeamButtonPosition() override { return {}; }
-    wren::ui::Widget* getFlagOkButton() override { return nullptr; }
-    wren::Vec2 getOkButtonPosition() override { return {}; }
-    void setTroopTableTouchEnabled(bool) override {}
-    void setWarTeamButtonTouchEnabled(bool) override {}
-    bool isFlagButtonVisible() override { return false; }
 };
 
 class FirstGuideDefenceTest : public skyfort::test::ScreenTest {

@@ -8,6 +8,7 @@
 #include "src/ui/ScreenWidgets.h"
 #include "tests/src/game/controller/HomeFixture.h"
 #include "tests/support/GuideOverlay.h"
+#include "tests/support/GuideStandIns.h"
 #include "wren/ui/Layout.h"
 
 // The home base's tutorial steps as the screens, the placing bar and the scene
@@ -32,7 +33,7 @@ constexpr const char* kHomeButtons[] = {"sure", "OP_FINISH_NOW", "OP_TRAIN_TROOP
                                         "OP_UPGRADE_BUILDING", "list"};
 
 // The home screen as the tutorial sees it: its buttons on a panel of its own.
-class GuideHome : public BaseAppState, public FirstGuide::HomeStateListener {
+class GuideHome : public BaseAppState, public skyfort::test::QuietHomeListener {
 public:
     using BaseAppState::BaseAppState;
     ~GuideHome() override {
@@ -54,32 +55,14 @@ public:
         }
         return screen::child(panel_, name);
     }
-    void setMainButtonsEnabled(bool) override {}
-    void setShopButtonEnabled(bool) override {}
-    void setHudVisible(bool) override {}
-    void setLoginRewardButtonEnabled(bool) override {}
-    void setLimitPrivilegeButtonEnabled(bool) override {}
-    void setDailyTaskButtonEnabled(bool) override {}
-    void restoreSidePanels(bool) override {}
-    void setPowButtonEnabled(bool) override {}
-    void setExtraButtonEnabled(bool) override {}
-    wren::Vec2 getKnapsackTopPosition() override { return {}; }
-    wren::Vec2 getDailyTaskButtonPosition() override { return {}; }
-    wren::Vec2 getGoManorButtonPosition() override { return {}; }
     wren::ui::Widget* getKnapsackList() override { return button("list"); }
     wren::ui::Widget* getConfirmButton() override { return button("sure"); }
     wren::ui::Widget* getFinishNowButton() override { return button("OP_FINISH_NOW"); }
     wren::ui::Widget* getTrainTroopsButton() override { return button("OP_TRAIN_TROOPS"); }
     wren::ui::Widget* getUpgradeTownHallButton() override { return button("OP_UPGRADE_TOWNHALL"); }
     wren::ui::Widget* getUpgradeBuildingButton() override { return button("OP_UPGRADE_BUILDING"); }
-    void setKnapsackVisible(bool) override {}
-    void setPlayerName(const std::string&) override {}
-    void setOtherButtonsTouchEnabled(bool) override {}
-    void setAllButtonsTouchEnabled(bool) override {}
     void setKnapsackTouchEnabled(bool on) override { noted().push_back(std::string("knapsack ") + (on ? "1" : "0")); }
     void cancelBuildingPlacement() override { noted().push_back("cancelBuildingPlacement"); }
-    void openDailyTasks() override {}
-    void setHudEnabled(bool) override {}
 
 private:
     wren::ui::Layout* panel_ = nullptr;

@@ -17,6 +17,7 @@
 #include "src/ui/Tips.h"
 #include "src/world/SoundController.h"
 #include "tests/src/world/SilentSoundOutput.h"
+#include "tests/support/GuideStandIns.h"
 #include "tests/support/ScreenHarness.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/TextField.h"
@@ -83,17 +84,9 @@ public:
     void setTowerControlTouchEnabled(bool) override {}
 };
 
-class GuideWar : public BaseAppState, public FirstGuide::WarListener {
+class GuideWar : public BaseAppState, public skyfort::test::QuietWarListener {
 public:
     using BaseAppState::BaseAppState;
-    wren::Vec2 getArmyCellPosition() override { return {}; }
-    wren::Vec2 getSecondArmyCellPosition() override { return {}; }
-    wren::Vec2 getWarTeamButtonPosition() override { return {}; }
-    wren::ui::Widget* getFlagOkButton() override { return nullptr; }
-    wren::Vec2 getOkButtonPosition() override { return {}; }
-    void setTroopTableTouchEnabled(bool) override {}
-    void setWarTeamButtonTouchEnabled(bool) override {}
-    bool isFlagButtonVisible() override { return false; }
 };
 
 class GuideMap : public BaseAppState, public FirstGuide::BigMapStateListener {

@@ -77,6 +77,15 @@ protected:
         guide()->guideMode = mode;
         scriptCalls();
     }
+    // The scripts' campaign level as the map asks for it; null: the function is missing.
+    void answerCampaignLevel(const char* level) {
+        if (level) {
+            record({"FirstGuide.getGuideSingleLv"});
+            answer("FirstGuide.getGuideSingleLv", level);
+        } else {
+            runLua("FirstGuide.getGuideSingleLv = nil");
+        }
+    }
     void leaveTo(const char* state) {
         app_->translateState(state, false);
         drainEvents();
@@ -323,12 +332,7 @@ TEST_F(HomeMapGuideTest, EntryLockByTheCampaignLevel) {
     const Row rows[] = {{"3", true}, {"0", false}, {nullptr, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.level ? row.level : "missing");
-        if (row.level) {
-            record({"FirstGuide.getGuideSingleLv"});
-            answer("FirstGuide.getGuideSingleLv", row.level);
-        } else {
-            runLua("FirstGuide.getGuideSingleLv = nil");
-        }
+        answerCampaignLevel(row.level);
         app_->openState("ChatState", STATE_ACTION_NONE);
         controller().touchEnabled = controller().moveEnabled = true;
         map->getSingleBattleButtonPosition();
@@ -361,12 +365,7 @@ TEST_F(HomeMapGuideTest, TheTownDialogPointsAtAttackOrUnlock) {
     const Row rows[] = {{"3", "Attack"}, {"0", "Unlock"}, {nullptr, "Unlock"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.level ? row.level : "missing");
-        if (row.level) {
-            record({"FirstGuide.getGuideSingleLv"});
-            answer("FirstGuide.getGuideSingleLv", row.level);
-        } else {
-            runLua("FirstGuide.getGuideSingleLv = nil");
-        }
+        answerCampaignLevel(row.level);
         map->onEnterInitEnd();
         map->tipDialog()->setVisible(true);
         map->setClickPosition(0.0f, 0.0f);
