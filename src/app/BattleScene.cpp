@@ -9,6 +9,7 @@
 #include "src/app/ScriptedBattle.h"
 #include "src/data/DataCenter.h"
 #include "src/fight/AgentRegistry.h"
+#include "src/fight/FightConfig.h"
 #include "src/fight/FightDigest.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/MapTransforms.h"
@@ -135,6 +136,10 @@ bool BattleScene::initBattle(bool fixedStep) {
     fixedStep_ = fixedStep;
     data_ = new DataCenter();
     if (!loadTables(*data_)) return false;
+    // The shots' table is the process's, read at its first use: read it from this
+    // scene's data too, so that the battle does not take whatever an earlier user of
+    // the process left there.
+    if (!FightConfig::instance().load(FightConfig::kFile)) return false;
     marks_ = wren::DrawNode::create();
     if (!marks_) return false;
     addChild(marks_);

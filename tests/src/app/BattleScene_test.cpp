@@ -75,9 +75,14 @@ std::vector<std::string> linesOf(const std::string& path) {
 
 // `skyfort --headless --scene battle --frames 300 --screenshot battle.png`: 18 seconds
 // into the sample mixed battle the town hall, the store and the arrow tower are down;
-// the camp and the other defences stand, the moat row and the traps are shown.
+// the camp and the other defences stand, the moat row and the traps are shown. The
+// same in a process that held another fight config before.
 TEST(BattleSceneProgram, ShowsTheBattleAndRepeatsItInAFreshProcess) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    // The process's table of shots as a test of the fight loop leaves it (its own, or
+    // none): the scene still fights with its own data's.
+    FightConfig::instance().load("datafiles/fight/none.xml");
+    ASSERT_EQ(FightConfig::instance().bullet(3), nullptr);
     wren::test::TempDir dir;
     Picture picture;
     std::string errors;
