@@ -7,10 +7,11 @@ namespace wren::platform {
 
 // A system library opened at the first call into it instead of at start-up. Loading
 // and relocating a library with its dependencies costs resident memory whether or not
-// a run calls it: the HTTP client's TLS and Kerberos stack and the window system's
-// video and sound back ends together cost some 9 MiB, yet a headless run or one that
-// never goes online uses neither. Their entry points are defined in this program as
-// forwarders (WREN_FORWARD_TO_LIBRARY) that resolve the real function here.
+// a run calls it: the HTTP client's TLS and Kerberos stack, the window system's video
+// and sound back ends and the sound codecs together cost some 10 MiB, yet a headless
+// run, or one that has not gone online or played a sound yet, uses none of them. Their
+// entry points are defined in this program as forwarders (WREN_FORWARD_TO_LIBRARY)
+// that resolve the real function here.
 class SharedLibrary {
 public:
     explicit constexpr SharedLibrary(const char* soname) : soname_(soname) {}
