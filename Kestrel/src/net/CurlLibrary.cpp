@@ -14,6 +14,16 @@ wren::platform::SharedLibrary g_curl("libcurl.so.4");
 
 }  // namespace
 
+// The last named parameter of each variadic entry point is an enumeration, as the
+// header declares it. These are int-sized, so no promotion changes where the variable
+// arguments start; clang warns about va_start after any enumeration all the same.
+static_assert(sizeof(CURLoption) == sizeof(int) && sizeof(CURLINFO) == sizeof(int) &&
+              sizeof(CURLSHoption) == sizeof(int));
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The value after an option is read as the library reads it: the option's number says
 // its type (a long, a pointer, a file offset) and a variadic call must pass it as such.
 extern "C" CURLcode(curl_easy_setopt)(CURL* handle, CURLoption option, ...) {
@@ -57,6 +67,9 @@ extern "C" CURLSHcode(curl_share_setopt)(CURLSH* share, CURLSHoption option, ...
     va_end(values);
     return result;
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 WREN_FORWARD_TO_LIBRARY(g_curl, CURLcode, curl_global_init, (long flags), (flags))
 WREN_FORWARD_TO_LIBRARY(g_curl, void, curl_global_cleanup, (void), ())
