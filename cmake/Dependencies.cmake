@@ -23,17 +23,25 @@ find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 find_path(TOLUA_INCLUDE_DIR tolua++.h PATH_SUFFIXES lua5.1 REQUIRED)
 find_library(TOLUA_LIBRARY NAMES tolua++5.1 REQUIRED)
 
+# SDL, OpenAL, libsndfile and libcurl are compiled against but not linked: the program
+# opens each at the first call into it (wren/platform/linux/SharedLibrary.h), so a run
+# that opens no window, plays no sound or makes no request does not carry them and
+# what they load.
 add_library(skyfort_thirdparty_engine INTERFACE)
 target_include_directories(skyfort_thirdparty_engine SYSTEM INTERFACE
-  ${UTHASH_INCLUDE_DIR} ${RAPIDJSON_INCLUDE_DIR})
+  ${UTHASH_INCLUDE_DIR} ${RAPIDJSON_INCLUDE_DIR}
+  $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:PkgConfig::OPENAL,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:PkgConfig::SNDFILE,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(skyfort_thirdparty_engine INTERFACE
-  Threads::Threads ZLIB::ZLIB PNG::PNG Freetype::Freetype SDL2::SDL2
+  Threads::Threads ${CMAKE_DL_LIBS} ZLIB::ZLIB PNG::PNG Freetype::Freetype
   PkgConfig::EGL PkgConfig::GLES2 PkgConfig::MINIZIP PkgConfig::XXHASH
-  PkgConfig::PUGIXML PkgConfig::TINYXML2 PkgConfig::OPENAL PkgConfig::SNDFILE)
+  PkgConfig::PUGIXML PkgConfig::TINYXML2)
 add_library(skyfort::thirdparty_engine ALIAS skyfort_thirdparty_engine)
 
 add_library(skyfort_thirdparty_kestrel INTERFACE)
-target_include_directories(skyfort_thirdparty_kestrel SYSTEM INTERFACE ${TOLUA_INCLUDE_DIR})
+target_include_directories(skyfort_thirdparty_kestrel SYSTEM INTERFACE ${TOLUA_INCLUDE_DIR}
+  $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(skyfort_thirdparty_kestrel INTERFACE
-  ${TOLUA_LIBRARY} PkgConfig::LUACJSON PkgConfig::LUA51 CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
+  ${TOLUA_LIBRARY} PkgConfig::LUACJSON PkgConfig::LUA51 OpenSSL::SSL OpenSSL::Crypto)
 add_library(skyfort::thirdparty_kestrel ALIAS skyfort_thirdparty_kestrel)

@@ -66,7 +66,11 @@ std::unique_ptr<ES2Renderer> ES2Renderer::create(GLenum depthFormat, GLenum pixe
 
 bool ES2Renderer::init(GLenum depthFormat, GLenum pixelFormat, bool multiSampling, unsigned int,
                        const GLContextOptions& surface) {
-    context_ = GLContext::create(surface);
+    // The frame is drawn into our own framebuffer, with its own depth and stencil, and
+    // only copied onto the surface: the surface needs colour alone.
+    GLContextOptions colourSurface = surface;
+    colourSurface.colourOnly = true;
+    context_ = GLContext::create(colourSurface);
     if (!context_ || !context_->makeCurrent()) return false;
 
     depthFormat_ = depthFormat;

@@ -71,13 +71,16 @@ void releaseHeadlessDisplay(EGLDisplay display) {
 }
 
 // The config with exactly 8 bits per colour channel: eglChooseConfig sorts deeper
-// colour buffers first, and read-back and PNG output assume RGBA8.
-bool chooseRGBA8Config(EGLDisplay display, EGLConfig& out) {
+// colour buffers first, and read-back and PNG output assume RGBA8. Among those it puts
+// the shallowest depth and stencil first, so asking for none gives none.
+bool chooseRGBA8Config(EGLDisplay display, bool colourOnly, EGLConfig& out) {
+    const EGLint depth = colourOnly ? 0 : 24;
+    const EGLint stencil = colourOnly ? 0 : 8;
     const EGLint attributes[] = {
         EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
         EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
         EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
+        EGL_DEPTH_SIZE, depth, EGL_STENCIL_SIZE, stencil,
         EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(display, attributes, nullptr, 0, &count) || count <= 0) return false;
@@ -142,8 +145,9 @@ bool createHeadless(GLContext::Impl& impl, const GLContextOptions& options) {
         return false;
     }
     EGLConfig config = nullptr;
-    if (!chooseRGBA8Config(impl.display, config)) {
-        log("no EGL config with RGBA8, depth 24, stencil 8 and pbuffers");
+    if (!chooseRGBA8Config(impl.display, options.colourOnly, config)) {
+        log(options.colourOnly ? "no EGL config with RGBA8 and pbuffers"
+                               : "no EGL config with RGBA8, depth 24, stencil 8 and pbuffers");
         return false;
     }
     const EGLint surfaceAttributes[] = {EGL_WIDTH, options.width, EGL_HEIGHT, options.height, EGL_NONE};

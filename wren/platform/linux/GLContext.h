@@ -13,13 +13,18 @@ struct GLContextOptions {
     int width = 1136;
     int height = 640;
     bool headless = true;
+    // Headless only: the surface gets no depth or stencil buffer. For a caller that
+    // draws into framebuffers of its own and copies the result onto the surface, where
+    // they would only take memory (cleared at creation, so resident from the start).
+    bool colourOnly = false;
     std::string title = "Skyfort";
 };
 
 // An OpenGL ES 2 context with its surface, over EGL. Headless contexts draw into a
 // pbuffer on Mesa's surfaceless platform, so no display server is needed and the
 // default framebuffer (0) can be read back; windowed ones are an SDL window.
-// The colour buffer is RGBA8 with a 24-bit depth and 8-bit stencil buffer.
+// The colour buffer is RGBA8 with a 24-bit depth and 8-bit stencil buffer (headless:
+// unless the options ask for colour only).
 class GLContext {
 public:
     // Null (and a log line) when no context can be made.

@@ -83,6 +83,34 @@ TEST(GLContextTest, HeadlessContextComesUpWithRequestedSurface) {
     EXPECT_EQ(pixel, (std::vector<uint8_t>{255, 0, 0, 255}));
 }
 
+TEST(GLContextTest, AColourOnlySurfaceHasRGBA8AndNoDepthOrStencil) {
+    ASSERT_NE(test::HeadlessGL::context(), nullptr) << "no headless OpenGL ES 2 context";
+    GLContextOptions options;
+    options.width = 16;
+    options.height = 8;
+    options.colourOnly = true;
+    {
+        std::unique_ptr<GLContext> context = GLContext::create(options);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(context->makeCurrent());
+        struct Bits { GLenum name; GLint expected; const char* what; };
+        const Bits bits[] = {{GL_RED_BITS, 8, "red"},    {GL_GREEN_BITS, 8, "green"},
+                             {GL_BLUE_BITS, 8, "blue"},  {GL_ALPHA_BITS, 8, "alpha"},
+                             {GL_DEPTH_BITS, 0, "depth"}, {GL_STENCIL_BITS, 0, "stencil"}};
+        for (const Bits& b : bits) {
+            GLint value = -1;
+            glGetIntegerv(b.name, &value);
+            EXPECT_EQ(value, b.expected) << b.what;
+        }
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<uint8_t> pixel;
+        ASSERT_TRUE(readPixelsRGBA(15, 7, 1, 1, pixel));
+        EXPECT_EQ(pixel, (std::vector<uint8_t>{0, 255, 0, 255}));
+    }
+    test::HeadlessGL::context()->makeCurrent();
+}
+
 TEST(GLContextTest, RejectsEmptySurface) {
     for (auto [w, h] : {std::pair{0, 10}, std::pair{10, 0}, std::pair{-5, 10}}) {
         GLContextOptions options;
