@@ -824,7 +824,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         invalidateTransform();
     }
 
-    if (flags & FLAGS_DIRTY_MASK) modelViewTransform_ = transform(parentTransform);
+    if (flags & FLAGS_DIRTY_MASK) Mat4::multiply(parentTransform, getNodeToParentTransform(), &modelViewTransform_);
 
     transformUpdated_ = false;
     contentSizeDirty_ = false;

@@ -231,7 +231,10 @@ void Renderer::processQuadCommand(QuadCommand* command) {
     // A command larger than the whole buffer (a particle system with a big pool) is
     // buffered and drawn in parts instead of overrunning the buffer.
     const Mat4& modelView = command->getModelView();
-    const bool identity = std::memcmp(modelView.m, Mat4::IDENTITY.m, sizeof(modelView.m)) == 0;
+    // The translation first: a sprite's matrix, which is seldom the identity, is told
+    // apart by its first bytes compared.
+    const bool identity = std::memcmp(modelView.m + 12, Mat4::IDENTITY.m + 12, 3 * sizeof(float)) == 0 &&
+                          std::memcmp(modelView.m, Mat4::IDENTITY.m, sizeof(modelView.m)) == 0;
     ssize_t done = 0;
     while (done < total) {
         V3F_C4B_T2F_Quad* buffer = quadBuffer(total - done);
@@ -414,15 +417,15 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     const float sx = size.width / 2;
     const float sy = size.height / 2;
 
-    Vec4 centre(sx, sy, 0.0f, 1.0f);
-    transform.transformVector(&centre);
-    centre.x -= hw;
-    centre.y -= hh;
-
+    // The centre (sx, sy, 0, 1) through the matrix, without the terms that multiply the
+    // exact 0 or 1: the same x and y, and no z or w, which the test does not read.
     const float* m = transform.m;
+    const float cx = std::fabs(sx * m[0] + sy * m[4] + m[12] - hw);
+    const float cy = std::fabs(sx * m[1] + sy * m[5] + m[13] - hh);
+
     const float wx = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
     const float wy = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
-    return std::fabs(centre.x) - wx < hw && std::fabs(centre.y) - wy < hh;
+    return cx - wx < hw && cy - wy < hh;
 }
 
 }  // namespace wren

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +253,41 @@ TEST_P(RendererTest, VisibilityIsDecidedAgainstTheWindow) {
     Mat4 outside;
     Mat4::createTranslation(win.width + 50, 10, 0, &outside);
     EXPECT_FALSE(renderer_->checkVisibility(outside, Size(10, 10)));
+}
+
+TEST_P(RendererTest, VisibilityTakesTheTurnedAndScaledBox) {
+    test::DesignSizeView view;
+    view.setFrameSize(1136, 640);
+    view.setDesignResolutionSize(1136, 640, ResolutionPolicy::EXACT_FIT);
+    // A 10 x 10 node turned 45 degrees and scaled twice: its box reaches sqrt(2) x 10 / 2
+    // = 14.14 to either side of its centre, which the translation alone puts at x = tx.
+    const float c = std::sqrt(2.0f);
+    struct Case {
+        float tx;
+        float ty;
+        bool turned;
+        bool visible;
+    } cases[] = {
+        {-14, 300, true, true},    // the turned box's corner still reaches the window
+        {-15, 300, true, false},   // and no longer does
+        {-14, 300, false, false},  // unturned, the same translation is off screen
+        {1149, 300, true, true},   // the right edge
+        {1151, 300, true, false},
+        {568, -27, true, true},    // the bottom edge: the centre is 14.14 above ty
+        {568, -29, true, false},
+    };
+    for (const Case& t : cases) {
+        Mat4 m;
+        if (t.turned) {
+            m.m[0] = c;
+            m.m[1] = c;
+            m.m[4] = -c;
+            m.m[5] = c;
+        }
+        m.m[12] = t.tx;
+        m.m[13] = t.ty;
+        EXPECT_EQ(renderer_->checkVisibility(m, Size(10, 10)), t.visible) << t.tx << ", " << t.ty << " turned " << t.turned;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferPaths, RendererTest, ::testing::Values(true, false),
