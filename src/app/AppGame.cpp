@@ -303,8 +303,10 @@ void AppGame::destroy() {
     kestrel::Kestrel::destroy();
     wren::FileUtils::getInstance()->setExtensionFileSystem(nullptr);
     WaittingState::purge();
-    // The ranking rows keep their template size for one run of the game.
+    // The ranking rows keep their template size, the icons their atlas, for one run of
+    // the game.
     rankrows::forgetTemplateSizes();
+    SceneIconMan::instance()->forgetAtlas();
     for (auto& [id, state] : states_) state->release();
     states_.clear();
     systemPrompt_ = nullptr;

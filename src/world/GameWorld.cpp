@@ -128,6 +128,8 @@ void GameWorld::shutdown() {
     shared_ = nullptr;
     taskCenter_ = nullptr;
     sceneCreator_->clear();
+    // The race is the player's of this run: the next run starts as a new process does.
+    race_ = 1;
 }
 
 void GameWorld::clearScene() {

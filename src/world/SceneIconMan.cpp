@@ -65,6 +65,12 @@ void SceneIconMan::loadAtlas(int32_t race) {
     atlasRace_ = race;
 }
 
+void SceneIconMan::forgetAtlas() {
+    icons_.clear();
+    imagePath_.clear();
+    atlasRace_ = 0;
+}
+
 const SceneIconMan::Icon* SceneIconMan::findIcon(uint32_t id, int32_t race) {
     if (race <= 0) race = GameWorld::instance().race();
     if (icons_.empty() || race != atlasRace_) loadAtlas(race);

@@ -52,6 +52,9 @@ public:
     size_t iconCount() const { return icons_.size(); }
     // How many times an atlas file was read.
     uint32_t atlasLoads() const { return atlasLoads_; }
+    // Drops the atlas read: the next icon reads its race's atlas again. The atlas is
+    // the one of a run of the game's data, and a later run may have other data.
+    void forgetAtlas();
 
 private:
     SceneIconMan() = default;

@@ -712,6 +712,10 @@ TEST_F(MailTest, ADefenceReportListsTheAttackersUnitsOfTheOtherRace) {
         EXPECT_TRUE(find(unit, "grade")->isVisible());
         EXPECT_FALSE(find(unit, "name")->isVisible());
     }
+    // The atlas is this run's: a later run of the game in the process reads its own.
+    AppGame::instance()->destroy();
+    EXPECT_EQ(SceneIconMan::instance()->atlasRace(), 0);
+    EXPECT_EQ(SceneIconMan::instance()->iconCount(), 0u);
 }
 
 TEST_F(MailTest, ReplayAndTheReturnHome) {

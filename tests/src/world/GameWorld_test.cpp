@@ -65,6 +65,12 @@ TEST_F(GameWorldTest, RaceQueriesFromScripts) {
     EXPECT_EQ(eval("world:dateCenter()"), "nil");
     EXPECT_EQ(eval("world:raceDateCenter(3)"), "nil");
     EXPECT_EQ(eval("world:shareDataCenter() ~= nil"), "true");
+    // The race is this run's player's: a world shut down starts the next run as a new
+    // process would, on mankind's tables.
+    world_.shutdown();
+    EXPECT_EQ(world_.race(), 1);
+    world_.loadWorld();
+    EXPECT_EQ(world_.dateCenter(), world_.raceDateCenter(1));
 }
 
 // The shared town-hall table: level 0 allows one tower and ten walls, level 1 two and
