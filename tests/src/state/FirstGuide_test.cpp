@@ -39,7 +39,7 @@ std::vector<std::string>& noted() {
 void note(const std::string& call) { noted().push_back(call); }
 
 // The home screen as the tutorial sees it: every operation noted.
-class GuideHome : public BaseAppState, public FirstGuide::HomeStateListener {
+class GuideHome : public BaseAppState, public skyfort::test::QuietHomeListener {
 public:
     using BaseAppState::BaseAppState;
     void setMainButtonsEnabled(bool on) override { note(std::string("setMainButtonsEnabled ") + (on ? "1" : "0")); }
@@ -51,15 +51,7 @@ public:
     void restoreSidePanels(bool on) override { note(std::string("restoreSidePanels ") + (on ? "1" : "0")); }
     void setPowButtonEnabled(bool) override { note("setPowButtonEnabled"); }
     void setExtraButtonEnabled(bool) override { note("setExtraButtonEnabled"); }
-    wren::Vec2 getKnapsackTopPosition() override { return {}; }
-    wren::Vec2 getDailyTaskButtonPosition() override { return {}; }
     wren::Vec2 getGoManorButtonPosition() override { return {300.0f, 40.0f}; }
-    wren::ui::Widget* getKnapsackList() override { return nullptr; }
-    wren::ui::Widget* getConfirmButton() override { return nullptr; }
-    wren::ui::Widget* getFinishNowButton() override { return nullptr; }
-    wren::ui::Widget* getTrainTroopsButton() override { return nullptr; }
-    wren::ui::Widget* getUpgradeTownHallButton() override { return nullptr; }
-    wren::ui::Widget* getUpgradeBuildingButton() override { return nullptr; }
     void setKnapsackVisible(bool) override { note("setKnapsackVisible"); }
     void setPlayerName(const std::string& name) override { note("setPlayerName " + name); }
     void setOtherButtonsTouchEnabled(bool on) override {
