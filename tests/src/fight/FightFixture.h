@@ -33,11 +33,13 @@
 #include "src/fight/obj/TargetingSystem.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/GameBindings.h"
+#include "src/ui/Tips.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
 #include "tests/src/world/WorldFixture.h"
+#include "wren/ui/Text.h"
 
 namespace fighttest {
 
@@ -206,6 +208,15 @@ protected:
         world_.shutdown();
         kestrel::ScriptSystem::instance().shutdown();
         folders_.clear();
+        // A refused route or drop shows a tip, and no scene takes the tips here: their
+        // lines' fades hold them, and the next game's scene would adopt them with these
+        // lines on. Stopped, and the fades the frame's pool still holds let go, they go.
+        Tips* tips = Tips::instance();
+        if (!tips->getParent()) {
+            for (wren::ui::Text* line : tips->lines()) line->stopAllActions();
+            wren::PoolManager::getInstance()->getCurrentPool()->clear();
+            tips->release();
+        }
     }
 
     const IDatabaseObject* record(const char* name) const { return world_.dateCenter()->data(id(name)); }
