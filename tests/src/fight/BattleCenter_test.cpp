@@ -18,6 +18,7 @@
 #include "tests/src/world/VisualsFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempDir.h"
+#include "wren/base/Director.h"
 
 namespace {
 
@@ -71,6 +72,11 @@ protected:
         sounds_.clear();
         sounds_.setOutput(nullptr);
         kestrel::Kestrel::destroy();
+        // The layer put a view of its own, with a GL context, on the director; left
+        // there, the next program run in this process drew on a stale state cache.
+        wren::Director* director = wren::Director::getInstance();
+        director->requestPurge();
+        director->mainLoop();
         FightTest::TearDown();
     }
     // What the result function heard since the last read.

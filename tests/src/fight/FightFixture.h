@@ -39,6 +39,7 @@
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
 #include "tests/src/world/WorldFixture.h"
+#include "wren/base/Director.h"
 #include "wren/ui/Text.h"
 
 namespace fighttest {
@@ -217,6 +218,9 @@ protected:
             wren::PoolManager::getInstance()->getCurrentPool()->clear();
             tips->release();
         }
+        // A view left on the director keeps its GL context, and what the engine
+        // remembers of that context's state, into the tests that follow.
+        EXPECT_EQ(wren::Director::getInstance()->getOpenGLView(), nullptr) << "a view is left on the director";
     }
 
     const IDatabaseObject* record(const char* name) const { return world_.dateCenter()->data(id(name)); }
