@@ -22,16 +22,16 @@ wren::platform::SharedLibrary g_openal("libopenal.so.1");
 
 }  // namespace
 
-// No context can be current while the library is not in the process.
+// No context can be current before this program opened the library.
 extern "C" ALCcontext*(alcGetCurrentContext)(void) {
-    if (!g_openal.isLoaded()) return nullptr;
+    if (!g_openal.isOpen()) return nullptr;
     static const auto real =
         reinterpret_cast<decltype(&alcGetCurrentContext)>(g_openal.symbol("alcGetCurrentContext"));
     return real();
 }
 
 extern "C" ALCcontext*(alcGetThreadContext)(void) {
-    if (!g_openal.isLoaded()) return nullptr;
+    if (!g_openal.isOpen()) return nullptr;
     static const auto real = reinterpret_cast<decltype(&alcGetThreadContext)>(g_openal.symbol("alcGetThreadContext"));
     return real();
 }

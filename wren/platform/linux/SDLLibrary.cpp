@@ -11,16 +11,16 @@ wren::platform::SharedLibrary g_sdl("libSDL2-2.0.so.0");
 
 }  // namespace
 
-// What these ask cannot have been changed while the library was not in the process:
+// What these ask cannot have been changed before this program opened the library:
 // nothing is set up and no context is current. The headless event pump asks every frame.
 extern "C" Uint32(SDL_WasInit)(Uint32 flags) {
-    if (!g_sdl.isLoaded()) return 0;
+    if (!g_sdl.isOpen()) return 0;
     static const auto real = reinterpret_cast<decltype(&SDL_WasInit)>(g_sdl.symbol("SDL_WasInit"));
     return real(flags);
 }
 
 extern "C" SDL_GLContext(SDL_GL_GetCurrentContext)(void) {
-    if (!g_sdl.isLoaded()) return nullptr;
+    if (!g_sdl.isOpen()) return nullptr;
     static const auto real =
         reinterpret_cast<decltype(&SDL_GL_GetCurrentContext)>(g_sdl.symbol("SDL_GL_GetCurrentContext"));
     return real();

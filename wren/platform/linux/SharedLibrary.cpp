@@ -33,12 +33,4 @@ void* SharedLibrary::symbol(const char* name) {
     return found;
 }
 
-bool SharedLibrary::isLoaded() {
-    if (handle_.load(std::memory_order_acquire)) return true;
-    void* present = dlopen(soname_, RTLD_NOW | RTLD_NOLOAD);
-    if (!present) return false;
-    dlclose(present);
-    return true;
-}
-
 }  // namespace wren::platform

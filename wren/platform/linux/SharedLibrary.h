@@ -22,8 +22,11 @@ public:
     // A missing library or name ends the process with a message, as the dynamic loader
     // does for a library the program was linked with.
     void* symbol(const char* name);
-    // True when the library is in the process, whoever opened it. Opens nothing.
-    bool isLoaded();
+    // True once this has opened the library. Only calls through this program's
+    // forwarders can have set the library up, so before that nothing of it is set up,
+    // whoever else loaded it; asked every frame, the answer costs one load and opens
+    // nothing.
+    bool isOpen() const { return handle_.load(std::memory_order_acquire) != nullptr; }
 
 private:
     void* handle();

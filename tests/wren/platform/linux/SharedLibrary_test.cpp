@@ -9,17 +9,20 @@ using wren::platform::SharedLibrary;
 
 TEST(SharedLibrary, FindsTheFunctionsOfALibraryInTheProcess) {
     SharedLibrary z("libz.so.1");
-    EXPECT_TRUE(z.isLoaded());
+    // In the process already, but not opened through this: nothing of it was set up
+    // through this program's forwarders.
+    EXPECT_FALSE(z.isOpen());
     // The library's own function, not another one of the same name.
     EXPECT_EQ(z.symbol("zlibVersion"), reinterpret_cast<void*>(&zlibVersion));
     using Version = const char* (*)();
     EXPECT_STREQ(reinterpret_cast<Version>(z.symbol("zlibVersion"))(), zlibVersion());
+    EXPECT_TRUE(z.isOpen());
 }
 
 TEST(SharedLibrary, AskingWhetherALibraryIsThereOpensNothing) {
     SharedLibrary absent("libskyfort-absent.so.0");
-    EXPECT_FALSE(absent.isLoaded());
-    EXPECT_FALSE(absent.isLoaded());
+    EXPECT_FALSE(absent.isOpen());
+    EXPECT_FALSE(absent.isOpen());
 }
 
 TEST(SharedLibraryDeathTest, AMissingLibraryOrFunctionEndsTheProcessNamingIt) {
