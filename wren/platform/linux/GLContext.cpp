@@ -1,6 +1,7 @@
 #include "wren/platform/linux/GLContext.h"
 
 #include "wren/base/Ref.h"
+#include "wren/platform/linux/PropertyList.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -302,8 +303,14 @@ bool readPixelsRGBA(int x, int y, int w, int h, std::vector<uint8_t>& out) {
 
 namespace {
 
+void appendToString(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
 // Kept apart from anything with a destructor: libpng reports errors by longjmp.
-bool writePNGRows(FILE* file, int width, int height, png_bytep* rows) {
+bool encodePNGRows(std::string* out, int width, int height, png_bytep* rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -315,7 +322,7 @@ bool writePNGRows(FILE* file, int width, int height, png_bytep* rows) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, out, appendToString, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -335,19 +342,19 @@ bool writePNG(const std::string& path, int width, int height, const uint8_t* rgb
     for (int row = 0; row < height; ++row) {
         rows[static_cast<size_t>(row)] = const_cast<png_bytep>(rgbaTopDown + stride * static_cast<size_t>(row));
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+    std::string bytes;
+    if (!encodePNGRows(&bytes, width, height, rows.data())) {
+        log("encoding %s failed", path.c_str());
+        return false;
+    }
+    // Put in place whole: a reader of the same file (another run drawing from the same
+    // writable folder) sees the old image or the new one, never one cut short, and a
+    // failed write leaves the old one.
+    if (!writeFileAtomically(path, bytes)) {
         log("cannot write %s", path.c_str());
         return false;
     }
-    bool ok = writePNGRows(file, width, height, rows.data());
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok) {
-        // A half-written image must not pass for a good one.
-        std::remove(path.c_str());
-        log("writing %s failed", path.c_str());
-    }
-    return ok;
+    return true;
 }
 
 bool saveFramebufferPNG(const std::string& path, int width, int height) {

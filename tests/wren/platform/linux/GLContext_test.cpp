@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "tests/support/HeadlessGL.h"
@@ -242,6 +245,33 @@ TEST(WritePNGTest, FailuresLeaveNoFile) {
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(decodePNG(dir.file("d.png"), w, h, rgba));
     EXPECT_EQ(rgba, (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+// Another run may be reading the image (runs share the writable folder) while this one
+// writes it again: a reader that opened it before the rewrite reads the old image whole,
+// never one cut short to be written over.
+TEST(WritePNGTest, ARewriteReplacesTheImageWhole) {
+    test::TempDir dir;
+    const std::string path = dir.file("shared.png");
+    const std::vector<uint8_t> before(16 * 16 * 4, 200);
+    const std::vector<uint8_t> after(8 * 8 * 4, 50);
+    ASSERT_TRUE(writePNG(path, 16, 16, before.data()));
+    std::ifstream reader(path, std::ios::binary);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(writePNG(path, 8, 8, after.data()));
+    const std::string old((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+    const std::string copy = dir.file("old.png");
+    std::ofstream(copy, std::ios::binary) << old;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(decodePNG(copy, w, h, rgba));
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(rgba, before);
+    ASSERT_TRUE(decodePNG(path, w, h, rgba));
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(rgba, after);
+    // Nothing of the writing is left beside the image.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
 }
 
 }  // namespace
