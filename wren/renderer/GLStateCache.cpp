@@ -27,14 +27,27 @@ CallCounters s_counters;
 CallCounters& callCounters() { return s_counters; }
 void resetCallCounters() { s_counters = CallCounters(); }
 
-void invalidateStateCache() {
-    Director::getInstance()->resetMatrixStack();
+namespace {
+
+void forgetBindings() {
     s_attributeFlags = 0;
     s_currentProgram = static_cast<GLuint>(-1);
     for (GLuint& texture : s_boundTextures) texture = static_cast<GLuint>(-1);
     s_blendSource = static_cast<GLenum>(-1);
     s_blendDest = static_cast<GLenum>(-1);
     s_vao = 0;
+}
+
+}  // namespace
+
+void invalidateStateCache() {
+    Director::getInstance()->resetMatrixStack();
+    forgetBindings();
+}
+
+void invalidateForNewContext() {
+    forgetBindings();
+    s_activeTexture = static_cast<GLenum>(-1);
 }
 
 void useProgram(GLuint program) {

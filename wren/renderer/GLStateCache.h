@@ -22,6 +22,10 @@ enum {
 constexpr int MAX_ACTIVE_TEXTURE = 16;
 
 void invalidateStateCache();
+// A context has just been made current: what the cache holds was of another one (a
+// program, texture or unit of the same name there is not bound here), so every request,
+// the texture unit's too, reaches GL until it is known again.
+void invalidateForNewContext();
 void useProgram(GLuint program);
 void deleteProgram(GLuint program);
 void blendFunc(GLenum sfactor, GLenum dfactor);

@@ -72,6 +72,7 @@ bool ES2Renderer::init(GLenum depthFormat, GLenum pixelFormat, bool multiSamplin
     colourSurface.colourOnly = true;
     context_ = GLContext::create(colourSurface);
     if (!context_ || !context_->makeCurrent()) return false;
+    GL::invalidateForNewContext();
 
     depthFormat_ = depthFormat;
     pixelFormat_ = pixelFormat;

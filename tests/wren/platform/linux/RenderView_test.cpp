@@ -111,5 +111,36 @@ TEST_F(RenderViewTest, TheGLViewTakesItsFrameFromTheRenderView) {
     view->swapBuffers();  // harmless once ended
 }
 
+// The engine's state cache knew the shared context's texture unit and binding; the
+// new context has neither, so binding the same again has to reach GL there.
+TEST_F(RenderViewTest, ANewContextIsNotTakenForTheOneBefore) {
+    GL::invalidateStateCache();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    GL::bindTexture2DN(1, texture);
+
+    {
+        AutoreleasePool pool;
+        RenderView::Options options;
+        options.frame = Rect(0, 0, 64, 64);
+        options.headless = true;
+        ASSERT_NE(RenderView::create(options), nullptr);
+        GL::resetCallCounters();
+        GL::bindTexture2DN(1, texture);
+        EXPECT_EQ(GL::callCounters().activeTexture, 1u);
+        EXPECT_EQ(GL::callCounters().bindTexture, 1u);
+        GLint unit = 0;
+        GLint bound = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(unit, GL_TEXTURE1);
+        EXPECT_EQ(static_cast<GLuint>(bound), texture);
+    }
+    ASSERT_NE(test::HeadlessGL::context(), nullptr);
+    GL::invalidateStateCache();
+    GL::deleteTexture(texture);
+    GL::bindTexture2DN(0, 0);
+}
+
 }  // namespace
 }  // namespace wren
