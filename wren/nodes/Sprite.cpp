@@ -1,5 +1,6 @@
 #include "wren/nodes/Sprite.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "wren/base/Director.h"
@@ -398,6 +399,20 @@ void Sprite::setOpacityModifyRGB(bool modify) {
 }
 
 // Drawing
+
+void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // A plain sprite without children draws only its quad command, which carries its own
+    // matrix: nothing in its draw reads the director's model-view stack, so the push and pop
+    // of every visit are left out for the thousands of such leaves in a frame. Children, or
+    // a subclass whose draw may read the stack, take the full visit.
+    if (!children_.empty() || typeid(*this) != typeid(Sprite)) {
+        Node::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    if (!visible_) return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    Sprite::draw(renderer, modelViewTransform_, flags);
+}
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (flags & FLAGS_TRANSFORM_DIRTY) insideBounds_ = renderer->checkVisibility(transform, contentSize_);

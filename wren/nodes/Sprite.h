@@ -103,6 +103,8 @@ public:
     void reorderChild(Node* child, int32_t zOrder) override;
     void sortAllChildren() override;
 
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Node::visit;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void updateTransform() override;
     void setOpacityModifyRGB(bool modify) override;
