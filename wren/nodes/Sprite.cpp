@@ -104,7 +104,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     bool result = Node::init();
     if (result) {
         batchNode_ = nullptr;
-        recursiveDirty_ = false;
+        spriteRecursiveDirty_ = false;
         setDirty(false);
         opacityModifyRGB_ = true;
         blendFunc_ = BlendFunc::ALPHA_PREMULTIPLIED;
@@ -121,7 +121,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         setTextureRect(rect, rotated, rect.size);
         setBatchNode(nullptr);
     }
-    recursiveDirty_ = true;
+    spriteRecursiveDirty_ = true;
     setDirty(true);
     return result;
 }
@@ -299,13 +299,13 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     }
     atlasIndex_ = INDEX_NOT_INITIALIZED;
     textureAtlas_ = nullptr;
-    recursiveDirty_ = false;
+    spriteRecursiveDirty_ = false;
     setDirty(false);
     setVertexPositionsInOwnSpace();
 }
 
 void Sprite::setDirtyRecursively(bool value) {
-    recursiveDirty_ = value;
+    spriteRecursiveDirty_ = value;
     setDirty(value);
     for (Node* child : children_) {
         if (auto* sprite = dynamic_cast<Sprite*>(child)) sprite->setDirtyRecursively(true);
@@ -322,8 +322,8 @@ void Sprite::setReorderChildDirtyRecursively() {
 }
 
 void Sprite::markTransformDirty() {
-    if (recursiveDirty_) return;
-    recursiveDirty_ = true;
+    if (spriteRecursiveDirty_) return;
+    spriteRecursiveDirty_ = true;
     setDirty(true);
     if (!children_.empty()) setDirtyRecursively(true);
 }
@@ -365,7 +365,7 @@ void Sprite::updateTransform() {
             setQuadCorners(transformToBatch_);
         }
         if (textureAtlas_) textureAtlas_->updateQuad(&quad_, atlasIndex_);
-        recursiveDirty_ = false;
+        spriteRecursiveDirty_ = false;
         setDirty(false);
     }
     Node::updateTransform();
