@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "wren/actions/ActionManager.h"
 #include "wren/base/ComponentContainer.h"
@@ -813,6 +818,48 @@ Rect Node::getBoundingBox() const {
 
 // ---- visiting ---------------------------------------------------------------------------
 
+namespace {
+
+// `parent` times `local` into `product`, for a local matrix that keeps to the plane (by its
+// bits: columns (a, b, 0, 0), (c, d, 0, 0), (0, 0, s, 0), (x, y, z, 1)), as nearly every
+// node's is; false, with nothing written, for any other. The products with the exact zeros
+// and the one are left out and the other terms summed in Mat4::multiply's order, so the
+// product is the same (up to the sign of a zero) for about half the work.
+bool multiplyPlanar(const Mat4& parent, const Mat4& local, Mat4* product) {
+#if defined(__SSE2__)
+    const float* m = local.m;
+    uint64_t column0z, column1z, column2xy;
+    uint32_t column2w, column3w;
+    std::memcpy(&column0z, m + 2, sizeof(column0z));
+    std::memcpy(&column1z, m + 6, sizeof(column1z));
+    std::memcpy(&column2xy, m + 8, sizeof(column2xy));
+    std::memcpy(&column2w, m + 11, sizeof(column2w));
+    std::memcpy(&column3w, m + 15, sizeof(column3w));
+    constexpr uint32_t kOne = 0x3f800000u;  // the bits of 1.0f
+    if ((column0z | column1z | column2xy | column2w) != 0 || column3w != kOne) return false;
+    // One lane per row, each summing in the scalar order.
+    const __m128 p0 = _mm_loadu_ps(parent.m);
+    const __m128 p1 = _mm_loadu_ps(parent.m + 4);
+    const __m128 p2 = _mm_loadu_ps(parent.m + 8);
+    const __m128 p3 = _mm_loadu_ps(parent.m + 12);
+    float* out = product->m;
+    _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(p0, _mm_set1_ps(m[0])), _mm_mul_ps(p1, _mm_set1_ps(m[1]))));
+    _mm_storeu_ps(out + 4, _mm_add_ps(_mm_mul_ps(p0, _mm_set1_ps(m[4])), _mm_mul_ps(p1, _mm_set1_ps(m[5]))));
+    _mm_storeu_ps(out + 8, _mm_mul_ps(p2, _mm_set1_ps(m[10])));
+    const __m128 moved = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, _mm_set1_ps(m[12])), _mm_mul_ps(p1, _mm_set1_ps(m[13]))),
+                                    _mm_mul_ps(p2, _mm_set1_ps(m[14])));
+    _mm_storeu_ps(out + 12, _mm_add_ps(moved, p3));
+    return true;
+#else
+    (void)parent;
+    (void)local;
+    (void)product;
+    return false;
+#endif
+}
+
+}  // namespace
+
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     uint32_t flags = parentFlags;
     if (transformUpdated_) flags |= FLAGS_TRANSFORM_DIRTY;
@@ -824,7 +871,12 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         invalidateTransform();
     }
 
-    if (flags & FLAGS_DIRTY_MASK) Mat4::multiply(parentTransform, getNodeToParentTransform(), &modelViewTransform_);
+    if (flags & FLAGS_DIRTY_MASK) {
+        const Mat4& local = getNodeToParentTransform();
+        if (&parentTransform == &modelViewTransform_ || !multiplyPlanar(parentTransform, local, &modelViewTransform_)) {
+            Mat4::multiply(parentTransform, local, &modelViewTransform_);
+        }
+    }
 
     transformUpdated_ = false;
     contentSizeDirty_ = false;

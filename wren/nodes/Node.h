@@ -326,6 +326,11 @@ protected:
     bool running_ = false;
     uint8_t displayedOpacity_ = 255;
     Color3B displayedColor_ = Color3B::WHITE;
+    // Sprite's two dirty flags (its quad to rebuild, and that mark passed on to its
+    // children), kept here in two bytes that were padding: every move of a sprite reads
+    // them, and beside the position that is one cache line touched instead of two.
+    bool spriteDirty_ = false;
+    bool spriteRecursiveDirty_ = false;
     int32_t localZOrder_ = 0;
     float globalZOrder_ = 0.0f;
     Vec2 position_;

@@ -1,5 +1,6 @@
 #include "wren/nodes/Sprite.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "wren/base/Director.h"
@@ -103,7 +104,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     bool result = Node::init();
     if (result) {
         batchNode_ = nullptr;
-        recursiveDirty_ = false;
+        spriteRecursiveDirty_ = false;
         setDirty(false);
         opacityModifyRGB_ = true;
         blendFunc_ = BlendFunc::ALPHA_PREMULTIPLIED;
@@ -120,7 +121,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         setTextureRect(rect, rotated, rect.size);
         setBatchNode(nullptr);
     }
-    recursiveDirty_ = true;
+    spriteRecursiveDirty_ = true;
     setDirty(true);
     return result;
 }
@@ -298,13 +299,13 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     }
     atlasIndex_ = INDEX_NOT_INITIALIZED;
     textureAtlas_ = nullptr;
-    recursiveDirty_ = false;
+    spriteRecursiveDirty_ = false;
     setDirty(false);
     setVertexPositionsInOwnSpace();
 }
 
 void Sprite::setDirtyRecursively(bool value) {
-    recursiveDirty_ = value;
+    spriteRecursiveDirty_ = value;
     setDirty(value);
     for (Node* child : children_) {
         if (auto* sprite = dynamic_cast<Sprite*>(child)) sprite->setDirtyRecursively(true);
@@ -321,8 +322,8 @@ void Sprite::setReorderChildDirtyRecursively() {
 }
 
 void Sprite::markTransformDirty() {
-    if (recursiveDirty_) return;
-    recursiveDirty_ = true;
+    if (spriteRecursiveDirty_) return;
+    spriteRecursiveDirty_ = true;
     setDirty(true);
     if (!children_.empty()) setDirtyRecursively(true);
 }
@@ -364,7 +365,7 @@ void Sprite::updateTransform() {
             setQuadCorners(transformToBatch_);
         }
         if (textureAtlas_) textureAtlas_->updateQuad(&quad_, atlasIndex_);
-        recursiveDirty_ = false;
+        spriteRecursiveDirty_ = false;
         setDirty(false);
     }
     Node::updateTransform();
@@ -398,6 +399,20 @@ void Sprite::setOpacityModifyRGB(bool modify) {
 }
 
 // Drawing
+
+void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // A plain sprite without children draws only its quad command, which carries its own
+    // matrix: nothing in its draw reads the director's model-view stack, so the push and pop
+    // of every visit are left out for the thousands of such leaves in a frame. Children, or
+    // a subclass whose draw may read the stack, take the full visit.
+    if (!children_.empty() || typeid(*this) != typeid(Sprite)) {
+        Node::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    if (!visible_) return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    Sprite::draw(renderer, modelViewTransform_, flags);
+}
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (flags & FLAGS_TRANSFORM_DIRTY) insideBounds_ = renderer->checkVisibility(transform, contentSize_);

@@ -57,8 +57,8 @@ public:
     virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
     virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
 
-    virtual bool isDirty() const { return dirty_; }
-    virtual void setDirty(bool dirty) { dirty_ = dirty; }
+    virtual bool isDirty() const { return spriteDirty_; }
+    virtual void setDirty(bool dirty) { spriteDirty_ = dirty; }
 
     void setBlendFunc(const BlendFunc& blendFunc) override { blendFunc_ = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return blendFunc_; }
@@ -103,6 +103,8 @@ public:
     void reorderChild(Node* child, int32_t zOrder) override;
     void sortAllChildren() override;
 
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Node::visit;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void updateTransform() override;
     void setOpacityModifyRGB(bool modify) override;
@@ -140,9 +142,8 @@ protected:
     void markTransformDirty();
 
     // What a self-rendered sprite's frame touches first (flags, material, command and
-    // quad, after the node's own), then what the batch node and frame changes use.
-    bool dirty_ = false;
-    bool recursiveDirty_ = false;
+    // quad, after the node's own), then what the batch node and frame changes use. The
+    // dirty flags are the node's (spriteDirty_, spriteRecursiveDirty_).
     bool shouldBeHidden_ = false;
     bool insideBounds_ = true;
     bool opacityModifyRGB_ = false;

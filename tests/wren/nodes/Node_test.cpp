@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -450,6 +452,106 @@ TEST_F(NodeTest, VisitDrawsNegativeChildrenFirstAndSkipsHiddenSubtrees) {
     hidden->setVisible(true);
     hidden->visit(director_->getRenderer(), Mat4::IDENTITY, 0);
     EXPECT_FALSE(below->transformUpdated());
+}
+
+// Notes the model-view matrix its visit hands to draw.
+class MatrixNode : public Node {
+public:
+    static MatrixNode* create() {
+        auto* node = new MatrixNode();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer*, const Mat4& transform, uint32_t) override { drawn = transform; }
+    Mat4 drawn;
+};
+
+// Entry by entry the same bits, or zeros of either sign.
+testing::AssertionResult sameMatrix(const Mat4& actual, const Mat4& expected) {
+    for (int i = 0; i < 16; ++i) {
+        const bool bothZero = actual.m[i] == 0 && expected.m[i] == 0;
+        if (!bothZero && std::memcmp(&actual.m[i], &expected.m[i], sizeof(float)) != 0) {
+            return testing::AssertionFailure() << "entry " << i << ": " << actual.m[i] << " instead of "
+                                               << expected.m[i];
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST_F(NodeTest, ModelViewIsTheParentTimesTheNodeToParentMatrix) {
+    // Parents: the identity, a turned and scaled plane, and a perspective view of a moved
+    // and turned camera, whose every entry is in use.
+    Mat4 plane;
+    Mat4::createTranslation(300, -20, 0, &plane);
+    plane.m[0] = 0.8f;
+    plane.m[1] = -1.2f;
+    plane.m[4] = 1.2f;
+    plane.m[5] = 0.8f;
+    Mat4 perspective;
+    Mat4::createPerspective(60, 1.5f, 1, 1000, &perspective);
+    Mat4 camera;
+    Mat4::createLookAt(Vec3(30, -20, 400), Vec3(5, 7, 0), Vec3(0.1f, 1, 0), &camera);
+    Mat4 view;
+    Mat4::multiply(perspective, camera, &view);
+    struct Parent {
+        const char* name;
+        Mat4 matrix;
+    };
+    const Parent parents[] = {{"identity", Mat4::IDENTITY}, {"plane", plane}, {"perspective", view}};
+
+    Mat4 sheared;
+    sheared.m[2] = 0.25f;
+    sheared.m[9] = -0.5f;
+    struct Local {
+        const char* name;
+        std::function<void(Node*)> set;
+    };
+    const Local locals[] = {
+        {"moved", [](Node* n) { n->setPosition(Vec2(12.5f, -7)); }},
+        {"anchored",
+         [](Node* n) {
+             n->setContentSize(Size(40, 30));
+             n->setAnchorPoint(Vec2(0.25f, 0.75f));
+             n->setPosition(Vec2(3, 4));
+         }},
+        {"turned, scaled and flipped",
+         [](Node* n) {
+             n->setRotation(33);
+             n->setScale(-1.5f, 2);
+             n->setPosition(Vec2(-9, 21));
+         }},
+        {"turned by two angles",
+         [](Node* n) {
+             n->setRotationSkewX(10);
+             n->setRotationSkewY(-70);
+         }},
+        {"skewed",
+         [](Node* n) {
+             n->setContentSize(Size(10, 10));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setSkewX(20);
+         }},
+        {"in depth",
+         [](Node* n) {
+             n->setPosition(Vec2(12.3f, -45.6f));
+             n->setPositionZ(7.7f);
+             n->setScaleZ(0.5f);
+         }},
+        // Not in the plane: the full product.
+        {"tilted", [](Node* n) { n->setRotation3D(Vec3(20, 30, 0)); }},
+        {"with a sheared extra matrix", [&](Node* n) { n->setAdditionalTransform(&sheared); }},
+    };
+    for (const Parent& parent : parents) {
+        for (const Local& local : locals) {
+            SCOPED_TRACE(testing::Message() << local.name << " under " << parent.name);
+            MatrixNode* node = MatrixNode::create();
+            local.set(node);
+            node->visit(director_->getRenderer(), parent.matrix, Node::FLAGS_TRANSFORM_DIRTY);
+            Mat4 expected;
+            Mat4::multiply(parent.matrix, node->getNodeToParentTransform(), &expected);
+            EXPECT_TRUE(sameMatrix(node->drawn, expected));
+        }
+    }
 }
 
 TEST_F(NodeTest, NormalizedPositionFollowsTheParentsContentSize) {

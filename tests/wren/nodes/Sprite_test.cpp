@@ -176,6 +176,69 @@ TEST_F(SpriteTest, CullingIsRecomputedOnlyWhenTheTransformChanged) {
     renderer_->render();
 }
 
+// A sprite that reads the director's model-view stack while drawing, as a subclass that
+// draws by itself may, and notes the matrix it found there.
+class StackReadingSprite : public Sprite {
+public:
+    static StackReadingSprite* create(Texture2D* texture) {
+        auto* sprite = new StackReadingSprite();
+        sprite->initWithTexture(texture);
+        sprite->autorelease();
+        return sprite;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override {
+        seen = Director::getInstance()->getMatrix(MatrixStackType::MODELVIEW);
+        Sprite::draw(renderer, transform, flags);
+    }
+    Mat4 seen;
+};
+
+TEST_F(SpriteTest, SpritesWithAndWithoutChildrenDrawWhereTheirParentPutsThem) {
+    test::Pixels pixels(8, 8);
+    pixels.fill(0, 0, 8, 8, Color4B(255, 0, 0, 255));
+    Texture2D* texture = makeTexture(pixels);
+    const Color black{0, 0, 0, 255};
+    const Color red{255, 0, 0, 255};
+    struct Case {
+        const char* name;
+        bool subclass;
+        bool child;
+    };
+    const Case cases[] = {
+        {"plain, no children", false, false},
+        {"plain, with a child", false, true},
+        {"reads the stack, no children", true, false},
+        {"reads the stack, with a child", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* root = Node::create();
+        Node* parent = Node::create();
+        parent->setPosition(Vec2(60, 40));
+        parent->setScale(2);
+        root->addChild(parent);
+        StackReadingSprite* reader = c.subclass ? StackReadingSprite::create(texture) : nullptr;
+        Sprite* sprite = reader ? reader : Sprite::createWithTexture(texture);
+        sprite->setPosition(Vec2(20, 10));  // 16 x 16 on the surface, centred on (100, 60)
+        if (c.child) sprite->addChild(Node::create());
+        parent->addChild(sprite);
+
+        render(root);
+        EXPECT_EQ(rgbaAt(100, 60), red);
+        EXPECT_EQ(rgbaAt(93, 53), red);
+        EXPECT_EQ(rgbaAt(107, 67), red);
+        EXPECT_EQ(rgbaAt(90, 60), black);
+        EXPECT_EQ(rgbaAt(110, 60), black);
+        EXPECT_EQ(rgbaAt(100, 70), black);
+        // Code drawing during the visit finds the sprite's own matrix on the stack, and
+        // the stack is as it was once the visit is over.
+        if (reader) {
+            EXPECT_EQ(reader->seen, sprite->getNodeToWorldTransform());
+        }
+        EXPECT_EQ(director_->getMatrix(MatrixStackType::MODELVIEW), Mat4::IDENTITY);
+    }
+}
+
 TEST_F(SpriteTest, DescriptionNamesTagAndTexture) {
     Texture2D* texture = makeTexture(test::Pixels(2, 2));
     Sprite* sprite = Sprite::createWithTexture(texture);
