@@ -18,6 +18,8 @@
 #include "src/app/Program.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TempDir.h"
+#include "wren/base/Director.h"
+#include "wren/base/Ref.h"
 #include "wren/platform/Clock.h"
 
 extern char** environ;
@@ -86,6 +88,23 @@ inline std::array<uint8_t, 4> clearColour() {
             static_cast<uint8_t>(AppDelegate::kClearBlue * 255.0f + 0.5f), 255};
 }
 
+// Program::run in this process, begun as in a new one. What earlier tests left on the
+// director (its frame-rate label and texture cache) and in the frame's pool holds GL
+// names of the shared test context; freed during the run, with the run's own context
+// current, they deleted that context's names of the same number: the frame's colour
+// texture, a widget's image. Freed here, with the shared context current, they go from
+// the context they are of.
+inline int runProgram(const CommandLineOptions& options, std::ostream& out) {
+    if (wren::test::HeadlessGL::context()) {
+        wren::PoolManager::getInstance()->getCurrentPool()->clear();
+        wren::Director* director = wren::Director::getInstance();
+        director->requestPurge();
+        director->mainLoop();
+        wren::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    return Program::run(options, out);
+}
+
 // Runs `skyfort --headless --scene NAME --frames N --screenshot FILE` in this process
 // over the program's sample data and reads the screenshot back. `errors` receives what
 // the program reported.
@@ -99,7 +118,7 @@ inline bool runScene(const std::string& scene, int frames, const std::string& sc
     options.frames = frames;
     options.screenshot = screenshot;
     std::ostringstream out;
-    const int status = Program::run(options, out);
+    const int status = runProgram(options, out);
     errors = out.str();
     return status == 0 && readPNG(screenshot, picture);
 }

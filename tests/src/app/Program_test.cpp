@@ -36,7 +36,7 @@ TEST(Program, HeadlessRunDrawsTheClearColourIntoTheScreenshot) {
     options.frames = 5;
     options.screenshot = dir.file("last.png");
     std::ostringstream errors;
-    ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
+    ASSERT_EQ(skyfort::test::runProgram(options, errors), 0) << errors.str();
     EXPECT_TRUE(errors.str().empty()) << errors.str();
     // The application object lives only as long as the run.
     EXPECT_EQ(wren::Application::getInstance(), nullptr);
@@ -64,7 +64,7 @@ TEST(Program, HeadlessRunDrawsTheClearColourIntoTheScreenshot) {
     // A second run in the same process starts from scratch.
     options.frames = 2;
     options.screenshot = dir.file("again.png");
-    ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
+    ASSERT_EQ(skyfort::test::runProgram(options, errors), 0) << errors.str();
     EXPECT_TRUE(readPNG(options.screenshot, picture));
 }
 
@@ -83,7 +83,7 @@ TEST(Program, HeadlessScenesDrawWhereTheyShould) {
     options.frames = 91;
     options.screenshot = dir.file("demo.png");
     std::ostringstream errors;
-    ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
+    ASSERT_EQ(skyfort::test::runProgram(options, errors), 0) << errors.str();
     Picture picture;
     ASSERT_TRUE(readPNG(options.screenshot, picture));
     const wren::Vec2 ship = DemoScene::positionAfterFrames(91);
@@ -99,7 +99,7 @@ TEST(Program, HeadlessScenesDrawWhereTheyShould) {
     options.scene = "quad";
     options.frames = 3;
     options.screenshot = dir.file("quad.png");
-    ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
+    ASSERT_EQ(skyfort::test::runProgram(options, errors), 0) << errors.str();
     ASSERT_TRUE(readPNG(options.screenshot, picture));
     const wren::Color4B quad = TestScene::kQuadColor;
     EXPECT_EQ(picture.at(picture.width / 2, picture.height / 2), (std::array<uint8_t, 4>{quad.r, quad.g, quad.b, quad.a}));
@@ -158,7 +158,7 @@ TEST(Program, ReportsAMissingDataFolder) {
     options.frames = 1;
     options.dataDir = "/nonexistent/skyfort-data";
     std::ostringstream errors;
-    EXPECT_EQ(Program::run(options, errors), 1);
+    EXPECT_EQ(skyfort::test::runProgram(options, errors), 1);
     EXPECT_NE(errors.str().find("/nonexistent/skyfort-data"), std::string::npos);
 }
 
@@ -169,7 +169,7 @@ TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
     options.frames = 1;
     options.screenshot = "/nonexistent/folder/shot.png";
     std::ostringstream errors;
-    EXPECT_EQ(Program::run(options, errors), 1);
+    EXPECT_EQ(skyfort::test::runProgram(options, errors), 1);
     EXPECT_NE(errors.str().find("screenshot"), std::string::npos);
 }
 

@@ -116,7 +116,7 @@ TEST(ReplaySceneProgram, ReplaysATickEveryPeriodOfItsSpeed) {
         options.speed = speed;
         options.screenshot = dir.file("replay.png");
         std::ostringstream errors;
-        ASSERT_EQ(Program::run(options, errors), 0) << errors.str();
+        ASSERT_EQ(skyfort::test::runProgram(options, errors), 0) << errors.str();
         EXPECT_EQ(replayLines(folder + ReplayScene::kReplayFile).size(), ticks) << "speed " << speed << ", " << frames
                                                                                 << " frames";
         if (ticks != 25) continue;
