@@ -1,13 +1,14 @@
 // HTTP requests against the local test server, each beside what libcurl does alone in
 // the same run: sequential small GETs delivered by the frame loop (a handle of its own
 // per request, run by a pooled worker) against one reused handle, also paired in one
-// benchmark that prints their ratio; a 10 MiB body against libcurl writing into a
-// buffer made for it; and the main thread's cost of a frame while 100 requests are in
-// flight.
+// benchmark that prints their ratio and taken apart in another; a 10 MiB body against
+// libcurl writing into a buffer made for it; and the main thread's cost of a frame
+// while 100 requests are in flight.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/net/HttpHandles.h"
+#include "Kestrel/src/net/TransferPool.h"
 #include "Kestrel/src/net/WRHTTPRequest.h"
 #include "tests/support/HttpTestServer.h"
 #include "wren/base/Director.h"
@@ -202,6 +205,69 @@ void BM_SequentialGetsPaired(benchmark::State& state) {
     state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
 }
 BENCHMARK(BM_SequentialGetsPaired)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Where the frame loop's time over the reused handle goes, each part in the same
+// iteration as the reference: `own_handle` is the engine's transfer (a handle of its
+// own, run in a kept event loop) on the calling thread; `on_worker` the same on a
+// pooled worker, waited for as the frame loop waits (yielding between looks), without
+// any request object or frame; `frames` the whole path. Each is its total time over
+// the reused handle's.
+void BM_SequentialGetsBreakdown(benchmark::State& state) {
+    kestrel::Logger::instance()->setEnabled(false);
+    const std::string url = server().url("/bytes/" + std::to_string(kSmallBody));
+    ReusedHandle handle(url);
+    kestrel::TransferPool pool;
+    CountingDelegate delegate;
+    std::string body;
+    auto ownHandle = [&] {
+        CURL* curl = kestrel::newHttpHandle(url.c_str());
+        body.clear();
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendTo);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        const bool ok = kestrel::performHttpTransfer(curl) == CURLE_OK && body.size() == kSmallBody;
+        kestrel::freeHttpHandle(curl);
+        return ok;
+    };
+    using Clock = std::chrono::steady_clock;
+    double reusedMs = 0;
+    double ownMs = 0;
+    double workerMs = 0;
+    double framesMs = 0;
+    auto since = [](Clock::time_point& begin) {
+        const Clock::time_point now = Clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - begin).count();
+        begin = now;
+        return ms;
+    };
+    for (auto _ : state) {
+        auto begin = Clock::now();
+        for (int i = 0; i < kSequentialGets; ++i) {
+            if (!handle.fetch()) state.SkipWithError("perform failed");
+        }
+        reusedMs += since(begin);
+        for (int i = 0; i < kSequentialGets; ++i) {
+            if (!ownHandle()) state.SkipWithError("transfer failed");
+        }
+        ownMs += since(begin);
+        for (int i = 0; i < kSequentialGets; ++i) {
+            std::atomic<int> outcome{0};
+            pool.submit([&] { outcome.store(ownHandle() ? 1 : 2, std::memory_order_release); });
+            while (outcome.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+            if (outcome.load(std::memory_order_relaxed) != 1) state.SkipWithError("transfer failed");
+        }
+        workerMs += since(begin);
+        for (int i = 0; i < kSequentialGets; ++i) {
+            if (!fetchThroughFrames(url, delegate)) state.SkipWithError("request failed");
+        }
+        framesMs += since(begin);
+    }
+    drain();
+    if (reusedMs <= 0) return;
+    state.counters["own_handle"] = ownMs / reusedMs;
+    state.counters["on_worker"] = workerMs / reusedMs;
+    state.counters["frames"] = framesMs / reusedMs;
+}
+BENCHMARK(BM_SequentialGetsBreakdown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LargeBodyThroughFrames(benchmark::State& state) {
     kestrel::Logger::instance()->setEnabled(false);

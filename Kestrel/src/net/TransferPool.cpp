@@ -18,6 +18,18 @@ namespace {
 // gives its processor up between looks: the thread that will hand over the next job
 // (the main thread delivering this one) may be waiting for that very processor.
 constexpr std::chrono::microseconds kWatchForNextJob{100};
+// Looks at the queue between two yields while watching (about 20 ns each).
+constexpr int kSpinsBetweenYields = 64;
+
+// Tells the processor this is a wait loop: it slows the loop down and leaves the
+// core's resources to whatever else runs there.
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 }  // namespace
 
@@ -40,6 +52,17 @@ struct TransferPool::Shared {
 
     Shared(size_t max, std::chrono::milliseconds lifetime) : maxWorkers(max), idleLifetime(lifetime) {}
 
+    // Looks for a job for about a microsecond without leaving the processor; true when
+    // one came. A look between yields alone would miss a hand-over by a whole yield,
+    // which on a virtual machine is a system call of over a microsecond on its own.
+    bool spinForJob() const {
+        for (int i = 0; i < kSpinsBetweenYields; ++i) {
+            if (queued.load(std::memory_order_relaxed) != 0) return true;
+            cpuRelax();
+        }
+        return queued.load(std::memory_order_relaxed) != 0;
+    }
+
     // Under `mutex`: the workers are to end; the queued jobs move to `dropped`, which
     // the caller lets go after the lock (their captures may hold anything).
     void stop(std::deque<std::function<void()>>& dropped) {
@@ -58,7 +81,7 @@ struct TransferPool::Shared {
                 lock.unlock();
                 const auto until = std::chrono::steady_clock::now() + kWatchForNextJob;
                 while (self->queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
-                    std::this_thread::yield();
+                    if (!self->spinForJob()) std::this_thread::yield();
                 }
                 lock.lock();
             }

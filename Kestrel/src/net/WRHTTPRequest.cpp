@@ -204,14 +204,16 @@ void WRHTTPRequest::Transfer::perform() {
         for (curl_slist* entry = cookies; entry; entry = entry->next) cookieText.append(entry->data).append("\n");
         curl_slist_free_all(cookies);
     }
-    // The outcome goes out before the clean-up, which the delivery need not wait for:
-    // the main thread reads nothing of what goes below.
-    publish(result, result == CURLE_OK ? "" : curl_easy_strerror(result));
+    // The clean-up comes before the outcome goes out: a caller that answers this
+    // transfer with the next one then finds this worker already watching for it, where
+    // it would otherwise find it busy and wake a sleeping one (tens of microseconds on
+    // a busy machine, against a few for the clean-up).
     freeHttpHandle(curl);
     handle = nullptr;
     curl_mime_free(form);
     form = nullptr;
     curl_slist_free_all(headers);
+    publish(result, result == CURLE_OK ? "" : curl_easy_strerror(result));
     close();
 }
 
