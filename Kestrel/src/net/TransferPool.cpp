@@ -83,7 +83,11 @@ struct TransferPool::Shared {
                 while (self->queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
                     if (!self->spinForJob()) std::this_thread::yield();
                 }
-                lock.lock();
+                // The caller that handed a job over still holds the lock for a moment
+                // after it put the job in: waiting for it here beats sleeping on the
+                // lock and being woken, which costs more than the transfer's start.
+                for (int i = 0; i < kSpinsBetweenYields && !lock.try_lock(); ++i) cpuRelax();
+                if (!lock.owns_lock()) lock.lock();
             }
             const bool woken = self->work.wait_for(lock, self->idleLifetime,
                                                    [&self] { return self->stopping || !self->queue.empty(); });
