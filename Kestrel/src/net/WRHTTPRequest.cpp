@@ -97,9 +97,7 @@ struct WRHTTPRequest::Transfer {
     Transfer() = default;
     ~Transfer() {
         std::free(body);
-        // The handle unbinds the form it was given: it goes first.
-        freeHttpHandle(handle);
-        curl_mime_free(form);
+        dropHandle();
     }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -116,6 +114,8 @@ struct WRHTTPRequest::Transfer {
     void close();
     // Both, for a transfer with nothing to clean up.
     void finish(int32_t code, const char* message);
+    // Frees the handle and the form: the main thread's once the transfer is closed.
+    void dropHandle();
     // The hand-over to a worker, on the main thread.
     void launch(const std::shared_ptr<Transfer>& self);
 
@@ -204,17 +204,21 @@ void WRHTTPRequest::Transfer::perform() {
         for (curl_slist* entry = cookies; entry; entry = entry->next) cookieText.append(entry->data).append("\n");
         curl_slist_free_all(cookies);
     }
-    // The clean-up comes before the outcome goes out: a caller that answers this
-    // transfer with the next one then finds this worker already watching for it, where
-    // it would otherwise find it busy and wake a sleeping one (tens of microseconds on
-    // a busy machine, against a few for the clean-up).
-    freeHttpHandle(curl);
+    publish(result, result == CURLE_OK ? "" : curl_easy_strerror(result));
+    // The handle and the form go on the main thread, which made them (see
+    // dropHandle): freed here, their memory would go back to the main thread's
+    // allocator arena under its lock, and the main thread, busy making the next
+    // request, would hold it. What this thread made goes here.
+    curl_slist_free_all(headers);
+    close();
+}
+
+void WRHTTPRequest::Transfer::dropHandle() {
+    // The handle unbinds the form it was given: it goes first.
+    freeHttpHandle(handle);
     handle = nullptr;
     curl_mime_free(form);
     form = nullptr;
-    curl_slist_free_all(headers);
-    publish(result, result == CURLE_OK ? "" : curl_easy_strerror(result));
-    close();
 }
 
 void WRHTTPRequest::Transfer::finish(int32_t code, const char* message) {
@@ -463,6 +467,8 @@ void WRHTTPRequest::deliver() {
 
 void WRHTTPRequest::checkCURLState(float) {
     if (getCURLState() == kWRHTTPRequestCURLStateBusy || !holdsItself_) return;
+    // The worker is done with them; a script may keep the request long after.
+    transfer_->dropHandle();
     scheduler()->unscheduleAllForTarget(static_cast<wren::Ref*>(this));
     holdsItself_ = false;
     release();
@@ -588,6 +594,7 @@ bool WRHTTPRequest::closeAll(std::chrono::milliseconds wait) {
             request->transfer_->curlState.store(kWRHTTPRequestCURLStateClosed, std::memory_order_relaxed);
         }
         if (!request->holdsItself_ || request->getCURLState() == kWRHTTPRequestCURLStateBusy) continue;
+        request->transfer_->dropHandle();
         scheduler()->unscheduleAllForTarget(static_cast<wren::Ref*>(request));
         request->delivered_ = true;
         request->holdsItself_ = false;
