@@ -141,9 +141,10 @@ protected:
     // children dirty, once per transform update.
     void markTransformDirty();
 
-    // What a self-rendered sprite's frame touches first (flags, material, command and
-    // quad, after the node's own), then what the batch node and frame changes use. The
-    // dirty flags are the node's (spriteDirty_, spriteRecursiveDirty_).
+    // What a self-rendered sprite's frame touches, right after the node's matrices: flags,
+    // material, then the command and its quad, the command on a line of its own so that
+    // the render reads the two from four lines. Then what the batch node and frame
+    // changes use. The dirty flags are the node's (spriteDirty_, spriteRecursiveDirty_).
     bool shouldBeHidden_ = false;
     bool insideBounds_ = true;
     bool opacityModifyRGB_ = false;
@@ -153,14 +154,14 @@ protected:
     BlendFunc blendFunc_;
     Texture2D* texture_ = nullptr;
     SpriteBatchNode* batchNode_ = nullptr;
-    QuadCommand quadCommand_;
+    TextureAtlas* textureAtlas_ = nullptr;
+    alignas(64) QuadCommand quadCommand_;
     V3F_C4B_T2F_Quad quad_;
-    Mat4 transformToBatch_;
     Rect rect_;
     Vec2 offsetPosition_;
     Vec2 unflippedOffset_;
-    TextureAtlas* textureAtlas_ = nullptr;
     ssize_t atlasIndex_ = INDEX_NOT_INITIALIZED;
+    Mat4 transformToBatch_;
 };
 
 }  // namespace wren
