@@ -141,10 +141,11 @@ protected:
     // children dirty, once per transform update.
     void markTransformDirty();
 
-    // What a self-rendered sprite's frame touches, right after the node's matrices: flags,
-    // material, then the command and its quad, the command on a line of its own so that
-    // the render reads the two from four lines. Then what the batch node and frame
-    // changes use. The dirty flags are the node's (spriteDirty_, spriteRecursiveDirty_).
+    // What a sprite's frame touches, right after the node's matrices: flags and material;
+    // the quad with the rectangle it is cut from on the next two lines; then the command
+    // on two lines of its own (the render reads command and quad from four lines, a
+    // batch node's child its quad and rectangle from two); the matrix into batch-node
+    // space last. The dirty flags are the node's (spriteDirty_, spriteRecursiveDirty_).
     bool shouldBeHidden_ = false;
     bool insideBounds_ = true;
     bool opacityModifyRGB_ = false;
@@ -155,12 +156,12 @@ protected:
     Texture2D* texture_ = nullptr;
     SpriteBatchNode* batchNode_ = nullptr;
     TextureAtlas* textureAtlas_ = nullptr;
-    alignas(64) QuadCommand quadCommand_;
-    V3F_C4B_T2F_Quad quad_;
+    alignas(64) V3F_C4B_T2F_Quad quad_;
     Rect rect_;
     Vec2 offsetPosition_;
-    Vec2 unflippedOffset_;
     ssize_t atlasIndex_ = INDEX_NOT_INITIALIZED;
+    alignas(64) QuadCommand quadCommand_;
+    Vec2 unflippedOffset_;
     Mat4 transformToBatch_;
 };
 
