@@ -32,8 +32,9 @@ class Touch;
 // children, knows its parent (not retained), is placed in its parent's space by
 // position, anchor point, scale, rotation and skew, and forwards actions,
 // scheduled callbacks and event listeners to the director's services, which it
-// takes when it is built.
-class Node : public Ref {
+// takes when it is built. A node starts on a cache line, so that the fields a frame
+// touches share as few lines as their layout below allows.
+class alignas(64) Node : public Ref {
 public:
     // Visit flags passed from parent to child.
     enum {
@@ -311,9 +312,12 @@ protected:
     // Sorts children by local z order, then order of arrival.
     static void sortNodes(Vector<Node*>& nodes);
 
-    // What a frame reads and writes for every node comes first, together: flags, order,
-    // geometry, children and the two matrices, so that visiting a node touches few cache
-    // lines. What only some nodes use lives further back or, made on first use, in `Rare`.
+    // Nodes start on a cache line (see the class), and the fields are laid out by line:
+    // what a frame reads and writes for every node in the first two, flags, order,
+    // position, children and geometry (moving a node touches only the first); what only
+    // some nodes use in the next two, made on first use in `Rare` where rarer still; and
+    // the two matrices with the parent and program state last, where a sprite's own
+    // per-frame fields follow them at once.
     bool visible_ = true;
     mutable bool transformDirty_ = true;
     mutable bool inverseDirty_ = true;
@@ -332,8 +336,10 @@ protected:
     bool spriteDirty_ = false;
     bool spriteRecursiveDirty_ = false;
     int32_t localZOrder_ = 0;
-    float globalZOrder_ = 0.0f;
     Vec2 position_;
+    // A sprite's move looks at its children (to pass the dirty mark on).
+    Vector<Node*> children_;
+    float globalZOrder_ = 0.0f;
     float positionZ_ = 0.0f;
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
@@ -346,11 +352,21 @@ protected:
     float skewY_ = 0.0f;
     Vec2 anchorPointInPoints_;
     Size contentSize_;
-    Vector<Node*> children_;
-    Node* parent_ = nullptr;
-    GLProgramState* glProgramState_ = nullptr;
-    mutable Mat4 transform_;
-    Mat4 modelViewTransform_;
+
+    // The inverse matrix, the additional matrix and the life-cycle callbacks: few nodes
+    // have them, and each would take a cache line or more of every node.
+    struct Rare {
+        Mat4 inverse;
+        Mat4 additionalTransform;
+        std::function<void()> onEnterCallback;
+        std::function<void()> onExitCallback;
+        std::function<void()> onEnterTransitionDidFinishCallback;
+        std::function<void()> onExitTransitionDidStartCallback;
+    };
+    Rare& rare() const {
+        if (!rare_) rare_ = std::make_unique<Rare>();
+        return *rare_;
+    }
 
     Vec2 anchorPoint_;
     Vec2 normalizedPosition_;
@@ -370,22 +386,12 @@ protected:
     bool cascadeColorEnabled_ = false;
     bool cascadeOpacityEnabled_ = false;
     bool transitionFinished_ = false;
-
-    // The inverse matrix, the additional matrix and the life-cycle callbacks: few nodes
-    // have them, and each would take a cache line or more of every node.
-    struct Rare {
-        Mat4 inverse;
-        Mat4 additionalTransform;
-        std::function<void()> onEnterCallback;
-        std::function<void()> onExitCallback;
-        std::function<void()> onEnterTransitionDidFinishCallback;
-        std::function<void()> onExitTransitionDidStartCallback;
-    };
-    Rare& rare() const {
-        if (!rare_) rare_ = std::make_unique<Rare>();
-        return *rare_;
-    }
     mutable std::unique_ptr<Rare> rare_;
+
+    Node* parent_ = nullptr;
+    GLProgramState* glProgramState_ = nullptr;
+    mutable Mat4 transform_;
+    Mat4 modelViewTransform_;
 
     // The process-wide counter that orders siblings of equal local z order.
     static int32_t globalOrderOfArrival_;

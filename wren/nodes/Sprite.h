@@ -141,9 +141,11 @@ protected:
     // children dirty, once per transform update.
     void markTransformDirty();
 
-    // What a self-rendered sprite's frame touches first (flags, material, command and
-    // quad, after the node's own), then what the batch node and frame changes use. The
-    // dirty flags are the node's (spriteDirty_, spriteRecursiveDirty_).
+    // What a sprite's frame touches, right after the node's matrices: flags and material;
+    // the quad with the rectangle it is cut from on the next two lines; then the command
+    // on two lines of its own (the render reads command and quad from four lines, a
+    // batch node's child its quad and rectangle from two); the matrix into batch-node
+    // space last. The dirty flags are the node's (spriteDirty_, spriteRecursiveDirty_).
     bool shouldBeHidden_ = false;
     bool insideBounds_ = true;
     bool opacityModifyRGB_ = false;
@@ -153,14 +155,14 @@ protected:
     BlendFunc blendFunc_;
     Texture2D* texture_ = nullptr;
     SpriteBatchNode* batchNode_ = nullptr;
-    QuadCommand quadCommand_;
-    V3F_C4B_T2F_Quad quad_;
-    Mat4 transformToBatch_;
+    TextureAtlas* textureAtlas_ = nullptr;
+    alignas(64) V3F_C4B_T2F_Quad quad_;
     Rect rect_;
     Vec2 offsetPosition_;
-    Vec2 unflippedOffset_;
-    TextureAtlas* textureAtlas_ = nullptr;
     ssize_t atlasIndex_ = INDEX_NOT_INITIALIZED;
+    alignas(64) QuadCommand quadCommand_;
+    Vec2 unflippedOffset_;
+    Mat4 transformToBatch_;
 };
 
 }  // namespace wren

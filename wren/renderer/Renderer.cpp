@@ -29,17 +29,6 @@ bool compareRenderCommand(RenderCommand* a, RenderCommand* b) { return a->getGlo
 
 // ---- RenderQueue ----
 
-void RenderQueue::push_back(RenderCommand* command) {
-    const float z = command->getGlobalOrder();
-    if (z < 0) {
-        queueNegZ_.push_back(command);
-    } else if (z > 0) {
-        queuePosZ_.push_back(command);
-    } else {
-        queue0_.push_back(command);
-    }
-}
-
 ssize_t RenderQueue::size() const {
     return static_cast<ssize_t>(queueNegZ_.size() + queue0_.size() + queuePosZ_.size());
 }
@@ -47,6 +36,7 @@ ssize_t RenderQueue::size() const {
 void RenderQueue::sort() {
     std::sort(queueNegZ_.begin(), queueNegZ_.end(), compareRenderCommand);
     std::sort(queuePosZ_.begin(), queuePosZ_.end(), compareRenderCommand);
+    ++changes_;
 }
 
 RenderCommand* RenderQueue::operator[](ssize_t index) const {
@@ -60,10 +50,25 @@ RenderCommand* RenderQueue::operator[](ssize_t index) const {
     return nullptr;
 }
 
+RenderCommand* const* RenderQueue::commandsFrom(ssize_t index, ssize_t* count) const {
+    *count = 0;
+    if (index < 0) return nullptr;
+    auto i = static_cast<size_t>(index);
+    for (const std::vector<RenderCommand*>* run : {&queueNegZ_, &queue0_, &queuePosZ_}) {
+        if (i < run->size()) {
+            *count = static_cast<ssize_t>(run->size() - i);
+            return run->data() + i;
+        }
+        i -= run->size();
+    }
+    return nullptr;
+}
+
 void RenderQueue::clear() {
     queueNegZ_.clear();
     queue0_.clear();
     queuePosZ_.clear();
+    ++changes_;
 }
 
 // ---- Renderer ----
@@ -71,7 +76,7 @@ void RenderQueue::clear() {
 Renderer::Renderer()
     : quads_(new V3F_C4B_T2F_Quad[VBO_SIZE]), indices_(new GLushort[INDEX_VBO_SIZE]) {
     groupCommandManager_ = new GroupCommandManager();
-    commandGroupStack_.push(0);
+    commandGroupStack_.push_back(0);
     renderGroups_.emplace_back();
     batchedQuadCommands_.reserve(64);
     std::memset(static_cast<void*>(quads_.get()), 0, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE);
@@ -142,7 +147,7 @@ void Renderer::setupVBO() {
 }
 
 void Renderer::addCommand(RenderCommand* command) {
-    const int renderQueue = commandGroupStack_.top();
+    const int renderQueue = commandGroupStack_.back();
     if (!command || renderQueue < 0 || static_cast<size_t>(renderQueue) >= renderGroups_.size()) return;
     renderGroups_[static_cast<size_t>(renderQueue)].push_back(command);
     if (command->getType() == RenderCommand::Type::QUAD) {
@@ -150,12 +155,12 @@ void Renderer::addCommand(RenderCommand* command) {
     }
 }
 
-void Renderer::pushGroup(int renderQueueID) { commandGroupStack_.push(renderQueueID); }
+void Renderer::pushGroup(int renderQueueID) { commandGroupStack_.push_back(renderQueueID); }
 
 void Renderer::popGroup() {
     // The main queue stays at the bottom: an unmatched pop must not leave addCommand
     // without a queue.
-    if (commandGroupStack_.size() > 1) commandGroupStack_.pop();
+    if (commandGroupStack_.size() > 1) commandGroupStack_.pop_back();
 }
 
 int Renderer::createRenderQueue() {
@@ -175,47 +180,63 @@ void Renderer::render() {
 }
 
 void Renderer::visitRenderQueue(const RenderQueue& queue) {
+    // The walk goes by place in the queue as it stands at each step, up to the size it
+    // had at the start: code run by a command may queue more. The places are read a run
+    // at a time, and read afresh whenever the queue changed.
     const ssize_t size = queue.size();
-    for (ssize_t index = 0; index < size; ++index) {
-        RenderCommand* command = queue[index];
-        if (!command) continue;
-        switch (command->getType()) {
-            case RenderCommand::Type::QUAD:
-                processQuadCommand(static_cast<QuadCommand*>(command));
-                break;
-            case RenderCommand::Type::CUSTOM:
-                flush();
-                static_cast<CustomCommand*>(command)->execute();
-                break;
-            case RenderCommand::Type::BATCH:
-                flush();
-                static_cast<BatchCommand*>(command)->execute();
-                break;
-            case RenderCommand::Type::GROUP: {
-                flush();
-                const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
-                if (id >= 0 && static_cast<size_t>(id) < renderGroups_.size()) {
-                    visitRenderQueue(renderGroups_[static_cast<size_t>(id)]);
-                }
-                break;
-            }
-            case RenderCommand::Type::MESH: {
-                auto* mesh = static_cast<MeshCommand*>(command);
-                drawBatchedQuads();
-                lastMaterialID_ = 0;
-                if (lastBatchedMeshCommand_ && lastBatchedMeshCommand_->getMaterialID() == mesh->getMaterialID()) {
-                    mesh->batchDraw();
-                } else {
-                    if (lastBatchedMeshCommand_) lastBatchedMeshCommand_->postBatchDraw();
-                    mesh->preBatchDraw();
-                    mesh->batchDraw();
-                    lastBatchedMeshCommand_ = mesh;
-                }
-                break;
-            }
-            default:
-                break;
+    ssize_t index = 0;
+    while (index < size) {
+        ssize_t count = 0;
+        RenderCommand* const* commands = queue.commandsFrom(index, &count);
+        if (!commands) break;
+        count = std::min(count, size - index);
+        const uint32_t changes = queue.changes();
+        for (ssize_t k = 0; k < count; ++k) {
+            RenderCommand* command = commands[k];
+            ++index;
+            if (command) visitCommand(command);
+            if (queue.changes() != changes) break;
         }
+    }
+}
+
+void Renderer::visitCommand(RenderCommand* command) {
+    switch (command->getType()) {
+        case RenderCommand::Type::QUAD:
+            processQuadCommand(static_cast<QuadCommand*>(command));
+            break;
+        case RenderCommand::Type::CUSTOM:
+            flush();
+            static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::GROUP: {
+            flush();
+            const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+            if (id >= 0 && static_cast<size_t>(id) < renderGroups_.size()) {
+                visitRenderQueue(renderGroups_[static_cast<size_t>(id)]);
+            }
+            break;
+        }
+        case RenderCommand::Type::MESH: {
+            auto* mesh = static_cast<MeshCommand*>(command);
+            drawBatchedQuads();
+            lastMaterialID_ = 0;
+            if (lastBatchedMeshCommand_ && lastBatchedMeshCommand_->getMaterialID() == mesh->getMaterialID()) {
+                mesh->batchDraw();
+            } else {
+                if (lastBatchedMeshCommand_) lastBatchedMeshCommand_->postBatchDraw();
+                mesh->preBatchDraw();
+                mesh->batchDraw();
+                lastBatchedMeshCommand_ = mesh;
+            }
+            break;
+        }
+        default:
+            break;
     }
 }
 

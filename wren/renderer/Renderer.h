@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <stack>
 #include <sys/types.h>
 #include <vector>
 
@@ -23,17 +22,28 @@ class QuadCommand;
 // negative and positive runs are sorted; the zero run keeps arrival order.
 class RenderQueue {
 public:
-    void push_back(RenderCommand* command);
+    void push_back(RenderCommand* command) {
+        const float z = command->getGlobalOrder();
+        (z < 0 ? queueNegZ_ : z > 0 ? queuePosZ_ : queue0_).push_back(command);
+        ++changes_;
+    }
     ssize_t size() const;
     void sort();
     // Negative run first, then zero, then positive; null past the end.
     RenderCommand* operator[](ssize_t index) const;
+    // The commands from `index` on that lie together in one run: their first, and their
+    // number in `count`; null past the end. Valid until the queue next changes.
+    RenderCommand* const* commandsFrom(ssize_t index, ssize_t* count) const;
+    // Counts every change to the queue, so that a walk can tell that code it ran (a
+    // custom command, a uniform callback) queued or cleared commands under it.
+    uint32_t changes() const { return changes_; }
     void clear();
 
 private:
     std::vector<RenderCommand*> queueNegZ_;
     std::vector<RenderCommand*> queue0_;
     std::vector<RenderCommand*> queuePosZ_;
+    uint32_t changes_ = 0;
 };
 
 // Turns one frame of queued render commands into GL calls: sorts the queues by
@@ -80,6 +90,7 @@ protected:
     void setupVBOAndVAO();
     void setupVBO();
     void visitRenderQueue(const RenderQueue& queue);
+    void visitCommand(RenderCommand* command);
     void processQuadCommand(QuadCommand* command);
     void drawBatchedQuads();
     void flush();
@@ -101,7 +112,9 @@ protected:
         uint32_t materialID;
     };
 
-    std::stack<int> commandGroupStack_;
+    // The queue new commands go to is the last; a vector, as a deque took more work for
+    // every command queued.
+    std::vector<int> commandGroupStack_;
     std::vector<RenderQueue> renderGroups_;
     uint32_t lastMaterialID_ = 0;
     MeshCommand* lastBatchedMeshCommand_ = nullptr;

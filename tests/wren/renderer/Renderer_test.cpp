@@ -224,6 +224,36 @@ TEST_P(RendererTest, AGroupIsDrawnAtItsPlaceInTheParentQueue) {
     EXPECT_EQ(ran, (std::vector<std::string>{"before", "inside", "after"}));
 }
 
+TEST_P(RendererTest, CommandsQueuedDuringTheRenderLeaveTheWalkWhole) {
+    const Color4B green(0, 255, 0, 255), blue(0, 0, 255, 255), red(255, 0, 0, 255);
+    GroupCommand group;
+    while (renderer_->createRenderQueue() < group.getRenderQueueID()) {
+    }
+    group.init(0);
+    while (renderer_->createRenderQueue() < group.getRenderQueueID()) {
+    }
+    // Queued from the render: enough commands beside the walk's own place that their run
+    // moves in memory, and one into a group that is drawn later in the frame.
+    QuadCommand* late = nullptr;
+    int calls = 0;
+    addCustom(0, [&] {
+        ++calls;
+        for (int i = 0; i < 64; ++i) renderer_->addCommand(late);
+        renderer_->pushGroup(group.getRenderQueueID());
+        addQuads({makeQuad(30, 10, 10, 10, blue)});
+        renderer_->popGroup();
+    });
+    addQuads({makeQuad(10, 10, 10, 10, green)});
+    renderer_->addCommand(&group);
+    late = addQuads({makeQuad(50, 10, 10, 10, red)});
+    renderer_->render();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(rgbaAt(15, 15), rgba(green));
+    EXPECT_EQ(rgbaAt(35, 15), rgba(blue));
+    EXPECT_EQ(rgbaAt(55, 15), rgba(red));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_P(RendererTest, RenderingBeforeTheGLViewDrawsNothingAndEmptiesTheQueues) {
     Renderer fresh;
     int calls = 0;
