@@ -1,7 +1,9 @@
 #include "wren/nodes/Node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -645,86 +647,140 @@ void Node::disableCascadeColor() {
 
 // ---- matrices ------------------------------------------------------------------------
 
+namespace {
+
+// True when every value is +0 or -0: one test for the flags of the plain path. Any
+// other value, NaN included, takes the general path, as its own tests would.
+inline bool allZero(float a, float b, float c, float d, float e, float f) {
+    const uint32_t bits = std::bit_cast<uint32_t>(a) | std::bit_cast<uint32_t>(b) | std::bit_cast<uint32_t>(c) |
+                          std::bit_cast<uint32_t>(d) | std::bit_cast<uint32_t>(e) | std::bit_cast<uint32_t>(f);
+    return (bits << 1) == 0;
+}
+
+}  // namespace
+
 const Mat4& Node::getNodeToParentTransform() const {
     if (!transformDirty_) return transform_;
 
-    float x = position_.x;
-    float y = position_.y;
-    const float z = positionZ_;
-    if (ignoreAnchorPointForPosition_) {
-        x += anchorPointInPoints_.x;
-        y += anchorPointInPoints_.y;
-    }
-
-    float cx = 1, sx = 0, cy = 1, sy = 0;
-    if (rotationZX_ != 0.0f || rotationZY_ != 0.0f) {
-        const float radiansX = -rotationZX_ * kDegreesToRadians;
-        const float radiansY = -rotationZY_ * kDegreesToRadians;
-        cx = std::cos(radiansX);
-        sx = std::sin(radiansX);
-        cy = std::cos(radiansY);
-        sy = std::sin(radiansY);
-    }
-
-    const bool needsSkew = skewX_ != 0.0f || skewY_ != 0.0f;
-    const bool hasAnchor = !anchorPointInPoints_.equals(Vec2(0, 0));
-    const float ax = anchorPointInPoints_.x * scaleX_;
-    const float ay = anchorPointInPoints_.y * scaleY_;
-
-    // Folding the anchor into the translation saves two matrix products in the
-    // common case without skew.
-    if (!needsSkew && hasAnchor) {
-        x += -cy * ax + sx * ay;
-        y += -sy * ax - cx * ay;
-    }
-
-    Mat4& m = transform_;
-    m.m[0] = cy * scaleX_;
-    m.m[1] = sy * scaleX_;
-    m.m[2] = 0;
-    m.m[3] = 0;
-    m.m[4] = -sx * scaleY_;
-    m.m[5] = cx * scaleY_;
-    m.m[6] = 0;
-    m.m[7] = 0;
-    m.m[8] = 0;
-    m.m[9] = 0;
-    m.m[10] = scaleZ_;
-    m.m[11] = 0;
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = z;
-    m.m[15] = 1;
-
-    // The 3D tilts pivot about the scaled anchor.
-    if (rotationX_ != 0.0f || rotationY_ != 0.0f) {
-        if (!ignoreAnchorPointForPosition_) m.translate(ax, ay, 0);
-        if (rotationY_ != 0.0f) {
-            Mat4 rotation;
-            Mat4::createRotationY(rotationY_ * kDegreesToRadians, &rotation);
-            m = m * rotation;
+    // Most nodes are only moved and scaled: the general path below with its rotation
+    // terms fixed at cos 0 and sin 0, written out so that the compiler folds them. Only
+    // products by an exact 1 and the additions they make exact go away, so the matrix
+    // is the general path's to the bit.
+    if (!useAdditionalTransform_ && allZero(rotationZX_, rotationZY_, rotationX_, rotationY_, skewX_, skewY_)) {
+        constexpr float cx = 1, sx = 0, cy = 1, sy = 0;
+        float x = position_.x;
+        float y = position_.y;
+        if (ignoreAnchorPointForPosition_) {
+            x += anchorPointInPoints_.x;
+            y += anchorPointInPoints_.y;
         }
-        if (rotationX_ != 0.0f) {
-            Mat4 rotation;
-            Mat4::createRotationX(rotationX_ * kDegreesToRadians, &rotation);
-            m = m * rotation;
+        if (!anchorPointInPoints_.equals(Vec2(0, 0))) {
+            const float ax = anchorPointInPoints_.x * scaleX_;
+            const float ay = anchorPointInPoints_.y * scaleY_;
+            x += -cy * ax + sx * ay;
+            y += -sy * ax - cx * ay;
         }
-        if (!ignoreAnchorPointForPosition_) m.translate(-ax, -ay, 0);
+        Mat4& m = transform_;
+        m.m[0] = cy * scaleX_;
+        m.m[1] = sy * scaleX_;
+        m.m[2] = 0;
+        m.m[3] = 0;
+        m.m[4] = -sx * scaleY_;
+        m.m[5] = cx * scaleY_;
+        m.m[6] = 0;
+        m.m[7] = 0;
+        m.m[8] = 0;
+        m.m[9] = 0;
+        m.m[10] = scaleZ_;
+        m.m[11] = 0;
+        m.m[12] = x;
+        m.m[13] = y;
+        m.m[14] = positionZ_;
+        m.m[15] = 1;
+        transformDirty_ = false;
+        return transform_;
     }
 
-    if (needsSkew) {
-        Mat4 skew;
-        skew.m[1] = std::tan(skewX_ * kDegreesToRadians);
-        skew.m[4] = std::tan(skewY_ * kDegreesToRadians);
-        m = m * skew;
-        if (hasAnchor) {
-            m.m[12] += -m.m[0] * anchorPointInPoints_.x - m.m[4] * anchorPointInPoints_.y;
-            m.m[13] += -m.m[1] * anchorPointInPoints_.x - m.m[5] * anchorPointInPoints_.y;
+    // Out of line, so that the plain path above saves no registers for it.
+    const auto general = [this]() __attribute__((noinline)) {
+        float x = position_.x;
+        float y = position_.y;
+        const float z = positionZ_;
+        if (ignoreAnchorPointForPosition_) {
+            x += anchorPointInPoints_.x;
+            y += anchorPointInPoints_.y;
         }
-    }
 
-    if (useAdditionalTransform_) m = m * rare_->additionalTransform;
+        float cx = 1, sx = 0, cy = 1, sy = 0;
+        if (rotationZX_ != 0.0f || rotationZY_ != 0.0f) {
+            const float radiansX = -rotationZX_ * kDegreesToRadians;
+            const float radiansY = -rotationZY_ * kDegreesToRadians;
+            cx = std::cos(radiansX);
+            sx = std::sin(radiansX);
+            cy = std::cos(radiansY);
+            sy = std::sin(radiansY);
+        }
 
+        const bool needsSkew = skewX_ != 0.0f || skewY_ != 0.0f;
+        const bool hasAnchor = !anchorPointInPoints_.equals(Vec2(0, 0));
+        const float ax = anchorPointInPoints_.x * scaleX_;
+        const float ay = anchorPointInPoints_.y * scaleY_;
+
+        // Folding the anchor into the translation saves two matrix products in the
+        // common case without skew.
+        if (!needsSkew && hasAnchor) {
+            x += -cy * ax + sx * ay;
+            y += -sy * ax - cx * ay;
+        }
+
+        Mat4& m = transform_;
+        m.m[0] = cy * scaleX_;
+        m.m[1] = sy * scaleX_;
+        m.m[2] = 0;
+        m.m[3] = 0;
+        m.m[4] = -sx * scaleY_;
+        m.m[5] = cx * scaleY_;
+        m.m[6] = 0;
+        m.m[7] = 0;
+        m.m[8] = 0;
+        m.m[9] = 0;
+        m.m[10] = scaleZ_;
+        m.m[11] = 0;
+        m.m[12] = x;
+        m.m[13] = y;
+        m.m[14] = z;
+        m.m[15] = 1;
+
+        // The 3D tilts pivot about the scaled anchor.
+        if (rotationX_ != 0.0f || rotationY_ != 0.0f) {
+            if (!ignoreAnchorPointForPosition_) m.translate(ax, ay, 0);
+            if (rotationY_ != 0.0f) {
+                Mat4 rotation;
+                Mat4::createRotationY(rotationY_ * kDegreesToRadians, &rotation);
+                m = m * rotation;
+            }
+            if (rotationX_ != 0.0f) {
+                Mat4 rotation;
+                Mat4::createRotationX(rotationX_ * kDegreesToRadians, &rotation);
+                m = m * rotation;
+            }
+            if (!ignoreAnchorPointForPosition_) m.translate(-ax, -ay, 0);
+        }
+
+        if (needsSkew) {
+            Mat4 skew;
+            skew.m[1] = std::tan(skewX_ * kDegreesToRadians);
+            skew.m[4] = std::tan(skewY_ * kDegreesToRadians);
+            m = m * skew;
+            if (hasAnchor) {
+                m.m[12] += -m.m[0] * anchorPointInPoints_.x - m.m[4] * anchorPointInPoints_.y;
+                m.m[13] += -m.m[1] * anchorPointInPoints_.x - m.m[5] * anchorPointInPoints_.y;
+            }
+        }
+
+        if (useAdditionalTransform_) m = m * rare_->additionalTransform;
+    };
+    general();
     transformDirty_ = false;
     return transform_;
 }

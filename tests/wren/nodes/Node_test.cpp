@@ -554,6 +554,77 @@ TEST_F(NodeTest, ModelViewIsTheParentTimesTheNodeToParentMatrix) {
     }
 }
 
+TEST_F(NodeTest, MovedAndScaledNodesGetTheGeneralMatrix) {
+    // Nodes that are only moved, scaled and anchored take a shorter way to their matrix.
+    // The same node with an identity extra matrix takes the general one; entries compare
+    // as numbers, since the product by the identity turns a -0 into +0.
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> set;
+    };
+    const Case cases[] = {
+        {"untouched", [](Node*) {}},
+        {"moved", [](Node* n) { n->setPosition(Vec2(12.3f, -45.6f)); }},
+        {"anchored and scaled",
+         [](Node* n) {
+             n->setContentSize(Size(37, 23));
+             n->setAnchorPoint(Vec2(0.3f, 0.7f));
+             n->setScale(1.7f, 0.45f);
+             n->setPosition(Vec2(101.1f, 33.3f));
+         }},
+        {"flipped by negative scales",
+         [](Node* n) {
+             n->setContentSize(Size(16, 16));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setScale(-1, -2.5f);
+             n->setPosition(Vec2(-7.25f, 9.5f));
+         }},
+        {"anchor on one axis only",
+         [](Node* n) {
+             n->setContentSize(Size(40, 30));
+             n->setAnchorPoint(Vec2(0, 0.75f));
+         }},
+        {"anchor within the tolerance of none",
+         [](Node* n) {
+             n->setContentSize(Size(1, 1));
+             n->setAnchorPoint(Vec2(1e-8f, 0));
+             n->setPosition(Vec2(5, 5));
+         }},
+        {"anchor ignored for the position",
+         [](Node* n) {
+             n->setContentSize(Size(40, 30));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->ignoreAnchorPointForPosition(true);
+             n->setScale(3);
+             n->setPosition(Vec2(8, 9));
+         }},
+        {"in depth",
+         [](Node* n) {
+             n->setPositionZ(7.7f);
+             n->setScaleZ(0.5f);
+             n->setPosition(Vec2(1, 2));
+         }},
+        {"turned and skewed by minus zero",
+         [](Node* n) {
+             n->setRotation(-0.0f);
+             n->setSkewX(-0.0f);
+             n->setScale(2);
+         }},
+    };
+    const Mat4 identity = Mat4::IDENTITY;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* plain = Node::create();
+        c.set(plain);
+        Node* general = Node::create();
+        c.set(general);
+        general->setAdditionalTransform(&identity);
+        const Mat4& got = plain->getNodeToParentTransform();
+        const Mat4& expected = general->getNodeToParentTransform();
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(got.m[i], expected.m[i]) << "entry " << i;
+    }
+}
+
 TEST_F(NodeTest, NormalizedPositionFollowsTheParentsContentSize) {
     Node* parent = Node::create();
     parent->setContentSize(Size(200, 100));
