@@ -25,6 +25,58 @@ namespace {
 
 bool compareRenderCommand(RenderCommand* a, RenderCommand* b) { return a->getGlobalOrder() < b->getGlobalOrder(); }
 
+// Puts quads through a model-view matrix; the colours and texture coordinates go along.
+class QuadPlacer {
+public:
+#if defined(__SSE2__)
+    explicit QuadPlacer(const Mat4& modelView)
+        : c0_(_mm_loadu_ps(modelView.m)),
+          c1_(_mm_loadu_ps(modelView.m + 4)),
+          c2_(_mm_loadu_ps(modelView.m + 8)),
+          c3_(_mm_loadu_ps(modelView.m + 12)) {}
+#else
+    explicit QuadPlacer(const Mat4& modelView) : m_(modelView.m) {}
+#endif
+
+    void operator()(const V3F_C4B_T2F_Quad& in, V3F_C4B_T2F_Quad& out) const {
+        place(in.tl, out.tl);
+        place(in.bl, out.bl);
+        place(in.tr, out.tr);
+        place(in.br, out.br);
+    }
+
+private:
+#if defined(__SSE2__)
+    // The three rows at once, one lane each: every lane adds its products in the order
+    // the scalar form below does, so the positions are the same to the bit.
+    void place(const V3F_C4B_T2F& in, V3F_C4B_T2F& out) const {
+        // x, y, z and the colour's four bytes: the colour rides along in the last lane.
+        const __m128 head = _mm_loadu_ps(reinterpret_cast<const float*>(&in));
+        const Vec3& v = in.vertices;
+        const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0_, _mm_set1_ps(v.x)), _mm_mul_ps(c1_, _mm_set1_ps(v.y))),
+                                               _mm_mul_ps(c2_, _mm_set1_ps(v.z))),
+                                    c3_);
+        const __m128 zColour = _mm_shuffle_ps(p, head, _MM_SHUFFLE(3, 3, 2, 2));
+        const Tex2F texCoords = in.texCoords;
+        _mm_storeu_ps(reinterpret_cast<float*>(&out), _mm_shuffle_ps(p, zColour, _MM_SHUFFLE(2, 0, 1, 0)));
+        out.texCoords = texCoords;
+    }
+
+    __m128 c0_, c1_, c2_, c3_;
+#else
+    void place(const V3F_C4B_T2F& in, V3F_C4B_T2F& out) const {
+        const float* m = m_;
+        const Vec3& v = in.vertices;
+        out.vertices = Vec3(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+                            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
+        out.colors = in.colors;
+        out.texCoords = in.texCoords;
+    }
+
+    const float* m_;
+#endif
+};
+
 }  // namespace
 
 // ---- RenderQueue ----
@@ -249,13 +301,38 @@ void Renderer::processQuadCommand(QuadCommand* command) {
     if (total <= 0 || !command->getQuads()) return;
     if (numQuads_ + total > quadCapacity()) drawBatchedQuads();
 
-    // A command larger than the whole buffer (a particle system with a big pool) is
-    // buffered and drawn in parts instead of overrunning the buffer.
     const Mat4& modelView = command->getModelView();
     // The translation first: a sprite's matrix, which is seldom the identity, is told
     // apart by its first bytes compared.
     const bool identity = std::memcmp(modelView.m + 12, Mat4::IDENTITY.m + 12, 3 * sizeof(float)) == 0 &&
                           std::memcmp(modelView.m, Mat4::IDENTITY.m, sizeof(modelView.m)) == 0;
+
+    // One quad (a sprite) with room for it: the loop below for a single part, with
+    // neither its bookkeeping nor a call for the placing.
+    if (total == 1) {
+        V3F_C4B_T2F_Quad* buffer = mappedQuads_ ? mappedQuads_ : quadBuffer(1);
+        if (numQuads_ < quadCapacity()) {
+            const uint32_t materialID = command->getMaterialID();
+            if (materialID != 0 && !batchedQuadCommands_.empty() && batchedQuadCommands_.back().materialID == materialID) {
+                batchedQuadCommands_.back().count += 1;
+            } else {
+                batchedQuadCommands_.push_back({command, 1, materialID});
+            }
+            V3F_C4B_T2F_Quad& destination = buffer[numQuads_];
+            if (identity) {
+                std::memcpy(static_cast<void*>(&destination), command->getQuads(), sizeof(V3F_C4B_T2F_Quad));
+            } else {
+                const QuadPlacer place(modelView);
+                place(*command->getQuads(), destination);
+            }
+            ++numQuads_;
+            pendingQuads_ = std::max<ssize_t>(pendingQuads_ - 1, 0);
+            return;
+        }
+    }
+
+    // A command larger than the whole buffer (a particle system with a big pool) is
+    // buffered and drawn in parts instead of overrunning the buffer.
     ssize_t done = 0;
     while (done < total) {
         V3F_C4B_T2F_Quad* buffer = quadBuffer(total - done);
@@ -320,41 +397,8 @@ void Renderer::unmapQuads() {
 
 void Renderer::writeInWorldCoordinates(const V3F_C4B_T2F_Quad* source, V3F_C4B_T2F_Quad* destination,
                                        ssize_t quantity, const Mat4& modelView) {
-    const float* m = modelView.m;
-#if defined(__SSE2__)
-    // The three rows at once, one lane each: every lane adds its products in the order
-    // the scalar form below does, so the positions are the same to the bit.
-    const __m128 c0 = _mm_loadu_ps(m);
-    const __m128 c1 = _mm_loadu_ps(m + 4);
-    const __m128 c2 = _mm_loadu_ps(m + 8);
-    const __m128 c3 = _mm_loadu_ps(m + 12);
-    auto place = [&](const V3F_C4B_T2F& in, V3F_C4B_T2F& out) {
-        // x, y, z and the colour's four bytes: the colour rides along in the last lane.
-        const __m128 head = _mm_loadu_ps(reinterpret_cast<const float*>(&in));
-        const Vec3& v = in.vertices;
-        const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v.x)), _mm_mul_ps(c1, _mm_set1_ps(v.y))),
-                                               _mm_mul_ps(c2, _mm_set1_ps(v.z))),
-                                    c3);
-        const __m128 zColour = _mm_shuffle_ps(p, head, _MM_SHUFFLE(3, 3, 2, 2));
-        const Tex2F texCoords = in.texCoords;
-        _mm_storeu_ps(reinterpret_cast<float*>(&out), _mm_shuffle_ps(p, zColour, _MM_SHUFFLE(2, 0, 1, 0)));
-        out.texCoords = texCoords;
-    };
-#else
-    auto place = [m](const V3F_C4B_T2F& in, V3F_C4B_T2F& out) {
-        const Vec3& v = in.vertices;
-        out.vertices = Vec3(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
-                            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
-        out.colors = in.colors;
-        out.texCoords = in.texCoords;
-    };
-#endif
-    for (ssize_t i = 0; i < quantity; ++i) {
-        place(source[i].tl, destination[i].tl);
-        place(source[i].bl, destination[i].bl);
-        place(source[i].tr, destination[i].tr);
-        place(source[i].br, destination[i].br);
-    }
+    const QuadPlacer place(modelView);
+    for (ssize_t i = 0; i < quantity; ++i) place(source[i], destination[i]);
 }
 
 void Renderer::drawBatchedQuads() {

@@ -168,6 +168,37 @@ TEST_P(RendererTest, MoreQuadsThanTheBufferHoldsAreDrawnInSeveralCallsWithNothin
     EXPECT_EQ(rgbaAt(15000 % rowWidth, 15000 / rowWidth), (Color{0, 0, 0, 255}));
 }
 
+TEST_P(RendererTest, OneQuadCommandsFillTheBufferAndGoOnInTheNext) {
+    // A sprite's command: one quad, every other one placed by its model-view matrix, one
+    // quad more than the buffer holds; each lands on its own pixel.
+    const Color4B cyan(0, 255, 255, 255);
+    const int rowWidth = width();
+    const int total = Renderer::VBO_SIZE + 3;
+    Mat4 moved;
+    Mat4::createTranslation(3, 0, 0, &moved);
+    quadStore_.push_back(std::make_unique<std::vector<V3F_C4B_T2F_Quad>>(pixelQuads(total, 0, rowWidth, cyan)));
+    std::vector<V3F_C4B_T2F_Quad>& quads = *quadStore_.back();
+    for (int i = 0; i < total; ++i) {
+        const bool placed = i % 2 == 1;
+        if (placed) {
+            for (V3F_C4B_T2F* corner : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
+                corner->vertices.x -= 3;
+            }
+        }
+        commands_.push_back(std::make_unique<QuadCommand>());
+        commands_.back()->init(0, white_, spriteState_, BlendFunc::ALPHA_NON_PREMULTIPLIED, &quads[static_cast<size_t>(i)],
+                               1, placed ? moved : Mat4::IDENTITY);
+        renderer_->addCommand(commands_.back().get());
+    }
+    renderer_->render();
+    EXPECT_EQ(renderer_->getDrawnBatches(), 2);
+    EXPECT_EQ(renderer_->getDrawnVertices(), total * 6);
+    for (int i : {0, 1, Renderer::VBO_SIZE - 1, Renderer::VBO_SIZE, total - 1}) {
+        EXPECT_EQ(rgbaAt(i % rowWidth, i / rowWidth), rgba(cyan)) << "quad " << i;
+    }
+    EXPECT_EQ(rgbaAt(total % rowWidth, total / rowWidth), (Color{0, 0, 0, 255}));
+}
+
 TEST_P(RendererTest, ACommandLargerThanTheBufferIsDrawnInParts) {
     const Color4B cyan(0, 255, 255, 255);
     const int rowWidth = width();
