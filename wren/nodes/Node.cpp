@@ -657,6 +657,30 @@ inline bool allZero(float a, float b, float c, float d, float e, float f) {
     return (bits << 1) == 0;
 }
 
+// The matrix of a node turned in the plane (the cosines and sines of its two turn
+// angles), scaled and placed. Inlined into both paths of getNodeToParentTransform:
+// the plain one gives it constant turns, which fold away.
+__attribute__((always_inline)) inline void setTurnedScaledAndPlaced(Mat4& m, float cx, float sx, float cy, float sy,
+                                                                    float scaleX, float scaleY, float scaleZ, float x,
+                                                                    float y, float z) {
+    m.m[0] = cy * scaleX;
+    m.m[1] = sy * scaleX;
+    m.m[2] = 0;
+    m.m[3] = 0;
+    m.m[4] = -sx * scaleY;
+    m.m[5] = cx * scaleY;
+    m.m[6] = 0;
+    m.m[7] = 0;
+    m.m[8] = 0;
+    m.m[9] = 0;
+    m.m[10] = scaleZ;
+    m.m[11] = 0;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    m.m[15] = 1;
+}
+
 }  // namespace
 
 const Mat4& Node::getNodeToParentTransform() const {
@@ -680,23 +704,7 @@ const Mat4& Node::getNodeToParentTransform() const {
             x += -cy * ax + sx * ay;
             y += -sy * ax - cx * ay;
         }
-        Mat4& m = transform_;
-        m.m[0] = cy * scaleX_;
-        m.m[1] = sy * scaleX_;
-        m.m[2] = 0;
-        m.m[3] = 0;
-        m.m[4] = -sx * scaleY_;
-        m.m[5] = cx * scaleY_;
-        m.m[6] = 0;
-        m.m[7] = 0;
-        m.m[8] = 0;
-        m.m[9] = 0;
-        m.m[10] = scaleZ_;
-        m.m[11] = 0;
-        m.m[12] = x;
-        m.m[13] = y;
-        m.m[14] = positionZ_;
-        m.m[15] = 1;
+        setTurnedScaledAndPlaced(transform_, cx, sx, cy, sy, scaleX_, scaleY_, scaleZ_, x, y, positionZ_);
         transformDirty_ = false;
         return transform_;
     }
@@ -734,22 +742,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         }
 
         Mat4& m = transform_;
-        m.m[0] = cy * scaleX_;
-        m.m[1] = sy * scaleX_;
-        m.m[2] = 0;
-        m.m[3] = 0;
-        m.m[4] = -sx * scaleY_;
-        m.m[5] = cx * scaleY_;
-        m.m[6] = 0;
-        m.m[7] = 0;
-        m.m[8] = 0;
-        m.m[9] = 0;
-        m.m[10] = scaleZ_;
-        m.m[11] = 0;
-        m.m[12] = x;
-        m.m[13] = y;
-        m.m[14] = z;
-        m.m[15] = 1;
+        setTurnedScaledAndPlaced(m, cx, sx, cy, sy, scaleX_, scaleY_, scaleZ_, x, y, z);
 
         // The 3D tilts pivot about the scaled anchor.
         if (rotationX_ != 0.0f || rotationY_ != 0.0f) {
