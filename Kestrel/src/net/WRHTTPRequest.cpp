@@ -66,9 +66,9 @@ const char* orEmpty(const char* text) { return text ? text : ""; }
 }  // namespace
 
 // Everything a worker touches. The settings are the main thread's until the hand-over
-// and the worker's from then on; the results are the worker's until its final state
-// publishes them. The request and the worker each hold the transfer, so whichever
-// lets go last frees it.
+// and the worker's from then on, until it closes the transfer; the results are the
+// worker's until its final state publishes them. The request and the worker each hold
+// the transfer, so whichever lets go last frees it.
 struct WRHTTPRequest::Transfer {
     CURL* handle = nullptr;
     curl_mime* form = nullptr;
