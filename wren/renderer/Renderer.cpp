@@ -77,6 +77,20 @@ private:
 #endif
 };
 
+// Notes `count` quads of `command` in the list of runs to draw. A command of the last
+// run's material joins that run, whose first command sets the material for all of it:
+// one entry per run instead of one per sprite, which at tens of thousands of sprites
+// was a megabyte written and read again every frame.
+template <typename Runs>
+inline void addToRun(Runs& runs, QuadCommand* command, ssize_t count) {
+    const uint32_t materialID = command->getMaterialID();
+    if (materialID != 0 && !runs.empty() && runs.back().materialID == materialID) {
+        runs.back().count += count;
+    } else {
+        runs.push_back({command, count, materialID});
+    }
+}
+
 }  // namespace
 
 // ---- RenderQueue ----
@@ -312,12 +326,7 @@ void Renderer::processQuadCommand(QuadCommand* command) {
     if (total == 1) {
         V3F_C4B_T2F_Quad* buffer = mappedQuads_ ? mappedQuads_ : quadBuffer(1);
         if (numQuads_ < quadCapacity()) {
-            const uint32_t materialID = command->getMaterialID();
-            if (materialID != 0 && !batchedQuadCommands_.empty() && batchedQuadCommands_.back().materialID == materialID) {
-                batchedQuadCommands_.back().count += 1;
-            } else {
-                batchedQuadCommands_.push_back({command, 1, materialID});
-            }
+            addToRun(batchedQuadCommands_, command, 1);
             V3F_C4B_T2F_Quad& destination = buffer[numQuads_];
             if (identity) {
                 std::memcpy(static_cast<void*>(&destination), command->getQuads(), sizeof(V3F_C4B_T2F_Quad));
@@ -341,15 +350,7 @@ void Renderer::processQuadCommand(QuadCommand* command) {
             continue;
         }
         const ssize_t part = std::min<ssize_t>(total - done, quadCapacity() - numQuads_);
-        const uint32_t materialID = command->getMaterialID();
-        if (materialID != 0 && !batchedQuadCommands_.empty() && batchedQuadCommands_.back().materialID == materialID) {
-            // The run's first command sets the material for all of it: one entry per run
-            // instead of one per sprite, which at tens of thousands of sprites was a
-            // megabyte written and read again every frame.
-            batchedQuadCommands_.back().count += part;
-        } else {
-            batchedQuadCommands_.push_back({command, part, materialID});
-        }
+        addToRun(batchedQuadCommands_, command, part);
         V3F_C4B_T2F_Quad* destination = buffer + numQuads_;
         const V3F_C4B_T2F_Quad* source = command->getQuads() + done;
         if (identity) {
