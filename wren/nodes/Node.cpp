@@ -30,6 +30,10 @@ constexpr float kDegreesToRadians = 0.017453292f;
 
 const size_t kEmptyNameHash = std::hash<std::string>{}(std::string());
 
+// How many children ahead a visit asks for a child's lines: enough for them to come
+// while the children between are visited.
+constexpr ssize_t kVisitAhead = 4;
+
 bool nodeComesBefore(const Node* a, const Node* b) {
     return a->getLocalZOrder() < b->getLocalZOrder() ||
            (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
@@ -953,6 +957,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         }
         draw(renderer, modelViewTransform_, flags);
         for (; i < children_.size(); ++i) {
+            if (i + kVisitAhead < children_.size()) prefetchForVisit(children_.at(i + kVisitAhead));
             Node* child = children_.at(i);
             if (child) child->visit(renderer, modelViewTransform_, flags);
         }

@@ -311,13 +311,27 @@ protected:
                               const std::function<bool(Node*)>& callback) const;
     // Sorts children by local z order, then order of arrival.
     static void sortNodes(Vector<Node*>& nodes);
+    // Asks the memory for the lines a visit of `node` reads and writes: its fields, and
+    // the first line past them, where a sprite keeps the command its draw sets up. A
+    // parent calls it a few children ahead: nodes lie apart in memory, where no hardware
+    // prefetcher follows them, and a frame of many nodes otherwise waits on each in turn.
+    // (A prefetch never faults, past the end of a plain node neither.)
+    static void prefetchForVisit(const Node* node) {
+        __builtin_prefetch(node, 1);
+        __builtin_prefetch(&node->globalZOrder_, 1);
+        __builtin_prefetch(&node->modelViewTransform_, 1);
+        __builtin_prefetch(&node->transform_, 1);
+        __builtin_prefetch(&node->parent_, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(Node), 1);
+    }
 
     // Nodes start on a cache line (see the class), and the fields are laid out by line:
     // what a frame reads and writes for every node in the first two, flags, order,
     // position, children and geometry (moving a node touches only the first); what only
-    // some nodes use in the next two, made on first use in `Rare` where rarer still; and
-    // the two matrices with the parent and program state last, where a sprite's own
-    // per-frame fields follow them at once.
+    // some nodes use in the next two, made on first use in `Rare` where rarer still; then
+    // the two matrices, a line each (a sprite's render reads its model-view as one line),
+    // and the parent and program state last, where a sprite's own per-frame fields follow
+    // them at once.
     bool visible_ = true;
     mutable bool transformDirty_ = true;
     mutable bool inverseDirty_ = true;
@@ -388,10 +402,10 @@ protected:
     bool transitionFinished_ = false;
     mutable std::unique_ptr<Rare> rare_;
 
+    Mat4 modelViewTransform_;
+    mutable Mat4 transform_;
     Node* parent_ = nullptr;
     GLProgramState* glProgramState_ = nullptr;
-    mutable Mat4 transform_;
-    Mat4 modelViewTransform_;
 
     // The process-wide counter that orders siblings of equal local z order.
     static int32_t globalOrderOfArrival_;

@@ -349,8 +349,10 @@ void Sprite::setQuadCorners(const Mat4& transform) {
 
 void Sprite::updateTransform() {
     if (isDirty()) {
-        auto* parentSprite = dynamic_cast<Sprite*>(parent_);
+        // A sprite straight under its batch node (the common case) needs no look at
+        // its parent's kind.
         const bool parentIsBatch = !parent_ || parent_ == static_cast<Node*>(batchNode_);
+        auto* parentSprite = parentIsBatch ? nullptr : dynamic_cast<Sprite*>(parent_);
         if (!visible_ || (!parentIsBatch && parentSprite && parentSprite->shouldBeHidden_)) {
             quad_.br.vertices = quad_.tl.vertices = quad_.tr.vertices = quad_.bl.vertices = Vec3(0, 0, 0);
             shouldBeHidden_ = true;
@@ -417,8 +419,16 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (flags & FLAGS_TRANSFORM_DIRTY) insideBounds_ = renderer->checkVisibility(transform, contentSize_);
     if (!insideBounds_) return;
-    quadCommand_.init(globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(), blendFunc_, &quad_, 1,
-                      transform);
+    const GLuint textureName = texture_ ? texture_->getName() : 0;
+    // Drawn by its own visit, the sprite's command reads the sprite's matrix at render
+    // rather than keeping a copy of it; a caller's matrix (an armature drawing its
+    // displays) may not outlive the call, and is copied.
+    if (&transform == &modelViewTransform_) {
+        quadCommand_.initSharingModelView(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1,
+                                          &modelViewTransform_);
+    } else {
+        quadCommand_.init(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform);
+    }
     renderer->addCommand(&quadCommand_);
 }
 

@@ -126,6 +126,17 @@ public:
     bool isTextureRectRotated() const { return rectRotated_; }
     const Vec2& getOffsetPosition() const { return offsetPosition_; }
     bool isInsideBounds() const { return insideBounds_; }
+    // Asks the memory for the lines updateTransform reads and writes in a batch node,
+    // as prefetchForVisit does for a visit.
+    static void prefetchForBatchUpdate(const Sprite* sprite) {
+        __builtin_prefetch(sprite, 1);
+        __builtin_prefetch(&sprite->globalZOrder_, 0);
+        __builtin_prefetch(&sprite->transform_, 1);
+        __builtin_prefetch(&sprite->parent_, 1);
+        __builtin_prefetch(&sprite->quad_, 1);
+        __builtin_prefetch(&sprite->rect_, 1);
+        __builtin_prefetch(&sprite->transformToBatch_, 1);
+    }
     bool shouldBeHidden() const { return shouldBeHidden_; }
 
 protected:
@@ -142,10 +153,13 @@ protected:
     void markTransformDirty();
 
     // What a sprite's frame touches, right after the node's matrices: flags and material;
-    // the quad with the rectangle it is cut from on the next two lines; then the command
-    // on two lines of its own (the render reads command and quad from four lines, a
-    // batch node's child its quad and rectangle from two); the matrix into batch-node
-    // space last. The dirty flags are the node's (spriteDirty_, spriteRecursiveDirty_).
+    // then the command, its fields on the first line past the node's (where a parent's
+    // visit asks for it ahead, see prefetchForVisit) and its own matrix on the next, for
+    // a caller's matrix only: drawn by its visit, it reads the node's model-view. Then the
+    // quad with the rectangle it is cut from on two lines, so that the render reads
+    // command, matrix and quad from four; the matrix into batch-node space on a line of
+    // its own (a batch node's child reads it with its quad and rectangle). The dirty flags
+    // are the node's (spriteDirty_, spriteRecursiveDirty_).
     bool shouldBeHidden_ = false;
     bool insideBounds_ = true;
     bool opacityModifyRGB_ = false;
@@ -156,13 +170,13 @@ protected:
     Texture2D* texture_ = nullptr;
     SpriteBatchNode* batchNode_ = nullptr;
     TextureAtlas* textureAtlas_ = nullptr;
+    alignas(64) QuadCommand quadCommand_;
     alignas(64) V3F_C4B_T2F_Quad quad_;
     Rect rect_;
     Vec2 offsetPosition_;
     ssize_t atlasIndex_ = INDEX_NOT_INITIALIZED;
-    alignas(64) QuadCommand quadCommand_;
-    Vec2 unflippedOffset_;
     Mat4 transformToBatch_;
+    Vec2 unflippedOffset_;
 };
 
 }  // namespace wren

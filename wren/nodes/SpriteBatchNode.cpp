@@ -12,6 +12,11 @@
 
 namespace wren {
 
+namespace {
+// How many children ahead a draw asks for a child's lines (see Node::prefetchForVisit).
+constexpr ssize_t kUpdateAhead = 4;
+}  // namespace
+
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity) {
     auto* batch = new SpriteBatchNode();
     if (!batch->initWithTexture(texture, capacity)) {
@@ -229,7 +234,13 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
     if (textureAtlas_->getTotalQuads() == 0) return;
-    for (Node* child : children_) child->updateTransform();
+    // The children are all sprites (addChild takes no other node).
+    for (ssize_t i = 0; i < children_.size(); ++i) {
+        if (i + kUpdateAhead < children_.size()) {
+            Sprite::prefetchForBatchUpdate(static_cast<const Sprite*>(children_.at(i + kUpdateAhead)));
+        }
+        children_.at(i)->updateTransform();
+    }
     batchCommand_.init(globalZOrder_, getGLProgram(), blendFunc_, textureAtlas_, transform);
     renderer->addCommand(&batchCommand_);
 }

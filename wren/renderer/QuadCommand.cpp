@@ -13,10 +13,23 @@ QuadCommand::QuadCommand() { type_ = Type::QUAD; }
 void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
                        const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
                        const Mat4& modelView) {
+    setUp(globalOrder, textureId, glProgramState, blendType, quads, quadCount);
+    mv_ = modelView;
+    sharedModelView_ = nullptr;
+}
+
+void QuadCommand::initSharingModelView(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
+                                       const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
+                                       const Mat4* modelView) {
+    setUp(globalOrder, textureId, glProgramState, blendType, quads, quadCount);
+    sharedModelView_ = modelView;
+}
+
+void QuadCommand::setUp(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
+                        const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount) {
     globalOrder_ = globalOrder;
     quads_ = quads;
     quadsCount_ = quadCount;
-    mv_ = modelView;
     if (textureID_ != textureId || blendType_.src != blendType.src || blendType_.dst != blendType.dst ||
         glProgramState_ != glProgramState) {
         textureID_ = textureId;

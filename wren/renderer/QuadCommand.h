@@ -22,6 +22,13 @@ public:
     // The quads are not copied: they must stay valid until the frame was rendered.
     void init(float globalOrder, GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType,
               V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& modelView);
+    // As init, but the matrix is not copied: the render reads it where it is, so it must
+    // stay valid until the frame was rendered, and the render draws it as it is then. A
+    // node's own model-view is: only its visit changes it, and a node visited twice in a
+    // frame queues its one command twice, drawn by the last visit either way.
+    void initSharingModelView(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
+                              const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
+                              const Mat4* modelView);
     void useMaterial() const;
 
     uint32_t getMaterialID() const { return materialID_; }
@@ -30,10 +37,12 @@ public:
     ssize_t getQuadCount() const { return quadsCount_; }
     GLProgramState* getGLProgramState() const { return glProgramState_; }
     BlendFunc getBlendType() const { return blendType_; }
-    const Mat4& getModelView() const { return mv_; }
+    const Mat4& getModelView() const { return sharedModelView_ ? *sharedModelView_ : mv_; }
 
 protected:
     void generateMaterialID();
+    void setUp(float globalOrder, GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType,
+               V3F_C4B_T2F_Quad* quads, ssize_t quadCount);
 
     uint32_t materialID_ = 0;
     GLuint textureID_ = 0;
@@ -41,6 +50,9 @@ protected:
     BlendFunc blendType_ = BlendFunc::DISABLE;
     V3F_C4B_T2F_Quad* quads_ = nullptr;
     ssize_t quadsCount_ = 0;
+    // Set by initSharingModelView, else null for the copy below: with the fields above,
+    // what the render reads of a command is one cache line and the matrix.
+    const Mat4* sharedModelView_ = nullptr;
     Mat4 mv_;
 };
 

@@ -77,6 +77,23 @@ private:
 #endif
 };
 
+// Commands lie in their nodes, apart in memory, where no hardware prefetcher follows
+// them: the walk asks for a command's fields some places ahead, and at half that distance,
+// once they have come, for a quad command's quads and matrix.
+constexpr ssize_t kCommandAhead = 8;
+
+inline void prefetchAhead(RenderCommand* const* commands, ssize_t k, ssize_t count) {
+    if (k + kCommandAhead < count) __builtin_prefetch(commands[k + kCommandAhead]);
+    if (k + kCommandAhead / 2 >= count) return;
+    const RenderCommand* next = commands[k + kCommandAhead / 2];
+    if (next && next->getType() == RenderCommand::Type::QUAD) {
+        const auto* quad = static_cast<const QuadCommand*>(next);
+        __builtin_prefetch(quad->getQuads());
+        __builtin_prefetch(reinterpret_cast<const char*>(quad->getQuads()) + 64);
+        __builtin_prefetch(&quad->getModelView());
+    }
+}
+
 // Notes `count` quads of `command` in the list of runs to draw. A command of the last
 // run's material joins that run, whose first command sets the material for all of it:
 // one entry per run instead of one per sprite, which at tens of thousands of sprites
@@ -258,6 +275,7 @@ void Renderer::visitRenderQueue(const RenderQueue& queue) {
         count = std::min(count, size - index);
         const uint32_t changes = queue.changes();
         for (ssize_t k = 0; k < count; ++k) {
+            prefetchAhead(commands, k, count);
             RenderCommand* command = commands[k];
             ++index;
             if (command) visitCommand(command);

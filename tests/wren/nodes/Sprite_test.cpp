@@ -20,7 +20,18 @@ void expectTexCoords(const V3F_C4B_T2F& vertex, float u, float v, const char* wh
     EXPECT_FLOAT_EQ(vertex.texCoords.v, v) << which;
 }
 
-class SpriteTest : public test::SpriteTest {};
+const Color kOpaqueBlack{0, 0, 0, 255};
+const Color kOpaqueRed{255, 0, 0, 255};
+
+class SpriteTest : public test::SpriteTest {
+protected:
+    // An 8 x 8 texture, red all over.
+    Texture2D* redSquare() {
+        test::Pixels pixels(8, 8);
+        pixels.fill(0, 0, 8, 8, Color4B(255, 0, 0, 255));
+        return makeTexture(pixels);
+    }
+};
 
 TEST_F(SpriteTest, PlainSpriteShowsTheSharedWhiteTexture) {
     Sprite* sprite = Sprite::create();
@@ -194,11 +205,9 @@ public:
 };
 
 TEST_F(SpriteTest, SpritesWithAndWithoutChildrenDrawWhereTheirParentPutsThem) {
-    test::Pixels pixels(8, 8);
-    pixels.fill(0, 0, 8, 8, Color4B(255, 0, 0, 255));
-    Texture2D* texture = makeTexture(pixels);
-    const Color black{0, 0, 0, 255};
-    const Color red{255, 0, 0, 255};
+    Texture2D* texture = redSquare();
+    const Color black = kOpaqueBlack;
+    const Color red = kOpaqueRed;
     struct Case {
         const char* name;
         bool subclass;
@@ -236,6 +245,42 @@ TEST_F(SpriteTest, SpritesWithAndWithoutChildrenDrawWhereTheirParentPutsThem) {
             EXPECT_EQ(reader->seen, sprite->getNodeToWorldTransform());
         }
         EXPECT_EQ(director_->getMatrix(MatrixStackType::MODELVIEW), Mat4::IDENTITY);
+    }
+}
+
+// A sprite shows where it was when drawn: a caller's matrix may be gone or changed by
+// the render, and a move after the visit shows at the next frame.
+TEST_F(SpriteTest, ASpriteShowsWhereItWasWhenDrawn) {
+    Texture2D* texture = redSquare();
+    const Color black = kOpaqueBlack;
+    const Color red = kOpaqueRed;
+    {
+        SCOPED_TRACE("drawn with a caller's matrix");
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        Mat4 matrix;
+        Mat4::createTranslation(100, 60, 0, &matrix);  // the quad on (100, 60) - (108, 68)
+        clear(0, 0, 0, 1);
+        sprite->draw(renderer_, matrix, Node::FLAGS_TRANSFORM_DIRTY);
+        Mat4::createTranslation(10, 10, 0, &matrix);
+        renderer_->render();
+        EXPECT_EQ(rgbaAt(104, 64), red);
+        EXPECT_EQ(rgbaAt(14, 14), black);
+    }
+    {
+        SCOPED_TRACE("moved after its visit");
+        Node* root = Node::create();
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(Vec2(100, 60));  // centred there
+        root->addChild(sprite);
+        clear(0, 0, 0, 1);
+        root->visit(renderer_, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        sprite->setPosition(Vec2(10, 10));
+        renderer_->render();
+        EXPECT_EQ(rgbaAt(100, 60), red);
+        EXPECT_EQ(rgbaAt(10, 10), black);
+        render(root);
+        EXPECT_EQ(rgbaAt(100, 60), black);
+        EXPECT_EQ(rgbaAt(10, 10), red);
     }
 }
 
