@@ -370,7 +370,8 @@ void Sprite::updateTransform() {
         spriteRecursiveDirty_ = false;
         setDirty(false);
     }
-    Node::updateTransform();
+    // The children's turn; most sprites of a batch have none, and skip the call.
+    if (!children_.empty()) Node::updateTransform();
 }
 
 // Colour
