@@ -160,7 +160,7 @@ Renderer::Renderer()
     : quads_(new V3F_C4B_T2F_Quad[VBO_SIZE]), indices_(new GLushort[INDEX_VBO_SIZE]) {
     groupCommandManager_ = new GroupCommandManager();
     commandGroupStack_.push_back(0);
-    renderGroups_.emplace_back();
+    renderGroups_.push_back(std::make_unique<RenderQueue>());
     batchedQuadCommands_.reserve(64);
     std::memset(static_cast<void*>(quads_.get()), 0, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE);
     std::memset(indices_.get(), 0, sizeof(GLushort) * INDEX_VBO_SIZE);
@@ -232,7 +232,7 @@ void Renderer::setupVBO() {
 void Renderer::addCommand(RenderCommand* command) {
     const int renderQueue = commandGroupStack_.back();
     if (!command || renderQueue < 0 || static_cast<size_t>(renderQueue) >= renderGroups_.size()) return;
-    renderGroups_[static_cast<size_t>(renderQueue)].push_back(command);
+    renderGroups_[static_cast<size_t>(renderQueue)]->push_back(command);
     if (command->getType() == RenderCommand::Type::QUAD) {
         pendingQuads_ += std::max<ssize_t>(static_cast<QuadCommand*>(command)->getQuadCount(), 0);
     }
@@ -247,7 +247,7 @@ void Renderer::popGroup() {
 }
 
 int Renderer::createRenderQueue() {
-    renderGroups_.emplace_back();
+    renderGroups_.push_back(std::make_unique<RenderQueue>());
     return static_cast<int>(renderGroups_.size()) - 1;
 }
 
@@ -255,8 +255,8 @@ void Renderer::render() {
     if (glViewAssigned_) {
         drawnBatches_ = 0;
         drawnVertices_ = 0;
-        for (auto& queue : renderGroups_) queue.sort();
-        visitRenderQueue(renderGroups_[0]);
+        for (auto& queue : renderGroups_) queue->sort();
+        visitRenderQueue(*renderGroups_[0]);
         flush();
     }
     clean();
@@ -301,7 +301,7 @@ void Renderer::visitCommand(RenderCommand* command) {
             flush();
             const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
             if (id >= 0 && static_cast<size_t>(id) < renderGroups_.size()) {
-                visitRenderQueue(renderGroups_[static_cast<size_t>(id)]);
+                visitRenderQueue(*renderGroups_[static_cast<size_t>(id)]);
             }
             break;
         }
@@ -486,7 +486,7 @@ void Renderer::flush() {
 
 void Renderer::clean() {
     unmapQuads();
-    for (auto& queue : renderGroups_) queue.clear();
+    for (auto& queue : renderGroups_) queue->clear();
     batchedQuadCommands_.clear();
     numQuads_ = 0;
     pendingQuads_ = 0;

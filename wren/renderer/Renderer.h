@@ -115,7 +115,9 @@ protected:
     // The queue new commands go to is the last; a vector, as a deque took more work for
     // every command queued.
     std::vector<int> commandGroupStack_;
-    std::vector<RenderQueue> renderGroups_;
+    // Each queue stays where it is while more are made: code run by a command during the
+    // render may make one (a group set up then), under the walk of the queue it ran from.
+    std::vector<std::unique_ptr<RenderQueue>> renderGroups_;
     uint32_t lastMaterialID_ = 0;
     MeshCommand* lastBatchedMeshCommand_ = nullptr;
     std::vector<BatchedQuads> batchedQuadCommands_;

@@ -285,6 +285,34 @@ TEST_P(RendererTest, CommandsQueuedDuringTheRenderLeaveTheWalkWhole) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Code run by a command may make new queues (a group set up during the render): the
+// walk of the queue it ran from, and of the queue around that, goes on unharmed.
+TEST_P(RendererTest, QueuesMadeDuringTheRenderLeaveTheWalkWhole) {
+    const Color4B green(0, 255, 0, 255), blue(0, 0, 255, 255);
+    GroupCommand group;
+    while (renderer_->createRenderQueue() < group.getRenderQueueID()) {
+    }
+    group.init(0);
+    while (renderer_->createRenderQueue() < group.getRenderQueueID()) {
+    }
+    std::vector<std::string> ran;
+    renderer_->addCommand(&group);
+    renderer_->pushGroup(group.getRenderQueueID());
+    addCustom(0, [&] {
+        ran.push_back("inside");
+        for (int i = 0; i < 64; ++i) renderer_->createRenderQueue();
+    });
+    addQuads({makeQuad(10, 10, 10, 10, green)});
+    renderer_->popGroup();
+    addCustom(0, [&] { ran.push_back("after"); });
+    addQuads({makeQuad(30, 10, 10, 10, blue)});
+    renderer_->render();
+    EXPECT_EQ(ran, (std::vector<std::string>{"inside", "after"}));
+    EXPECT_EQ(rgbaAt(15, 15), rgba(green));
+    EXPECT_EQ(rgbaAt(35, 15), rgba(blue));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_P(RendererTest, RenderingBeforeTheGLViewDrawsNothingAndEmptiesTheQueues) {
     Renderer fresh;
     int calls = 0;
