@@ -16,6 +16,7 @@
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/Scheduler.h"
 #include "wren/base/Touch.h"
+#include "wren/nodes/NodeMemory.h"
 #include "wren/renderer/GLProgramState.h"
 
 namespace wren {
@@ -71,6 +72,21 @@ Node::Node() {
     safeRetain(actionManager_);
     eventDispatcher_ = director->getEventDispatcher();
     safeRetain(eventDispatcher_);
+}
+
+void* Node::operator new(std::size_t size, std::align_val_t alignment) {
+    if (!kNodesFromNodeMemory || static_cast<std::size_t>(alignment) > NodeMemory::kAlignment) {
+        return ::operator new(size, alignment);
+    }
+    return NodeMemory::shared().allocate(size);
+}
+
+void Node::operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept {
+    if (!kNodesFromNodeMemory || static_cast<std::size_t>(alignment) > NodeMemory::kAlignment) {
+        ::operator delete(block, size, alignment);
+        return;
+    }
+    NodeMemory::shared().release(block, size);
 }
 
 Node::~Node() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "wren/base/Ref.h"
@@ -48,6 +50,11 @@ public:
     static Node* create();
 
     ~Node() override;
+
+    // Nodes are made in NodeMemory (see there), so that a frame's walk over them reads
+    // memory in order.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept;
 
     virtual std::string getDescription() const;
 
