@@ -18,27 +18,6 @@ void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* glPr
     sharedModelView_ = nullptr;
 }
 
-void QuadCommand::initSharingModelView(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
-                                       const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
-                                       const Mat4* modelView) {
-    setUp(globalOrder, textureId, glProgramState, blendType, quads, quadCount);
-    sharedModelView_ = modelView;
-}
-
-void QuadCommand::setUp(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
-                        const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount) {
-    globalOrder_ = globalOrder;
-    quads_ = quads;
-    quadsCount_ = quadCount;
-    if (textureID_ != textureId || blendType_.src != blendType.src || blendType_.dst != blendType.dst ||
-        glProgramState_ != glProgramState) {
-        textureID_ = textureId;
-        blendType_ = blendType;
-        glProgramState_ = glProgramState;
-        generateMaterialID();
-    }
-}
-
 void QuadCommand::generateMaterialID() {
     if (!glProgramState_ || glProgramState_->getUniformCount() > 0) {
         // Uniform values are per command: such commands never merge.

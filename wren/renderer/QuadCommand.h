@@ -26,9 +26,13 @@ public:
     // stay valid until the frame was rendered, and the render draws it as it is then. A
     // node's own model-view is: only its visit changes it, and a node visited twice in a
     // frame queues its one command twice, drawn by the last visit either way.
+    // Inline, as every sprite of a frame calls it.
     void initSharingModelView(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
                               const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
-                              const Mat4* modelView);
+                              const Mat4* modelView) {
+        setUp(globalOrder, textureId, glProgramState, blendType, quads, quadCount);
+        sharedModelView_ = modelView;
+    }
     void useMaterial() const;
 
     uint32_t getMaterialID() const { return materialID_; }
@@ -41,8 +45,20 @@ public:
 
 protected:
     void generateMaterialID();
+    // The material id is made again only when what it is made of changed.
     void setUp(float globalOrder, GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType,
-               V3F_C4B_T2F_Quad* quads, ssize_t quadCount);
+               V3F_C4B_T2F_Quad* quads, ssize_t quadCount) {
+        globalOrder_ = globalOrder;
+        quads_ = quads;
+        quadsCount_ = quadCount;
+        if (textureID_ != textureId || blendType_.src != blendType.src || blendType_.dst != blendType.dst ||
+            glProgramState_ != glProgramState) {
+            textureID_ = textureId;
+            blendType_ = blendType;
+            glProgramState_ = glProgramState;
+            generateMaterialID();
+        }
+    }
 
     uint32_t materialID_ = 0;
     GLuint textureID_ = 0;
