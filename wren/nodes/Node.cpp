@@ -703,28 +703,34 @@ __attribute__((always_inline)) inline void setTurnedScaledAndPlaced(Mat4& m, flo
 
 }  // namespace
 
+// Most nodes are only moved and scaled: the general path of getNodeToParentTransform
+// with its rotation terms fixed at cos 0 and sin 0, written out so that the compiler
+// folds them. Only products by an exact 1 and the additions they make exact go away, so
+// the matrix is the general path's to the bit.
+__attribute__((always_inline)) inline bool Node::makePlainNodeToParent(Mat4& m) const {
+    if (useAdditionalTransform_ || !allZero(rotationZX_, rotationZY_, rotationX_, rotationY_, skewX_, skewY_)) {
+        return false;
+    }
+    constexpr float cx = 1, sx = 0, cy = 1, sy = 0;
+    float x = position_.x;
+    float y = position_.y;
+    if (ignoreAnchorPointForPosition_) {
+        x += anchorPointInPoints_.x;
+        y += anchorPointInPoints_.y;
+    }
+    if (!anchorPointInPoints_.equals(Vec2(0, 0))) {
+        const float ax = anchorPointInPoints_.x * scaleX_;
+        const float ay = anchorPointInPoints_.y * scaleY_;
+        x += -cy * ax + sx * ay;
+        y += -sy * ax - cx * ay;
+    }
+    setTurnedScaledAndPlaced(m, cx, sx, cy, sy, scaleX_, scaleY_, scaleZ_, x, y, positionZ_);
+    return true;
+}
+
 const Mat4& Node::getNodeToParentTransform() const {
     if (!transformDirty_) return transform_;
-
-    // Most nodes are only moved and scaled: the general path below with its rotation
-    // terms fixed at cos 0 and sin 0, written out so that the compiler folds them. Only
-    // products by an exact 1 and the additions they make exact go away, so the matrix
-    // is the general path's to the bit.
-    if (!useAdditionalTransform_ && allZero(rotationZX_, rotationZY_, rotationX_, rotationY_, skewX_, skewY_)) {
-        constexpr float cx = 1, sx = 0, cy = 1, sy = 0;
-        float x = position_.x;
-        float y = position_.y;
-        if (ignoreAnchorPointForPosition_) {
-            x += anchorPointInPoints_.x;
-            y += anchorPointInPoints_.y;
-        }
-        if (!anchorPointInPoints_.equals(Vec2(0, 0))) {
-            const float ax = anchorPointInPoints_.x * scaleX_;
-            const float ay = anchorPointInPoints_.y * scaleY_;
-            x += -cy * ax + sx * ay;
-            y += -sy * ax - cx * ay;
-        }
-        setTurnedScaledAndPlaced(transform_, cx, sx, cy, sy, scaleX_, scaleY_, scaleZ_, x, y, positionZ_);
+    if (makePlainNodeToParent(transform_)) {
         transformDirty_ = false;
         return transform_;
     }
@@ -950,6 +956,22 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     transformUpdated_ = false;
     contentSizeDirty_ = false;
     return flags;
+}
+
+uint32_t Node::processParentFlagsOfLeaf(const Mat4& parentTransform, uint32_t parentFlags) {
+    if (transformDirty_ && !usingNormalizedPosition_ && &parentTransform != &modelViewTransform_) {
+        uint32_t flags = parentFlags;
+        if (transformUpdated_) flags |= FLAGS_TRANSFORM_DIRTY;
+        if (contentSizeDirty_) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+        Mat4 local;
+        if ((flags & FLAGS_DIRTY_MASK) && makePlainNodeToParent(local) &&
+            multiplyPlanar(parentTransform, local, &modelViewTransform_)) {
+            transformUpdated_ = false;
+            contentSizeDirty_ = false;
+            return flags;
+        }
+    }
+    return processParentFlags(parentTransform, parentFlags);
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

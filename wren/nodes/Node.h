@@ -313,6 +313,14 @@ protected:
         inverseDirty_ = true;
         transformUpdated_ = true;
     }
+    // processParentFlags for a leaf of a class that keeps getNodeToParentTransform as
+    // it is: a stale plain matrix (moved and scaled only) goes straight into the
+    // model-view and stays stale, to be made when asked for. A frame of thousands of
+    // moving sprites then writes one matrix a sprite instead of two.
+    uint32_t processParentFlagsOfLeaf(const Mat4& parentTransform, uint32_t parentFlags);
+    // The matrix of a node only moved and scaled into `m`; false, with nothing written,
+    // for one turned, skewed or given a matrix of its own.
+    bool makePlainNodeToParent(Mat4& m) const;
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;

@@ -406,14 +406,16 @@ void Sprite::setOpacityModifyRGB(bool modify) {
 void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     // A plain sprite without children draws only its quad command, which carries its own
     // matrix: nothing in its draw reads the director's model-view stack, so the push and pop
-    // of every visit are left out for the thousands of such leaves in a frame. Children, or
-    // a subclass whose draw may read the stack, take the full visit.
+    // of every visit are left out for the thousands of such leaves in a frame; and as a
+    // Sprite makes its matrix as Node does, the visit need not keep that matrix (see
+    // processParentFlagsOfLeaf). Children, or a subclass whose draw may read the stack or
+    // whose matrix is its own, take the full visit.
     if (!children_.empty() || typeid(*this) != typeid(Sprite)) {
         Node::visit(renderer, parentTransform, parentFlags);
         return;
     }
     if (!visible_) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    const uint32_t flags = processParentFlagsOfLeaf(parentTransform, parentFlags);
     Sprite::draw(renderer, modelViewTransform_, flags);
 }
 

@@ -284,6 +284,73 @@ TEST_F(SpriteTest, ASpriteShowsWhereItWasWhenDrawn) {
     }
 }
 
+// A plain sprite's visit makes its model-view without keeping its own matrix: asked
+// for afterwards, by the program or by a touch's hit test, the sprite still answers with
+// where it is now, frame after frame, as a sprite whose visit keeps it does, and it is
+// drawn there.
+TEST_F(SpriteTest, APlainSpriteAnswersWithWhereItIsAfterEachFrame) {
+    Texture2D* texture = redSquare();
+    struct Case {
+        const char* name;
+        Vec2 position;
+        float scaleX;
+        float scaleY;
+        Vec2 anchor;
+        bool ignoreAnchor;
+    };
+    const Case cases[] = {
+        {"moved", Vec2(20, 10), 1, 1, Vec2(0.5f, 0.5f), false},
+        {"scaled", Vec2(25, 15), 1.5f, 0.75f, Vec2(0.5f, 0.5f), false},
+        {"mirrored", Vec2(30, 20), -1, 1, Vec2(0.25f, 0.5f), false},
+        {"anchored at a corner", Vec2(5, 5), 2, 2, Vec2(0, 0), false},
+        {"anchor ignored", Vec2(12, 8), 1, -2, Vec2(0.5f, 0.5f), true},
+    };
+    // Each sprite under a parent of its own, moved and scaled alike, drawn apart.
+    const auto place = [](Sprite* sprite, const Case& c) {
+        Node* root = Node::create();
+        Node* parent = Node::create();
+        parent->setPosition(Vec2(60, 40));
+        parent->setScale(2);
+        root->addChild(parent);
+        sprite->setScaleX(c.scaleX);
+        sprite->setScaleY(c.scaleY);
+        sprite->setAnchorPoint(c.anchor);
+        sprite->ignoreAnchorPointForPosition(c.ignoreAnchor);
+        parent->addChild(sprite);
+        return root;
+    };
+    // A frame in which only what changed is dirty.
+    const auto frame = [this](Node* root) {
+        clear(0, 0, 0, 1);
+        root->visit(renderer_, Mat4::IDENTITY, 0);
+        renderer_->render();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* plain = Sprite::createWithTexture(texture);
+        StackReadingSprite* keeping = StackReadingSprite::create(texture);
+        Node* plainRoot = place(plain, c);
+        Node* keepingRoot = place(keeping, c);
+        // Moved, asked before its frame, left where it is, moved again.
+        const Vec2 moves[] = {c.position, c.position + Vec2(7, -3), c.position + Vec2(7, -3), c.position + Vec2(-4, 9)};
+        for (size_t step = 0; step < 4; ++step) {
+            SCOPED_TRACE(step);
+            plain->setPosition(moves[step]);
+            keeping->setPosition(moves[step]);
+            if (step == 1) {
+                EXPECT_EQ(plain->getNodeToParentTransform(), keeping->getNodeToParentTransform());
+            }
+            frame(keepingRoot);
+            frame(plainRoot);
+            EXPECT_EQ(plain->getNodeToParentTransform(), keeping->getNodeToParentTransform());
+            EXPECT_EQ(plain->getNodeToWorldTransform(), keeping->seen);
+            // Drawn where it answers it is: the middle of its quad is red.
+            const Vec2 middle = plain->convertToWorldSpace(Vec2(4, 4));
+            EXPECT_EQ(rgbaAt(static_cast<int>(middle.x), static_cast<int>(middle.y)), kOpaqueRed);
+        }
+    }
+}
+
 TEST_F(SpriteTest, DescriptionNamesTagAndTexture) {
     Texture2D* texture = makeTexture(test::Pixels(2, 2));
     Sprite* sprite = Sprite::createWithTexture(texture);
