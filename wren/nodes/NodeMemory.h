@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "wren/base/Sanitizers.h"
+
 namespace wren {
 
 // Memory for scene nodes. A frame walks its nodes in the order they were made (a
@@ -67,16 +69,6 @@ private:
 // Whether nodes come from NodeMemory::shared(). The sanitizer builds leave them to the
 // system heap, whose sanitizer finds a node used after its release, and a node that
 // leaks; the pool itself is there in every build, for its own tests.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kNodesFromNodeMemory = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-inline constexpr bool kNodesFromNodeMemory = false;
-#else
-inline constexpr bool kNodesFromNodeMemory = true;
-#endif
-#else
-inline constexpr bool kNodesFromNodeMemory = true;
-#endif
+inline constexpr bool kNodesFromNodeMemory = !kMemorySanitized;
 
 }  // namespace wren

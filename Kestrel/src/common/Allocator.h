@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wren/base/Sanitizers.h"
+
 namespace kestrel {
 
 // The layer's buffers (file contents, script chunks, texels, vertex buffers) come
@@ -24,17 +26,7 @@ void freeMemory(void* block);
 // the caching allocator's own mappings would hide every overrun of the layer's buffers
 // from the sanitizers. The caching allocator itself is always there, under these names,
 // for its own tests.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kAllocatorPassesThrough = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-inline constexpr bool kAllocatorPassesThrough = true;
-#else
-inline constexpr bool kAllocatorPassesThrough = false;
-#endif
-#else
-inline constexpr bool kAllocatorPassesThrough = false;
-#endif
+inline constexpr bool kAllocatorPassesThrough = wren::kMemorySanitized;
 void* cachingAllocMemory(size_t size);
 void cachingFreeMemory(void* block);
 
