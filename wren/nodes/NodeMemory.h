@@ -9,8 +9,8 @@
 namespace wren {
 
 // Memory for scene nodes. A frame walks its nodes in the order they were made (a
-// parent's children, then the render queue in the same order), tens of thousands of
-// them in a battle. Taken from large chunks one after another, nodes made one after
+// parent's children, then the render queue in the same order), thousands of them on a
+// busy screen. Taken from large chunks one after another, nodes made one after
 // another lie one after another, so the walk reads memory forwards, where the
 // processor's prefetchers follow it. Chunks of 2 MiB are asked of the system in huge
 // pages, so that such a walk does not miss the address translation cache at every
