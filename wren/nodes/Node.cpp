@@ -74,19 +74,23 @@ Node::Node() {
     safeRetain(eventDispatcher_);
 }
 
+namespace {
+// Whether a node of this alignment comes from the pool (which aligns to a line) in this build.
+bool inNodeMemory(std::align_val_t alignment) {
+    return kNodesFromNodeMemory && static_cast<std::size_t>(alignment) <= NodeMemory::kAlignment;
+}
+}  // namespace
+
 void* Node::operator new(std::size_t size, std::align_val_t alignment) {
-    if (!kNodesFromNodeMemory || static_cast<std::size_t>(alignment) > NodeMemory::kAlignment) {
-        return ::operator new(size, alignment);
-    }
-    return NodeMemory::shared().allocate(size);
+    return inNodeMemory(alignment) ? NodeMemory::shared().allocate(size) : ::operator new(size, alignment);
 }
 
 void Node::operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept {
-    if (!kNodesFromNodeMemory || static_cast<std::size_t>(alignment) > NodeMemory::kAlignment) {
+    if (inNodeMemory(alignment)) {
+        NodeMemory::shared().release(block, size);
+    } else {
         ::operator delete(block, size, alignment);
-        return;
     }
-    NodeMemory::shared().release(block, size);
 }
 
 Node::~Node() {

@@ -328,8 +328,9 @@ protected:
     static void sortNodes(Vector<Node*>& nodes);
     // Asks the memory for the lines a visit of `node` reads and writes: its fields, and
     // the first line past them, where a sprite keeps the command its draw sets up. A
-    // parent calls it a few children ahead: nodes lie apart in memory, where no hardware
-    // prefetcher follows them, and a frame of many nodes otherwise waits on each in turn.
+    // parent calls it a few children ahead: children made at different times, or
+    // reordered, lie apart in memory, where no hardware prefetcher follows them, and a
+    // frame of many nodes otherwise waits on each in turn.
     // (A prefetch never faults, past the end of a plain node neither.)
     static void prefetchForVisit(const Node* node) {
         __builtin_prefetch(node, 1);

@@ -77,9 +77,10 @@ private:
 #endif
 };
 
-// Commands lie in their nodes, apart in memory, where no hardware prefetcher follows
-// them: the walk asks for a command's fields some places ahead, and at half that distance,
-// once they have come, for a quad command's quads and matrix.
+// Commands lie in their nodes, which need not lie in the order of the queue (nodes made
+// at different times, a sorted run), where no hardware prefetcher follows them: the
+// walk asks for a command's fields some places ahead, and at half that distance, once
+// they have come, for a quad command's quads and matrix.
 constexpr ssize_t kCommandAhead = 8;
 
 inline void prefetchAhead(RenderCommand* const* commands, ssize_t k, ssize_t count) {
