@@ -6,15 +6,6 @@
 
 #include <sys/mman.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define WREN_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define WREN_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define WREN_POISON(address, size) ((void)(address), (void)(size))
-#define WREN_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
-
 namespace wren {
 
 namespace {
@@ -43,7 +34,7 @@ void* mapAligned(std::size_t bytes, std::size_t alignment) {
 
 NodeMemory::~NodeMemory() {
     for (const Chunk& chunk : chunks_) {
-        WREN_UNPOISON(chunk.base, chunk.bytes);
+        unpoisonMemory(chunk.base, chunk.bytes);
         munmap(chunk.base, chunk.bytes);
     }
 }
@@ -59,14 +50,14 @@ void* NodeMemory::allocate(std::size_t size) {
     std::lock_guard<std::mutex> lock(mutex_);
     FreeBlock*& head = free_[bytes / kAlignment - 1];
     if (FreeBlock* block = head) {
-        WREN_UNPOISON(block, bytes);
+        unpoisonMemory(block, bytes);
         head = block->next;
         return block;
     }
     if (static_cast<std::size_t>(end_ - next_) < bytes) addChunk(bytes);
     void* block = next_;
     next_ += bytes;
-    WREN_UNPOISON(block, bytes);
+    unpoisonMemory(block, bytes);
     return block;
 }
 
@@ -83,7 +74,7 @@ void NodeMemory::release(void* block, std::size_t size) noexcept {
     freed->next = head;
     head = freed;
     // Out of bounds until handed out again; allocate() lifts it before reading the link.
-    WREN_POISON(block, bytes);
+    poisonMemory(block, bytes);
 }
 
 std::size_t NodeMemory::reservedBytes() const {
@@ -101,7 +92,7 @@ void NodeMemory::addChunk(std::size_t wanted) {
     if (!base) throw std::bad_alloc();
     if (huge) madvise(base, bytes, MADV_HUGEPAGE);
     chunks_.push_back({base, bytes});
-    WREN_POISON(base, bytes);
+    poisonMemory(base, bytes);
     next_ = static_cast<char*>(base);
     end_ = next_ + bytes;
     reserved_ += bytes;

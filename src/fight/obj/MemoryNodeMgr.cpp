@@ -5,14 +5,7 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define SKYFORT_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define SKYFORT_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define SKYFORT_POISON(address, size) ((void)(address), (void)(size))
-#define SKYFORT_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
+#include "wren/base/Sanitizers.h"
 
 namespace {
 
@@ -48,7 +41,7 @@ MemoryNodeMgr& MemoryNodeMgr::agentPool() {
 
 void* MemoryNodeMgr::getData() {
     if (FreeBlock* block = freeHead_) {
-        SKYFORT_UNPOISON(block, blockSize_);
+        wren::unpoisonMemory(block, blockSize_);
         freeHead_ = block->next;
         return block;
     }
@@ -73,5 +66,5 @@ void MemoryNodeMgr::release(void* block) {
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = freeHead_;
     freeHead_ = freed;
-    SKYFORT_POISON(block, blockSize_);
+    wren::poisonMemory(block, blockSize_);
 }
