@@ -273,6 +273,41 @@ TEST_F(SceneBindingsTest, BadIndicesAreScriptErrors) {
     test::capturedStderr([&] { EXPECT_EQ(eval("plain:addTransformUnit(1):valid()"), "false"); });
 }
 
+// A script that hangs a node under itself or under one of its own descendants gets an
+// error naming the method, and the tree stays as it was: the next tick walks it as
+// before instead of following the loop until the stack ends.
+TEST_F(SceneBindingsTest, LoopsInTheTreeAreScriptErrors) {
+    run("root = scene:rootNode() "
+        "holder = scene:createNode2D('nodes/pair.x') pair = holder:get() root:addChild(pair) "
+        "sprite = pair:findChildByName('sprite') image = pair:findChildByName('image') "
+        "sprite:addChild(image)");
+    const char* const kError = "Node2D:addChild: the node is this node or one of its ancestors";
+    const test::ErrorCase cases[] = {
+        {"root:addChild(root)", kError},
+        {"pair:addChild(root)", kError},
+        {"sprite:addChild(root)", kError},
+        {"image:addChild(root)", kError},
+        {"image:addChild(pair)", kError},
+        {"image:addChild(sprite)", kError},
+        {"image:addChild(image)", kError},
+        {"kestrel.toSprite(sprite):addChild(pair)", kError},
+        {"pair:addChild(nil)", nullptr},
+    };
+    test::expectErrors(L, cases);
+    Node2D* pair = manager_->rootNode()->findChildByName("pair");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(eval("root:getParent()"), "nil");
+    EXPECT_EQ(eval("pair:getParent():getName() .. ' ' .. sprite:getParent():getName() .. ' ' .. "
+                   "image:getParent():getName()"),
+              std::string(SceneManager::kRootName) + " pair sprite");
+    EXPECT_EQ(pair->childCount(), 1u);
+    manager_->onTimer(16);  // ends
+
+    // Up the tree is no loop.
+    EXPECT_EQ(errorOf("root:addChild(image)"), "none");
+    EXPECT_EQ(eval("image:getParent():getName()"), SceneManager::kRootName);
+}
+
 TEST_F(SceneBindingsTest, AnAnimatorCallsItsScriptListenerByName) {
     run("T = {} function T.done(animator) T.calls = (T.calls or 0) + 1 "
         "T.node = animator:getNode():getName() T.kind = tolua.type(animator) end "
