@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <tolua++.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "tests/Kestrel/src/scene/EffectFixture.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace kestrel {
 namespace {
@@ -329,6 +331,40 @@ TEST_F(SceneBindingsTest, AnAnimatorCallsItsScriptListenerByName) {
     ASSERT_NE(Animator::scriptCaller(), nullptr);
     scripts_.shutdown();
     EXPECT_EQ(Animator::scriptCaller(), nullptr) << "the caller goes with the state";
+}
+
+// A node file named through a link in the writable folder that leads out of the
+// program's folders builds nothing; one through a link that stays inside builds.
+TEST_F(SceneBindingsTest, NodeFilesThroughLinksOutBuildNothing) {
+    wren::test::TempDir outside;
+    const std::string node = R"(<n t="scene2d.node" id="evil"/>)";
+    ASSERT_TRUE(outside.write("nodes/evil.x", node));
+    ASSERT_TRUE(outside.write("evil.x", node));
+    ASSERT_TRUE(folders_.writeWritable("mine/good.x", R"(<n t="scene2d.node" id="good"/>)"));
+    const std::string w = folders_.writable();
+    ASSERT_EQ(symlink(outside.file("nodes").c_str(), (w + "/linked").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("evil.x").c_str(), (w + "/evil.x").c_str()), 0);
+    ASSERT_EQ(symlink((w + "/mine").c_str(), (w + "/alias").c_str()), 0);
+    struct Row {
+        std::string file;
+        const char* built;
+    } rows[] = {
+        {"linked/evil.x", "-"},
+        {"evil.x", "-"},
+        {w + "/linked/evil.x", "-"},
+        {outside.file("evil.x"), "-"},
+        {"alias/good.x", "good"},
+    };
+    for (const Row& row : rows) {
+        std::string built;
+        test::capturedStderr([&] {
+            testing::internal::CaptureStdout();
+            built = eval("(function() local n = scene:createNode2D('" + row.file +
+                         "'):get() return n and n:getName() or '-' end)()");
+            testing::internal::GetCapturedStdout();
+        });
+        EXPECT_EQ(built, row.built) << row.file;
+    }
 }
 
 TEST_F(SceneBindingsTest, EffectsAndTexturesFromTheScripts) {
