@@ -127,9 +127,10 @@ TEST_F(VideoStoreTest, LinksInTheStoreAreNeverFollowed) {
     video_.addVideo("8.video");
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(video_.readVideo("8.video"));
+    const bool read = video_.readVideo("8.video");
     testing::internal::GetCapturedStdout();
     const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(read);
     EXPECT_EQ(log.find("Video Format Doesn't Match"), std::string::npos) << log;
     EXPECT_TRUE(video_.readVideo("7.video"));
 }

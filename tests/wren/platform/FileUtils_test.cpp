@@ -446,9 +446,11 @@ TEST_F(FileUtilsTest, DataFileNamesDoNotLeaveThroughLinks) {
     };
     for (const Row& row : rows) {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(files_->isDataFilePathAllowed(row.name), row.allowed) << row.name;
-        EXPECT_EQ(files_->checkedDataFilePath(row.name, "test"), row.allowed ? row.name : std::string()) << row.name;
+        const bool allowed = files_->isDataFilePathAllowed(row.name);
+        const std::string checked = files_->checkedDataFilePath(row.name, "test");
         testing::internal::GetCapturedStdout();
+        EXPECT_EQ(allowed, row.allowed) << row.name;
+        EXPECT_EQ(checked, row.allowed ? row.name : std::string()) << row.name;
     }
     // A name inside a data file, relative to that file's folder.
     ASSERT_TRUE(inBundle("ui/font.fnt", "font"));

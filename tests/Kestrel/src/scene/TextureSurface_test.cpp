@@ -245,9 +245,11 @@ TEST_F(TextureSurfaceTest, TexturesThroughLinksOutGiveNoTexture) {
     };
     for (const Row& row : rows) {
         TextureSurface surface(row.name);
+        bool loaded = false;
         testing::internal::CaptureStdout();
-        capturedStderr([&] { EXPECT_EQ(surface.load(), row.decodes) << row.name; });
+        capturedStderr([&] { loaded = surface.load(); });
         testing::internal::GetCapturedStdout();
+        EXPECT_EQ(loaded, row.decodes) << row.name;
         EXPECT_EQ(surface.hasTexels() || surface.getTextureId() != 0, row.decodes) << row.name;
     }
 }
