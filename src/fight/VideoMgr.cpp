@@ -1,5 +1,6 @@
 #include "src/fight/VideoMgr.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,10 +39,17 @@ bool scriptText(const char* function, bool withTrue, std::string& text) {
     return true;
 }
 
-// The whole file through one descriptor: written, flushed to the disk, closed.
+// The whole file through one descriptor: made afresh, written, flushed to the disk,
+// closed. Whatever an earlier run left at the path goes first, and a link put there
+// meanwhile is not followed: the write never lands outside the store.
 bool writeWhole(const std::string& path, const std::string& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fflush(file) == 0 && ok;
     ok = ::fsync(fileno(file)) == 0 && ok;
@@ -49,9 +57,15 @@ bool writeWhole(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+// A video of the store is a file in it: a link planted under a video's name is read as
+// no video, never followed.
 bool readWhole(const std::string& path, std::string& bytes) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
     bytes.clear();
     char buffer[16384];
     size_t got = 0;

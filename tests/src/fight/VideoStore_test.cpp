@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -103,6 +105,34 @@ TEST_F(VideoStoreTest, AFileThatCannotBeWrittenIsNoSavedVideo) {
     EXPECT_THAT(listener.heard, IsEmpty());
     EXPECT_FALSE(std::filesystem::exists(dir_.file("plain/7.video")));
     EXPECT_EQ(fileText(dir_.file("plain")), "not a folder");
+}
+
+// Links planted in the store under a video's names lead nowhere: a save neither writes
+// through a link left at its temporary file nor keeps the link at the video's name, and
+// a link under a video's name reads as no video.
+TEST_F(VideoStoreTest, LinksInTheStoreAreNeverFollowed) {
+    wren::test::TempDir outside;
+    ASSERT_TRUE(outside.write("victim", "victim"));
+    ASSERT_EQ(symlink(outside.file("victim").c_str(), dir_.file("7.video.part").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("victim").c_str(), dir_.file("7.video").c_str()), 0);
+    video_.startRecording();
+    ASSERT_TRUE(video_.saveVideo(7, nullptr));
+    EXPECT_EQ(outside.read("victim"), "victim");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("7.video")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("7.video.part")));
+
+    // A damaged file outside, behind a video's name, is never read.
+    ASSERT_TRUE(outside.write("other", "not a video"));
+    ASSERT_EQ(symlink(outside.file("other").c_str(), dir_.file("8.video").c_str()), 0);
+    video_.addVideo("8.video");
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const bool read = video_.readVideo("8.video");
+    testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(log.find("Video Format Doesn't Match"), std::string::npos) << log;
+    EXPECT_TRUE(video_.readVideo("7.video"));
 }
 
 TEST_F(VideoStoreTest, TheStoreKeepsTwelveVideosByTheirIds) {
