@@ -533,9 +533,22 @@ TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
     sounds.setOutput(&sound);
     sounds.load(SoundController::kTableFile);
     sound.take();
+    // The scripts' pause reaches the battle's timers (what it holds: the battle centre's
+    // tests).
+    kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem();
+    time->addTimer(&FightModel::instance(), FightModel::kTickMs, true);
+    const auto fightPaused = [time] {
+        const kestrel::TimeSystem::timer_call_back_t* fight = time->find(&FightModel::instance());
+        return fight && fight->paused;
+    };
+    runLua("client:pauseSomeThing()");
+    EXPECT_TRUE(fightPaused());
     runLua("client:setGameMode(6) client:notifySureBuildBuildingFinish(7) client:notifyRePickBuilding(8) "
            "client:loadHomeland(2) client:translateVipView() client:translateShop() client:setCastleRebuildState() "
-           "client:pauseSomeThing() client:resumeSomeThing() client:endInitBattleWorld(0)");
+           "client:resumeSomeThing() client:endInitBattleWorld(0)");
+    ASSERT_NE(time->find(&FightModel::instance()), nullptr);
+    EXPECT_FALSE(fightPaused());
+    time->removeTimer(&FightModel::instance());
     // The home of race 2 is entered: the scene mode is the home's again.
     EXPECT_EQ(client_.getGameMode(), 0);
     EXPECT_EQ(GameWorld::instance().race(), 2);
@@ -547,15 +560,6 @@ TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
     ASSERT_NE(shop, nullptr);
     EXPECT_TRUE(shop->isActive());
     EXPECT_EQ(shop->itemType(), ShopState::ITEM_GEMS);
-    const std::vector<std::string> expected = {
-        "TimeSystem::pauseTimer FightModel",
-        "TimeSystem::pauseTimer BloodbarController",
-        "TimeSystem::pauseTimer BattleCenter",
-        "TimeSystem::resumeTimer FightModel",
-        "TimeSystem::resumeTimer BloodbarController",
-        "TimeSystem::resumeTimer BattleCenter",
-    };
-    EXPECT_EQ(StandInCalls::calls(), expected);
     const std::vector<std::string> played = sound.take();
     sounds.clear();
     sounds.setOutput(nullptr);
