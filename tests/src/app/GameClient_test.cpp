@@ -363,6 +363,7 @@ struct Snapshot {
     bool timer;
     int fightState;
     bool beaten;
+    bool guideReset;
 };
 
 std::function<void(const std::string&)> g_note;
@@ -416,6 +417,8 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         BattleCenter& battle = *GameWorld::instance().battleCenter();
         battle.setDeployedState(true);
         battle.setWaitDefense(true);
+        // A tutorial step under way: the reset puts its target back.
+        FirstGuide::instance()->targetType = 7;
         // The opponent search's fight mode is on: its flames go with the clean-up.
         BigMapMatchState* search = BigMapMatchState::find();
         ASSERT_NE(search, nullptr);
@@ -438,9 +441,9 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
                              controller.touchEnabled && controller.moveEnabled, backStack().size(),
                              WaittingState::instance()->isShown(), queuedEvents(),
                              kestrel::Kestrel::timeSystem()->find(&client_) != nullptr,
-                             FightModel::instance().getState(), client_.lastHeartbeat() != 0.0});
+                             FightModel::instance().getState(), client_.lastHeartbeat() != 0.0,
+                             FirstGuide::instance()->getTargetType() == 0});
         };
-        StandInCalls::setObserver(g_note);
         lua_register(lua(), "noteClear", noteFromScripts);
         lua_register(lua(), "noteSceneLeft", noteSceneLeft);
         lua_register(lua(), "noteTasksCleared", noteTasksCleared);
@@ -454,7 +457,6 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         client_.cleanUpForReconnectNet();
         const std::string log = ::testing::internal::GetCapturedStderr();
         kestrel::Logger::instance()->setEnabled(false);
-        StandInCalls::setObserver({});
         g_note = nullptr;
         EXPECT_NE(log.find("clean up game for try reconnect server..."), std::string::npos) << c.what;
 
@@ -462,15 +464,15 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         // its close as soon as the clean-up closes the popups.
         const int board = c.fromHome ? 1 : 0;
         const int popups = (c.boxOpen ? 8 : 7) + board;
-        // loading, defend, touches, back stack, curtain, queued, timer, fight, beaten
+        // loading, defend, touches, back stack, curtain, queued, timer, fight, beaten,
+        // tutorial reset
         const std::vector<Snapshot> expected = {
-            {"BuildingTaskCenter::clear", true, true, false, stacked, true, 0, true, 3, true},
-            {"GameController::leaveScene", true, true, false, stacked, true, 0, true, 3, true},
-            {"FirstGuide::reset", true, false, false, stacked, true, 0, true, 3, true},
-            {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true},
+            {"BuildingTaskCenter::clear", true, true, false, stacked, true, 0, true, 3, true, false},
+            {"GameController::leaveScene", true, true, false, stacked, true, 0, true, 3, true, false},
+            {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true, true},
         };
         ASSERT_EQ(steps.size(), expected.size()) << c.what;
-        EXPECT_EQ(flames, (std::vector<bool>{true, true, true, false})) << c.what;
+        EXPECT_EQ(flames, (std::vector<bool>{true, true, false})) << c.what;
         for (size_t i = 0; i < expected.size(); ++i) {
             const Snapshot& got = steps[i];
             const Snapshot& want = expected[i];
@@ -485,6 +487,7 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
             EXPECT_EQ(got.timer, want.timer);
             EXPECT_EQ(got.fightState, want.fightState);
             EXPECT_EQ(got.beaten, want.beaten);
+            EXPECT_EQ(got.guideReset, want.guideReset);
         }
         EXPECT_FALSE(battle.deployed()) << c.what << ": the battle centre was reset";
         EXPECT_FALSE(battle.isWaitDefense()) << c.what;
