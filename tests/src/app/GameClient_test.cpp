@@ -17,7 +17,6 @@
 #include "Kestrel/src/scene/ISceneCamera.h"
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/app/TrackServer.h"
 #include "src/data/DataCenter.h"
 #include "src/fight/AgentRegistry.h"
@@ -97,7 +96,6 @@ protected:
         app_ = startScreens();
     }
     void TearDown() override {
-        StandInCalls::setObserver({});
         GameClient::instance().close();
         MapSeralizer::instance().endSeralize();
         ShellScreenTest::TearDown();
@@ -215,7 +213,6 @@ TEST_F(ClientTest, PreparingABattleSetsTheFightStateByMode) {
     for (const Case& c : cases) {
         FightModel::instance().setState(FightModel::kStateIdle);
         GameController::instance().defendScreen = true;
-        StandInCalls::clear();
         client_.startInitBattleWorld(c.mode);
         EXPECT_EQ(FightModel::instance().getState(), c.state) << c.mode;
         EXPECT_EQ(client_.getGameMode(), c.mode);
@@ -291,7 +288,6 @@ TEST_F(ClientTest, TroopsLeaveTheCampsInOrder) {
     first->addStoredObject(infantry[1]);
     second->addStoredObject(infantry[2]);
     second->addStoredObject(infantry[3]);
-    StandInCalls::clear();
     client_.disappearSolider(key("Infantry"), 0);
     client_.disappearSolider(0, 3);
     EXPECT_EQ(first->storedObjectCount(), 3u) << "nothing for a count of 0 or an id of 0";
@@ -500,7 +496,6 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
 }
 
 TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
-    StandInCalls::clear();
     struct Case {
         const char* expression;
         std::string expected;
@@ -610,14 +605,14 @@ TEST_F(ClientTest, TheGuildTroopWalksInAfterItsDelayOnlyAtHome) {
 
 TEST_F(ClientTest, TheCameraLooksAtAPointOnceTheControllerIsUp) {
     boot();
-    StandInCalls::clear();
-    client_.setCameraLookAt(kestrel::Vector2F(3, 4), 12, 20);
-    EXPECT_TRUE(StandInCalls::calls().empty()) << "no camera controller yet";
-    app_->initGame();
-    StandInCalls::clear();
-    client_.setCameraLookAt(kestrel::Vector2F(3, 4), 12, 20);
     kestrel::ISceneCamera* camera = kestrel::Kestrel::sceneMgr()->getCamera();
     ASSERT_NE(camera, nullptr);
+    const float eyeX = camera->getEyeX();
+    client_.setCameraLookAt(kestrel::Vector2F(3, 4), 12, 20);
+    EXPECT_FLOAT_EQ(camera->getEyeX(), eyeX) << "no camera controller yet";
+    EXPECT_EQ(Tips::instance()->getActionManager()->getActionByTag(CameraController::kMoveTag, Tips::instance()), nullptr);
+    app_->initGame();
+    client_.setCameraLookAt(kestrel::Vector2F(3, 4), 12, 20);
     EXPECT_FLOAT_EQ(camera->getEyeX(), 3);
     EXPECT_FLOAT_EQ(camera->getEyeY(), 4);
     EXPECT_FLOAT_EQ(camera->getEyeZ(), 20);
