@@ -68,9 +68,9 @@ const char* scriptBytes(lua_State* L, int data, int length, const char* where, s
     return bytes;
 }
 
-MD5* newDigest(lua_State* L) {
+MD5* newDigest(lua_State* L, const char* where) {
     size_t count = 0;
-    const char* bytes = scriptBytes(L, 2, 3, "MD5.new", count);
+    const char* bytes = scriptBytes(L, 2, 3, where, count);
     return new MD5(bytes, count);
 }
 
@@ -141,12 +141,12 @@ int tolua_set_kestrel_kestrel_Matrix3F_m(lua_State* L) {
 }
 
 int tolua_kestrel_MD5_new00(lua_State* L) {
-    kestrel::pushScriptMade(L, kestrel::newDigest(L), kestrel::kDigestType);
+    kestrel::pushScriptMade(L, kestrel::newDigest(L, "MD5.new"), kestrel::kDigestType);
     return 1;
 }
 
 int tolua_kestrel_MD5_new00_local(lua_State* L) {
-    kestrel::pushBoundUserType(L, kestrel::newDigest(L), kestrel::kDigestType);
+    kestrel::pushBoundUserType(L, kestrel::newDigest(L, "MD5.new_local"), kestrel::kDigestType);
     tolua_register_gc(L, lua_gettop(L));
     return 1;
 }

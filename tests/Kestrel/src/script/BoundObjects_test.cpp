@@ -55,8 +55,12 @@ TEST_F(BoundObjectsTest, ObjectsOfAnotherClassOrReadOnlyAreRefused) {
         {"kestrel.Matrix3F.IDENTITY.m[0] = 5", "Matrix3F.m: not a matrix that can be written"},
         {"kestrel.RectF.moveTo(kestrel.RectF.UNIT, v)", "RectF:moveTo"},
         // bytes come from strings, at most as many as the string has
-        {"MD5(v, 8)", "MD5.new: the data must be a string"},
-        {"MD5('abc', 4)", "MD5.new: length 4 outside 0 to 3"},
+        // (a call of the class is its new_local; each constructor names itself)
+        {"MD5(v, 8)", "MD5.new_local: the data must be a string"},
+        {"MD5('abc', 4)", "MD5.new_local: length 4 outside 0 to 3"},
+        {"MD5:new_local('abc', 4)", "MD5.new_local: length 4 outside 0 to 3"},
+        {"MD5:new(v, 8)", "MD5.new: the data must be a string"},
+        {"MD5:new('abc', 4)", "MD5.new: length 4 outside 0 to 3"},
         {"MD5('abc', -1)", "length -1 outside 0 to 3"},
         {"MD5('abc', 'x')", "the length must be a number"},
         {"MD5():update(v, 8)", "MD5:update: the data must be a string"},
