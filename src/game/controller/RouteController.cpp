@@ -426,7 +426,10 @@ void RouteController::costTroop(const char* function) {
             }
         }
     }
-    for (const auto& [key, count] : counts) {
+    for (const auto& counted : counts) {
+        // Plain names, not a structured binding: clang 14 cannot capture those.
+        const auto& key = counted.first;
+        const auto count = counted.second;
         fightscript::call(function, 3, [&](kestrel::ScriptSystem& s) {
             s.pushUInt(key.first);
             s.pushInt(static_cast<int32_t>(key.second));
