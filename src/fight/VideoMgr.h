@@ -99,6 +99,9 @@ public:
     void prune();
 
     // ---- what the scripts call ----
+    // The kept video `file` is read and its routes checked before anything changes: a
+    // refused one leaves the screen, the routes, the recording and the fight as they
+    // were and gives false. An accepted one switches to the replay screen and starts.
     bool playVideo(const char* file);
     void stopPlayVideo();
     bool isExistVideo(const char* file) const;
@@ -127,9 +130,10 @@ public:
     // A moat spell starts (kMoatBurnStarted or kMoatFreezeStarted), live as in a replay.
     static void startMoatSpell(int32_t state);
 
-    // Empties the recording and reads the kept video `name` into it (the writable
-    // folder's copy, else the bundle's); false, the recording empty, when it is not
-    // there or refused. Chunk 8 goes to "Replay.receiveExtraData" as a string.
+    // Reads the kept video `name` (the writable folder's copy, else the bundle's) whole
+    // and, once it is accepted, empties the recording and puts the video in its place;
+    // false, with nothing changed, when it is not there or refused. Chunk 8 goes to
+    // "Replay.receiveExtraData" as a string. The reader's trace goes to standard output.
     bool readVideo(const std::string& name);
 
     void setUIListener(VideoUIListener* listener) { uiListener_ = listener; }
@@ -160,6 +164,13 @@ private:
     void showDropMarker(float x, float y);
 
     std::string pathOf(const std::string& name) const;
+    // The video `name` read and checked whole into `tables`, a fresh recording that
+    // keeps the route text (which a video without one leaves in place); nothing of the
+    // store changes.
+    bool loadVideo(const std::string& name, VideoTables& tables, std::string& extra, bool& hasExtra) const;
+    // An accepted video becomes the (emptied) recording; its extra text goes to the
+    // scripts.
+    void takeVideo(VideoTables&& tables, const std::string& extra, bool hasExtra);
 
     struct Input {
         int32_t kind;
