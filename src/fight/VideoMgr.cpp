@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/os/FileSystem.h"
@@ -133,7 +135,33 @@ std::string VideoMgr::pathOf(const std::string& name) const {
     return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+bool VideoMgr::isTaken(int64_t id) const {
+    const std::string name = std::to_string(id) + ".video";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(pathOf(name), ec))) return true;
+    return std::any_of(videoFiles_.begin(), videoFiles_.end(), [id](const auto& kept) { return kept.first == id; });
+}
+
+uint32_t VideoMgr::freeVideoId() const {
+    int64_t highest = 0;
+    for (const auto& kept : videoFiles_) highest = std::max(highest, kept.first);
+    const std::string folder = folder_.empty() ? kestrel::FileSystem::instance()->getCachePath() : folder_;
+    for (const std::string& name : kestrel::FileSystem::instance()->listFiles(folder, ".video")) {
+        highest = std::max(highest, videoId(name));
+    }
+    constexpr int64_t kLastId = 0xffffffffLL;
+    // Above every video: the store lets the lowest ids go first. Past the last id, the
+    // lowest free one; the folder holds only so many names.
+    for (int64_t id = highest + 1; id <= kLastId; ++id) {
+        if (!isTaken(id)) return static_cast<uint32_t>(id);
+    }
+    int64_t id = 1;
+    while (id < kLastId && isTaken(id)) ++id;
+    return static_cast<uint32_t>(id);
+}
+
 bool VideoMgr::saveVideo(uint32_t id, VideoShootingListener* listener) {
+    if (isTaken(id)) id = freeVideoId();
     const std::string name = std::to_string(id) + ".video";
     const std::string path = pathOf(name);
     std::string map;

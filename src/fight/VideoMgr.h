@@ -85,9 +85,12 @@ public:
 
     // Writes the recording as "<id>.video" in the video folder: whole to a temporary
     // file, flushed and renamed over the name, so a reader never meets half a video.
-    // The map text is refreshed from "LuaEntry.mapJson" and the recorded length set to
-    // the clock. The listener hears of a written file only; false, leaving no file,
-    // when it cannot be written.
+    // A new battle never takes an earlier one's place: when that name is taken (by a
+    // kept video or anything else in the folder), the video takes a free id, one above
+    // every video there, so that the store still lets the oldest go first. The map
+    // text is refreshed from "LuaEntry.mapJson" and the recorded length set to the
+    // clock. The listener hears of a written file only, with the name it was given;
+    // false, leaving no file, when it cannot be written.
     bool saveVideo(uint32_t id, VideoShootingListener* listener);
 
     // Lists the kept videos of the folder (which becomes the video folder), ignoring
@@ -164,6 +167,9 @@ private:
     void showDropMarker(float x, float y);
 
     std::string pathOf(const std::string& name) const;
+    // The id of a kept video, or of anything in the folder under its name.
+    bool isTaken(int64_t id) const;
+    uint32_t freeVideoId() const;
     // The video `name` read and checked whole into `tables`, a fresh recording that
     // keeps the route text (which a video without one leaves in place); nothing of the
     // store changes.

@@ -218,6 +218,43 @@ TEST_F(VideoStoreTest, ADamagedVideoIsNotReadAndLeavesTheRecording) {
     EXPECT_EQ(video_.events.count(240), 1u);
 }
 
+// A new battle never takes the place of a video there already: a taken id gives way to
+// one above every video of the folder, so that the store still lets the oldest go.
+TEST_F(VideoStoreTest, ANewBattleTakesAFreeId) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> there;
+        // Written after the store looked at the folder.
+        std::vector<std::string> later;
+        uint32_t id;
+        std::string saved;
+    } rows[] = {
+        {"a free id", {"1.video"}, {}, 3, "3.video"},
+        {"a kept video's id", {"1.video"}, {}, 1, "2.video"},
+        {"above every kept one", {"5.video", "9.video", "2.video"}, {}, 5, "10.video"},
+        {"a video the store has not seen", {"1.video"}, {"6.video"}, 6, "7.video"},
+        {"a folder under the name", {}, {"4.video/x"}, 4, "1.video"},
+        {"the last id taken", {"4294967295.video", "1.video"}, {}, 4294967295u, "2.video"},
+    };
+    for (const Row& row : rows) {
+        wren::test::TempDir dir;
+        for (const std::string& file : row.there) ASSERT_TRUE(dir.write(file, "earlier " + file)) << row.what;
+        video_.scanVideos(dir.path());
+        for (const std::string& file : row.later) ASSERT_TRUE(dir.write(file, "earlier " + file)) << row.what;
+        video_.startRecording();
+        NotedShooting listener;
+        ASSERT_TRUE(video_.saveVideo(row.id, &listener)) << row.what;
+        EXPECT_THAT(listener.heard, ElementsAre(dir.file(row.saved) + " " + row.saved)) << row.what;
+        EXPECT_EQ(fileText(dir.file(row.saved)).substr(0, 6), "Mark:Q") << row.what;
+        for (const std::string& file : row.there) {
+            EXPECT_EQ(fileText(dir.file(file)), "earlier " + file) << row.what << ": " << file;
+        }
+        for (const std::string& file : row.later) {
+            EXPECT_EQ(fileText(dir.file(file)), "earlier " + file) << row.what << ": " << file;
+        }
+    }
+}
+
 // The routes of an attack of one route from cell x0 along a row, as a route text.
 std::string routeTextFrom(float x0, uint32_t delay) {
     RouteRecord r;
