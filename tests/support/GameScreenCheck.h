@@ -81,12 +81,15 @@ inline const KnownScreenFaults& knownScreenFaults() {
 // A run's faults against the list: each must be listed, and each line listed for the
 // run must have been found. Top-level nodes that are no state are the run's too.
 // SKYFORT_SCREEN_FAULTS=1 prints them all, as lines of the list.
+// `onlyScreen`, when given, narrows the comparison to that screen's lines.
 inline void expectKnownFaults(const ScreenSetting& setting, const std::string& run,
-                              std::vector<ScreenFault> faults) {
+                              std::vector<ScreenFault> faults, const std::string& onlyScreen = "") {
     for (ScreenFault& fault : faults) {
         if (!screenOfRun(fault.screen, run)) fault.screen = run + ":" + fault.screen;
     }
     if (KnownScreenFaults::printRequested()) {
+        // The run first: scripts/screen-faults.sh tells from it which settings a run has.
+        std::printf("screen run: %s %s %s\n", setting.resolution().c_str(), setting.language, run.c_str());
         std::set<std::string> printed;
         for (const ScreenFault& fault : faults) {
             const std::string line = KnownScreenFaults::lineOf(setting.resolution(), setting.language, fault);
@@ -95,7 +98,9 @@ inline void expectKnownFaults(const ScreenSetting& setting, const std::string& r
     }
     const KnownScreenFaults::Comparison comparison = knownScreenFaults().compare(
         setting.resolution(), setting.language, faults,
-        [&run](const std::string& screen) { return screenOfRun(screen, run); });
+        [&run, &onlyScreen](const std::string& screen) {
+            return onlyScreen.empty() ? screenOfRun(screen, run) : screen == onlyScreen;
+        });
     std::string unlisted;
     for (const std::string& line : comparison.unlisted) unlisted += "\n  " + line;
     std::string gone;

@@ -11,6 +11,7 @@ namespace skyfort::test {
 namespace {
 
 bool isResolution(const std::string& text) {
+    if (text == "*") return true;
     const size_t x = text.find('x');
     if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -20,6 +21,7 @@ bool isResolution(const std::string& text) {
 }
 
 bool isLanguage(const std::string& text) {
+    if (text == "*") return true;
     if (text.size() != 3) return false;
     for (char c : text) {
         if (!std::isupper(static_cast<unsigned char>(c))) return false;
@@ -91,9 +93,13 @@ bool KnownScreenFaults::load(const std::string& file, std::string& error) {
 KnownScreenFaults::Comparison KnownScreenFaults::compare(
     const std::string& resolution, const std::string& language, const std::vector<ScreenFault>& found,
     const std::function<bool(const std::string& screen)>& shows) const {
+    // A "*" line stands for one line of each resolution or language the run has.
     std::set<std::string> listed;
     for (const Line& line : lines_) {
-        if (line.resolution == resolution && line.language == language && shows(line.screen)) listed.insert(line.text());
+        if ((line.resolution == resolution || line.resolution == "*") &&
+            (line.language == language || line.language == "*") && shows(line.screen)) {
+            listed.insert(resolution + " " + language + " " + line.screen + " " + line.rule + " " + line.path);
+        }
     }
     std::set<std::string> seen;
     Comparison out;

@@ -6,7 +6,9 @@
 //
 //     <width>x<height> <language> <screen> <rule> <path>
 //
-// as ScreenFault::key() writes the last three; a line that starts with "#" is a comment. A run of the check
+// as ScreenFault::key() writes the last three; "*" for the resolution or the language
+// stands for each one a run of that screen has (the fault occurs in all of them). A line
+// that starts with "#" is a comment. A run of the check
 // (one design resolution, one language, the screens it shows) compares what it found
 // with the lines for it: a fault the list lacks fails, and so does a listed line that no
 // longer occurs, so that the list only shrinks. SKYFORT_SCREEN_FAULTS=1 prints every

@@ -196,6 +196,8 @@ TEST(KnownScreenFaults, ComparesARunWithItsLines) {
                    "1136x640 ZHO game:Shop overlap buy & gift\n"
                    "1136x640 ENG game:Shop text-empty tabs/tab#2\n"
                    "1136x640 ZHO shop:Shop text-fit title\n"
+                   "* ZHO game:Shop text-fit title\n"
+                   "* * game:Shop text-empty hint\n"
                    "\n",
                    out);
         std::fclose(out);
@@ -203,7 +205,7 @@ TEST(KnownScreenFaults, ComparesARunWithItsLines) {
     skyfort::test::KnownScreenFaults known;
     std::string error;
     ASSERT_TRUE(known.load(file, error)) << error;
-    ASSERT_EQ(known.lines().size(), 4u);
+    ASSERT_EQ(known.lines().size(), 6u);
     EXPECT_EQ(known.lines()[1].path, "buy & gift");
 
     skyfort::test::ScreenFault listed{skyfort::test::ScreenRule::TextEmpty, "game:Shop", "tabs/tab#2", ""};
@@ -212,8 +214,17 @@ TEST(KnownScreenFaults, ComparesARunWithItsLines) {
     const skyfort::test::KnownScreenFaults::Comparison comparison =
         known.compare("1136x640", "ZHO", {listed, fresh, listed}, game);
     EXPECT_EQ(comparison.unlisted, (std::vector<std::string>{"1136x640 ZHO game:Shop text-id title"}));
-    // The overlap is mended; the other run's and the other language's lines are not this run's.
-    EXPECT_EQ(comparison.gone, (std::vector<std::string>{"1136x640 ZHO game:Shop overlap buy & gift"}));
+    // The overlap is mended, and so are the title's and the hint's faults of the "*"
+    // lines here; the other run's and the other language's lines are not this run's.
+    EXPECT_EQ(comparison.gone, (std::vector<std::string>{"1136x640 ZHO game:Shop overlap buy & gift",
+                                                         "1136x640 ZHO game:Shop text-empty hint",
+                                                         "1136x640 ZHO game:Shop text-fit title"}));
+    // Found at another resolution, the "*" lines hold.
+    const skyfort::test::ScreenFault title{skyfort::test::ScreenRule::TextFit, "game:Shop", "title", ""};
+    const skyfort::test::ScreenFault hint{skyfort::test::ScreenRule::TextEmpty, "game:Shop", "hint", ""};
+    const skyfort::test::KnownScreenFaults::Comparison elsewhere = known.compare("960x640", "ZHO", {title, hint}, game);
+    EXPECT_TRUE(elsewhere.unlisted.empty());
+    EXPECT_TRUE(elsewhere.gone.empty());
 
     for (const char* bad : {"1136 ZHO game:Shop text-empty a\n", "1136x640 zho game:Shop text-empty a\n",
                             "1136x640 ZHO game:Shop blurred a\n", "1136x640 ZHO game:Shop text-empty\n"}) {
