@@ -15,7 +15,8 @@ output=${2:-tests/src/screens/known-faults.txt}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-# Each test alone (label "each"), all of them printing.
+# Each test alone (label "each"), all of them printing, every screen.
+unset SKYFORT_SCREEN_ONLY
 SKYFORT_SCREEN_FAULTS=1 SKYFORT_REQUIRE_GL=${SKYFORT_REQUIRE_GL:-1} \
   ctest --test-dir "$build" -L each -R '(SceneScreens|GameScreens)\.' -j "${SKYFORT_JOBS:-4}" -V >"$log" 2>&1 || true
 if ! grep -q 'screen run: ' "$log"; then

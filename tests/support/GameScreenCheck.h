@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,11 +82,18 @@ inline const KnownScreenFaults& knownScreenFaults() {
 // A run's faults against the list: each must be listed, and each line listed for the
 // run must have been found. Top-level nodes that are no state are the run's too.
 // SKYFORT_SCREEN_FAULTS=1 prints them all, as lines of the list.
-// `onlyScreen`, when given, narrows the comparison to that screen's lines.
+// `onlyScreen`, or else SKYFORT_SCREEN_ONLY (say "game:ShopState"), narrows the faults and
+// the lines to that screen's, for whoever works on one screen.
 inline void expectKnownFaults(const ScreenSetting& setting, const std::string& run,
-                              std::vector<ScreenFault> faults, const std::string& onlyScreen = "") {
+                              std::vector<ScreenFault> faults, std::string onlyScreen = "") {
+    if (onlyScreen.empty()) {
+        if (const char* only = std::getenv("SKYFORT_SCREEN_ONLY")) onlyScreen = only;
+    }
     for (ScreenFault& fault : faults) {
         if (!screenOfRun(fault.screen, run)) fault.screen = run + ":" + fault.screen;
+    }
+    if (!onlyScreen.empty()) {
+        std::erase_if(faults, [&onlyScreen](const ScreenFault& fault) { return fault.screen != onlyScreen; });
     }
     if (KnownScreenFaults::printRequested()) {
         // The run first: scripts/screen-faults.sh tells from it which settings a run has.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/app/AppGame.h"
@@ -90,10 +91,7 @@ protected:
 
     // What shows now: its faults kept, the states that are up noted.
     void check(const std::string& step) {
-        for (const ScreenFault& fault : check_->checkRunningScene()) {
-            if (!only_.empty() && fault.screen != only_) continue;
-            faults_.push_back(fault);
-        }
+        for (ScreenFault& fault : check_->checkRunningScene()) faults_.push_back(std::move(fault));
         bool any = false;
         for (const auto& [id, state] : game_->app->states()) {
             if (!state->isActive()) continue;

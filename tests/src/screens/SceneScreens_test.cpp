@@ -6,6 +6,9 @@
 // language, at resolutions that turn from one scene to the next, so that together they
 // meet every resolution in both languages; the walk through the game (GameScreens) shows
 // every screen at each of them.
+//
+// SKYFORT_SCREEN_ONLY=<screen> (say "shop:ShopState") keeps only that screen's faults and
+// lines; SKYFORT_SCREEN_FAULTS=1 prints them.
 #include <gtest/gtest.h>
 
 #include <cctype>
