@@ -146,6 +146,8 @@ public:
     // name filed already keeps its state and the new one is let go.
     void registerState(BaseAppState* state);
     size_t stateCount() const { return states_.size(); }
+    // Every state filed, by its name's id.
+    const std::map<uint32_t, BaseAppState*>& states() const { return states_; }
 
     bool onUserEvent(kestrel::XEvent* event) override;
     void onAccreditSucceeded() override;

@@ -23,6 +23,21 @@ bool parseFrameCount(const std::string& text, int& out) {
     return true;
 }
 
+// "WIDTHxHEIGHT", each side a whole number of pixels in [kMinSide, kMaxSide].
+bool parseScreenSize(const std::string& text, int& width, int& height) {
+    constexpr int kMinSide = 16;
+    constexpr int kMaxSide = 4096;
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0;
+    int h = 0;
+    if (!parseFrameCount(text.substr(0, x), w) || !parseFrameCount(text.substr(x + 1), h)) return false;
+    if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 std::filesystem::path sourceRoot() {
 #ifdef SKYFORT_SOURCE_DIR
     return SKYFORT_SOURCE_DIR;
@@ -87,6 +102,13 @@ bool CommandLine::parse(int argc, const char* const* argv, CommandLineOptions& o
                 return false;
             }
             options.speed = text[0] - '0';
+        } else if (arg == "--size") {
+            std::string text;
+            if (!value(text)) return false;
+            if (!parseScreenSize(text, options.width, options.height)) {
+                error = "--size is WIDTHxHEIGHT in pixels (16 to 4096 each), as 960x640, not \"" + text + "\"";
+                return false;
+            }
         } else if (arg == "--data") {
             if (!value(options.dataDir)) return false;
             if (options.dataDir.empty()) {
@@ -115,6 +137,7 @@ std::string CommandLine::usage(const std::string& programName) {
         text += "                        " + name + entry.summary + "\n";
     }
     text += "  --speed N           replay at speed N: 1, 2 or 4\n"
+            "  --size WxH          the screen's size in pixels (1136x640; also 960x640, 1024x768)\n"
             "  --data DIR          read the game's data files from DIR\n"
             "  --help              show this text\n";
     return text;

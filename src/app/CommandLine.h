@@ -17,6 +17,10 @@ struct CommandLineOptions {
     std::string dataDir;
     // How fast a replay runs: 1, 2 or 4.
     int speed = 1;
+    // The screen's size in pixels (the window's, or the off-screen surface's): the game
+    // picks the design resolution nearest its shape.
+    int width = 1136;
+    int height = 640;
     bool help = false;
 };
 

@@ -90,6 +90,7 @@ int Program::run(const CommandLineOptions& options, std::ostream& errors) {
     kestrel::DeviceNotificationCenter notifications;
 
     wren::platform::RenderView::Options viewOptions;
+    viewOptions.frame = wren::Rect(0, 0, static_cast<float>(options.width), static_cast<float>(options.height));
     viewOptions.pixelFormat = wren::platform::RenderView::kColorFormatRGBA8;
     viewOptions.depthFormat = wren::platform::RenderView::kDepth24Stencil8;
     viewOptions.headless = headless;

@@ -11,9 +11,11 @@ namespace wren::test {
 // The director's view over the headless context: the pbuffer's size, nothing shown.
 class HeadlessView : public wren::GLView {
 public:
-    static HeadlessView* create() {
+    static HeadlessView* create() { return create(HeadlessGL::kWidth, HeadlessGL::kHeight); }
+    // A device's frame of another size: drawing stays on the context's surface.
+    static HeadlessView* create(float width, float height) {
         auto* view = new HeadlessView();
-        view->setFrameSize(HeadlessGL::kWidth, HeadlessGL::kHeight);
+        view->setFrameSize(width, height);
         view->autorelease();
         return view;
     }

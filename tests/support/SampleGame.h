@@ -34,13 +34,18 @@ struct SampleGame {
     bool started = false;
 
     // The writable folder is a fresh one of its own unless one is named: a test program
-    // keeps the one its layer first saw (see tests/Kestrel/src/os/TestFolders.h).
-    explicit SampleGame(const std::string& writableFolder = "") {
+    // keeps the one its layer first saw (see tests/Kestrel/src/os/TestFolders.h). The
+    // device's frame is the headless surface's unless a size is given; the game picks
+    // the design resolution nearest its shape.
+    explicit SampleGame(const std::string& writableFolder = "", wren::Size frameSize = wren::Size::ZERO) {
         if (!wren::test::HeadlessGL::context()) return;
         loggerWasEnabled_ = kestrel::Logger::instance()->isEnabled();
         wren::FileUtilsLinux::setBundleRoot(SKYFORT_SOURCE_DIR "/assets");
         wren::FileUtilsLinux::setWritableFolder(writableFolder.empty() ? writable.path() : writableFolder);
         director = wren::test::directorOnHeadlessView();
+        if (frameSize.width > 0 && frameSize.height > 0) {
+            director->setOpenGLView(wren::test::HeadlessView::create(frameSize.width, frameSize.height));
+        }
         app = AppGame::instance();
         app->init();
         if (!app->getScene()) return;

@@ -20,7 +20,6 @@ namespace wren {
 
 namespace {
 
-constexpr const char* kWhiteTextureKey = "/wr_2x2_white_image";
 // 2 x 2 opaque white RGBA8888 texels.
 const unsigned char kWhiteImage[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

@@ -24,6 +24,9 @@ class TextureAtlas;
 class Sprite : public Node, public TextureProtocol {
 public:
     static constexpr ssize_t INDEX_NOT_INITIALIZED = -1;
+    // The texture cache's key of the white 2 x 2 texture that a sprite given no
+    // texture shows: a square in its colour.
+    static constexpr const char* kWhiteTextureKey = "/wr_2x2_white_image";
 
     static Sprite* create();
     static Sprite* create(const std::string& filename);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wren/base/Data.h"
+#include "wren/math/Geometry.h"
 #include "wren/platform/FontDefinition.h"
 
 namespace wren {
@@ -34,6 +35,17 @@ public:
     // Empty on failure; the out values are then left untouched.
     static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha);
+
+    // How getTextureDataForText lays `text` out in the definition's box: the lines the
+    // box's width wraps it into (a line a paragraph without a width), how many of them
+    // its height shows (only whole lines, at least one; all without a height), and the
+    // size of the lines shown, outline included. All zero when the device has no font.
+    struct TextLines {
+        int lines = 0;
+        int shown = 0;
+        Size size;
+    };
+    static TextLines measureText(const char* text, const FontDefinition& definition);
 
 private:
     Device() = delete;

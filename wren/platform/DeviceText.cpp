@@ -108,6 +108,17 @@ std::vector<std::u32string> layLines(SystemFont& font, const std::u32string& tex
     return lines;
 }
 
+// Only whole lines fit a box, but at least one is shown.
+size_t shownLines(size_t lines, unsigned int boxHeight, int lineHeight) {
+    if (boxHeight == 0) return lines;
+    const size_t fitting = std::max<size_t>(1, boxHeight / static_cast<unsigned int>(lineHeight));
+    return std::min(lines, fitting);
+}
+
+int strokeOf(const FontDefinition& definition) {
+    return definition.strokeEnabled ? static_cast<int>(std::ceil(std::max(definition.strokeSize, 0.0f))) : 0;
+}
+
 uint8_t premultiply(uint8_t channel, int alpha) { return static_cast<uint8_t>((channel * alpha + 127) / 255); }
 
 }  // namespace
@@ -122,14 +133,9 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     std::shared_ptr<SystemFont> font = openSystemFont(baseName(definition.fontName), definition.fontSize);
     if (!font) return result;
 
-    const std::u32string characters = decode(text);
-    std::vector<std::u32string> lines = layLines(*font, characters, boxWidth);
+    std::vector<std::u32string> lines = layLines(*font, decode(text), boxWidth);
     const int lineHeight = std::max(font->lineHeight(), 1);
-    // Only whole lines fit a box, but at least one is shown.
-    if (boxHeight > 0) {
-        const size_t fitting = std::max<size_t>(1, boxHeight / static_cast<unsigned int>(lineHeight));
-        if (lines.size() > fitting) lines.resize(fitting);
-    }
+    lines.resize(shownLines(lines.size(), boxHeight, lineHeight));
     std::vector<float> lineWidths;
     float widest = 0.0f;
     for (const std::u32string& line : lines) {
@@ -146,7 +152,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
         if (vertical == 3) offsetY = std::floor((boxHeight - textHeight) / 2);
         else if (vertical == 2) offsetY = boxHeight - textHeight;
     }
-    const int stroke = definition.strokeEnabled ? static_cast<int>(std::ceil(std::max(definition.strokeSize, 0.0f))) : 0;
+    const int stroke = strokeOf(definition);
     const double w = (boxWidth > 0 && boxWidth > textWidth ? boxWidth : textWidth) + 2.0 * stroke;
     const double h = (boxHeight > 0 && boxHeight > textHeight ? boxHeight : textHeight) + 2.0 * stroke;
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return result;
@@ -193,6 +199,24 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     height = bitmapHeight;
     hasPremultipliedAlpha = true;
     return result;
+}
+
+Device::TextLines Device::measureText(const char* text, const FontDefinition& definition) {
+    TextLines out;
+    if (!text) return out;
+    std::shared_ptr<SystemFont> font = openSystemFont(baseName(definition.fontName), definition.fontSize);
+    if (!font) return out;
+    const std::vector<std::u32string> lines = layLines(*font, decode(text), textBoxSide(definition.dimensions.width));
+    const int lineHeight = std::max(font->lineHeight(), 1);
+    const size_t shown = shownLines(lines.size(), textBoxSide(definition.dimensions.height), lineHeight);
+    float widest = 0.0f;
+    for (size_t i = 0; i < shown; ++i) widest = std::max(widest, measure(*font, lines[i]));
+    const int stroke = strokeOf(definition);
+    out.lines = static_cast<int>(lines.size());
+    out.shown = static_cast<int>(shown);
+    out.size = Size(static_cast<float>(std::ceil(widest) + 2 * stroke),
+                    static_cast<float>(static_cast<double>(shown) * lineHeight + 2 * stroke));
+    return out;
 }
 
 }  // namespace wren

@@ -1,6 +1,7 @@
 #include "wren/ui/WidgetImage.h"
 
 #include <unordered_set>
+#include <utility>
 
 #include "wren/base/Director.h"
 #include "wren/extension/Scale9Sprite.h"
@@ -16,9 +17,16 @@ namespace {
 
 // A screen that names a missing image draws it every frame and may load it again on
 // every refresh: one line per name is enough to find it.
-void reportOnce(const std::string& name) {
+ImageMissHandler& missHandler() {
+    static ImageMissHandler handler;
+    return handler;
+}
+
+void reportMiss(Node* renderer, const std::string& name) {
     static std::unordered_set<std::string> reported;
     if (reported.insert(name).second) log("widget image \"%s\" cannot be shown; nothing is drawn", name.c_str());
+    // A copy: the handler may replace itself.
+    if (const ImageMissHandler handler = missHandler()) handler(renderer, name);
 }
 
 void emptySprite(Sprite* renderer) {
@@ -54,8 +62,8 @@ bool loadWidgetImage(Sprite* renderer, const std::string& name, Widget::TextureR
         default:
             return false;
     }
-    reportOnce(name);
     emptySprite(renderer);
+    reportMiss(renderer, name);
     return false;
 }
 
@@ -69,8 +77,8 @@ bool loadWidgetImage(extension::Scale9Sprite* renderer, const std::string& name,
         default: return false;
     }
     if (shown) return true;
-    reportOnce(name);
     emptyScale9(renderer);
+    reportMiss(renderer, name);
     return false;
 }
 
@@ -97,6 +105,8 @@ bool fitRendererToSize(Node* renderer, const Size& size, bool ignoreSize) {
     renderer->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
     return true;
 }
+
+void setImageMissHandler(ImageMissHandler handler) { missHandler() = std::move(handler); }
 
 Node* createImageRenderer(bool scale9) {
     if (scale9) return extension::Scale9Sprite::create();

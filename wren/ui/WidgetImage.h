@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "wren/ui/Widget.h"
@@ -33,6 +34,13 @@ bool loadWidgetImage(extension::Scale9Sprite* renderer, const std::string& name,
 // Either kind, by the renderer's class; `capInsets` are a scale-9 renderer's.
 bool loadWidgetImage(Node* renderer, const std::string& name, Widget::TextureResType type, FrameSource frames,
                      const Rect& capInsets = Rect::ZERO);
+
+// Told of every image a widget was asked to show and could not, each time: the
+// renderer left empty and the name it was given. The screen checks of the tests
+// gather them to find the pictures a screen names that nothing provides. One at a
+// time; an empty function stops it. Main thread only.
+using ImageMissHandler = std::function<void(Node* renderer, const std::string& name)>;
+void setImageMissHandler(ImageMissHandler handler);
 
 // A fresh renderer of the kind: a scale-9 sprite or an empty plain sprite.
 Node* createImageRenderer(bool scale9);

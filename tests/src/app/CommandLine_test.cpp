@@ -32,6 +32,13 @@ TEST(CommandLine, ReadsEveryOption) {
         EXPECT_EQ(options.speed, speed);
     }
 
+    // The screen's size, 1136 x 640 unless given.
+    EXPECT_EQ(options.width, 1136);
+    EXPECT_EQ(options.height, 640);
+    ASSERT_TRUE(parse({"--size", "1024x768"}, options, error)) << error;
+    EXPECT_EQ(options.width, 1024);
+    EXPECT_EQ(options.height, 768);
+
     ASSERT_TRUE(parse({"--window", "--help"}, options, error));
     EXPECT_EQ(options.display, CommandLineOptions::Display::Window);
     EXPECT_TRUE(options.help);
@@ -70,6 +77,16 @@ TEST(CommandLine, RefusesBadInput) {
         {"--speed", "44"},
         {"--scene"},
         {"--scene", "menu"},
+        {"--size"},
+        {"--size", "960"},
+        {"--size", "960x"},
+        {"--size", "x640"},
+        {"--size", "960X640"},
+        {"--size", "0x640"},
+        {"--size", "8x640"},
+        {"--size", "960x-640"},
+        {"--size", "5000x640"},
+        {"--size", "960x640x2"},
         {"--fullscreen"},
         {"frames"},
     };
@@ -83,7 +100,7 @@ TEST(CommandLine, RefusesBadInput) {
 
 TEST(CommandLine, UsageListsTheOptions) {
     const std::string usage = CommandLine::usage("skyfort");
-    for (const char* option : {"--headless", "--window", "--frames N", "--screenshot FILE", "--data DIR", "--speed N", "--scene NAME", "--help"}) {
+    for (const char* option : {"--headless", "--window", "--frames N", "--screenshot FILE", "--data DIR", "--speed N", "--scene NAME", "--size WxH", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     // The scenes that stand beside the game, each with its summary.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,7 +97,10 @@ inline std::array<uint8_t, 4> clearColour() {
 // current, they deleted that context's names of the same number: the frame's colour
 // texture, a widget's image. Freed here, with the shared context current, they go from
 // the context they are of.
-inline int runProgram(const CommandLineOptions& options, std::ostream& out) {
+// `beforeRun` is handed the director the run will use (the purge ends the one before),
+// to listen to its events; the run's end takes the director and its listeners.
+inline int runProgram(const CommandLineOptions& options, std::ostream& out,
+                      const std::function<void(wren::Director*)>& beforeRun = {}) {
     if (wren::test::HeadlessGL::context()) {
         wren::PoolManager::getInstance()->getCurrentPool()->clear();
         wren::Director* director = wren::Director::getInstance();
@@ -104,6 +108,7 @@ inline int runProgram(const CommandLineOptions& options, std::ostream& out) {
         director->mainLoop();
         wren::PoolManager::getInstance()->getCurrentPool()->clear();
     }
+    if (beforeRun) beforeRun(wren::Director::getInstance());
     return Program::run(options, out);
 }
 

@@ -103,6 +103,38 @@ TEST_F(DeviceTextTest, LongTextWrapsAtWordsInTheBox) {
     EXPECT_EQ(wrapped.height, 2 * line.height) << "two words a line";
 }
 
+// The measure lays the text out as the bitmap does: every line its width wraps, the
+// whole ones its height shows, the size of those.
+TEST_F(DeviceTextTest, MeasureCountsTheLinesABoxCuts) {
+    const Bitmap line = render("word", font(20));
+    struct Row {
+        const char* why;
+        std::string text;
+        Size box;
+        int lines, shown;
+        int width, height;  // -1: not checked
+    };
+    const Row rows[] = {
+        {"no box: one line", "word", Size(0, 0), 1, 1, line.width, line.height},
+        {"paragraphs, no box", "word\nword\nword", Size(0, 0), 3, 3, line.width, 3 * line.height},
+        {"two words a line, room for both", "word word word word", Size(120, 2 * line.height), 2, 2, -1, 2 * line.height},
+        {"two words a line, room for one", "word word word word", Size(120, line.height + 4), 2, 1, -1, line.height},
+        {"a box lower than a line still shows one", "word", Size(200, 8), 1, 1, line.width, line.height},
+        {"nothing", "", Size(0, 0), 1, 1, 0, line.height},
+    };
+    for (const Row& row : rows) {
+        FontDefinition definition = font(20);
+        definition.dimensions = row.box;
+        const Device::TextLines measured = Device::measureText(row.text.c_str(), definition);
+        EXPECT_EQ(measured.lines, row.lines) << row.why;
+        EXPECT_EQ(measured.shown, row.shown) << row.why;
+        if (row.width >= 0) {
+            EXPECT_NEAR(measured.size.width, row.width, 1) << row.why;
+        }
+        EXPECT_EQ(measured.size.height, row.height) << row.why;
+    }
+}
+
 TEST_F(DeviceTextTest, StrokeGrowsTheBitmapAndStaysPremultiplied) {
     const Bitmap plain = render("Ag", font(30));
     FontDefinition stroked = font(30);

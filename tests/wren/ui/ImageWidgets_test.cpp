@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/wren/ui/WidgetFixture.h"
 #include "wren/extension/Scale9Sprite.h"
 #include "wren/nodes/Sprite.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/LoadingBar.h"
+#include "wren/ui/WidgetImage.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace wren::ui {
@@ -108,13 +111,25 @@ TEST_F(ImageWidgetsTest, ImagesByFrameNameAndImagesThatCannotBeShown) {
         {"unknown frame", "image_widgets_no_such_frame", Widget::TextureResType::PLIST},
         {"missing file", dir_.file("missing.png"), Widget::TextureResType::LOCAL},
     };
-    // Reported once per name, however often it is asked for.
+    // Logged once per name, however often it is asked for; the miss handler hears of
+    // each, with the renderer left empty.
+    std::vector<std::pair<Node*, std::string>> misses;
+    setImageMissHandler([&misses](Node* renderer, const std::string& name) { misses.emplace_back(renderer, name); });
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 3; ++i) ImageView::create("image_widgets_reported_once", Widget::TextureResType::PLIST);
+    std::vector<ImageView*> asked;
+    for (int i = 0; i < 3; ++i) asked.push_back(ImageView::create("image_widgets_reported_once", Widget::TextureResType::PLIST));
     const std::string output = testing::internal::GetCapturedStdout();
+    setImageMissHandler(nullptr);
     const auto first = output.find("image_widgets_reported_once");
     EXPECT_NE(first, std::string::npos) << output;
     EXPECT_EQ(output.find("image_widgets_reported_once", first + 1), std::string::npos) << output;
+    ASSERT_EQ(misses.size(), 3u);
+    for (size_t i = 0; i < misses.size(); ++i) {
+        EXPECT_EQ(misses[i].first, asked[i]->getVirtualRenderer());
+        EXPECT_EQ(misses[i].second, "image_widgets_reported_once");
+    }
+    ImageView::create("image_widgets_reported_once", Widget::TextureResType::PLIST);
+    EXPECT_EQ(misses.size(), 3u) << "no handler once it is taken away";
 
     for (const Row& row : rows) {
         for (bool scale9 : {false, true}) {

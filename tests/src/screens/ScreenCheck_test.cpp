@@ -1,0 +1,240 @@
+// The screen check on small widget trees: a window that keeps every rule, then the same
+// window with one fault each, and the list of known faults it is compared with.
+#include "tests/support/ScreenCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/KnownScreenFaults.h"
+#include "tests/support/TempDir.h"
+#include "tests/wren/ui/WidgetFixture.h"
+#include "wren/nodes/Sprite.h"
+#include "wren/ui/Button.h"
+#include "wren/ui/ImageView.h"
+#include "wren/ui/Layout.h"
+#include "wren/ui/Text.h"
+
+namespace {
+
+using wren::Size;
+using wren::Vec2;
+using wren::ui::Widget;
+
+class ScreenCheckTest : public wren::test::WidgetTest {
+protected:
+    void SetUp() override {
+        wren::test::WidgetTest::SetUp();
+        if (IsSkipped()) return;
+        // A sheet with the one picture the window's widgets name.
+        wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(writeSheet("pictures", {"badge.png"}, 0, Size(16, 16)));
+    }
+
+    static wren::ui::Button* button(Widget* parent, const char* name, Vec2 centre, Size size, const char* title) {
+        auto* b = wren::ui::Button::create();
+        b->setName(name);
+        b->ignoreContentAdaptWithSize(false);
+        b->setContentSize(size);
+        b->setPosition(centre);
+        b->setTitleFontSize(20);
+        b->setTitleText(title);
+        b->setTouchEnabled(true);
+        parent->addChild(b);
+        return b;
+    }
+    static wren::ui::Text* text(Widget* parent, const char* name, Vec2 centre, const std::string& shown) {
+        auto* t = wren::ui::Text::create(shown, "Helvetica", 18);
+        t->setName(name);
+        t->setPosition(centre);
+        parent->addChild(t);
+        return t;
+    }
+    static wren::ui::Layout* panel(Widget* parent, const char* name, Vec2 origin, Size size) {
+        auto* p = wren::ui::Layout::create();
+        p->setName(name);
+        p->setContentSize(size);
+        p->setPosition(origin);
+        if (parent) parent->addChild(p);
+        return p;
+    }
+    static wren::ui::ImageView* image(Widget* parent, const char* name, Vec2 centre, const char* picture) {
+        auto* i = wren::ui::ImageView::create();
+        i->setName(name);
+        i->loadTexture(picture, Widget::TextureResType::PLIST);
+        i->ignoreContentAdaptWithSize(false);
+        i->setContentSize(Size(32, 32));
+        i->setPosition(centre);
+        parent->addChild(i);
+        return i;
+    }
+
+    // A window that keeps every rule: a title, a close button in its corner, two
+    // buttons side by side on a touchable panel, a badge, a hidden text with no words,
+    // a text inside its card.
+    wren::ui::Layout* window() {
+        wren::ui::Layout* w = panel(nullptr, "window", Vec2(168, 70), Size(800, 500));
+        w->setTouchEnabled(true);
+        scene_->addChild(w);
+        text(w, "title", Vec2(400, 470), "Shop");
+        auto* close = button(w, "close", Vec2(770, 470), Size(50, 50), "X");
+        close->setTag(-1);
+        button(w, "buy", Vec2(250, 100), Size(100, 40), "Buy");
+        button(w, "sell", Vec2(400, 100), Size(100, 40), "Sell");
+        image(w, "badge", Vec2(600, 100), "badge.png");
+        text(w, "hint", Vec2(400, 300), "")->setVisible(false);
+        wren::ui::Layout* card = panel(w, "card", Vec2(80, 200), Size(200, 60));
+        text(card, "price", Vec2(100, 30), "12 gems");
+        return w;
+    }
+
+    std::set<std::string> faultsOf(skyfort::test::ScreenCheck& check) {
+        renderScene();
+        std::set<std::string> keys;
+        for (const skyfort::test::ScreenFault& fault : check.check(scene_, wren::Rect(0, 0, 1136, 640))) {
+            keys.insert(fault.key());
+        }
+        return keys;
+    }
+};
+
+TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
+    struct Row {
+        const char* fault;
+        std::function<void(wren::ui::Layout* window)> add;
+        std::set<std::string> expected;
+    };
+    const std::vector<Row> rows = {
+        {"none", [](wren::ui::Layout*) {}, {}},
+        {"a modal layer over the whole screen, the window's close under it: nothing",
+         [this](wren::ui::Layout*) {
+             wren::ui::Layout* modal = panel(nullptr, "modal", Vec2(0, 0), Size(1136, 640));
+             modal->setTouchEnabled(true);
+             scene_->addChild(modal);
+             button(modal, "ok", Vec2(568, 320), Size(100, 40), "OK");
+         },
+         {}},
+        {"overlapping buttons",
+         [](wren::ui::Layout* w) { button(w, "gift", Vec2(320, 110), Size(100, 40), "Gift"); },
+         {"window overlap buy & gift", "window overlap gift & sell"}},
+        {"a text wider than its card",
+         [](wren::ui::Layout* w) {
+             text(static_cast<Widget*>(w->getChildByName("card")), "note", Vec2(100, 10),
+                  "A note far too long for the card it stands on");
+         },
+         {"window text-fit card/note"}},
+        {"a text whose own box cuts its lines",
+         [](wren::ui::Layout* w) {
+             wren::ui::Text* t = text(w, "desc", Vec2(400, 380), "Three lines of words that wrap in a narrow box");
+             t->ignoreContentAdaptWithSize(false);
+             t->setContentSize(Size(120, 24));
+         },
+         {"window text-fit desc"}},
+        {"a banner over the close button",
+         [](wren::ui::Layout* w) { button(w, "banner", Vec2(700, 460), Size(150, 40), "Sale"); },
+         {"window close-covered close under banner", "window overlap banner & close"}},
+        {"a picture nobody provides",
+         [](wren::ui::Layout* w) { image(w, "icon", Vec2(600, 300), "nowhere.png"); },
+         {"window picture-missing icon = nowhere.png"}},
+        {"a white square where a picture should be",
+         [](wren::ui::Layout* w) {
+             wren::ui::ImageView* preview = image(w, "preview", Vec2(600, 300), "badge.png");
+             static_cast<wren::Sprite*>(preview->getVirtualRenderer())->setTexture(static_cast<wren::Texture2D*>(nullptr));
+         },
+         {"window picture-blank preview"}},
+        {"an untranslated text id",
+         [](wren::ui::Layout* w) { text(w, "tab", Vec2(400, 200), "TID_SHOP_GEMS"); },
+         {"window text-id tab"}},
+        {"a format slot nobody filled",
+         [](wren::ui::Layout* w) { text(w, "energy", Vec2(400, 200), "Energy %d/100"); },
+         {"window text-id energy"}},
+        {"a visible text with no words",
+         [](wren::ui::Layout* w) { text(w, "name", Vec2(400, 200), ""); },
+         {"window text-empty name"}},
+        {"a text cut inside a UTF-8 sequence",
+         [](wren::ui::Layout* w) { text(w, "name", Vec2(400, 200), "Jo\xE5\x90"); },
+         {"window text-bytes name"}},
+        {"a button's title wider than the button",
+         [](wren::ui::Layout* w) { button(w, "campaign", Vec2(600, 200), Size(60, 40), "Campaign of the north"); },
+         {"window text-fit campaign"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        scene_->removeAllChildren();
+        skyfort::test::ScreenCheck check;
+        wren::ui::Layout* w = window();
+        row.add(w);
+        const std::set<std::string> found = faultsOf(check);
+        EXPECT_EQ(found, row.expected);
+    }
+}
+
+// Each fault names its screen by the namer, and pictures missed while a screen was not
+// shown are not its faults.
+TEST_F(ScreenCheckTest, NamesScreensAndForgetsEarlierMisses) {
+    skyfort::test::ScreenCheck check([](const wren::Node* top) { return top->getName() == "window" ? "Shop" : ""; });
+    wren::ui::Layout* w = window();
+    image(w, "before", Vec2(600, 300), "gone.png");
+    check.forgetMisses();
+    text(w, "tab", Vec2(400, 200), "TID_SHOP");
+    EXPECT_EQ(faultsOf(check), (std::set<std::string>{"Shop text-id tab"}));
+    // A later sibling of the same name is told apart.
+    text(w, "tab", Vec2(400, 240), "TID_SHOP");
+    EXPECT_EQ(faultsOf(check), (std::set<std::string>{"Shop text-id tab", "Shop text-id tab#2"}));
+}
+
+TEST(KnownScreenFaults, ComparesARunWithItsLines) {
+    wren::test::TempDir dir;
+    const std::string file = dir.file("known.txt");
+    {
+        FILE* out = std::fopen(file.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs("# a comment\n"
+                   "1136x640 ZHO game:Shop text-empty tabs/tab#2\n"
+                   "1136x640 ZHO game:Shop overlap buy & gift\n"
+                   "1136x640 ENG game:Shop text-empty tabs/tab#2\n"
+                   "1136x640 ZHO shop:Shop text-fit title\n"
+                   "* ZHO game:Shop text-fit title\n"
+                   "* * game:Shop text-empty hint\n"
+                   "\n",
+                   out);
+        std::fclose(out);
+    }
+    skyfort::test::KnownScreenFaults known;
+    std::string error;
+    ASSERT_TRUE(known.load(file, error)) << error;
+    ASSERT_EQ(known.lines().size(), 6u);
+    EXPECT_EQ(known.lines()[1].path, "buy & gift");
+
+    skyfort::test::ScreenFault listed{skyfort::test::ScreenRule::TextEmpty, "game:Shop", "tabs/tab#2", ""};
+    skyfort::test::ScreenFault fresh{skyfort::test::ScreenRule::TextId, "game:Shop", "title", ""};
+    const auto game = [](const std::string& screen) { return screen.rfind("game:", 0) == 0; };
+    const skyfort::test::KnownScreenFaults::Comparison comparison =
+        known.compare("1136x640", "ZHO", {listed, fresh, listed}, game);
+    EXPECT_EQ(comparison.unlisted, (std::vector<std::string>{"1136x640 ZHO game:Shop text-id title"}));
+    // The overlap is mended, and so are the title's and the hint's faults of the "*"
+    // lines here; the other run's and the other language's lines are not this run's.
+    EXPECT_EQ(comparison.gone, (std::vector<std::string>{"1136x640 ZHO game:Shop overlap buy & gift",
+                                                         "1136x640 ZHO game:Shop text-empty hint",
+                                                         "1136x640 ZHO game:Shop text-fit title"}));
+    // Found at another resolution, the "*" lines hold.
+    const skyfort::test::ScreenFault title{skyfort::test::ScreenRule::TextFit, "game:Shop", "title", ""};
+    const skyfort::test::ScreenFault hint{skyfort::test::ScreenRule::TextEmpty, "game:Shop", "hint", ""};
+    const skyfort::test::KnownScreenFaults::Comparison elsewhere = known.compare("960x640", "ZHO", {title, hint}, game);
+    EXPECT_TRUE(elsewhere.unlisted.empty());
+    EXPECT_TRUE(elsewhere.gone.empty());
+
+    for (const char* bad : {"1136 ZHO game:Shop text-empty a\n", "1136x640 zho game:Shop text-empty a\n",
+                            "1136x640 ZHO game:Shop blurred a\n", "1136x640 ZHO game:Shop text-empty\n"}) {
+        FILE* out = std::fopen(file.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(bad, out);
+        std::fclose(out);
+        EXPECT_FALSE(known.load(file, error)) << bad;
+        EXPECT_NE(error.find("known.txt:1"), std::string::npos) << error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#pragma once
+
+// The screen check (ScreenCheck.h) over the game: the running scene's screens named by
+// their states, one run's faults compared with the list of known ones
+// (KnownScreenFaults.h). Any test that has the game running can check what it shows:
+//
+//     skyfort::test::ScreenCheck check(skyfort::test::gameScreenNamer("play"));
+//     ... play ...
+//     faults.insert(faults.end(), ...check.checkRunningScene());
+//     skyfort::test::expectKnownFaults({1136, 640, "ENG"}, "play", faults);
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/app/AppGame.h"
+#include "src/state/BaseAppState.h"
+#include "tests/support/KnownScreenFaults.h"
+#include "tests/support/ScreenCheck.h"
+#include "wren/ui/Layout.h"
+
+namespace skyfort::test {
+
+// A design resolution of the sample data with a language it ships.
+struct ScreenSetting {
+    int width;
+    int height;
+    const char* language;
+
+    std::string resolution() const { return std::to_string(width) + "x" + std::to_string(height); }
+    // The stored language of the player's settings file: its index in the game's table.
+    int languageIndex() const {
+        for (int i = 0; i < AppGame::kLanguageCount; ++i) {
+            if (std::string(AppGame::kLanguageCodes[i]) == language) return i;
+        }
+        return 0;
+    }
+    std::string settingsFile() const { return "<lan value=\"" + std::to_string(languageIndex()) + "\"/>"; }
+    std::string name() const { return resolution() + "_" + language; }
+};
+
+// The three design resolutions of datafiles/ui/gui.cfg, in both shipped languages.
+inline const std::vector<ScreenSetting>& screenSettings() {
+    static const std::vector<ScreenSetting> settings = {
+        {1136, 640, "ENG"}, {1136, 640, "ZHO"}, {960, 640, "ENG"},
+        {960, 640, "ZHO"},  {1024, 768, "ENG"}, {1024, 768, "ZHO"},
+    };
+    return settings;
+}
+
+// A state's tree is the screen of the state's name, after "<run>:"; other top-level
+// nodes keep their own names.
+inline ScreenCheck::ScreenNamer gameScreenNamer(const std::string& run) {
+    return [run](const wren::Node* top) -> std::string {
+        for (const auto& [id, state] : AppGame::instance()->states()) {
+            if (state->root() == top) return run + ":" + state->name().str();
+        }
+        return std::string();
+    };
+}
+
+// Whether a line's screen is one of the run's.
+inline bool screenOfRun(const std::string& screen, const std::string& run) {
+    return screen.compare(0, run.size() + 1, run + ":") == 0 || screen == run;
+}
+
+// The known faults of the source tree, read once.
+inline const KnownScreenFaults& knownScreenFaults() {
+    static const KnownScreenFaults list = [] {
+        KnownScreenFaults known;
+        std::string error;
+        if (!known.load(KnownScreenFaults::defaultFile(), error)) ADD_FAILURE() << error;
+        return known;
+    }();
+    return list;
+}
+
+// A run's faults against the list: each must be listed, and each line listed for the
+// run must have been found. Top-level nodes that are no state are the run's too.
+// SKYFORT_SCREEN_FAULTS=1 prints them all, as lines of the list.
+// `onlyScreen`, or else SKYFORT_SCREEN_ONLY (say "game:ShopState"), narrows the faults and
+// the lines to that screen's, for whoever works on one screen.
+inline void expectKnownFaults(const ScreenSetting& setting, const std::string& run,
+                              std::vector<ScreenFault> faults, std::string onlyScreen = "") {
+    if (onlyScreen.empty()) {
+        if (const char* only = std::getenv("SKYFORT_SCREEN_ONLY")) onlyScreen = only;
+    }
+    for (ScreenFault& fault : faults) {
+        if (!screenOfRun(fault.screen, run)) fault.screen = run + ":" + fault.screen;
+    }
+    if (!onlyScreen.empty()) {
+        std::erase_if(faults, [&onlyScreen](const ScreenFault& fault) { return fault.screen != onlyScreen; });
+    }
+    if (KnownScreenFaults::printRequested()) {
+        // The run first: scripts/screen-faults.sh tells from it which settings a run has.
+        std::printf("screen run: %s %s %s\n", setting.resolution().c_str(), setting.language, run.c_str());
+        std::set<std::string> printed;
+        for (const ScreenFault& fault : faults) {
+            const std::string line = KnownScreenFaults::lineOf(setting.resolution(), setting.language, fault);
+            if (printed.insert(line).second) std::printf("screen fault: %s    # %s\n", line.c_str(), fault.detail.c_str());
+        }
+    }
+    const KnownScreenFaults::Comparison comparison = knownScreenFaults().compare(
+        setting.resolution(), setting.language, faults,
+        [&run, &onlyScreen](const std::string& screen) {
+            return onlyScreen.empty() ? screenOfRun(screen, run) : screen == onlyScreen;
+        });
+    std::string unlisted;
+    for (const std::string& line : comparison.unlisted) unlisted += "\n  " + line;
+    std::string gone;
+    for (const std::string& line : comparison.gone) gone += "\n  " + line;
+    EXPECT_TRUE(comparison.unlisted.empty())
+        << comparison.unlisted.size() << " screen faults not in " << KnownScreenFaults::defaultFile()
+        << " (SKYFORT_SCREEN_FAULTS=1 prints each with its boxes):" << unlisted;
+    EXPECT_TRUE(comparison.gone.empty()) << comparison.gone.size() << " lines of "
+                                         << KnownScreenFaults::defaultFile()
+                                         << " no longer occur: take them out" << gone;
+}
+
+}  // namespace skyfort::test

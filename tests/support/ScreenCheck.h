@@ -1,0 +1,87 @@
+#pragma once
+
+// The screen check: what a player sees of a widget tree, held against the rules every
+// screen keeps in both languages and at every design resolution.
+//
+// - every visible text shows something, no text id ("TID_...") or unfilled format slot,
+//   only valid UTF-8, and fits inside its parent's box as drawn (a text that its own
+//   box cuts lines off counts too);
+// - no two touchable widgets a finger can reach overlap unless one contains the other;
+// - no touchable widget is drawn over a window's close button (but a modal layer over
+//   the whole screen);
+// - every picture a widget is given is found, and no white placeholder square shows
+//   where one should be.
+//
+// It reads the tree as the last frame left it (sorted children, laid-out labels), in
+// design points. A fault names the screen (the top-level node under the checked root it
+// lies in) and the widget by its path of names from there.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "wren/math/Geometry.h"
+
+namespace wren {
+class Node;
+}
+
+namespace skyfort::test {
+
+enum class ScreenRule {
+    TextEmpty,
+    TextId,
+    TextBytes,
+    TextFit,
+    Overlap,
+    CloseCovered,
+    PictureMissing,
+    PictureBlank,
+};
+
+// "text-empty", "text-id", "text-bytes", "text-fit", "overlap", "close-covered",
+// "picture-missing", "picture-blank".
+const char* screenRuleName(ScreenRule rule);
+bool screenRuleFromName(const std::string& name, ScreenRule& rule);
+
+struct ScreenFault {
+    ScreenRule rule = ScreenRule::TextEmpty;
+    std::string screen;
+    // The widget's names from below the screen's node ("." for the node itself); two
+    // widgets joined by " & " (an overlap) or " under " (a covered close button); a
+    // missing picture's name after " = ".
+    std::string path;
+    // For people: the text, the boxes.
+    std::string detail;
+
+    // "<screen> <rule> <path>": what the list of known faults names.
+    std::string key() const;
+};
+
+class ScreenCheck {
+public:
+    // The screen a top-level node stands for; empty leaves its own name (or class).
+    using ScreenNamer = std::function<std::string(const wren::Node* top)>;
+
+    // Listens for the pictures widgets miss from now on, until it goes.
+    explicit ScreenCheck(ScreenNamer namer = {});
+    ~ScreenCheck();
+    ScreenCheck(const ScreenCheck&) = delete;
+    ScreenCheck& operator=(const ScreenCheck&) = delete;
+
+    // The faults of what shows under `root` inside `area` (the screen's design
+    // rectangle), and of the pictures missed since the last check by widgets that still
+    // stand under it, in a fixed order. Each fault once.
+    std::vector<ScreenFault> check(wren::Node* root, const wren::Rect& area);
+    // The faults under the running scene, over the director's whole design area.
+    std::vector<ScreenFault> checkRunningScene();
+    // Misses so far are not this check's.
+    void forgetMisses();
+
+private:
+    struct Miss;
+    std::vector<Miss> misses_;
+    ScreenNamer namer_;
+};
+
+}  // namespace skyfort::test
