@@ -88,6 +88,8 @@ const SheetFrame kHomeFrames[] = {
     {"home_magic.png", 170, 22, 16, 16, 90, 170, 250},      {"home_gem.png", 190, 22, 16, 16, 60, 220, 120},
     {"home_ring.png", 210, 22, 16, 16, 240, 210, 60},       {"home_knapsack.png", 230, 22, 16, 16, 150, 100, 60},
     {"home_cell.png", 170, 42, 16, 16, 50, 60, 80},         {"home_white.png", 190, 42, 16, 16, 255, 255, 255},
+    // The mark of an orc's row in the camp contest's lists.
+    {"point_grey.png", 210, 42, 16, 16, 130, 130, 130},
 };
 constexpr int kHomeSheetWidth = 256;
 constexpr int kHomeSheetHeight = 128;
