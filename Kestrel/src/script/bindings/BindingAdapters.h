@@ -11,9 +11,9 @@
 
 namespace kestrel {
 
-class ColorI;
+struct ColorI;
 class MD5;
-class Matrix3F;
+struct Matrix3F;
 class WRHTTPRequest;
 class WebViewListener;
 struct Vector2F;
