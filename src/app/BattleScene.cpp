@@ -6,6 +6,7 @@
 
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/XmlFile.h"
+#include "src/app/Program.h"
 #include "src/app/ScriptedBattle.h"
 #include "src/data/DataCenter.h"
 #include "src/fight/AgentRegistry.h"
@@ -175,11 +176,13 @@ void BattleScene::update(float dt) {
 
 void BattleScene::step() {
     if (!battle_->over()) battle_->tick(static_cast<uint64_t>(kTickMs));
-    // The end once on standard output, so that builds and machines can be compared.
+    // The end once on standard output, so that builds and machines can be compared, and
+    // the program ends with the battle: a headless run needs no frame count to stop.
     if (battle_->over() && !endTold_) {
         endTold_ = true;
         std::printf("battle over after %zu ticks, final digest %016" PRIx64 "\n", ticks_, lastDigest_);
         std::fflush(stdout);
+        Program::requestStop();
     }
     drawMarks();
 }

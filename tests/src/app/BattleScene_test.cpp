@@ -128,6 +128,21 @@ TEST(BattleSceneProgram, ShowsTheBattleAndRepeatsItInAFreshProcess) {
     EXPECT_EQ(fresh, here);
 }
 
+// `skyfort --headless --scene battle`, with no frame count, ends when its battle does:
+// exit 0 with a digest for each tick of the battle and nothing after (killed after two
+// minutes if it draws on).
+TEST(BattleSceneProgram, EndsWhenItsBattleDoes) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    wren::test::TempDir dir;
+    const std::string home = dir.file("home");
+    ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--scene", "battle", "--data", SKYFORT_SOURCE_DIR "/assets"},
+                                               home, 120),
+              0);
+    const std::vector<std::string> digests = linesOf(home + "/skyfort/" + BattleScene::kDigestFile);
+    ASSERT_FALSE(digests.empty());
+    EXPECT_LT(digests.size(), 1000u);
+}
+
 // A shot in flight is drawn as a white mark at its point.
 TEST(BattleSceneProgram, DrawsTheShotsInFlight) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";

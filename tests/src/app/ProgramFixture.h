@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstddef>
@@ -138,8 +140,11 @@ inline void shootScene(const std::string& scene, int frames, Picture& picture) {
 }
 
 // The program in a process of its own, its writable folder under `home`; the exit
-// status. The drivers' own allocations are not ours to check in that process.
-inline int runProgramProcess(const std::vector<std::string>& arguments, const std::string& home) {
+// status. The drivers' own allocations are not ours to check in that process. Given a
+// limit in seconds, a process still running then is killed and -2 returned: for runs
+// that must end by themselves.
+inline int runProgramProcess(const std::vector<std::string>& arguments, const std::string& home,
+                             int limitSeconds = 0) {
     std::vector<std::string> environment{"XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home + "/cache",
                                          "ASAN_OPTIONS=detect_leaks=0"};
     for (char** e = environ; *e; ++e) {
@@ -166,6 +171,17 @@ inline int runProgramProcess(const std::vector<std::string>& arguments, const st
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
+    if (limitSeconds > 0) {
+        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+            if (waited >= limitSeconds * 10) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return -2;
+            }
+            usleep(100000);
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     if (waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

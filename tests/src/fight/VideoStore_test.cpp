@@ -114,32 +114,37 @@ TEST_F(VideoStoreTest, AFileThatCannotBeWrittenIsNoSavedVideo) {
     EXPECT_EQ(fileText(dir_.file("plain")), "not a folder");
 }
 
-// Links planted in the store under a video's names lead nowhere: a save neither writes
-// through a link left at its temporary file nor keeps the link at the video's name, and
-// a link under a video's name reads as no video.
+// Links planted in the store under a video's names lead nowhere: a link under the id asked
+// for makes that id taken (the save gives way to a free one, never writing through it), a
+// link left at the free id's temporary file is replaced, not written through, and a link
+// under a video's name reads as no video.
 TEST_F(VideoStoreTest, LinksInTheStoreAreNeverFollowed) {
     wren::test::TempDir outside;
     ASSERT_TRUE(outside.write("victim", "victim"));
-    ASSERT_EQ(symlink(outside.file("victim").c_str(), dir_.file("7.video.part").c_str()), 0);
     ASSERT_EQ(symlink(outside.file("victim").c_str(), dir_.file("7.video").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("victim").c_str(), dir_.file("8.video.part").c_str()), 0);
     video_.startRecording();
-    ASSERT_TRUE(video_.saveVideo(7, nullptr));
+    NotedShooting listener;
+    ASSERT_TRUE(video_.saveVideo(7, &listener));
     EXPECT_EQ(outside.read("victim"), "victim");
-    EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("7.video")));
-    EXPECT_FALSE(std::filesystem::exists(dir_.file("7.video.part")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("7.video"))) << "a planted link is left, not followed";
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("8.video")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir_.file("8.video")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir_.file("8.video.part"))));
+    EXPECT_THAT(listener.heard, ElementsAre(dir_.file("8.video") + " 8.video"));
 
     // A damaged file outside, behind a video's name, is never read.
     ASSERT_TRUE(outside.write("other", "not a video"));
-    ASSERT_EQ(symlink(outside.file("other").c_str(), dir_.file("8.video").c_str()), 0);
-    video_.addVideo("8.video");
+    ASSERT_EQ(symlink(outside.file("other").c_str(), dir_.file("9.video").c_str()), 0);
+    video_.addVideo("9.video");
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    const bool read = video_.readVideo("8.video");
+    const bool read = video_.readVideo("9.video");
     testing::internal::GetCapturedStdout();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(read);
     EXPECT_EQ(log.find("Video Format Doesn't Match"), std::string::npos) << log;
-    EXPECT_TRUE(video_.readVideo("7.video"));
+    EXPECT_TRUE(video_.readVideo("8.video"));
 }
 
 TEST_F(VideoStoreTest, TheStoreKeepsTwelveVideosByTheirIds) {
