@@ -2,8 +2,7 @@
 // "GameRankState.ejson") into the layout folder of each design resolution of
 // datafiles/ui/gui.cfg, over the plain panels that make-shell-sample.sh writes for them.
 // Every picture is the home sheet's white frame tinted by its widget, so no sheet of
-// their own is needed. The screens' texts are added to the language files that
-// make-shell-sample.sh writes, where they are missing. The chat and rankings scenes' tests
+// their own is needed. The chat and rankings scenes' tests
 // (tests/src/app/ChatScene_test.cpp) and the game flow
 // (tests/src/app/SampleGameFlowChat_test.cpp) read these colours and places. Built and
 // run by make-chat-sample.sh.
@@ -322,40 +321,6 @@ std::string rankLayout(const Design& d) {
     return layout(d, {panel("mainCover", 0, 0, d.width, d.height, &kShade, {}, true, true), window, rankMenu(d)});
 }
 
-
-// ---- the texts ----
-
-
-const LanguageTexts kChatEnglish = {
-    {"TID_ME", "Me"}, {"TID_TIME_SOON", "just now"}, {"TID_CAMP_CHAT", "Camp"}, {"TID_GUILD_CHAT", "Guild"},
-    {"TID_SEND", "Send"}, {"TID_INPUT_CHAT_CONTENT", "Say something..."}, {"TID_CAMP_RANK_NAME", "Camp contest"},
-    {"TID_REINFORCE_GUILD", "Donate"}, {"TID_PLAY_SHARE_VIDEO", "Replay"}, {"TID_YOU_BATTLE", "Battle"},
-    {"TID_DEFENSED", "Defended against"}, {"TID_ATTACKED", "Attacked"}, {"TID_DETAILS_MORE", "Profile"},
-    {"TID_VISIT_PLAYER", "Visit"}, {"TID_CHECK_GUILD", "Guild"}, {"TID_PEMINDZ_TISHI6", "Block"},
-    {"TID_PEMINDZ_TISHI7", "Report"}, {"TID_BTN_ACCEPT", "Accept"}, {"TID_BTN_NOACCEPT", "Refuse"},
-    {"TID_APPLY_JOIN_GUILD", "wants to join"}, {"TID_ZENGYUANMAN", "No room left in this request"},
-    {"TID_LEAVE_GUILD", "left the guild"}, {"TID_CAMP_UNION_NAME", "Guilds"}, {"TID_CAMP_PERSON_NAME", "Players"},
-    {"TID_FIRST", "1st: %d gems"}, {"TID_SENCOND_THREE", "2nd-3rd: %d gems"}, {"TID_FOUR_TEN", "4th-10th: %d gems"},
-    {"TID_RANK_DAOJISHI", "Ends in %s"}, {"TID_BUFF_CRYSTAL", "More crystal from every mine"},
-    {"TID_BUFF_TRAINING", "Faster troop training"}, {"TID_BUFF_SHIELD", "A longer shield after a defeat"},
-    {"TID_MEMBER_NUM", "Members"}, {"TID_LOOK_GUILD", "Guild"}, {"TID_BTN_VIST", "Visit"},
-    {"TID_GUILD_INVITE", "Invite"}, {"TID_CHAR_LEVEL", "Lv."}, {"TID_RING", "Trophies"},
-};
-const LanguageTexts kChatChinese = {
-    {"TID_ME", "我"}, {"TID_TIME_SOON", "刚刚"}, {"TID_CAMP_CHAT", "阵营"}, {"TID_GUILD_CHAT", "公会"},
-    {"TID_SEND", "发送"}, {"TID_INPUT_CHAT_CONTENT", "说点什么..."}, {"TID_CAMP_RANK_NAME", "阵营争霸"},
-    {"TID_REINFORCE_GUILD", "增援"}, {"TID_PLAY_SHARE_VIDEO", "回放"}, {"TID_YOU_BATTLE", "战斗"},
-    {"TID_DEFENSED", "防守"}, {"TID_ATTACKED", "进攻"}, {"TID_DETAILS_MORE", "详情"}, {"TID_VISIT_PLAYER", "拜访"},
-    {"TID_CHECK_GUILD", "公会"}, {"TID_PEMINDZ_TISHI6", "屏蔽"}, {"TID_PEMINDZ_TISHI7", "举报"},
-    {"TID_BTN_ACCEPT", "接受"}, {"TID_BTN_NOACCEPT", "拒绝"}, {"TID_APPLY_JOIN_GUILD", "申请加入"},
-    {"TID_ZENGYUANMAN", "增援已满"}, {"TID_LEAVE_GUILD", "离开了公会"}, {"TID_CAMP_UNION_NAME", "公会排行"},
-    {"TID_CAMP_PERSON_NAME", "个人排行"}, {"TID_FIRST", "第一名 %d 钻石"}, {"TID_SENCOND_THREE", "第二至三名 %d 钻石"},
-    {"TID_FOUR_TEN", "第四至十名 %d 钻石"}, {"TID_RANK_DAOJISHI", "%s 后结束"}, {"TID_BUFF_CRYSTAL", "矿场产量提高"},
-    {"TID_BUFF_TRAINING", "训练加速"}, {"TID_BUFF_SHIELD", "护盾延长"}, {"TID_MEMBER_NUM", "成员"},
-    {"TID_LOOK_GUILD", "公会"}, {"TID_BTN_VIST", "拜访"}, {"TID_GUILD_INVITE", "邀请"}, {"TID_CHAR_LEVEL", "等级"},
-    {"TID_RING", "奖杯"},
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -364,8 +329,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    bool ok = addLanguageTexts(root / "datafiles/language/ENG.mlt", kChatEnglish) &&
-              addLanguageTexts(root / "datafiles/language/ZHO.mlt", kChatChinese);
+    bool ok = true;
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(d.width) + "_" + number(d.height) + "_" + d.language);

@@ -1,8 +1,9 @@
 // The guild windows' sample layouts, written by shell_sample.cpp (which includes this
 // after its widget helpers): the guild castle's and the reinforcement request's panels
-// of the operation bar's layout, the guild mail editor, and their English texts. Flat
-// frames: flags from the lists' sheet, rank icons and menu backgrounds from the
-// dialogs' sheet, the rank marks a white frame of the home sheet tinted by the window.
+// of the operation bar's layout and the guild mail editor (their texts are in
+// sample_texts.tsv). Flat frames: flags from the lists' sheet, rank icons and menu
+// backgrounds from the dialogs' sheet, the rank marks a white frame of the home sheet
+// tinted by the window.
 #pragma once
 
 #include <string>
@@ -147,22 +148,3 @@ std::string guildMailLayout(const Design& d) {
                                   36, 44, 96)});
 }
 
-const Texts kGuildTexts = {
-    {"TID_MY_GUILD", "My guild"}, {"TID_SEARCH_GUILD", "Search"}, {"TID_CREATE_GUILD", "Create"},
-    {"TID_GUILD_FLAG", "Flag"}, {"TID_REINFORCE", "Reinforcements"}, {"TID_CLICK_DETAILS", "Tap for details"},
-    {"TID_YOU_HAD_FIRED_GUILD", "You are no longer in the guild."},
-    {"TID_SEARCH_GUILD_SORRY", "No guild of that name."}, {"TID_INPUT_GUILD_NAME_PLEASE", "Guild name"},
-    {"TID_INPUT_SEARCH_GUILDNAME", "Type a guild's name"}, {"TID_SURE_FIRE", "Dismiss %s from the guild?"},
-    {"TID_SEND_MAIL", "Mail"}, {"TID_EDIT_GUILD", "Edit"}, {"TID_CANNOT_EXIT", "Hand over the chair first."},
-    {"TID_GUILD_ICON", "Flag"}, {"TID_TYPE", "Joining"}, {"TID_GUILD_AD", "Announcement"},
-    {"TID_INPUT_GUILD_BU_PLEASE", "Say something to your members"}, {"TID_BROWSE_GUILD_ICON", "Choose"},
-    {"TID_GUILD_NAME_TOOSHORT", "The name is too short."}, {"TID_CREATE_GUILD_FAILED", "The guild was not made."},
-    {"TID_CREATE_GUILD_OK", "Your guild is made!"}, {"TID_SAVE_EDIT", "Save"},
-    {"TID_EDIT_GUILD_FAILED", "The guild was not changed."}, {"TID_EDIT_GUILD_OK", "Guild saved."},
-    {"TID_REINFORCE_GUILD", "Ask for troops"}, {"TID_I_NEED_REINFORCE", "I need reinforcements!"},
-    {"TID_SEND_GUILD_MAIL", "Mail to the guild"}, {"TID_MAIN_CANCEL", "Cancel"}, {"TID_SEND", "Send"},
-    {"TID_MAIL_CONTENT_ISNULL", "Write something first."}, {"TID_GUILD_MENU_1", "Profile"},
-    {"TID_GUILD_MENU_2", "Visit"}, {"TID_GUILD_MENU_3", "Hand over"}, {"TID_GUILD_MENU_4", "Demote"},
-    {"TID_GUILD_MENU_5", "Promote"}, {"TID_GUILD_MENU_6", "Demote"}, {"TID_GUILD_MENU_7", "Promote"},
-    {"TID_GUILD_MENU_8", "Dismiss"},
-};

@@ -3,7 +3,7 @@
 // datafiles/ui/gui.cfg): the bar's train, spell, research and defence buttons and the
 // panels of the troop, spell, laboratory and defence-facility windows that
 // datafiles/ui/Actionbutton.xml names; and their sheet of flat-coloured frames
-// (datafiles/ui/image/production.plist and .png), and the windows' English texts. The training scene's test
+// (datafiles/ui/image/production.plist and .png). The training scene's test
 // (tests/src/app/TrainingScene_test.cpp) reads these colours. Built and run by
 // make-production-sample.sh, after make-shell-sample.sh, which writes the bar.
 #include <cstdio>
@@ -264,38 +264,6 @@ bool addToBar(const std::filesystem::path& file, const Design& d) {
     return writeTextFile(file, json);
 }
 
-// The windows' English texts, added to datafiles/language/ENG.mlt where it has none of
-// that id. The formats take what the windows put in: counts and levels as numbers, the
-// training times as texts.
-const LanguageTexts kTexts = {
-    {"TID_BTN_TRAIN", "Train"}, {"TID_BTN_SPELL", "Spells"}, {"TID_BTN_RESEARCH", "Research"},
-    {"TID_BTN_DEFENSE", "Towers"}, {"TID_BTN_FINISHNOW", "Finish now"},
-    {"TID_BINGZHONGLEIXING", "Troop"}, {"TID_XIANGXISHUXING", "Details"},
-    {"TID_LOVE_ATTACK", "Favourite target"}, {"TID_GONGJIMUBIAO", "Targets"}, {"TID_DAMAGE_TYPE", "Damage type"},
-    {"TID_JIANZAOSHIJIAN", "Training time"}, {"TID_JIANZAOVIPSHIJIAN", "%s (VIP %d: %s)"},
-    {"TID_SHENGMINGZHI", "Hit points"}, {"TID_GONGJILI", "Damage"}, {"TID_ZHILIAOLIANG", "Healing"},
-    {"TID_GONGJISHUDU", "Attack speed"}, {"TID_MOFAZHI", "Magic"}, {"TID_FANGYULI", "Armour"},
-    {"TID_YIDONGSHUDU", "Speed"}, {"TID_YET_OPEN", "Not yet open"},
-    {"TID_ONE_TAGER", "Single target"}, {"TID_DAMAGE_SPUTTERING", "Splash"},
-    {"TID_PENETRATING_INJURY", "Piercing"}, {"TID_CHAIN_DAMAGE", "Chain"},
-    {"TID_TRAINED_ARMYNUM", "Army"}, {"TID_TOTALTIME", "Total time"}, {"TID_JIANZAODUILIE", "Queue"},
-    {"TID_FINISHNOW_TRAIN", "Finish training now"}, {"TID_FINISHNOW_CREATE", "Finish now"},
-    {"TID_PRACTICE_NUM", "Queue %d/%d"}, {"TID_MAGIC_NUM", "Spells %d/%d"}, {"TID_DEFENSE_NUM", "Towers %d/%d"},
-    {"TID_TRANIN_FULL", " (full)"}, {"TID_PAUSE", "Paused"},
-    {"TID_MILITARYCAMP_FULL", "The %s cannot take more troops"}, {"TID_MILITARY_CAMP_NAME", "army camps"},
-    {"TID_HATCHERY_POND_NAME", "hatchery ponds"}, {"TID_XXXSHANGBING", "%d hurt"},
-    {"TID_MAIN_UNLOCKARMSHINT", "Training field level %d"}, {"TID_UPGRADE_HATCHERY_POND", "Hatchery level %d"},
-    {"TID_UPGRADE_MAGIC_GUILD", "Spell factory level %d"}, {"TID_UPGRADE_DEATH_FACTORY", "Death factory level %d"},
-    {"TID_UPGRADE_DEFENSE_FACTORY", "Defence facility level %d"},
-    {"TID_UPGRADE_DEFENSE_FACTORY_ORC", "Defence facility level %d"},
-    {"TID_UPGRADE_LABORATORY", "Laboratory level %d"}, {"TID_UPGRADE_EVIL_TOWER", "Evil tower level %d"},
-    {"TID_PLEASE_HOPE", "Coming soon"}, {"TID_PREPAREED_SPELL", "Spells made"},
-    {"TID_PREPAREED_TOWER", "Towers made"}, {"TID_SPELL_PRODUCTION", "Makes %d spells at a time, %d faster with VIP"},
-    {"TID_IS_VIP_UPGRADE", "VIP %d makes more spells at a time. See the VIP levels?"},
-    {"TID_CREATED_TOWERNUM", "Towers"}, {"TID_DEFENSE_FACTORY_TIPS", "Towers wait here until placed"},
-    {"TID_WAIT_CUR_TASK_FINISH", "One research at a time"}, {"TID_LOBORATORY_CONTRODUCE", "Research makes units stronger"},
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,10 +280,5 @@ int main(int argc, char** argv) {
                                              (number(float(d.width)) + "_" + number(float(d.height)) + "_" + d.language);
         ok = ok && addToBar(folder / "BuildingOpWindow.ejson", d);
     }
-    if (!ok) return 1;
-    if (!addLanguageTexts(root / "datafiles/language/ENG.mlt", kTexts)) {
-        std::fprintf(stderr, "datafiles/language/ENG.mlt is missing or damaged: run make-shell-sample.sh first\n");
-        return 1;
-    }
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -1,16 +1,12 @@
 // What the generators of the screens' sample layouts share on top of the sheets: the
-// design resolutions, the layout file's widgets written as JSON, sheet images of
-// flat-coloured frames, and the texts they add to the language files.
+// design resolutions, the layout file's widgets written as JSON and sheet images of
+// flat-coloured frames.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "sample_sheet.h"
@@ -97,67 +93,4 @@ template <size_t N>
 bool writeFlatSheet(const std::filesystem::path& path, const SheetFrame (&frames)[N], int width, int height,
                     int bleed) {
     return writeFlatSheet(path, frames, N, width, height, bleed);
-}
-
-// ---- language files ----
-// A count, then each id and its text, each after its length (all little-endian, the count
-// in 4 bytes, the lengths in 2).
-
-using LanguageTexts = std::vector<std::pair<std::string, std::string>>;
-
-// False for a file cut short.
-inline bool readLanguageFile(const std::filesystem::path& path, LanguageTexts& texts) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t at = 0;
-    auto get = [&bytes, &at](int n, uint32_t& value) {
-        if (bytes.size() - at < static_cast<size_t>(n)) return false;
-        value = 0;
-        for (int i = 0; i < n; ++i) value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at++])) << (8 * i);
-        return true;
-    };
-    auto getText = [&](std::string& text) {
-        uint32_t size = 0;
-        if (!get(2, size) || bytes.size() - at < size) return false;
-        text = bytes.substr(at, size);
-        at += size;
-        return true;
-    };
-    uint32_t count = 0;
-    if (!get(4, count)) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::string key, text;
-        if (!getText(key) || !getText(text)) return false;
-        texts.emplace_back(key, text);
-    }
-    return true;
-}
-
-inline std::string languageFileBytes(const LanguageTexts& texts) {
-    std::string out;
-    auto put = [&out](size_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put(texts.size(), 4);
-    for (const auto& [key, text] : texts) {
-        put(key.size(), 2);
-        out += key;
-        put(text.size(), 2);
-        out += text;
-    }
-    return out;
-}
-
-// The screens' texts added to a language file where it has no text of their id yet, so
-// that running a generator again changes nothing. A file that does not hold what it
-// counts is left alone.
-inline bool addLanguageTexts(const std::filesystem::path& path, const LanguageTexts& more) {
-    LanguageTexts texts;
-    if (!readLanguageFile(path, texts)) return false;
-    std::set<std::string> known;
-    for (const auto& entry : texts) known.insert(entry.first);
-    for (const auto& entry : more) {
-        if (known.insert(entry.first).second) texts.push_back(entry);
-    }
-    return writeTextFile(path, languageFileBytes(texts));
 }

@@ -4,9 +4,10 @@
 // (datafiles/ui/image/dialogs.plist and .png), the shell widgets' sheet (troop cell,
 // selection mark, guild icons: datafiles/ui/image/lists.plist and .png) with the layout
 // that shows them (datafiles/ui/sample/shell_lists.ejson), the language texts "ENG"
-// and "ZHO" (datafiles/language/*.mlt) and one layout per screen state, the system
-// prompt, the message box and the transition curtain in the layout folder of each
-// design resolution of datafiles/ui/gui.cfg; with the players' screens' layouts, texts
+// and "ZHO" (datafiles/language/*.mlt, every text of the game from the table named on
+// the command line, scripts/sample_texts.tsv) and one layout per screen state, the
+// system prompt, the message box and the transition curtain in the layout folder of
+// each design resolution of datafiles/ui/gui.cfg; with the players' screens' layouts
 // and VIP file (player_views_sample.h); the home screen and the battle log with every
 // widget they look up, from the home sheet datafiles/ui/image/home.plist; the side
 // panels that open beside the home screen as small windows. Built and run by
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "sample_sheet.h"
+#include "sample_texts.h"
 
 namespace {
 
@@ -86,6 +88,8 @@ const SheetFrame kHomeFrames[] = {
     {"home_magic.png", 170, 22, 16, 16, 90, 170, 250},      {"home_gem.png", 190, 22, 16, 16, 60, 220, 120},
     {"home_ring.png", 210, 22, 16, 16, 240, 210, 60},       {"home_knapsack.png", 230, 22, 16, 16, 150, 100, 60},
     {"home_cell.png", 170, 42, 16, 16, 50, 60, 80},         {"home_white.png", 190, 42, 16, 16, 255, 255, 255},
+    // The mark of an orc's row in the camp contest's lists.
+    {"point_grey.png", 210, 42, 16, 16, 130, 130, 130},
 };
 constexpr int kHomeSheetWidth = 256;
 constexpr int kHomeSheetHeight = 128;
@@ -106,138 +110,6 @@ const Screen kScreens[] = {
     {"ReplayState.ejson", "Replay", 90, 50, 80},
     {"PowState.ejson", "Energy", 100, 100, 40},
     {"GharryShopState.ejson", "Merchant", 100, 70, 40},
-};
-
-using Texts = std::vector<std::pair<const char*, const char*>>;
-
-const Texts kEnglish = {
-    {"TID_MAIN_TIME_DAY", "d"},          {"TID_MAIN_TIME_HOUR", "h"},
-    {"TID_MAIN_TIME_MINUTE", "m"},       {"TID_MAIN_TIME_SECOND", "s"},
-    {"TID_MEMBER", "Member"},            {"TID_PT_ELDER", "Elder"},
-    {"TID_VICE_CHAIRMAN", "Co-leader"},  {"TID_CHAIRMAN", "Leader"},
-    {"TID_GUILD_JOIN_TYPE0", "Anyone can join"}, {"TID_GUILD_JOIN_TYPE1", "Invite only"},
-    {"TID_GUILD_JOIN_TYPE2", "Closed"},  {"TID_LOADING", "Loading..."},
-    {"TID_BTN_INFO", "Info"},            {"TID_BTN_UPGRADE", "Upgrade"},
-    {"TID_BTN_COLLECT", "Collect"},      {"TID_BTN_REMOVE", "Remove"},
-    {"TID_BTN_CANCEL_TASK", "Cancel"},   {"TID_BTN_FINISH_NOW", "Finish"},
-    {"TID_ASSERT_CHECK_UPDATE", "Checking for updates..."},
-    {"TID_ASSERT_DOWNLOADING_RES", "Downloading %d%%"},
-    {"TID_ASSERT_LOADING_RES", "Loading resources..."},
-    {"TID_BUILDING_UPGRADE_SHOW", "Upgrade to level %d?"},
-    {"TID_OBJ_GRADE_SHOW", "%s (level %d)"},
-    {"TID_TOWN_HALL", "Town Hall"},
-    {"TID_TOWN_HALL_INFO", "The heart of your base."},
-    {"TID_UPGRADE_TIME_LABEL", "Upgrade time"},
-    {"TID_LEVEL_MAX", "Highest level reached"},
-    {"TID_ATTENTION_PLEASE", "Attention"},
-    {"TID_SHOP_BUILDING_TIPS", "Needs Town Hall level %d"},
-    {"TID_SHOP_ORC_BUILDING_TIPS", "Needs Dark Temple level %d"},
-    {"TID_UNLOCK_BUILDINGS", "Unlocks"},
-    {"TID_NEW", "New"},
-    {"TID_FIGHT", "Not now: an attack is coming"},
-    {"TID_LIFE_VALUE_FMT", "Hitpoints: %d"},
-    {"TID_LIFE_VALUE_ADD_FMT", "Hitpoints: %d +%d"},
-    {"TID_MAX_STORE_FMT_EX", "Stored: %d/%d"},
-    {"TID_MAX_STORE_ADD_FMT", "Capacity: %d +%d"},
-    {"TID_DEFEND_ATTACK", "Attack coming!"},
-    {"TID_HOME_BTN_DEFENSE_NOW", "Defend now"},
-    {"TID_HOME_BTN_DEFENSE_LATER", "Later"},
-    {"TID_DEFENSE_PALYER", "Player"},
-    {"TID_DEFENSE_TO_ME", "declared war on you"},
-    {"TID_TIME_LOST", "Time left"},
-    {"TID_FIGHT_MODE", "Fight mode"},
-    {"TID_COMMON_MODE", "Common mode"},
-    {"TID_PROMPT", "Note"},
-    {"TID_CONDITION_SEARCH", "Search"},
-    {"TID_ORDINARY_SEARCH", "Search"},
-    {"TID_DEBLOCKING_PROMPT", "Opens with %s level 4"},
-    {"TID_TOWN_HALL_NAME", "Town Hall"},
-    {"TID_DARK_TEMPLE_NAME", "Dark Temple"},
-    {"TID_MAX_STORE_FMT", "Max: %u"},    {"TID_NOTHING", "None"},
-    {"TID_CAMP_RINGS_COMPARE", "Camp rings"},
-    {"TID_HOME_MENU_SHOP", "Shop"},      {"TID_MISSION", "Tasks"},
-    {"TID_SPECIAL_OFFERS", "Offers"},    {"TID_LANDGRAVE", "World"},
-    {"TID_MAIL", "Mail"},                {"TID_PRIVILEGE", "VIP"},
-    {"TID_ACHIEVEMENT_ACCEPT", "Accept"}, {"TID_GAME_SET", "Settings"},
-    {"TID_BTN_GUILD", "Guild"},          {"TID_RANK", "Rank"},
-    {"TID_ACHIEVEMENT", "Achievements"}, {"TID_HOME_MENU_BUILD", "Build"},
-    {"TID_HOME_MENU_FIGHT_RESULT", "Battle log"}, {"TID_HOME_BTN_GET", "Collect"},
-    {"TID_IMPERIAL_BANQUET", "Imperial banquet"}, {"TID_ATTACK_RESULT_2", "Attack result"},
-    {"TID_ATTACK_SUCCESS_1", "%s beat %s"}, {"TID_ATTACK_SUCCESS_2", "%s won against %s"},
-    {"TID_ATTACK_FAILURE", "%s lost against %s"}, {"TID_DEFEND_RESULT_2", "Defence result"},
-    {"TID_DEFEND_SUCCESS_2", "%s was held off by %s"}, {"TID_DEFEND_FAILURE", "%s broke into %s"},
-    {"TID_TWON_NAME", "Town"},           {"TID_WAR_LOSE", "War lost"},
-    {"TID_BATTLEING", "In battle"},      {"TID_GO_BATTLEING", "Attack in"},
-    {"TID_GO_BATTLEING_DELAY", "Delayed"}, {"TID_TIME_FRONT", "%s ago"},
-    {"TID_ACCEPT_RESOUCE_SUCCESS", "Resources accepted"},
-    // The small screens (their layouts: make-small-screens-sample.sh).
-    {"TID_BTN_OK", "OK"},                {"TID_BTN_CANCEL", "Cancel"},
-    {"TID_FIGHT", "A battle is coming: defend first"},
-    {"TID_MISSION", "Daily tasks"},      {"TID_RECOMMENDED_TASK", "Recommended"},
-    {"TID_RESEARCH_UPGRADE", "Research and upgrades"}, {"TID_INFRASTRUCTURE", "Infrastructure"},
-    {"TID_JOIN_BATTLE", "Battle"},       {"TID_ACHIEVEMENT_ACCEPT", "Collect"},
-    {"TID_TASK_DESCRIPTION", "Task"},    {"TID_TASK_REWARD", "Reward"},
-    {"TID_LOGIN_REWARD", "Login rewards"}, {"TID_LOGIN_DAY", "Log in every day for a bigger reward"},
-    {"TID_CONSECUTIVE_DAY1", "Day 1"},   {"TID_CONSECUTIVE_DAY2", "Day 2"},
-    {"TID_CONSECUTIVE_DAY3", "Day 3"},   {"TID_CONSECUTIVE_DAY4", "Day 4"},
-    {"TID_CONSECUTIVE_DAY5", "Day 5"},   {"TID_CONSECUTIVE_DAY6", "Day 6"},
-    {"TID_CONSECUTIVE_DAY7", "Day 7"},   {"TID_X", "x%d"},
-    {"TID_LOGIN_HAD", "Collected"},      {"TID_ACCEPT_RESOUCE_SUCCESS", "Reward collected"},
-    {"TID_LOGIN_FAIL", "Could not collect the reward"},
-    {"TID_HELP_NEWS", "News"},
-    {"TID_CHOOSE_BEFOER1", "Long ago the sky islands were one land."},
-    {"TID_CHOOSE_BEFOER2", "Then the land broke, and two peoples took to the air."},
-    {"TID_CHOOSE_BEFOER3", "Now each fortress must choose its side."},
-    {"TID_CLICK_CMP", "Choose your camp"},
-    {"TID_CHOSE_MANKIND_TIPS_CAMP", "Mankind: sturdy walls and disciplined troops."},
-    {"TID_CHOSE_ORC_TIPS_CAMP", "Orcs: raw strength and fierce raids."},
-    {"TID_BTN_JOIN", "Join"},            {"TID_MAN_NAME", "Mankind"},
-    {"TID_ORC_NAME", "Orcs"},            {"TID_YOU_CHOSE", "Your choice"},
-    {"TID_CHOSE_MAN_CAMP", "Join mankind? The choice is for good."},
-    {"TID_CHOSE_NOMAM_CAMP", "Join the orcs? The choice is for good."},
-    {"TID_TASK_TRAIN", "Train troops"},  {"TID_TASK_TRAIN_MORE", "Train an army"},
-    {"TID_TASK_TRAIN_INFO", "Train %d troops in your camps."},
-    {"TID_TASK_REINFORCE", "Ask for reinforcements"},
-    {"TID_TASK_REINFORCE_INFO", "Request troops from your guild at the %s."},
-    {"TID_TASK_GUILD", "Join a guild"},  {"TID_TASK_GUILD_INFO", "Join a guild: rebuild the %s first."},
-    {"TID_TASK_SINGLE", "Win a campaign battle"}, {"TID_TASK_SINGLE_INFO", "Clear chapter %d: %s"},
-    {"TID_1203_NAME", "The Ridge"},      {"TID_1203_NAME_ORC", "The Burning Ridge"},
-    {"TID_TASK_ONLINE", "Raid fortresses"},
-    {"TID_JOIN_ONLINE_INFO", "Raid %d fortresses."},
-    {"TID_JOIN_ONLINE_INFO_ORC", "Raid %d fortresses of the %s."},
-    {"TID_JOIN_ONLINE_INFO_MANKIND", "Raid %d fortresses of the %s."},
-    {"TID_GAME_SET", "Settings"},        {"TID_MUSIC", "Music"},
-    {"TID_AUDIO", "Sound"},              {"TID_STATUS_OPEN", "On"},
-    {"TID_STATUS_CLOSE", "Off"},         {"TID_BOUND_USER", "Link account"},
-    {"TID_IS_BOUND", "Linked"},          {"TID_NOT_BOUND", "Not linked"},
-    {"TID_BOUND_GUEST", "Guest"},        {"TID_HELP", "Help"},
-    {"TID_IS_SURE_LANGUAGE", "Switch the language?"},
-    {"TID_LANGUAGE_ENG", "English"},     {"TID_LANGUAGE_ZHO", "Chinese"},
-    {"TID_LANGUAGE_FRE", "French"},      {"TID_LANGUAGE_ITA", "Italian"},
-    {"TID_LANGUAGE_GER", "German"},      {"TID_LANGUAGE_SPA", "Spanish"},
-    {"TID_CALL_US", "Write to us"},      {"TID_HELP_QQ", "Chat: skyfort"},
-    {"TID_HELP_PHONE", "Phone: none"},   {"TID_HELP_EMAIL", "Mail: support@example.com"},
-    {"TID_HELP_Q1", "How do I get more gems?"},
-    {"TID_HELP_A1", "Collect daily task rewards and log in every day; the seventh day gives the most."},
-    {"TID_HELP_Q2", "Why can I not attack?"}, {"TID_HELP_A2", "A defence is coming: defend your fortress first."},
-    {"TID_HELP_Q3", "Can I change my camp?"}, {"TID_HELP_A3", "No. The camp you join is yours for good."},
-};
-
-const Texts kChinese = {
-    {"TID_MAIN_TIME_DAY", "天"},          {"TID_MAIN_TIME_HOUR", "小时"},
-    {"TID_MAIN_TIME_MINUTE", "分"},       {"TID_MAIN_TIME_SECOND", "秒"},
-    {"TID_MEMBER", "成员"},               {"TID_PT_ELDER", "长老"},
-    {"TID_VICE_CHAIRMAN", "副会长"},      {"TID_CHAIRMAN", "会长"},
-    {"TID_GUILD_JOIN_TYPE0", "任何人可加入"}, {"TID_GUILD_JOIN_TYPE1", "仅限邀请"},
-    {"TID_GUILD_JOIN_TYPE2", "不可加入"}, {"TID_LOADING", "加载中..."},
-    {"TID_ASSERT_CHECK_UPDATE", "正在检查更新..."},
-    {"TID_ASSERT_DOWNLOADING_RES", "正在下载资源 %d%%"},
-    {"TID_ASSERT_LOADING_RES", "正在加载资源..."},
-    {"TID_MAX_STORE_FMT", "上限: %u"},   {"TID_NOTHING", "无"},
-    {"TID_HOME_MENU_FIGHT_RESULT", "战报"}, {"TID_HOME_BTN_GET", "领取"},
-    {"TID_ACHIEVEMENT_ACCEPT", "接受"},  {"TID_TWON_NAME", "城镇"},
-    {"TID_ATTACK_SUCCESS_1", "%s 击败了 %s"}, {"TID_TIME_FRONT", "%s 前"},
-    {"TID_WAR_LOSE", "战争失败"},        {"TID_FIGHT", "战斗进行中"},
 };
 
 // A frame named `ring` keeps only its outer `ringWidth` pixels; its middle is clear.
@@ -261,30 +133,6 @@ bool writeSheetImage(const std::filesystem::path& path, const SheetFrame (&frame
         }
     }
     return writeRgbaPng(path.string(), sheetWidth, sheetHeight, rgba);
-}
-
-// The language file: a 32-bit count, then per text its key and text, each after a
-// 16-bit length, all little-endian.
-std::string languageFile(const Texts& all) {
-    // The screens' tables share some ids: the first text of an id is the one written.
-    Texts texts;
-    std::set<std::string> seen;
-    for (const auto& entry : all) {
-        if (seen.insert(entry.first).second) texts.push_back(entry);
-    }
-    std::string out;
-    auto put = [&out](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put(static_cast<uint32_t>(texts.size()), 4);
-    for (const auto& [key, text] : texts) {
-        const std::string k = key, t = text;
-        put(static_cast<uint32_t>(k.size()), 2);
-        out += k;
-        put(static_cast<uint32_t>(t.size()), 2);
-        out += t;
-    }
-    return out;
 }
 
 std::string number(int value) { return std::to_string(value); }
@@ -841,25 +689,18 @@ std::string sideWindowLayout(const Design& d, const char* title, float x, float 
 }
 
 #include "world_map_sample.h"
-#include "shop_texts.h"
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DATA_FOLDER\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s DATA_FOLDER TEXT_TABLE\n", argv[0]);
         return 2;
     }
     const std::filesystem::path root = argv[1];
     const std::filesystem::path image = root / "datafiles/ui/image";
-    Texts english = kEnglish;
-    english.insert(english.end(), kPlayerTexts.begin(), kPlayerTexts.end());
-    english.insert(english.end(), kGuildTexts.begin(), kGuildTexts.end());
-    english.insert(english.end(), kWorldMapTexts.begin(), kWorldMapTexts.end());
-    english.insert(english.end(), kShopTexts.begin(), kShopTexts.end());
-    Texts chinese = kChinese;
-    chinese.insert(chinese.end(), kPlayerTextsChinese.begin(), kPlayerTextsChinese.end());
-    chinese.insert(chinese.end(), kShopTextsChinese.begin(), kShopTextsChinese.end());
+    std::vector<SampleText> texts;
+    if (!readSampleTexts(argv[2], texts)) return 1;
     bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) &&
               writeSheetImage(image / "LoadingBarState0.png", kFrames, kSheetWidth, kSheetHeight) &&
               writeTextFile(image / "dialogs.plist", sheetPlist(kDialogFrames, "dialogs.png")) &&
@@ -875,10 +716,10 @@ int main(int argc, char** argv) {
                               kEnergySheetHeight) &&
               writeTextFile(image / "campaign.plist", sheetPlist(kCampaignFrames, "campaign.png")) &&
               writeSheetImage(image / "campaign.png", kCampaignFrames, kCampaignSheetWidth, kCampaignSheetHeight) &&
-              writeTextFile(root / "datafiles/language/ENG.mlt", languageFile(english)) &&
+              writeTextFile(root / "datafiles/language/ENG.mlt", sample_texts::languageFile(texts, false)) &&
               writeTextFile(root / "datafiles/vip/vip.xml", vipSample()) &&
               writeTextFile(root / "datafiles/scene/nodes/common/7.x", remainsNodeSample()) &&
-              writeTextFile(root / "datafiles/language/ZHO.mlt", languageFile(chinese));
+              writeTextFile(root / "datafiles/language/ZHO.mlt", sample_texts::languageFile(texts, true));
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(d.width) + "_" + number(d.height) + "_" + d.language);

@@ -1,9 +1,10 @@
 // Writes the shop's sample data into the data folder: the layouts of the shop, the
 // energy popup and the travelling merchant in each design resolution of
 // datafiles/ui/gui.cfg, the shop's sheet of flat-coloured frames (tabs, cells, the
-// position bar, the catalogue's pictures) and the energy animation's six frames
-// (datafiles/fireeffect/energy0.plist). The shop scene's test
-// (tests/src/app/ShopScene_test.cpp) looks for these colours. Built and run by
+// position bar, the catalogue's pictures), the gem packs' price icon (a picture of its
+// own, datafiles/ui/image/dollar.png, as datafiles/shop/shop.xml names it) and the
+// energy animation's six frames (datafiles/fireeffect/energy0.plist). The shop scene's
+// test (tests/src/app/ShopScene_test.cpp) looks for these colours. Built and run by
 // make-shop-sample.sh.
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr const char* kShopSheet = "datafiles/ui/image/shop.plist";
+
+// The price icon: a green coin.
+const SheetFrame kDollar[] = {{"dollar.png", 0, 0, 32, 32, 70, 170, 90}};
 
 const SheetFrame kShopFrames[] = {
     {"shop_cell.png", 2, 2, 16, 16, 150, 110, 60},      {"shop_tab.png", 22, 2, 16, 16, 40, 90, 170},
@@ -257,6 +261,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path fire = root / "datafiles/fireeffect";
     bool ok = writeTextFile(images / "shop.plist", sheetPlist(kShopFrames, "shop.png")) &&
               writeFlatSheet(images / "shop.png", kShopFrames, kShopSheetWidth, kShopSheetHeight, 0) &&
+              writeFlatSheet(images / "dollar.png", kDollar, 32, 32, 0) &&
               writeTextFile(fire / "energy0.plist", sheetPlist(kEnergyFrames, "energy0.png")) &&
               writeFlatSheet(fire / "energy0.png", kEnergyFrames, kEnergySheetWidth, kEnergySheetHeight, 0);
     for (const Design& d : kDesigns) {

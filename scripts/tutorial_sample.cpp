@@ -87,11 +87,6 @@ std::string button(const char* name, float x, float y, float w, float h) {
                                 "\", \"resourceType\": 1 }, \"text\": \"\", \"fontSize\": 22");
 }
 
-std::string label(const char* name, float x, float y, int size, bool visible = true) {
-    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size) +
-                               ", \"colorR\": 40, \"colorG\": 40, \"colorB\": 40");
-}
-
 std::string lightLabel(const char* name, float x, float y, int size, bool visible = true) {
     return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
 }
@@ -100,11 +95,18 @@ std::string field(const char* name, float x, float y, float w, float h) {
     return widget("TextField", place(name, x, y, w, h) + ", \"text\": \"\", \"fontSize\": 24, \"touchAble\": true");
 }
 
+// The advisor's words wrap inside the box, right of the framed portrait.
+std::string sayLabel() {
+    return widget("Label", place("say", 300, 80, 340, 130) +
+                               ", \"text\": \"\", \"fontSize\": 22, \"areaWidth\": 340, \"areaHeight\": 130, "
+                               "\"hAlignment\": 0, \"vAlignment\": 1, \"colorR\": 40, \"colorG\": 40, \"colorB\": 40");
+}
+
 // A dialog: the portrait's image with the framed text box beside it.
 std::string dialog(const char* name, float x, float y) {
     return image(name, "guide_dialog.png", x, y, 520, 190, false,
                  {panel("box", 20, 15, 480, 160, &kBox,
-                        {image("frame", "guide_frame.png", 70, 80, 100, 120), label("say", 300, 80, 22)})});
+                        {image("frame", "guide_frame.png", 70, 80, 100, 120), sayLabel()})});
 }
 
 std::string guideLayout(const Design& d) {

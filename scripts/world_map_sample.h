@@ -2,9 +2,9 @@
 // layout helpers it uses): the world map's layout with its town dialog, whose two
 // frames (300 x 200, red for an enemy's town, green for the own) are centred on the
 // dialog's point; the campaign popup's layout; the energy button's flame frames and
-// the campaign's chapter frames; and the English texts of both screens. The world-map
-// scene's test (tests/src/app/WorldMapScene_test.cpp) looks for the frame's colour at
-// the dialog's place and for the flames on the energy button.
+// the campaign's chapter frames (the texts of both screens are in sample_texts.tsv).
+// The world-map scene's test (tests/src/app/WorldMapScene_test.cpp) looks for the
+// frame's colour at the dialog's place and for the flames on the energy button.
 
 // Eight flame frames, orange getting lighter.
 const SheetFrame kEnergyFrames[] = {
@@ -26,42 +26,6 @@ const SheetFrame kCampaignFrames[] = {
 constexpr int kCampaignSheetWidth = 128;
 constexpr int kCampaignSheetHeight = 32;
 constexpr const char* kCampaignSheet = "datafiles/ui/image/campaign.plist";
-
-const Texts kWorldMapTexts = {
-    {"TID_STRENGTH_LOOK", "Energy %d/%d"},   {"TID_GO_HOME", "Home"},
-    {"TID_CAMPAIGN", "Campaign"},            {"TID_PLUNDER", "Plunder"},
-    {"TID_ACHIEVEMENT_ACCEPT", "Energy"},    {"TID_ENTER", "Enter"},
-    {"TID_ATTACK_SINGLEBATTLE", "Attack"},   {"TID_CHANGE_OPPONENT", "Change"},
-    {"TID_SCOUT", "Scout"},                  {"TID_EXPLORE", "Unexplored area"},
-    {"TID_DETERMINE_SPEND", "Unlock for %d gems"},
-    {"TID_IMPROVE_RESOURCE_PRODUCTION", "Production bonus:"},
-    {"TID_TOWER_NUMBER", "Your towers:"},    {"TID_ENEMY_TOWER_NUMBER", "Enemy towers:"},
-    {"TID_BIG_TOWN_CONTENT4", "Hold the big town to raise its area's production."},
-    {"TID_CAN_PLUNDER_RESOURCE", "Can plunder:"},
-    {"TID_CAPTURING_VILLAGE_TOWER", "Your village"},
-    {"TID_SMALL_TOWN_SAY1", "A village of %s"}, {"TID_SMALL_TOWN_SAY2", "Your village in %s"},
-    {"TID_CRYSTAL_PRODUCTION", "Crystal:"},  {"TID_MAGIC_SPRING_PRODUCTION", "Magic water:"},
-    {"TID_HAVE_HOARDED_RESOURCES", "Hoarded:"},
-    {"TID_RES_TOWN_SAY1", "Protected by %s"}, {"TID_RES_TOWN_SAY2", "In the area of %s"},
-    {"TID_VILLAGE", "Village"},              {"TID_WHOS_VILLAGE", "Village of %s"},
-    {"TID_PROMPT_CRYSTAL", "Crystal mine"},  {"TID_PROMPT_MAGICSPRING", "Magic spring"},
-    {"TID_WHOS_CRYSTAL", "Crystal mine of %s"}, {"TID_WHOS_ENCHANTED_WATER", "Magic spring of %s"},
-    {"TID_BIG_CITY_1", "Greenfield"},        {"TID_BIG_CITY_1_ORC", "Greenfield"},
-    {"TID_BIG_CITY_7", "Northwatch"},        {"TID_BIG_CITY_7_ORC", "Grimhold"},
-    {"TID_BE_ATTACKING", "This town is under attack."},
-    {"TID_CITY_ATTACKING", "Your town is under attack."},
-    {"TID_TRACK_BEGIN", "From"},             {"TID_TRACK_END", "To"},
-    {"TID_TRACK_TIME", "Time"},              {"TID_TRACK_CRYSTAL", "Crystal"},
-    {"TID_TRACK_SPRING", "Magic water"},     {"TID_LAY_TOWER", "Towers"},
-    {"TID_LAY_TOWER_FAIL", "No more towers can be laid."},
-    {"TID_USER_IS_SHILEDING", "You are under a shield."},
-    {"TID_PROMPT_SEARCH_SORRY", "Nothing found."},
-    {"TID_LEVEL", "Level %d"},               {"TID_CAN_ATTACKED_TIMES", "Attacks:"},
-    {"TID_ATTACKED_TIMES_EVERYDY", "Daily limit:"},
-    {"TID_NONO_ATTACK", "No attacks left today."},
-    {"TID_PVE_CHAPTER1", "Chapter 1"},       {"TID_PVE_CHAPTER2", "Chapter 2"},
-    {"TID_PVE_CHAPTER3", "Chapter 3"},
-};
 
 std::string worldMapLayout(const Design& d) {
     const float W = static_cast<float>(d.width);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,21 @@ const Icon kIcons[] = {
     {"Griffin", 230, 180, 60},        {"Treants", 40, 120, 40},      {"FireBallSpell", 230, 60, 30},
     {"HealingSpell", 250, 220, 120},  {"BerserkSpell", 160, 30, 60}, {"headerbg", 40, 40, 40},
     {"TaskUpgrade", 250, 210, 0},
+    // The buildings, towers and the other spells, for the information and upgrade
+    // windows' pictures and the icons of what an upgrade unlocks.
+    {"TownHall", 170, 120, 70},       {"Tower", 130, 130, 150},      {"Cannon", 70, 70, 80},
+    {"Mine", 150, 110, 200},          {"ShipYard", 90, 140, 190},    {"WorkerHut", 190, 150, 100},
+    {"Wall", 150, 150, 140},          {"PracticeField", 110, 170, 90}, {"MagicAssociation", 100, 90, 220},
+    {"Laboratory", 80, 190, 170},     {"DefenseFacility", 170, 70, 70}, {"HeavyCrossbow", 140, 100, 60},
+    {"Catapult", 120, 90, 70},        {"Prophet", 220, 200, 230},    {"StrengthenSpell", 240, 140, 40},
+    {"IceSpell", 150, 220, 250},
 };
 constexpr int kIconCell = 32;
 constexpr int kIconSide = 24;
 constexpr int kAtlasColumns = 8;
 constexpr int kAtlasWidth = kIconCell * kAtlasColumns;
-constexpr int kAtlasHeight = kIconCell * 2;
+constexpr int kAtlasRows = (std::size(kIcons) + kAtlasColumns - 1) / kAtlasColumns;
+constexpr int kAtlasHeight = kIconCell * kAtlasRows;
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
     png_image image{};

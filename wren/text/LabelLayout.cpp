@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 
 #include "wren/base/Director.h"
 #include "wren/base/StringUtils.h"
@@ -83,7 +84,12 @@ bool LabelLayout::layoutLetters(Label& label) {
             penX += kerning + advance;
             longest = std::max(longest, penX);
         } else {
-            log("WARNING: can't find letter definition in font file for letter: %c", static_cast<char>(unit));
+            // Named as the letter in UTF-8 and its code: one byte of a wider letter is no
+            // character at all, and a log line of it is not text.
+            std::string letter;
+            if (!utf16ToUtf8(std::u16string(1, unit), letter)) letter = "?";
+            log("WARNING: can't find letter definition in font file for letter: %s (U+%04X)", letter.c_str(),
+                static_cast<unsigned>(unit));
         }
         lastAdvance = advance;
         lastWidth = definition.width;

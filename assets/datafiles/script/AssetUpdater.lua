@@ -14,6 +14,18 @@ AssetUpdater = {
 
 local updater = cppAssetUpdater
 
+-- A text of the language table, in the player's language.
+local function text(id)
+    return kestrel.Kestrel:text(kestrel.HashString(id):u_id())
+end
+
+-- A translated format filled in; a table (perhaps downloaded) whose format does not
+-- take these values shows its text as it stands.
+local function formatted(id, ...)
+    local ok, shown = pcall(string.format, text(id), ...)
+    return ok and shown or text(id)
+end
+
 local function boot()
     if AssetUpdater.booted then
         return
@@ -37,11 +49,11 @@ end
 -- A transfer failed, or a file was not as listed: nothing of the update runs until a
 -- retry has brought every file.
 function AssetUpdater.notifyUpdaterError(code)
-    local reason = "The connection to the update server failed."
+    local reason = "TID_UPDATE_FAILED"
     if code == UpdateManager.kCreateFile then
-        reason = "The update could not be stored on this device."
+        reason = "TID_UPDATE_NOT_STORED"
     end
-    notice("Update", reason .. " Tap to try again.", "AssetUpdater.retry")
+    notice(text("TID_UPDATE_TITLE"), text(reason), "AssetUpdater.retry")
 end
 
 function AssetUpdater.retry()
@@ -51,12 +63,12 @@ function AssetUpdater.retry()
 end
 
 function AssetUpdater.needDownloadNewApp(link)
-    notice("New version", "A new version of the game is available: " .. link)
+    notice(text("TID_UPDATE_NEW_VERSION"), formatted("TID_UPDATE_NEW_VERSION_INFO", tostring(link)))
 end
 
 function AssetUpdater.serverUnderMaintenance(start, period)
     local minutes = math.ceil(period / 60)
-    notice("Maintenance", "The servers are under maintenance. Please come back in " .. minutes .. " minutes.")
+    notice(text("TID_UPDATE_MAINTENANCE"), formatted("TID_UPDATE_MAINTENANCE_INFO", minutes))
 end
 
 function AssetUpdater.closeNotice()

@@ -46,11 +46,12 @@ Mail = {
         { 14, 0, 0, 200804, "Rook", 1, "", 2880, -21, 70, false, 7000, 3000, true, 0, 0,
           { { "BountyHunter", 9, 2 } } },
     },
-    -- Mails: index, type, sender id, name, guild id, guild name, guild icon, content,
-    -- reward state (0 none, 1 to claim, 2 claimed), minutes ago, reward amounts.
+    -- Mails: index, type, sender id, name, guild id, guild name, guild icon, content (a
+    -- system mail's a text id, in the player's language), reward state (0 none, 1 to
+    -- claim, 2 claimed), minutes ago, reward amounts.
     normal = {
-        { 21, 0, 0, "", 1, "", 0, "Welcome to Skyfort! Your shield lasts three days.", 0, 5 },
-        { 22, 2, 0, "", 1, "", 0, "Maintenance tonight at 02:00.", 1, 30,
+        { 21, 0, 0, "", 1, "", 0, "TID_MAIL_WELCOME", 0, 5 },
+        { 22, 2, 0, "", 1, "", 0, "TID_MAIL_MAINTENANCE", 1, 30,
           { crystal = 500, magicspring = 300, gems = 20 } },
         { 23, 1, 200517, "Kestra", 4021, "Iron Hawks", 3, "Thanks for the archers!", 0, 50 },
         { 24, 3, 200530, "Moss", 4021, "Iron Hawks", 3, "", 0, 120 },
@@ -58,11 +59,17 @@ Mail = {
         { 26, 5, 200611, "Quill", 4040, "Storm Crows", 2, "", 0, 400 },
         -- An invitation without a guild: the mail box leaves it out.
         { 27, 5, 200612, "Nobody", 1, "", 0, "", 0, 410 },
-        { 28, 6, 0, "", 1, "", 0, "The camp contest ends on Sunday.", 2, 600 },
+        { 28, 6, 0, "", 1, "", 0, "TID_MAIL_CAMP_CONTEST", 2, 600 },
         { 29, 9, 200801, "Vex", 1, "", 0, "", 0, 700 },
     },
     pages = { 0, 0, 0 },
 }
+
+-- What a mail says: the system's mails hold a text id, the players' their own words.
+local function shownContent(content)
+    if string.sub(content, 1, 4) ~= "TID_" then return content end
+    return kestrel.Kestrel:text(key(content))
+end
 
 -- The player's own name and guild, from the players' sample when it is loaded.
 local function myName()
@@ -152,7 +159,8 @@ function MailMgr.visitNormalMail(visitor)
     local last = math.min(#Mail.normal, page * Mail.pageSize * 3)
     for i = (page - 1) * Mail.pageSize * 3 + 1, last do
         local m = Mail.normal[i]
-        visitor:onReceiveNormalMail(m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], now - m[10] * MINUTE)
+        visitor:onReceiveNormalMail(m[1], m[2], m[3], m[4], m[5], m[6], m[7], shownContent(m[8]), m[9],
+                                    now - m[10] * MINUTE)
     end
     -- The amounts of each reward, by the mail's place in the list.
     for position, m in ipairs(listedMails()) do

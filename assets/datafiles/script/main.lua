@@ -28,11 +28,8 @@ require "datafiles.script.tutorial"
 Boost = {
     progress = 0,
     step = 25,
-    hints = {
-        "Upgrade your town hall to unlock new buildings.",
-        "Walls slow attackers down: build them around your storages.",
-        "Air ships drop their troops along the route you draw.",
-    },
+    -- Text ids, shown in the player's language.
+    hints = { "TID_LOADING_HINT_1", "TID_LOADING_HINT_2", "TID_LOADING_HINT_3" },
 }
 
 require "datafiles.script.home"
@@ -89,5 +86,6 @@ function Boost.run(screen)
 end
 
 function Boost.setRemindInfo()
-    return Boost.hints[math.random(#Boost.hints)]
+    local id = Boost.hints[math.random(#Boost.hints)]
+    return kestrel.Kestrel:text(kestrel.HashString(id):u_id())
 end

@@ -57,17 +57,23 @@ Players = {
             { 200544, "Tarn", 11, 840, 1, 10, 60 },
         },
     },
-    -- id, name, condition, stars earned, progress, target, stars collected, reward
+    -- id, name, condition (text ids), stars earned, progress, target, stars collected,
+    -- reward
     achievements = {
-        { 1, "Builder", "Upgrade buildings", 3, 50, 50, 3, 0, 0 },
-        { 2, "Raider", "Win attacks", 2, 14, 25, 1, 50, 5 },
-        { 3, "Hoarder", "Store crystal", 1, 30, 100, 1, 100, 10 },
+        { 1, "TID_ACHIEVEMENT_BUILDER", "TID_ACHIEVEMENT_BUILDER_INFO", 3, 50, 50, 3, 0, 0 },
+        { 2, "TID_ACHIEVEMENT_RAIDER", "TID_ACHIEVEMENT_RAIDER_INFO", 2, 14, 25, 1, 50, 5 },
+        { 3, "TID_ACHIEVEMENT_HOARDER", "TID_ACHIEVEMENT_HOARDER_INFO", 1, 30, 100, 1, 100, 10 },
     },
     -- building object id, resource type, amount, destruction percent
     remains = { { 1, 7, 40, 100 }, { 2, 7, 25, 60 } },
 }
 
 local me = Players.me
+
+-- A text of the language table, in the player's language.
+local function text(id)
+    return kestrel.Kestrel:text(kestrel.HashString(id):u_id())
+end
 
 UserAccout = UserAccout or {}
 function UserAccout.userId() return tonumber(me.id) end
@@ -154,7 +160,7 @@ Achievement = Achievement or {}
 function Achievement.getAchievementList(playerId) client:postUserEvent(EVT_LOAD_ACHIEVEMENT_OK, 0, 0, 0) end
 function Achievement.visit(visitor, all, other)
     for _, a in ipairs(Players.achievements) do
-        visitor:onReceiveAchievement(a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9])
+        visitor:onReceiveAchievement(a[1], text(a[2]), text(a[3]), a[4], a[5], a[6], a[7], a[8], a[9])
     end
     visitor:onReceiveVipAchievement(me.vipLevel, false, 0, 0, 0)
 end

@@ -124,11 +124,15 @@ GharryShopMgr = {
     screen = nil,
 }
 
-local names = { [key("shiled")] = "Shield", [key("crystal")] = "Crystal", [key("magicspring")] = "Magic water",
-                [key("Diamond")] = "Gems" }
+-- The goods' names: text ids, shown in the player's language.
+local names = { [key("shiled")] = "TID_GOODS_SHIELD", [key("crystal")] = "TID_GOODS_CRYSTAL",
+                [key("magicspring")] = "TID_GOODS_MAGICSPRING", [key("Diamond")] = "TID_GOODS_GEMS" }
 
 function GharryShopMgr.getIcon(id, count) return "dlg_gem.png" end
-function GharryShopMgr.getText(id) return names[id] or "" end
+function GharryShopMgr.getText(id)
+    if names[id] == nil then return "" end
+    return kestrel.Kestrel:text(key(names[id]))
+end
 
 local function fill(screen)
     screen:clearList()

@@ -10,9 +10,9 @@ local GUIDE_INIT = 25
 local GUIDE_START = 26
 local GUIDE_END = 27
 
--- The advisor's line (a text id of the language table) and the dialog's pictures from
--- the tutorial's sheet.
-local ADVISOR_TEXT = 1
+-- The advisor's line (the hash of its text id in the language table) and the
+-- dialog's pictures from the tutorial's sheet.
+local ADVISOR_TEXT = kestrel.HashString("TID_GUIDE_ADVISOR_WELCOME"):u_id()
 local ADVISOR_IMAGE = "guide_advisor.png"
 local ADVISOR_FRAME = "guide_frame.png"
 

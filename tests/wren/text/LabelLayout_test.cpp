@@ -128,6 +128,18 @@ TEST_F(LabelLayoutTest, VerticalAlignmentInTheBox) {
     }
 }
 
+// A letter the font lacks is left out and named in the log as itself: a Chinese letter
+// cut to one byte wrote a stray byte there that told nothing of which letter it was.
+TEST_F(LabelLayoutTest, ALetterTheFontLacksIsLoggedWhole) {
+    Label* label = make("a\u5B57b");
+    testing::internal::CaptureStdout();
+    label->getContentSize();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("for letter: \u5B57 (U+5B57)"), std::string::npos) << log;
+    EXPECT_FALSE(label->getLetters()[1].def.valid);
+    EXPECT_EQ(label->getLetters()[2].position.x, 10) << "the next letter takes its place";
+}
+
 TEST_F(LabelLayoutTest, KerningMovesTheSecondLetter) {
     Label* label = make("AV");
     label->getContentSize();
