@@ -350,6 +350,12 @@ TEST_F(GameBindingsTest, SafetyRows) {
         {"world:taskCenter():taskDisplayer()", "BuildingTaskCenter:taskDisplayer"},
         {"vector_GameObject__():push_back(nil)", "push_back"},
         {"tower:setNode(nil)", "GameObject:setNode"},
+        // The binding runtime's event functions, called by a script itself.
+        {"getmetatable(GameObject).__index({})", "__index"},
+        {"getmetatable(GameObject).__newindex({})", "__newindex"},
+        {"GameObject.__newindex({})", "__newindex"},
+        {"vector_GameObject__.__call({})", "__call"},
+        {"Coord.__eq({}, {})", "operator"},
     };
     for (const auto& c : cases) EXPECT_THAT(eval(c.call), HasSubstr(c.error)) << c.call;
 
