@@ -2,8 +2,8 @@
 
 // What the armature readers' fuzz targets share: the input becomes an armature file in
 // a scratch bundle, which is loaded, and every armature it defines is built and its
-// movements played for a few frames, so that the records a damaged file yields are
-// used as the game would use them.
+// movements played for a few frames and drawn, so that the records a damaged file
+// yields are used as the game would use them.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzGL.h"
 #include "fuzz/LayoutSeeds.h"
 #include "wren/armature/Armature.h"
 #include "wren/armature/ArmatureAnimation.h"
@@ -21,6 +22,7 @@
 namespace skyfort::fuzz {
 
 inline void exerciseArmatureFile(const char* fileName, const uint8_t* data, size_t size) {
+    headlessDirector();
     const std::string& file = scratchLayoutFile(fileName);
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -44,6 +46,7 @@ inline void exerciseArmatureFile(const char* fileName, const uint8_t* data, size
             armature->update(1.0f / 60.0f);
             armature->getBoundingBox();
         }
+        if (drawOnce(armature) != 0) __builtin_trap();
     }
     wren::PoolManager::getInstance()->getCurrentPool()->clear();
     wrenkit::ArmatureDataManager::destroyInstance();

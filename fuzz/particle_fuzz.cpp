@@ -2,7 +2,7 @@
 // values size the pool, name the texture and may embed it as Base64 of a gzip'd image.
 // The texture's name is fuzzed like the rest: whatever it says, no file outside the
 // program's folders is opened. A folder beside them, watched for opens, holds an image
-// that the seeds try to reach.
+// that the seeds try to reach. What a file makes is drawn.
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzGL.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/ScratchFiles.h"
 #include "tests/support/EmbeddedData.h"
@@ -97,6 +98,7 @@ wren::ValueMap named(const std::string& textureFileName) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    skyfort::fuzz::headlessDirector();
     const Folders& folders = Folders::get();
     wren::Value root;
     if (!wren::platform::parsePropertyList(std::string(reinterpret_cast<const char*>(data), size), root)) return 0;
@@ -104,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* system = new FuzzedSystem();
     if (system->initWithDictionary(root.asValueMap(), "")) {
         for (int i = 0; i < 3; ++i) system->update(0.1f);
+        if (skyfort::fuzz::drawOnce(system) != 0) __builtin_trap();
     }
     system->release();
     wren::PoolManager::getInstance()->getCurrentPool()->clear();

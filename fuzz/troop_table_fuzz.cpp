@@ -4,7 +4,8 @@
 // values (32-bit little-endian words, delivered by scripts as whole numbers) and then
 // what the screen does with the strip: troops used, cells touched, troops added,
 // refreshes and reloads. Every cell's count and level must be text made of an integer,
-// and the exhausted count must match the list after a refresh.
+// the exhausted count must match the list after a refresh, and the strip the input
+// leaves draws without a GL error.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/script/ScriptSystem.h"
+#include "fuzz/FuzzGL.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/ScratchFiles.h"
 #include "src/script/GameBindings.h"
@@ -102,15 +104,17 @@ void checkCells(TroopTableView& strip) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The screen the strip stands on, in a scene on stage.
+    // The screen the strip stands on, in a scene on stage, drawn on a headless context.
+    static wren::Scene* scene = nullptr;
     static wren::ui::Widget* screen = [] {
+        skyfort::fuzz::headlessDirector();
         skyfort::fuzz::ScratchFiles::folder();
         kestrel::Logger::instance()->setEnabled(false);
         kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
         scripts.init();
         tolua_game_open(scripts.state());
         scripts.evaluateString(kScripts);
-        wren::Scene* scene = wren::Scene::create();
+        scene = wren::Scene::create();
         scene->retain();
         scene->onEnter();
         wren::ui::Widget* made = wren::ui::Widget::create();
@@ -164,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             checkCells(strip);
         }
+        // What the input left of the strip, drawn: its cells' pictures and texts.
+        if (skyfort::fuzz::drawOnce(scene) != 0) __builtin_trap();
         strip.detach();
     }
     wren::PoolManager::getInstance()->getCurrentPool()->clear();

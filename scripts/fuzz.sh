@@ -24,7 +24,9 @@ fi
 targets=()
 for n in "${names[@]}"; do targets+=("${n}_fuzz" "${n}_replay"); done
 cmake --build "$build" -j "${SKYFORT_JOBS:-$(nproc)}" --target "${targets[@]}"
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+# The targets that draw load Mesa: its sanitizer options are the tests' (see
+# intercept_tls_get_addr in cmake/TestEnv.cmake).
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LP_NUM_THREADS=0

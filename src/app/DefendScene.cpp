@@ -1,5 +1,6 @@
 #include "src/app/DefendScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "src/app/FrameClock.h"
 #include "src/app/GameSceneStart.h"
 #include "src/app/SceneCatalog.h"
+#include "src/fight/VideoMgr.h"
 #include "src/game/controller/GameController.h"
 #include "src/state/DefendState.h"
 #include "src/ui/ScreenWidgets.h"
@@ -39,6 +41,7 @@ void DefendScene::update(float) {
         // transition would bring it.
         if (!homeOfReturningPlayer()) return;
         entered_ = true;
+        for (const auto& kept : VideoMgr::instance().videoFiles()) keptBefore_.push_back(kept.second);
         GameController::instance().setGameMode(kLiveDefence);
         app->translateState("DefendState", false);
         return;
@@ -51,10 +54,15 @@ void DefendScene::update(float) {
     wren::ui::Widget* bar = screen::find(top, "BitmapLabel_starts");
     auto* colour = dynamic_cast<wren::ui::Layout*>(screen::find(top, "Panel_color"));
     const wren::Color3B c = colour ? colour->getBackGroundColor() : wren::Color3B();
-    // The scripts saved the battle as the sample video in the cache folder.
+    // The scripts saved the battle as a new video of the store, which they keep: the
+    // one kept now that was not when the defence began, and is in the cache folder.
+    std::string saved = "none";
     const std::string cache = kestrel::FileSystem::instance()->getCachePath();
-    const bool saved = std::filesystem::exists(cache + (cache.empty() || cache.back() == '/' ? "" : "/") + kVideo);
+    for (const auto& [id, name] : VideoMgr::instance().videoFiles()) {
+        if (std::find(keptBefore_.begin(), keptBefore_.end(), name) != keptBefore_.end()) continue;
+        if (std::filesystem::exists(cache + (cache.empty() || cache.back() == '/' ? "" : "/") + name)) saved = name;
+    }
     std::printf("defend: stars %s colour %d %d %d video %s\n", widgetText(bar).c_str(), c.r, c.g, c.b,
-                saved ? kVideo : "none");
+                saved.c_str());
     std::fflush(stdout);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "wren/nodes/Node.h"
 
@@ -16,9 +18,9 @@ class Scene;
 // battle screen opens in scene mode 6 on the sample defence of datafiles/script/
 // battle.lua, counts the battle in, and the battle clock runs it to its end; the
 // scripts then hand over the result, which flies its stars into the result panel, and
-// save the battle's video. When the stars have landed the star bar and the result's
-// colour go to standard output as "defend: stars <mask> colour <r> <g> <b> video
-// <file>" (the saved video's file, or "none").
+// save the battle's video as a new one of the store. When the stars have landed the
+// star bar and the result's colour go to standard output as "defend: stars <mask>
+// colour <r> <g> <b> video <file>" (the saved video's file, or "none").
 //
 // Shaped as the mail scene: the game's scene with a stager node on it, which in
 // fixed-step mode also holds the frame clock.
@@ -27,8 +29,6 @@ public:
     static constexpr int kLiveDefence = 6;
     // Frames the stars take to land after the result panel shows (2 stars: 2 s).
     static constexpr int kLandFrames = 150;
-    // The video the sample's scripts save the battle as.
-    static constexpr const char* kVideo = "1.video";
 
     static wren::Scene* create(const SceneSetup& setup);
 
@@ -41,5 +41,7 @@ private:
     std::unique_ptr<FrameClock> clock_;
     bool entered_ = false;
     bool told_ = false;
+    // The videos the store kept when the defence began.
+    std::vector<std::string> keptBefore_;
     int resultFrames_ = 0;
 };

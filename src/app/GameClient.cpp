@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/Logger.h"
@@ -12,7 +13,6 @@
 #include "Kestrel/src/script/LuaFunctor.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/fight/BattleCenter.h"
@@ -34,6 +34,7 @@
 #include "src/ui/KeyBackController.h"
 #include "src/ui/Tips.h"
 #include "src/ui/XCallFunc.h"
+#include "src/world/BloodbarController.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/BuildingTaskCenter.h"
 #include "src/world/GameObject.h"
@@ -57,9 +58,13 @@ constexpr uint32_t kGuildTroopTag = 2;
 const char* const kReconnectPopups[] = {"BigMapState",     "BigMapMatchState", "GameActivityState", "MailState",
                                         "ChatState",       "BattleInfoState",  "DefendTimeState"};
 
-// The battle's timers that join the time system with the fight loop, the hit-point
-// bars and the battle centre; until then their pauses are noted (StandInCalls).
-const char* const kBattleTimers[] = {"FightModel", "BloodbarController", "BattleCenter"};
+// The timers a battle runs on: the fight loop, the effects, the hit-point bars and the
+// world's battle centre (none before the world is loaded; a timer not added is
+// skipped).
+std::vector<kestrel::ITimerCallBack*> battleTimers() {
+    return {&FightModel::instance(), kestrel::EffectMan::instance(), BloodbarController::instance(),
+            GameWorld::instance().battleCenter()};
+}
 
 // Milliseconds of the wall clock, which the server's times are counted in.
 double wallClockMilliseconds() {
@@ -186,14 +191,17 @@ void GameClient::cleanUpForReconnectNet() {
 }
 
 void GameClient::pauseSomeThing() {
-    for (const char* timer : kBattleTimers) StandInCalls::record(std::string("TimeSystem::pauseTimer ") + timer);
-    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->pauseTimer(kestrel::EffectMan::instance());
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
+        for (kestrel::ITimerCallBack* timer : battleTimers()) time->pauseTimer(timer);
+    }
     SoundController::instance()->stopAll();
 }
 
 void GameClient::resumeSomeThing() {
-    for (const char* timer : kBattleTimers) StandInCalls::record(std::string("TimeSystem::resumeTimer ") + timer);
-    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->resumeTimer(kestrel::EffectMan::instance());
+    // A paused timer's periods do not pile up: each goes on from where it stood.
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
+        for (kestrel::ITimerCallBack* timer : battleTimers()) time->resumeTimer(timer);
+    }
 }
 
 void GameClient::postUserEvent(int32_t code, int32_t d0, int32_t d1, int32_t d2) {

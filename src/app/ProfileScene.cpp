@@ -5,6 +5,7 @@
 #include "src/app/FrameClock.h"
 #include "src/app/GameSceneStart.h"
 #include "src/app/SceneCatalog.h"
+#include "src/state/BaseAppState.h"
 #include "src/state/GameScene.h"
 #include "wren/platform/Clock.h"
 
@@ -31,4 +32,8 @@ void ProfileScene::update(float) {
     // once, so its sample answers are loaded now.
     kestrel::ScriptSystem::instance().executeFile(kScript);
     app->openState("PlayerInfoState", STATE_ACTION_NONE);
+    // The start-up goes on under it: a player who has chosen a camp in an earlier run
+    // comes home, whose first notices open as popups later. The profile stays in front.
+    BaseAppState* profile = app->findState("PlayerInfoState");
+    if (profile && profile->root()) profile->root()->setLocalZOrder(AppGame::kPopupZOrder + 1);
 }

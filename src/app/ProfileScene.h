@@ -13,7 +13,8 @@ class Scene;
 }
 
 // The player's profile over the game's own start-up: once the scripts run, the table
-// of screens is made and the profile opens; the sample scripts
+// of screens is made and the profile opens, in front of whatever the start-up opens
+// under it later (a returning player's home and its notices); the sample scripts
 // (datafiles/script/players.lua) answer with the statistics and VIP level 0 with 50
 // points, so the page shows the VIP bar half full ("50/100").
 //

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/TimeSystem.h"
@@ -112,32 +112,21 @@ bool ReplayScene::initReplay(bool fixedStep, int speed) {
         return false;
     }
     const std::string folder = wren::FileUtils::getInstance()->getWritablePath();
-    VideoMgr& video = VideoMgr::instance();
-    video.scanVideos(folder);
+    VideoMgr::instance().scanVideos(folder);
     battle_.reset(RouteBattle::makeSample());
-
-    std::error_code ec;
-    const std::string videoPath = (std::filesystem::path(folder) / kVideo).string();
-    if (!std::filesystem::exists(videoPath, ec)) {
-        // No battle recorded yet: fight the sample to its end and keep it.
-        std::ofstream live((std::filesystem::path(folder) / kLiveFile).string(), std::ios::out | std::ios::trunc);
-        FightModel::instance().setTickEndHook([&live] { live << replayDigestLine(fightDigest()); });
-        battle_->startLive();
-        while (battle_->tick()) {
-        }
-        FightModel::instance().setTickEndHook(nullptr);
-        live << outcomeLine(*battle_) << "\n";
-        if (!live || !video.saveVideo(kVideoId, nullptr)) {
+    // The video an earlier run fought and saved is replayed. Anything else, another
+    // battle's video under any name, a damaged one or none, and the sample is fought
+    // again and saved as a new battle.
+    std::string video = ownVideo(folder);
+    if (video.empty() || !battle_->startReplay(video)) {
+        video = fightSample(folder);
+        if (video.empty() || !battle_->startReplay(video)) {
             stop();
             return false;
         }
     }
     digests_.open((std::filesystem::path(folder) / kReplayFile).string(), std::ios::out | std::ios::trunc);
     FightModel::instance().setTickEndHook([this] { digests_ << replayDigestLine(fightDigest()) << std::flush; });
-    if (!battle_->startReplay(kVideo)) {
-        stop();
-        return false;
-    }
     marks_ = wren::DrawNode::create();
     addChild(marks_);
     addChild(LayerOverlay::create());
@@ -148,6 +137,32 @@ bool ReplayScene::initReplay(bool fixedStep, int speed) {
     }
     scheduleUpdate();
     return true;
+}
+
+std::string ReplayScene::ownVideo(const std::string& folder) {
+    std::ifstream in((std::filesystem::path(folder) / kOwnVideoFile).string());
+    std::string name;
+    std::getline(in, name);
+    // Only a name the store keeps: nothing but a video of the folder is opened.
+    return VideoMgr::videoId(name) >= 0 ? name : std::string();
+}
+
+std::string ReplayScene::fightSample(const std::string& folder) {
+    std::ofstream live((std::filesystem::path(folder) / kLiveFile).string(), std::ios::out | std::ios::trunc);
+    FightModel::instance().setTickEndHook([&live] { live << replayDigestLine(fightDigest()); });
+    battle_->startLive();
+    while (battle_->tick()) {
+    }
+    FightModel::instance().setTickEndHook(nullptr);
+    live << outcomeLine(*battle_) << "\n";
+    struct Saved : VideoShootingListener {
+        void onVideoShootingFinish(const char*, const char* file) override { name = file; }
+        std::string name;
+    } saved;
+    if (!live || !VideoMgr::instance().saveVideo(kVideoId, &saved)) return std::string();
+    std::ofstream own((std::filesystem::path(folder) / kOwnVideoFile).string(), std::ios::out | std::ios::trunc);
+    own << saved.name << "\n";
+    return own ? saved.name : std::string();
 }
 
 bool ReplayScene::openScreen() {

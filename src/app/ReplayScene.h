@@ -17,21 +17,22 @@ class ReplayState;
 class RouteBattle;
 
 // The replay of a recorded battle of air-ship routes, headless: the world of the sample
-// battle's tables (kWorldFile), its sample battle of four routes fought to its end and
-// saved as the video kVideo in the writable folder when that is not there yet (its
-// per-tick digests in kLiveFile, its outcome as the last line), then that video
-// replayed on the replay screen (kLayout, its answers from kScript), drawn as marks on
-// the grid as the battle scene draws them, with the engine layer over them (the guild
-// drop's marker, effects) and the screen's off-screen arrows. The playback waits for
-// the screen's countdown; then a finger sets the speed button to 1, 2 or 4 and the replay ticks
-// every 60, 30 or 15 ms of the frames' time, as the button's speed says. Each replayed
-// tick's digest is a line of kReplayFile; at the recorded clock the screen shows its
-// result panel, the outcome is the file's last line and goes to standard output, and
-// the program ends.
+// battle's tables (kWorldFile); the video an earlier run saved, named in kOwnVideoFile,
+// or, when there is none that replays (another battle's video, a damaged one, none),
+// the sample battle of four routes fought to its end and saved as a new video in the
+// writable folder (kVideoId, or a free id when that is taken; its per-tick digests in
+// kLiveFile, its outcome as the last line). That video is replayed on the replay screen
+// (kLayout, its answers from kScript), drawn as marks on the grid as the battle scene
+// draws them, with the engine layer over them (the guild drop's marker, effects) and
+// the screen's off-screen arrows. The playback waits for the screen's countdown; then a
+// finger sets the speed button to 1, 2 or 4 and the replay ticks every 60, 30 or 15 ms
+// of the frames' time, as the button's speed says. Each replayed tick's digest is a
+// line of kReplayFile; at the recorded clock the screen shows its result panel, the
+// outcome is the file's last line and goes to standard output, and the program ends.
 class ReplayScene : public wren::Scene {
 public:
     static constexpr const char* kWorldFile = "datafiles/battle/world.cfg";
-    static constexpr const char* kVideo = "1.video";
+    static constexpr const char* kOwnVideoFile = "replay-video.txt";
     static constexpr const char* kLiveFile = "replay-live.txt";
     static constexpr const char* kReplayFile = "replay-digests.txt";
     static constexpr uint32_t kVideoId = 1;
@@ -58,6 +59,10 @@ private:
     void drawMarks();
     void stop();
     bool openScreen();
+    // The name of the video an earlier run saved; empty when there is none to trust.
+    static std::string ownVideo(const std::string& folder);
+    // Fights the sample to its end and saves it; the saved video's name, or empty.
+    std::string fightSample(const std::string& folder);
     // Taps the speed button until it shows the speed asked for; its speed.
     int32_t screenSpeed();
 

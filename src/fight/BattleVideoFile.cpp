@@ -1,6 +1,8 @@
 #include "src/fight/BattleVideoFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <utility>
 
@@ -73,6 +75,15 @@ private:
 
 bool finite(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
 
+// A trace line, when there is somewhere to write it.
+__attribute__((format(printf, 2, 3))) void note(std::FILE* trace, const char* format, ...) {
+    if (!trace) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(trace, format, args);
+    va_end(args);
+}
+
 }  // namespace
 
 std::string BattleVideoFile::write(const VideoTables& tables, const std::string* extra) {
@@ -135,20 +146,43 @@ std::string BattleVideoFile::write(const VideoTables& tables, const std::string*
     return bytes;
 }
 
-bool BattleVideoFile::read(const uint8_t* data, size_t size, VideoTables& tables, std::string& extra, bool& hasExtra) {
-    if (size < kHeaderBytes || std::memcmp(data, kHeader, kHeaderBytes) != 0) return false;
+bool BattleVideoFile::read(const uint8_t* data, size_t size, VideoTables& tables, std::string& extra, bool& hasExtra,
+                           std::FILE* trace) {
+    note(trace, "VideoHeader Format of System %s\n", kHeader);
+    // The file's header as text, up to its NUL or as far as the file goes; bytes that
+    // are no printable text are not sent to a terminal as they are.
+    std::string fileHeader;
+    for (size_t i = 0; i < std::min(size, kHeaderBytes) && data[i] != 0; ++i) {
+        fileHeader.push_back(data[i] >= 0x20 && data[i] < 0x7f ? static_cast<char>(data[i]) : '?');
+    }
+    note(trace, "VideoHeader Format of File   %s\n", fileHeader.c_str());
+    if (size < kHeaderBytes || std::memcmp(data, kHeader, kHeaderBytes) != 0) {
+        note(trace, "VideoReadFail! Header\n");
+        return false;
+    }
     In in(data + kHeaderBytes, size - kHeaderBytes);
     VideoTables read = tables;
     std::string readExtra;
     bool readHasExtra = false;
     bool timesRead = false;
+    uint32_t type = 0;
+    uint32_t count = 0;
+    // A refusal names the chunk it met it in.
+    const auto refused = [&] {
+        note(trace, "VideoReadFail! DateType %u, DateSize %u\n", type, count);
+        return false;
+    };
     while (!in.done()) {
-        if (!in.has(8)) return false;
-        const uint32_t type = in.u32();
-        const uint32_t count = in.u32();
+        if (!in.has(8)) {
+            type = count = 0;
+            return refused();
+        }
+        type = in.u32();
+        count = in.u32();
+        note(trace, "Video DateType %d, DateSize%u\n", static_cast<int32_t>(type), count);
         switch (type) {
         case 1:
-            if (!in.has(uint64_t{count} * kDropBytes)) return false;
+            if (!in.has(uint64_t{count} * kDropBytes)) return refused();
             for (uint32_t i = 0; i < count; ++i) {
                 VideoSoliderData drop;
                 drop.race = in.i32();
@@ -159,23 +193,24 @@ bool BattleVideoFile::read(const uint8_t* data, size_t size, VideoTables& tables
                 drop.tag = in.i32();
                 drop.x = in.f32();
                 drop.y = in.f32();
-                if (!finite(drop.x, drop.y)) return false;
+                if (!finite(drop.x, drop.y)) return refused();
                 read.drops.emplace(drop.key, drop);
             }
             break;
         case 2:
-            if (!in.has(uint64_t{count} * kControlFireBytes)) return false;
+            if (!in.has(uint64_t{count} * kControlFireBytes)) return refused();
             for (uint32_t i = 0; i < count; ++i) {
                 const int32_t time = in.i32();
                 kestrel::Vector2F point;
                 point.x = in.f32();
                 point.y = in.f32();
-                if (!finite(point.x, point.y)) return false;
+                if (!finite(point.x, point.y)) return refused();
+                note(trace, "%d, x = %f, y = %f\n", time, double(point.x), double(point.y));
                 read.controlFires.emplace(time, point);
             }
             break;
         case 3:
-            if (!in.has(uint64_t{count} * kMoatBytes)) return false;
+            if (!in.has(uint64_t{count} * kMoatBytes)) return refused();
             for (uint32_t i = 0; i < count; ++i) {
                 const int32_t time = in.i32();
                 read.moatSpells.emplace(time, in.i32());
@@ -184,12 +219,12 @@ bool BattleVideoFile::read(const uint8_t* data, size_t size, VideoTables& tables
         case 4: {
             // Each group is its count and that many records: N records need at least
             // N records' bytes, which bounds the loop before any is read.
-            if (!in.has(uint64_t{count} * kEventBytes)) return false;
+            if (!in.has(uint64_t{count} * kEventBytes)) return refused();
             uint32_t seen = 0;
             while (seen < count) {
-                if (!in.has(4)) return false;
+                if (!in.has(4)) return refused();
                 const uint32_t group = in.u32();
-                if (group == 0 || group > count - seen || !in.has(uint64_t{group} * kEventBytes)) return false;
+                if (group == 0 || group > count - seen || !in.has(uint64_t{group} * kEventBytes)) return refused();
                 for (uint32_t i = 0; i < group; ++i) {
                     const int32_t time = in.i32();
                     read.events.emplace(time, in.i32());
@@ -199,31 +234,40 @@ bool BattleVideoFile::read(const uint8_t* data, size_t size, VideoTables& tables
             break;
         }
         case 5:
-            if (count > kMaxTextBytes || !in.has(count)) return false;
+            if (count > kMaxTextBytes || !in.has(count)) return refused();
             if (count > 0) read.routeText = in.bytes(count);
             break;
         case 6:
-            if (count > kMaxTextBytes || !in.has(count)) return false;
+            if (count > kMaxTextBytes || !in.has(count)) return refused();
             if (count > 0) read.mapJson = in.cText(count);
             break;
         case 7:
-            if (count == 0 || !in.has(uint64_t{count} * 4)) return false;
+            if (count == 0 || !in.has(uint64_t{count} * 4)) return refused();
             read.fightTimes.resize(count);
-            for (int32_t& time : read.fightTimes) time = in.i32();
+            for (int32_t& time : read.fightTimes) {
+                time = in.i32();
+                note(trace, "getFightTime %d\n", time);
+            }
             timesRead = true;
             break;
         case 8:
-            if (count > kMaxTextBytes || !in.has(count)) return false;
+            if (count > kMaxTextBytes || !in.has(count)) return refused();
             readExtra = in.cText(count);
             readHasExtra = true;
             break;
         default:
-            return false;
+            return refused();
         }
     }
-    if (!timesRead) return false;
+    if (!timesRead) {
+        // Without the battle's length there is no end to replay to.
+        type = 7;
+        count = 0;
+        return refused();
+    }
     tables = std::move(read);
     extra = std::move(readExtra);
     hasExtra = readHasExtra;
+    note(trace, "VideoReadSuccess\n");
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,5 +59,9 @@ public:
     // header, a cut inside the header or a chunk, a chunk larger than the bytes left
     // (texts also over kMaxTextBytes), event groups of 0 or not summing to the count,
     // chunk 7 without values or missing, non-finite points and an unknown chunk.
-    static bool read(const uint8_t* data, size_t size, VideoTables& tables, std::string& extra, bool& hasExtra);
+    // With `trace`, the reader says what it meets there: both header texts, a line a
+    // chunk ("Video DateType"), each tap and fight time, and at the end
+    // "VideoReadSuccess" or, for a refused file, a line that starts "VideoReadFail!".
+    static bool read(const uint8_t* data, size_t size, VideoTables& tables, std::string& extra, bool& hasExtra,
+                     std::FILE* trace = nullptr);
 };

@@ -1,10 +1,13 @@
 #include "src/fight/VideoMgr.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/os/FileSystem.h"
@@ -20,6 +23,7 @@
 #include "src/fight/ScriptCalls.h"
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/RouteController.h"
+#include "src/game/controller/RouteText.h"
 #include "src/world/DropMarker.h"
 #include "src/world/GameWorld.h"
 
@@ -38,10 +42,17 @@ bool scriptText(const char* function, bool withTrue, std::string& text) {
     return true;
 }
 
-// The whole file through one descriptor: written, flushed to the disk, closed.
+// The whole file through one descriptor: made afresh, written, flushed to the disk,
+// closed. Whatever an earlier run left at the path goes first, and a link put there
+// meanwhile is not followed: the write never lands outside the store.
 bool writeWhole(const std::string& path, const std::string& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fflush(file) == 0 && ok;
     ok = ::fsync(fileno(file)) == 0 && ok;
@@ -49,9 +60,15 @@ bool writeWhole(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+// A video of the store is a file in it: a link planted under a video's name is read as
+// no video, never followed.
 bool readWhole(const std::string& path, std::string& bytes) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
     bytes.clear();
     char buffer[16384];
     size_t got = 0;
@@ -132,7 +149,33 @@ std::string VideoMgr::pathOf(const std::string& name) const {
     return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+bool VideoMgr::isTaken(int64_t id) const {
+    const std::string name = std::to_string(id) + ".video";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(pathOf(name), ec))) return true;
+    return std::any_of(videoFiles_.begin(), videoFiles_.end(), [id](const auto& kept) { return kept.first == id; });
+}
+
+uint32_t VideoMgr::freeVideoId() const {
+    int64_t highest = 0;
+    for (const auto& kept : videoFiles_) highest = std::max(highest, kept.first);
+    const std::string folder = folder_.empty() ? kestrel::FileSystem::instance()->getCachePath() : folder_;
+    for (const std::string& name : kestrel::FileSystem::instance()->listFiles(folder, ".video")) {
+        highest = std::max(highest, videoId(name));
+    }
+    constexpr int64_t kLastId = 0xffffffffLL;
+    // Above every video: the store lets the lowest ids go first. Past the last id, the
+    // lowest free one; the folder holds only so many names.
+    for (int64_t id = highest + 1; id <= kLastId; ++id) {
+        if (!isTaken(id)) return static_cast<uint32_t>(id);
+    }
+    int64_t id = 1;
+    while (id < kLastId && isTaken(id)) ++id;
+    return static_cast<uint32_t>(id);
+}
+
 bool VideoMgr::saveVideo(uint32_t id, VideoShootingListener* listener) {
+    if (isTaken(id)) id = freeVideoId();
     const std::string name = std::to_string(id) + ".video";
     const std::string path = pathOf(name);
     std::string map;
@@ -217,54 +260,83 @@ void VideoMgr::onVideoDownloaded(const char* file, bool play) {
     if (play) playVideo(file);
 }
 
-bool VideoMgr::readVideo(const std::string& name) {
-    clear();
+bool VideoMgr::loadVideo(const std::string& name, VideoTables& tables, std::string& extra, bool& hasExtra) const {
     std::string bytes;
     if (!readWhole(pathOf(name), bytes)) {
         // A video shipped with the program.
         const kestrel::ref_ptr<kestrel::XFile> bundled = kestrel::FileSystem::instance()->openDataFile(name, "video");
-        if (!bundled) return false;
+        if (!bundled) {
+            std::printf("VideoReadFail! %s cannot be opened\n", name.c_str());
+            std::fflush(stdout);
+            return false;
+        }
         bytes.resize(bundled->length());
-        if (bundled->read(bytes.data(), 1, bytes.size()) != bytes.size()) return false;
+        if (bundled->read(bytes.data(), 1, bytes.size()) != bytes.size()) {
+            std::printf("VideoReadFail! %s cannot be read\n", name.c_str());
+            std::fflush(stdout);
+            return false;
+        }
     }
+    tables = VideoTables();
+    tables.routeText = routeText;
+    const bool ok = BattleVideoFile::read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), tables, extra,
+                                          hasExtra, stdout);
+    std::fflush(stdout);
+    if (!ok) kestrel::Logger::instance()->error(kVideoTag, "Video Format Doesn't Match");
+    return ok;
+}
+
+bool VideoMgr::readVideo(const std::string& name) {
+    VideoTables tables;
     std::string extra;
     bool hasExtra = false;
-    if (!BattleVideoFile::read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *this, extra,
-                               hasExtra)) {
-        kestrel::Logger::instance()->error(kVideoTag, "Video Format Doesn't Match");
-        clear();
-        return false;
-    }
-    if (hasExtra) {
-        fightscript::call("Replay.receiveExtraData", 1,
-                          [&](kestrel::ScriptSystem& s) { s.pushString(extra.c_str()); });
-    }
+    if (!loadVideo(name, tables, extra, hasExtra)) return false;
+    clear();
+    takeVideo(std::move(tables), extra, hasExtra);
     return true;
 }
 
+void VideoMgr::takeVideo(VideoTables&& tables, const std::string& extra, bool hasExtra) {
+    static_cast<VideoTables&>(*this) = std::move(tables);
+    if (hasExtra) {
+        fightscript::call("Replay.receiveExtraData", 1,
+                          [&extra](kestrel::ScriptSystem& s) { s.pushString(extra.c_str()); });
+    }
+}
+
 bool VideoMgr::playVideo(const char* file) {
-    if (AppGame* app = AppGame::instance()) app->translateState("ReplayState", true);
     if (!file) return false;
     const std::string name = kestrel::FileSystem::getFileName(file);
     if (!isExistVideo(name.c_str())) return false;
+    // The whole video and its routes are read and checked before anything is let go: a
+    // cut download or a damaged route text leaves the battle on screen as it was.
+    VideoTables tables;
+    std::string extra;
+    bool hasExtra = false;
+    if (!loadVideo(name, tables, extra, hasExtra)) return false;
+    uint32_t race = 0;
+    std::vector<RouteRecord> routes;
+    if (tables.routeText.empty() || !routetext::read(tables.routeText, race, routes)) {
+        kestrel::Logger::instance()->error(kVideoTag, "the routes of the video %s cannot be read", name.c_str());
+        return false;
+    }
+    if (AppGame* app = AppGame::instance()) app->translateState("ReplayState", true);
     clear();
-    RouteController& routes = GameController::instance().routeController();
-    routes.cleanUp();
+    RouteController& controller = GameController::instance().routeController();
+    controller.cleanUp();
     GameWorld::instance().cleanTroop(true);
-    if (!readVideo(name)) return false;
+    takeVideo(std::move(tables), extra, hasExtra);
     GameClient::instance().startInitBattleWorld(7);
     fightscript::call("LuaEntry.mapLoadWithReliveHost", 1,
                       [this](kestrel::ScriptSystem& s) { s.pushLString(mapJson.data(), int32_t(mapJson.size())); });
     if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->clearResources();
     fightscript::call("Replay.initExtraData", 0, [](kestrel::ScriptSystem&) {});
-    // Playing from here on: the routes read are not recorded as a new battle's.
+    // Playing from here on: the routes bound are not recorded as a new battle's. They
+    // are those read above, whatever a script has made of the route text meanwhile.
     playing = 1;
-    if (!routes.deSerialize(routeText)) {
-        playing = 0;
-        return false;
-    }
-    routes.startState(4);
-    routes.translateShips(1.0f, -1, 0);
+    controller.bindRecords(race, routes);
+    controller.startState(4);
+    controller.translateShips(1.0f, -1, 0);
     FightModel::instance().setState(FightModel::kStateRunning);
     playing = 1;
     clock = 0;

@@ -85,9 +85,12 @@ public:
 
     // Writes the recording as "<id>.video" in the video folder: whole to a temporary
     // file, flushed and renamed over the name, so a reader never meets half a video.
-    // The map text is refreshed from "LuaEntry.mapJson" and the recorded length set to
-    // the clock. The listener hears of a written file only; false, leaving no file,
-    // when it cannot be written.
+    // A new battle never takes an earlier one's place: when that name is taken (by a
+    // kept video or anything else in the folder), the video takes a free id, one above
+    // every video there, so that the store still lets the oldest go first. The map
+    // text is refreshed from "LuaEntry.mapJson" and the recorded length set to the
+    // clock. The listener hears of a written file only, with the name it was given;
+    // false, leaving no file, when it cannot be written.
     bool saveVideo(uint32_t id, VideoShootingListener* listener);
 
     // Lists the kept videos of the folder (which becomes the video folder), ignoring
@@ -99,6 +102,9 @@ public:
     void prune();
 
     // ---- what the scripts call ----
+    // The kept video `file` is read and its routes checked before anything changes: a
+    // refused one leaves the screen, the routes, the recording and the fight as they
+    // were and gives false. An accepted one switches to the replay screen and starts.
     bool playVideo(const char* file);
     void stopPlayVideo();
     bool isExistVideo(const char* file) const;
@@ -127,9 +133,10 @@ public:
     // A moat spell starts (kMoatBurnStarted or kMoatFreezeStarted), live as in a replay.
     static void startMoatSpell(int32_t state);
 
-    // Empties the recording and reads the kept video `name` into it (the writable
-    // folder's copy, else the bundle's); false, the recording empty, when it is not
-    // there or refused. Chunk 8 goes to "Replay.receiveExtraData" as a string.
+    // Reads the kept video `name` (the writable folder's copy, else the bundle's) whole
+    // and, once it is accepted, empties the recording and puts the video in its place;
+    // false, with nothing changed, when it is not there or refused. Chunk 8 goes to
+    // "Replay.receiveExtraData" as a string. The reader's trace goes to standard output.
     bool readVideo(const std::string& name);
 
     void setUIListener(VideoUIListener* listener) { uiListener_ = listener; }
@@ -160,6 +167,16 @@ private:
     void showDropMarker(float x, float y);
 
     std::string pathOf(const std::string& name) const;
+    // The id of a kept video, or of anything in the folder under its name.
+    bool isTaken(int64_t id) const;
+    uint32_t freeVideoId() const;
+    // The video `name` read and checked whole into `tables`, a fresh recording that
+    // keeps the route text (which a video without one leaves in place); nothing of the
+    // store changes.
+    bool loadVideo(const std::string& name, VideoTables& tables, std::string& extra, bool& hasExtra) const;
+    // An accepted video becomes the (emptied) recording; its extra text goes to the
+    // scripts.
+    void takeVideo(VideoTables&& tables, const std::string& extra, bool hasExtra);
 
     struct Input {
         int32_t kind;

@@ -1,5 +1,6 @@
 #include "src/script/UpdateManager.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -32,29 +34,9 @@ namespace {
 
 constexpr const char* kUpdateLogTag = "AssetUpdater";
 constexpr const char* kVersionFileLeaf = "flist.bin";
-constexpr const char* kTemporaryPattern = ".update-XXXXXX";
+constexpr const char* kTemporaryPrefix = ".update-";
 
 std::string writableFolder() { return kestrel::FileSystem::instance()->getCachePath(); }
-
-bool isRegularFile(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Removals from the server delete plain files only: never a folder, never a link's
-// target.
-void removeRegularFile(const std::string& path) {
-    if (isRegularFile(path)) unlink(path.c_str());
-}
-
-// A new temporary file in the folder of `target` (on its file system, so that a rename
-// puts it in place at once), open for writing; -1 when none can be made. Its name is
-// short whatever the target's.
-int makeTemporaryBeside(const std::string& target, std::string& temporary) {
-    const size_t slash = target.rfind('/');
-    temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + kTemporaryPattern;
-    return mkstemp(temporary.data());
-}
 
 // The folder part of a record's path, "" for none.
 std::string folderPart(const std::string& path) {
@@ -62,27 +44,120 @@ std::string folderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Makes every missing folder of `relative` under `root`, one step at a time, taking
-// no existing step that is not a plain folder (a link planted meanwhile included).
-bool makeFolders(const std::string& root, const std::string& relative) {
-    std::string path = root;
-    size_t start = 0;
-    while (start < relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        if (end > start) {
-            if (!path.empty() && path.back() != '/') path += '/';
-            path.append(relative, start, end - start);
-            struct stat info {};
-            if (lstat(path.c_str(), &info) == 0) {
-                if (!S_ISDIR(info.st_mode)) return false;
-            } else if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-                return false;
-            }
-        }
-        start = end + 1;
+std::string leafPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The digest of what is open at `fd` (taken over and closed), or empty when it is not a
+// plain file or a read fails.
+std::string digestOfOpenFile(int fd) {
+    if (fd < 0) return std::string();
+    struct stat info {};
+    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        close(fd);
+        return std::string();
     }
-    return true;
+    kestrel::MD5 md5;
+    md5.update(file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? std::string() : md5.toString();
+}
+
+// A file of the writable folder reached without following any link: each folder on the
+// way is opened from the one before it and must be a plain folder, so a link planted
+// at a folder, before the walk or while it runs, ends the walk instead of leading out;
+// the file is then only ever named inside the folder held open. Nothing here creates a
+// link or writes through one.
+class LocalFile {
+public:
+    // `relative` below `root`; with `makeFolders`, missing folders on the way are made.
+    LocalFile(const std::string& root, const std::string& relative, bool makeFolders) : leaf_(leafPart(relative)) {
+        folder_ = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string folders = folderPart(relative);
+        size_t start = 0;
+        while (folder_ >= 0 && start < folders.size()) {
+            size_t end = folders.find('/', start);
+            if (end == std::string::npos) end = folders.size();
+            const std::string step = folders.substr(start, end - start);
+            start = end + 1;
+            if (step.empty() || step == ".") continue;
+            if (step == ".." || (makeFolders && mkdirat(folder_, step.c_str(), 0755) != 0 && errno != EEXIST)) {
+                reset();
+                break;
+            }
+            const int next = openat(folder_, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            reset();
+            folder_ = next;
+        }
+        if (leaf_.empty() || leaf_ == "." || leaf_ == "..") reset();
+    }
+    ~LocalFile() { reset(); }
+    LocalFile(const LocalFile&) = delete;
+    LocalFile& operator=(const LocalFile&) = delete;
+
+    bool reached() const { return folder_ >= 0; }
+    // The file's own status (a link's, not its target's); false when nothing is there.
+    bool status(struct stat& info) const {
+        return folder_ >= 0 && fstatat(folder_, leaf_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    bool isRegular() const {
+        struct stat info {};
+        return status(info) && S_ISREG(info.st_mode);
+    }
+    std::string digest() const {
+        if (folder_ < 0) return std::string();
+        return digestOfOpenFile(openat(folder_, leaf_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    // A new temporary file beside it, created exclusively (nothing already there, a link
+    // included, is opened); its name is short whatever the target's. -1 when none can
+    // be made.
+    int createTemporary(std::string& name) const {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        thread_local std::mt19937 random{std::random_device{}()};
+        for (int attempt = 0; folder_ >= 0 && attempt < 64; ++attempt) {
+            name = kTemporaryPrefix;
+            for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+            const int fd = openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0 || errno != EEXIST) return fd;
+        }
+        return -1;
+    }
+    // The temporary file renamed over this one: a link at the target is replaced, never
+    // followed.
+    bool replaceWith(const std::string& temporary) const {
+        return folder_ >= 0 && renameat(folder_, temporary.c_str(), folder_, leaf_.c_str()) == 0;
+    }
+    void removeTemporary(const std::string& temporary) const {
+        if (folder_ >= 0) unlinkat(folder_, temporary.c_str(), 0);
+    }
+    // Removes it when it is a plain file: never a folder, never a link's target.
+    void removeIfRegular() const {
+        if (isRegular()) unlinkat(folder_, leaf_.c_str(), 0);
+    }
+
+private:
+    void reset() {
+        if (folder_ >= 0) close(folder_);
+        folder_ = -1;
+    }
+
+    int folder_ = -1;
+    std::string leaf_;
+};
+
+bool isRegularFile(const std::string& root, const std::string& path) { return LocalFile(root, path, false).isRegular(); }
+
+// Removals from the server delete plain files only: never a folder, never a link's
+// target.
+void removeRegularFile(const std::string& root, const std::string& path) {
+    LocalFile(root, path, false).removeIfRegular();
+}
+
+std::string localDigest(const std::string& root, const std::string& path) {
+    return LocalFile(root, path, false).digest();
 }
 
 // A record's path as the path of a URL: bytes other than unreserved ones and "/" are
@@ -189,11 +264,13 @@ private:
     bool aborted_ = false;
 };
 
-// Writes the bytes to a temporary file beside `target` and renames it over the target,
-// so that nobody ever reads half a file. False (nothing changed) on any failure.
-bool replaceFile(const std::string& target, const std::string& bytes) {
+// Writes the bytes to a temporary file beside `path` (below `root`) and renames it over
+// the file, so that nobody ever reads half a file. False (nothing changed) on any
+// failure.
+bool replaceFile(const std::string& root, const std::string& path, const std::string& bytes) {
+    const LocalFile target(root, path, false);
     std::string temporary;
-    const int fd = makeTemporaryBeside(target, temporary);
+    const int fd = target.createTemporary(temporary);
     if (fd < 0) return false;
     bool ok = true;
     for (size_t written = 0; ok && written < bytes.size();) {
@@ -202,8 +279,8 @@ bool replaceFile(const std::string& target, const std::string& bytes) {
         if (ok) written += static_cast<size_t>(n);
     }
     ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
+    ok = ok && target.replaceWith(temporary);
+    if (!ok) target.removeTemporary(temporary);
     return ok;
 }
 
@@ -247,10 +324,10 @@ struct UpdateManager::Run {
         timespec modified{};
         timespec changed{};
 
-        static Identity of(const std::string& path) {
+        static Identity of(const std::string& root, const std::string& path) {
             Identity identity;
             struct stat info {};
-            if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return identity;
+            if (!LocalFile(root, path, false).status(info) || !S_ISREG(info.st_mode)) return identity;
             identity.known = true;
             identity.device = info.st_dev;
             identity.inode = info.st_ino;
@@ -259,8 +336,8 @@ struct UpdateManager::Run {
             identity.changed = info.st_ctim;
             return identity;
         }
-        bool unchanged(const std::string& path) const {
-            const Identity now = of(path);
+        bool unchanged(const std::string& root, const std::string& path) const {
+            const Identity now = of(root, path);
             auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
             return known && now.known && now.device == device && now.inode == inode && now.size == size &&
                    same(now.modified, modified) && same(now.changed, changed);
@@ -355,14 +432,7 @@ void UpdateManager::Helper::update(float) {
 // ---- the updater ------------------------------------------------------------------------------
 
 std::string UpdateManager::fileDigest(const std::string& path) {
-    if (!isRegularFile(path)) return std::string();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::string();
-    kestrel::MD5 md5;
-    md5.update(file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? std::string() : md5.toString();
+    return digestOfOpenFile(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 UpdateManager::UpdateManager() : shared_(std::make_shared<Shared>()) {}
@@ -498,7 +568,7 @@ bool UpdateManager::checkUpdate() {
         return false;
     }
     // Kept for the scripts, as checked.
-    if (!replaceFile(writableFolder() + kVersionFileName, body)) {
+    if (!replaceFile(writableFolder(), kVersionFileName, body)) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "cannot store %s", kVersionFileName);
         post(3, kCreateFile);
         return false;
@@ -525,7 +595,7 @@ bool UpdateManager::checkUpdate() {
     const std::string writable = writableFolder();
     std::set<std::string> listed(plan.downloads.begin(), plan.downloads.end());
     for (const std::string& path : plan.checks) {
-        if (!listed.count(path) && fileDigest(writable + path) != plan.digests[path]) plan.downloads.push_back(path);
+        if (!listed.count(path) && localDigest(writable, path) != plan.digests[path]) plan.downloads.push_back(path);
     }
     downloads_ = std::move(plan.downloads);
     removals_ = std::move(plan.removals);
@@ -537,12 +607,12 @@ bool UpdateManager::update() {
     if (isDownloading()) return false;
     if (!checkUpdate()) return false;
     const std::string writable = writableFolder();
-    std::erase_if(removals_, [&writable](const std::string& path) { return !isRegularFile(writable + path); });
+    std::erase_if(removals_, [&writable](const std::string& path) { return !isRegularFile(writable, path); });
     std::erase_if(downloads_, [&](const std::string& path) {
         const auto digest = digests_.find(path);
-        return digest != digests_.end() && fileDigest(writable + path) == digest->second;
+        return digest != digests_.end() && localDigest(writable, path) == digest->second;
     });
-    for (const std::string& path : removals_) removeRegularFile(writable + path);
+    for (const std::string& path : removals_) removeRegularFile(writable, path);
 
     auto run = std::make_shared<Run>();
     run->writable = writable;
@@ -587,24 +657,26 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
         return;
     }
     const std::string& expected = run->digestOf(path);
-    const std::string target = run->writable + path;
     // Nothing to fetch is a success like any other: the completion checks it with the
     // rest. What the digest is taken of is at least as new as the identity kept.
-    const Run::Identity before = Run::Identity::of(target);
-    if (run->current || fileDigest(target) == expected) {
+    const Run::Identity before = Run::Identity::of(run->writable, path);
+    if (run->current || localDigest(run->writable, path) == expected) {
         run->checked[index] = before;
         run->fetchesNothing(path);
         finishFile(run, -1);
         return;
     }
     run->started(path);
-    if (kestrel::scriptWritablePath(path.c_str(), "update").empty() || !makeFolders(run->writable, folderPart(path))) {
+    // The folder is held open from here to the rename: the file lands in it whatever is
+    // done meanwhile to the names on the way.
+    const LocalFile target(run->writable, path, true);
+    if (!target.reached()) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "cannot make the folder of %s", path.c_str());
         finishFile(run, kCreateFile);
         return;
     }
     std::string temporary;
-    const int fd = makeTemporaryBeside(target, temporary);
+    const int fd = target.createTemporary(temporary);
     if (fd < 0) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "cannot create a file for %s", path.c_str());
         finishFile(run, kCreateFile);
@@ -641,14 +713,13 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
     } else if (digest.toString() != expected) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "%s does not have its listed digest", path.c_str());
         error = kNetwork;
-    } else if (kestrel::scriptWritablePath(path.c_str(), "update").empty() ||
-               rename(temporary.c_str(), target.c_str()) != 0) {
+    } else if (!target.replaceWith(temporary)) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "cannot put %s in place", path.c_str());
         error = kCreateFile;
     } else {
-        run->checked[index] = Run::Identity::of(target);
+        run->checked[index] = Run::Identity::of(run->writable, path);
     }
-    if (error >= 0) unlink(temporary.c_str());
+    if (error >= 0) target.removeTemporary(temporary);
     finishFile(run, error);
 }
 
@@ -673,13 +744,12 @@ void UpdateManager::finishFile(const std::shared_ptr<Run>& run, int32_t error) {
 
 void UpdateManager::complete(Run& run) {
     if (run.cancelled.load(std::memory_order_acquire)) return;
-    for (const std::string& path : run.removals) removeRegularFile(run.writable + path);
+    for (const std::string& path : run.removals) removeRegularFile(run.writable, path);
     // Each failed file has told its error.
     if (run.failed) return;
     for (size_t i = 0; i < run.downloads.size(); ++i) {
         const std::string& path = run.downloads[i];
-        const std::string local = run.writable + path;
-        if (!run.checked[i].unchanged(local) && fileDigest(local) != run.digestOf(path)) {
+        if (!run.checked[i].unchanged(run.writable, path) && localDigest(run.writable, path) != run.digestOf(path)) {
             kestrel::Logger::instance()->error(kUpdateLogTag, "%s is not as listed after the update", path.c_str());
             run.post(3, kNetwork);
             return;

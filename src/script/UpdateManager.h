@@ -22,9 +22,13 @@
 //
 // Nothing from the server is trusted further than it is checked: a version file that
 // names a path outside the writable folder is refused whole; every download goes to a
-// temporary file beside its target and replaces it only once its length and digest
-// are right; and the files' successes reach the delegate only after every file of the
-// update has been verified, so that no script runs on a file that is not.
+// temporary file beside its target, created exclusively, and is renamed over it only
+// once its length and digest are right; and the files' successes reach the delegate
+// only after every file of the update has been verified, so that no script runs on a
+// file that is not. The files of the writable folder are reached folder by folder from
+// the folder itself without following any link: the update never creates a link nor
+// writes, reads or removes through one; a link at a target is replaced, a link at a
+// folder on the way fails the file.
 //
 // Every operation is for the main thread; transfers run on a pool of at most
 // kMaxTransfers workers and report through a message pump that delivers one message

@@ -247,7 +247,10 @@ void BigMapState::fillEnemyVillage() {
     hidden(dialogWidget("Content2"));
     hidden(dialogWidget("Content3"));
     if (has("cid")) {
-        for (const auto& [name, kind] : {std::pair{"say2", 1}, std::pair{"say3", 2}}) {
+        for (const auto& row : {std::pair{"say2", 1}, std::pair{"say3", 2}}) {
+            // Plain names, not a structured binding: clang 14 cannot capture those.
+            const char* const name = row.first;
+            const int kind = row.second;
             int32_t amount = 0;
             callScriptWith(
                 "BigMapMgr.getSmallTownRes", 2, 1,

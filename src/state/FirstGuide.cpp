@@ -1,6 +1,5 @@
 #include "src/state/FirstGuide.h"
 
-#include <cstdio>
 #include <string>
 
 #include "Kestrel/src/common/HashString.h"
@@ -9,7 +8,6 @@
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
-#include "src/app/StandInCalls.h"
 #include "src/app/UserEventCodes.h"
 #include "src/fight/FightModel.h"
 #include "src/game/controller/BuildingMap.h"
@@ -33,10 +31,6 @@
 #include "wren/ui/Widget.h"
 
 namespace {
-
-void noteGuide(const char* call, const std::string& args = "") {
-    StandInCalls::record(std::string("FirstGuide::") + call + (args.empty() ? "" : " " + args));
-}
 
 uint32_t key(const char* name) { return kestrel::HashString(name).id(); }
 
@@ -150,6 +144,7 @@ void FirstGuide::dropOverlay() {
     if (!overlay_) return;
     FirstGuideState* overlay = overlay_;
     overlay_ = nullptr;
+    arrowBuilding_ = 0;
     // The arrows may hang on another screen's widget: they come back first, so nothing
     // of the tutorial stays behind on a screen.
     overlay->takeArrowsBack();
@@ -213,9 +208,9 @@ void FirstGuide::shutdown() {
 }
 
 void FirstGuide::reset() {
-    noteGuide("reset");
     runGuidePending_ = towerRoutePending_ = defenseViewPending_ = teamStepPending_ = true;
     airShipPlacedCount_ = 0;
+    arrowBuilding_ = 0;
     if (overlay_) {
         overlay_->notifyArrowHide();
         overlay_->notifyArrowBiasHide();
@@ -323,17 +318,24 @@ void FirstGuide::runGuideIfNeed() {
 }
 
 bool FirstGuide::showArrow(const wren::Vec2& point, float delay) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%g %g %g", point.x, point.y, delay);
-    noteGuide("showArrow", line);
-    if (running && overlay_) overlay_->notifyArrowShow(point, delay);
+    if (running && overlay_) {
+        overlay_->notifyArrowShow(point, delay);
+        arrowBuilding_ = 0;
+    }
+    return running;
+}
+
+bool FirstGuide::showArrowAtBuilding(const GameObject* building) {
+    if (!showArrow(screenPointOf(building), 0.0f) || !overlay_) return running;
+    arrowBuilding_ = building->ID();
     return running;
 }
 
 bool FirstGuide::hideArrow() {
-    // The screens' tests follow the arrow's requests.
-    if (running) noteGuide("hideArrow");
-    if (running && overlay_) overlay_->notifyArrowHide();
+    if (running && overlay_) {
+        overlay_->notifyArrowHide();
+        arrowBuilding_ = 0;
+    }
     return running;
 }
 
@@ -347,6 +349,7 @@ void FirstGuide::hangArrowOn(wren::ui::Widget* widget, float heightShare, bool o
     if (!arrow) return;
     const wren::Size size = widget->getContentSize();
     const wren::Vec2 point(0.5f * size.width, heightShare * size.height);
+    arrowBuilding_ = 0;
     arrow->retain();
     arrow->removeFromParent();
     arrow->setPosition(point);
@@ -434,9 +437,15 @@ void FirstGuide::guideBuilding(uint32_t type, int32_t category) {
     if (home_) home_->setKnapsackTouchEnabled(false);
 }
 
-// ---- the camera's report, still idle ----------------------------------------------
+// ---- the camera's report ------------------------------------------------------------
 
-void FirstGuide::updateArrowAtStep() { noteGuide("updateArrowAtStep"); }
+void FirstGuide::updateArrowAtStep() {
+    if (!running || !overlay_ || arrowBuilding_ == 0 || arrowBuilding_ != static_cast<uint32_t>(targetId_)) return;
+    // Hidden since, or lent to a button or a window: the arrow is no longer the step's
+    // pointer at its building.
+    if (!overlay_->isArrowOnOverlay()) return;
+    if (const GameObject* building = buildingOf(arrowBuilding_)) overlay_->notifyArrowShow(screenPointOf(building), 0.0f);
+}
 
 bool FirstGuide::isEmptyCoord(int32_t x, int32_t y) const {
     const BuildingCenter* buildings = GameWorld::instance().buildingCenter();

@@ -22,9 +22,7 @@ class Widget;
 // it out through its overlay (FirstGuideState) and the listener interfaces the screens
 // implement, pauses the battle, and calls "FirstGuide.nextStep" when the player has
 // done what the step asked. It starts on user event 25 and ends on 27 (63 for the
-// defence). The screens report the player's actions through the operations below; a
-// few (showArrow, hideArrow, reset, updateArrowAtStep) are also noted (StandInCalls,
-// "FirstGuide::name args") for the screens' tests.
+// defence). The screens report the player's actions through the operations below.
 class FirstGuide : public kestrel::UserEventListener, public FirstGuideVisitor {
 public:
     // What the defence schedule shows the tutorial: its summary panel, and where its
@@ -376,7 +374,8 @@ public:
 
     // ---- what the home controls ask and tell ----
     void stopRouteDemo();
-    // The arrows over their target buildings, and at the building of the current step.
+    // The arrows over their target buildings, and at the building of the current step
+    // (while the arrow a step showed over that building is still shown there).
     bool updateArrowPositions();
     void updateArrowAtStep();
 
@@ -477,6 +476,9 @@ private:
     // The home screen's buttons off, so that only the guided target answers a tap.
     void switchOffHomeButtons();
     void hangArrowOn(wren::ui::Widget* widget, float heightShare, bool onTop);
+    // The arrow over the building's screen point, remembered as pointing at it; the
+    // running flag.
+    bool showArrowAtBuilding(const GameObject* building);
     // The home base's: a cell's screen point, and the button the arrow moves to once
     // the target building is picked.
     wren::Vec2 screenPointOf(const Coord& cell) const;
@@ -517,6 +519,9 @@ private:
     int32_t routeTargetStage_ = 0;
     int32_t loveAttackType_ = -1;
     bool arrowShown_ = false;
+    // The object id of the building the overlay's arrow was last put over; 0 once it
+    // was put anywhere else or hidden.
+    uint32_t arrowBuilding_ = 0;
     bool runGuidePending_ = true;
     bool towerRoutePending_ = true;
     bool defenseViewPending_ = true;

@@ -345,6 +345,7 @@ bool FirstGuide::updateArrowPositions() {
         }
     } else if (mode == 6 && running && !towerRoutePending_ && !arrowShown_ && overlay_ && route_) {
         if (wren::ui::Widget* arrow = overlay_->arrow()) arrow->setPosition(route_->getGuideTargetPosition());
+        arrowBuilding_ = 0;
     }
     return true;
 }

@@ -63,4 +63,5 @@ void FirstGuide::updateArrowAtTown() {
     auto* map = dynamic_cast<BigMapState*>(bigMap_);
     if (!arrow || !arrow->isVisible() || !map || !map->townArrowPending()) return;
     overlay_->notifyArrowShow(map->townArrowScreenPoint(), 0.0f);
+    arrowBuilding_ = 0;
 }

@@ -193,6 +193,7 @@ bool FirstGuide::updateArrowAtBuilding(int32_t type) {
     if (arrow && confirm && arrow->getParent() == confirm) return running;
     if (const GameObject* building = buildingOf(static_cast<uint32_t>(targetId_))) {
         overlay_->notifyArrowShow(screenPointOf(building), 0.0f);
+        arrowBuilding_ = building->ID();
     }
     return running;
 }
@@ -234,7 +235,9 @@ void FirstGuide::notifyUpgradeWindowConfirmed() {
 // ---- troop training ------------------------------------------------------------------
 
 void FirstGuide::showArrowWithCount(const wren::Vec2& point) {
-    if (running && overlay_) overlay_->notifyArrowNumShow(point);
+    if (!running || !overlay_) return;
+    overlay_->notifyArrowNumShow(point);
+    arrowBuilding_ = 0;
 }
 
 void FirstGuide::notifyTrainTroopNum(int32_t done, int32_t needed) {

@@ -300,6 +300,10 @@ wren::ui::Widget* FirstGuideState::lendArrow() {
     return arrow_;
 }
 
+bool FirstGuideState::isArrowOnOverlay() const {
+    return arrow_ && arrow_->isVisible() && dialogLeft_ && arrow_->getParent() == dialogLeft_->getParent();
+}
+
 void FirstGuideState::notifyArrowBiasRun(const wren::Vec2& point) {
     if (!arrowBias_) return;
     arrowBias_->stopAllActions();

@@ -61,6 +61,8 @@ public:
     void notifyArrowNum(int done, int needed);
     void notifyArrowHide();
     wren::ui::Widget* lendArrow();
+    // The arrow shows on the overlay itself: not hidden, not lent to another widget.
+    bool isArrowOnOverlay() const;
     void notifyArrowBiasRun(const wren::Vec2& point);
     wren::ui::Widget* lendArrowBias();
     void notifyArrowBiasHide();

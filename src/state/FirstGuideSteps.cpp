@@ -156,7 +156,7 @@ void FirstGuide::onReceiveGuideArrowPracticeField(float delay) {
     if (GameObject* building = buildingOf(field)) {
         targetType = targetId_ = static_cast<int32_t>(field);
         guideTrainTroops_ = true;
-        showArrow(screenPointOf(building), 0.0f);
+        showArrowAtBuilding(building);
         if (delay > 0.001f) {
             if (wren::Node* node = stepActionNode()) {
                 auto* later = wren::Sequence::createWithTwoActions(wren::DelayTime::create(delay),
@@ -248,9 +248,8 @@ void FirstGuide::onReceiveGuideArrowTownHall() {
     if (!building) return;
     targetType = targetId_ = static_cast<int32_t>(hall);
     guideTownHallUpgrade_ = true;
-    const wren::Vec2 point = screenPointOf(building);
-    showArrow(point, 0.0f);
-    if (offCentre(point)) moveCameraTo(building);
+    showArrowAtBuilding(building);
+    if (offCentre(screenPointOf(building))) moveCameraTo(building);
     switchOffHomeButtons();
     GameController::instance().touchEnabled = true;
 }
@@ -308,9 +307,8 @@ void FirstGuide::onReceiveGuideArrowDefenseOfStone() {
             targetType = targetId_ = static_cast<int32_t>(stone);
             GameObject* b = buildingOf(stone);
             if (!b) return;
-            const wren::Vec2 point = screenPointOf(b);
-            if (offCentre(point)) moveCameraTo(b);
-            showArrow(point, 0.0f);
+            if (offCentre(screenPointOf(b))) moveCameraTo(b);
+            showArrowAtBuilding(b);
         })));
     }
     switchOffHomeButtons();

@@ -3,7 +3,6 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
-#include "src/app/StandInCalls.h"
 #include "src/fight/BattleCenter.h"
 #include "src/game/controller/BuildingOperateSet.h"
 #include "src/game/controller/GameController.h"
@@ -23,11 +22,6 @@
 namespace {
 
 using wren::ui::Widget;
-
-// The world map's attack on its selected town; noted until the world map arrives.
-void startWorldMapAttack() {
-    if (BigMapState::find()) StandInCalls::record("BigMapState::startAttack");
-}
 
 }  // namespace
 
@@ -201,7 +195,8 @@ void LookPlayerState::onAttack() {
         Tips::instance()->addTips(translatedText("TID_FIGHT").c_str(), true);
         return;
     }
-    startWorldMapAttack();
+    // The visit came from the world map: its attack on the town selected there.
+    if (BigMapState* map = BigMapState::find()) map->startAttack();
 }
 
 void pushVisitPlayer::open(int32_t playerId, bool otherCamp, int32_t aid, int32_t pid) {

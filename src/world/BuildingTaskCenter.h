@@ -17,7 +17,7 @@ class TaskProgressDisplayer;
 // displays to it and passes its reports on to the open window. The world makes one;
 // the process knows it by `instance()`. A missing script function is skipped and the
 // operation gives its fallback. Main thread only.
-class BuildingTaskCenter : public kestrel::ITimerCallBack {
+class BuildingTaskCenter final : public kestrel::ITimerCallBack {
 public:
     static constexpr int32_t kInitialDisplayers = 8;
     static constexpr uint64_t kTickMs = 200;

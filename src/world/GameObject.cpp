@@ -425,8 +425,7 @@ void GameObject::moveTo(int32_t x, int32_t y, int32_t mode) {
 void GameObject::setNode(kestrel::Node2D* node) { node_ = node; }
 
 void GameObject::addBody(kestrel::Node2D* node) {
-    if (!node || !node_) return;
-    node_->addChild(node);
+    if (!node || !node_ || !node_->addChild(node)) return;
     body_ = node;
     currentSprite_ = nullptr;
     currentAction_ = nullptr;

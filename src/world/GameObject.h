@@ -183,6 +183,8 @@ public:
     kestrel::Node2D* node() const { return node_.get(); }
     kestrel::Node2D* bodyNode() const { return body_.get(); }
     void setNode(kestrel::Node2D* node);
+    // The body goes under the object's node; the node itself or one of its ancestors is
+    // refused (logged) and the body stays as it was.
     void addBody(kestrel::Node2D* node);
     void addAgentNode(kestrel::Node2D* node);
     void showAttachSolider(bool show);

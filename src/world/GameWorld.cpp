@@ -340,7 +340,12 @@ GameObject* GameWorld::createStoredTroop(GameObject* building, const IDatabaseOb
 void GameWorld::dropArmy(int32_t race, uint32_t type, int32_t level, uint32_t userData,
                          const kestrel::Vector2F& point) {
     const XPoint<float> c = sceneToCell(point.x, point.y);
-    if (castDefenderSpell(race, type, level, c.x, c.y)) return;
+    if (castDefenderSpell(race, type, level, c.x, c.y)) {
+        // Heard once here; the cast alone (a defender's, replayed at its recorded
+        // cell) is silent.
+        SoundController::instance()->play(SoundController::kFight, race, type);
+        return;
+    }
     const DataCenter* data = raceDateCenter(race);
     const IDatabaseObject* record = data ? data->data(type) : nullptr;
     const kestrel::ref_ptr<GameObject> troop = troops_ ? troops_->createTroop(record, race, level) : nullptr;

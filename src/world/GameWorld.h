@@ -52,10 +52,11 @@ public:
     void workerHutCount(int32_t& total, int32_t& idle) const;
     // The scripts' level of a type ("ObjectLevelMgr.level"); 0 without the function.
     int32_t objectLevel(uint32_t type) const;
-    // The defender drops a unit at a scene point, or casts a spell there.
+    // The defender drops a unit at a scene point, or casts a spell there and plays its
+    // sound (kind 2 of the race and type) once.
     void dropArmy(int32_t race, uint32_t type, int32_t level, uint32_t userData, const kestrel::Vector2F& point);
     // When the type is a spell: the defender casts it at the cell point (as recorded
-    // in a battle video) and true; else nothing and false.
+    // in a battle video), without a sound, and true; else nothing and false.
     bool castDefenderSpell(int32_t race, uint32_t type, int32_t level, float cellX, float cellY);
     // A unit of the building's race and level (the race's air ship without a record)
     // stored in the building and standing on its cell; null when there is no record.

@@ -19,7 +19,6 @@
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/state/GameScene.h"
 #include "src/ui/FormatHelpers.h"
 #include "src/ui/KeyBackController.h"
@@ -118,7 +117,6 @@ public:
         folders_.clear();
         director_ = wren::Director::getInstance();
         director_->setOpenGLView(FrameView::create(kFrameWidth, kFrameHeight));
-        StandInCalls::clear();
         SoundController::instance()->setPlayMusic(true);
         SoundController::instance()->setPlayAudio(true);
         while (!KeyBackController::instance()->listeners().empty()) KeyBackController::instance()->dropTop();
@@ -140,8 +138,6 @@ public:
         if (director_) purge();
         kestrel::ScriptSystem::instance().shutdown();
         kestrel::Kestrel::destroy();
-        StandInCalls::setObserver({});
-        StandInCalls::clear();
         folders_.clear();
     }
 

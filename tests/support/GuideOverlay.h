@@ -6,6 +6,7 @@
 
 #include "src/app/UserEventCodes.h"
 #include "src/state/FirstGuide.h"
+#include "src/state/FirstGuideState.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace skyfort::test {
@@ -38,6 +39,14 @@ inline void startGuide(ScreenTest& test) {
     event.m_type = kestrel::EVT_USER;
     event.m_data.m_user = {USER_EVT_FIRST_GUIDE_INIT, 0, 0, 0};
     FirstGuide::instance()->onUserEvent(&event);
+}
+
+// The overlay over the scene and the tutorial running, whether or not the start found
+// the screens it binds: for the screens' tests that follow where the guide's arrow goes.
+inline FirstGuideState* runGuideOverOverlay(ScreenTest& test) {
+    startGuide(test);
+    FirstGuide::instance()->setRunning(true);
+    return FirstGuide::instance()->overlay();
 }
 
 }  // namespace skyfort::test

@@ -116,8 +116,10 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     char buffer[65536];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    // A folder opens but does not read: it is no file to answer with.
+    const bool read = !std::ferror(file);
     std::fclose(file);
-    return true;
+    return read;
 }
 
 }  // namespace

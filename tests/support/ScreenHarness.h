@@ -273,7 +273,6 @@ public:
         // The whole tutorial state, its pending start included: a home entry of this test
         // must not keep the next one's from asking the scripts.
         FirstGuide::instance()->reset();
-        StandInCalls::clear();
         FightModel::instance().setState(FightModel::kStateIdle);
         FightResult::instance().reset();
     }

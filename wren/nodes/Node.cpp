@@ -292,7 +292,17 @@ void Node::addChild(Node* child, int32_t localZOrder, const std::string& name) {
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
+bool Node::closesLoop(const Node* child) const {
+    for (const Node* at = this; at; at = at->parent_) {
+        if (at != child) continue;
+        log("a node refused under itself or under one of its own descendants");
+        return true;
+    }
+    return false;
+}
+
 void Node::addChildHelper(Node* child, int32_t localZOrder, int32_t tag, const std::string& name, bool setTag) {
+    if (!child || closesLoop(child)) return;
     if (children_.empty()) children_.reserve(4);
     transformUpdated_ = true;
     reorderChildDirty_ = true;

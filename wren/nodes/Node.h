@@ -135,6 +135,10 @@ public:
     virtual void addChild(Node* child, int32_t localZOrder);
     virtual void addChild(Node* child, int32_t localZOrder, int32_t tag);
     virtual void addChild(Node* child, int32_t localZOrder, const std::string& name);
+    // True, with a log line, when `child` is this node or one of its ancestors: added
+    // here it would make a loop that every walk of the tree follows forever, so every
+    // way of adding a child refuses it and changes nothing. A walk up the parents only.
+    bool closesLoop(const Node* child) const;
     virtual Node* getChildByTag(int32_t tag) const;
     virtual Node* getChildByName(const std::string& name) const;
     // Searches the subtree by a path of regular expressions ("a/b", "//b", "x/..")

@@ -31,6 +31,7 @@ void ProtectedNode::addProtectedChild(Node* child, int32_t localZOrder) {
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int32_t localZOrder, int32_t tag) {
+    if (!child || closesLoop(child)) return;
     if (protectedChildren_.empty()) protectedChildren_.reserve(4);
     reorderProtectedChildDirty_ = true;
     protectedChildren_.pushBack(child);

@@ -438,7 +438,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 // Children
 
 void Sprite::addChild(Node* child, int32_t zOrder, int32_t tag) {
-    if (!child) return;
+    // The batch's own lists take the child first: a refused one must not reach them.
+    if (!child || closesLoop(child)) return;
     if (batchNode_) {
         auto* sprite = dynamic_cast<Sprite*>(child);
         if (!batchNode_->acceptsSprite(sprite)) return;
@@ -449,7 +450,8 @@ void Sprite::addChild(Node* child, int32_t zOrder, int32_t tag) {
 }
 
 void Sprite::addChild(Node* child, int32_t zOrder, const std::string& name) {
-    if (!child) return;
+    // The batch's own lists take the child first: a refused one must not reach them.
+    if (!child || closesLoop(child)) return;
     if (batchNode_) {
         auto* sprite = dynamic_cast<Sprite*>(child);
         if (!batchNode_->acceptsSprite(sprite)) return;

@@ -101,14 +101,14 @@ bool SpriteBatchNode::acceptsSprite(const Sprite* sprite) const {
 
 void SpriteBatchNode::addChild(Node* child, int32_t zOrder, int32_t tag) {
     auto* sprite = dynamic_cast<Sprite*>(child);
-    if (!acceptsSprite(sprite)) return;
+    if (!acceptsSprite(sprite) || closesLoop(child)) return;
     Node::addChild(child, zOrder, tag);
     appendChild(sprite);
 }
 
 void SpriteBatchNode::addChild(Node* child, int32_t zOrder, const std::string& name) {
     auto* sprite = dynamic_cast<Sprite*>(child);
-    if (!acceptsSprite(sprite)) return;
+    if (!acceptsSprite(sprite) || closesLoop(child)) return;
     Node::addChild(child, zOrder, name);
     appendChild(sprite);
 }
@@ -260,6 +260,7 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
 }
 
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int32_t z, int32_t aTag) {
+    if (!child || closesLoop(child)) return this;
     child->setAtlasIndex(z);
     auto it = std::find_if(descendants_.begin(), descendants_.end(),
                            [z](const Sprite* s) { return s->getAtlasIndex() >= z; });

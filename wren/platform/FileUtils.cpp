@@ -275,10 +275,61 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
 
 namespace {
 
-// A folder as a normalised absolute prefix ending in '/', or empty when it is not absolute.
-std::string folderPrefix(const std::string& folder) {
-    std::string prefix = std::filesystem::path(folder).lexically_normal().string();
-    if (prefix.empty() || prefix[0] != '/') return {};
+// The kernel's own limit on the links one lookup follows.
+constexpr int kMaxLinksOnTheWay = 40;
+
+// Adds the steps of `path` to `pending`, which is taken from the back.
+void pushSteps(std::vector<std::string>& pending, const std::string& path) {
+    const size_t first = pending.size();
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) pending.emplace_back(path, start, end - start);
+        start = end + 1;
+    }
+    std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
+}
+
+// `rest` taken step by step from `base`, a real absolute path ("/" or without a trailing
+// '/'). Each step is looked at once; a link's target replaces it. No recursion: a loop of
+// links only counts up to the limit.
+std::string resolveFrom(std::string base, const std::string& rest) {
+    std::vector<std::string> pending;
+    pushSteps(pending, rest);
+    int links = 0;
+    bool exists = true;  // past a missing step nothing further is looked up
+    while (!pending.empty()) {
+        const std::string step = std::move(pending.back());
+        pending.pop_back();
+        if (step == ".") continue;
+        if (step == "..") {
+            // The base is real while it exists, so its parent is what the system takes.
+            const size_t slash = base.rfind('/');
+            base.resize(slash == 0 || slash == std::string::npos ? 1 : slash);
+            continue;
+        }
+        std::string next = base.size() == 1 ? base + step : base + "/" + step;
+        struct stat info {};
+        if (exists && lstat(next.c_str(), &info) != 0) exists = false;
+        if (exists && S_ISLNK(info.st_mode)) {
+            std::error_code ec;
+            const std::string target = std::filesystem::read_symlink(next, ec).string();
+            if (ec || target.empty() || ++links > kMaxLinksOnTheWay) return {};
+            if (target[0] == '/') base = "/";
+            pushSteps(pending, target);
+            continue;
+        }
+        base = std::move(next);
+    }
+    return base;
+}
+
+// A folder's real path as a prefix ending in '/', or empty for none.
+std::string realFolderPrefix(const std::string& folder) {
+    if (folder.empty()) return {};
+    std::string prefix = FileUtils::resolveLinks(folder);
+    if (prefix.empty()) return {};
     return prefix.back() == '/' ? prefix : prefix + '/';
 }
 
@@ -287,6 +338,15 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }
 
 }  // namespace
+
+std::string FileUtils::resolveLinks(const std::string& path) {
+    if (path.empty()) return {};
+    if (path[0] == '/') return resolveFrom("/", path);
+    std::error_code ec;
+    const std::string here = std::filesystem::current_path(ec).string();
+    if (ec || here.empty() || here[0] != '/') return {};
+    return resolveFrom(resolveFrom("/", here), path);
+}
 
 void FileUtils::forgetSearchFolderPrefixes() {
     std::lock_guard<std::mutex> lock(folderPrefixMutex_);
@@ -299,31 +359,70 @@ const std::vector<std::string>& FileUtils::searchFolderPrefixes() {
         searchFolderBase_ = std::move(base);
         searchFolderPrefixes_.clear();
         for (const std::string& searchPath : searchPaths_) {
-            searchFolderPrefixes_.push_back(folderPrefix(getFullPathForDirectoryAndFilename(searchPath, "")));
+            searchFolderPrefixes_.push_back(realFolderPrefix(getFullPathForDirectoryAndFilename(searchPath, "")));
         }
         searchFolderPrefixesValid_ = true;
     }
     for (size_t i = 0; i < searchFolderPrefixes_.size() && i < searchPaths_.size(); ++i) {
         if (searchFolderPrefixes_[i].empty()) {
-            searchFolderPrefixes_[i] = folderPrefix(getFullPathForDirectoryAndFilename(searchPaths_[i], ""));
+            searchFolderPrefixes_[i] = realFolderPrefix(getFullPathForDirectoryAndFilename(searchPaths_[i], ""));
         }
     }
     return searchFolderPrefixes_;
 }
 
-bool FileUtils::isInDataFolder(const std::string& normalAbsolute) {
-    std::lock_guard<std::mutex> lock(folderPrefixMutex_);
-    for (const std::string& prefix : searchFolderPrefixes()) {
-        if (startsWith(normalAbsolute, prefix)) return true;
-    }
-    // The writable folder can be moved at any time (tests do): asked each time, normalised
+const std::string& FileUtils::writableFolderPrefix() {
+    // The writable folder can be moved at any time (tests do): asked each time, resolved
     // only when it changed.
     const std::string writable = getWritablePath();
     if (writable != writableFolder_) {
         writableFolder_ = writable;
-        writableFolderPrefix_ = folderPrefix(writable);
+        writableFolderPrefix_ = realFolderPrefix(writable);
     }
-    return startsWith(normalAbsolute, writableFolderPrefix_);
+    return writableFolderPrefix_;
+}
+
+std::string FileUtils::resolveInFolders(const std::string& path) {
+    const auto from = [&path](const std::string& prefix) {
+        return resolveFrom(prefix.size() > 1 ? prefix.substr(0, prefix.size() - 1) : prefix, path.substr(prefix.size()));
+    };
+    // The writable folder first: folders inside it that are search paths too (where
+    // downloads land) are looked at step by step like any other below it.
+    const std::string& writable = writableFolderPrefix();
+    if (startsWith(path, writable)) return from(writable);
+    for (const std::string& prefix : searchFolderPrefixes()) {
+        if (startsWith(path, prefix) && !startsWith(prefix, writable)) return from(prefix);
+    }
+    return resolveLinks(path);
+}
+
+bool FileUtils::resolvedInFolders(const std::string& resolved, bool searchPaths) {
+    if (resolved.empty()) return false;
+    if (searchPaths) {
+        for (const std::string& prefix : searchFolderPrefixes()) {
+            if (startsWith(resolved, prefix)) return true;
+        }
+    }
+    return startsWith(resolved, writableFolderPrefix());
+}
+
+bool FileUtils::isInProgramFolders(const std::string& path) {
+    std::lock_guard<std::mutex> lock(folderPrefixMutex_);
+    return resolvedInFolders(resolveInFolders(path), true);
+}
+
+bool FileUtils::isInWritableFolder(const std::string& path) {
+    std::lock_guard<std::mutex> lock(folderPrefixMutex_);
+    return resolvedInFolders(resolveInFolders(path), false);
+}
+
+bool FileUtils::isOpenFileInProgramFolders(int fd) {
+    if (fd < 0) return false;
+    std::error_code ec;
+    const std::string opened = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+    if (ec || opened.empty() || opened[0] != '/') return false;
+    std::lock_guard<std::mutex> lock(folderPrefixMutex_);
+    return resolvedInFolders(opened, true);
 }
 
 namespace {
@@ -338,10 +437,8 @@ std::string FileUtils::resolveReferencedFile(const std::string& name, const std:
     const std::string candidate = isAbsolutePath(name)
                                       ? name
                                       : fullPathFromRelativeFile(name, fullPathForFilename(referringFile));
-    const std::filesystem::path normal = std::filesystem::path(candidate).lexically_normal();
-    const std::string path = normal.string();
-    const bool allowed = normal.is_absolute() ? isInDataFolder(path) : !normal.empty() && !climbsOut(normal);
-    if (allowed) return path;
+    const std::string path = std::filesystem::path(candidate).lexically_normal().string();
+    if (!path.empty() && isDataFilePathAllowed(path)) return path;
     log("%s: \"%s\" lies outside the program's files; not loaded", referringFile.c_str(), name.c_str());
     return {};
 }
@@ -351,9 +448,12 @@ bool FileUtils::isDataFilePathAllowed(const std::string& name) {
     const std::filesystem::path own = std::filesystem::path(name).lexically_normal();
     // Relative names are also tried under the writable folder and every search path.
     if (own.is_relative() && climbsOut(own)) return false;
-    const std::filesystem::path full = std::filesystem::path(fullPathForFilename(name)).lexically_normal();
-    if (full.is_relative()) return true;  // found nowhere: nothing will load
-    return isInDataFolder(full.string());
+    // The whole-file reads open the writable folder's copy first, under an absolute name
+    // too: a link planted there must not lead out.
+    if (!isInProgramFolders(joinPath(getWritablePath(), name))) return false;
+    const std::string full = fullPathForFilename(name);
+    if (!isAbsolutePath(full)) return true;  // found nowhere: nothing will load
+    return isInProgramFolders(full);
 }
 
 std::string FileUtils::checkedDataFilePath(const std::string& name, const char* what) {

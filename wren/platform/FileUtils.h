@@ -72,20 +72,37 @@ public:
     virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
     // Files named inside data files may have arrived by download, so the names are not
     // trusted to stay among the program's own files: the data folders are the search
-    // paths (which hold the bundle) and the writable folder.
+    // paths (which hold the bundle) and the writable folder. Where a name leads is told
+    // by its real path, every symbolic link on the way followed: a link in a data folder
+    // that points elsewhere leads out of it.
     //
     // A file that a data file names (a font's page image, a char map's image): `name`
     // relative to the folder of `referringFile` (resolved first), normalised. Empty, with
-    // a log line, when that lies outside the data folders.
+    // a log line, when that is not allowed (isDataFilePathAllowed).
     std::string resolveReferencedFile(const std::string& name, const std::string& referringFile);
-    // True when `name`, after normalisation, stays in the data folders: a relative name
-    // does not climb out of the folder it is looked up in, and its full path
-    // (fullPathForFilename) lies under a data folder. A name found nowhere loads nothing
-    // and passes.
+    // True when `name` stays in the data folders: a relative name does not climb out of
+    // the folder it is looked up in, and both files a whole-file read may open for it,
+    // the writable folder's copy and its full path (fullPathForFilename), lie in a data
+    // folder once resolved. A name found nowhere loads nothing and passes.
     bool isDataFilePathAllowed(const std::string& name);
     // `name` itself when it is allowed (or empty), else the empty text with a log line
     // naming `what` and the refused name. Loaders ignore an empty name.
     std::string checkedDataFilePath(const std::string& name, const char* what);
+
+    // The path that opening `path` reaches: every symbolic link on the way resolved, a
+    // dangling one too (its target is what a write would create), and "." and ".." taken
+    // as the system takes them; past the last step that exists the rest is appended as
+    // written. A relative path starts in the working folder. Empty for a loop of links
+    // (more than 40 on the way).
+    static std::string resolveLinks(const std::string& path);
+    // Whether `path`, resolved (resolveLinks), lies in a data folder (themselves resolved).
+    bool isInProgramFolders(const std::string& path);
+    // Whether it lies in the writable folder.
+    bool isInWritableFolder(const std::string& path);
+    // Whether the file open at `fd` lies in a data folder, by the path the system keeps
+    // for the open file: a link swapped in after a name was checked cannot lead a read
+    // elsewhere once the file it opened is checked this way.
+    bool isOpenFileInProgramFolders(int fd);
 
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
     virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
@@ -154,12 +171,19 @@ private:
     // candidate found is cached under `filename`. Empty when none exists.
     std::string searchFullPath(const std::string& filename);
     bool cachedFullPath(const std::string& filename, std::string& out);
-    // Whether a normalised absolute path lies under a search path or the writable folder.
-    bool isInDataFolder(const std::string& normalAbsolute);
-    // The search paths' folders as normalised prefixes ending in '/', resolved once per
-    // change of the search paths; a folder missing when resolved is empty and looked up
-    // again on each check, so one made later still counts.
+    // Whether a resolved path lies under a search path or, with `searchPaths` false, only
+    // under the writable folder. Called with folderPrefixMutex_ held.
+    bool resolvedInFolders(const std::string& resolved, bool searchPaths);
+    // `path` resolved, starting from the folder prefix it already begins with (those are
+    // real paths) so that only the steps below it are looked at. Called with
+    // folderPrefixMutex_ held.
+    std::string resolveInFolders(const std::string& path);
+    // The search paths' folders as real paths ending in '/', resolved once per change of
+    // the search paths; a folder missing when resolved is empty and looked up again on
+    // each check, so one made later still counts.
     const std::vector<std::string>& searchFolderPrefixes();
+    // The writable folder's real path ending in '/', resolved again when it moves.
+    const std::string& writableFolderPrefix();
     void forgetSearchFolderPrefixes();
 
     // Guards fullPathCache_: the texture loader thread resolves names while the

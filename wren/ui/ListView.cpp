@@ -63,7 +63,8 @@ void ListView::pushBackItem(Widget* item) {
 }
 
 void ListView::insertItem(Widget* item, ssize_t index) {
-    if (!item) return;
+    // The item list takes it first: one the container refuses must not reach it.
+    if (!item || innerContainer_->closesLoop(item)) return;
     if (index < 0 || index > items_.size()) {
         log("ListView: no item can go at index %zd of %zd", index, items_.size());
         return;
@@ -179,6 +180,7 @@ void ListView::addChild(Node* child) { addChild(child, child->getLocalZOrder(), 
 void ListView::addChild(Node* child, int32_t localZOrder) { addChild(child, localZOrder, child->getName()); }
 
 void ListView::addChild(Node* child, int32_t localZOrder, int32_t tag) {
+    if (!child || innerContainer_->closesLoop(child)) return;
     ScrollView::addChild(child, localZOrder, tag);
     if (auto* widget = dynamic_cast<Widget*>(child)) {
         items_.pushBack(widget);
@@ -187,6 +189,7 @@ void ListView::addChild(Node* child, int32_t localZOrder, int32_t tag) {
 }
 
 void ListView::addChild(Node* child, int32_t localZOrder, const std::string& name) {
+    if (!child || innerContainer_->closesLoop(child)) return;
     ScrollView::addChild(child, localZOrder, name);
     if (auto* widget = dynamic_cast<Widget*>(child)) {
         items_.pushBack(widget);

@@ -1,6 +1,8 @@
 #include "Kestrel/src/net/WRHTTPRequest.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <lua.hpp>
 
 #include <algorithm>
@@ -552,8 +554,11 @@ int WRHTTPRequest::getResponseDataLua(lua_State* L) const {
 size_t WRHTTPRequest::saveResponseData(const char* path) const {
     const std::string file = scriptWritablePath(path, "write");
     if (file.empty()) return 0;
-    FILE* out = std::fopen(file.c_str(), "wb");
+    // The name was checked for links; one put at it since is not followed either.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!out) {
+        if (fd >= 0) ::close(fd);
         Logger::instance()->error(kHttpTag, "cannot write the response to %s", file.c_str());
         return 0;
     }

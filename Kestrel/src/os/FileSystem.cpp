@@ -56,47 +56,61 @@ void XFile::close() {
     freeData();
 }
 
-bool XFile::open(const std::string& path, const char* mode) {
+void XFile::reset() {
     close();
     length_ = 0;
     position_ = 0;
     md5_.clear();
+}
+
+bool XFile::take(FILE* file, const std::string& path, const char* mode, int64_t fileLength) {
+    file_ = file;
+    length_ = static_cast<size_t>(fileLength);
+    path_ = path;
+    if (length_ <= wren::PackedFileHeader::kSize || modeWrites(mode)) return true;
+    uint8_t head[wren::PackedFileHeader::kSize];
+    const size_t got = std::fread(head, 1, sizeof head, file_);
+    std::fseek(file_, 0, SEEK_SET);
+    if (got != sizeof head || !looksPacked(head, length_)) return true;
+    wren::PackedFileHeader header;
+    wren::readPackedFileHeader(head, sizeof head, header);
+    // Refuse before reading the whole file when the header cannot fit it.
+    if (!wren::packedHeaderFits(header, length_ - wren::PackedFileHeader::kSize)) {
+        Logger::instance()->error(kFilesTag, "packed file sizes disagree with the file: '%s'", path.c_str());
+        close();
+        length_ = 0;
+        return false;
+    }
+    const size_t wholeLength = length_;
+    auto* buffer = static_cast<uint8_t*>(allocMemory(wholeLength + 1));
+    const bool read = buffer && std::fread(buffer, 1, wholeLength, file_) == wholeLength;
+    std::fclose(file_);
+    file_ = nullptr;
+    const bool ok = read && openAsXFile(buffer, wholeLength, header);
+    freeMemory(buffer);
+    if (!ok) length_ = 0;
+    return ok;
+}
+
+XFile::Opened XFile::openInside(const std::string& path) {
+    reset();
+    int64_t fileLength = -1;
+    FILE* file = path.empty() ? nullptr : wren::FileUtils::openWholeFile(path, "rb", fileLength);
+    if (!file) return Opened::Missing;
+    if (!wren::FileUtils::getInstance()->isOpenFileInProgramFolders(fileno(file))) {
+        std::fclose(file);
+        return Opened::Refused;
+    }
+    return take(file, path, "rb", fileLength) ? Opened::Done : Opened::Missing;
+}
+
+bool XFile::open(const std::string& path, const char* mode) {
+    reset();
     if (path.empty() || !mode) return false;
 
     // Opened, measured and capped as the engine's own whole-file reads are.
     int64_t fileLength = -1;
-    if (FILE* file = wren::FileUtils::openWholeFile(path, mode, fileLength)) {
-        file_ = file;
-        length_ = static_cast<size_t>(fileLength);
-        path_ = path;
-        if (length_ > wren::PackedFileHeader::kSize && !modeWrites(mode)) {
-            uint8_t head[wren::PackedFileHeader::kSize];
-            const size_t got = std::fread(head, 1, sizeof head, file_);
-            std::fseek(file_, 0, SEEK_SET);
-            if (got == sizeof head && looksPacked(head, length_)) {
-                wren::PackedFileHeader header;
-                wren::readPackedFileHeader(head, sizeof head, header);
-                // Refuse before reading the whole file when the header cannot fit it.
-                if (!wren::packedHeaderFits(header, length_ - wren::PackedFileHeader::kSize)) {
-                    Logger::instance()->error(kFilesTag, "packed file sizes disagree with the file: '%s'",
-                                              path.c_str());
-                    close();
-                    length_ = 0;
-                    return false;
-                }
-                const size_t wholeLength = length_;
-                auto* buffer = static_cast<uint8_t*>(allocMemory(wholeLength + 1));
-                const bool read = buffer && std::fread(buffer, 1, wholeLength, file_) == wholeLength;
-                std::fclose(file_);
-                file_ = nullptr;
-                const bool ok = read && openAsXFile(buffer, wholeLength, header);
-                freeMemory(buffer);
-                if (!ok) length_ = 0;
-                return ok;
-            }
-        }
-        return true;
-    }
+    if (FILE* file = wren::FileUtils::openWholeFile(path, mode, fileLength)) return take(file, path, mode, fileLength);
 
     // Only reads fall back to the engine's reader: a write must never land on, or
     // pretend to have opened, a bundle file.
@@ -251,8 +265,20 @@ std::string FileSystem::writablePathFor(const std::string& name) {
     if (name.empty() || hasParentStep(name)) return std::string();
     const std::string cache = getCachePath();
     // A name that already is a path in the writable folder stays as it is.
-    if (name.size() > cache.size() && name.compare(0, cache.size(), cache) == 0) return name;
-    return wren::FileUtils::joinPath(cache, name);
+    std::string path = name.size() > cache.size() && name.compare(0, cache.size(), cache) == 0
+                           ? name
+                           : wren::FileUtils::joinPath(cache, name);
+    // A link on the way may point anywhere: what the write would reach decides.
+    if (!wren::FileUtils::getInstance()->isInWritableFolder(path)) return std::string();
+    return path;
+}
+
+XFile::Opened FileSystem::openFound(XFile& file, const std::string& path, const std::string& name) {
+    const XFile::Opened opened = file.openInside(path);
+    if (opened == XFile::Opened::Refused) {
+        Logger::instance()->error(kFilesTag, "refused to read outside the program's folders: '%s'", name.c_str());
+    }
+    return opened;
 }
 
 ref_ptr<XFile> FileSystem::open(const std::string& name, const char* mode) {
@@ -265,9 +291,25 @@ ref_ptr<XFile> FileSystem::open(const std::string& name, const char* mode) {
         }
         return file->open(path, mode) ? file : nullptr;
     }
-    if (file->open(wren::FileUtils::joinPath(getCachePath(), name), mode)) return file;
-    if (file->open(fullPath(name), mode)) return file;
-    if (file->open(name, mode)) return file;
+    // The copies in the two folders, and a name given in the writable folder, must lie
+    // in them; any other name as given is the caller's.
+    const std::string cache = getCachePath();
+    const std::string full = fullPath(name);
+    const std::string found[] = {
+        wren::FileUtils::joinPath(cache, name),
+        // A name found in no search path comes back as it is, which is no bundle file.
+        full != name && wren::FileUtils::getInstance()->isAbsolutePath(full) ? full : std::string(),
+        name.compare(0, cache.size(), cache) == 0 ? name : std::string(),
+    };
+    for (const std::string& path : found) {
+        if (path.empty()) continue;
+        switch (openFound(*file, path, name)) {
+        case XFile::Opened::Done: return file;
+        case XFile::Opened::Refused: return nullptr;
+        case XFile::Opened::Missing: break;
+        }
+    }
+    if (found[2].empty() && file->open(name, mode)) return file;
     return nullptr;
 }
 
@@ -277,12 +319,13 @@ ref_ptr<XFile> FileSystem::openDataFile(const std::string& name, const char* wha
     if (refused) *refused = !allowed;
     if (!allowed || name.empty()) return nullptr;
     ref_ptr<XFile> file(new XFile());
-    if (file->open(wren::FileUtils::joinPath(getCachePath(), name), "rb")) return file;
+    XFile::Opened opened = openFound(*file, wren::FileUtils::joinPath(getCachePath(), name), name);
     // A name found in no search path comes back as it is: relative, it would be opened
     // from wherever the process happens to run.
-    const std::string full = fullPath(name);
-    if (files->isAbsolutePath(full) && file->open(full, "rb")) return file;
-    return nullptr;
+    const std::string full = opened == XFile::Opened::Missing ? fullPath(name) : std::string();
+    if (files->isAbsolutePath(full)) opened = openFound(*file, full, name);
+    if (refused && opened == XFile::Opened::Refused) *refused = true;
+    return opened == XFile::Opened::Done ? file : nullptr;
 }
 
 bool FileSystem::exists(const char* path) {

@@ -26,6 +26,13 @@ public:
     // header is unpacked whole into memory. When the C library cannot open it and
     // the mode only reads, the engine's file reader is asked for it.
     virtual bool open(const std::string& path, const char* mode);
+    enum class Opened { Done, Missing, Refused };
+    // Opens `path` for reading, as open does, only when the file opened lies in one of
+    // the program's folders (wren::FileUtils::isOpenFileInProgramFolders): told by the
+    // open file itself, so no link on the way, planted before the name was checked or
+    // after, leads the read elsewhere. Refused reads nothing; Missing is any other
+    // failure. The engine's reader is not asked.
+    Opened openInside(const std::string& path);
     // `count` elements of `size` bytes; the number of whole elements read, streamed
     // or in memory alike. A short read delivers what is left and leaves the position
     // at the end.
@@ -57,6 +64,10 @@ private:
     enum class Origin { None, Allocator, Engine };
 
     void close();
+    // Empties the file for another open.
+    void reset();
+    // Takes a stream that openWholeFile opened: streamed, or unpacked into memory.
+    bool take(FILE* file, const std::string& path, const char* mode, int64_t fileLength);
 
     FILE* file_ = nullptr;
     size_t length_ = 0;
@@ -75,7 +86,9 @@ public:
 
 // The layer's file access. Reads look in the writable folder first (where the
 // asset update puts newer copies), then in the bundle, then at the name as given;
-// writes go to the writable folder only.
+// writes go to the writable folder only. A file found in one of the two folders is
+// read only when it really lies in one of them: a link there that leads elsewhere
+// ends the search, refused.
 class FileSystem : public wren::ExtensionFileSystem {
 public:
     static FileSystem* instance();
@@ -89,8 +102,9 @@ public:
     // an animation library, a data table). Such a name must stay among the program's
     // files (wren::FileUtils::checkedDataFilePath, whose log line, naming `what`, is
     // the only word of a refusal), and only the writable folder's copy and the
-    // bundle's are tried, never the name as given. Null when refused (`refused` set)
-    // or missing.
+    // bundle's are tried, never the name as given, each opened only when it lies in
+    // one of the program's folders (XFile::openInside). Null when refused (`refused`
+    // set) or missing.
     ref_ptr<XFile> openDataFile(const std::string& name, const char* what, bool* refused = nullptr);
     // The engine's full path of a bundle name; absolute names as they are.
     std::string fullPath(const std::string& name);
@@ -129,8 +143,10 @@ public:
 private:
     FileSystem() = default;
     // The path a write-mode open of `name` may use, or empty when the name would
-    // lead outside the writable folder.
+    // lead outside the writable folder, through a link included.
     std::string writablePathFor(const std::string& name);
+    // One candidate of a read in the program's folders; a refusal is logged.
+    XFile::Opened openFound(XFile& file, const std::string& path, const std::string& name);
 
     std::vector<ref_ptr<IArchive>> archives_;
     EntryRemover entryRemover_ = nullptr;

@@ -56,7 +56,7 @@ bool allowWebNavigation(const std::string& url, wren::WebNavigation navigation, 
 }
 
 // Holds the device's view and answers its questions about loads.
-class WebView::Imp : public wren::WebViewDelegate {
+class WebView::Imp final : public wren::WebViewDelegate {
 public:
     Imp(float width, float height) {
         // Centred on the GL view until a frame is set.

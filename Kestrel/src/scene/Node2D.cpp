@@ -115,14 +115,28 @@ void Node2D::visit(ISceneRenderCull* culler) {
 
 // ---- children ----------------------------------------------------------------------
 
-void Node2D::addChild(Node2D* node) {
-    if (!node || node == this) return;
-    if (node->getParent() == this) return;
+bool Node2D::canAdopt(const Node2D* node) const {
+    if (!node) return false;
+    for (const Node2D* at = this; at; at = at->getParent()) {
+        if (at == node) return false;
+    }
+    return true;
+}
+
+bool Node2D::addChild(Node2D* node) {
+    if (!node) return false;
+    if (!canAdopt(node)) {
+        Logger::instance()->warn("kestrel", "node '%s' refused under '%s': it is that node or one of its ancestors",
+                                 node->getName().c_str(), getName().c_str());
+        return false;
+    }
+    if (node->getParent() == this) return true;
     ref_ptr<Node2D> keep(node);
     if (node->getParent()) node->remove();
     node->setParent(this);
     node->notifyParentTransformChanged();
     children_.push_back(keep);
+    return true;
 }
 
 void Node2D::remove() {

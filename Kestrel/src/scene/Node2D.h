@@ -76,7 +76,14 @@ public:
     ISceneManager* getSceneManager() const { return sceneManager_; }
     Node2D* getParent() const { return static_cast<Node2D*>(getParentTransform()); }
 
-    void addChild(Node2D* node);
+    // Appends `node` to the children, taking it from its old parent. A node that is this
+    // one or one of its ancestors is refused with a log line and nothing changes: under
+    // itself it would make a loop that every walk of the tree follows forever. False
+    // when refused (or null); true once `node` is a child, also when it already was.
+    bool addChild(Node2D* node);
+    // Whether `node` may go under this node: it is neither this node nor one of its
+    // ancestors. A walk up the parent links only.
+    bool canAdopt(const Node2D* node) const;
     void removeChild(Node2D* node);
     // Leaves the parent; warns when there is none.
     void remove();

@@ -9,6 +9,7 @@ Vector2F* StreakNode::texcoord(int i) {
 }
 
 void StreakNode::resizeVertex(int n) {
+    if (n > kMaxVertices) return;
     if (n < 0) n = 0;
     vertices_.resize(size_t(n));
     texcoords_.resize(size_t(n));

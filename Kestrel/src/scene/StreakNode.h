@@ -19,7 +19,12 @@ public:
     Vector2F* texcoord(int i) override;
     void addVertex(const Vector2F& point) override;
 
-    // Both lists get exactly n entries.
+    // A streak's trail is drawn in one call; a count beyond this, which only a
+    // script's number gives, would reserve gigabytes before a point is set.
+    static constexpr int kMaxVertices = 65536;
+
+    // Both lists get exactly n entries (none for a negative n); a count above
+    // kMaxVertices changes nothing.
     void resizeVertex(int n);
     using Renderable::setVertex;
     // The next point: its position goes to the first entry past the points in use

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/os/FileSystem.h"
 #include "wren/platform/FileUtils.h"
@@ -81,23 +84,39 @@ void refuse(const char* what, const char* name) {
     Logger::instance()->error(kScriptFilesTag, "refused %s outside the game's folders: %s", what, name ? name : "(null)");
 }
 
-// Where a script may read `name`; empty when it is missing or refused (logged).
-std::string readablePath(const char* name) {
-    if (!name || !*name) return std::string();
+// The files a script may read by `name`, in the order to try: the writable folder's
+// copy, then the bundle's, for a contained name; the name itself for an absolute one
+// in either folder. None, with a log line, for any other name.
+std::vector<std::string> readableCandidates(const char* name) {
+    if (!name || !*name) return {};
     const std::string text(name);
     if (scriptPathHasParentStep(text)) {
         refuse("read", name);
-        return std::string();
+        return {};
     }
     if (isAbsolute(text)) {
         std::string relative;
-        if (belowWritable(text, relative) || insideBundle(text)) return text;
+        if (belowWritable(text, relative) || insideBundle(text)) return {text};
         refuse("read", name);
-        return std::string();
+        return {};
     }
-    const std::string writable = writableFolder() + text;
-    if (access(writable.c_str(), F_OK) == 0) return writable;
-    return bundlePathOf(text);
+    std::vector<std::string> candidates{writableFolder() + text};
+    std::string bundled = bundlePathOf(text);
+    if (!bundled.empty()) candidates.push_back(std::move(bundled));
+    return candidates;
+}
+
+// Opens what a script reads by `name`: a candidate opens only when the file opened lies
+// in one of the two folders, so a link there that leads elsewhere is refused (logged).
+bool openReadable(const char* name, XFile& file) {
+    for (const std::string& path : readableCandidates(name)) {
+        switch (file.openInside(path)) {
+        case XFile::Opened::Done: return true;
+        case XFile::Opened::Refused: refuse("read", name); return false;
+        case XFile::Opened::Missing: break;
+        }
+    }
+    return false;
 }
 
 // Where a script may write or remove `name`: inside the writable folder, no link on
@@ -125,18 +144,27 @@ ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes) {
         return ScriptFileStatus::Refused;
     }
     ref_ptr<XFile> file(new XFile());
-    if (!file->open(writableFolder() + path, "rb")) {
+    XFile::Opened opened = file->openInside(writableFolder() + path);
+    if (opened == XFile::Opened::Missing) {
         const std::string bundled = bundlePathOf(path);
-        if (bundled.empty() || !file->open(bundled, "rb")) return ScriptFileStatus::Missing;
+        if (!bundled.empty()) opened = file->openInside(bundled);
     }
+    if (opened == XFile::Opened::Refused) {
+        Logger::instance()->error(kScriptFilesTag, "refused script path: %s", path.c_str());
+        return ScriptFileStatus::Refused;
+    }
+    if (opened != XFile::Opened::Done) return ScriptFileStatus::Missing;
     bytes.resize(file->length());
     bytes.resize(file->read(bytes.data(), bytes.size(), 1));
     return ScriptFileStatus::Found;
 }
 
 std::string scriptReadString(FileSystem* fileSystem, const char* name) {
-    const std::string path = readablePath(name);
-    return fileSystem && !path.empty() ? fileSystem->readString(path) : std::string();
+    ref_ptr<XFile> file(new XFile());
+    if (!fileSystem || !openReadable(name, *file)) return std::string();
+    std::string text(file->length(), '\0');
+    text.resize(file->read(text.data(), text.size(), 1));
+    return text;
 }
 
 void scriptWriteString(FileSystem* fileSystem, const char* name, const std::string& data) {
@@ -145,13 +173,24 @@ void scriptWriteString(FileSystem* fileSystem, const char* name, const std::stri
 }
 
 bool scriptExists(FileSystem* fileSystem, const char* path) {
-    const std::string found = readablePath(path);
-    return fileSystem && !found.empty() && fileSystem->exists(found);
+    if (!fileSystem) return false;
+    wren::FileUtils* files = wren::FileUtils::getInstance();
+    for (const std::string& found : readableCandidates(path)) {
+        struct stat info {};
+        if (lstat(found.c_str(), &info) != 0) continue;
+        // Told by name, with every link on the way followed: nothing is opened to answer.
+        if (!files->isInProgramFolders(found)) {
+            refuse("read", path);
+            return false;
+        }
+        if (access(found.c_str(), F_OK) == 0) return true;
+    }
+    return false;
 }
 
 std::string scriptFileMd5Value(FileSystem* fileSystem, const char* path) {
-    const std::string found = readablePath(path);
-    return fileSystem && !found.empty() ? fileSystem->getFileMd5Value(found) : std::string();
+    ref_ptr<XFile> file(new XFile());
+    return fileSystem && openReadable(path, *file) ? file->getMd5() : std::string();
 }
 
 bool scriptRemoveDirectory(FileSystem* fileSystem, const char* path) {

@@ -16,13 +16,15 @@ bool isContainedName(const std::string& name);
 enum class ScriptFileStatus { Found, Missing, Refused };
 
 // The script file `path` (a contained name): the writable folder's copy first, then
-// the bundle's; packed files are unpacked. Refused (and logged) for any other name.
+// the bundle's; packed files are unpacked. Refused (and logged) for any other name,
+// and for a file that lies outside the two folders (a link there that leads out).
 ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes);
 
 // The file system as the scripts see it (bound as the methods of FileSystem). Reads
 // take a contained name (writable folder first, then bundle) or an absolute path
-// inside one of the two folders; writes and removals stay inside the writable folder
-// and follow no link. Anything else is refused with a log line and reads as missing.
+// inside one of the two folders, and follow a link only to a file that lies in one of
+// them too; writes and removals stay inside the writable folder and follow no link.
+// Anything else is refused with a log line and reads as missing.
 std::string scriptReadString(FileSystem* fileSystem, const char* name);
 void scriptWriteString(FileSystem* fileSystem, const char* name, const std::string& data);
 bool scriptExists(FileSystem* fileSystem, const char* path);

@@ -52,6 +52,8 @@ end
 
 function BattleDefend.visitResoult(v) end
 
+-- The store names the file (a free id when the sample's is taken): kept under that name.
 function BattleDefend.onVideoShootingFinish(first, second)
     BattleDefend.savedVideo = first
+    if videoMgr then videoMgr:addVideo(second) end
 end

@@ -21,8 +21,10 @@ void Farmer::update(int32_t state, float) {
     if (fled || state != FightModel::kStateRunning) return;
     fled = 1;
     if (body->resting) return;  // already inside, its rest waiting for the battle's end
-    // It stops strolling: the next arrival is inside the town hall, where it rests.
-    body->tripsLeft = 0;
+    // It stops wandering for good: below 0 trips it neither strolls nor goes in to rest,
+    // it keeps to the town hall's door (a count of 0 would take it in, and the end of
+    // that rest would send it strolling again).
+    body->tripsLeft = -1;
     AgentObject* hall = AgentRegistry::instance().townHall();
     if (!hall) {
         // Nowhere to run to: it stays where it is.

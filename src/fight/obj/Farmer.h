@@ -7,7 +7,7 @@
 class HomeMoveBody;
 
 // A villager that strolls from building to building, rests in the town hall, and runs
-// to the town hall once when an attack on the base starts.
+// to the town hall's door once when an attack on the base starts, where it stays.
 class Farmer : public SoldierBase {
 public:
     explicit Farmer(GameObject* object);

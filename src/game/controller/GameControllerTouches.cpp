@@ -292,7 +292,8 @@ void GameController::onLongTouch(float x, float y) {
     if (kestrel::ISceneManager* manager = kestrel::Kestrel::sceneMgr()) manager->toScene(kestrel::Vector2F(x, y), scene);
     const XPoint<float> cells = sceneToCell(scene.x, scene.y);
     const kestrel::Vector2F mapPoint(cells.x, cells.y);
-    const Coord cell{static_cast<int32_t>(cells.x), static_cast<int32_t>(cells.y), true};
+    // The map's one cell rule: below 0 a point rounds down, so -5.5 lies in cell -6.
+    const Coord cell = cellOfScene(scene);
     if (mode_ != 6 || !inRouteArea(cell)) return;
     if (LongTouchListener* listener = longTouchListener_) listener->onLongTouch(scene, mapPoint);
 }

@@ -426,7 +426,10 @@ void RouteController::costTroop(const char* function) {
             }
         }
     }
-    for (const auto& [key, count] : counts) {
+    for (const auto& counted : counts) {
+        // Plain names, not a structured binding: clang 14 cannot capture those.
+        const auto& key = counted.first;
+        const auto count = counted.second;
         fightscript::call(function, 3, [&](kestrel::ScriptSystem& s) {
             s.pushUInt(key.first);
             s.pushInt(static_cast<int32_t>(key.second));
@@ -459,16 +462,21 @@ std::string RouteController::serialize(int32_t n, int32_t& size) {
 
 bool RouteController::deSerialize(const std::string& text) {
     if (text.empty()) return false;
-    VideoMgr::instance().routeText = text;
     uint32_t race = 0;
     std::vector<RouteRecord> records;
     if (!routetext::read(text, race, records)) return false;
+    // Only a text that reads: the next saved video carries it.
+    VideoMgr::instance().routeText = text;
+    bindRecords(race, records);
+    return true;
+}
+
+void RouteController::bindRecords(uint32_t race, const std::vector<RouteRecord>& records) {
     for (const RouteRecord& record : records) {
         SplineRoute* route = routes_[size_t(bindRoute(race, record.shipLevel))];
         route->readRecord(record);
     }
     sortByAirShipAppear();
-    return true;
 }
 
 void RouteController::sortByAirShipAppear() {

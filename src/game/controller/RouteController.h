@@ -101,12 +101,16 @@ public:
         return text;
     }
     // Reads routes from a text onto the bound ones, then orders every route by launch
-    // delay (routes of one delay keep their order). The text goes to the battle video.
+    // delay (routes of one delay keep their order). A text that reads goes to the
+    // battle video; a refused one changes nothing.
     bool deSerialize(const std::string& text);
     void cleanUp();
     bool isHaveGuildArmyInRouteController() const;
 
     // ---- native callers ----
+    // Binds the routes a route text was read into (routetext::read) as deSerialize
+    // does, and orders every route by launch delay.
+    void bindRecords(uint32_t race, const std::vector<RouteRecord>& records);
     void loadRouteLine(const pugi::xml_node& settings);
     void setRouteListener(RouteListener* listener) { routeListener_ = listener; }
     RouteListener* routeListener() const { return routeListener_; }

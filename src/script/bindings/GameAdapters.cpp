@@ -1,5 +1,6 @@
 #include "src/script/bindings/GameAdapters.h"
 
+#include "Kestrel/src/scene/Node2D.h"
 #include "src/fight/Coord.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/ObjectList.h"
@@ -24,6 +25,14 @@ float scriptDistanceTo(GameObject* self, lua_State* L, GameObject* other) {
 void scriptAddStoredObject(GameObject* self, lua_State* L, GameObject* object) {
     if (!object) luaL_error(L, "GameObject:addStoredObject needs an object");
     self->addStoredObject(object);
+}
+
+void scriptAddBody(GameObject* self, lua_State* L, kestrel::Node2D* node) {
+    const kestrel::Node2D* holder = self->node();
+    if (holder && node && !holder->canAdopt(node)) {
+        luaL_error(L, "GameObject:addBody: the node is the object's node or one of its ancestors");
+    }
+    self->addBody(node);
 }
 
 void scriptShowCollectResouceEffect(GameController* self, lua_State* L, kestrel::Vector2F* point, unsigned int type,

@@ -12,6 +12,7 @@ class GameController;
 class GameObject;
 class GameWorld;
 namespace kestrel {
+class Node2D;
 struct Vector2F;
 }
 
@@ -19,6 +20,9 @@ GameObject* scriptWorkerBuilding(GameWorld* self, lua_State* L, GameObject* hut,
 void scriptWorkerTaskEnd(GameWorld* self, lua_State* L, GameObject* place, GameObject* worker, bool unused);
 float scriptDistanceTo(GameObject* self, lua_State* L, GameObject* other);
 void scriptAddStoredObject(GameObject* self, lua_State* L, GameObject* object);
+// The object's node or one of its ancestors as the body is a script error: under itself
+// it would make a loop.
+void scriptAddBody(GameObject* self, lua_State* L, kestrel::Node2D* node);
 void scriptShowCollectResouceEffect(GameController* self, lua_State* L, kestrel::Vector2F* point, unsigned int type,
                                     int amount);
 void scriptToScreen(GameController* self, lua_State* L, kestrel::Vector2F* scene, kestrel::Vector2F* out);

@@ -10,7 +10,6 @@
 #include "src/app/AppDelegate.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
-#include "src/app/StandInCalls.h"
 #include "src/world/SoundController.h"
 #include "tests/Kestrel/src/scene/SceneFixture.h"
 #include "tests/support/GameFixture.h"

@@ -13,7 +13,6 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/GameClient.h"
-#include "src/app/StandInCalls.h"
 #include "src/game/controller/GameController.h"
 #include "src/state/GameScene.h"
 #include "src/state/LoadingBarState.h"
@@ -41,7 +40,6 @@ TEST_F(AppGameTest, StartsWithTheLoadingScreenAndRunsTheScriptsOnTheNextTick) {
     EXPECT_EQ(app->getScene()->currentState(), loading);
     EXPECT_EQ(app->phase(), AppGame::kPhaseNew);
     EXPECT_EQ(lua(), nullptr);
-    EXPECT_TRUE(StandInCalls::calls().empty());
     // The configuration's design and the language texts are in place at once.
     EXPECT_EQ(app->layoutFolder(), kLayoutFolder);
     EXPECT_FLOAT_EQ(app->uiScale(), 1136.0f / 640.0f);

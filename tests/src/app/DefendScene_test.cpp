@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <regex>
 #include <string>
 
 #include "Kestrel/src/common/Kestrel.h"
@@ -43,8 +44,10 @@ TEST(DefendSceneProgram, PlaysTheSampleDefenceToItsResultAndSavesTheVideo) {
     ASSERT_EQ(picture.width, 1136);
     ASSERT_EQ(picture.height, 640);
     EXPECT_FALSE(kestrel::Kestrel::isCreated());
-    // Both stars landed in the star bar, the band in the winner's colour, the video kept.
-    EXPECT_NE(out.find("defend: stars 110 colour 219 46 0 video 1.video"), std::string::npos) << out;
+    // Both stars landed in the star bar, the band in the winner's colour, the video kept
+    // (under a free id when an earlier run's video has the sample's).
+    const std::regex told("defend: stars 110 colour 219 46 0 video [0-9]+\\.video\n");
+    EXPECT_TRUE(std::regex_search(out, told)) << out;
     const Pixel band = picture.atScene(kDefendSceneBandX, kDefendSceneBandY);
     EXPECT_TRUE(near(band, kDefendSceneWin, 8)) << show(band);
     const Pixel crystal = picture.atScene(kDefendSceneCrystalX, kDefendSceneCrystalY);

@@ -17,7 +17,6 @@
 #include "Kestrel/src/scene/ISceneCamera.h"
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/app/TrackServer.h"
 #include "src/data/DataCenter.h"
 #include "src/fight/AgentRegistry.h"
@@ -97,7 +96,6 @@ protected:
         app_ = startScreens();
     }
     void TearDown() override {
-        StandInCalls::setObserver({});
         GameClient::instance().close();
         MapSeralizer::instance().endSeralize();
         ShellScreenTest::TearDown();
@@ -215,7 +213,6 @@ TEST_F(ClientTest, PreparingABattleSetsTheFightStateByMode) {
     for (const Case& c : cases) {
         FightModel::instance().setState(FightModel::kStateIdle);
         GameController::instance().defendScreen = true;
-        StandInCalls::clear();
         client_.startInitBattleWorld(c.mode);
         EXPECT_EQ(FightModel::instance().getState(), c.state) << c.mode;
         EXPECT_EQ(client_.getGameMode(), c.mode);
@@ -291,7 +288,6 @@ TEST_F(ClientTest, TroopsLeaveTheCampsInOrder) {
     first->addStoredObject(infantry[1]);
     second->addStoredObject(infantry[2]);
     second->addStoredObject(infantry[3]);
-    StandInCalls::clear();
     client_.disappearSolider(key("Infantry"), 0);
     client_.disappearSolider(0, 3);
     EXPECT_EQ(first->storedObjectCount(), 3u) << "nothing for a count of 0 or an id of 0";
@@ -363,6 +359,7 @@ struct Snapshot {
     bool timer;
     int fightState;
     bool beaten;
+    bool guideReset;
 };
 
 std::function<void(const std::string&)> g_note;
@@ -416,6 +413,8 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         BattleCenter& battle = *GameWorld::instance().battleCenter();
         battle.setDeployedState(true);
         battle.setWaitDefense(true);
+        // A tutorial step under way: the reset puts its target back.
+        FirstGuide::instance()->targetType = 7;
         // The opponent search's fight mode is on: its flames go with the clean-up.
         BigMapMatchState* search = BigMapMatchState::find();
         ASSERT_NE(search, nullptr);
@@ -438,9 +437,9 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
                              controller.touchEnabled && controller.moveEnabled, backStack().size(),
                              WaittingState::instance()->isShown(), queuedEvents(),
                              kestrel::Kestrel::timeSystem()->find(&client_) != nullptr,
-                             FightModel::instance().getState(), client_.lastHeartbeat() != 0.0});
+                             FightModel::instance().getState(), client_.lastHeartbeat() != 0.0,
+                             FirstGuide::instance()->getTargetType() == 0});
         };
-        StandInCalls::setObserver(g_note);
         lua_register(lua(), "noteClear", noteFromScripts);
         lua_register(lua(), "noteSceneLeft", noteSceneLeft);
         lua_register(lua(), "noteTasksCleared", noteTasksCleared);
@@ -454,7 +453,6 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         client_.cleanUpForReconnectNet();
         const std::string log = ::testing::internal::GetCapturedStderr();
         kestrel::Logger::instance()->setEnabled(false);
-        StandInCalls::setObserver({});
         g_note = nullptr;
         EXPECT_NE(log.find("clean up game for try reconnect server..."), std::string::npos) << c.what;
 
@@ -462,15 +460,15 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         // its close as soon as the clean-up closes the popups.
         const int board = c.fromHome ? 1 : 0;
         const int popups = (c.boxOpen ? 8 : 7) + board;
-        // loading, defend, touches, back stack, curtain, queued, timer, fight, beaten
+        // loading, defend, touches, back stack, curtain, queued, timer, fight, beaten,
+        // tutorial reset
         const std::vector<Snapshot> expected = {
-            {"BuildingTaskCenter::clear", true, true, false, stacked, true, 0, true, 3, true},
-            {"GameController::leaveScene", true, true, false, stacked, true, 0, true, 3, true},
-            {"FirstGuide::reset", true, false, false, stacked, true, 0, true, 3, true},
-            {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true},
+            {"BuildingTaskCenter::clear", true, true, false, stacked, true, 0, true, 3, true, false},
+            {"GameController::leaveScene", true, true, false, stacked, true, 0, true, 3, true, false},
+            {"LuaEntry.clear", true, false, true, 1, false, popups, false, 0, true, true},
         };
         ASSERT_EQ(steps.size(), expected.size()) << c.what;
-        EXPECT_EQ(flames, (std::vector<bool>{true, true, true, false})) << c.what;
+        EXPECT_EQ(flames, (std::vector<bool>{true, true, false})) << c.what;
         for (size_t i = 0; i < expected.size(); ++i) {
             const Snapshot& got = steps[i];
             const Snapshot& want = expected[i];
@@ -485,6 +483,7 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
             EXPECT_EQ(got.timer, want.timer);
             EXPECT_EQ(got.fightState, want.fightState);
             EXPECT_EQ(got.beaten, want.beaten);
+            EXPECT_EQ(got.guideReset, want.guideReset);
         }
         EXPECT_FALSE(battle.deployed()) << c.what << ": the battle centre was reset";
         EXPECT_FALSE(battle.isWaitDefense()) << c.what;
@@ -497,7 +496,6 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
 }
 
 TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
-    StandInCalls::clear();
     struct Case {
         const char* expression;
         std::string expected;
@@ -533,9 +531,22 @@ TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
     sounds.setOutput(&sound);
     sounds.load(SoundController::kTableFile);
     sound.take();
+    // The scripts' pause reaches the battle's timers (what it holds: the battle centre's
+    // tests).
+    kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem();
+    time->addTimer(&FightModel::instance(), FightModel::kTickMs, true);
+    const auto fightPaused = [time] {
+        const kestrel::TimeSystem::timer_call_back_t* fight = time->find(&FightModel::instance());
+        return fight && fight->paused;
+    };
+    runLua("client:pauseSomeThing()");
+    EXPECT_TRUE(fightPaused());
     runLua("client:setGameMode(6) client:notifySureBuildBuildingFinish(7) client:notifyRePickBuilding(8) "
            "client:loadHomeland(2) client:translateVipView() client:translateShop() client:setCastleRebuildState() "
-           "client:pauseSomeThing() client:resumeSomeThing() client:endInitBattleWorld(0)");
+           "client:resumeSomeThing() client:endInitBattleWorld(0)");
+    ASSERT_NE(time->find(&FightModel::instance()), nullptr);
+    EXPECT_FALSE(fightPaused());
+    time->removeTimer(&FightModel::instance());
     // The home of race 2 is entered: the scene mode is the home's again.
     EXPECT_EQ(client_.getGameMode(), 0);
     EXPECT_EQ(GameWorld::instance().race(), 2);
@@ -547,15 +558,6 @@ TEST_F(ClientTest, ScriptsReachTheClientsOperations) {
     ASSERT_NE(shop, nullptr);
     EXPECT_TRUE(shop->isActive());
     EXPECT_EQ(shop->itemType(), ShopState::ITEM_GEMS);
-    const std::vector<std::string> expected = {
-        "TimeSystem::pauseTimer FightModel",
-        "TimeSystem::pauseTimer BloodbarController",
-        "TimeSystem::pauseTimer BattleCenter",
-        "TimeSystem::resumeTimer FightModel",
-        "TimeSystem::resumeTimer BloodbarController",
-        "TimeSystem::resumeTimer BattleCenter",
-    };
-    EXPECT_EQ(StandInCalls::calls(), expected);
     const std::vector<std::string> played = sound.take();
     sounds.clear();
     sounds.setOutput(nullptr);
@@ -603,14 +605,14 @@ TEST_F(ClientTest, TheGuildTroopWalksInAfterItsDelayOnlyAtHome) {
 
 TEST_F(ClientTest, TheCameraLooksAtAPointOnceTheControllerIsUp) {
     boot();
-    StandInCalls::clear();
-    client_.setCameraLookAt(kestrel::Vector2F(3, 4), 12, 20);
-    EXPECT_TRUE(StandInCalls::calls().empty()) << "no camera controller yet";
-    app_->initGame();
-    StandInCalls::clear();
-    client_.setCameraLookAt(kestrel::Vector2F(3, 4), 12, 20);
     kestrel::ISceneCamera* camera = kestrel::Kestrel::sceneMgr()->getCamera();
     ASSERT_NE(camera, nullptr);
+    const float eyeX = camera->getEyeX();
+    client_.setCameraLookAt(kestrel::Vector2F(3, 4), 12, 20);
+    EXPECT_FLOAT_EQ(camera->getEyeX(), eyeX) << "no camera controller yet";
+    EXPECT_EQ(Tips::instance()->getActionManager()->getActionByTag(CameraController::kMoveTag, Tips::instance()), nullptr);
+    app_->initGame();
+    client_.setCameraLookAt(kestrel::Vector2F(3, 4), 12, 20);
     EXPECT_FLOAT_EQ(camera->getEyeX(), 3);
     EXPECT_FLOAT_EQ(camera->getEyeY(), 4);
     EXPECT_FLOAT_EQ(camera->getEyeZ(), 20);

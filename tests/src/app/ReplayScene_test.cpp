@@ -84,6 +84,42 @@ TEST(ReplaySceneProgram, ReplaysTheSavedBattleAtEverySpeedInFreshProcesses) {
     }
 }
 
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What one run leaves in the writable folder never stops the next: the live defence's
+// video, saved under the sample's id, lies there when the replay starts. The replay
+// fights its battle anew, saves it under a free id and replays it; the defence's video
+// stays as it was.
+TEST(ReplaySceneProgram, RunsAfterTheDefenceInItsFolder) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    wren::test::TempDir dir;
+    const std::string home = dir.file("home");
+    const std::string folder = home + "/skyfort/";
+    const auto run = [&](std::vector<std::string> arguments) {
+        for (const char* more : {"--headless", "--data", SKYFORT_SOURCE_DIR "/assets", "--screenshot"}) {
+            arguments.push_back(more);
+        }
+        arguments.push_back(dir.file(arguments[1] + ".png"));
+        return skyfort::test::runProgramProcess(arguments, home);
+    };
+    ASSERT_EQ(run({"--scene", "defend", "--frames", "900"}), 0);
+    const std::string defence = fileBytes(folder + "1.video");
+    ASSERT_FALSE(defence.empty()) << "the defence saved its video under the sample's id";
+
+    ASSERT_EQ(run({"--scene", "replay", "--speed", "4", "--frames", "30000"}), 0);
+    const std::vector<std::string> own = replayLines(folder + ReplayScene::kOwnVideoFile);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(own[0], "1.video") << "a free id";
+    EXPECT_FALSE(fileBytes(folder + own[0]).empty());
+    const std::vector<std::string> live = replayLines(folder + ReplayScene::kLiveFile);
+    ASSERT_GT(live.size(), 2u) << "the battle was fought and saved";
+    EXPECT_EQ(replayLines(folder + ReplayScene::kReplayFile), live);
+    EXPECT_EQ(fileBytes(folder + "1.video"), defence) << "the defence's video is left as it was";
+}
+
 // In this process, the countdown and 93 frames of a 60th of a second at each speed: a
 // replayed tick every 60, 30 or 15 ms of them, none before the countdown's end. After
 // 25 ticks at speed 1 the defender's guild unit has fallen (at 1260 ms), its marker
@@ -93,12 +129,17 @@ TEST(ReplaySceneProgram, ReplaysATickEveryPeriodOfItsSpeed) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     const std::string folder = wren::FileUtils::getInstance()->getWritablePath();
     const auto forget = [&folder] {
-        for (const char* name : {ReplayScene::kVideo, ReplayScene::kLiveFile, ReplayScene::kReplayFile}) {
+        for (const char* name : {ReplayScene::kOwnVideoFile, ReplayScene::kLiveFile, ReplayScene::kReplayFile}) {
             std::error_code ec;
             std::filesystem::remove(folder + name, ec);
         }
     };
     forget();
+    // An earlier run's video, damaged since: the first run fights the battle anew.
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    std::ofstream(folder + ReplayScene::kOwnVideoFile) << "1.video\n";
+    std::ofstream(folder + "1.video", std::ios::binary | std::ios::trunc) << "Mark:QM";
     wren::test::TempDir dir;
     struct Run {
         int speed, frames;
@@ -119,6 +160,8 @@ TEST(ReplaySceneProgram, ReplaysATickEveryPeriodOfItsSpeed) {
         ASSERT_EQ(skyfort::test::runProgram(options, errors), 0) << errors.str();
         EXPECT_EQ(replayLines(folder + ReplayScene::kReplayFile).size(), ticks) << "speed " << speed << ", " << frames
                                                                                 << " frames";
+        EXPECT_NE(replayLines(folder + ReplayScene::kOwnVideoFile), std::vector<std::string>{"1.video"})
+            << "the damaged video is not replayed";
         if (ticks != 25) continue;
         Picture picture;
         ASSERT_TRUE(skyfort::test::readPNG(options.screenshot, picture));

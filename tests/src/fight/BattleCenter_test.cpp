@@ -10,8 +10,8 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/app/GameClient.h"
-#include "src/app/StandInCalls.h"
 #include "src/data/DataKeys.h"
+#include "src/world/BloodbarController.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/SoundController.h"
 #include "tests/src/fight/FightFixture.h"
@@ -35,11 +35,23 @@ public:
                                  int32_t) override {
         heard.push_back("deployed");
     }
-    void onTick(uint64_t) override {}
+    void onTick(uint64_t milliseconds) override { tickedMs += milliseconds; }
     void onMinute() override { heard.push_back("minute"); }
     void onWaitDefense(bool waiting) override { heard.push_back(std::string("wait ") + (waiting ? "1" : "0")); }
 
     std::vector<std::string> heard;
+    uint64_t tickedMs = 0;
+};
+
+// Counts the fight loop's ticks: with it listening, each tick is one step of the
+// battle's clock.
+class TickCounter : public kestrel::ITimerCallBack {
+public:
+    bool onTimer(uint64_t) override {
+        ++ticks;
+        return true;
+    }
+    int ticks = 0;
 };
 
 // The battle centre of the world with the engine layer's time system on a clock the
@@ -237,6 +249,75 @@ TEST_F(BattleCenterTest, DefenceListenersAndTheShield) {
     EXPECT_FALSE(center_.isShileding());
     center_.removeDefenseStateListener(&screen);
     EXPECT_THAT(center_.defenseListeners(), IsEmpty());
+}
+
+// The client's pause holds the battle: while paused the fight loop does not tick (the
+// battle's clock and its units stand), no hit-point bar ages and the centre hears no
+// tick; the resume goes on from where each stood, without the time paused. The
+// sounds stop with the pause and do not come back with the resume.
+TEST_F(BattleCenterTest, TheClientsPauseHoldsTheBattle) {
+    kestrel::TimeSystem& time = *kestrel::Kestrel::timeSystem();
+    building("CrystalStorage", 10, 10);
+    AgentObject* attacker = unit("Infantry", 30, 30);
+    center_.startClock();
+    center_.startBattle(3600000.0, "Battle.over");
+    time.addTimer(&FightModel::instance(), FightModel::kTickMs, true);
+    TickCounter counter;
+    FightModel::instance().addTickListener(&counter);
+    NotedDefenceScreen screen;
+    center_.addDefenseStateListener(&screen);
+    Bloodbar* bar = BloodbarController::instance()->acquire(nullptr, 0, 0, {});
+    ASSERT_NE(bar, nullptr);
+    // Frames of 20 ms: short enough that no timer takes the long-frame path.
+    const auto frames = [this](int n) {
+        for (int i = 0; i < n; ++i) later(20);
+    };
+    struct Battle {
+        int ticks;
+        int32_t clock;
+        XPoint<float> at;
+        int32_t barAge;
+        uint64_t centreMs;
+    };
+    const auto now = [&] {
+        return Battle{counter.ticks, VideoMgr::instance().clock, attacker->position, bar->elapsed, screen.tickedMs};
+    };
+    const Battle start = now();
+    frames(50);
+    const Battle running = now();
+    EXPECT_EQ(running.ticks, start.ticks + 20) << "a tick each 50 ms";
+    EXPECT_EQ(running.clock, start.clock + 20 * 60);
+    EXPECT_NE(running.at, start.at) << "the attacker walks";
+    EXPECT_EQ(running.barAge, start.barAge + 25 * 40);
+    EXPECT_EQ(running.centreMs, start.centreMs + 1000);
+    EXPECT_TRUE(center_.isFighting());
+    output_.take();
+
+    GameClient::instance().pauseSomeThing();
+    EXPECT_THAT(output_.take(), Contains("stop effects"));
+    frames(500);
+    const Battle paused = now();
+    EXPECT_EQ(paused.ticks, running.ticks);
+    EXPECT_EQ(paused.clock, running.clock);
+    EXPECT_EQ(paused.at, running.at);
+    EXPECT_EQ(paused.barAge, running.barAge);
+    EXPECT_EQ(paused.centreMs, running.centreMs);
+    ASSERT_EQ(BloodbarController::instance()->activeCount(), 1u) << "ten seconds paused: the bar stays";
+
+    GameClient::instance().resumeSomeThing();
+    EXPECT_THAT(output_.take(), IsEmpty()) << "the sounds are not started again";
+    frames(5);
+    const Battle resumed = now();
+    EXPECT_EQ(resumed.ticks, paused.ticks + 2) << "the ten seconds paused are not caught up";
+    EXPECT_EQ(resumed.clock, paused.clock + 2 * 60);
+    EXPECT_NE(resumed.at, paused.at);
+    EXPECT_EQ(resumed.barAge, paused.barAge + 2 * 40);
+    EXPECT_EQ(resumed.centreMs, paused.centreMs + 100);
+
+    FightModel::instance().removeTickListener(&counter);
+    center_.removeDefenseStateListener(&screen);
+    time.removeTimer(&FightModel::instance());
+    BloodbarController::instance()->clear();
 }
 
 }  // namespace

@@ -440,8 +440,22 @@ TEST_F(RoutesTest, TheRouteTextCarriesTheRoutesInDelayOrder) {
     EXPECT_EQ(routes_.routes()[1]->troops()[0].dropTimes, (std::vector<uint32_t>{100, 250}));
     EXPECT_EQ(routes_.routes()[2]->troops()[0].type, id("Archers"));
     EXPECT_EQ(routes_.routes()[2]->pointCount(), 41);
-    EXPECT_FALSE(routes_.deSerialize("zz"));
-    EXPECT_EQ(routes_.routes().size(), 3u) << "a refused text binds nothing";
+    // A refused text binds nothing, and is not the text the next video carries.
+    std::string wrongSize = text;
+    wrongSize[16] = wrongSize[16] == '0' ? '1' : '0';
+    for (const std::string& refused : {std::string("zz"), text.substr(0, text.size() - 2), text.substr(0, 24), wrongSize}) {
+        EXPECT_FALSE(routes_.deSerialize(refused)) << refused;
+        EXPECT_EQ(routes_.routes().size(), 3u) << refused;
+        EXPECT_EQ(VideoMgr::instance().routeText, text) << refused;
+    }
+    wren::test::TempDir videos;
+    VideoMgr::instance().scanVideos(videos.path());
+    ASSERT_TRUE(VideoMgr::instance().saveVideo(3, nullptr));
+    VideoMgr::instance().routeText.clear();
+    VideoMgr::instance().addVideo("3.video");
+    ASSERT_TRUE(VideoMgr::instance().readVideo("3.video"));
+    EXPECT_EQ(VideoMgr::instance().routeText, text) << "the video was saved with the text that read";
+    VideoMgr::instance().scanVideos("");
 }
 
 // The troop strip's nudge moves the preview but never the battle's clock.

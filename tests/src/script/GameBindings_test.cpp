@@ -16,7 +16,6 @@
 #include "Kestrel/src/script/BoundObjects.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
-#include "src/app/StandInCalls.h"
 #include "Kestrel/src/scene/ImageNode.h"
 #include "src/fight/MapTransforms.h"
 #include "src/fight/VideoMgr.h"
@@ -267,39 +266,35 @@ TEST_F(GameBindingsTest, BindingEdges) {
         "calls[#calls + 1] = 'download ' .. name .. ' ' .. tostring(play) end");
     run("mine = cppmapSeralizer:newBuilding(MANKIND, " + std::to_string(id("Mine")) + ", 4, 0, 20, 20, false)");
     calls();
-    StandInCalls::clear();
     const std::string crystal = std::to_string(id("crystal"));
     struct Case {
         std::string expression;
         std::string expected;
-        std::vector<std::string> noted;  // StandInCalls
         std::vector<std::string> calls;  // the recording script's
     } cases[] = {
-        {"world:battleCenter():notifyStatBattleResoult(7, '')", "", {}, {}},
-        {"world:battleCenter():notifyStatBattleResoult(7, 'x')", "x", {}, {}},
-        {"world:battleCenter():harriedResouce(" + crystal + ")", "0", {}, {}},
-        {"select('#', cppgame:initializeStates())", "0", {}, {}},
-        {"select('#', client:setCastleRebuildState())", "0", {}, {}},
-        {"select('#', cFirstGuide:notifyVisiblePlayerInfo(true))", "0", {}, {}},
-        {"cFirstGuide:notifyCreateBuildingEnd(3)", "false", {}, {}},
-        {"select('#', world:destroyObject(nil))", "0", {}, {}},
-        {"select('#', client:notifyCreateOrUpgrageBuildingEnd(nil))", "0", {}, {}},
+        {"world:battleCenter():notifyStatBattleResoult(7, '')", "", {}},
+        {"world:battleCenter():notifyStatBattleResoult(7, 'x')", "x", {}},
+        {"world:battleCenter():harriedResouce(" + crystal + ")", "0", {}},
+        {"select('#', cppgame:initializeStates())", "0", {}},
+        {"select('#', client:setCastleRebuildState())", "0", {}},
+        {"select('#', cFirstGuide:notifyVisiblePlayerInfo(true))", "0", {}},
+        {"cFirstGuide:notifyCreateBuildingEnd(3)", "false", {}},
+        {"select('#', world:destroyObject(nil))", "0", {}},
+        {"select('#', client:notifyCreateOrUpgrageBuildingEnd(nil))", "0", {}},
         // Without routes the text is empty and the size comes back as it went in.
-        {"table.concat({routes:serialize(5)}, ',')", ",5", {}, {}},
+        {"table.concat({routes:serialize(5)}, ',')", ",5", {}},
         {"table.concat({tostring(routes:deSerialize('zz'))}, ',') .. ',' .. select(2, routes:deSerialize('zz'))",
-         "false,zz", {}, {}},
+         "false,zz", {}},
         // Only a name of digits and ".video" goes to the scripts.
-        {"select('#', videos:downloadVideo(nil, true))", "0", {}, {}},
-        {"select('#', videos:downloadVideo('http://h/v/12.video', true))", "0", {}, {"download 12.video true"}},
+        {"select('#', videos:downloadVideo(nil, true))", "0", {}},
+        {"select('#', videos:downloadVideo('http://h/v/12.video', true))", "0", {"download 12.video true"}},
         // A producer shows its filling through its tasks unless told otherwise.
-        {"select('#', mine:updateResouceStored(" + crystal + ", 100))", "0", {}, {}},
-        {"select('#', mine:updateResouceStored(" + crystal + ", 100, false))", "0", {}, {"updateStorage Mine 0.2000"}},
+        {"select('#', mine:updateResouceStored(" + crystal + ", 100))", "0", {}},
+        {"select('#', mine:updateResouceStored(" + crystal + ", 100, false))", "0", {"updateStorage Mine 0.2000"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
-        EXPECT_EQ(StandInCalls::calls(), c.noted) << c.expression;
         EXPECT_EQ(calls(), c.calls) << c.expression;
-        StandInCalls::clear();
     }
     EXPECT_FALSE(FirstGuide::instance()->isRunning());
 

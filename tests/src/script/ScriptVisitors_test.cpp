@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Kestrel/src/script/ScriptSystem.h"
-#include "src/app/StandInCalls.h"
 #include "src/script/BattleTrophiesVistor.h"
 #include "src/script/ChatVisitor.h"
 #include "src/script/EmbattleRoreworVisitor.h"
@@ -17,6 +16,7 @@
 #include "src/script/ResouceVisitor.h"
 #include "src/script/TroopVisitor.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
+#include "tests/support/CallRecorder.h"
 
 namespace {
 
@@ -24,9 +24,14 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
+skyfort::test::CallRecorder& visits() {
+    static skyfort::test::CallRecorder recorder;
+    return recorder;
+}
+
 template <typename... Args>
 void noteVisit(const char* call, const Args&... args) {
-    StandInCalls::recordArgs(call, args...);
+    visits().recordArgs(call, args...);
 }
 
 // A screen of several faces, as the game's screens are: each face is handed to the
@@ -141,7 +146,7 @@ public:
 class ScriptVisitorsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StandInCalls::clear();
+        visits().clear();
         kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
         ASSERT_TRUE(scripts.init());
         L = scripts.state();
@@ -152,7 +157,7 @@ protected:
     }
     void TearDown() override {
         kestrel::ScriptSystem::instance().shutdown();
-        StandInCalls::clear();
+        visits().clear();
     }
 
     void run(const std::string& source) { kestrel::test::runLua(L, source); }
@@ -163,11 +168,7 @@ protected:
     void publish(const char* global, const char* type, Face* face) {
         kestrel::ScriptSystem::instance().registerGlobalObject(type, global, face);
     }
-    std::vector<std::string> noted() {
-        std::vector<std::string> out = StandInCalls::calls();
-        StandInCalls::clear();
-        return out;
-    }
+    std::vector<std::string> noted() { return visits().take(); }
 
     lua_State* L = nullptr;
 };

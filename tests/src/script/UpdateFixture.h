@@ -137,10 +137,12 @@ public:
     }
 
     // ---- frames ----
-    // Frames until the downloads are over and every report has been handed over.
+    // Frames until the downloads are over and every report has been handed over: one a
+    // frame, and an update may leave up to a hundred rising percentages besides a
+    // report for each file and its end (a loaded machine sees more of them).
     bool settle() {
         if (!pumpUntil([this] { return !updater_->isDownloading(); })) return false;
-        for (int i = 0; i < 64; ++i) frame();
+        for (int i = 0; i < 128; ++i) frame();
         return true;
     }
 

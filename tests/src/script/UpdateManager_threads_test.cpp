@@ -1,12 +1,17 @@
 #include "src/script/UpdateManager.h"
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/src/script/UpdateFixture.h"
@@ -197,6 +202,70 @@ TEST_F(UpdateTransferTest, NoProgressUntilEveryTransferHasALength) {
     EXPECT_TRUE(delegate_.percentages().empty());
     EXPECT_THAT(delegate_.outcomes(), ElementsAre("onError(1)"));
     EXPECT_EQ(readLocal("quick").size(), 200000u) << "a file already in place stays";
+}
+
+// Links planted in the writable folder where an update writes, reads or removes: the
+// update never goes through one and never makes one. A record whose file or folder is
+// a link (to anywhere) refuses the version file whole, as a name that climbs out does;
+// a link at the stored version file is replaced by the file itself.
+TEST_F(UpdateTransferTest, LinksPlantedInTheWritableFolderAreNeverFollowed) {
+    wren::test::TempDir outside;
+    ASSERT_TRUE(outside.write("victim.txt", "victim"));
+    ASSERT_TRUE(outside.write("dir/.keep", ""));
+    serve("a.txt", "victim");
+    serve("sub/b.txt", "served");
+    struct Row {
+        const char* name;
+        const char* planted;  // where the link is, in the writable folder
+        std::string target;
+        bool asRemoval;
+        bool refused;
+    } rows[] = {
+        {"a link to a file outside at a file", "a.txt", outside.file("victim.txt"), false, true},
+        {"a dangling link at a file", "a.txt", outside.file("none.txt"), false, true},
+        {"a link to a folder outside on the way", "sub", outside.file("dir"), false, true},
+        {"a link inside to a file inside", "a.txt", "real.txt", false, true},
+        {"a link named for removal", "a.txt", outside.file("victim.txt"), true, true},
+        {"a link at the stored version file", UpdateManager::kVersionFileName, outside.file("victim.txt"), false,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        folders_.clear();
+        ASSERT_TRUE(writeLocal("real.txt", "real"));
+        const std::string link = folders_.writable() + "/" + row.planted;
+        ASSERT_EQ(symlink(row.target.c_str(), link.c_str()), 0);
+        VersionEntry entry{"1.0.1", {served("sub/b.txt")}, {}};
+        if (row.asRemoval) {
+            entry.removals.push_back("a.txt");
+        } else {
+            entry.files.push_back(served("a.txt"));
+        }
+        serveVersionFile({entry});
+        delegate_.calls.clear();
+        startUpdater(plain_);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(updater_->update(), !row.refused);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(settle());
+        std::error_code ec;
+        if (row.refused) {
+            EXPECT_THAT(log, HasSubstr("the version file names a refused path"));
+            EXPECT_THAT(delegate_.outcomes(), ElementsAre("onError(0)"));
+            EXPECT_TRUE(std::filesystem::is_symlink(link, ec)) << "left as it was";
+            EXPECT_FALSE(localExists("sub/b.txt"));
+        } else {
+            EXPECT_THAT(delegate_.outcomes(), Each(std::string("onSuccess")));
+            EXPECT_FALSE(std::filesystem::is_symlink(link, ec));
+            EXPECT_EQ(readLocal("sub/b.txt"), "served");
+            EXPECT_EQ(readLocal("a.txt"), "victim");
+        }
+        EXPECT_EQ(readLocal("real.txt"), "real");
+        EXPECT_EQ(outside.read("victim.txt"), "victim");
+        EXPECT_FALSE(std::filesystem::exists(outside.file("none.txt"), ec));
+        EXPECT_FALSE(std::filesystem::exists(outside.file("dir/b.txt"), ec));
+        updater_->clear();
+    }
 }
 
 // A transfer queued behind four slow ones finds its file current when its turn comes

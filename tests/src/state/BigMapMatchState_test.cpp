@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/fight/BattleCenter.h"
 #include "src/state/WaittingState.h"
 #include "src/world/GameWorld.h"
@@ -34,7 +33,6 @@ protected:
         answer("Energy.getEveryCost", "function(n) return 6 * n end");
         answer("BigMapMgr.getTownHallLevel", "3");
         calls();
-        StandInCalls::clear();
     }
     void TearDown() override {
         if (BigMapMatchState* search = BigMapMatchState::find()) search->resetFightMode();

@@ -305,7 +305,6 @@ TEST_F(OpenMapTest, TownDialogsOfEachKindAndOwner) {
         SCOPED_TRACE(r.what);
         // The record is filled afresh from each table (missing keys keep their values).
         runLua("ANSWERS['BigMapMgr.getCurClickNode'] = " + std::string(r.town));
-        StandInCalls::clear();
         dialog->setVisible(false);
         map_->initTipDialog(r.explore, r.own);
         ASSERT_TRUE(dialog->isVisible());

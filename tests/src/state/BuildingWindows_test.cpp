@@ -10,13 +10,13 @@
 
 
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/game/controller/ContrllUnitSet.h"
 #include "src/game/controller/MoatController.h"
 #include "src/game/controller/OperationCodes.h"
 #include "tests/src/game/controller/HomeFixture.h"
+#include "tests/support/GuideOverlay.h"
 #include "tests/support/WindowScreens.h"
 #include "wren/extension/TableViewCell.h"
 #include "wren/renderer/GLProgramCache.h"
@@ -317,11 +317,8 @@ TEST_F(InfoWindowTest, UpgradingAMoatInARowUpgradesTheRow) {
 // them and of the confirmed upgrade.
 TEST_F(InfoWindowTest, TheTutorialHearsOfItsUpgrades) {
     FirstGuide* guide = FirstGuide::instance();
-    guide->setRunning(true);
-    const auto noted = [](const char* call) {
-        const auto& all = StandInCalls::calls();
-        return std::count(all.begin(), all.end(), std::string(call));
-    };
+    FirstGuideState* overlay = skyfort::test::runGuideOverOverlay(*this);
+    ASSERT_NE(overlay, nullptr);
     GameObject* tower = building("Tower", 10, 10);
     GameObject* hall = building("TownHall", 20, 20);
     GameObject* stone = building("DefenseOfTheStone", 30, 30);
@@ -348,14 +345,20 @@ TEST_F(InfoWindowTest, TheTutorialHearsOfItsUpgrades) {
         SCOPED_TRACE(r.name);
         if (r.step) r.step();
         EXPECT_EQ(guide->isStoneUpgradeGuided(), r.step == nullptr ? false : r.code == OP_UPGRADE_BUILDING);
-        StandInCalls::clear();
+        const wren::Vec2 aside(300.0f, 200.0f);
+        guide->showArrow(aside, 0.0f);
         openFromBar(r.object, r.code);
         EXPECT_EQ(info_->panel()->isVisible(), r.opens);
-        if (r.step) {
-            EXPECT_TRUE(stepEnded()) << "the guide heard of the pressed button";
-            EXPECT_EQ(noted("FirstGuide::hideArrow"), 1);
+        if (r.step) EXPECT_TRUE(stepEnded()) << "the guide heard of the pressed button";
+        if (!r.opens) {
+            EXPECT_EQ(overlay->arrow()->getPosition(), aside);
+            continue;
         }
-        if (!r.opens) continue;
+        // The open window points the arrow at its upgrade button (where the button stood
+        // the first time, before the window slid in).
+        EXPECT_TRUE(overlay->isArrowOnOverlay());
+        EXPECT_NE(overlay->arrow()->getPosition(), aside);
+        EXPECT_FLOAT_EQ(overlay->arrow()->getPositionX(), widget("upgrade")->getWorldPosition().x);
         // Confirmed: the upgrade runs, the window closes, the guide hears of it.
         calls();
         bar().unitSet().onButtonClicked(widget("upgrade"));

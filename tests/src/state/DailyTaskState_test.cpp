@@ -11,12 +11,12 @@
 #include "Kestrel/src/os/FileSystem.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
-#include "src/app/StandInCalls.h"
 #include "src/fight/BattleCenter.h"
 #include "src/game/controller/GameController.h"
 #include "src/world/GameWorld.h"
 #include "src/world/SceneIconMan.h"
 #include "tests/Kestrel/src/scene/SceneFixture.h"
+#include "tests/support/GuideOverlay.h"
 #include "tests/support/ScreenHarness.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/Layout.h"
@@ -233,11 +233,10 @@ protected:
         for (const std::string& c : calls()) n += c.rfind("FirstGuide.nextStep(", 0) == 0 ? 1 : 0;
         return n;
     }
-    bool guideCalled(const std::string& call) const {
-        for (const std::string& c : StandInCalls::calls()) {
-            if (c == call) return true;
-        }
-        return false;
+    // The tutorial running over its overlay; the guide's arrow.
+    wren::ui::Widget* guideArrow() {
+        FirstGuideState* overlay = skyfort::test::runGuideOverOverlay(*this);
+        return overlay ? overlay->arrow() : nullptr;
     }
 
     AppGame* app_ = nullptr;
@@ -385,9 +384,10 @@ TEST_F(DailyTaskTest, TheCoverClosesButNotDuringTheTutorial) {
     stepSeconds(0.5);
     EXPECT_FALSE(screen_->isActive()) << "closed by the cover";
 
-    FirstGuide::instance()->setRunning(true);
+    wren::ui::Widget* arrow = guideArrow();
+    ASSERT_NE(arrow, nullptr);
     open({{11, 2, 1}});
-    StandInCalls::clear();
+    FirstGuide::instance()->showArrow(wren::Vec2(300, 200), 0.0f);
     calls();
     tapAt(wren::Vec2(50, 50));
     stepSeconds(0.5);
@@ -397,7 +397,7 @@ TEST_F(DailyTaskTest, TheCoverClosesButNotDuringTheTutorial) {
     stepSeconds(0.5);
     EXPECT_FALSE(screen_->isActive());
     EXPECT_EQ(nextSteps(), 1);
-    EXPECT_TRUE(guideCalled("FirstGuide::hideArrow"));
+    EXPECT_FALSE(arrow->isVisible()) << "the way out was the step";
 }
 
 TEST_F(DailyTaskTest, CollectingAsksTheScriptsAndPostsTheCount) {
@@ -428,7 +428,8 @@ TEST_F(DailyTaskTest, CollectingWhileADefenceIsAwaitedIsRefused) {
 }
 
 TEST_F(DailyTaskTest, TheTutorialLocksTheListAfterItsTaskStep) {
-    FirstGuide::instance()->setRunning(true);
+    wren::ui::Widget* arrow = guideArrow();
+    ASSERT_NE(arrow, nullptr);
     FirstGuide::instance()->setClickTaskPending(true);
     calls();
     open({{11, 2, 1}});
@@ -441,33 +442,30 @@ TEST_F(DailyTaskTest, TheTutorialLocksTheListAfterItsTaskStep) {
     // A collect (the list enabled by the tutorial's pointing) points the arrow at
     // the way out.
     screen_->pointAtReward();
-    StandInCalls::clear();
     tap(rowsOf(groups()[0])[0]->getChildWidgetByName("Button_receive"));
     const wren::Vec2 exit = screen_->exitArrowPosition();
     EXPECT_FLOAT_EQ(exit.x, 1000.0f);
     EXPECT_FLOAT_EQ(exit.y, 620.0f);
-    EXPECT_TRUE(guideCalled("FirstGuide::showArrow 1000 620 0"));
+    EXPECT_TRUE(arrow->isVisible());
+    EXPECT_EQ(arrow->getPosition(), exit);
 }
 
 TEST_F(DailyTaskTest, PointingAtTheRewardScrollsItsRowIntoView) {
-    FirstGuide::instance()->setRunning(true);
+    wren::ui::Widget* arrow = guideArrow();
+    ASSERT_NE(arrow, nullptr);
     open({{11, 0, 0}, {12, 2, 0}, {21, 1, 0}, {31, 3, 1}});
     wren::ui::Widget* row = rowsOf(groups().back())[0];
     // Four groups of 130 in a list 480 high: the battle row starts out of sight.
     wren::ui::ListView* list = screen_->list();
     ASSERT_LT(list->convertToNodeSpace(row->convertToWorldSpace(wren::Vec2())).y, 0.0f);
-    StandInCalls::clear();
     screen_->pointAtReward();
 
     EXPECT_GE(list->convertToNodeSpace(row->convertToWorldSpace(wren::Vec2())).y, -0.01f) << "scrolled in";
     wren::ui::Widget* button = row->getChildWidgetByName("Button_receive");
     const wren::Vec2 top = button->convertToWorldSpace(wren::Vec2(50, 60));
-    char expected[96];
-    std::snprintf(expected, sizeof expected, "FirstGuide::showArrow %g %g 0", top.x, top.y);
-    EXPECT_TRUE(guideCalled(expected)) << expected;
-    EXPECT_EQ(std::count_if(StandInCalls::calls().begin(), StandInCalls::calls().end(),
-                            [](const std::string& c) { return c.rfind("FirstGuide::showArrow", 0) == 0; }),
-              1);
+    EXPECT_TRUE(arrow->isVisible());
+    EXPECT_NEAR(arrow->getPositionX(), top.x, 0.01f);
+    EXPECT_NEAR(arrow->getPositionY(), top.y, 0.01f);
 }
 
 TEST_F(DailyTaskTest, DetailsOfABattleNameItsLevelNumberFirst) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Kestrel/src/common/Logger.h"
-#include "src/app/StandInCalls.h"
 #include "src/app/UserEventCodes.h"
 #include "src/data/DataKeys.h"
 #include "src/fight/AgentRegistry.h"
@@ -23,6 +22,7 @@
 #include "src/state/WaittingState.h"
 #include "src/world/MapSeralizer.h"
 #include "tests/src/state/HomeScreenFixture.h"
+#include "tests/support/GuideOverlay.h"
 #include "wren/extension/TableViewCell.h"
 #include "wren/actions/ActionManager.h"
 #include "wren/nodes/Sprite.h"
@@ -333,8 +333,9 @@ TEST_F(DefendStateTest, TutorialOperationsWhileClosedDoNothing) {
     scriptCalls();
     controller().setGameMode(0);
     controller().towerControlSelected = false;
-    StandInCalls::clear();
-    FirstGuide::instance()->setRunning(true);
+    FirstGuideState* overlay = skyfort::test::runGuideOverOverlay(*this);
+    ASSERT_NE(overlay, nullptr);
+    scriptCalls();
     FirstGuide::DefenseListener* guide = state;
     guide->setHudVisible(true);
     guide->startGuidedDefense();
@@ -351,7 +352,7 @@ TEST_F(DefendStateTest, TutorialOperationsWhileClosedDoNothing) {
     EXPECT_FALSE(controller().towerControlSelected);
     EXPECT_TRUE(FirstGuide::instance()->isWorldRunning());
     EXPECT_FALSE(FirstGuide::instance()->isArrowShown());
-    EXPECT_TRUE(StandInCalls::calls().empty());
+    EXPECT_FALSE(overlay->arrow()->isVisible());
 }
 
 // The tutorial's steering while the screen is open: the guided start locks the HUD, the
@@ -373,16 +374,16 @@ TEST_F(DefendStateTest, TutorialSteersTheOpenScreen) {
     EXPECT_EQ(w("TowerCtl")->getTag(), 1);
     EXPECT_FALSE(controller().towerControlSelected);
 
-    StandInCalls::clear();
+    FirstGuideState* overlay = skyfort::test::runGuideOverOverlay(*this);
+    ASSERT_NE(overlay, nullptr);
     guide->pointAtTowerControl();
     EXPECT_FALSE(FirstGuide::instance()->isWorldRunning());
     EXPECT_FALSE(w("Defensing")->isVisible());
     EXPECT_TRUE(w("TowerCtl")->isTouchEnabled());
     EXPECT_TRUE(controller().towerControlSelected);
     const wren::Vec2 at = w("TowerCtl")->getWorldPosition();
-    char line[64];
-    std::snprintf(line, sizeof line, "FirstGuide::showArrow %g %g 0", at.x, at.y + 40.0f);
-    EXPECT_TRUE(has(StandInCalls::calls(), line)) << line;
+    EXPECT_TRUE(overlay->arrow()->isVisible());
+    EXPECT_EQ(overlay->arrow()->getPosition(), wren::Vec2(at.x, at.y + 40.0f));
 
     guide->pointAtBurnMoat();
     EXPECT_TRUE(w("bornMoat")->isTouchEnabled());
@@ -737,21 +738,25 @@ TEST_F(DefendStateTest, TheTutorialHearsOfTowerControlAndTheTroopChoice) {
     DefendState* state = enter(6);
     ASSERT_NE(state, nullptr);
     ASSERT_FALSE(state->troopTable().entries().empty());
-    const auto noted = [](const char* call) {
-        const std::vector<std::string>& calls = StandInCalls::calls();
-        return std::count(calls.begin(), calls.end(), std::string("FirstGuide::") + call);
-    };
+    // The arrow up somewhere, the tutorial not running.
+    FirstGuideState* overlay = skyfort::test::runGuideOverOverlay(*this);
+    ASSERT_NE(overlay, nullptr);
+    wren::ui::Widget* arrow = overlay->arrow();
+    const wren::Vec2 up(300.0f, 200.0f);
+    FirstGuide::instance()->showArrow(up, 0.0f);
+    FirstGuide::instance()->setRunning(false);
     const TroopEntry* entry = &state->troopTable().entries()[0];
     EXPECT_FALSE(state->onTroopTouched(entry, 0, nullptr));
     tap(w("TowerCtl"));
-    EXPECT_EQ(noted("hideArrow"), 0);
-    EXPECT_EQ(noted("showArrow 0 0 0"), 0);
+    EXPECT_TRUE(arrow->isVisible());
+    EXPECT_EQ(arrow->getPosition(), up);
     FirstGuide::instance()->setRunning(true);
     EXPECT_TRUE(state->onTroopTouched(entry, 0, nullptr));
-    EXPECT_EQ(noted("hideArrow"), 1) << "the view's first report clears the arrow";
+    EXPECT_FALSE(arrow->isVisible()) << "the view's first report clears the arrow";
     tap(w("TowerCtl"));
     FirstGuide::instance()->setRunning(false);
-    EXPECT_EQ(noted("showArrow 0 0 0"), 1) << "the arrow at the target: no air ship flies here";
+    EXPECT_TRUE(arrow->isVisible());
+    EXPECT_EQ(arrow->getPosition(), wren::Vec2()) << "the arrow at the target: no air ship flies here";
     EXPECT_TRUE(FirstGuide::instance()->isTowerRouteArmed());
 }
 

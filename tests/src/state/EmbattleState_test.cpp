@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/data/DataKeys.h"
 #include "src/game/controller/GameController.h"
 #include "src/state/EmbattleEffect.h"
@@ -18,6 +17,7 @@
 #include "src/state/XMessageBox.h"
 #include "src/ui/FormatHelpers.h"
 #include "tests/src/game/controller/HomeFixture.h"
+#include "tests/support/GuideOverlay.h"
 #include "tests/support/ShellScreens.h"
 #include "wren/actions/ActionManager.h"
 #include "wren/base/Director.h"
@@ -445,11 +445,9 @@ TEST_F(WarTest, TheTutorialHearsOfTheTeamsSteps) {
         const std::vector<std::string> made = scriptCalls();
         return std::count(made.begin(), made.end(), std::string("FirstGuide.nextStep(v)"));
     };
-    const auto noted = [](const char* call) {
-        const std::vector<std::string>& made = StandInCalls::calls();
-        return std::count(made.begin(), made.end(), std::string("FirstGuide::") + call);
-    };
-    guide->setRunning(true);
+    FirstGuideState* overlay = skyfort::test::runGuideOverOverlay(*this);
+    ASSERT_NE(overlay, nullptr);
+    wren::ui::Widget* arrow = overlay->arrow();
     guide->onReceiveGuideBattleSearch();
     guide->setBattleListenersForTest(s, nullptr);
     scriptCalls();
@@ -462,13 +460,13 @@ TEST_F(WarTest, TheTutorialHearsOfTheTeamsSteps) {
     camera->setTouchEnable(true);
     s->onRouteFlown(2);
     EXPECT_FALSE(camera->isTouchEnabled());
+    guide->showArrow(wren::Vec2(300.0f, 200.0f), 0.0f);
     guide->setRunning(false);
-    StandInCalls::clear();
     s->onTouchFlowOk();
-    EXPECT_EQ(noted("hideArrow"), 0) << "the tutorial does not run";
+    EXPECT_TRUE(arrow->isVisible()) << "the tutorial does not run";
     guide->setRunning(true);
     s->onTouchFlowOk();
-    EXPECT_EQ(noted("hideArrow"), 1);
+    EXPECT_FALSE(arrow->isVisible());
     EXPECT_TRUE(camera->isTouchEnabled());
     scriptCalls();
     s->onDeployConfirmed(XMessageBox::kResultOk);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Kestrel/src/scene/SplineNode.h"
-#include "src/app/StandInCalls.h"
 #include "src/app/UserEventCodes.h"
 #include "src/game/controller/SplineRoute.h"
 #include "src/state/FirstGuideState.h"
@@ -97,7 +96,6 @@ protected:
         controller().setGameMode(4);
         war_.notes.clear();
         calls();
-        StandInCalls::clear();
     }
 
     // 0 names no building; anything else is the id the scripts answer.
@@ -111,10 +109,14 @@ protected:
             return call.rfind("FirstGuide.nextStep(", 0) == 0;
         }));
     }
-    static int noted(const std::string& call) {
-        const std::vector<std::string>& made = StandInCalls::calls();
-        return static_cast<int>(std::count(made.begin(), made.end(), "FirstGuide::" + call));
+    // The guide's arrow is up, on the overlay, at the point.
+    bool arrowAt(const wren::Vec2& point) const {
+        const wren::ui::Widget* arrow = overlay()->arrow();
+        return arrow->isVisible() && overlay()->isArrowOnOverlay() && arrow->getPosition() == point;
     }
+    // The arrow put up at a point no step uses, to see whether a report moves or hides it.
+    static wren::Vec2 aside() { return wren::Vec2(1.0f, 2.0f); }
+    void arrowAside() { guide()->showArrow(aside(), 0.0f); }
     static kestrel::Vector2F sceneOf(const Coord& cell) { return cell.toScene(); }
     // The scene point under the hand (y down for the scene manager).
     static kestrel::Vector2F handScene(const wren::ui::Widget* hand) {
@@ -237,12 +239,12 @@ TEST_F(AttackGuideTest, TheAirShipStopsAtTheCheckBuildings) {
             SCOPED_TRACE(i);
             guide()->resumeWorld();
             calls();
-            StandInCalls::clear();
+            arrowAside();
             war_.notes.clear();
             guide()->onAirShipMoved(sceneOf(move.cell));
             EXPECT_EQ(!guide()->isWorldRunning(), move.paused);
             EXPECT_EQ(nextSteps(), move.nextSteps);
-            EXPECT_EQ(noted("showArrow 100 50 0"), move.arrowAtTroops ? 1 : 0);
+            EXPECT_EQ(arrowAt(wren::Vec2(100.0f, 50.0f)), move.arrowAtTroops);
             EXPECT_EQ(war_.notes, move.tableOn ? std::vector<std::string>{"table on"} : std::vector<std::string>{});
         }
     }
@@ -292,10 +294,10 @@ TEST_F(AttackGuideTest, TroopsDroppedLetTheBattleGoOn) {
         name(row.first, row.second);
         war_.flagVisible = row.flagVisible;
         guide()->pauseWorld();
-        StandInCalls::clear();
+        arrowAside();
         guide()->notifyTroopsLeft(row.remaining);
         EXPECT_EQ(guide()->isWorldRunning(), row.goesOn);
-        EXPECT_EQ(noted("hideArrow"), row.arrowHidden ? 1 : 0);
+        EXPECT_EQ(overlay()->arrow()->isVisible(), !row.arrowHidden);
     }
     war_.flagVisible = false;
 }
@@ -311,22 +313,20 @@ TEST_F(AttackGuideTest, ScreensReportsMoveTheTutorialOnce) {
     EXPECT_TRUE(controller().moveEnabled);
 
     // Air ships placed: the second points at the OK button, the third does nothing.
-    const std::string okArrow = "showArrow 900 60 0";
-    StandInCalls::clear();
+    const wren::Vec2 okArrow(900.0f, 60.0f);
+    arrowAside();
     guide()->notifyAirShipPlaced();
-    EXPECT_EQ(noted("hideArrow"), 1);
-    EXPECT_EQ(noted(okArrow), 0);
+    EXPECT_FALSE(overlay()->arrow()->isVisible()) << "the first: the arrow goes";
     guide()->notifyAirShipPlaced();
-    EXPECT_EQ(noted("hideArrow"), 2);
-    EXPECT_EQ(noted(okArrow), 1);
+    EXPECT_TRUE(arrowAt(okArrow)) << "the second";
+    arrowAside();
     guide()->notifyAirShipPlaced();
-    EXPECT_EQ(noted("hideArrow"), 2);
-    EXPECT_EQ(noted(okArrow), 1);
+    EXPECT_TRUE(arrowAt(aside())) << "the third";
 
     // The campaign: the first level's point, the second level's attack button.
-    StandInCalls::clear();
+    arrowAside();
     guide()->notifyEvtGuideLevel();
-    EXPECT_EQ(noted("showArrow 300 400 0"), 1);
+    EXPECT_TRUE(arrowAt(wren::Vec2(300.0f, 400.0f)));
     auto* attack = wren::ui::Layout::create();
     attack->setContentSize(wren::Size(80.0f, 40.0f));
     app_->getScene()->addChild(attack);

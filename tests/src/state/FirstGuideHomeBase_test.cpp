@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,76 @@ TEST_F(HomeBaseGuideTest, PicksFollowTheTarget) {
     guide_->notifyBuildingPicked(0);
     EXPECT_EQ(arrow()->getParent(), home_->getConfirmButton());
     EXPECT_EQ(arrow()->getPosition(), before);
+}
+
+// The stone's step shows the arrow over the stone and moves the camera there, the
+// arrow going along while the camera moves: it ends over the stone where the stone
+// then stands on the screen. Put anywhere else since, hung on a button or hidden, the
+// arrow is left where it is.
+TEST_F(HomeBaseGuideTest, TheArrowFollowsTheStepsBuildingWhileTheCameraMoves) {
+    GameObject* stone = building("DefenseOfTheStone", 30, 8);
+    building("TownHall", 20, 20);
+    ASSERT_NE(stone, nullptr);
+    stone->setStatus(STATUS_IDLE);
+    // Over the stone's screen point, bobbing up by at most a third of its height.
+    const auto arrowAtStone = [&](const char* what) {
+        const wren::Vec2 at = screenOf(stone->position());
+        const float y = static_cast<float>(kFrameHeight) - at.y;
+        EXPECT_TRUE(arrow()->isVisible()) << what;
+        EXPECT_NEAR(arrow()->getPositionX(), at.x, 0.01f) << what;
+        EXPECT_GE(arrow()->getPositionY(), y - 0.01f) << what;
+        EXPECT_LE(arrow()->getPositionY(), y + arrow()->getContentSize().height / 3.0f + 0.01f) << what;
+    };
+    hometest::placeCamera(-4.0f, -4.0f, 12.0f);
+    guide_->onReceiveGuideArrowDefenseOfStone();
+    // The step waits 2 s, then points and starts the camera's second-long move.
+    stepSeconds(2.05);
+    arrowAtStone("pointed");
+    const wren::Vec2 pointed = arrow()->getPosition();
+    const float eyeX = hometest::sceneCamera()->getEyeX();
+    stepSeconds(1.2);
+    ASSERT_NE(hometest::sceneCamera()->getEyeX(), eyeX) << "the camera moved to the stone";
+    arrowAtStone("after the move");
+    EXPECT_GT((arrow()->getPosition() - pointed).length(), 10.0f);
+
+    // Any camera change (a drag, a zoom) re-places it the same way.
+    hometest::placeCamera(2.0f, 1.0f, 10.0f);
+    guide_->updateArrowAtStep();
+    arrowAtStone("after a drag");
+
+    struct Row {
+        const char* what;
+        std::function<void()> since;
+        wren::ui::Widget* parent;  // where the arrow hangs then; null: the overlay
+        bool visible;
+    };
+    const Row rows[] = {
+        {"put elsewhere", [this] { guide_->showArrow(wren::Vec2(100.0f, 120.0f), 0.0f); }, nullptr, true},
+        {"hung on the upgrade button", [this] { guide_->notifyBuildingPicked(key("DefenseOfTheStone")); },
+         home_->getUpgradeBuildingButton(), true},
+        {"hidden", [this] { guide_->hideArrow(); }, nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        hometest::placeCamera(-4.0f, -4.0f, 12.0f);
+        guide_->onReceiveGuideArrowDefenseOfStone();
+        stepSeconds(3.3);
+        arrowAtStone("pointed");
+        row.since();
+        wren::Node* parent = arrow()->getParent();
+        const wren::Vec2 before = arrow()->getPosition();
+        if (row.parent) {
+            EXPECT_EQ(parent, row.parent);
+        }
+        hometest::placeCamera(2.0f, 1.0f, 10.0f);
+        guide_->updateArrowAtStep();
+        EXPECT_EQ(arrow()->getParent(), parent);
+        EXPECT_EQ(arrow()->getPosition(), before);
+        EXPECT_EQ(arrow()->isVisible(), row.visible);
+        // The next row's step points from the overlay again.
+        guide_->reset();
+        skyfort::test::startGuide(*this);
+    }
 }
 
 TEST_F(HomeBaseGuideTest, OperationButtonsEndTheirSteps) {

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/state/BattleInfoState.h"
 #include "src/state/HomeState.h"
 #include "tests/src/game/controller/HomeFixture.h"
@@ -302,7 +301,6 @@ protected:
         home_ = enterHome();
         ASSERT_NE(home_, nullptr);
         scriptCalls();
-        StandInCalls::clear();
     }
     wren::ui::Widget* w(const char* name) const { return find(home_, name); }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "src/app/StandInCalls.h"
 #include "src/state/ChatState.h"
 #include "src/state/GameActivityNoticeState.h"
 #include "src/state/GameScene.h"
@@ -97,7 +96,6 @@ TEST_F(HomeEntryTest, EntryAsksTheScriptsInOrderAndOpensThePanels) {
     // The board slides out.
     stepSeconds(0.3);
     notices->setPageMode(1);
-    StandInCalls::clear();
     scriptCalls();
     home_ = enterHome();
     const std::vector<std::string> again = scriptCalls();
@@ -148,7 +146,6 @@ TEST_F(HomeEntryTest, ButtonsOpenTheirScreens) {
     ASSERT_NE(home_, nullptr);
     // The world map's button takes touches once it has faded in.
     stepSeconds(HomeState::kGoManorFadeSeconds + 0.1);
-    StandInCalls::clear();
     scriptCalls();
 
     // The ranking's button is in the knapsack menu.
@@ -170,7 +167,6 @@ TEST_F(HomeEntryTest, ButtonsOpenTheirScreens) {
     EXPECT_TRUE(shop->isActive());
     EXPECT_EQ(shop->itemType(), ShopState::ITEM_WORKER_HUT);
     shop->closeState(STATE_ACTION_NONE);
-    StandInCalls::clear();
 
     tap(w("me_crystal"));
     EXPECT_TRUE(shop->isActive());
@@ -267,7 +263,6 @@ TEST_F(HomeEntryTest, TheKnapsackFoldsOutAndBack) {
     wren::ui::Widget* badge = w("bg_new_knapsack");
     ASSERT_TRUE(leftList && upList && badge);
     EXPECT_TRUE(badge->isVisible());
-    StandInCalls::clear();
 
     tap(knapsack);
     step(30);
@@ -312,7 +307,6 @@ TEST_F(HomeEntryTest, ALanguageChangeRefreshesTheScreen) {
     setWidgetText(chatWidget("SendButton"), "stale");
     setWidgetText(w("tip"), "stale");
     scriptCalls();
-    StandInCalls::clear();
     home_->refreshForLanguage();
     EXPECT_EQ(textOf(w("tip")), "TID_DEFEND_ATTACK");
     EXPECT_TRUE(inOrder(scriptCalls(), {"ResouceMgr.visitResouce(v, true)", "ResouceMgr.setVisitor(v)"}));

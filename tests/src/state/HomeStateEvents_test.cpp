@@ -53,25 +53,22 @@ TEST_F(HomeEventsTest, UserEventsAndWhetherTheyAreTaken) {
         int32_t code, d1, d2, d3;
         bool taken;
         std::vector<std::string> scripts;
-        std::vector<std::string> standIns;
     } cases[] = {
-        {"level", kestrel::EVT_USER, 5, 4, 10, 40, true, {}, {}},
+        {"level", kestrel::EVT_USER, 5, 4, 10, 40, true, {}},
         // The shop asks the scripts for the player's resources as it opens.
-        {"gems shop", kestrel::EVT_USER, 21, 1, 0, 0, true, {"ResouceMgr.visitResouce(v, false)"}, {}},
-        {"no gems shop", kestrel::EVT_USER, 21, 0, 0, 0, false, {}, {}},
-        {"achievement", kestrel::EVT_USER, 42, 0, 0, 0, false, {"Achievement.tryCheckAchievement()"}, {}},
-        {"daily tasks", kestrel::EVT_USER, 47, 0, 0, 0, false, {"DailyTask.getShowNum()"}, {}},
-        {"rings", kestrel::EVT_USER, 6, 9, 0, 0, true, {"UserManage.setMeRing(9)"}, {}},
-        {"workers", kestrel::EVT_USER, 3, 0, 0, 0, true, {}, {}},
-        {"unknown", kestrel::EVT_USER, 99, 0, 0, 0, false, {}, {}},
-        {"a system event", kestrel::EVT_SYSTEM, 5, 0, 0, 0, false, {}, {}},
+        {"gems shop", kestrel::EVT_USER, 21, 1, 0, 0, true, {"ResouceMgr.visitResouce(v, false)"}},
+        {"no gems shop", kestrel::EVT_USER, 21, 0, 0, 0, false, {}},
+        {"achievement", kestrel::EVT_USER, 42, 0, 0, 0, false, {"Achievement.tryCheckAchievement()"}},
+        {"daily tasks", kestrel::EVT_USER, 47, 0, 0, 0, false, {"DailyTask.getShowNum()"}},
+        {"rings", kestrel::EVT_USER, 6, 9, 0, 0, true, {"UserManage.setMeRing(9)"}},
+        {"workers", kestrel::EVT_USER, 3, 0, 0, 0, true, {}},
+        {"unknown", kestrel::EVT_USER, 99, 0, 0, 0, false, {}},
+        {"a system event", kestrel::EVT_SYSTEM, 5, 0, 0, 0, false, {}},
     };
     for (const Case& c : cases) {
         kestrel::XEvent e = event(c.type, c.code, c.d1, c.d2, c.d3);
         EXPECT_EQ(home_->onUserEvent(&e), c.taken) << c.what;
         EXPECT_EQ(scriptCalls(), c.scripts) << c.what;
-        EXPECT_EQ(StandInCalls::calls(), c.standIns) << c.what;
-        StandInCalls::clear();
     }
     auto* shop = dynamic_cast<ShopState*>(app_->findState("ShopState"));
     ASSERT_NE(shop, nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/state/BigMapState.h"
 #include "src/state/OtherPlayerInfo.h"
 #include "tests/src/state/VisitFixture.h"
 #include "wren/ui/Layout.h"
@@ -175,17 +176,39 @@ TEST_F(BaseViewTest, LeavingGoesBackWhereTheVisitBegan) {
     }
 }
 
-TEST_F(BaseViewTest, AttackIsRefusedWhileADefenceIsAwaited) {
+// The attack of a visit from the world map is the world map's own: its checks with the
+// scripts, then the battle's curtain, behind which the battle preparation opens. While
+// a defence is awaited it is refused with a tip.
+TEST_F(BaseViewTest, AttackIsTheWorldMapsUnlessADefenceIsAwaited) {
     visitShown(LookPlayerState::kWorldMapVisitMode, 19);
+    const std::vector<std::string> checks = {"BattleSearch.searchTroopCheck", "Energy.message",
+                                             "BigMapMgr.loadTownMapData"};
+    record({"BattleSearch.searchTroopCheck", "Energy.message", "BigMapMgr.loadTownMapData"});
+    for (const std::string& check : checks) answer(check, "true");
+    const auto attackCalls = [this, &checks] {
+        std::vector<std::string> made;
+        for (const std::string& call : calls()) {
+            for (const std::string& check : checks) {
+                if (call.rfind(check + "(", 0) == 0) made.push_back(call);
+            }
+        }
+        return made;
+    };
+    calls();
     GameWorld::instance().battleCenter()->setWaitDefense(true);
-    StandInCalls::clear();
     tap(widget("Button_Attack"));
     ASSERT_EQ(tipLines().size(), 1u);
     EXPECT_EQ(tipLines()[0].text, "TID_FIGHT");
-    EXPECT_TRUE(StandInCalls::calls().empty());
+    EXPECT_TRUE(attackCalls().empty());
+    EXPECT_EQ(WaittingState::instance()->type(), LookPlayerState::kVisitCurtain) << "the visit's curtain, no other";
+
     GameWorld::instance().battleCenter()->setWaitDefense(false);
     tap(widget("Button_Attack"));
-    EXPECT_EQ(StandInCalls::calls(), (std::vector<std::string>{"BigMapState::startAttack"}));
+    EXPECT_EQ(attackCalls(), (std::vector<std::string>{"BattleSearch.searchTroopCheck()", "Energy.message(2)",
+                                                        "BigMapMgr.loadTownMapData()"}));
+    EXPECT_EQ(WaittingState::instance()->type(), BigMapState::kOverlayBattle) << "the battle's curtain";
+    stepSeconds(3.0);
+    EXPECT_EQ(app_->getScene()->currentState(), app_->findState("WarState"));
 }
 
 TEST_F(BaseViewTest, TheOwnersProfileOpensOverTheView) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "src/app/StandInCalls.h"
 #include "src/state/VipInfoWindow.h"
 #include "tests/support/PlayerScreens.h"
 #include "wren/ui/ListView.h"
@@ -181,7 +180,6 @@ TEST_F(ProfileTest, InvitationCodeGoesAsAPlainString) {
 TEST_F(ProfileTest, SevenIconsFillTwoRowsAndTheFirstStartsSelected) {
     PlayerInfoState* profile = openShown();
     ASSERT_NE(profile, nullptr);
-    StandInCalls::clear();
     tap(widget("Image_Player_Head"));
     EXPECT_TRUE(widget("Image_Choice_Icon_Bg")->isVisible());
     EXPECT_FALSE(widget("InfoPage")->isVisible());
@@ -206,7 +204,6 @@ TEST_F(ProfileTest, SevenIconsFillTwoRowsAndTheFirstStartsSelected) {
     calls();
     tap(widget("Button_Sure_Icon"));
     EXPECT_EQ(calls(), (std::vector<std::string>{"UserManage.setMeIcon(1)"}));
-    EXPECT_TRUE(StandInCalls::calls().empty());
     EXPECT_FALSE(widget("Image_Choice_Icon_Bg")->isVisible());
     EXPECT_TRUE(list->getItems().empty());
     EXPECT_EQ(textOf(find(widget("Player_Bg"), "title")), "TID_PLAYER_INFO");

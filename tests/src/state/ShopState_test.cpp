@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/fight/BattleCenter.h"
@@ -240,13 +239,6 @@ public:
         wren::Touch touch;
         touch.setTouchInfo(0, world.x, static_cast<float>(kFrameHeight) - world.y);
         shop_->itemSource()->tableCellTouched(shop_->tableView(), c, &touch);
-    }
-    std::vector<std::string> guideCalls() const {
-        std::vector<std::string> out;
-        for (const std::string& call : StandInCalls::calls()) {
-            if (call.rfind("FirstGuide::", 0) == 0) out.push_back(call);
-        }
-        return out;
     }
 
     ShopState* shop_ = nullptr;
@@ -572,7 +564,6 @@ TEST_F(ShopTest, ABuildableCellHandsTheBuildingOverAndCloses) {
     const auto& list = shop_->buildingList(ShopState::ITEM_BUILDING_DEFENSES);
     const ssize_t mortar = std::find_if(list.begin(), list.end(), [](auto* r) { return r->id() == key("Mortar"); }) -
                            list.begin();
-    StandInCalls::clear();
     touchCell(mortar);
     EXPECT_TRUE(GameController::instance().isTryingBuilding()) << "operation 2 places the mortar";
     step();

@@ -248,7 +248,6 @@ TEST_F(PromptTest, TouchesOnThePromptReachNothingBehindIt) {
 }
 
 TEST_F(PromptTest, GoWorkHouseAsksTheHomeScreenForItsWorkerShop) {
-    StandInCalls::clear();
     runLua("systemPrompts:goWorkHouse()");
     // The home screen's way to the worker's house: the shop on its workers.
     auto* shop = dynamic_cast<ShopState*>(AppGame::instance()->findState("ShopState"));

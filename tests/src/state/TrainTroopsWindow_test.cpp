@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "src/app/StandInCalls.h"
 #include "src/fight/BattleCenter.h"
 #include "src/state/FirstGuideState.h"
 #include "src/world/BuildingTaskCenter.h"
@@ -411,22 +410,24 @@ TEST_F(TrainTroopsWindowTest, TheGuidedTroopsAreCountedForTheTutorial) {
         int32_t queued;
         const char* count;  // on the arrow
         bool waits;         // the step still waits for troops
-        const char* note;   // the arrow's request, or none
+        bool atFinishNow;   // the arrow moves to the finish-now button
     };
     const Row rows[] = {
-        {"troops missing", "10", 4, "4/10", true, nullptr},
-        {"the army complete", "20", 4, "4/10", false, nullptr},
-        {"enough queued", "10", 10, "4/10", false, "FirstGuide::showArrow"},
+        {"troops missing", "10", 4, "4/10", true, false},
+        {"the army complete", "20", 4, "4/10", false, false},
+        {"enough queued", "10", 10, "4/10", false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         answer("TroopMgr.numArmy", row.army);
-        StandInCalls::clear();
         train_->taskSingleTarget(key("Infantry"), row.queued, 1);
         EXPECT_EQ(skyfort::test::widgetText(num), row.count);
         EXPECT_EQ(guide->waitsForTroopTraining(), row.waits);
-        if (row.note) {
-            EXPECT_THAT(StandInCalls::calls(), testing::Contains(testing::StartsWith(row.note)));
+        if (row.atFinishNow) {
+            wren::ui::Widget* finish = widget("fastDone");
+            ASSERT_NE(finish, nullptr);
+            EXPECT_TRUE(guide->overlay()->isArrowOnOverlay());
+            EXPECT_EQ(guide->overlay()->arrow()->getPosition(), finish->convertToWorldSpaceAR(wren::Vec2()));
         }
     }
     EXPECT_FALSE(trainButton()->isTouchEnabled()) << "enough queued: the train button rests";

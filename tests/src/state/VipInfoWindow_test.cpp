@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "src/app/StandInCalls.h"
 #include "src/state/PlayerInfoState.h"
 #include "tests/support/PlayerScreens.h"
 #include "wren/ui/ListView.h"
@@ -201,7 +200,6 @@ TEST_F(VipWindowTest, ReturnAfterADirectOpeningClosesTheProfileToo) {
 TEST_F(VipWindowTest, RechargeClosesThePopupsAndOpensTheGemShop) {
     openFromProfile(0, 100);
     ASSERT_EQ(backStack().size(), 3u);
-    StandInCalls::clear();
     tap(find(page_, "recharge"));
     // The popups left the back-key stack; the gem shop is on it now.
     auto* shop = dynamic_cast<ShopState*>(AppGame::instance()->findState("ShopState"));

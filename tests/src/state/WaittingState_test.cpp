@@ -9,7 +9,6 @@
 
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
-#include "src/app/StandInCalls.h"
 #include "src/state/DefendState.h"
 #include "src/state/GameScene.h"
 #include "tests/support/ShellScreens.h"

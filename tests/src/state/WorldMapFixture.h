@@ -238,7 +238,6 @@ public:
         map_ = enterMap();
         ASSERT_NE(map_, nullptr);
         scriptCalls();
-        StandInCalls::clear();
     }
     BigMapState* map_ = nullptr;
 };

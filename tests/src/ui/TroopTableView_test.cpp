@@ -15,13 +15,13 @@
 
 #include "Kestrel/src/common/HashString.h"
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/data/Race.h"
 #include "src/game/controller/GameController.h"
 #include "src/state/FirstGuide.h"
 #include "src/state/GameScene.h"
 #include "src/world/GameWorld.h"
 #include "src/world/SceneIconMan.h"
+#include "tests/support/GuideOverlay.h"
 #include "tests/support/ScreenHarness.h"
 #include "tests/support/TroopCells.h"
 #include "wren/actions/ActionManager.h"
@@ -97,7 +97,6 @@ protected:
         mark_->setContentSize(wren::Size(84, 94));
         mark_->retain();
         strip_ = std::make_unique<TroopTableView>();
-        StandInCalls::clear();
     }
     void TearDown() override {
         strip_.reset();
@@ -186,6 +185,21 @@ protected:
                wren::GLProgramState::getOrCreateWithGLProgramName(wren::GLProgramCache::SHADER_NAME_POSITION_TEXTURE_GRAY);
     }
     // A finger down and up on the cell, through the GL view.
+    // The tutorial's overlay with its arrow put aside and the tutorial stopped again:
+    // what the strip asks of the tutorial shows as the arrow moving.
+    void putArrowAside() {
+        FirstGuideState* overlay = skyfort::test::runGuideOverOverlay(*this);
+        ASSERT_NE(overlay, nullptr);
+        arrow_ = overlay->arrow();
+        FirstGuide::instance()->showArrow(aside(), 0.0f);
+        // Held still: frames of the test would move it with its bob.
+        arrow_->stopAllActions();
+        FirstGuide::instance()->setRunning(false);
+    }
+    static wren::Vec2 aside() { return wren::Vec2(1.0f, 2.0f); }
+    // The arrow shows at the point.
+    bool arrowAt(const wren::Vec2& point) const { return arrow_ && arrow_->isVisible() && arrow_->getPosition() == point; }
+
     void touchCell(int index) {
         wren::extension::TableViewCell* c = cell(index);
         ASSERT_NE(c, nullptr) << index;
@@ -193,6 +207,7 @@ protected:
     }
 
     wren::ui::Layout* panel_ = nullptr;
+    wren::ui::Widget* arrow_ = nullptr;
     wren::ui::Widget* cellTemplate_ = nullptr;
     wren::ui::ImageView* mark_ = nullptr;
     std::unique_ptr<TroopTableView> strip_;
@@ -343,6 +358,7 @@ TEST_F(StripTest, TouchesSelectAKind) {
     deliver({{"Infantry", 0, 4}, {"Archers", 1, 0}}, {{"FireBallSpell", 0, 2}});
     attachAndLoad();
     GameController& controller = GameController::instance();
+    putArrowAside();
 
     controller.towerControlSelected = true;
     touchCell(1);
@@ -353,7 +369,7 @@ TEST_F(StripTest, TouchesSelectAKind) {
     EXPECT_THAT(screen_.touched, IsEmpty()) << "an exhausted cell tells no one";
     EXPECT_FALSE(strip_->isTroopChosen());
     EXPECT_FALSE(controller.towerControlSelected) << "the defender's steering ends";
-    EXPECT_THAT(StandInCalls::calls(), IsEmpty());
+    EXPECT_TRUE(arrowAt(aside()));
 
     // The spell: taken, reported, not a chosen soldier.
     touchCell(2);
@@ -364,7 +380,7 @@ TEST_F(StripTest, TouchesSelectAKind) {
     EXPECT_EQ(screen_.touched[0].index, 2);
     EXPECT_EQ(screen_.touched[0].cell, cell(2));
     EXPECT_FALSE(strip_->isTroopChosen());
-    EXPECT_THAT(StandInCalls::calls(), IsEmpty()) << "the tutorial hears the troops left (below)";
+    EXPECT_TRUE(arrowAt(aside())) << "the tutorial hears the troops left (below)";
     // The pulse: up to 1.05 and back within 0.1 s.
     step(1 + 3);
     EXPECT_GT(mark_->getScale(), 1.0f);
@@ -372,12 +388,11 @@ TEST_F(StripTest, TouchesSelectAKind) {
     EXPECT_FLOAT_EQ(mark_->getScale(), 1.0f);
 
     // Infantry, taken without reports (the defence screen): chosen, nothing told.
-    StandInCalls::clear();
     strip_->setReportTaken(false);
     touchCell(0);
     EXPECT_TRUE(strip_->isTroopChosen());
     EXPECT_EQ(screen_.touched.size(), 2u);
-    EXPECT_THAT(StandInCalls::calls(), IsEmpty());
+    EXPECT_TRUE(arrowAt(aside()));
 
     // Not taken while the tutorial runs: the tutorial points beside the chosen troop
     // and the strip stops taking touches; the defender's steering is the tutorial's to
@@ -388,7 +403,7 @@ TEST_F(StripTest, TouchesSelectAKind) {
     controller.towerControlSelected = true;
     touchCell(0);
     EXPECT_TRUE(controller.towerControlSelected);
-    EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::showArrow 60 60 0"));
+    EXPECT_TRUE(arrowAt(wren::Vec2(60.0f, 60.0f))) << "beside the chosen troop";
     EXPECT_EQ(FirstGuide::instance()->getRouteTargetStage(), 3);
     EXPECT_FALSE(strip_->getTableView()->isTouchEnabled());
     strip_->setTouchEnabled(true);
@@ -429,6 +444,7 @@ TEST_F(StripTest, TheNudgeLeavesTheBattleClock) {
 TEST_F(StripTest, UsingTroopsUp) {
     deliver({{"Infantry", 0, 4}, {"Archers", 1, 2}});
     attachAndLoad();
+    putArrowAside();
     FirstGuide::instance()->setRunning(true);
     struct Case {
         const char* what;
@@ -447,7 +463,6 @@ TEST_F(StripTest, UsingTroopsUp) {
         {"the last ones, out of view", 0, 3, false, 0, 2, true},
     };
     for (const Case& c : cases) {
-        StandInCalls::clear();
         strip_->useTroop(c.index, c.n, c.withCell ? cell(std::max(c.index, 0)) : nullptr);
         EXPECT_EQ(strip_->getCountAt(c.index), c.left) << c.what;
         EXPECT_EQ(strip_->exhaustedCount(), c.exhausted) << c.what;
@@ -467,9 +482,9 @@ TEST_F(StripTest, UsingTroopsUp) {
     strip_->addTroop(key("Infantry"), 0, 1);
     strip_->addTroop(key("Archers"), 7, 1);
     EXPECT_THAT(types(), ElementsAre("Infantry", "Archers", "Archers"));
-    StandInCalls::clear();
+    FirstGuide::instance()->showArrow(aside(), 0.0f);
     strip_->useTroop(0, 1, cell(0));
-    EXPECT_THAT(StandInCalls::calls(), ElementsAre("FirstGuide::showArrow 0 0 0"));
+    EXPECT_TRUE(arrowAt(wren::Vec2())) << "at the tutorial's point";
 }
 
 // A cell that comes back for another kind hides the mark; refresh hides it too.
@@ -529,9 +544,10 @@ TEST_F(StripTest, TheScreenMayDropTheStripWhileTouched) {
     attachAndLoad();
     wren::extension::TableView* table = strip_->getTableView();
     screen_.during = [this] { strip_.reset(); };
+    putArrowAside();
     touchCell(0);
     EXPECT_EQ(strip_, nullptr);
-    EXPECT_THAT(StandInCalls::calls(), IsEmpty());
+    EXPECT_TRUE(arrowAt(aside()));
     // Still on the panel: a reload and a scroll call nothing that went.
     table->reloadData(false);
     table->setContentOffset(wren::Vec2(-50, 0));

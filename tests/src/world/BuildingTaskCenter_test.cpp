@@ -10,7 +10,6 @@
 
 #include "Kestrel/src/scene/ProgressNode.h"
 #include "src/app/GameClient.h"
-#include "src/app/StandInCalls.h"
 #include "src/game/controller/BuildingOperateSet.h"
 #include "src/game/controller/GameController.h"
 #include "src/world/BuildtaskListener.h"

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "src/data/DataCenter.h"
 #include "src/fight/AgentRegistry.h"
@@ -15,8 +17,10 @@
 #include "src/fight/obj/AgentObject.h"
 #include "src/world/BuildingCenter.h"
 #include "src/world/GameObject.h"
+#include "src/world/SoundController.h"
 #include "src/world/TroopCenter.h"
 #include "src/world/Worker.h"
+#include "tests/src/world/VisualsFixture.h"
 #include "tests/src/world/WorldFixture.h"
 
 namespace worldtest {
@@ -251,6 +255,38 @@ TEST_F(GameWorldTest, DropArmyCastsSpellsAndDropsUnits) {
     ASSERT_NE(troops.front()->agent(), nullptr);
     EXPECT_EQ(troops.front()->agent()->side, 2);
     EXPECT_TRUE(AgentRegistry::instance().defenderUnits().contains(troops.front()->agent()));
+}
+
+// A spell dropped is heard once, by the attack sound of its race and type; the
+// defender's cast alone and a unit dropped are not.
+TEST_F(GameWorldTest, ADroppedSpellPlaysItsAttackSoundOnce) {
+    ASSERT_TRUE(folders_.writeBundle(SoundController::kTableFile,
+                                     "<g type='fight'><s id='FireBallSpell' race='1' file='datafiles/fireball.wav'/>"
+                                     "<s id='Infantry' file='datafiles/infantry.wav'/></g>"
+                                     "<g type='dead'><s id='FireBallSpell' file='datafiles/fireball_dead.wav'/></g>"));
+    RecordingSoundOutput output;
+    SoundController& sounds = *SoundController::instance();
+    sounds.clear();
+    sounds.setOutput(&output);
+    sounds.load(SoundController::kTableFile);
+    output.take();
+    const uint32_t fireball = id("FireBallSpell");
+    struct Row {
+        const char* what;
+        std::function<void()> drop;
+        std::vector<std::string> heard;
+    } rows[] = {
+        {"a spell dropped", [&] { world_.dropArmy(1, fireball, 1, 0, {1.0f, 2.0f}); },
+         {"effect datafiles/fireball.wav"}},
+        {"the defender's cast", [&] { EXPECT_TRUE(world_.castDefenderSpell(1, fireball, 1, 3.0f, 4.0f)); }, {}},
+        {"a unit dropped", [&] { world_.dropArmy(1, id("Infantry"), 1, 0, {1.0f, 2.0f}); }, {}},
+    };
+    for (const Row& row : rows) {
+        row.drop();
+        EXPECT_EQ(output.take(), row.heard) << row.what;
+    }
+    sounds.clear();
+    sounds.setOutput(nullptr);
 }
 
 // Ten random cells are tried; a building that found none is discarded without

@@ -12,7 +12,6 @@
 #include "Kestrel/src/scene/ImageNode.h"
 #include "Kestrel/src/scene/ProgressNode.h"
 #include "Kestrel/src/scene/StaticTextNode.h"
-#include "src/app/StandInCalls.h"
 #include "src/fight/BattleCenter.h"
 #include "src/game/controller/RouteController.h"
 #include "src/game/controller/GameController.h"

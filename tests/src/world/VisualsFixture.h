@@ -21,7 +21,6 @@
 #include "Kestrel/src/scene/EffectMan.h"
 #include "Kestrel/src/scene/SpriteNode.h"
 #include "src/app/AppGame.h"
-#include "src/app/StandInCalls.h"
 #include "src/fight/BattleCenter.h"
 #include "src/world/BloodbarController.h"
 #include "src/world/BuildingAnimator.h"
@@ -221,7 +220,6 @@ protected:
         kestrel::test::runLua(L, kBodyScript);
         ASSERT_TRUE(kestrel::EffectMan::instance()->load("datafiles/test/effects.eft"));
         std::srand(7);
-        StandInCalls::clear();
         sound_.take();
     }
     void TearDown() override {
@@ -233,7 +231,6 @@ protected:
         WorldSceneTest::TearDown();
         SoundController::instance()->setOutput(nullptr);
         AppGame::instance()->setLanguage(1);
-        StandInCalls::clear();
     }
 
     void run(const std::string& source) { kestrel::test::runLua(L, source); }

@@ -231,6 +231,36 @@ TEST_F(GameObjectSceneTest, NodesHungOnAnObject) {
     EXPECT_EQ(proxy->node(), nullptr);
 }
 
+// A body that is the object's own node, or a node above it, would hang the object under
+// itself and the next tick would follow the loop until the stack ends: refused, from the
+// scripts as an error naming the method, and the body stays as it was.
+TEST_F(GameObjectSceneTest, ABodyIsNeverTheObjectsOwnNodeOrAboveIt) {
+    auto tower = make("Tower");
+    kestrel::ref_ptr<kestrel::Node2D> body = new kestrel::Node2D();
+    tower->addBody(body.get());
+    kestrel::Node2D* own = tower->node();
+    kestrel::Node2D* root = kestrel::Kestrel::sceneMgr()->rootNode();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->getParent(), root);
+    kestrel::ScriptSystem::instance().registerGlobalObject("GameObject", "tower", tower.get());
+    const kestrel::test::ErrorCase cases[] = {
+        {"tower:addBody(tower:node())", "GameObject:addBody: the node is the object's node or one of its ancestors"},
+        {"tower:addBody(kestrel.Kestrel:sceneMgr():rootNode())",
+         "GameObject:addBody: the node is the object's node or one of its ancestors"},
+    };
+    kestrel::test::expectErrors(L, cases);
+    testing::internal::CaptureStderr();
+    tower->addBody(own);
+    tower->addBody(root);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, HasSubstr("refused under '" + own->getName() + "': it is that node or one of its ancestors"));
+    EXPECT_EQ(tower->bodyNode(), body.get());
+    EXPECT_EQ(own->getParent(), root);
+    EXPECT_EQ(root->getParent(), nullptr);
+    EXPECT_EQ(own->childCount(), 1u);
+    manager_->onTimer(16);  // ends
+}
+
 // A unit moved every frame changes its node's z each time, and its body's with it.
 TEST_F(GameObjectSceneTest, AUnitMovedForLongKeepsItsDrawOrder) {
     auto soldier = GameWorld::instance().troopCenter()->createTroopById(1, id("Infantry"), 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/wren/nodes/SceneFixture.h"
+#include "wren/nodes/ProtectedNode.h"
 #include "wren/base/Scheduler.h"
 #include "wren/renderer/Renderer.h"
 
@@ -137,6 +138,50 @@ TEST_F(NodeTest, AddChildFormsSetTagOrNameAsAsked) {
     EXPECT_EQ(parent->getChildrenCount(), 1);
     parent->removeChildByName("nobody");
     EXPECT_EQ(parent->getChildrenCount(), 1);
+}
+
+// A node under itself or under one of its own descendants would make a loop that every
+// visit follows until the stack ends: each way of adding a child refuses it, says so,
+// and leaves the tree as it was.
+TEST_F(NodeTest, ANodeIsNeverAddedUnderItselfOrUnderItsDescendants) {
+    Node* root = Node::create();
+    Node* a = Node::create();
+    ProtectedNode* b = ProtectedNode::create();
+    root->addChild(a);
+    a->addChild(b);
+    struct Row {
+        const char* what;
+        std::function<void()> add;
+    } rows[] = {
+        {"a node under itself", [&] { a->addChild(a); }},
+        {"a parent under its child, with a z order", [&] { b->addChild(a, 3); }},
+        {"the root under its grandchild, with a tag", [&] { b->addChild(root, 0, 7); }},
+        {"the root under its child, with a name", [&] { a->addChild(root, 0, std::string("loop")); }},
+        {"a protected child that is the node itself", [&] { b->addProtectedChild(b); }},
+        {"a protected child that is the root", [&] { b->addProtectedChild(root, 1, 2); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        testing::internal::CaptureStdout();
+        row.add();
+        EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                      "a node refused under itself or under one of its own descendants"),
+                  std::string::npos);
+        EXPECT_EQ(root->getParent(), nullptr);
+        EXPECT_EQ(a->getParent(), root);
+        EXPECT_EQ(b->getParent(), a);
+        EXPECT_EQ(childrenOf(root), std::vector<Node*>{a});
+        EXPECT_EQ(childrenOf(a), std::vector<Node*>{b});
+        EXPECT_EQ(b->getChildrenCount(), 0);
+        EXPECT_TRUE(b->getProtectedChildren().empty());
+        EXPECT_EQ(root->getTag(), int{Node::INVALID_TAG});
+    }
+    root->visit(director_->getRenderer(), Mat4::IDENTITY, 0);  // ends
+    EXPECT_FALSE(root->closesLoop(b));
+    testing::internal::CaptureStdout();
+    b->addChild(Node::create());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(b->getChildrenCount(), 1);
 }
 
 TEST_F(NodeTest, EmptyNameFindsTheChildWithTheDefaultName) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/AllocationWatch.h"
@@ -399,6 +400,75 @@ TEST_F(FileUtilsTest, DataFileNamesStayAmongTheProgramsFiles) {
     EXPECT_TRUE(files_->isDataFilePathAllowed("secret.png"));
     EXPECT_TRUE(files_->isDataFilePathAllowed(disk() + "/secret.png"));
     EXPECT_FALSE(files_->isDataFilePathAllowed(disk() + "/../bundle/../../etc/passwd"));
+}
+
+// A link in a data folder leads where its target lies: a name through a link out of
+// the folders (to a file, to a folder, dangling, or in a loop) is refused like a name
+// that climbs out; a link that stays inside is an ordinary name. Both files a whole-file
+// read may open count: the writable folder's copy and the bundle's.
+TEST_F(FileUtilsTest, DataFileNamesDoNotLeaveThroughLinks) {
+    ASSERT_TRUE(inBundle("ui/a.png", "png"));
+    ASSERT_TRUE(inWritable("dl/b.png", "png"));
+    ASSERT_TRUE(onDisk("secret.png", "png"));
+    ASSERT_TRUE(onDisk("dir/inner.png", "png"));
+    files_->getWritablePath();
+    const std::pair<std::string, std::string> links[] = {
+        {disk() + "/secret.png", writable_ + "/outfile.png"},
+        {disk() + "/dir", writable_ + "/outdir"},
+        {disk() + "/none.png", writable_ + "/dangling.png"},
+        {writable_ + "/loop.png", writable_ + "/loop.png"},
+        {writable_ + "/dl/b.png", writable_ + "/inlink.png"},
+        {"../../bundle/ui", writable_ + "/dl/indir"},
+        {"../../disk/secret.png", bundle_ + "/ui/out.png"},
+        {disk() + "/secret.png", writable_ + "/ui/a.png"},  // shadows the bundle's file
+    };
+    ASSERT_TRUE(inWritable("ui/.keep", ""));
+    for (const auto& [target, link] : links) ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
+    struct Row {
+        std::string name;
+        bool allowed;
+    } rows[] = {
+        {"dl/b.png", true},
+        {"../disk/secret.png", false},
+        {disk() + "/secret.png", false},
+        {"outfile.png", false},
+        {"outdir/inner.png", false},
+        {"outdir/../outfile.png", false},
+        {writable_ + "/outfile.png", false},
+        {writable_ + "/outdir/inner.png", false},
+        {"dangling.png", false},
+        {"loop.png", false},
+        {"inlink.png", true},
+        {"dl/indir/a.png", true},
+        {"ui/out.png", false},
+        {bundle_ + "/ui/out.png", false},
+        {"ui/a.png", false},
+    };
+    for (const Row& row : rows) {
+        testing::internal::CaptureStdout();
+        const bool allowed = files_->isDataFilePathAllowed(row.name);
+        const std::string checked = files_->checkedDataFilePath(row.name, "test");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(allowed, row.allowed) << row.name;
+        EXPECT_EQ(checked, row.allowed ? row.name : std::string()) << row.name;
+    }
+    // A name inside a data file, relative to that file's folder.
+    ASSERT_TRUE(inBundle("ui/font.fnt", "font"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(files_->resolveReferencedFile("a.png", "ui/font.fnt"), bundle_ + "/ui/a.png");
+    EXPECT_EQ(files_->resolveReferencedFile("out.png", "ui/font.fnt"), "");
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("ui/font.fnt: \"out.png\" lies outside the program's files; not loaded"), std::string::npos)
+        << log;
+
+    // The real paths themselves.
+    EXPECT_EQ(FileUtils::resolveLinks(writable_ + "/outfile.png"), disk() + "/secret.png");
+    EXPECT_EQ(FileUtils::resolveLinks(writable_ + "/outdir/../secret.png"), disk() + "/secret.png");
+    EXPECT_EQ(FileUtils::resolveLinks(writable_ + "/dangling.png"), disk() + "/none.png");
+    EXPECT_EQ(FileUtils::resolveLinks(writable_ + "/dl/indir/./a.png"), bundle_ + "/ui/a.png");
+    EXPECT_EQ(FileUtils::resolveLinks(writable_ + "/missing/../x"), writable_ + "/x");
+    EXPECT_EQ(FileUtils::resolveLinks(writable_ + "/loop.png"), "");
+    EXPECT_EQ(FileUtils::resolveLinks("/.."), "/");
 }
 
 // The data folders are resolved once for the many checks of a layout; each change of

@@ -2,6 +2,7 @@
 
 #include <tolua++.h>
 
+#include <cmath>
 #include <string>
 
 #include "Kestrel/src/common/ColorI.h"
@@ -22,17 +23,23 @@ constexpr const char* kMatrixType = "kestrel::Matrix3F";
 constexpr const char* kReadOnlyMatrixType = "const kestrel::Matrix3F";
 constexpr const char* kDigestType = "MD5";
 
+// A script's number as an index from 0 to `last`, or a script error naming `what`: a
+// fraction, NaN or a value beyond an int never becomes one.
+int wholeIndex(lua_State* L, lua_Number value, int last, const char* what) {
+    if (!(value >= 0 && value <= last && value == std::floor(value))) {
+        luaL_error(L, "%s %f outside 0 to %d", what, value, last);
+    }
+    return static_cast<int>(value);
+}
+
 // The matrix and the element index of m[index] from Lua, or a script error. Raised
 // before any native object exists in the calling frame.
 int matrixIndex(lua_State* L, Matrix3F*& self, bool writing) {
     // Writing needs a matrix that is not read-only.
     self = static_cast<Matrix3F*>(arrayFieldOwner(L, 1, writing ? kMatrixType : kReadOnlyMatrixType));
     if (!self) luaL_error(L, "Matrix3F.m: %s", writing ? "not a matrix that can be written" : "not a matrix");
-    const lua_Number index = lua_tonumber(L, 2);
-    if (!lua_isnumber(L, 2) || !(index >= 0 && index < kMatrixElements)) {
-        luaL_error(L, "Matrix3F.m index %s outside 0 to 8", lua_isnumber(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2));
-    }
-    return static_cast<int>(index);
+    if (!lua_isnumber(L, 2)) luaL_error(L, "Matrix3F.m index %s outside 0 to 8", luaL_typename(L, 2));
+    return wholeIndex(L, lua_tonumber(L, 2), kMatrixElements - 1, "Matrix3F.m index");
 }
 
 bool isPresent(lua_State* L, int index) { return index > 0 && index <= lua_gettop(L) && !lua_isnil(L, index); }
@@ -61,9 +68,9 @@ const char* scriptBytes(lua_State* L, int data, int length, const char* where, s
     return bytes;
 }
 
-MD5* newDigest(lua_State* L) {
+MD5* newDigest(lua_State* L, const char* where) {
     size_t count = 0;
-    const char* bytes = scriptBytes(L, 2, 3, "MD5.new", count);
+    const char* bytes = scriptBytes(L, 2, 3, where, count);
     return new MD5(bytes, count);
 }
 
@@ -78,13 +85,17 @@ float vectorX(const Vector2F* self) { return self->x; }
 
 float vectorY(const Vector2F* self) { return self->y; }
 
-const Vector2F& matrixRow(const Matrix3F* self, lua_State* L, int row) {
-    if (row < 0 || row > 2) luaL_error(L, "Matrix3F:rowAsVec2 row %d outside 0 to 2", row);
-    return self->rowAsVec2(row);
+const Vector2F& matrixRow(const Matrix3F* self, lua_State* L, double row) {
+    return self->rowAsVec2(wholeIndex(L, row, 2, "Matrix3F:rowAsVec2 row"));
 }
 
-Vector2F& matrixRow(Matrix3F* self, lua_State* L, int row) {
+Vector2F& matrixRow(Matrix3F* self, lua_State* L, double row) {
     return const_cast<Vector2F&>(matrixRow(static_cast<const Matrix3F*>(self), L, row));
+}
+
+int matrixIdx(lua_State* L, double row, double column) {
+    const int r = wholeIndex(L, row, 2, "Matrix3F:idx row");
+    return Matrix3F::idx(r, wholeIndex(L, column, 2, "Matrix3F:idx column"));
 }
 
 void md5UpdateBytes(MD5* self, lua_State* L, int data, int length) {
@@ -130,12 +141,12 @@ int tolua_set_kestrel_kestrel_Matrix3F_m(lua_State* L) {
 }
 
 int tolua_kestrel_MD5_new00(lua_State* L) {
-    kestrel::pushScriptMade(L, kestrel::newDigest(L), kestrel::kDigestType);
+    kestrel::pushScriptMade(L, kestrel::newDigest(L, "MD5.new"), kestrel::kDigestType);
     return 1;
 }
 
 int tolua_kestrel_MD5_new00_local(lua_State* L) {
-    kestrel::pushBoundUserType(L, kestrel::newDigest(L), kestrel::kDigestType);
+    kestrel::pushBoundUserType(L, kestrel::newDigest(L, "MD5.new_local"), kestrel::kDigestType);
     tolua_register_gc(L, lua_gettop(L));
     return 1;
 }

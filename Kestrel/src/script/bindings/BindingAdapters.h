@@ -11,18 +11,20 @@
 
 namespace kestrel {
 
-class ColorI;
+struct ColorI;
 class MD5;
-class Matrix3F;
+struct Matrix3F;
 class WRHTTPRequest;
 class WebViewListener;
 struct Vector2F;
 
 float vectorX(const Vector2F* self);
 float vectorY(const Vector2F* self);
-// Raise a script error for a row outside 0 to 2.
-Vector2F& matrixRow(Matrix3F* self, lua_State* L, int row);
-const Vector2F& matrixRow(const Matrix3F* self, lua_State* L, int row);
+// Rows and columns arrive as the scripts' numbers: anything but a whole number from 0
+// to 2 is a script error, before it could overflow an int.
+Vector2F& matrixRow(Matrix3F* self, lua_State* L, double row);
+const Vector2F& matrixRow(const Matrix3F* self, lua_State* L, double row);
+int matrixIdx(lua_State* L, double row, double column);
 // Push exactly the 16 digest bytes and the 4 colour bytes; return their stack index.
 int md5Digest(MD5* self, lua_State* L);
 // Feeds the first `length` bytes of the string at `data` (stack indices); a length
@@ -45,6 +47,10 @@ void deleteBound(WRHTTPRequest* request);
 constexpr bool scriptReleasable(const WRHTTPRequest*) { return true; }
 
 }  // namespace kestrel
+
+// The glue calls a class function's adapter unqualified; this one takes no object of
+// the namespace to be found by.
+using kestrel::matrixIdx;
 
 #undef Mtolua_delete
 #define Mtolua_delete(EXP) kestrel::deleteBound(EXP)

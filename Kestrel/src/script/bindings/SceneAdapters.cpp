@@ -72,6 +72,11 @@ ref_ptr<ITransformUnit> scriptAddTransformUnit(Transform* self, lua_State* L, in
     return self->addTransformUnit(kind);
 }
 
+void scriptAddChild(Node2D* self, lua_State* L, Node2D* node) {
+    if (node && !self->canAdopt(node)) luaL_error(L, "Node2D:addChild: the node is this node or one of its ancestors");
+    self->addChild(node);
+}
+
 void scriptSetVertexNum(ImageNode* self, lua_State* L, int count) {
     const int held = static_cast<int>(self->vertices().size());
     if (count < 0 || count > held) luaL_error(L, "ImageNode:setVertexNum %d outside 0 to %d", count, held);

@@ -34,6 +34,9 @@ void scriptTransformChanged(Transform* self, Transform* changed);
 // Kinds 1 to 4 make units; any other is a script error. All six slots taken gives
 // an empty holder (logged).
 ref_ptr<ITransformUnit> scriptAddTransformUnit(Transform* self, lua_State* L, int kind);
+// A node that is this one or one of its ancestors is a script error: under itself it
+// would make a loop. Nil adds nothing.
+void scriptAddChild(Node2D* self, lua_State* L, Node2D* node);
 // 0 up to the vertices the node holds (0 draws them all).
 void scriptSetVertexNum(ImageNode* self, lua_State* L, int count);
 // The texture coordinate's index runs up to the next point.

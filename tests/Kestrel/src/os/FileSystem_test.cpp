@@ -1,6 +1,7 @@
 #include "Kestrel/src/os/FileSystem.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kestrel/src/common/MD5.h"
@@ -203,6 +205,83 @@ TEST_F(FileSystemTest, FilesNamedByDataStayInTheProgramsFolders) {
     // The ordinary open still takes the name as given.
     EXPECT_TRUE(fs_->open("datafiles/c.txt", "rb"));
     std::filesystem::current_path(working);
+}
+
+// A symbolic link in one of the two folders leads out of them when its target lies
+// elsewhere: the file system then reads nothing through it, for names from data and
+// for the ordinary open alike, and never writes through it. A link that stays inside
+// is an ordinary name.
+TEST_F(FileSystemTest, LinksOutOfTheFoldersAreNotFollowed) {
+    wren::test::TempDir outside;
+    ASSERT_TRUE(outside.write("secret.txt", "secret"));
+    ASSERT_TRUE(outside.write("dir/inner.txt", "inner"));
+    ASSERT_TRUE(folders_.writeWritable("real.txt", "real"));
+    ASSERT_TRUE(folders_.writeWritable("realdir/x.txt", "x"));
+    ASSERT_TRUE(folders_.writeBundle("datafiles/b.txt", "bundle"));
+    const std::string w = folders_.writable();
+    const std::pair<std::string, std::string> links[] = {
+        {outside.file("secret.txt"), w + "/outfile"},
+        {outside.path() + "/dir", w + "/outdir"},
+        {w + "/real.txt", w + "/inlink"},
+        {"realdir", w + "/indir"},
+        {outside.file("none.txt"), w + "/dangling"},
+        {w + "/loop", w + "/loop"},
+        {outside.file("secret.txt"), folders_.bundle() + "/datafiles/out.txt"},
+    };
+    for (const auto& [target, link] : links) ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
+
+    struct Row {
+        std::string name;
+        const char* contents;  // null: nothing opens
+        bool refused;          // openDataFile refuses it
+    } rows[] = {
+        {"real.txt", "real", false},
+        {"datafiles/b.txt", "bundle", false},
+        {"../secret.txt", nullptr, true},
+        {outside.file("secret.txt"), nullptr, true},
+        {"outfile", nullptr, true},
+        {"outdir/inner.txt", nullptr, true},
+        {w + "/outfile", nullptr, true},
+        {"datafiles/out.txt", nullptr, true},
+        {"inlink", "real", false},
+        {"indir/x.txt", "x", false},
+        {"dangling", nullptr, true},
+        {"loop", nullptr, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bool refused = !row.refused;
+        testing::internal::CaptureStdout();
+        ref_ptr<XFile> file = fs_->openDataFile(row.name, "test file", &refused);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(refused, row.refused);
+        EXPECT_EQ(log.empty(), !row.refused) << log;
+        ASSERT_EQ(bool(file), row.contents != nullptr);
+        if (file) EXPECT_EQ(readAll(file), row.contents);
+        // The ordinary open follows a link only to a file inside, as given or found.
+        if (row.name != outside.file("secret.txt") && row.name != "../secret.txt") {
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(fs_->readString(row.name), row.contents ? row.contents : "");
+            EXPECT_EQ(fs_->getFileMd5Value(row.name), row.contents ? MD5(std::string(row.contents)).toString() : "");
+            testing::internal::GetCapturedStderr();
+        }
+    }
+    EXPECT_EQ(fs_->readString(outside.file("secret.txt")), "secret") << "a name as given is the caller's";
+
+    // Writes: through a link only to a place inside; nothing outside is made or changed.
+    testing::internal::CaptureStderr();
+    for (const char* name : {"outfile", "outdir/new.txt", "dangling", "datafiles/../outfile"}) {
+        fs_->writeString(name, "written");
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, testing::HasSubstr("refused to write outside the writable folder: 'outfile'"));
+    EXPECT_THAT(log, testing::HasSubstr("refused to write outside the writable folder: 'outdir/new.txt'"));
+    EXPECT_THAT(log, testing::HasSubstr("refused to write outside the writable folder: 'dangling'"));
+    EXPECT_EQ(outside.read("secret.txt"), "secret");
+    EXPECT_FALSE(std::filesystem::exists(outside.file("dir/new.txt")));
+    EXPECT_FALSE(std::filesystem::exists(outside.file("none.txt")));
+    fs_->writeString("inlink", "through");
+    EXPECT_EQ(folders_.readWritable("real.txt"), "through");
 }
 
 TEST_F(FileSystemTest, ReadStringKeepsZeroBytes) {

@@ -68,6 +68,59 @@ TEST_F(NodeTest, AddingAChildTwiceKeepsOneEntryAndAddingElsewhereMovesIt) {
     EXPECT_NE(log.find("kestrel    warn  try remove from parent, but parent is null."), std::string::npos) << log;
 }
 
+// A node under itself or under one of its own descendants would make a loop that the
+// next tick's update (and every other walk of the tree) follows until the stack ends.
+TEST_F(NodeTest, ANodeIsNeverAddedUnderItselfOrUnderItsDescendants) {
+    ref_ptr<Node2D> root = chain();
+    Node2D* a = root->child(0);
+    Node2D* b = a->child(0);
+    Node2D* c = b->child(0);
+    Node2D* d = c->child(0);
+    struct Row {
+        const char* what;
+        Node2D* parent;
+        Node2D* node;
+    } rows[] = {
+        {"the root under itself", root.get(), root.get()},
+        {"a leaf under itself", d, d},
+        {"the root under its child", a, root.get()},
+        {"the root under its deepest node", d, root.get()},
+        {"a node under its grandchild", c, a},
+        {"a parent under its child", d, c},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(row.parent->canAdopt(row.node));
+        bool added = true;
+        const std::string log = capturedStderr([&] { added = row.parent->addChild(row.node); });
+        EXPECT_FALSE(added);
+        EXPECT_NE(log.find("kestrel    warn  node '" + row.node->getName() + "' refused under '" +
+                           row.parent->getName() + "': it is that node or one of its ancestors"),
+                  std::string::npos)
+            << log;
+        // Nothing moved.
+        EXPECT_EQ(root->getParent(), nullptr);
+        EXPECT_EQ(a->getParent(), root.get());
+        EXPECT_EQ(b->getParent(), a);
+        EXPECT_EQ(c->getParent(), b);
+        EXPECT_EQ(d->getParent(), c);
+        for (Node2D* n : {root.get(), a, b, c}) EXPECT_EQ(n->childCount(), 1u) << n->getName();
+        EXPECT_EQ(d->childCount(), 0u);
+    }
+    root->update(16);  // ends
+
+    // Moving a node up or across the tree is no loop.
+    EXPECT_TRUE(root->canAdopt(d));
+    EXPECT_TRUE(root->addChild(d));
+    EXPECT_EQ(d->getParent(), root.get());
+    EXPECT_TRUE(d->addChild(b));
+    EXPECT_EQ(b->getParent(), d);
+    EXPECT_EQ(a->childCount(), 0u);
+    EXPECT_FALSE(root->addChild(nullptr));
+    EXPECT_TRUE(root->addChild(d)) << "already a child";
+    EXPECT_EQ(root->childCount(), 2u);
+}
+
 TEST_F(NodeTest, NodeElementTransformsEndInOneMatrixUnit) {
     struct Case {
         const char* name;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "Kestrel/src/scene/SplineNode.h"
 #include "Kestrel/src/scene/TextureSurface.h"
 #include "tests/Kestrel/src/scene/SceneFixture.h"
@@ -66,6 +68,29 @@ TEST(StreakNode, SetVertexFillsResizedEntriesThenAppends) {
     streak->setVertexByIndex(1, {5, 5});  // not in use: nothing
     EXPECT_EQ(streak->vertices()[0], Vector2F(4, 4));
     EXPECT_EQ(streak->vertices().size(), 1u);
+}
+
+// Counts from a script: a huge one is refused before anything is reserved.
+TEST(StreakNode, ResizeRefusesCountsPastTheLimit) {
+    struct Case {
+        int count;
+        size_t entries;
+    } cases[] = {
+        {-1, 0},
+        {0, 0},
+        {3, 3},
+        {StreakNode::kMaxVertices, size_t(StreakNode::kMaxVertices)},
+        {StreakNode::kMaxVertices + 1, 4},
+        {1000000000, 4},
+        {INT_MAX, 4},
+    };
+    for (const Case& c : cases) {
+        ref_ptr<StreakNode> streak(new StreakNode());
+        streak->resizeVertex(4);
+        streak->resizeVertex(c.count);
+        EXPECT_EQ(streak->vertices().size(), c.entries) << c.count;
+        EXPECT_EQ(streak->texcoords().size(), c.entries) << c.count;
+    }
 }
 
 TEST(StreakNode, DistanceAlongThePoints) {

@@ -1,6 +1,7 @@
 #include "Kestrel/src/scene/TextureSurface.h"
 
 #include <GLES2/gl2.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include "Kestrel/src/scene/PngCodec.h"
 #include "Kestrel/src/scene/TextureMan.h"
 #include "tests/Kestrel/src/scene/SceneFixture.h"
+#include "tests/support/TempDir.h"
 #include "wren/renderer/GLStateCache.h"
 #include "wren/renderer/Texture2D.h"
 
@@ -217,6 +219,38 @@ TEST_F(TextureSurfaceTest, FilesThatAreNotTexturesGiveNoTexture) {
         EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << ": " << log;
         EXPECT_EQ(surface.getTextureId(), 0u) << c.name;
         EXPECT_FALSE(surface.upload()) << c.name;
+    }
+}
+
+// A texture named through a link in the writable folder that leads out of the
+// program's folders decodes nothing (the texture manager loads every texture it hands
+// out this way); one through a link that stays inside decodes.
+TEST_F(TextureSurfaceTest, TexturesThroughLinksOutGiveNoTexture) {
+    wren::test::TempDir outside;
+    const std::string png = test::solidPng(2, 2, 255, 255, 255);
+    ASSERT_TRUE(outside.write("tex/white.png", png));
+    ASSERT_TRUE(folders_.writeWritable("mine/white.png", png));
+    const std::string w = folders_.writable();
+    ASSERT_EQ(symlink(outside.file("tex").c_str(), (w + "/linked").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("tex/white.png").c_str(), (w + "/out.png").c_str()), 0);
+    ASSERT_EQ(symlink("mine/white.png", (w + "/in.png").c_str()), 0);
+    struct Row {
+        const char* name;
+        bool decodes;
+    } rows[] = {
+        {"linked/white.png", false},
+        {"out.png", false},
+        {"in.png", true},
+        {"mine/white.png", true},
+    };
+    for (const Row& row : rows) {
+        TextureSurface surface(row.name);
+        bool loaded = false;
+        testing::internal::CaptureStdout();
+        capturedStderr([&] { loaded = surface.load(); });
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(loaded, row.decodes) << row.name;
+        EXPECT_EQ(surface.hasTexels() || surface.getTextureId() != 0, row.decodes) << row.name;
     }
 }
 

@@ -55,8 +55,12 @@ TEST_F(BoundObjectsTest, ObjectsOfAnotherClassOrReadOnlyAreRefused) {
         {"kestrel.Matrix3F.IDENTITY.m[0] = 5", "Matrix3F.m: not a matrix that can be written"},
         {"kestrel.RectF.moveTo(kestrel.RectF.UNIT, v)", "RectF:moveTo"},
         // bytes come from strings, at most as many as the string has
-        {"MD5(v, 8)", "MD5.new: the data must be a string"},
-        {"MD5('abc', 4)", "MD5.new: length 4 outside 0 to 3"},
+        // (a call of the class is its new_local; each constructor names itself)
+        {"MD5(v, 8)", "MD5.new_local: the data must be a string"},
+        {"MD5('abc', 4)", "MD5.new_local: length 4 outside 0 to 3"},
+        {"MD5:new_local('abc', 4)", "MD5.new_local: length 4 outside 0 to 3"},
+        {"MD5:new(v, 8)", "MD5.new: the data must be a string"},
+        {"MD5:new('abc', 4)", "MD5.new: length 4 outside 0 to 3"},
         {"MD5('abc', -1)", "length -1 outside 0 to 3"},
         {"MD5('abc', 'x')", "the length must be a number"},
         {"MD5():update(v, 8)", "MD5:update: the data must be a string"},
@@ -196,6 +200,38 @@ TEST_F(BoundObjectsTest, TheRuntimesEventFunctionsServeOnlyTheirOwn) {
     };
     test::expectErrors(L, cases);
     run("collectgarbage() collectgarbage()");
+}
+
+// What a script makes with `new` is its own to free: without `delete` every such
+// object stayed until the program ended, however many a script made.
+TEST_F(BoundObjectsTest, WhatAScriptMakesWithNewItCanDelete) {
+    struct Case {
+        const char* make;
+        const char* use;
+    } cases[] = {
+        {"MD5:new('x')", "toString"},
+        {"kestrel.ColorI:new(1, 2, 3, 4)", "as_rgba"},
+        {"kestrel.Matrix3F:new(1)", "makeIdentity"},
+        {"kestrel.RectF:new(1, 2, 3, 4)", "getWidth"},
+        {"kestrel.Variant:new()", "asInt"},
+        {"kestrel.Vector2F:new(3, 4)", "getLength"},
+        {"kestrel.HashString:new('x')", "s_str"},
+    };
+    for (const Case& c : cases) {
+        run(std::string("made = ") + c.make + " made:delete()");
+        EXPECT_THAT(errorOf(std::string("made:") + c.use + "()"), HasSubstr("'[an object that still exists]' expected"))
+            << c.make;
+    }
+    // Every class of the module that offers `new` offers `delete` beside it, but the
+    // streak node: counted, a streak a script made is given up by its own collector.
+    EXPECT_EQ(eval("(function() local missing = {} "
+                   "for name, class in pairs(kestrel) do "
+                   "  if type(class) == 'table' and rawget(class, 'new') and not rawget(class, 'delete') "
+                   "     and name ~= 'StreakNode' then missing[#missing + 1] = name end "
+                   "end "
+                   "if rawget(MD5, 'new') and not rawget(MD5, 'delete') then missing[#missing + 1] = 'MD5' end "
+                   "table.sort(missing) return table.concat(missing, ' ') end)()"),
+              "");
 }
 
 // An adapter written by hand against the runtime makes the same checked objects.

@@ -143,6 +143,35 @@ TEST_F(KestrelModuleTest, ValueTypesAndServices) {
     for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
 }
 
+// A matrix index from a script is a whole number in range or a script error, before it
+// reaches any arithmetic: 2^31 once became INT_MIN and overflowed row * 3.
+TEST_F(KestrelModuleTest, MatrixIndicesAreWholeNumbersInRange) {
+    const test::ErrorCase cases[] = {
+        {"assert(kestrel.Matrix3F:idx(0, 0) == 0 and kestrel.Matrix3F:idx(2, 2) == 8)", nullptr},
+        {"kestrel.Matrix3F:idx(2^31, 0)", "Matrix3F:idx row 2147483648 outside 0 to 2"},
+        {"kestrel.Matrix3F:idx(0, 2^31)", "Matrix3F:idx column 2147483648 outside 0 to 2"},
+        {"kestrel.Matrix3F:idx(-2^31, 0)", "Matrix3F:idx row -2147483648 outside 0 to 2"},
+        {"kestrel.Matrix3F:idx(2^53, 2^53)", "Matrix3F:idx row 9.007199254741e+15 outside 0 to 2"},
+        {"kestrel.Matrix3F:idx(3, 0)", "Matrix3F:idx row 3 outside 0 to 2"},
+        {"kestrel.Matrix3F:idx(0, -1)", "Matrix3F:idx column -1 outside 0 to 2"},
+        {"kestrel.Matrix3F:idx(0.5, 0)", "Matrix3F:idx row 0.5 outside 0 to 2"},
+        {"kestrel.Matrix3F:idx(1, 1.5)", "Matrix3F:idx column 1.5 outside 0 to 2"},
+        {"kestrel.Matrix3F:idx(0/0, 0)", "Matrix3F:idx row"},
+        {"kestrel.Matrix3F:idx(1/0, 0)", "Matrix3F:idx row inf outside 0 to 2"},
+        {"kestrel.Matrix3F():rowAsVec2(2^31)", "Matrix3F:rowAsVec2 row 2147483648 outside 0 to 2"},
+        {"kestrel.Matrix3F():rowAsVec2(1.5)", "Matrix3F:rowAsVec2 row 1.5 outside 0 to 2"},
+        {"kestrel.Matrix3F.IDENTITY:rowAsVec2(-0.5)", "Matrix3F:rowAsVec2 row -0.5 outside 0 to 2"},
+        {"return kestrel.Matrix3F().m[2^31]", "Matrix3F.m index 2147483648 outside 0 to 8"},
+        {"return kestrel.Matrix3F().m[0.5]", "Matrix3F.m index 0.5 outside 0 to 8"},
+        {"kestrel.Matrix3F().m[8.5] = 1", "Matrix3F.m index 8.5 outside 0 to 8"},
+        {"return kestrel.Matrix3F().m['x']", "Matrix3F.m index string outside 0 to 8"},
+        {"return kestrel.Matrix3F().m[0/0]", "Matrix3F.m index"},
+    };
+    test::expectErrors(L, cases);
+    EXPECT_EQ(eval("kestrel.Matrix3F:idx(1, 2)"), "5");
+    EXPECT_EQ(eval("kestrel.Matrix3F(1, 2, 3, 4, 5, 6, 7, 8, 9):rowAsVec2(2.0).Y"), "8");
+}
+
 TEST_F(KestrelModuleTest, DigestKeepsItsZeroBytes) {
     // A text whose digest holds a zero byte early, found rather than hoped for.
     std::string text;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <tolua++.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "tests/Kestrel/src/scene/EffectFixture.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace kestrel {
 namespace {
@@ -276,6 +278,41 @@ TEST_F(SceneBindingsTest, BadIndicesAreScriptErrors) {
     test::capturedStderr([&] { EXPECT_EQ(eval("plain:addTransformUnit(1):valid()"), "false"); });
 }
 
+// A script that hangs a node under itself or under one of its own descendants gets an
+// error naming the method, and the tree stays as it was: the next tick walks it as
+// before instead of following the loop until the stack ends.
+TEST_F(SceneBindingsTest, LoopsInTheTreeAreScriptErrors) {
+    run("root = scene:rootNode() "
+        "holder = scene:createNode2D('nodes/pair.x') pair = holder:get() root:addChild(pair) "
+        "sprite = pair:findChildByName('sprite') image = pair:findChildByName('image') "
+        "sprite:addChild(image)");
+    const char* const kError = "Node2D:addChild: the node is this node or one of its ancestors";
+    const test::ErrorCase cases[] = {
+        {"root:addChild(root)", kError},
+        {"pair:addChild(root)", kError},
+        {"sprite:addChild(root)", kError},
+        {"image:addChild(root)", kError},
+        {"image:addChild(pair)", kError},
+        {"image:addChild(sprite)", kError},
+        {"image:addChild(image)", kError},
+        {"kestrel.toSprite(sprite):addChild(pair)", kError},
+        {"pair:addChild(nil)", nullptr},
+    };
+    test::expectErrors(L, cases);
+    Node2D* pair = manager_->rootNode()->findChildByName("pair");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(eval("root:getParent()"), "nil");
+    EXPECT_EQ(eval("pair:getParent():getName() .. ' ' .. sprite:getParent():getName() .. ' ' .. "
+                   "image:getParent():getName()"),
+              std::string(SceneManager::kRootName) + " pair sprite");
+    EXPECT_EQ(pair->childCount(), 1u);
+    manager_->onTimer(16);  // ends
+
+    // Up the tree is no loop.
+    EXPECT_EQ(errorOf("root:addChild(image)"), "none");
+    EXPECT_EQ(eval("image:getParent():getName()"), SceneManager::kRootName);
+}
+
 TEST_F(SceneBindingsTest, AnAnimatorCallsItsScriptListenerByName) {
     run("T = {} function T.done(animator) T.calls = (T.calls or 0) + 1 "
         "T.node = animator:getNode():getName() T.kind = tolua.type(animator) end "
@@ -385,6 +422,40 @@ TEST_F(SceneBindingsTest, WhatNativeCodeFreesIsForgottenByTheScripts) {
         run("collectgarbage() collectgarbage()");
     }
     EXPECT_EQ(global<StreakNode>("s")->getTexture(), nullptr);
+}
+
+// A node file named through a link in the writable folder that leads out of the
+// program's folders builds nothing; one through a link that stays inside builds.
+TEST_F(SceneBindingsTest, NodeFilesThroughLinksOutBuildNothing) {
+    wren::test::TempDir outside;
+    const std::string node = R"(<n t="scene2d.node" id="evil"/>)";
+    ASSERT_TRUE(outside.write("nodes/evil.x", node));
+    ASSERT_TRUE(outside.write("evil.x", node));
+    ASSERT_TRUE(folders_.writeWritable("mine/good.x", R"(<n t="scene2d.node" id="good"/>)"));
+    const std::string w = folders_.writable();
+    ASSERT_EQ(symlink(outside.file("nodes").c_str(), (w + "/linked").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("evil.x").c_str(), (w + "/evil.x").c_str()), 0);
+    ASSERT_EQ(symlink((w + "/mine").c_str(), (w + "/alias").c_str()), 0);
+    struct Row {
+        std::string file;
+        const char* built;
+    } rows[] = {
+        {"linked/evil.x", "-"},
+        {"evil.x", "-"},
+        {w + "/linked/evil.x", "-"},
+        {outside.file("evil.x"), "-"},
+        {"alias/good.x", "good"},
+    };
+    for (const Row& row : rows) {
+        std::string built;
+        test::capturedStderr([&] {
+            testing::internal::CaptureStdout();
+            built = eval("(function() local n = scene:createNode2D('" + row.file +
+                         "'):get() return n and n:getName() or '-' end)()");
+            testing::internal::GetCapturedStdout();
+        });
+        EXPECT_EQ(built, row.built) << row.file;
+    }
 }
 
 TEST_F(SceneBindingsTest, EffectsAndTexturesFromTheScripts) {

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "Kestrel/src/common/MD5.h"
 #include "Kestrel/src/os/FileSystem.h"
@@ -157,6 +160,70 @@ TEST_F(ScriptSandboxTest, ReadsStayInsideTheTwoFolders) {
     lua_pop(L, 1);
     logOf([&] { EXPECT_EQ(eval("fileSystem:getFileMd5Value('/etc/passwd')"), ""); });
     EXPECT_EQ(eval("fileSystem:getFileMd5Value('data/b.txt')"), MD5("bundle only").toString());
+}
+
+// A link in one of the two folders that leads out of them reads as nothing: the file
+// the read would open is checked, not only its name. Script files come only from the
+// two folders the same way. A link that stays inside reads as its target.
+TEST_F(ScriptSandboxTest, ReadsFollowNoLinkOutOfTheTwoFolders) {
+    ASSERT_TRUE(outside_.write("victim.txt", "secret"));
+    ASSERT_TRUE(outside_.write("dir/victim.txt", "secret too"));
+    ASSERT_TRUE(outside_.write("evil.lua", "pwned = true"));
+    ASSERT_TRUE(folders_.writeWritable("real.txt", "real"));
+    ASSERT_TRUE(folders_.writeWritable("realdir/x.txt", "x"));
+    ASSERT_TRUE(folders_.writeWritable("good.lua", "ranGood = true"));
+    ASSERT_TRUE(folders_.writeBundle("data/.keep", ""));
+    const std::string w = folders_.writable();
+    const std::pair<std::string, std::string> links[] = {
+        {outside_.file("victim.txt"), w + "/outfile"},
+        {outside_.file("dir"), w + "/link"},
+        {outside_.file("none.txt"), w + "/dangling"},
+        {w + "/real.txt", w + "/inlink"},
+        {"realdir", w + "/indir"},
+        {outside_.file("victim.txt"), folders_.bundle() + "/data/out.txt"},
+        {outside_.file("evil.lua"), w + "/evil.lua"},
+        {w + "/good.lua", w + "/alias.lua"},
+    };
+    for (const auto& [target, link] : links) ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
+
+    struct Row {
+        std::string name;
+        const char* contents;
+        bool refused;
+    } rows[] = {
+        {"real.txt", "real", false},
+        {"../victim.txt", "", true},
+        {outside_.file("victim.txt"), "", true},
+        {"outfile", "", true},
+        {"link/victim.txt", "", true},
+        {w + "/link/victim.txt", "", true},
+        {"data/out.txt", "", true},
+        {"inlink", "real", false},
+        {"indir/x.txt", "x", false},
+        {"dangling", "", false},  // nothing to read: no file opens
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string refusal = "luaScriptSystem    error  refused read outside the game's folders: " + row.name + "\n";
+        std::string contents;
+        EXPECT_EQ(logOf([&] { contents = eval("fileSystem:readString('" + row.name + "')"); }),
+                  row.refused ? refusal : "");
+        EXPECT_EQ(contents, row.contents);
+        std::string digest;
+        EXPECT_EQ(logOf([&] { digest = eval("fileSystem:getFileMd5Value('" + row.name + "')"); }),
+                  row.refused ? refusal : "");
+        EXPECT_EQ(digest, *row.contents ? MD5(std::string(row.contents)).toString() : "");
+        std::string exists;
+        logOf([&] { exists = eval("fileSystem:exists('" + row.name + "')"); });
+        EXPECT_EQ(exists, *row.contents ? "true" : "false");
+    }
+    // Scripts: a link out is refused, one inside runs its target.
+    EXPECT_EQ(logOf([&] { scripts_.executeFile("evil.lua"); }),
+              "luaScriptSystem    error  refused script path: evil.lua\n");
+    EXPECT_THAT(logOf([&] { run("pcall(require, 'evil')"); }), HasSubstr("refused script path: evil.lua"));
+    EXPECT_EQ(eval("pwned"), "nil");
+    scripts_.executeFile("alias.lua");
+    EXPECT_EQ(eval("ranGood"), "true");
 }
 
 TEST_F(ScriptSandboxTest, WritesStayInsideTheWritableFolderAndFollowNoLink) {

@@ -4,6 +4,7 @@
 // away vanish where they arrive.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -217,7 +218,8 @@ TEST_F(HomeMovementTest, AFarmerStrollsFourTimesThenRestsInTheTownHall) {
 }
 
 // Once a battle runs a farmer runs, once, at 4 cells a second, to the cell right of the
-// town hall, and disappears into it; with no town hall it stays where it is.
+// town hall, and stays there, in sight, through the battle and after it: it neither goes
+// in to rest nor strolls again. With no town hall it stays where it is.
 TEST_F(HomeMovementTest, AFarmerFleesOnceToTheTownHall) {
     AgentObject* hall = building("TownHall", 20, 20);
     Farmer* walker = farmer(5, 6);
@@ -233,10 +235,29 @@ TEST_F(HomeMovementTest, AFarmerFleesOnceToTheTownHall) {
     const Path* planned = body->path();
     tick(FightModel::kStateRunning);
     EXPECT_EQ(body->path(), planned) << "it does not plan again";
-    for (int i = 0; i < 400 && !body->resting; ++i) tick(FightModel::kStateRunning);
-    EXPECT_EQ(body->resting, 1);
-    EXPECT_EQ(walker->visible, 0);
-    EXPECT_NEAR(body->restCountdown, 16.0f, 1e-4) << "its rest waits for the battle's end";
+    for (int i = 0; i < 400 && body->walking; ++i) tick(FightModel::kStateRunning);
+    ASSERT_EQ(body->walking, 0) << "arrived";
+    const XPoint<float> door = walker->position;
+    EXPECT_EQ(walker->cell, (XPoint<int>{21, 20}));
+    // The rest of the battle, then a minute of home scene after it: a rest would have
+    // ended 16 s in and sent it strolling.
+    struct Phase {
+        const char* what;
+        int32_t state;
+        int ticks;
+    } phases[] = {{"the battle", FightModel::kStateRunning, 200}, {"after it", FightModel::kStateIdle, 1200}};
+    for (const Phase& phase : phases) {
+        for (int i = 0; i < phase.ticks; ++i) {
+            tick(phase.state);
+            ASSERT_LT(std::abs(walker->position.x - door.x) + std::abs(walker->position.y - door.y), 1e-3f)
+                << phase.what << ", tick " << i;
+        }
+        EXPECT_EQ(body->resting, 0) << phase.what;
+        EXPECT_EQ(walker->visible, 1) << phase.what;
+        EXPECT_LT(body->tripsLeft, 0) << phase.what << ": no strolls left";
+        EXPECT_EQ(body->getTarget(), hall) << phase.what;
+    }
+    EXPECT_EQ(walker->fled, 1);
 
     // Without a town hall.
     AgentRegistry::instance().clear();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "src/fight/MapTransforms.h"
 #include "tests/src/game/controller/HomeFixture.h"
 #include "wren/base/Touch.h"
 #include "wren/platform/Device.h"
@@ -233,6 +234,28 @@ TEST_F(HomeTest, TheDefenceHearsShortTapsAndLongTouches) {
         const size_t before = listener.cells.size();
         controller().onLongTouch(screen.x, static_cast<float>(kFrameHeight) - screen.y);
         EXPECT_EQ(listener.cells.size() > before, heard) << cell.x;
+    }
+
+    // The edges of the area (cells -5 to 44) by map point: below 0 a point lies in the
+    // cell below it, so -5.5 is cell -6.
+    struct Row {
+        float x, y;
+        bool heard;
+    } rows[] = {
+        {10.5f, -4.5f, true}, {10.5f, -5.5f, false}, {-4.5f, 10.5f, true}, {-5.5f, 10.5f, false},
+        {44.5f, 10.5f, true}, {45.5f, 10.5f, false}, {10.5f, -0.5f, true},
+    };
+    for (const Row& row : rows) {
+        // cellToScene(i, j) is the scene point of map point (i + 0.5, j + 0.5).
+        kestrel::Vector2F screen;
+        kestrel::Kestrel::sceneMgr()->toScreen(cellToScene(row.x - 0.5f, row.y - 0.5f), screen);
+        listener.cells.clear();
+        controller().onLongTouch(screen.x, static_cast<float>(kFrameHeight) - screen.y);
+        EXPECT_EQ(listener.cells.size(), row.heard ? 1u : 0u) << row.x << ", " << row.y;
+        if (row.heard && !listener.cells.empty()) {
+            EXPECT_NEAR(listener.cells[0].x, row.x, 1e-3) << row.x << ", " << row.y;
+            EXPECT_NEAR(listener.cells[0].y, row.y, 1e-3) << row.x << ", " << row.y;
+        }
     }
 }
 

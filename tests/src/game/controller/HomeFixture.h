@@ -19,7 +19,6 @@
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/app/GameClient.h"
 #include "src/state/GameScene.h"
-#include "src/app/StandInCalls.h"
 #include "src/fight/BattleCenter.h"
 #include "src/game/controller/BuildingDragController.h"
 #include "src/game/controller/BuildingOperateSet.h"
@@ -185,7 +184,6 @@ public:
         camera()->setTouchEnable(true);
         placeCamera(0.0f, 0.0f, 12.0f);
         calls();
-        StandInCalls::clear();
     }
 
     void TearDown() override {
