@@ -461,6 +461,9 @@ TEST_F(GameBindingsSceneTest, ScreenPointsAndIconFrames) {
     if (!tips->getParent()) {
         for (wren::ui::Text* line : tips->lines()) line->stopAllActions();
         tips->release();
+        wren::PoolManager::getInstance()->getCurrentPool()->clear();
+        // Gone, they are forgotten by the scripts that still hold them.
+        EXPECT_THAT(kestrel::test::errorOfLua(L, "tips:addTips('late')"), HasSubstr("error in function 'Tips:addTips'"));
     }
 }
 

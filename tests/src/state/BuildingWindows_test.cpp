@@ -349,7 +349,9 @@ TEST_F(InfoWindowTest, TheTutorialHearsOfItsUpgrades) {
         guide->showArrow(aside, 0.0f);
         openFromBar(r.object, r.code);
         EXPECT_EQ(info_->panel()->isVisible(), r.opens);
-        if (r.step) EXPECT_TRUE(stepEnded()) << "the guide heard of the pressed button";
+        if (r.step) {
+            EXPECT_TRUE(stepEnded()) << "the guide heard of the pressed button";
+        }
         if (!r.opens) {
             EXPECT_EQ(overlay->arrow()->getPosition(), aside);
             continue;

@@ -257,7 +257,9 @@ TEST_F(FileSystemTest, LinksOutOfTheFoldersAreNotFollowed) {
         EXPECT_EQ(refused, row.refused);
         EXPECT_EQ(log.empty(), !row.refused) << log;
         ASSERT_EQ(bool(file), row.contents != nullptr);
-        if (file) EXPECT_EQ(readAll(file), row.contents);
+        if (file) {
+            EXPECT_EQ(readAll(file), row.contents);
+        }
         // The ordinary open follows a link only to a file inside, as given or found.
         if (row.name != outside.file("secret.txt") && row.name != "../secret.txt") {
             testing::internal::CaptureStderr();
