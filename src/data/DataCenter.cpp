@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/script/LuaSupport.h"
 #include "src/data/DataKeys.h"
 #include "src/data/IDatabaseObject.h"
 #include "src/data/VariantDatabaseSource.h"
@@ -19,6 +20,8 @@ constexpr const char* kClassNames[DataCenter::kOtherClass] = {
 };
 
 }  // namespace
+
+DataCenter::~DataCenter() { kestrel::forgetScriptOwnership(this); }
 
 int32_t DataCenter::classIndexOf(const std::string& name) {
     for (int32_t i = 0; i < kOtherClass; ++i) {

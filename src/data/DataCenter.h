@@ -30,7 +30,8 @@ public:
     static constexpr int32_t kOtherClass = 11;
 
     DataCenter() = default;
-    ~DataCenter() override = default;
+    // The scripts' values of the centre are forgotten: each run of the world has its own.
+    ~DataCenter() override;
 
     // The class index of a "Class" text: its place among the eleven building class
     // names (exact comparison), else kOtherClass.

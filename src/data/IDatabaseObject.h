@@ -21,7 +21,8 @@ class IDatabaseObject : public virtual kestrel::IBase {
 public:
     using ValueMap = std::map<kestrel::MutiHash, kestrel::Variant>;
 
-    ~IDatabaseObject() override = default;
+    // The scripts' values of the record are forgotten: its data centre let it go.
+    ~IDatabaseObject() override;
 
     virtual uint32_t id() const = 0;
     // The value under the key; a shared empty value (type none) when there is none.

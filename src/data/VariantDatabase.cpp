@@ -1,5 +1,9 @@
 #include "src/data/VariantDatabase.h"
 
+#include "Kestrel/src/script/LuaSupport.h"
+
+IDatabaseObject::~IDatabaseObject() { kestrel::forgetScriptOwnership(this); }
+
 void IDatabaseObject::notifyListeners(const kestrel::MutiHash& key, const kestrel::Variant& value) const {
     if (!notify_) return;
     for (IDatabaseListener* listener : listeners_) listener->onValueChanging(key, value);

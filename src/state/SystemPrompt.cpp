@@ -1,7 +1,10 @@
 #include "src/state/SystemPrompt.h"
 
+#include "Kestrel/src/script/LuaSupport.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/state/HomeState.h"
+
+SystemPrompt::~SystemPrompt() { kestrel::forgetScriptOwnership(this); }
 
 void SystemPrompt::openDialog(const std::string& sureCallback, const std::string& closeCallback, bool) {
     sureCallback_ = sureCallback;

@@ -9,7 +9,9 @@
 // looked up as dotted function names and nothing else.
 class SystemPrompt {
 public:
-    virtual ~SystemPrompt() = default;
+    // The scripts hold this face of the prompt screen ("systemPrompts"), which lies at
+    // another address than the screen itself.
+    virtual ~SystemPrompt();
 
     // Stores the names of the functions the sure and close buttons call; the prompt
     // goes on to show the dialog.

@@ -12,6 +12,7 @@
 #include "Kestrel/src/scene/ProgressNode.h"
 #include "Kestrel/src/scene/StaticTextNode.h"
 #include "Kestrel/src/scene/TransformUnit.h"
+#include "Kestrel/src/script/LuaSupport.h"
 #include "src/ui/FormatHelpers.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
@@ -46,7 +47,8 @@ kestrel::ISceneManager* sceneOf(kestrel::Node2D* node) {
 
 TaskProgressDisplayer::TaskProgressDisplayer() = default;
 
-TaskProgressDisplayer::~TaskProgressDisplayer() = default;
+// The task scripts keep the displayers they were lent.
+TaskProgressDisplayer::~TaskProgressDisplayer() { kestrel::forgetScriptOwnership(this); }
 
 void TaskProgressDisplayer::attachToObject(GameObject* object) {
     kestrel::Node2D* parent = object ? object->node() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Kestrel/src/script/LuaSupport.h"
 #include "src/app/AppGame.h"
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
@@ -33,6 +34,8 @@ Tips* Tips::instance() {
 
 Tips::~Tips() {
     if (s_tips == this) s_tips = nullptr;
+    // The scene that took the tips frees them; the scripts' "tips" may outlive it.
+    kestrel::forgetScriptOwnership(this);
 }
 
 void Tips::setConfig(const wren::Color3B& colour, int maxLines, int opacity) {

@@ -7,6 +7,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/scene/Node2D.h"
 #include "Kestrel/src/scene/StaticTextNode.h"
+#include "Kestrel/src/script/LuaSupport.h"
 #include "src/data/DataKeys.h"
 #include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
@@ -32,6 +33,8 @@ void giveBack(int32_t pool, kestrel::ref_ptr<kestrel::StaticTextNode>& label) {
 BuildingClickEffector::BuildingClickEffector() { GameObjectWatcher::add(this); }
 
 BuildingClickEffector::~BuildingClickEffector() {
+    // The controller makes one each time it starts; the scripts may keep an old one.
+    kestrel::forgetScriptOwnership(this);
     GameObjectWatcher::remove(this);
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/script/LuaSupport.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/GameClient.h"
 #include "src/data/DataKeys.h"
@@ -57,6 +58,8 @@ BuildingTaskCenter* BuildingTaskCenter::instance() { return theTaskCenter(); }
 BuildingTaskCenter::BuildingTaskCenter() { theTaskCenter() = this; }
 
 BuildingTaskCenter::~BuildingTaskCenter() {
+    // Each run of the world has its own; the scripts may keep the last one.
+    kestrel::forgetScriptOwnership(this);
     if (theTaskCenter() == this) theTaskCenter() = nullptr;
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->removeTimer(this);
 }

@@ -6,6 +6,7 @@
 #include "Kestrel/src/common/MD5.h"
 #include "Kestrel/src/common/XmlFile.h"
 #include "Kestrel/src/os/FileSystem.h"
+#include "Kestrel/src/script/LuaSupport.h"
 #include "wren/platform/PrivateFile.h"
 
 namespace kestrel {
@@ -23,6 +24,8 @@ AccreditationListener* s_accreditationListener = nullptr;
 Accreditation::Accreditation(int32_t typeId, const std::string& name, const std::string& identityNumber,
                              const std::string& userName, const std::string& token)
     : typeId_(typeId), identityNumber_(identityNumber), token_(token), userName_(userName), name_(name) {}
+
+Accreditation::~Accreditation() { forgetScriptOwnership(this); }
 
 void Accreditation::clear() {
     identityNumber_.clear();

@@ -16,7 +16,8 @@ class Accreditation : public virtual IBase {
 public:
     Accreditation(int32_t typeId, const std::string& name, const std::string& identityNumber,
                   const std::string& userName, const std::string& token);
-    ~Accreditation() override = default;
+    // The scripts' values of the identity are forgotten: the registry let it go.
+    ~Accreditation() override;
 
     virtual void authenticate(bool force) = 0;
     virtual int32_t authenticateTimes() = 0;

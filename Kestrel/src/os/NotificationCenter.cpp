@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Kestrel/src/script/LuaSupport.h"
+
 namespace kestrel {
 namespace {
 
@@ -18,6 +20,7 @@ std::vector<NotificationCenter*>& liveCentres() {
 NotificationCenter::NotificationCenter() { liveCentres().push_back(this); }
 
 NotificationCenter::~NotificationCenter() {
+    forgetScriptOwnership(this);
     std::vector<NotificationCenter*>& centres = liveCentres();
     centres.erase(std::remove(centres.begin(), centres.end(), this), centres.end());
 }

@@ -4,6 +4,7 @@
 #include "Kestrel/src/scene/Node2D.h"
 #include "Kestrel/src/scene/ScaleAnimator.h"
 #include "Kestrel/src/scene/ShaderChangedAnimator.h"
+#include "Kestrel/src/script/LuaSupport.h"
 
 namespace kestrel {
 namespace {
@@ -11,6 +12,8 @@ namespace {
 IAnimatorScriptCaller* s_animatorScriptCaller = nullptr;
 
 }  // namespace
+
+Animator::~Animator() { forgetScriptOwnership(this); }
 
 void Animator::setScriptCaller(IAnimatorScriptCaller* caller) { s_animatorScriptCaller = caller; }
 

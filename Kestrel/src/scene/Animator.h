@@ -45,7 +45,8 @@ public:
 
     static constexpr uint32_t kDefaultFrameTime = 100;
 
-    ~Animator() override = default;
+    // The scripts' values of the animator are forgotten: its node let it go or went.
+    ~Animator() override;
 
     virtual void update(uint32_t ms) = 0;
     virtual void play(bool loop) = 0;

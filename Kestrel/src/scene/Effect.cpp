@@ -7,6 +7,7 @@
 #include "Kestrel/src/scene/EffectMan.h"
 #include "Kestrel/src/scene/Node2D.h"
 #include "Kestrel/src/scene/NodeXml.h"
+#include "Kestrel/src/script/LuaSupport.h"
 
 namespace kestrel {
 namespace {
@@ -19,7 +20,12 @@ void readNames(const pugi::xml_node& list, std::vector<HashString>& names) {
 
 Effect::Effect(const HashString& name) : mName(name) {}
 
-Effect::~Effect() = default;
+// The manager frees its effects when it is emptied: the scripts may still hold one.
+Effect::~Effect() { forgetScriptOwnership(this); }
+
+void Effect::attach(Node2D* node) { mNode = node; }
+
+void Effect::detach() { mNode = nullptr; }
 
 void Effect::readBody(const pugi::xml_node& element) {
     readNames(element.child("TriggerArrary"), mTriggers);

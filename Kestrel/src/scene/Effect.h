@@ -48,9 +48,10 @@ public:
     // Starts the siblings beside this effect.
     void startSiblings();
 
-    void attach(Node2D* node) { mNode = node; }
-    void detach() { mNode = nullptr; }
-    Node2D* attachedNode() const { return mNode; }
+    // The effect follows the node, which it holds until detached or attached to another.
+    void attach(Node2D* node);
+    void detach();
+    Node2D* attachedNode() const { return mNode.get(); }
     void setPosition(const Vector2F& position) { mPosition = position; }
     const Vector2F& getPosition() const { return mPosition; }
     // Re-aims the affectors that have an end point.
@@ -98,7 +99,8 @@ private:
     float mRotation = 0.0f;
     ref_ptr<EffectSource> mSource;
     std::vector<ref_ptr<EffectAffector>> mAffectors;
-    Node2D* mNode = nullptr;  // not owned: whoever attaches it detaches it first
+    // Held: a script that attached a node may let it go without detaching it.
+    ref_ptr<Node2D> mNode;
     bool mFinished = false;
     bool mTranslate = true;
     bool mRotationFlag = true;

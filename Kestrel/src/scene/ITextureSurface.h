@@ -35,7 +35,8 @@ enum TextureFormat : uint32_t {
 class ITextureSurface : public virtual IBase {
 public:
     explicit ITextureSurface(const std::string& name) : name_(name) {}
-    ~ITextureSurface() override = default;
+    // The scripts' values of the texture are forgotten: the manager let it go.
+    ~ITextureSurface() override;
 
     // `loadData`, then `upload` when the data was read.
     virtual bool load() = 0;

@@ -315,6 +315,8 @@ void Node2D::setShader(const char* programName, bool recursive) {
 
 void Node2D::setAnimator(Animator* animator) {
     if (animator == animator_.get()) return;
+    // An animator this node lets go of no longer reaches it: it may outlive the node.
+    if (animator_ && animator_->getNode() == this) animator_->setNode(nullptr);
     animator_ = animator;
 }
 

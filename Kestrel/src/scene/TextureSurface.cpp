@@ -6,10 +6,14 @@
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/os/FileSystem.h"
 #include "Kestrel/src/scene/ImageCodec.h"
+#include "Kestrel/src/script/LuaSupport.h"
 #include "wren/renderer/GLStateCache.h"
 #include "wren/renderer/Texture2D.h"
 
 namespace kestrel {
+
+ITextureSurface::~ITextureSurface() { forgetScriptOwnership(this); }
+
 namespace {
 
 // The compressed kinds. 3 to 6 have no GL format on this platform: the GL refuses

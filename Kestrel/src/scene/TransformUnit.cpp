@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Kestrel/src/script/LuaSupport.h"
+
 namespace kestrel {
 namespace {
 
@@ -12,6 +14,8 @@ constexpr float kUnitPi = 3.1415925f;
 bool unitNearZero(float v) { return v > -1e-7f && v < 1e-7f; }
 
 }  // namespace
+
+ITransformUnit::~ITransformUnit() { forgetScriptOwnership(this); }
 
 Matrix3F rotationMatrix(float radians) {
     const float c = std::cos(radians);

@@ -31,6 +31,9 @@ constexpr int TU_EULER = 5;
 // a handle and change the value, and the unit tells the transform that owns it.
 class ITransformUnit : public virtual IBase {
 public:
+    // The scripts' values of the unit are forgotten: its transform or holder let it go.
+    ~ITransformUnit() override;
+
     virtual int getType() const = 0;
     virtual void setNotify(ITransformNotify* notify) = 0;
     virtual ITransformNotify* getNotify() const = 0;

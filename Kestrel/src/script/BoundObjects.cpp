@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kestrel {
 namespace {
@@ -25,6 +26,8 @@ char kBoundSuperKey;       // the runtime's table of class relations
 constexpr const char* kRuntimeIdentityField = "tolua_ubox";
 constexpr const char* kRuntimeOwnedTable = "tolua_gc";
 constexpr const char* kCollectorField = ".collector";
+// The metatable of the class tables of the root classes.
+constexpr const char* kRuntimeCommonClass = "tolua_commonclass";
 // A class family is never deeper than this; a deeper metatable chain is no class.
 constexpr int kMaxClassDepth = 64;
 // What sealing takes from the scripts' `tolua` table.
@@ -406,15 +409,55 @@ int guardedCollector(lua_State* L) {
     return 0;
 }
 
-// The runtime's finaliser reads a box from whatever it is given; scripts can call it.
+// The runtime's event functions sit in the class tables (an object's metatable is its
+// class table, and the root classes share one metatable), where a script can find them
+// and call them with anything, while they read the stack as Lua would have filled it.
+// Each is guarded: it gets only what Lua itself would hand it, or the call is refused.
+int refuseEvent(lua_State* L, const char* event) {
+    return luaL_error(L, "%s: not for this value (it serves the bindings' own objects and classes)", event);
+}
+
+// Whether the value at `index` is a class table, which the runtime files in the
+// registry under the table itself.
+bool isClassTable(lua_State* L, int index) { return lua_istable(L, index) && classNameOf(L, index) != nullptr; }
+
+// Calls the guarded original (upvalue 1) with the first `arguments` values.
+int callOriginal(lua_State* L, int arguments, int results) {
+    lua_settop(L, arguments);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, arguments, results);
+    return results;
+}
+
+// The runtime's finaliser reads a box from whatever it is given.
 int guardedFinaliser(lua_State* L) {
     BoundBox* box = boxOf(L, 1);
     if (!box || !box->object) return 0;
-    lua_settop(L, 1);
+    return callOriginal(L, 1, 0);
+}
+
+// Lua assigns an object's fields (a variable of its class, or one of the script's own)
+// and a class table's missing keys through this.
+int boundNewIndex(lua_State* L) {
+    if (!boxOf(L, 1) && !isClassTable(L, 1)) return refuseEvent(L, "__newindex");
+    return callOriginal(L, 3, 0);
+}
+
+// A class table called: its constructor for the collector.
+int guardedCall(lua_State* L) {
+    if (!isClassTable(L, 1)) return refuseEvent(L, "__call");
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, 1, 0);
-    return 0;
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// +, -, *, / and the comparisons: the runtime takes the operator from the first
+// operand's class, and Lua hands it two values.
+int guardedOperator(lua_State* L) {
+    if (!boxOf(L, 1)) return refuseEvent(L, "operator");
+    return callOriginal(L, 2, 1);
 }
 
 // The method lookup of bound objects. The runtime's tries every key as a number
@@ -424,13 +467,13 @@ int guardedFinaliser(lua_State* L) {
 // for it). Then the object's own table, which cannot hide a method. Number keys and
 // anything else go to the runtime's lookup, upvalue 1.
 int boundIndex(lua_State* L) {
-    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING || !lua_getmetatable(L, 1)) {
-        lua_settop(L, 2);
-        lua_pushvalue(L, lua_upvalueindex(1));
-        lua_insert(L, 1);
-        lua_call(L, 2, 1);
-        return 1;
+    // Lua asks here for the keys an object lacks, and a class table's metatable for the
+    // keys the class table lacks; anything else is a script calling this itself.
+    if (!boxOf(L, 1)) {
+        if (!isClassTable(L, 1)) return refuseEvent(L, "__index");
+        return callOriginal(L, 2, 1);
     }
+    if (lua_type(L, 2) != LUA_TSTRING || !lua_getmetatable(L, 1)) return callOriginal(L, 2, 1);
     for (int depth = 0; depth < kMaxClassDepth; ++depth) {
         lua_pushvalue(L, 2);
         lua_rawget(L, -2);
@@ -513,13 +556,31 @@ void shareComparisons(lua_State* L, int constMt, const char* name) {
     lua_pop(L, 1);
 }
 
-void sealClass(lua_State* L, int mt, const char* name) {
+// Guards every event function of the table at `mt` (a class table, or the metatable the
+// root classes share). An array field's element events are its hand-written accessors
+// (cmake/ToluaChecks.lua), which check the table they are given.
+void sealEvents(lua_State* L, int mt) {
+    lua_pushnil(L);
+    while (lua_next(L, mt) != 0) {
+        // Replacing the value of a present key keeps the walk valid.
+        const char* key = lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : "";
+        if (lua_isfunction(L, -1) && std::strncmp(key, "__", 2) == 0) {
+            lua_CFunction guard = guardedOperator;
+            if (std::strcmp(key, "__index") == 0) guard = boundIndex;
+            if (std::strcmp(key, "__newindex") == 0) guard = boundNewIndex;
+            if (std::strcmp(key, "__gc") == 0) guard = guardedFinaliser;
+            if (std::strcmp(key, "__call") == 0) guard = guardedCall;
+            guardField(L, mt, key, guard);
+        }
+        lua_pop(L, 1);
+    }
+}
+
+void sealClass(lua_State* L, int mt) {
     pushIdentityOf(L, mt);
     lua_pop(L, 1);
-    guardField(L, mt, "__gc", guardedFinaliser);
-    guardField(L, mt, "__index", boundIndex);
+    sealEvents(L, mt);
     guardField(L, mt, kCollectorField, guardedCollector, mt);
-    shareComparisons(L, mt, name);
 }
 
 void trimRuntimeTable(lua_State* L) {
@@ -653,6 +714,7 @@ void sealBoundClasses(lua_State* L) {
     const int sealed = lua_gettop(L);
     // The runtime files each class's metatable in the registry under its type name,
     // and the name under the metatable.
+    std::vector<std::string> constClasses;
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
         if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
@@ -665,7 +727,8 @@ void sealBoundClasses(lua_State* L) {
             const char* filed = classNameOf(L, mt);
             if (!done && filed && std::strcmp(filed, name) == 0 && std::strncmp(name, "tolua_", 6) != 0) {
                 // Changing fields of other tables keeps the registry walk valid.
-                sealClass(L, mt, name);
+                sealClass(L, mt);
+                if (std::strncmp(name, "const ", 6) == 0) constClasses.emplace_back(name);
                 lua_pushvalue(L, mt);
                 lua_pushboolean(L, 1);
                 lua_rawset(L, sealed);
@@ -673,6 +736,16 @@ void sealBoundClasses(lua_State* L) {
         }
         lua_pop(L, 1);
     }
+    // Every class's own events are guarded now: a read-only class takes its class's
+    // comparisons.
+    for (const std::string& name : constClasses) {
+        luaL_getmetatable(L, name.c_str());
+        shareComparisons(L, lua_gettop(L), name.c_str());
+        lua_pop(L, 1);
+    }
+    luaL_getmetatable(L, kRuntimeCommonClass);
+    if (lua_istable(L, -1)) sealEvents(L, lua_gettop(L));
+    lua_pop(L, 1);
     trimRuntimeTable(L);
     lua_settop(L, top);
 }

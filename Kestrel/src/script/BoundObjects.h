@@ -99,12 +99,13 @@ void forgetBoundObjectIn(lua_State* L, void* object);
 // ---- sealing ---------------------------------------------------------------------------
 // Run at the end of every package's open function (and again after later changes to
 // the class tables, such as a collector of native code): takes the identity tables
-// out of the class tables, guards the collectors and the finaliser against values
-// that are not theirs, installs a method lookup that tries no number conversion,
-// gives every read-only class the comparisons of its class, and takes from the
-// scripts' `tolua` table what would let them retype, own, disown or re-parent an
-// object (cast, takeownership, releaseownership, setpeer, getpeer, inherit).
-// Idempotent: classes sealed before are left as they are.
+// out of the class tables, guards the collectors and every event function of the
+// class tables and of the metatable the root classes share (a script can call them
+// itself) against values Lua would not hand them, installs a method lookup that tries
+// no number conversion, gives every read-only class the comparisons of its class, and
+// takes from the scripts' `tolua` table what would let them retype, own, disown or
+// re-parent an object (cast, takeownership, releaseownership, setpeer, getpeer,
+// inherit). Idempotent: classes sealed before are left as they are.
 void sealBoundClasses(lua_State* L);
 
 // Sets the function the runtime frees a collected object of that type with (called

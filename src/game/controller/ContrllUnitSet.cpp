@@ -11,6 +11,7 @@
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/MoatController.h"
 #include "src/game/controller/OperationCodes.h"
+#include "src/script/ObjectList.h"
 #include "src/state/BuildingWindows.h"
 #include "src/state/CreateSpellWindow.h"
 #include "src/state/DefenseFactorWindow.h"
@@ -149,9 +150,9 @@ bool IContrllUnit::onClicked(wren::ui::Widget* clicked, GameObject* object, cons
         int32_t cost = 0, experience = 0, maxLevel = 0;
         if (object && object->objInfo() == DataKeys::Moat && moats &&
             moats->lineUpgradeCost(cost, &experience, &maxLevel)) {
-            std::vector<GameObject*> line = moats->line();
             homescript::call("TaskCenter.moatUpgradeByRow", {}, 4, [&](kestrel::ScriptSystem& s) {
-                s.pushUserType("vector<GameObject*>", &line);
+                // A list of their own: the scripts may keep it past the call.
+                pushObjectList(s.state(), moats->line());
                 s.pushInt(cost);
                 s.pushInt(experience);
                 s.pushInt(maxLevel);

@@ -33,8 +33,8 @@ void coordSet(Coord* self, int x, int y);
 int coordX(const Coord* self);
 int coordY(const Coord* self);
 
-// The list's element accessors, in place of the generated ones, which read and write
-// outside the list for any index.
+// The list's element accessors (src/script/ObjectList.h), in place of the generated
+// ones, which read and write the native vector at any index.
 #define TOLUA_DISABLE_tolua_game_vector_GameObject____geti00
 #define TOLUA_DISABLE_tolua_game_vector_GameObject____geti01
 #define TOLUA_DISABLE_tolua_game_vector_GameObject____seti00

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "src/world/SceneIconMan.h"
 #include "wren/base/Director.h"
 #include "wren/platform/GLView.h"
+#include "src/world/BuildingTaskCenter.h"
 #include "src/world/GameObject.h"
 #include "src/world/TroopCenter.h"
 #include "tests/Kestrel/src/script/ModuleDump.h"
@@ -193,6 +195,10 @@ TEST_F(GameBindingsTest, ObjectsFromScripts) {
         {"(function() local v = vector_GameObject__() v:push_back(tower) v[0] = mine return v[0] == mine end)()",
          "true"},
         {"(function() local v = vector_GameObject__() v:push_back(tower) v:clear() return v:size() end)()", "0"},
+        // the list keeps the scripts' value of its object
+        {"(function() local v = vector_GameObject__() v:push_back(world:buildingById(4)) collectgarbage() "
+         "return v[0]:ID() .. ' ' .. tostring(rawequal(v[0], mine)) end)()",
+         "4 true"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
     EXPECT_TRUE(calls().empty()) << "a producer's filling is not the scripts' by default";
@@ -339,6 +345,12 @@ TEST_F(GameBindingsTest, SafetyRows) {
         {"world:taskCenter():taskDisplayer()", "BuildingTaskCenter:taskDisplayer"},
         {"vector_GameObject__():push_back(nil)", "push_back"},
         {"tower:setNode(nil)", "GameObject:setNode"},
+        // The binding runtime's event functions, called by a script itself.
+        {"getmetatable(GameObject).__index({})", "__index"},
+        {"getmetatable(GameObject).__newindex({})", "__newindex"},
+        {"GameObject.__newindex({})", "__newindex"},
+        {"vector_GameObject__.__call({})", "__call"},
+        {"Coord.__eq({}, {})", "operator"},
     };
     for (const auto& c : cases) EXPECT_THAT(eval(c.call), HasSubstr(c.error)) << c.call;
 
@@ -354,6 +366,50 @@ TEST_F(GameBindingsTest, SafetyRows) {
     EXPECT_EQ(eval("tower:getStatus() == STATUS_IDLE"), "true") << "the scripts go on";
 }
 
+
+// Native code frees what a script may still hold: a list keeps the scripts' own values
+// of its objects, which read as forgotten once an object is destroyed; a progress
+// display the task centre took back at its close, and the records, data centres and
+// task centre of a world that shut down go the same way. A call on one is an error
+// naming the method.
+TEST_F(GameBindingsTest, WhatNativeCodeFreesIsForgottenByTheScripts) {
+    const std::string tower = "cppmapSeralizer:newBuilding(MANKIND, " + std::to_string(id("Tower")) + ", ";
+    const std::function<void()> nothing = [] {};
+    const std::function<void()> restart = [&] {
+        world_.shutdown();
+        world_.loadWorld();
+    };
+    struct Case {
+        std::string setup;
+        std::function<void()> free;  // what native code does in between
+        const char* call;
+        const char* error;  // null: no error
+    } cases[] = {
+        {"g = " + tower + "3, 1, 10, 12, false) v = vector_GameObject__() v:push_back(g) world:destroyObject(g)", nothing,
+         "v[0]:getStatus()", "error in function 'GameObject:getStatus'"},
+        {"g = " + tower + "4, 1, 14, 12, false) h = " + tower + "5, 1, 18, 12, false) "
+         "v = vector_GameObject__() v:push_back(h) v[0] = g world:destroyObject(g)",
+         nothing, "v[0]:ID()", "GameObject:ID"},
+        {"g = " + tower + "7, 1, 26, 12, false) d = world:taskCenter():taskDisplayer(g)",
+         [&] { world_.taskCenter()->close(); }, "d:newHeader(1)", "error in function 'TaskProgressDisplayer:newHeader'"},
+        // the world goes, and a new one is loaded
+        {"r = world:dateCenter():data(" + std::to_string(id("Tower")) + ")", restart, "r:constValue(1, 0)",
+         "error in function 'IDatabaseObject:constValue'"},
+        {"dc = world:dateCenter()", restart, "dc:calcTatolCanBuildTower(0, 1)", "DataCenter:calcTatolCanBuildTower"},
+        {"c = world:taskCenter()", restart, "c:notifyNewTaskOk(1, 2)", "BuildingTaskCenter:notifyNewTaskOk"},
+    };
+    for (const Case& c : cases) {
+        run(c.setup);
+        c.free();
+        const std::string error = kestrel::test::errorOfLua(L, c.call);
+        if (c.error) {
+            EXPECT_THAT(error, HasSubstr(c.error)) << c.setup;
+        } else {
+            EXPECT_EQ(error, "none") << c.setup;
+        }
+        run("collectgarbage() collectgarbage()");
+    }
+}
 
 class GameBindingsSceneTest : public WorldSceneTest {};
 
@@ -405,8 +461,12 @@ TEST_F(GameBindingsSceneTest, ScreenPointsAndIconFrames) {
     if (!tips->getParent()) {
         for (wren::ui::Text* line : tips->lines()) line->stopAllActions();
         tips->release();
+        wren::PoolManager::getInstance()->getCurrentPool()->clear();
+        // Gone, they are forgotten by the scripts that still hold them.
+        EXPECT_THAT(kestrel::test::errorOfLua(L, "tips:addTips('late')"), HasSubstr("error in function 'Tips:addTips'"));
     }
 }
 
 }  // namespace
 }  // namespace worldtest
+

@@ -73,23 +73,9 @@ struct KnownFault {
     const char* fault;
 };
 const KnownFault kKnownFaults[] = {
-    // The binding runtime's event functions, called with a script's arguments.
-    {"<tolua_commonclass>.__gc", "*", "class_gc_event reads a userdata that is none"},
-    {"<tolua_commonclass>.__index", "*", "class_index_event on a table that is no object"},
-    {"*.__newindex", "*", "module_newindex_event on a table that is no class"},
-    // Names through a link in the writable folder open files outside it.
-    {"kestrel.TextureMan.getTexture", "link", "reads through a link"},
+    // Names through a link in the writable folder still open and read files outside it.
     {"kestrel.FileSystem.getFileMd5Value", "link", "reads through a link"},
     {"kestrel.FileSystem.readString", "link", "reads through a link"},
-    {"kestrel.ISceneManager.createNode2D", "link", "reads through a link"},
-    // Inputs that overflow: an index near 2^31, a node tree made into a loop (the root
-    // added under a building's body: the next frame recurses without end).
-    {"kestrel.Matrix3F.idx", "*", "row * 3 overflows"},
-    {"GameObject.addBody", "*", "a loop in the node tree"},
-    // Objects a script holds, freed by native code and not forgotten.
-    {"kestrel.Accreditation.shutdownAccreditations", "*", "frees the accreditations scripts hold"},
-    {"kestrel::Animator", "held", "an animator is freed with its node or a new animator"},
-    {"kestrel::ITransformUnit", "held", "a unit is freed when removed from its holder"},
 };
 
 std::vector<std::string> unpooledClasses() {

@@ -288,11 +288,15 @@ TEST_F(InfoWindowTest, UpgradingAMoatInARowUpgradesTheRow) {
     ASSERT_EQ(moats->line().size(), 3u);
     showButton(first, OP_UPGRADE_BUILDING);
     calls();
+    // The scripts may keep the list past the call.
+    answer("TaskCenter.moatUpgradeByRow", "function(pieces) keptRow = pieces end");
     bar().unitSet().onButtonClicked(bar().button(OP_UPGRADE_BUILDING));
     const std::vector<std::string> made = calls();
     ASSERT_EQ(std::count_if(made.begin(), made.end(),
                             [](const std::string& c) { return c.rfind("TaskCenter.moatUpgradeByRow(", 0) == 0; }),
               1);
+    EXPECT_EQ(evalLua("keptRow:size()"), "3");
+    EXPECT_EQ(evalLua("keptRow[0]:ID() == " + std::to_string(first->ID())), "true");
     for (const std::string& c : made) {
         if (c.rfind("TaskCenter.moatUpgradeByRow(", 0) == 0) {
             // The pieces as a list, then the row's cost, experience and top level.
@@ -302,6 +306,11 @@ TEST_F(InfoWindowTest, UpgradingAMoatInARowUpgradesTheRow) {
     EXPECT_FALSE(info_->panel()->isVisible());
     EXPECT_FALSE(bar().button(OP_UPGRADE_BUILDING)->isVisible()) << "handled: the row goes";
     moats->clearLine();
+    // A piece destroyed later is gone from the kept list too.
+    GameWorld::instance().destroyObject(first);
+    EXPECT_THAT(evalLua("select(2, pcall(function() return keptRow[0]:ID() end))"),
+                testing::HasSubstr("error in function 'GameObject:ID'"));
+    EXPECT_EQ(evalLua("keptRow:size()"), "3");
 }
 
 // In the tutorial only the guided upgrades open their window, and the guide hears of

@@ -1,10 +1,12 @@
 #include "src/state/SystemPromptState.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/state/ShopState.h"
 #include "tests/support/ShellScreens.h"
@@ -38,6 +40,20 @@ protected:
     AppGame* app_ = nullptr;
     SystemPromptState* prompt_ = nullptr;
 };
+
+// The scripts hold the prompt face of a prompt screen, which lies at another address
+// than the screen: when the screen goes, a later call on it is an error naming the
+// method.
+TEST_F(PromptTest, APromptScreenThatGoesIsForgottenByTheScripts) {
+    auto* other = new SystemPromptState(app_, "OtherPrompt", "SystemNotice.ejson");
+    SystemPrompt* face = other;
+    ASSERT_NE(static_cast<void*>(face), static_cast<void*>(other));
+    kestrel::ScriptSystem::instance().registerGlobalObject("SystemPrompt", "otherPrompt", face);
+    EXPECT_EQ(evalLua("otherPrompt:setTitle('kept', true)"), "kept");
+    other->release();
+    EXPECT_THAT(evalLua("select(2, pcall(function() otherPrompt:setTitle('gone', true) end))"),
+                testing::HasSubstr("error in function 'SystemPrompt:setTitle'"));
+}
 
 TEST_F(PromptTest, BusyRequestsAreCountedAndTheLastCloseClosesThePrompt) {
     prompt_->openNetBusy();

@@ -37,6 +37,21 @@ StreakNode* newScriptStreak() {
     return node;
 }
 
+constexpr const char* kUnitType = "const kestrel::ITransformUnit";
+
+// The value `read` finds in the unit at argument 1, pushed as a view into the unit.
+template <typename Read>
+int pushUnitValue(lua_State* L, const char* where, const char* type, Read read) {
+    tolua_Error err;
+    if (!isBoundObject(L, 1, kUnitType, 0, &err)) {
+        tolua_error(L, where, &err);
+        return 0;
+    }
+    const auto* unit = static_cast<const ITransformUnit*>(toBoundObject(L, 1, nullptr));
+    pushViewOf(L, const_cast<void*>(static_cast<const void*>(read(unit))), type);
+    return 1;
+}
+
 template <typename T>
 T* nodeOfKind(Node2D* node, int kind) {
     return node && node->getType() == kind ? dynamic_cast<T*>(node) : nullptr;
@@ -84,6 +99,16 @@ ShaderChangedAnimator* scriptShaderChangedAnimator(Node2D* node) {
     return node ? heldByNode<ShaderChangedAnimator>(Animator::createShaderChangedAnimator(node)) : nullptr;
 }
 
+void scriptSetAnimatorNode(Animator* self, Node2D* node) {
+    Node2D* held = self->getNode();
+    if (held == node) return;
+    // The last node may hold the only reference.
+    const ref_ptr<Animator> keep(self->getRefCount() > 0 ? self : nullptr);
+    if (held && held->getAnimator() == self) held->setAnimator(nullptr);
+    if (node) node->setAnimator(self);
+    self->setNode(node);
+}
+
 void scriptEffectPosition(Effect* self, float x, float y) { self->setPosition(Vector2F(x, y)); }
 
 SpriteNode* scriptToSprite(Node2D* node) { return nodeOfKind<SpriteNode>(node, Node2D::KIND_SPRITE); }
@@ -109,4 +134,19 @@ int tolua_kestrel_kestrel_StreakNode_new00_local(lua_State* L) {
     kestrel::pushBoundUserType(L, kestrel::newScriptStreak(), kestrel::kStreakType);
     tolua_register_gc(L, lua_gettop(L));
     return 1;
+}
+
+int tolua_kestrel_kestrel_ITransformUnit_getMatrix00(lua_State* L) {
+    return kestrel::pushUnitValue(L, "#ferror in function 'ITransformUnit:getMatrix'.", "const kestrel::Matrix3F",
+                                  [](const kestrel::ITransformUnit* unit) { return unit->getMatrix(); });
+}
+
+int tolua_kestrel_kestrel_ITransformUnit_getTranslate00(lua_State* L) {
+    return kestrel::pushUnitValue(L, "#ferror in function 'ITransformUnit:getTranslate'.", "const kestrel::Vector2F",
+                                  [](const kestrel::ITransformUnit* unit) { return unit->getTranslate(); });
+}
+
+int tolua_kestrel_kestrel_ITransformUnit_getScale00(lua_State* L) {
+    return kestrel::pushUnitValue(L, "#ferror in function 'ITransformUnit:getScale'.", "const kestrel::Vector2F",
+                                  [](const kestrel::ITransformUnit* unit) { return unit->getScale(); });
 }

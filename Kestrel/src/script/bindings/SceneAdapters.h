@@ -12,6 +12,7 @@
 
 namespace kestrel {
 
+class Animator;
 class ColorAnimator;
 class Effect;
 class ITransformUnit;
@@ -44,6 +45,9 @@ void scriptRemoveStreakVertex(StreakNode* self, const Vector2F& point, int count
 // The node holds the animator; without a node there is none.
 ColorAnimator* scriptColorAnimator(Node2D* node);
 ShaderChangedAnimator* scriptShaderChangedAnimator(Node2D* node);
+// An animator animates the node that holds it, or none: a node it only pointed at could
+// go while it still pointed there. Setting a node moves the animator onto it.
+void scriptSetAnimatorNode(Animator* self, Node2D* node);
 void scriptEffectPosition(Effect* self, float x, float y);
 
 // The node casts of the module (kestrel.toSprite and the like): the same node as its
@@ -67,3 +71,13 @@ void installSceneCollectors(lua_State* L);
 #define TOLUA_DISABLE_tolua_kestrel_kestrel_StreakNode_new00_local
 int tolua_kestrel_kestrel_StreakNode_new00(lua_State* L);
 int tolua_kestrel_kestrel_StreakNode_new00_local(lua_State* L);
+
+// A unit's matrix, translation and scale, in place of the generated readers: each lies
+// in the unit (none for a kind without it), and reaches the scripts as a read-only view
+// that goes with the unit, not as a value of its own that would outlive it.
+#define TOLUA_DISABLE_tolua_kestrel_kestrel_ITransformUnit_getMatrix00
+#define TOLUA_DISABLE_tolua_kestrel_kestrel_ITransformUnit_getTranslate00
+#define TOLUA_DISABLE_tolua_kestrel_kestrel_ITransformUnit_getScale00
+int tolua_kestrel_kestrel_ITransformUnit_getMatrix00(lua_State* L);
+int tolua_kestrel_kestrel_ITransformUnit_getTranslate00(lua_State* L);
+int tolua_kestrel_kestrel_ITransformUnit_getScale00(lua_State* L);

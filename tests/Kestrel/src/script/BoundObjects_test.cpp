@@ -141,6 +141,67 @@ TEST_F(BoundObjectsTest, OnlyWhatTheScriptsOwnIsFreedByThem) {
     EXPECT_EQ(eval("tolua.type(native)"), "kestrel::HashString");
 }
 
+// The binding runtime's event functions are fields of the class tables, and the root
+// classes share one metatable: a script can call them itself. They take only what Lua
+// would hand them, and normal use of the classes goes on.
+TEST_F(BoundObjectsTest, TheRuntimesEventFunctionsServeOnlyTheirOwn) {
+    const test::ErrorCase cases[] = {
+        // the metatable the root classes share
+        {"getmetatable(kestrel.Vector2F).__gc()", nullptr},
+        {"getmetatable(kestrel.Vector2F).__gc({})", nullptr},
+        {"getmetatable(kestrel.Vector2F).__index({})", "__index: not for this value"},
+        {"getmetatable(kestrel.Vector2F).__index()", "__index"},
+        {"getmetatable(kestrel.Vector2F).__newindex({})", "__newindex: not for this value"},
+        {"getmetatable(kestrel.HashString).__newindex({}, 'k', 1)", "__newindex"},
+        {"getmetatable(kestrel.Vector2F).__call({['.call'] = print}, 1)", "__call: not for this value"},
+        {"getmetatable(kestrel.Vector2F).__add()", "operator: not for this value"},
+        // a class table's own, which are its objects' metatable
+        {"kestrel.Vector2F.__index({})", "__index"},
+        {"kestrel.Vector2F.__index(newproxy(true), 'X')", "__index"},
+        {"kestrel.Vector2F.__newindex({})", "__newindex"},
+        {"kestrel.Vector2F.__newindex(newproxy(true), 'k', 1)", "__newindex"},
+        {"kestrel.Matrix3F.__call()", "__call"},
+        {"kestrel.Vector2F.__add({}, 1)", "operator"},
+        {"kestrel.Vector2F.__eq(1, 2)", "operator"},
+        {"kestrel.Vector2F.__lt(newproxy(true), kestrel.Vector2F())", "operator"},
+        {"kestrel.Vector2F.__le()", "operator"},
+        {"kestrel.Vector2F.__gc()", nullptr},
+        {"kestrel.Vector2F['.collector']()", nullptr},
+        // a derived class's, which are its base class table's
+        {"getmetatable(kestrel.SpriteNode).__index({})", "__index"},
+        {"getmetatable(kestrel.SpriteNode).__newindex({}, 'k', 1)", "__newindex"},
+        {"getmetatable(kestrel.SpriteNode).__gc()", nullptr},
+        // an array field's element accessors
+        {"getmetatable(kestrel.Matrix3F().m).__index({}, 0)", "Matrix3F.m: not a matrix"},
+        {"getmetatable(kestrel.Matrix3F().m).__newindex({}, 0, 1)", "Matrix3F.m: not a matrix that can be written"},
+        {"kestrel.Matrix3F['.get'].m.__index()", "Matrix3F.m"},
+        // variables through the class tables
+        {"kestrel.Vector2F['.get'].X({})", "invalid 'self' in accessing variable 'Vector2F:X'"},
+        {"kestrel.Vector2F['.set'].Y({}, 1)", "Vector2F:Y"},
+        {"assert(kestrel.Matrix3F['.get'].IDENTITY() == kestrel.Matrix3F.IDENTITY)", nullptr},
+        {"assert(rawget(kestrel.Vector2F, 'tolua_ubox') == nil and rawget(kestrel.SpriteNode, 'tolua_ubox') == nil)",
+         nullptr},
+        // what Lua itself does with them still works
+        {"local v = kestrel.Vector2F(1, 2) + kestrel.Vector2F(3, 4) assert(v.X == 4 and v.Y == 6)", nullptr},
+        {"assert(kestrel.Vector2F(1, 2) == kestrel.Vector2F(1, 2) and kestrel.Vector2F(1, 2) ~= kestrel.Vector2F(2, 1))",
+         nullptr},
+        {"assert(kestrel.Vector2F(1, 2) < kestrel.Vector2F(3, 4) and kestrel.Vector2F(1, 2) <= kestrel.Vector2F(1, 2))",
+         nullptr},
+        {"assert(kestrel.ColorI.Red == kestrel.ColorI(255, 0, 0, 255))", nullptr},
+        {"local m = kestrel.Matrix3F() m.m[1] = 5 assert(m.m[1] == 5 and m * 2 == m + m)", nullptr},
+        {"local v = kestrel.Vector2F() v.Y = 3 v.tag = 'mine' assert(v.Y == 3 and v.tag == 'mine')", nullptr},
+        {"kestrel.Vector2F.helper = 7 assert(kestrel.Vector2F.helper == 7 and kestrel.Vector2F().helper == 7)", nullptr},
+        {"local s = kestrel.StreakNode() assert(s.getName == kestrel.Node2D.getName and s:getType() == 5)", nullptr},
+        {"assert(kestrel.Vector2F.nothing == nil and kestrel.SpriteNode.nothing == nil)", nullptr},
+        {"assert(kestrel.Matrix3F.IDENTITY.m[0] == 1 and kestrel.ColorI.Red:as_rgba() ~= 0)", nullptr},
+        {"local h = kestrel.HashString:new('made') assert(h:s_str() == 'made') h:delete()", nullptr},
+        {"assert(tolua.type(MD5('a')) == 'MD5' and tolua.type(kestrel.Vector2F) == 'class kestrel::Vector2F')", nullptr},
+        {"local v = kestrel.Vector2F(1, 1) v()", "call"},
+    };
+    test::expectErrors(L, cases);
+    run("collectgarbage() collectgarbage()");
+}
+
 // What a script makes with `new` is its own to free: without `delete` every such
 // object stayed until the program ended, however many a script made.
 TEST_F(BoundObjectsTest, WhatAScriptMakesWithNewItCanDelete) {

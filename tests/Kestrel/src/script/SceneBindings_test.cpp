@@ -3,8 +3,11 @@
 #include <tolua++.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "Kestrel/src/os/NotificationCenter.h"
 #include "Kestrel/src/scene/Animator.h"
 #include "Kestrel/src/scene/ImageNode.h"
 #include "Kestrel/src/scene/StreakNode.h"
@@ -331,6 +334,94 @@ TEST_F(SceneBindingsTest, AnAnimatorCallsItsScriptListenerByName) {
     ASSERT_NE(Animator::scriptCaller(), nullptr);
     scripts_.shutdown();
     EXPECT_EQ(Animator::scriptCaller(), nullptr) << "the caller goes with the state";
+}
+
+// Native code frees what a script may still hold: an animator its node let go of or
+// went with, a unit its transform dropped, a stored identity, an effect the manager
+// emptied, a texture nobody used, a notification centre. The script's value reads as
+// a forgotten object from then on, and a call on it is an error naming the method; and
+// what a script hands to an animator or an effect to follow never outlives them.
+TEST_F(SceneBindingsTest, WhatNativeCodeFreesIsForgottenByTheScripts) {
+    ASSERT_TRUE(write("tex/white.png", test::solidPng(2, 2, 255, 255, 255)));
+    const std::string effectFile = R"(<f><SourceList><s type="billboard" name="dots" file="tex/white.png"><texcoord value="0, 0, 1, 1"/></s></SourceList>
+        <EffectList><e name="shot"><source type="Billboard" name="dots"/>
+        <affector type="Translate" start="0, 0" end="10, 0" time="1000"/></e></EffectList></f>)";
+    ASSERT_TRUE(loadEffects(effectFile));
+    auto centre = std::make_unique<NotificationCenter>();
+    const std::function<void()> nothing = [] {};
+    struct Case {
+        const char* setup;
+        std::function<void()> free;  // what native code does in between
+        const char* call;
+        const char* error;  // null: no error
+    } cases[] = {
+        // an animator replaced on its node, or gone with it
+        {"n = scene:createNode2D('a', 'scene2d.image') a = kestrel.Animator:createColorAnimator(n:get()) "
+         "kestrel.Animator:createShaderChangedAnimator(n:get())",
+         nothing, "a:play(true)", "error in function 'Animator:play'"},
+        {"n = scene:createNode2D('a', 'scene2d.image') a = kestrel.Animator:createColorAnimator(n:get()) n:delete()",
+         nothing, "a:setPeriod(10)", "Animator:setPeriod"},
+        {"n = scene:createNode2D('a', 'scene2d.image') a = kestrel.Animator:createShaderChangedAnimator(n:get()) "
+         "n:get():setAnimator(nil)",
+         nothing, "a:setShader('a', 'b', true)", "ShaderChangedAnimator:setShader"},
+        // an animator that still points at a node that let it go, or was moved to one
+        {"n1 = scene:createNode2D('a', 'scene2d.image') n2 = scene:createNode2D('b', 'scene2d.image') "
+         "a = kestrel.Animator:createColorAnimator(n1:get()) n2:get():setAnimator(a) n1:get():setAnimator(nil) "
+         "n1:delete()",
+         nothing, "a:play(true) assert(a:getNode() == nil)", nullptr},
+        {"n1 = scene:createNode2D('a', 'scene2d.image') n2 = scene:createNode2D('b', 'scene2d.image') "
+         "a = kestrel.Animator:createColorAnimator(n1:get()) a:setNode(n2:get()) n2:delete()",
+         nothing, "a:play(true)", "Animator:play"},
+        // a unit removed from its transform, or gone with its node
+        {"n = scene:createNode2D('t', 0) n:get():addTransformUnit(kestrel.ITransformUnit.TU_TRANSLATE) collectgarbage() "
+         "u = n:get():getTransformUnit(kestrel.ITransformUnit.TU_TRANSLATE, 0) "
+         "kestrel.toTransform(n:get()):removeTransformUnit(u)",
+         nothing, "u:getType()", "error in function 'ITransformUnit:getType'"},
+        {"n = scene:createNode2D('t', 0) n:get():addTransformUnit(kestrel.ITransformUnit.TU_SCALE) collectgarbage() "
+         "u = n:get():getTransformUnit(kestrel.ITransformUnit.TU_SCALE, 0) n:delete()",
+         nothing, "u:setScale(kestrel.Vector2F(2, 2))", "ITransformUnit:setScale"},
+        // a value read from a unit lies in it, and goes with it
+        {"n = scene:createNode2D('t', 0) n:get():addTransformUnit(kestrel.ITransformUnit.TU_TRANSLATE) collectgarbage() "
+         "t = n:get():getTransformUnit(kestrel.ITransformUnit.TU_TRANSLATE, 0):getTranslate() collectgarbage() "
+         "n:delete()",
+         nothing, "return t.X", "Vector2F:X"},
+        {"n = scene:createNode2D('t', 0) n:get():addTransformUnit(kestrel.ITransformUnit.TU_MATRIX) collectgarbage() "
+         "m = n:get():getTransformUnit(kestrel.ITransformUnit.TU_MATRIX, 0):getMatrix() "
+         "kestrel.toTransform(n:get()):clearAllTransformUnit()",
+         nothing, "m:transpose(kestrel.Matrix3F())", "Matrix3F:transpose"},
+        // stored identities
+        {"kestrel.Accreditation:registerAccreditation(7, 'seven', 'id', 'user', 'token') "
+         "a = kestrel.Accreditation:accreditation(7) kestrel.Accreditation:shutdownAccreditations()",
+         nothing, "a:token()", "error in function 'Accreditation:token'"},
+        {"kestrel.Accreditation:registerAccreditation(8, 'eight', 'id', 'user', 'token') "
+         "a = kestrel.Accreditation:accreditation(8) kestrel.Accreditation:unregisterAccreditation(a)",
+         nothing, "a:isVaild()", "Accreditation:isVaild"},
+        // an effect following a node the scripts let go of keeps it
+        {"e = effects:newEffect('shot') n = scene:createNode2D('f', 0) e:attach(n:get()) n = nil "
+         "collectgarbage() collectgarbage()",
+         nothing, "assert(e:update(50)) effects:freeEffect(e)", nullptr},
+        // an effect of a manager emptied (and loaded again)
+        {"e = effects:newEffect('shot')", [&] { effects_->clear(); ASSERT_TRUE(loadEffects(effectFile)); }, "e:update(50)",
+         "error in function 'Effect:update'"},
+        // a texture the manager dropped is no texture
+        {"t = textures:getTexture('tex/white.png') s = kestrel.StreakNode()",
+         [] { TextureMan::instance()->removeUnusedTextures(); }, "s:setTexture(t) assert(kestrel.toStreak(s) ~= nil)",
+         nullptr},
+        {"c = kestrel.NotificationCenter:get()", [&] { centre.reset(); }, "c:clear()",
+         "error in function 'NotificationCenter:clear'"},
+    };
+    for (const Case& c : cases) {
+        run(c.setup);
+        c.free();
+        const std::string error = errorOf(c.call);
+        if (c.error) {
+            EXPECT_THAT(error, testing::HasSubstr(c.error)) << c.setup;
+        } else {
+            EXPECT_EQ(error, "none") << c.setup;
+        }
+        run("collectgarbage() collectgarbage()");
+    }
+    EXPECT_EQ(global<StreakNode>("s")->getTexture(), nullptr);
 }
 
 // A node file named through a link in the writable folder that leads out of the

@@ -204,5 +204,15 @@ TEST_F(HomeTest, DestroyedObjectsAreLetGo) {
     tapCell({10, 10, true});
 }
 
+// The tap effect the scripts reached goes with the controller that made it: a later
+// call on it is an error naming the method.
+TEST_F(HomeTest, TheScriptsTapEffectGoesWithItsController) {
+    runLua("effector = cppGameController:buildingPickerEffector()");
+    ASSERT_EQ(evalLua("effector ~= nil"), "true");
+    controller().destroyController();
+    EXPECT_THAT(evalLua("select(2, pcall(function() effector:updateText() end))"),
+                HasSubstr("error in function 'BuildingClickEffector:updateText'"));
+}
+
 }  // namespace
 }  // namespace hometest
