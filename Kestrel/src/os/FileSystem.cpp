@@ -94,10 +94,19 @@ bool XFile::take(FILE* file, const std::string& path, const char* mode, int64_t 
 
 XFile::Opened XFile::openInside(const std::string& path) {
     reset();
+    if (path.empty()) return Opened::Missing;
+    wren::FileUtils* files = wren::FileUtils::getInstance();
+    // What a link would lead to is refused before it is opened (an open alone can be
+    // seen outside, or wait on what lies there); the check of the opened file below
+    // catches a link changed in between.
+    if (!files->isInProgramFolders(path)) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? Opened::Refused : Opened::Missing;
+    }
     int64_t fileLength = -1;
-    FILE* file = path.empty() ? nullptr : wren::FileUtils::openWholeFile(path, "rb", fileLength);
+    FILE* file = wren::FileUtils::openWholeFile(path, "rb", fileLength);
     if (!file) return Opened::Missing;
-    if (!wren::FileUtils::getInstance()->isOpenFileInProgramFolders(fileno(file))) {
+    if (!files->isOpenFileInProgramFolders(fileno(file))) {
         std::fclose(file);
         return Opened::Refused;
     }

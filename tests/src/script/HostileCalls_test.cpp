@@ -62,21 +62,17 @@ namespace fs = std::filesystem;
 // that refuses it (see the test), so nothing leaves the machine and nothing waits. A
 // binding added later that must be left out gets a table here, with its reason.
 
-// Faults found by this walk that are being mended on other branches. Each entry keeps
-// the walk from the kind of value that reaches its fault ("*": the whole target; the
-// path may start with "*", standing for any start), or ("held") keeps no object of the
-// class it names in the walk's pool, since a freed one is still read as live. Empty this
-// list once those branches are merged: the walk must then pass without it.
+// Faults found by this walk and not mended yet: none today. An entry keeps the walk from
+// the kind of value that reaches its fault ("*": the whole target; the path may start
+// with "*", standing for any start), or ("held") keeps no object of the class it names
+// in the walk's pool, since a freed one is still read as live. An entry is for the time
+// a mend takes, never for good: the walk must pass without one.
 struct KnownFault {
     const char* path;
     const char* kind;
     const char* fault;
 };
-const KnownFault kKnownFaults[] = {
-    // Names through a link in the writable folder still open and read files outside it.
-    {"kestrel.FileSystem.getFileMd5Value", "link", "reads through a link"},
-    {"kestrel.FileSystem.readString", "link", "reads through a link"},
-};
+const std::vector<KnownFault> kKnownFaults;
 
 std::vector<std::string> unpooledClasses() {
     std::vector<std::string> names;
