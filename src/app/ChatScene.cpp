@@ -11,6 +11,7 @@
 #include "wren/base/Director.h"
 #include "wren/platform/Clock.h"
 #include "wren/platform/GLView.h"
+#include "wren/ui/Layout.h"
 #include "wren/ui/Widget.h"
 #include "wren/ui/WidgetLookup.h"
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-enum Step { kWaitScripts, kWaitHome, kWaitMembers, kDone };
+enum GuildCastleSceneStep { kCastleWaitScripts, kCastleWaitHome, kCastleWaitMembers, kCastleDone };
 
 }  // namespace
 
@@ -35,11 +35,11 @@ GuildCastleScene::~GuildCastleScene() {
 
 void GuildCastleScene::update(float) {
     switch (step_) {
-    case kWaitScripts:
+    case kCastleWaitScripts:
         if (!bootSampleGame(kLanguage)) return;
-        step_ = kWaitHome;
+        step_ = kCastleWaitHome;
         return;
-    case kWaitHome: {
+    case kCastleWaitHome: {
         HomeState* home = homeOfReturningPlayer();
         auto* castle = dynamic_cast<GuildCastleWindow*>(BuildingPopWindow::findWindow(GuildCastleWindow::kWindowId));
         if (!home || !castle || !castle->panel()) return;
@@ -49,10 +49,10 @@ void GuildCastleScene::update(float) {
         castle->open(nullptr, nullptr);
         castle->setShown(true);
         castle->playSlideAction(1);
-        step_ = kWaitMembers;
+        step_ = kCastleWaitMembers;
         return;
     }
-    case kWaitMembers: {
+    case kCastleWaitMembers: {
         auto* castle = dynamic_cast<GuildCastleWindow*>(BuildingPopWindow::findWindow(GuildCastleWindow::kWindowId));
         if (!castle || castle->members().size() <= kElderRow || !castle->memberTable()) return;
         wren::extension::TableViewCell* row = castle->memberTable()->cellAtIndex(kElderRow);
@@ -65,7 +65,7 @@ void GuildCastleScene::update(float) {
         // the design's size).
         touch.setTouchInfo(0, middle.x, wren::Director::getInstance()->getWinSize().height - middle.y);
         castle->tableCellTouched(castle->memberTable(), row, &touch);
-        step_ = kDone;
+        step_ = kCastleDone;
         return;
     }
     default: return;

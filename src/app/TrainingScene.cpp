@@ -15,7 +15,7 @@
 
 namespace {
 
-enum Step { kWaitScripts, kWaitHome, kDone };
+enum TrainingSceneStep { kTrainingWaitScripts, kTrainingWaitHome, kTrainingDone };
 
 }  // namespace
 
@@ -35,11 +35,11 @@ TrainingScene::~TrainingScene() {
 
 void TrainingScene::update(float) {
     switch (step_) {
-    case kWaitScripts:
+    case kTrainingWaitScripts:
         if (!bootSampleGame(kLanguage)) return;
-        step_ = kWaitHome;
+        step_ = kTrainingWaitHome;
         return;
-    case kWaitHome: {
+    case kTrainingWaitHome: {
         if (!homeOfReturningPlayer()) return;
         const BuildingCenter* buildings = GameWorld::instance().buildingCenter();
         const BuildingCenter::TypeList* fields = buildings ? buildings->buildingsOfType(DataKeys::PracticeField) : nullptr;
@@ -48,7 +48,7 @@ void TrainingScene::update(float) {
         bar.setVisible(true);
         bar.showButtons(fields->front(), nullptr);
         if (wren::ui::Widget* train = bar.button(OP_TRAIN_TROOPS)) bar.unitSet().onButtonClicked(train);
-        step_ = kDone;
+        step_ = kTrainingDone;
         return;
     }
     default: return;

@@ -11,6 +11,7 @@
 #include "wren/nodes/Animation.h"
 #include "wren/nodes/AnimationCache.h"
 #include "wren/nodes/Sprite.h"
+#include "wren/nodes/SpriteFrame.h"
 #include "wren/nodes/SpriteFrameCache.h"
 #include "wren/ui/Widget.h"
 

@@ -8,6 +8,7 @@
 #include "src/state/GuildItemSource.h"
 #include "src/state/PlayerItemSource.h"
 #include "src/ui/ScreenWidgets.h"
+#include "wren/ui/Layout.h"
 #include "wren/ui/Widget.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "src/world/GameWorld.h"
 #include "src/world/TextureController.h"
 #include "wren/extension/TableViewCell.h"
+#include "wren/ui/Layout.h"
 #include "wren/ui/Widget.h"
 
 GuildItemSource::GuildItemSource(GameRankState* owner) : owner_(owner) {}

@@ -27,6 +27,7 @@
 #include "src/world/TextureController.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionInterval.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/extension/TableView.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"

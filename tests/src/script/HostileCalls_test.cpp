@@ -48,6 +48,7 @@
 #include "src/state/HomeState.h"
 #include "src/state/WaittingState.h"
 #include "wren/ui/WidgetLookup.h"
+#include "wren/ui/Layout.h"
 
 // Present in the sanitizers' runtime only: the test names the call in flight when one
 // of them ends the process.
