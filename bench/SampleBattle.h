@@ -9,13 +9,13 @@
 
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Logger.h"
-#include "src/app/BattleScene.h"
 #include "src/data/DataCenter.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"
-#include "src/fight/MapGrid.h"
 #include "src/fight/SpellEffectMgr.h"
-#include "src/world/GameObject.h"
+#include "src/fight/grid/MapGrid.h"
+#include "src/scenes/battle/BattleScene.h"
+#include "src/world/objects/GameObject.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace bench {

@@ -11,7 +11,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "bench/BenchView.h"
 #include "src/fight/AgentRegistry.h"
-#include "src/fight/MapGrid.h"
+#include "src/fight/grid/MapGrid.h"
 #include "src/script/GameBindings.h"
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"

@@ -18,12 +18,12 @@
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
 #include "src/game/controller/GameController.h"
-#include "src/game/controller/OperationCodes.h"
-#include "src/state/BuildingWindows.h"
-#include "src/state/DefendTimeState.h"
-#include "src/world/GameObject.h"
+#include "src/game/controller/operations/OperationCodes.h"
+#include "src/state/battle/DefendTimeState.h"
+#include "src/state/home/BuildingWindows.h"
 #include "src/world/MapSeralizer.h"
 #include "src/world/WorldConstants.h"
+#include "src/world/objects/GameObject.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "bench/BudgetClock.h"
 #include "src/app/AppGame.h"
-#include "src/state/ChatState.h"
+#include "src/state/social/ChatState.h"
 #include "src/ui/XListView.h"
 #include "tests/support/SampleGame.h"
 #include "wren/base/Ref.h"

@@ -15,7 +15,7 @@
 #include "bench/BudgetClock.h"
 #include "tests/support/SampleGame.h"
 #include "src/app/AppGame.h"
-#include "src/state/DailyTaskState.h"
+#include "src/state/popups/DailyTaskState.h"
 #include "wren/ui/ListView.h"
 
 namespace {

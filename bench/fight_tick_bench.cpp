@@ -14,12 +14,12 @@
 #include "bench/SampleBattle.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
-#include "src/fight/MapGrid.h"
-#include "src/fight/SpfaCache.h"
 #include "src/fight/VideoMgr.h"
-#include "src/fight/obj/MoveBodyBase.h"
+#include "src/fight/grid/MapGrid.h"
+#include "src/fight/grid/SpfaCache.h"
 #include "src/fight/obj/MoveRand.h"
-#include "src/fight/obj/SoldierBase.h"
+#include "src/fight/obj/agents/SoldierBase.h"
+#include "src/fight/obj/movement/MoveBodyBase.h"
 
 namespace {
 

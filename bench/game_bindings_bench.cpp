@@ -13,8 +13,8 @@
 #include "Kestrel/src/script/KestrelBindings.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/script/GameBindings.h"
-#include "src/script/TroopVisitor.h"
-#include "src/world/GameObject.h"
+#include "src/script/visitors/TroopVisitor.h"
+#include "src/world/objects/GameObject.h"
 
 namespace {
 

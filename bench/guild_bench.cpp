@@ -17,7 +17,7 @@
 #include "bench/SampleWorld.h"
 #include "src/app/AppGame.h"
 #include "src/game/controller/GameController.h"
-#include "src/state/GuildCastleWindow.h"
+#include "src/state/social/GuildCastleWindow.h"
 #include "wren/base/Touch.h"
 #include "wren/extension/TableViewCell.h"
 

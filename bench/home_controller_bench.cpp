@@ -18,8 +18,8 @@
 #include "src/game/controller/BuildingDragController.h"
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/MoatController.h"
-#include "src/world/GameObject.h"
 #include "src/world/MapSeralizer.h"
+#include "src/world/objects/GameObject.h"
 #include "tests/support/TempDir.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 

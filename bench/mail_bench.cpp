@@ -11,7 +11,7 @@
 #include "bench/BudgetClock.h"
 #include "src/app/AppGame.h"
 #include "src/app/UserEventCodes.h"
-#include "src/state/MailState.h"
+#include "src/state/social/MailState.h"
 #include "tests/support/SampleGame.h"
 #include "wren/base/Ref.h"
 #include "wren/base/Director.h"

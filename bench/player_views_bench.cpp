@@ -14,9 +14,9 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "bench/BudgetClock.h"
 #include "tests/support/SampleGame.h"
-#include "src/state/AchievementState.h"
-#include "src/state/PlayerInfoState.h"
-#include "src/state/VipInfoWindow.h"
+#include "src/state/player/AchievementState.h"
+#include "src/state/player/PlayerInfoState.h"
+#include "src/state/player/VipInfoWindow.h"
 #include "wren/base/Ref.h"
 #include "wren/ui/ListView.h"
 

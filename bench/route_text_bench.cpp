@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "src/fight/BattleVideoFile.h"
-#include "src/game/controller/RouteText.h"
+#include "src/game/controller/routes/RouteText.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "bench/SampleWorld.h"
 #include "src/app/AppGame.h"
 #include "src/game/controller/GameController.h"
-#include "src/state/ShopState.h"
+#include "src/state/shop/ShopState.h"
 #include "src/ui/KeyBackController.h"
 #include "wren/extension/TableView.h"
 

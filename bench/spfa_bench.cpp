@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "src/fight/MapGrid.h"
-#include "src/fight/SPFA.h"
-#include "src/fight/SpfaCache.h"
+#include "src/fight/grid/MapGrid.h"
+#include "src/fight/grid/SPFA.h"
+#include "src/fight/grid/SpfaCache.h"
 #include "tests/src/fight/BattleLayout.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include "src/fight/FightConfig.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/VideoMgr.h"
-#include "src/fight/obj/BombBullet.h"
-#include "src/fight/obj/BulletBase.h"
-#include "src/fight/obj/ChainBullet.h"
-#include "src/fight/obj/LaserBullet.h"
 #include "src/fight/obj/MoveRand.h"
-#include "src/fight/obj/TargetingSystem.h"
+#include "src/fight/obj/agents/TargetingSystem.h"
+#include "src/fight/obj/bullets/BombBullet.h"
+#include "src/fight/obj/bullets/BulletBase.h"
+#include "src/fight/obj/bullets/ChainBullet.h"
+#include "src/fight/obj/bullets/LaserBullet.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "bench/BudgetClock.h"
 #include "src/app/UserEventCodes.h"
 #include "src/game/controller/GameController.h"
-#include "src/game/controller/SplineRoute.h"
-#include "src/state/FirstGuide.h"
-#include "src/state/FirstGuideState.h"
-#include "src/world/GameObject.h"
+#include "src/game/controller/routes/SplineRoute.h"
+#include "src/state/tutorial/FirstGuide.h"
+#include "src/state/tutorial/FirstGuideState.h"
 #include "src/world/GameWorld.h"
+#include "src/world/objects/GameObject.h"
 #include "tests/support/SampleGame.h"
 
 namespace {

@@ -15,14 +15,14 @@
 #include "bench/BudgetClock.h"
 #include "bench/SampleWorld.h"
 #include "src/fight/AgentRegistry.h"
-#include "src/fight/MapGrid.h"
-#include "src/fight/MapTransforms.h"
-#include "src/world/BuildingCenter.h"
-#include "src/world/GameObject.h"
+#include "src/fight/grid/MapGrid.h"
+#include "src/fight/grid/MapTransforms.h"
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"
 #include "src/world/SceneCreator.h"
-#include "src/world/TroopCenter.h"
+#include "src/world/objects/BuildingCenter.h"
+#include "src/world/objects/GameObject.h"
+#include "src/world/objects/TroopCenter.h"
 
 namespace {
 

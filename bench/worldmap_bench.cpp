@@ -12,7 +12,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "bench/BudgetClock.h"
 #include "src/game/controller/GameController.h"
-#include "src/state/BigMapState.h"
+#include "src/state/worldmap/BigMapState.h"
 #include "tests/support/SampleGame.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/PathChecks.h"
 #include "fuzz/ScratchFiles.h"
-#include "src/world/BuildingAnimator.h"
-#include "src/world/CircleRangeAnimation.h"
-#include "src/world/GameObject.h"
-#include "src/world/SpriteNodeAnimation.h"
+#include "src/world/animations/BuildingAnimator.h"
+#include "src/world/animations/CircleRangeAnimation.h"
+#include "src/world/animations/SpriteNodeAnimation.h"
+#include "src/world/objects/GameObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {

@@ -11,7 +11,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/PathChecks.h"
 #include "fuzz/ScratchFiles.h"
-#include "src/world/SceneIconMan.h"
+#include "src/world/visuals/SceneIconMan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {

@@ -13,10 +13,10 @@
 #include "fuzz/ScratchFiles.h"
 #include "src/fight/FightModel.h"
 #include "src/game/controller/GameController.h"
-#include "src/world/BuildingCenter.h"
+#include "src/world/objects/BuildingCenter.h"
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"
-#include "src/fight/Coord.h"
+#include "src/fight/grid/Coord.h"
 
 namespace {
 

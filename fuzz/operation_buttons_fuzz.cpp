@@ -7,9 +7,9 @@
 #include "Kestrel/src/common/Logger.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/ScratchFiles.h"
-#include "src/game/controller/BuildingOperateSet.h"
-#include "src/game/controller/ContrllUnitSet.h"
-#include "src/game/controller/OperationCodes.h"
+#include "src/game/controller/operations/BuildingOperateSet.h"
+#include "src/game/controller/operations/ContrllUnitSet.h"
+#include "src/game/controller/operations/OperationCodes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kestrel::Logger::instance()->setEnabled(false);

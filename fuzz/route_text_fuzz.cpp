@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/FuzzTarget.h"
-#include "src/game/controller/RouteText.h"
+#include "src/game/controller/routes/RouteText.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Kestrel/src/common/XmlFile.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/ScratchFiles.h"
-#include "src/state/ShopState.h"
+#include "src/state/shop/ShopState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {

@@ -10,8 +10,8 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/PathChecks.h"
 #include "fuzz/ScratchFiles.h"
-#include "src/world/SoundController.h"
-#include "tests/src/world/SilentSoundOutput.h"
+#include "src/world/sound/SoundController.h"
+#include "tests/src/world/sound/SilentSoundOutput.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
-#include "src/state/DailyTaskState.h"
-#include "src/state/GameHelp.h"
+#include "src/state/popups/DailyTaskState.h"
+#include "src/state/popups/GameHelp.h"
 #include "src/ui/CheckedFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

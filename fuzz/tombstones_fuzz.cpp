@@ -8,7 +8,7 @@
 
 #include "Kestrel/src/common/Logger.h"
 #include "fuzz/FuzzTarget.h"
-#include "src/world/TombstoneController.h"
+#include "src/world/visuals/TombstoneController.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {

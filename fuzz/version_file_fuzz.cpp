@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzTarget.h"
-#include "src/script/VersionFile.h"
+#include "src/script/update/VersionFile.h"
 
 namespace {
 

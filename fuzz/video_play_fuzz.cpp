@@ -16,15 +16,15 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/LiveWorld.h"
-#include "src/app/RouteBattle.h"
 #include "src/fight/BattleVideoFile.h"
 #include "src/fight/FightDigest.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/VideoMgr.h"
 #include "src/game/controller/GameController.h"
-#include "src/game/controller/RouteController.h"
-#include "src/game/controller/RouteText.h"
-#include "src/game/controller/SplineRoute.h"
+#include "src/game/controller/routes/RouteController.h"
+#include "src/game/controller/routes/RouteText.h"
+#include "src/game/controller/routes/SplineRoute.h"
+#include "src/scenes/battle/RouteBattle.h"
 
 namespace {
 

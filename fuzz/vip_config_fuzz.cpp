@@ -11,8 +11,8 @@
 #include "Kestrel/src/common/XmlFile.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/ScratchFiles.h"
-#include "src/state/PlayerInfoState.h"
-#include "src/state/VipInfoWindow.h"
+#include "src/state/player/PlayerInfoState.h"
+#include "src/state/player/VipInfoWindow.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {

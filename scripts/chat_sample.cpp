@@ -3,7 +3,7 @@
 // datafiles/ui/gui.cfg, over the plain panels that make-shell-sample.sh writes for them.
 // Every picture is the home sheet's white frame tinted by its widget, so no sheet of
 // their own is needed. The chat and rankings scenes' tests
-// (tests/src/app/ChatScene_test.cpp) and the game flow
+// (tests/src/scenes/screens/ChatScene_test.cpp) and the game flow
 // (tests/src/app/SampleGameFlowChat_test.cpp) read these colours and places. Built and
 // run by make-chat-sample.sh.
 #include <cstdio>

@@ -4,7 +4,7 @@
 // (datafiles/ui/image/embattle.plist and .png, the 3-2-1 countdown among them), the four
 // glow sheets of datafiles/embattleeffect/ and the flame sheet
 // datafiles/fireeffect/flagmode0.plist. The embattle scene's test
-// (tests/src/app/EmbattleScene_test.cpp) reads these colours. Built and run by
+// (tests/src/scenes/battle/EmbattleScene_test.cpp) reads these colours. Built and run by
 // make-embattle-sample.sh.
 #include <cstdio>
 #include <filesystem>

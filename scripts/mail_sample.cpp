@@ -2,7 +2,7 @@
 // design resolution of datafiles/ui/gui.cfg, over the plain panel that
 // make-shell-sample.sh writes for it, and the mail's sheet of flat-coloured frames
 // (datafiles/ui/image/mail.plist and .png): the tab images, the badges, the header
-// stripes and icons. The mail scene's test (tests/src/app/MailScene_test.cpp) reads these
+// stripes and icons. The mail scene's test (tests/src/scenes/screens/MailScene_test.cpp) reads these
 // colours. Built and run by make-mail-sample.sh.
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The players' screens' part of the start-up sample (included by shell_sample.cpp, whose
 // layout helpers it uses): the profile layout with its VIP page, the VIP file of five
 // levels (their texts are in sample_texts.tsv). The profile scene's test
-// (tests/src/app/ProfileScene_test.cpp) looks for the VIP bar's place and colours.
+// (tests/src/scenes/screens/ProfileScene_test.cpp) looks for the VIP bar's place and colours.
 
 // The VIP levels: thresholds 100, 500, 2000, 5000 and 10000 points, each with a few
 // privilege lines (their numbers go where the translated text holds "%d").

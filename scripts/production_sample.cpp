@@ -4,7 +4,7 @@
 // panels of the troop, spell, laboratory and defence-facility windows that
 // datafiles/ui/Actionbutton.xml names; and their sheet of flat-coloured frames
 // (datafiles/ui/image/production.plist and .png). The training scene's test
-// (tests/src/app/TrainingScene_test.cpp) reads these colours. Built and run by
+// (tests/src/scenes/screens/TrainingScene_test.cpp) reads these colours. Built and run by
 // make-production-sample.sh, after make-shell-sample.sh, which writes the bar.
 #include <cstdio>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // make-shell-sample.sh writes for it, and the replay's sheet of flat-coloured frames
 // (datafiles/ui/image/replay.plist and .png): the countdown's pictures, the buttons,
 // the resource icons and the off-screen arrow. The screen's root is clear, so that the
-// battle shows through it. The replay scene's test (tests/src/app/ReplayScene_test.cpp)
+// battle shows through it. The replay scene's test (tests/src/scenes/battle/ReplayScene_test.cpp)
 // reads these colours. Built and run by make-replay-sample.sh.
 #include <cstdio>
 #include <filesystem>

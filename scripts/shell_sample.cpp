@@ -39,7 +39,7 @@ constexpr int kSheetWidth = 512;
 constexpr int kSheetHeight = 128;
 
 // The dialogs' frames, stretched to their widgets' sizes (the dialogs scene's test,
-// tests/src/app/DialogsScene_test.cpp, looks for these colours).
+// tests/src/scenes/screens/DialogsScene_test.cpp, looks for these colours).
 const SheetFrame kDialogFrames[] = {
     {"dlg_green.png", 2, 2, 16, 16, 60, 190, 70},     {"dlg_red.png", 22, 2, 16, 16, 200, 40, 40},
     {"dlg_gem.png", 42, 2, 16, 16, 230, 200, 40},     {"dlg_grey.png", 62, 2, 16, 16, 120, 120, 120},
@@ -51,7 +51,7 @@ constexpr int kDialogSheetHeight = 32;
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
 
 // The shell widgets' frames (the shell-lists scene's test,
-// tests/src/app/ShellListsScene_test.cpp, looks for these colours). The selection mark
+// tests/src/scenes/homebase/ShellListsScene_test.cpp, looks for these colours). The selection mark
 // is a white ring kMarkRing wide around a clear middle, tinted by the strip.
 const SheetFrame kListFrames[] = {
     {"troop_cell.png", 2, 2, 16, 16, 70, 90, 130},

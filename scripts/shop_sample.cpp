@@ -4,7 +4,7 @@
 // position bar, the catalogue's pictures), the gem packs' price icon (a picture of its
 // own, datafiles/ui/image/dollar.png, as datafiles/shop/shop.xml names it) and the
 // energy animation's six frames (datafiles/fireeffect/energy0.plist). The shop scene's
-// test (tests/src/app/ShopScene_test.cpp) looks for these colours. Built and run by
+// test (tests/src/scenes/screens/ShopScene_test.cpp) looks for these colours. Built and run by
 // make-shop-sample.sh.
 #include <cstdio>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // design resolution of datafiles/ui/gui.cfg, over the plain panels that
 // make-shell-sample.sh writes for them: the daily tasks, the login rewards, the notice
 // board, the camp choice, the settings and the help. Flat colours only, so that the
-// camp-choice scene's test (tests/src/app/CampChoiceScene_test.cpp) tells the parts
+// camp-choice scene's test (tests/src/scenes/screens/CampChoiceScene_test.cpp) tells the parts
 // apart. Built and run by make-small-screens-sample.sh.
 #include <cstdio>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // frames (300 x 200, red for an enemy's town, green for the own) are centred on the
 // dialog's point; the campaign popup's layout; the energy button's flame frames and
 // the campaign's chapter frames (the texts of both screens are in sample_texts.tsv).
-// The world-map scene's test (tests/src/app/WorldMapScene_test.cpp) looks for the
+// The world-map scene's test (tests/src/scenes/battle/WorldMapScene_test.cpp) looks for the
 // frame's colour at the dialog's place and for the flames on the energy button.
 
 // Eight flame frames, orange getting lighter.

@@ -48,7 +48,7 @@ constexpr int kSide = 8;
 // The icons of the atlas, named as the records and tasks they stand for; each fills a
 // cell of kIconCell pixels, and the atlas names the middle kIconSide of it, so that
 // sampling at an icon's edge picks up nothing of its neighbours. The shell-lists
-// scene's test (tests/src/app/ShellListsScene_test.cpp) looks for these colours.
+// scene's test (tests/src/scenes/homebase/ShellListsScene_test.cpp) looks for these colours.
 struct Icon {
     const char* name;
     uint8_t r, g, b;

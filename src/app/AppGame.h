@@ -9,7 +9,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/os/Accreditation.h"
-#include "src/state/BaseAppState.h"
+#include "src/state/shell/BaseAppState.h"
 
 class GameScene;
 class MutiLanguageVisitor;

@@ -1,6 +1,6 @@
 #include "src/app/CommandLine.h"
 
-#include "src/app/SceneCatalog.h"
+#include "src/scenes/SceneCatalog.h"
 
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 
 #include "Kestrel/src/common/IBase.h"
 #include "Kestrel/src/common/Vector2F.h"
-#include "src/fight/obj/AgentObject.h"
+#include "src/fight/obj/agents/AgentObject.h"
 
 class IDatabaseObject;
 

@@ -15,12 +15,12 @@
 #include "src/fight/FightModel.h"
 #include "src/fight/ScriptCalls.h"
 #include "src/game/controller/GameController.h"
-#include "src/game/controller/RouteController.h"
-#include "src/state/FirstGuide.h"
-#include "src/world/BloodbarController.h"
-#include "src/world/GameObject.h"
+#include "src/game/controller/routes/RouteController.h"
+#include "src/state/tutorial/FirstGuide.h"
 #include "src/world/GameWorld.h"
-#include "src/world/SoundController.h"
+#include "src/world/objects/GameObject.h"
+#include "src/world/sound/SoundController.h"
+#include "src/world/visuals/BloodbarController.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "Kestrel/src/scene/EffectMan.h"
 #include "src/fight/AgentRegistry.h"
-#include "src/fight/MapGrid.h"
 #include "src/fight/SpellEffectMgr.h"
 #include "src/fight/VideoMgr.h"
-#include "src/fight/obj/MoveBodyGroups.h"
+#include "src/fight/grid/MapGrid.h"
+#include "src/fight/obj/movement/MoveBodyGroups.h"
 
 FightModel& FightModel::instance() {
     static FightModel model;

@@ -7,8 +7,8 @@
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/ScriptCalls.h"
-#include "src/fight/obj/AgentObject.h"
-#include "src/world/GameObject.h"
+#include "src/fight/obj/agents/AgentObject.h"
+#include "src/world/objects/GameObject.h"
 
 namespace {
 

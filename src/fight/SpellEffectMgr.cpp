@@ -7,7 +7,7 @@
 #include "src/fight/FightResult.h"
 #include "src/fight/ScriptCalls.h"
 #include "src/fight/VideoMgr.h"
-#include "src/fight/obj/BuffBase.h"
+#include "src/fight/obj/buffs/BuffBase.h"
 
 namespace {
 

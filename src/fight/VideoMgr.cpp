@@ -18,14 +18,14 @@
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/BattleCenter.h"
 #include "src/fight/FightModel.h"
-#include "src/fight/MapTransforms.h"
 #include "src/fight/MoatSpellConfig.h"
 #include "src/fight/ScriptCalls.h"
+#include "src/fight/grid/MapTransforms.h"
 #include "src/game/controller/GameController.h"
-#include "src/game/controller/RouteController.h"
-#include "src/game/controller/RouteText.h"
-#include "src/world/DropMarker.h"
+#include "src/game/controller/routes/RouteController.h"
+#include "src/game/controller/routes/RouteText.h"
 #include "src/world/GameWorld.h"
+#include "src/world/visuals/DropMarker.h"
 
 namespace {
 

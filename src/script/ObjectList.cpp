@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Kestrel/src/script/BoundObjects.h"
-#include "src/world/GameObject.h"
+#include "src/world/objects/GameObject.h"
 
 namespace {
 

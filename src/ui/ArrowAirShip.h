@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Kestrel/src/common/Vector2F.h"
-#include "src/game/controller/RouteController.h"
+#include "src/game/controller/routes/RouteController.h"
 #include "wren/math/Vec2.h"
 
 namespace wren::ui {

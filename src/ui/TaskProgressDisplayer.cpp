@@ -14,12 +14,12 @@
 #include "Kestrel/src/scene/TransformUnit.h"
 #include "Kestrel/src/script/LuaSupport.h"
 #include "src/ui/FormatHelpers.h"
-#include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "src/world/SceneCreator.h"
-#include "src/world/SceneIconMan.h"
 #include "src/world/SceneNodes.h"
 #include "src/world/WorldConstants.h"
+#include "src/world/objects/GameObject.h"
+#include "src/world/visuals/SceneIconMan.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "src/script/TroopVisitor.h"
+#include "src/script/visitors/TroopVisitor.h"
 #include "src/ui/FormatHelpers.h"
 #include "wren/extension/TableView.h"
 #include "wren/math/Color.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "Kestrel/src/common/Logger.h"
-#include "src/ui/XCallFunc.h"
-#include "src/ui/XFadeout.h"
+#include "src/ui/actions/XCallFunc.h"
+#include "src/ui/actions/XFadeout.h"
 #include "wren/actions/ActionEase.h"
 #include "wren/actions/ActionInterval.h"
 #include "wren/actions/ActionManager.h"

@@ -8,7 +8,7 @@
 
 #include "Kestrel/src/common/IBase.h"
 #include "Kestrel/src/common/Vector2F.h"
-#include "src/fight/Coord.h"
+#include "src/fight/grid/Coord.h"
 
 namespace kestrel {
 class Node2D;

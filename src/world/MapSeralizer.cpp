@@ -15,12 +15,12 @@
 #include "src/data/Race.h"
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/MoatController.h"
-#include "src/world/BuildingCenter.h"
-#include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
-#include "src/world/LightGrounndController.h"
 #include "src/world/SceneCreator.h"
-#include "src/world/TroopCenter.h"
+#include "src/world/objects/BuildingCenter.h"
+#include "src/world/objects/GameObject.h"
+#include "src/world/objects/TroopCenter.h"
+#include "src/world/visuals/LightGrounndController.h"
 
 namespace {
 

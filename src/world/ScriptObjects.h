@@ -4,7 +4,7 @@
 
 #include "Kestrel/src/common/IBase.h"
 #include "Kestrel/src/script/ScriptSystem.h"
-#include "src/world/GameObject.h"
+#include "src/world/objects/GameObject.h"
 
 // How the world hands its objects to the scripts.
 namespace script {

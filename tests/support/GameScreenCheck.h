@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
-#include "src/state/BaseAppState.h"
+#include "src/state/shell/BaseAppState.h"
 #include "tests/support/KnownScreenFaults.h"
 #include "tests/support/ScreenCheck.h"
 #include "wren/ui/Layout.h"

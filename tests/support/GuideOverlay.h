@@ -5,8 +5,8 @@
 // and the arrow's two captions), and the start of the tutorial through its user event.
 
 #include "src/app/UserEventCodes.h"
-#include "src/state/FirstGuide.h"
-#include "src/state/FirstGuideState.h"
+#include "src/state/tutorial/FirstGuide.h"
+#include "src/state/tutorial/FirstGuideState.h"
 #include "tests/support/ScreenHarness.h"
 
 namespace skyfort::test {

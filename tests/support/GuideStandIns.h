@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "src/state/FirstGuide.h"
+#include "src/state/tutorial/FirstGuide.h"
 
 namespace skyfort::test {
 

@@ -29,7 +29,7 @@
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"
 #include "src/game/controller/GameController.h"
-#include "src/state/FirstGuide.h"
+#include "src/state/tutorial/FirstGuide.h"
 #include "src/ui/FormatHelpers.h"
 #include "src/ui/KeyBackController.h"
 #include "src/ui/Tips.h"

@@ -6,7 +6,7 @@
 namespace wren::test {
 
 // Version files of the asset update, as an update server writes them (Lua table text;
-// see src/script/VersionFile.h), for tests that serve an update.
+// see src/script/update/VersionFile.h), for tests that serve an update.
 
 struct VersionRecord {
     std::string path;

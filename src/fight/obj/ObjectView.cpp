@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "src/world/BuildingAnimator.h"
-#include "src/world/GameObject.h"
+#include "src/world/animations/BuildingAnimator.h"
+#include "src/world/objects/GameObject.h"
 
 namespace objectview {
 namespace {

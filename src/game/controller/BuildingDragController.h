@@ -5,8 +5,8 @@
 
 #include "Kestrel/src/common/IBase.h"
 #include "Kestrel/src/common/Vector2F.h"
-#include "src/fight/Coord.h"
-#include "src/world/GameObjectWatcher.h"
+#include "src/fight/grid/Coord.h"
+#include "src/world/objects/GameObjectWatcher.h"
 
 namespace kestrel {
 class Node2D;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Kestrel/src/common/IBase.h"
-#include "src/fight/Coord.h"
+#include "src/fight/grid/Coord.h"
 
 // Which building stands on each cell of the home base (40 x 40 once the world has
 // loaded). An object of footprint w x h at cell (x, y) covers the columns x - w/2 to

@@ -12,7 +12,7 @@
 #include "Kestrel/src/scene/ISceneCamera.h"
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/game/controller/GameController.h"
-#include "src/state/FirstGuide.h"
+#include "src/state/tutorial/FirstGuide.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameWorld.h"
 #include "src/world/SceneCreator.h"

@@ -10,10 +10,10 @@
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/common/Vector2F.h"
-#include "src/fight/Coord.h"
+#include "src/fight/grid/Coord.h"
 #include "src/game/controller/NodeUICuller.h"
-#include "src/game/controller/RouteController.h"
-#include "src/world/GameObjectWatcher.h"
+#include "src/game/controller/routes/RouteController.h"
+#include "src/world/objects/GameObjectWatcher.h"
 #include "wren/math/Vec2.h"
 
 namespace kestrel {

@@ -13,10 +13,10 @@
 #include "src/game/controller/BuildingDragController.h"
 #include "src/game/controller/ControllerScripts.h"
 #include "src/game/controller/GameController.h"
-#include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "src/world/MapSeralizer.h"
-#include "src/world/SceneIconMan.h"
+#include "src/world/objects/GameObject.h"
+#include "src/world/visuals/SceneIconMan.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Widget.h"
 

@@ -7,8 +7,8 @@
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/game/controller/BuildingMap.h"
-#include "src/world/BuildingCenter.h"
 #include "src/world/GameWorld.h"
+#include "src/world/objects/BuildingCenter.h"
 
 // What the home controls share.
 namespace home {

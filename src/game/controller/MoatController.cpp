@@ -7,15 +7,15 @@
 #include "Kestrel/src/scene/SpriteNode.h"
 #include "src/data/DataKeys.h"
 #include "src/data/IDatabaseObject.h"
-#include "src/fight/MapTransforms.h"
+#include "src/fight/grid/MapTransforms.h"
 #include "src/game/controller/BuildingMap.h"
 #include "src/game/controller/ControllerScripts.h"
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/HomeShared.h"
-#include "src/world/BuildingCenter.h"
-#include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
 #include "src/world/SceneCreator.h"
+#include "src/world/objects/BuildingCenter.h"
+#include "src/world/objects/GameObject.h"
 
 namespace {
 

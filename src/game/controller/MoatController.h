@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Kestrel/src/scene/LiquidNode.h"
-#include "src/fight/Coord.h"
-#include "src/world/GameObjectWatcher.h"
+#include "src/fight/grid/Coord.h"
+#include "src/world/objects/GameObjectWatcher.h"
 
 class BuildingMap;
 class GameObject;

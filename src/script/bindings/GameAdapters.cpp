@@ -1,11 +1,11 @@
 #include "src/script/bindings/GameAdapters.h"
 
 #include "Kestrel/src/scene/Node2D.h"
-#include "src/fight/Coord.h"
+#include "src/fight/grid/Coord.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/ObjectList.h"
-#include "src/world/GameObject.h"
 #include "src/world/GameWorld.h"
+#include "src/world/objects/GameObject.h"
 
 GameObject* scriptWorkerBuilding(GameWorld* self, lua_State* L, GameObject* hut, GameObject* building, bool fromHut) {
     if (!hut || !building) luaL_error(L, "GameWorld:workerBuilding needs a hut and a building");

@@ -10,7 +10,7 @@
 #include "src/app/AppDelegate.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
-#include "src/world/SoundController.h"
+#include "src/world/sound/SoundController.h"
 #include "tests/Kestrel/src/scene/SceneFixture.h"
 #include "tests/support/GameFixture.h"
 #include "tests/wren/audio/AudioFixture.h"

@@ -9,7 +9,7 @@
 #include "src/app/AppGame.h"
 #include "src/app/DesignResolutionsSupport.h"
 #include "src/ui/Tips.h"
-#include "src/world/SoundController.h"
+#include "src/world/sound/SoundController.h"
 #include "tests/support/GameFixture.h"
 #include "wren/platform/GLView.h"
 #include "wren/ui/WidgetLookup.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/app/SceneCatalog.h"
+#include "src/scenes/SceneCatalog.h"
 
 namespace {
 

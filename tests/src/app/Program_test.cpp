@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "src/app/AppDelegate.h"
-#include "src/app/DemoScene.h"
-#include "src/app/TestScene.h"
+#include "src/scenes/engine/DemoScene.h"
+#include "src/scenes/engine/TestScene.h"
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/TempDir.h"
 #include "Kestrel/src/common/Kestrel.h"

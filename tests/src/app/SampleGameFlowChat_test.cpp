@@ -12,10 +12,10 @@
 #include <string>
 
 #include "Kestrel/src/script/ScriptSystem.h"
-#include "src/state/ChatState.h"
-#include "src/state/GameRankState.h"
-#include "src/state/HomeState.h"
-#include "src/state/PlayerItemSource.h"
+#include "src/state/home/HomeState.h"
+#include "src/state/social/ChatState.h"
+#include "src/state/social/GameRankState.h"
+#include "src/state/social/PlayerItemSource.h"
 #include "src/ui/ScreenWidgets.h"
 #include "src/ui/XListView.h"
 #include "tests/Kestrel/src/os/TestFolders.h"

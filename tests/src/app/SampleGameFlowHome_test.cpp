@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "src/fight/AgentRegistry.h"
-#include "src/fight/MapTransforms.h"
-#include "src/fight/obj/People.h"
+#include "src/fight/grid/MapTransforms.h"
+#include "src/fight/obj/agents/People.h"
 #include "src/game/controller/GameController.h"
-#include "src/world/GameObject.h"
+#include "src/world/objects/GameObject.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"

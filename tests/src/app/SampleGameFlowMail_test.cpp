@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "src/state/HomeState.h"
-#include "src/state/MailState.h"
+#include "src/state/home/HomeState.h"
+#include "src/state/social/MailState.h"
 #include "src/ui/ScreenWidgets.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"

@@ -7,8 +7,8 @@
 
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/data/Race.h"
-#include "src/state/FirstGuide.h"
-#include "src/state/FirstGuideState.h"
+#include "src/state/tutorial/FirstGuide.h"
+#include "src/state/tutorial/FirstGuideState.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"

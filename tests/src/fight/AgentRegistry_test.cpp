@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "src/fight/MapTransforms.h"
-#include "src/fight/obj/SoldierBase.h"
-#include "src/fight/obj/TargetingSystem.h"
+#include "src/fight/grid/MapTransforms.h"
+#include "src/fight/obj/agents/SoldierBase.h"
+#include "src/fight/obj/agents/TargetingSystem.h"
 #include "tests/src/fight/FightFixture.h"
 
 namespace {

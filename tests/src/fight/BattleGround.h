@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "src/fight/FightModel.h"
-#include "src/fight/MapGrid.h"
-#include "src/fight/SpfaCache.h"
-#include "src/fight/obj/MoveBodyGroups.h"
+#include "src/fight/grid/MapGrid.h"
+#include "src/fight/grid/SpfaCache.h"
 #include "src/fight/obj/MoveRand.h"
+#include "src/fight/obj/movement/MoveBodyGroups.h"
 #include "tests/src/fight/BattleLayout.h"
 
 namespace fighttest {

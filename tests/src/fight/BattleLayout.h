@@ -6,9 +6,9 @@
 #include "Kestrel/src/common/Variant.h"
 #include "src/data/DataKeys.h"
 #include "src/data/VariantDatabase.h"
-#include "src/fight/MapGrid.h"
-#include "src/fight/obj/AgentObject.h"
-#include "src/world/GameObject.h"
+#include "src/fight/grid/MapGrid.h"
+#include "src/fight/obj/agents/AgentObject.h"
+#include "src/world/objects/GameObject.h"
 
 // Battle layouts for the path tests and benchmarks.
 namespace fighttest {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "src/app/BattleScene.h"
-#include "src/app/ScriptedBattle.h"
 #include "src/data/DataCenter.h"
 #include "src/fight/BattleCenter.h"
 #include "src/fight/FightDigest.h"
-#include "src/fight/obj/BulletBase.h"
-#include "src/fight/obj/TrapAgent.h"
+#include "src/fight/obj/bullets/BulletBase.h"
+#include "src/fight/obj/traps/TrapAgent.h"
+#include "src/scenes/battle/BattleScene.h"
+#include "src/scenes/battle/ScriptedBattle.h"
 #include "tests/src/fight/FightFixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "Kestrel/src/scene/EffectMan.h"
-#include "src/fight/obj/BuffBase.h"
-#include "src/fight/obj/BulletBase.h"
-#include "src/fight/obj/MoveBodyBase.h"
-#include "src/fight/obj/SoldierBase.h"
+#include "src/fight/obj/agents/SoldierBase.h"
+#include "src/fight/obj/buffs/BuffBase.h"
+#include "src/fight/obj/bullets/BulletBase.h"
+#include "src/fight/obj/movement/MoveBodyBase.h"
 #include "tests/src/fight/FightFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "src/fight/FightConfig.h"
-#include "src/fight/obj/BuffBase.h"
+#include "src/fight/obj/buffs/BuffBase.h"
 #include "tests/src/fight/FightFixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "src/fight/BattleVideoFile.h"
-#include "src/fight/MapTransforms.h"
 #include "src/fight/VideoMgr.h"
-#include "src/game/controller/RouteController.h"
-#include "src/game/controller/RouteText.h"
-#include "src/game/controller/SplineRoute.h"
+#include "src/fight/grid/MapTransforms.h"
+#include "src/game/controller/routes/RouteController.h"
+#include "src/game/controller/routes/RouteText.h"
+#include "src/game/controller/routes/SplineRoute.h"
 #include "tests/src/fight/FightFixture.h"
 #include "tests/support/TempDir.h"
 

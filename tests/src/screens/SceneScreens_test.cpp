@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "src/app/CommandLine.h"
-#include "src/app/SceneCatalog.h"
+#include "src/scenes/SceneCatalog.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/GameScreenCheck.h"

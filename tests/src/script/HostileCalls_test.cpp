@@ -44,9 +44,9 @@
 #include "tests/support/TempDir.h"
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/scene/ISceneManager.h"
-#include "src/state/BigMapState.h"
-#include "src/state/HomeState.h"
-#include "src/state/WaittingState.h"
+#include "src/state/home/HomeState.h"
+#include "src/state/shell/WaittingState.h"
+#include "src/state/worldmap/BigMapState.h"
 #include "wren/ui/WidgetLookup.h"
 #include "wren/ui/Layout.h"
 

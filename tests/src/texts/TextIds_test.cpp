@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/state/MailState.h"
+#include "src/state/social/MailState.h"
 #include "src/ui/CheckedFormat.h"
 #include "src/ui/Tips.h"
 #include "wren/base/StringUtils.h"

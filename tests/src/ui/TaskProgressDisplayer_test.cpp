@@ -17,10 +17,10 @@
 #include "Kestrel/src/scene/TransformUnit.h"
 #include "src/data/Race.h"
 #include "src/ui/FormatHelpers.h"
-#include "src/world/GameObject.h"
 #include "src/world/SceneCreator.h"
-#include "src/world/SceneIconMan.h"
 #include "src/world/WorldConstants.h"
+#include "src/world/objects/GameObject.h"
+#include "src/world/visuals/SceneIconMan.h"
 #include "tests/src/world/VisualsFixture.h"
 
 namespace worldtest {

@@ -13,7 +13,7 @@
 
 #include "Kestrel/src/common/Logger.h"
 #include "src/app/AppGame.h"
-#include "src/state/GameScene.h"
+#include "src/state/shell/GameScene.h"
 #include "tests/support/ScreenHarness.h"
 #include "wren/actions/ActionManager.h"
 #include "wren/platform/Device.h"

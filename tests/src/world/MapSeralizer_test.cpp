@@ -7,10 +7,10 @@
 #include <string>
 
 #include "src/app/GameClient.h"
-#include "src/world/BuildingCenter.h"
-#include "src/world/GameObject.h"
 #include "src/world/SceneCreator.h"
-#include "src/world/TroopCenter.h"
+#include "src/world/objects/BuildingCenter.h"
+#include "src/world/objects/GameObject.h"
+#include "src/world/objects/TroopCenter.h"
 #include "tests/src/world/WorldFixture.h"
 
 namespace worldtest {

@@ -20,7 +20,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
-#include "src/fight/MapGrid.h"
+#include "src/fight/grid/MapGrid.h"
 #include "src/fight/SpellEffectMgr.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/GameBindings.h"

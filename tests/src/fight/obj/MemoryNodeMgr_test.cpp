@@ -9,10 +9,10 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "src/fight/MapGrid.h"
-#include "src/fight/obj/AgentObject.h"
-#include "src/fight/obj/MoveBodyBase.h"
-#include "src/fight/obj/MoveBodyGroups.h"
+#include "src/fight/grid/MapGrid.h"
+#include "src/fight/obj/agents/AgentObject.h"
+#include "src/fight/obj/movement/MoveBodyBase.h"
+#include "src/fight/obj/movement/MoveBodyGroups.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "src/fight/MapTransforms.h"
+#include "src/fight/grid/MapTransforms.h"
 #include "tests/src/game/controller/HomeFixture.h"
 #include "wren/base/Touch.h"
 #include "wren/platform/Device.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Kestrel/src/common/Logger.h"
-#include "src/game/controller/ContrllUnitSet.h"
-#include "src/game/controller/OperationCodes.h"
-#include "src/world/BuildingTaskCenter.h"
+#include "src/game/controller/operations/ContrllUnitSet.h"
+#include "src/game/controller/operations/OperationCodes.h"
+#include "src/world/tasks/BuildingTaskCenter.h"
 #include "tests/src/game/controller/HomeFixture.h"
 #include "wren/ui/Widget.h"
 

@@ -1,5 +1,0 @@
-#include "src/script/FirstGuideVisitor.h"
-
-#include "Kestrel/src/script/LuaSupport.h"
-
-FirstGuideVisitor::~FirstGuideVisitor() { kestrel::forgetScriptOwnership(this); }

@@ -1,0 +1,793 @@
+#include "src/script/update/UpdateManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/common/MD5.h"
+#include "Kestrel/src/net/HttpHandles.h"
+#include "Kestrel/src/net/WRHTTPRequest.h"
+#include "Kestrel/src/net/WebUrl.h"
+#include "Kestrel/src/os/FileSystem.h"
+#include "Kestrel/src/script/ScriptFiles.h"
+#include "src/app/AppGame.h"
+#include "wren/base/Director.h"
+#include "wren/base/Scheduler.h"
+#include "wren/base/UserDefault.h"
+#include "wren/platform/FileUtils.h"
+
+namespace {
+
+constexpr const char* kUpdateLogTag = "AssetUpdater";
+constexpr const char* kVersionFileLeaf = "flist.bin";
+constexpr const char* kTemporaryPrefix = ".update-";
+
+std::string writableFolder() { return kestrel::FileSystem::instance()->getCachePath(); }
+
+// The folder part of a record's path, "" for none.
+std::string folderPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string leafPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The digest of what is open at `fd` (taken over and closed), or empty when it is not a
+// plain file or a read fails.
+std::string digestOfOpenFile(int fd) {
+    if (fd < 0) return std::string();
+    struct stat info {};
+    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        close(fd);
+        return std::string();
+    }
+    kestrel::MD5 md5;
+    md5.update(file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? std::string() : md5.toString();
+}
+
+// A file of the writable folder reached without following any link: each folder on the
+// way is opened from the one before it and must be a plain folder, so a link planted
+// at a folder, before the walk or while it runs, ends the walk instead of leading out;
+// the file is then only ever named inside the folder held open. Nothing here creates a
+// link or writes through one.
+class LocalFile {
+public:
+    // `relative` below `root`; with `makeFolders`, missing folders on the way are made.
+    LocalFile(const std::string& root, const std::string& relative, bool makeFolders) : leaf_(leafPart(relative)) {
+        folder_ = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string folders = folderPart(relative);
+        size_t start = 0;
+        while (folder_ >= 0 && start < folders.size()) {
+            size_t end = folders.find('/', start);
+            if (end == std::string::npos) end = folders.size();
+            const std::string step = folders.substr(start, end - start);
+            start = end + 1;
+            if (step.empty() || step == ".") continue;
+            if (step == ".." || (makeFolders && mkdirat(folder_, step.c_str(), 0755) != 0 && errno != EEXIST)) {
+                reset();
+                break;
+            }
+            const int next = openat(folder_, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            reset();
+            folder_ = next;
+        }
+        if (leaf_.empty() || leaf_ == "." || leaf_ == "..") reset();
+    }
+    ~LocalFile() { reset(); }
+    LocalFile(const LocalFile&) = delete;
+    LocalFile& operator=(const LocalFile&) = delete;
+
+    bool reached() const { return folder_ >= 0; }
+    // The file's own status (a link's, not its target's); false when nothing is there.
+    bool status(struct stat& info) const {
+        return folder_ >= 0 && fstatat(folder_, leaf_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    bool isRegular() const {
+        struct stat info {};
+        return status(info) && S_ISREG(info.st_mode);
+    }
+    std::string digest() const {
+        if (folder_ < 0) return std::string();
+        return digestOfOpenFile(openat(folder_, leaf_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    // A new temporary file beside it, created exclusively (nothing already there, a link
+    // included, is opened); its name is short whatever the target's. -1 when none can
+    // be made.
+    int createTemporary(std::string& name) const {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        thread_local std::mt19937 random{std::random_device{}()};
+        for (int attempt = 0; folder_ >= 0 && attempt < 64; ++attempt) {
+            name = kTemporaryPrefix;
+            for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+            const int fd = openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0 || errno != EEXIST) return fd;
+        }
+        return -1;
+    }
+    // The temporary file renamed over this one: a link at the target is replaced, never
+    // followed.
+    bool replaceWith(const std::string& temporary) const {
+        return folder_ >= 0 && renameat(folder_, temporary.c_str(), folder_, leaf_.c_str()) == 0;
+    }
+    void removeTemporary(const std::string& temporary) const {
+        if (folder_ >= 0) unlinkat(folder_, temporary.c_str(), 0);
+    }
+    // Removes it when it is a plain file: never a folder, never a link's target.
+    void removeIfRegular() const {
+        if (isRegular()) unlinkat(folder_, leaf_.c_str(), 0);
+    }
+
+private:
+    void reset() {
+        if (folder_ >= 0) close(folder_);
+        folder_ = -1;
+    }
+
+    int folder_ = -1;
+    std::string leaf_;
+};
+
+bool isRegularFile(const std::string& root, const std::string& path) { return LocalFile(root, path, false).isRegular(); }
+
+// Removals from the server delete plain files only: never a folder, never a link's
+// target.
+void removeRegularFile(const std::string& root, const std::string& path) {
+    LocalFile(root, path, false).removeIfRegular();
+}
+
+std::string localDigest(const std::string& root, const std::string& path) {
+    return LocalFile(root, path, false).digest();
+}
+
+// A record's path as the path of a URL: bytes other than unreserved ones and "/" are
+// percent-encoded, so that a name never changes what is asked for ("?", "#", " ").
+std::string urlPath(const std::string& path) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+    }
+    return out;
+}
+
+// One transfer of the updater. Bodies arrive through `write` (false fails the
+// transfer); `progress` sees the expected and received byte counts and may abort. A
+// transfer succeeds only with the status 200 and a body exactly as long as declared
+// and no longer than `cap`. Connect and stall time-outs always apply.
+class UpdateTransfer {
+public:
+    enum class Outcome { Done, Failed, WriteFailed, Aborted };
+
+    std::function<bool(const char* data, size_t size)> write;
+    std::function<bool(int64_t expected, int64_t received)> progress;
+
+    UpdateTransfer(std::string url, uint32_t timeoutSeconds, size_t cap)
+        : url_(std::move(url)), timeoutSeconds_(timeoutSeconds), cap_(cap) {}
+
+    Outcome run() {
+        CURL* curl = kestrel::newHttpHandle(url_.c_str());
+        if (!curl) return fail("cannot make a transfer");
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &UpdateTransfer::bodyArrived);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &UpdateTransfer::progressed);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds_));
+        // A transfer that delivers next to nothing for that long has stalled.
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeoutSeconds_));
+        // A declared length over the cap fails before any byte of the body arrives.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap_));
+        const CURLcode result = kestrel::performHttpTransfer(curl);
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_off_t declared = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        kestrel::freeHttpHandle(curl);
+
+        if (aborted_) return Outcome::Aborted;
+        if (writeFailed_) return fail("cannot write what arrives", Outcome::WriteFailed);
+        if (tooLarge_) return fail("the body is over the cap");
+        if (result != CURLE_OK) return fail(curl_easy_strerror(result));
+        if (status != 200) return fail(("the status " + std::to_string(status)).c_str());
+        if (declared >= 0 && static_cast<uint64_t>(declared) != received_) return fail("the body is short");
+        return Outcome::Done;
+    }
+
+    uint64_t received() const { return received_; }
+
+private:
+    Outcome fail(const char* why, Outcome outcome = Outcome::Failed) {
+        kestrel::Logger::instance()->error(kUpdateLogTag, "the transfer of %s failed: %s",
+                                           kestrel::urlForLog(url_).c_str(), why);
+        return outcome;
+    }
+
+    static size_t bodyArrived(char* data, size_t size, size_t count, void* user) {
+        auto* self = static_cast<UpdateTransfer*>(user);
+        const size_t bytes = size * count;
+        if (bytes > self->cap_ - std::min<uint64_t>(self->received_, self->cap_)) {
+            self->tooLarge_ = true;
+            return 0;
+        }
+        if (self->write && !self->write(data, bytes)) {
+            self->writeFailed_ = true;
+            return 0;
+        }
+        self->received_ += bytes;
+        return bytes;
+    }
+
+    static int progressed(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
+        auto* self = static_cast<UpdateTransfer*>(user);
+        if (self->progress && !self->progress(expected, received)) {
+            self->aborted_ = true;
+            return 1;
+        }
+        return 0;
+    }
+
+    std::string url_;
+    uint32_t timeoutSeconds_;
+    size_t cap_;
+    uint64_t received_ = 0;
+    bool tooLarge_ = false;
+    bool writeFailed_ = false;
+    bool aborted_ = false;
+};
+
+// Writes the bytes to a temporary file beside `path` (below `root`) and renames it over
+// the file, so that nobody ever reads half a file. False (nothing changed) on any
+// failure.
+bool replaceFile(const std::string& root, const std::string& path, const std::string& bytes) {
+    const LocalFile target(root, path, false);
+    std::string temporary;
+    const int fd = target.createTemporary(temporary);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t written = 0; ok && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        ok = n > 0;
+        if (ok) written += static_cast<size_t>(n);
+    }
+    ok = close(fd) == 0 && ok;
+    ok = ok && target.replaceWith(temporary);
+    if (!ok) target.removeTemporary(temporary);
+    return ok;
+}
+
+}  // namespace
+
+// ---- shared with the transfers --------------------------------------------------------------
+
+struct UpdateManager::Shared {
+    std::mutex mutex;
+    std::string packageUrl;
+};
+
+struct UpdateManager::Helper::Mailbox {
+    std::mutex mutex;
+    std::deque<_Message> messages;
+
+    void post(_Message message) {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.push_back(std::move(message));
+    }
+    bool take(_Message& message) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (messages.empty()) return false;
+        message = std::move(messages.front());
+        messages.pop_front();
+        return true;
+    }
+};
+
+// One update's downloads, held by every transfer of it: an update that is cleared
+// while its transfers run frees nothing under them.
+struct UpdateManager::Run {
+    // A file as it stood when its digest was checked. The same file unchanged since (by
+    // identity, size and times) needs no second reading at the update's end; any write
+    // or replacement changes what this records.
+    struct Identity {
+        bool known = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+
+        static Identity of(const std::string& root, const std::string& path) {
+            Identity identity;
+            struct stat info {};
+            if (!LocalFile(root, path, false).status(info) || !S_ISREG(info.st_mode)) return identity;
+            identity.known = true;
+            identity.device = info.st_dev;
+            identity.inode = info.st_ino;
+            identity.size = info.st_size;
+            identity.modified = info.st_mtim;
+            identity.changed = info.st_ctim;
+            return identity;
+        }
+        bool unchanged(const std::string& root, const std::string& path) const {
+            const Identity now = of(root, path);
+            auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+            return known && now.known && now.device == device && now.inode == inode && now.size == size &&
+                   same(now.modified, modified) && same(now.changed, changed);
+        }
+    };
+
+    // Fixed before the first transfer starts.
+    std::string writable;
+    std::string baseUrl;
+    uint32_t timeoutSeconds = kDefaultTimeoutSeconds;
+    bool current = false;  // the newest version recorded is the one compared
+    std::vector<std::string> downloads;
+    std::vector<std::string> removals;
+    std::map<std::string, std::string> digests;
+    std::shared_ptr<Helper::Mailbox> mailbox;
+    std::shared_ptr<Shared> shared;
+    std::atomic<bool> cancelled{false};
+    // Each file as its transfer checked it; written by that transfer only, read by the
+    // completion after every transfer has finished.
+    std::vector<Identity> checked;
+
+    // Under `mutex`: the transfers still to finish, whether one failed, and the
+    // progress of the started ones by path.
+    std::mutex mutex;
+    size_t running = 0;
+    bool failed = false;
+    std::map<std::string, int64_t> totals;
+    int64_t sumTotals = 0;
+    int64_t sumReceived = 0;
+    std::map<std::string, int64_t> received;
+    int32_t highest = 0;
+
+    void post(int32_t kind, int32_t value, std::string folder = std::string()) {
+        if (mailbox && !cancelled.load(std::memory_order_acquire)) mailbox->post({kind, value, std::move(folder)});
+    }
+    const std::string& digestOf(const std::string& path) const {
+        static const std::string none;
+        const auto it = digests.find(path);
+        return it == digests.end() ? none : it->second;
+    }
+    // The overall percentage over the started transfers, once each has told its length.
+    void started(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        totals.emplace(path, 0);
+    }
+    // A transfer counted as started that fetches nothing after all (its file found
+    // current, or the run cancelled) no longer holds the percentage back.
+    void fetchesNothing(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = totals.find(path);
+        if (it != totals.end() && it->second == 0) totals.erase(it);
+    }
+    void progressed(const std::string& path, int64_t expected, int64_t got) {
+        if (expected <= 0) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        // The sums are kept as the maps change: an update of many files reports often.
+        int64_t& total = totals[path];
+        if (total == 0) {
+            total = expected;
+            sumTotals += expected;
+        }
+        const auto [reported, first] = received.emplace(path, got);
+        sumReceived += first ? got : got - reported->second;
+        reported->second = got;
+        if (totals.size() != received.size() || sumTotals <= 0) return;
+        const auto percentage =
+            static_cast<int32_t>(std::min(100.0, static_cast<double>(sumReceived) * 100.0 / static_cast<double>(sumTotals)));
+        if (percentage <= highest) return;
+        highest = percentage;
+        post(2, percentage);
+    }
+};
+
+// ---- the message pump -------------------------------------------------------------------------
+
+UpdateManager::Helper::Helper(UpdateManager* owner, std::shared_ptr<Mailbox> mailbox)
+    : owner_(owner), mailbox_(std::move(mailbox)) {
+    wren::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false);
+}
+
+UpdateManager::Helper::~Helper() { wren::Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+
+void UpdateManager::Helper::update(float) {
+    _Message message;
+    if (!owner_ || !mailbox_->take(message)) return;
+    // The delegate's scripts may clear the updater, which lets this pump go.
+    retain();
+    owner_->deliver(message);
+    release();
+}
+
+// ---- the updater ------------------------------------------------------------------------------
+
+std::string UpdateManager::fileDigest(const std::string& path) {
+    return digestOfOpenFile(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+UpdateManager::UpdateManager() : shared_(std::make_shared<Shared>()) {}
+
+UpdateManager::~UpdateManager() {
+    cancelTransfers();
+    if (pump_) {
+        pump_->owner_ = nullptr;
+        pump_->release();
+    }
+}
+
+void UpdateManager::cancelTransfers() {
+    if (run_) run_->cancelled.store(true, std::memory_order_release);
+    // The workers end here, not at the process's exit: what their threads keep (the TLS
+    // library's state among it) goes with them while the program still runs.
+    if (!pool_.close(kCancelWait)) {
+        kestrel::Logger::instance()->warn(kUpdateLogTag, "transfers still running after the update was cancelled");
+    }
+}
+
+void UpdateManager::start(std::string& a, std::string& b, std::string& c) {
+    clear();
+    versionFileUrl_ = a + "/" + b + "/" + AppGame::instance()->getPlatformName() + "/" + c + "/" + kVersionFileLeaf;
+    mailbox_ = std::make_shared<Helper::Mailbox>();
+    pump_ = new Helper(this, mailbox_);
+    BaseAppState* loading = AppGame::instance()->findState("LoadingBarState");
+    if (auto* screen = dynamic_cast<UpdateManagerDelegateProtocol*>(loading)) {
+        delegate_ = screen;
+        screen->onUpdateStart();
+    }
+}
+
+void UpdateManager::clear() {
+    cancelTransfers();
+    run_.reset();
+    if (pump_) {
+        Helper* pump = pump_;
+        pump_ = nullptr;
+        pump->owner_ = nullptr;
+        pump->release();
+    }
+    mailbox_.reset();
+    delegate_ = nullptr;
+    entries_.clear();
+    version_.clear();
+    newestVersion_.clear();
+    timeoutSeconds_ = 0;
+    restartAll_ = false;
+    maxVersionDifference_ = 10;
+}
+
+void UpdateManager::post(int32_t kind, int32_t value) {
+    if (mailbox_) mailbox_->post({kind, value, std::string()});
+}
+
+std::string UpdateManager::getPackageUrl() const {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->packageUrl;
+}
+
+void UpdateManager::setPackageUrl(const char* url) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->packageUrl = url ? url : "";
+}
+
+std::string UpdateManager::getVersion() const {
+    return wren::UserDefault::getInstance()->getStringForKey(kCurrentVersionKey);
+}
+
+void UpdateManager::deleteVersion() { wren::UserDefault::getInstance()->setStringForKey(kCurrentVersionKey, ""); }
+
+bool UpdateManager::isDownloading() const {
+    if (!run_) return false;
+    std::lock_guard<std::mutex> lock(run_->mutex);
+    return run_->running > 0;
+}
+
+bool UpdateManager::fetchVersionFile(std::string& body) {
+    body.clear();
+    UpdateTransfer transfer(versionFileUrl_, timeoutSeconds_ ? timeoutSeconds_ : kDefaultTimeoutSeconds,
+                            versionfile::kMaxBytes);
+    transfer.write = [&body](const char* data, size_t size) {
+        body.append(data, size);
+        return true;
+    };
+    if (transfer.run() == UpdateTransfer::Outcome::Done) return true;
+    body.clear();
+    post(3, kNetwork);
+    return false;
+}
+
+bool UpdateManager::recordPathsAllowed(const std::vector<versionfile::Records>& records) const {
+    auto allowed = [](const std::string& path) {
+        // The writable folder's own rule (links on the way included) after the format's.
+        if (versionfile::isSafeRecordPath(path) && !kestrel::scriptWritablePath(path.c_str(), "update").empty()) {
+            return true;
+        }
+        kestrel::Logger::instance()->error(kUpdateLogTag, "the version file names a refused path: %s", path.c_str());
+        return false;
+    };
+    for (const versionfile::Records& entry : records) {
+        for (const versionfile::FileRecord& file : entry.files) {
+            if (!allowed(file.path)) return false;
+        }
+        for (const std::string& path : entry.removals) {
+            if (!allowed(path)) return false;
+        }
+    }
+    return true;
+}
+
+bool UpdateManager::checkUpdate() {
+    if (versionFileUrl_.empty()) return false;
+    std::string body;
+    if (!fetchVersionFile(body)) return false;
+    entries_.clear();
+    downloads_.clear();
+    removals_.clear();
+    digests_.clear();
+    if (body.empty()) return false;
+
+    std::vector<downInfoItem> entries = versionfile::parseEntries(body);
+    std::vector<versionfile::Records> records;
+    if (!versionfile::readRecords(entries, records)) {
+        kestrel::Logger::instance()->error(kUpdateLogTag, "the version file names more than %zu records",
+                                           versionfile::kMaxRecords);
+        post(3, kCreateFile);
+        return false;
+    }
+    if (!recordPathsAllowed(records)) {
+        post(3, kCreateFile);
+        return false;
+    }
+    // Kept for the scripts, as checked.
+    if (!replaceFile(writableFolder(), kVersionFileName, body)) {
+        kestrel::Logger::instance()->error(kUpdateLogTag, "cannot store %s", kVersionFileName);
+        post(3, kCreateFile);
+        return false;
+    }
+    entries_ = std::move(entries);
+    if (!entries_.empty() && entries_.back().name.find(versionfile::kNewAppPrefix) == std::string::npos) {
+        wren::UserDefault::getInstance()->setStringForKey(kNewVersionKey, entries_.back().name);
+    }
+
+    for (const downInfoItem& entry : entries_) {
+        uint32_t start = 0, period = 0;
+        if (versionfile::readMaintenance(entry.name, start, period)) {
+            if (delegate_) delegate_->onMaintenance(start, period);
+            return false;
+        }
+        std::string link;
+        if (versionfile::readNewApp(entry.name, link)) {
+            if (delegate_) delegate_->onNewAppRequired(link);
+            return false;
+        }
+    }
+
+    versionfile::Plan plan = versionfile::comparePlan(records, version_, restartAll_);
+    const std::string writable = writableFolder();
+    std::set<std::string> listed(plan.downloads.begin(), plan.downloads.end());
+    for (const std::string& path : plan.checks) {
+        if (!listed.count(path) && localDigest(writable, path) != plan.digests[path]) plan.downloads.push_back(path);
+    }
+    downloads_ = std::move(plan.downloads);
+    removals_ = std::move(plan.removals);
+    digests_ = std::move(plan.digests);
+    return true;
+}
+
+bool UpdateManager::update() {
+    if (isDownloading()) return false;
+    if (!checkUpdate()) return false;
+    const std::string writable = writableFolder();
+    std::erase_if(removals_, [&writable](const std::string& path) { return !isRegularFile(writable, path); });
+    std::erase_if(downloads_, [&](const std::string& path) {
+        const auto digest = digests_.find(path);
+        return digest != digests_.end() && localDigest(writable, path) == digest->second;
+    });
+    for (const std::string& path : removals_) removeRegularFile(writable, path);
+
+    auto run = std::make_shared<Run>();
+    run->writable = writable;
+    run->baseUrl = versionFileUrl_.substr(0, versionFileUrl_.rfind('/') + 1);
+    run->timeoutSeconds = timeoutSeconds_ ? timeoutSeconds_ : kDefaultTimeoutSeconds;
+    run->current = !newestVersion_.empty() && newestVersion_ == version_;
+    run->downloads = downloads_;
+    run->removals = removals_;
+    run->digests = digests_;
+    run->mailbox = mailbox_;
+    run->shared = shared_;
+    run->running = run->downloads.size();
+    run->checked.resize(run->downloads.size());
+    run_ = run;
+    if (run->downloads.empty()) {
+        complete(*run);
+        return true;
+    }
+    progressText_ = kProgressPrefix;
+    for (const std::string& path : run->downloads) progressText_ += path + ",";
+    progressText_.erase(progressText_.rfind(','));
+    // The transfers the pool begins at once count as started before any of them runs:
+    // otherwise the first to tell its length could report a percentage over itself alone
+    // while the others' threads are still starting.
+    for (size_t i = 0; i < std::min(run->downloads.size(), kMaxTransfers); ++i) run->started(run->downloads[i]);
+    for (size_t i = 0; i < run->downloads.size(); ++i) {
+        if (!pool_.submit([run, i] { fetchFile(run, i); })) {
+            kestrel::Logger::instance()->error(kUpdateLogTag, "no thread for %s", run->downloads[i].c_str());
+            finishFile(run, kNetwork);
+        }
+    }
+    return true;
+}
+
+// ---- on the transfer threads --------------------------------------------------------------------
+
+void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
+    const std::string& path = run->downloads[index];
+    if (run->cancelled.load(std::memory_order_acquire)) {
+        run->fetchesNothing(path);
+        finishFile(run, kNetwork);
+        return;
+    }
+    const std::string& expected = run->digestOf(path);
+    // Nothing to fetch is a success like any other: the completion checks it with the
+    // rest. What the digest is taken of is at least as new as the identity kept.
+    const Run::Identity before = Run::Identity::of(run->writable, path);
+    if (run->current || localDigest(run->writable, path) == expected) {
+        run->checked[index] = before;
+        run->fetchesNothing(path);
+        finishFile(run, -1);
+        return;
+    }
+    run->started(path);
+    // The folder is held open from here to the rename: the file lands in it whatever is
+    // done meanwhile to the names on the way.
+    const LocalFile target(run->writable, path, true);
+    if (!target.reached()) {
+        kestrel::Logger::instance()->error(kUpdateLogTag, "cannot make the folder of %s", path.c_str());
+        finishFile(run, kCreateFile);
+        return;
+    }
+    std::string temporary;
+    const int fd = target.createTemporary(temporary);
+    if (fd < 0) {
+        kestrel::Logger::instance()->error(kUpdateLogTag, "cannot create a file for %s", path.c_str());
+        finishFile(run, kCreateFile);
+        return;
+    }
+    const std::string url = run->baseUrl + urlPath(path);
+    {
+        std::lock_guard<std::mutex> lock(run->shared->mutex);
+        run->shared->packageUrl = url;
+    }
+    kestrel::MD5 digest;
+    UpdateTransfer transfer(url, run->timeoutSeconds, kestrel::WRHTTPRequest::maxResponseBytes());
+    transfer.write = [fd, &digest](const char* data, size_t size) {
+        digest.update(data, size);
+        for (size_t written = 0; written < size;) {
+            const ssize_t n = ::write(fd, data + written, size - written);
+            if (n <= 0) return false;
+            written += static_cast<size_t>(n);
+        }
+        return true;
+    };
+    transfer.progress = [&run, &path](int64_t expected, int64_t received) {
+        if (run->cancelled.load(std::memory_order_acquire)) return false;
+        run->progressed(path, expected, received);
+        return true;
+    };
+    const UpdateTransfer::Outcome outcome = transfer.run();
+    const bool closed = close(fd) == 0;
+    int32_t error = -1;
+    if (outcome != UpdateTransfer::Outcome::Done) {
+        error = outcome == UpdateTransfer::Outcome::WriteFailed ? kCreateFile : kNetwork;
+    } else if (!closed) {
+        error = kCreateFile;
+    } else if (digest.toString() != expected) {
+        kestrel::Logger::instance()->error(kUpdateLogTag, "%s does not have its listed digest", path.c_str());
+        error = kNetwork;
+    } else if (!target.replaceWith(temporary)) {
+        kestrel::Logger::instance()->error(kUpdateLogTag, "cannot put %s in place", path.c_str());
+        error = kCreateFile;
+    } else {
+        run->checked[index] = Run::Identity::of(run->writable, path);
+    }
+    if (error >= 0) target.removeTemporary(temporary);
+    finishFile(run, error);
+}
+
+void UpdateManager::finishFile(const std::shared_ptr<Run>& run, int32_t error) {
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(run->mutex);
+        if (error >= 0) {
+            run->failed = true;
+            run->post(3, error);
+        }
+        // The last transfer counts as running until the update is complete: a new one
+        // must not start under the final check.
+        last = run->running == 1;
+        if (!last) --run->running;
+    }
+    if (!last) return;
+    complete(*run);
+    std::lock_guard<std::mutex> lock(run->mutex);
+    --run->running;
+}
+
+void UpdateManager::complete(Run& run) {
+    if (run.cancelled.load(std::memory_order_acquire)) return;
+    for (const std::string& path : run.removals) removeRegularFile(run.writable, path);
+    // Each failed file has told its error.
+    if (run.failed) return;
+    for (size_t i = 0; i < run.downloads.size(); ++i) {
+        const std::string& path = run.downloads[i];
+        if (!run.checked[i].unchanged(run.writable, path) && localDigest(run.writable, path) != run.digestOf(path)) {
+            kestrel::Logger::instance()->error(kUpdateLogTag, "%s is not as listed after the update", path.c_str());
+            run.post(3, kNetwork);
+            return;
+        }
+    }
+    for (const std::string& path : run.downloads) run.post(1, 0, run.writable + folderPart(path));
+    run.post(0, 0);
+}
+
+// ---- on the main thread ---------------------------------------------------------------------------
+
+void UpdateManager::deliver(const _Message& message) {
+    wren::UserDefault* defaults = wren::UserDefault::getInstance();
+    switch (message.kind) {
+    case 1: {
+        wren::FileUtils* files = wren::FileUtils::getInstance();
+        const std::vector<std::string>& paths = files->getSearchPaths();
+        const std::string folder = message.folder.empty() || message.folder.back() == '/' ? message.folder
+                                                                                          : message.folder + "/";
+        if (std::find(paths.begin(), paths.end(), folder) == paths.end()) files->addSearchPath(folder);
+        // A flush writes through only what changed: an update of many files costs one
+        // write, not one for each.
+        if (defaults->getStringForKey(kDownloadedVersionKey) != version_) {
+            defaults->setStringForKey(kDownloadedVersionKey, version_);
+        }
+        [[fallthrough]];
+    }
+    case 0:
+        defaults->flush();
+        if (message.kind == 0) newestVersion_ = defaults->getStringForKey(kNewVersionKey);
+        if (delegate_) delegate_->onSuccess();
+        break;
+    case 2:
+        if (delegate_) delegate_->onProgress(message.value, progressText_);
+        break;
+    case 3:
+        if (delegate_) delegate_->onError(message.value);
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Kestrel/src/net/TransferPool.h"
+#include "src/script/update/UpdateManagerDelegateProtocol.h"
+#include "src/script/update/VersionFile.h"
+#include "wren/base/Ref.h"
+
+// The asset updater: brings the data files and scripts in the writable folder up to
+// date before the game proper starts. It fetches the update server's version file,
+// works out which files are newer than the installed version, removes what later
+// versions dropped, downloads the changed files on worker threads and checks each
+// against the digest the version file gives, and reports progress, errors, success,
+// maintenance and new builds to its delegate on the main thread. The script
+// datafiles/script/AssetUpdater.lua drives it; the loading screen is its delegate.
+//
+// Nothing from the server is trusted further than it is checked: a version file that
+// names a path outside the writable folder is refused whole; every download goes to a
+// temporary file beside its target, created exclusively, and is renamed over it only
+// once its length and digest are right; and the files' successes reach the delegate
+// only after every file of the update has been verified, so that no script runs on a
+// file that is not. The files of the writable folder are reached folder by folder from
+// the folder itself without following any link: the update never creates a link nor
+// writes, reads or removes through one; a link at a target is replaced, a link at a
+// folder on the way fails the file.
+//
+// Every operation is for the main thread; transfers run on a pool of at most
+// kMaxTransfers workers and report through a message pump that delivers one message
+// per frame.
+class UpdateManager {
+public:
+    // Error codes, as the scripts know them (only the first two are reported).
+    enum ErrorCode : int32_t { kCreateFile = 0, kNetwork = 1, kNoNewVersion = 2, kUncompress = 3 };
+
+    static constexpr const char* kVersionFileName = "flist.lua";
+    static constexpr const char* kCurrentVersionKey = "current-version-code";
+    static constexpr const char* kDownloadedVersionKey = "downloaded-version-code";
+    static constexpr const char* kNewVersionKey = "new-version";
+    static constexpr const char* kProgressPrefix = "downloading   ";
+    static constexpr size_t kMaxTransfers = 4;
+    // Connect and stall time-out of a transfer when the scripts set none.
+    static constexpr uint32_t kDefaultTimeoutSeconds = 30;
+    // How long clearing waits for the transfers it cancels.
+    static constexpr std::chrono::milliseconds kCancelWait{3000};
+
+    using downInfoItem = versionfile::Entry;
+
+    // A report on its way to the main thread. Kinds: 0 the update succeeded, 1 one
+    // verified file (`folder` is its folder in the writable folder), 2 progress
+    // (`value` the percentage), 3 an error (`value` its code).
+    struct _Message {
+        int32_t kind = 0;
+        int32_t value = 0;
+        std::string folder;
+    };
+
+    // The message pump: scheduled for every frame while it lives, it hands one message
+    // per frame to the updater's delegate.
+    class Helper : public wren::Ref {
+    public:
+        ~Helper() override;
+        void update(float dt);
+
+    private:
+        friend class UpdateManager;
+        struct Mailbox;
+        Helper(UpdateManager* owner, std::shared_ptr<Mailbox> mailbox);
+
+        UpdateManager* owner_;
+        std::shared_ptr<Mailbox> mailbox_;
+    };
+
+    UpdateManager();
+    virtual ~UpdateManager();
+    UpdateManager(const UpdateManager&) = delete;
+    UpdateManager& operator=(const UpdateManager&) = delete;
+
+    // ---- the operations the scripts call ----------------------------------------------
+    // clear, then the version-file URL a/b/<platform name>/c/flist.bin, a new message
+    // pump, and the loading screen as the delegate (told onUpdateStart) when it is
+    // registered.
+    void start(std::string& a, std::string& b, std::string& c);
+    // Cancels running transfers and ends their workers (waiting up to kCancelWait), lets
+    // the pump go, forgets the delegate and resets the version texts, the time-out, the
+    // restart flag, the version difference and the highest percentage. URLs, file names
+    // and the lists stay.
+    void clear();
+    // Fetches the version file and works out what to fetch and remove. False on any
+    // failure (the errors are reported) and for maintenance or a new build (told to the
+    // delegate); true otherwise, also with nothing to fetch.
+    virtual bool checkUpdate();
+    // checkUpdate, then removes the dropped files and starts the downloads (or reports
+    // success at once when nothing is to be fetched). False while downloads run.
+    virtual bool update();
+
+    std::string getPackageUrl() const;
+    void setPackageUrl(const char* url);
+    const std::string& getVersionFileUrl() const { return versionFileUrl_; }
+    void setVersionFileUrl(const char* url) { versionFileUrl_ = url ? url : ""; }
+    // The stored "current-version-code", not the version to compare.
+    std::string getVersion() const;
+    void setVersion(const std::string& version) { version_ = version; }
+    void deleteVersion();
+    void setDelegate(UpdateManagerDelegateProtocol* delegate) { delegate_ = delegate; }
+    void setConnectionTimeout(uint32_t seconds) { timeoutSeconds_ = seconds; }
+    uint32_t getConnectionTimeout() const { return timeoutSeconds_; }
+    void setlistfileName(const std::string& name) { listFileName_ = name; }
+    const std::string& getlistfileName() const { return listFileName_; }
+    void setdownfileName(const std::string& name) { downFileName_ = name; }
+    const std::string& getdownfileName() const { return downFileName_; }
+    void setVerSionMaxDif(int32_t difference) { maxVersionDifference_ = difference; }
+    void setAllRestart(bool restartAll) { restartAll_ = restartAll; }
+    bool getAllRestart() const { return restartAll_; }
+
+    // The digest local copies are checked by: 32 lower-case hex digits of the file's MD5;
+    // empty when it is no readable regular file.
+    static std::string fileDigest(const std::string& path);
+
+    // ---- state ------------------------------------------------------------------------
+    // Transfers of the last update still run.
+    bool isDownloading() const;
+    UpdateManagerDelegateProtocol* delegate() const { return delegate_; }
+    Helper* pump() const { return pump_; }
+    const std::vector<downInfoItem>& entries() const { return entries_; }
+    const std::vector<std::string>& downloadList() const { return downloads_; }
+    const std::vector<std::string>& removalList() const { return removals_; }
+    const std::string& versionToCompare() const { return version_; }
+    const std::string& newestVersion() const { return newestVersion_; }
+    int32_t maxVersionDifference() const { return maxVersionDifference_; }
+    const std::string& progressText() const { return progressText_; }
+
+private:
+    struct Run;
+    struct Shared;
+
+    // The version file's bytes; false (reported) when the transfer fails.
+    bool fetchVersionFile(std::string& body);
+    // Every record path stays inside the writable folder; false (logged) otherwise.
+    bool recordPathsAllowed(const std::vector<versionfile::Records>& records) const;
+    void post(int32_t kind, int32_t value);
+    void deliver(const _Message& message);
+    void cancelTransfers();
+
+    static void fetchFile(const std::shared_ptr<Run>& run, size_t index);
+    // `error` -1 for a file that is in place.
+    static void finishFile(const std::shared_ptr<Run>& run, int32_t error);
+    static void complete(Run& run);
+
+    std::string version_;
+    std::string versionFileUrl_;
+    std::string newestVersion_;
+    Helper* pump_ = nullptr;
+    std::shared_ptr<Helper::Mailbox> mailbox_;
+    uint32_t timeoutSeconds_ = 0;
+    std::vector<downInfoItem> entries_;
+    std::string listFileName_;
+    std::string downFileName_;
+    std::vector<std::string> downloads_;
+    std::vector<std::string> removals_;
+    std::map<std::string, std::string> digests_;
+    UpdateManagerDelegateProtocol* delegate_ = nullptr;
+    bool restartAll_ = false;
+    int32_t maxVersionDifference_ = 10;
+    std::string progressText_;
+    // The package URL, which each transfer records.
+    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<Run> run_;
+    kestrel::TransferPool pool_{kMaxTransfers};
+};

@@ -1,0 +1,5 @@
+#include "src/world/tasks/BuildtaskListener.h"
+
+#include "Kestrel/src/script/LuaSupport.h"
+
+BuildtaskListener::~BuildtaskListener() { kestrel::forgetScriptOwnership(this); }

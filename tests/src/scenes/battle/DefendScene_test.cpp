@@ -1,0 +1,57 @@
+#include "src/scenes/battle/DefendScene.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <regex>
+#include <string>
+
+#include "Kestrel/src/common/Kestrel.h"
+#include "tests/src/app/ProgramFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using skyfort::test::canDraw;
+using skyfort::test::near;
+using skyfort::test::Picture;
+using skyfort::test::runScene;
+using skyfort::test::show;
+using Pixel = std::array<uint8_t, 4>;
+
+// The sample's places (scripts/battle_sample.cpp) in the 1136 x 640 design: the newer
+// result panel's upper part 900 wide from (118, 330), its colour band the lowest 120
+// points of it; a point of the band clear of its labels.
+constexpr Pixel kDefendSceneWin{219, 46, 0, 255};
+constexpr float kDefendSceneBandX = 800, kDefendSceneBandY = 360;
+// The crystal's cell in the plunder list under the band: its icon, the shop's crystal
+// picture (scripts/shop_sample.cpp).
+constexpr Pixel kDefendSceneCrystal{200, 90, 220, 255};
+constexpr float kDefendSceneCrystalX = 503, kDefendSceneCrystalY = 226;
+
+// `skyfort --headless --scene defend --frames 900 --screenshot defend.png`: the sample
+// defence counted in, fought to its end by the battle clock, its result with two stars.
+TEST(DefendSceneProgram, PlaysTheSampleDefenceToItsResultAndSavesTheVideo) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    wren::test::TempDir dir;
+    Picture picture;
+    std::string errors;
+    ::testing::internal::CaptureStdout();
+    const bool ran = runScene("defend", 900, dir.file("defend.png"), picture, errors);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ran) << errors;
+    ASSERT_EQ(picture.width, 1136);
+    ASSERT_EQ(picture.height, 640);
+    EXPECT_FALSE(kestrel::Kestrel::isCreated());
+    // Both stars landed in the star bar, the band in the winner's colour, the video kept
+    // (under a free id when an earlier run's video has the sample's).
+    const std::regex told("defend: stars 110 colour 219 46 0 video [0-9]+\\.video\n");
+    EXPECT_TRUE(std::regex_search(out, told)) << out;
+    const Pixel band = picture.atScene(kDefendSceneBandX, kDefendSceneBandY);
+    EXPECT_TRUE(near(band, kDefendSceneWin, 8)) << show(band);
+    const Pixel crystal = picture.atScene(kDefendSceneCrystalX, kDefendSceneCrystalY);
+    EXPECT_TRUE(near(crystal, kDefendSceneCrystal, 8)) << "the plunder's crystal icon: " << show(crystal);
+}
+
+}  // namespace
