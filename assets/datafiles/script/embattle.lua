@@ -49,6 +49,16 @@ function TroopMgr.setIsUsedGuildArmy(used) TroopMgr.guildUsed = used end
 TroopMgr.visitSoldier = TroopMgr.visitSoldier or function(visitor)
     for _, s in ipairs(army.soldiers) do visitor:onReceiveSoldier(key(s[1]), s[2], s[3]) end
 end
+-- A troop trained joins the army.
+function TroopMgr.addSoldier(name, level, count)
+    for _, s in ipairs(army.soldiers) do
+        if s[1] == name and s[2] == level then
+            s[3] = s[3] + count
+            return
+        end
+    end
+    army.soldiers[#army.soldiers + 1] = { name, level, count }
+end
 TroopMgr.visitSpell = TroopMgr.visitSpell or function(visitor)
     for _, s in ipairs(army.spells) do visitor:onReceiveSpell(key(s[1]), s[2], s[3]) end
 end

@@ -15,9 +15,6 @@ local player = {
     level = 5,
     experience = 30,
     rings = 1280,
-    gems = 250,
-    crystal = { 500, 1000 },
-    magicspring = { 750, 1000 },
     humanRing = 5400,
     orcRing = 4600,
     newMail = 2,
@@ -41,9 +38,13 @@ ResouceMgr = ResouceMgr or { visitor = nil }
 function ResouceMgr.setVisitor(visitor) ResouceMgr.visitor = visitor end
 function ResouceMgr.visitResouce(visitor, all)
     if visitor == nil then return end
-    visitor:onUpdateResource(key("crystal"), player.crystal[1], player.crystal[2])
-    visitor:onUpdateResource(key("magicspring"), player.magicspring[1], player.magicspring[2])
-    visitor:onUpdateResource(key("Diamond"), player.gems, 0)
+    -- The amounts and stores' capacities kept by ResouceMgr (world/resources.lua).
+    for _, name in ipairs({ "crystal", "magicspring", "Diamond" }) do
+        local id = key(name)
+        local amount = ResouceMgr.getResouceWithId and ResouceMgr.getResouceWithId(id) or 0
+        local cap = ResouceMgr.getResouceCapsWithId and ResouceMgr.getResouceCapsWithId(id) or 0
+        visitor:onUpdateResource(id, amount, cap)
+    end
     visitor:onUpdateResource(key("EXP"), player.level, player.experience)
     visitor:onUpdateResource(key("RING"), player.rings, 0)
 end

@@ -40,16 +40,21 @@ require "datafiles.script.account"
 LuaEntry = LuaEntry or {}
 
 -- The sample player's base in the camp's colours, as the server's answer to the login
--- would bring it, with its build tasks (the town hall's upgrade, half done).
+-- would bring it, with its build tasks (at first the town hall's upgrade, half done),
+-- its mines and the troops in its camp, as the sample state keeps them.
 local function loadHomeBase(camp)
     Account.current = camp
     require "datafiles.script.world.entity"
     require "datafiles.script.world.homebase"
     client:loadHomeland(camp)
     require "datafiles.script.world.tasks"
+    require "datafiles.script.world.mines"
+    require "datafiles.script.world.camp"
+    SampleState.save()
 end
 
 function Boost.startWithAssetUpdateEnd()
+    require("datafiles.script.world.state")
     require("datafiles.script.world.resources")
     require("datafiles.script.world.defence")
     cppgame:initLogic()

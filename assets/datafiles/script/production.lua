@@ -2,13 +2,16 @@
 -- building (troops, spells, towers) and one research at a time in the laboratory.
 -- A window that listens to a building is told its queue at once and then once a
 -- second: the slots, the times, the status and the counts. The training field starts
--- with two units queued.
+-- with two units queued. A unit queued costs its record's price (given back when it
+-- is taken out again); a troop trained joins the army in the camps, and the camps'
+-- room bounds what the field takes and lets out. Building and upgrading are the
+-- build tasks' (world/tasks.lua).
 
 local function key(name)
     return kestrel.HashString(name):u_id()
 end
 
-local TROOPS, SPELLS, RESEARCH, TOWERS = 2, 3, 5, 9
+local BUILD, UPGRADE, TROOPS, SPELLS, RESEARCH, TOWERS = 1, 4, 2, 3, 5, 9
 
 -- Seconds a unit takes, and the room it takes in the camps.
 local units = {
@@ -36,7 +39,7 @@ local function queueOf(kind, building)
     local id = building:ID()
     local queue = queues[id]
     if queue == nil then
-        queue = { kind = kind, slots = {}, done = 0, listener = nil }
+        queue = { kind = kind, slots = {}, done = 0, listener = nil, building = building }
         for _, seed in ipairs(seeds[kind] or {}) do
             queue.slots[#queue.slots + 1] = { id = key(seed[1]), count = seed[2] }
         end
@@ -82,8 +85,54 @@ local function report(queue)
     end
 end
 
-local function finishOne(queue)
+TroopMgr = TroopMgr or {}
+
+-- The room the troops of a queue will take in the camps.
+local function roomQueued(queue)
+    local n = 0
+    for _, slot in ipairs(queue.slots) do
+        local unit = byKey[slot.id]
+        n = n + (unit and unit.room or 1) * slot.count
+    end
+    return n
+end
+
+-- The room a troop of the record takes in the camps.
+function TroopMgr.roomOf(id)
+    local unit = byKey[id]
+    return unit and unit.room or 1
+end
+
+local function campRoomLeft()
+    local army = TroopMgr.numArmy and TroopMgr.numArmy() or 0
+    local camps = TroopMgr.troopStoreCapsAtCompsite and TroopMgr.troopStoreCapsAtCompsite() or 0
+    return camps - army
+end
+
+local function tellCampsFull()
+    if tips then tips:addTips(kestrel.Kestrel:text(key("TID_CAMPS_FULL")), true) end
+end
+
+-- The price of a unit of the record: the amount and the resource's key (nothing for a
+-- record the player's data does not know).
+local function priceOf(id)
+    local data = world and world:dateCenter()
+    local record = data and data:data(id)
+    if record == nil then return 0, key("crystal") end
+    local cost = record:constValue(key("BuildingCost"), 0)
+    local resource = ResouceMgr.keyOf and ResouceMgr.keyOf(record:constValue(key("BuildingResouce"), 0))
+    return cost:valid() and cost:asInt() or 0, resource or key("crystal")
+end
+
+-- The first unit of the queue is done: a troop when the camps have room for it (it
+-- waits in the field otherwise); false when it has to wait.
+local function finishOne(queue, building)
     local slot = queue.slots[1]
+    if queue.kind == TROOPS then
+        local unit = byKey[slot.id]
+        if campRoomLeft() < (unit and unit.room or 1) then return false end
+        if TroopMgr.addTrained then TroopMgr.addTrained(slot.id, 0, unit and unit.room or 1) end
+    end
     slot.count = slot.count - 1
     local list = queue.kind == SPELLS and ready.spells or queue.kind == TOWERS and ready.towers or nil
     if list then
@@ -97,6 +146,7 @@ local function finishOne(queue)
         if name then list[#list + 1] = { name, 0, 1 } end
     end
     if slot.count <= 0 then table.remove(queue.slots, 1) end
+    return true
 end
 
 TaskCenter = TaskCenter or {}
@@ -105,8 +155,12 @@ UserManage = UserManage or {}
 VIP = VIP or {}
 FuncUtil = FuncUtil or {}
 
--- One more unit of the type; 0 when it is queued.
+-- One more unit of the type; 0 when it is queued. Building and upgrading (the
+-- building comes second) are the build tasks'.
 function TaskCenter.newTask(kind, building, id)
+    if kind == BUILD or kind == UPGRADE then
+        return BuildTasks and BuildTasks.newTask(kind, id) or 1
+    end
     if kind == RESEARCH then
         if research ~= nil then return 1 end
         research = { id = id, seconds = 60, done = 0 }
@@ -116,12 +170,20 @@ function TaskCenter.newTask(kind, building, id)
     local queue = queueOf(kind, building)
     if queued(queue) >= capacity[kind] then return 1 end
     local last = queue.slots[#queue.slots]
+    if not (last and last.id == id) and #queue.slots >= 8 then return 1 end
+    if kind == TROOPS then
+        local unit = byKey[id]
+        if roomQueued(queue) + (unit and unit.room or 1) > campRoomLeft() then
+            tellCampsFull()
+            return 1
+        end
+    end
+    local cost, resource = priceOf(id)
+    if not ResouceMgr.spend(resource, cost) then return 1 end
     if last and last.id == id then
         last.count = last.count + 1
-    elseif #queue.slots < 8 then
-        queue.slots[#queue.slots + 1] = { id = id, count = 1 }
     else
-        return 1
+        queue.slots[#queue.slots + 1] = { id = id, count = 1 }
     end
     report(queue)
     return 0
@@ -138,6 +200,8 @@ function TaskCenter.cancelTaskFortarget(building, id)
                 table.remove(queue.slots, i)
                 if i == 1 then queue.done = 0 end
             end
+            local cost, resource = priceOf(id)
+            ResouceMgr.earn(resource, cost)
             report(queue)
             return 0
         end
@@ -145,13 +209,28 @@ function TaskCenter.cancelTaskFortarget(building, id)
     return 1
 end
 
+-- Gems finish a build task, or the queue as far as the camps have room: a gem a
+-- minute left.
 function TaskCenter.finishNowTask(building)
+    local built = BuildTasks and BuildTasks.finishNow(building)
+    if built ~= nil then return built end
     local queue = building and queues[building:ID()]
-    if queue == nil then return 1 end
-    while queue.slots[1] do finishOne(queue) end
+    if queue == nil or queue.slots[1] == nil then return 1 end
+    if not ResouceMgr.spend(key("Diamond"), FuncUtil.timeToGems(secondsLeft(queue))) then return 1 end
+    while queue.slots[1] and finishOne(queue, building) do end
     queue.done = 0
     report(queue)
     return 0
+end
+
+function TaskCenter.cancelTask(building)
+    local cancelled = BuildTasks and BuildTasks.cancel(building)
+    return cancelled ~= nil and cancelled or 1
+end
+
+-- The bar's finish-now button: its price in gems, red when the player has too few.
+function TaskCenter.visitTaskFinishNow(visitor, building)
+    if BuildTasks then BuildTasks.visitFinishNow(visitor, building) end
 end
 
 function TaskCenter.attachListener(kind, building, listener)
@@ -183,11 +262,9 @@ function TaskCenter.tickProduction(milliseconds)
         local first = queue.slots[1]
         if first then
             local unit = byKey[first.id]
-            queue.done = queue.done + seconds
-            if queue.done >= (unit and unit.seconds or 1) then
-                queue.done = 0
-                finishOne(queue)
-            end
+            local needs = unit and unit.seconds or 1
+            queue.done = math.min(needs, queue.done + seconds)
+            if queue.done >= needs and finishOne(queue, queue.building) then queue.done = 0 end
         end
     end
     if research then

@@ -10,31 +10,20 @@ end
 
 local EVENT_SHIELD_CD_OK = 37
 
+-- The gems are the player's (ResouceMgr, world/resources.lua).
+local GEMS = key("Diamond")
 local wallet = {
-    gems = 40,
-    caps = {
-        [key("crystal")] = 5000,
-        [key("magicspring")] = 5000,
-    },
     energy = { max = 30, buysLeft = 3, price = 12 },
     -- Seconds of cooldown left per shield offer (the catalogue's order).
     shieldCooldowns = { 0, 3600, 0 },
     shieldPrices = { 100, 150, 250 },
 }
 
-local function report(type, amount, capacity)
-    local visitor = ResouceMgr.visitor
-    if visitor ~= nil then visitor:onUpdateResource(type, amount, capacity) end
-end
-
 local function log(text)
     xlog:log("shop", text, kestrel.Logger.LOG_LEVEL_INFO)
 end
 
 ResouceMgr = ResouceMgr or {}
-function ResouceMgr.getResouceCapsWithId(id)
-    return wallet.caps[id] or 0
-end
 
 FuncUtil = FuncUtil or {}
 -- One gem per ten units, at least one.
@@ -52,25 +41,23 @@ Buy = Buy or {}
 function Buy.buyRes(type, amount, gems)
     local stored = ResouceMgr.getResouceWithId(type)
     local cap = ResouceMgr.getResouceCapsWithId(type)
-    if amount <= 0 or stored + amount > cap or FuncUtil.resourceToGems(amount) ~= gems or gems > wallet.gems then
+    if amount <= 0 or stored + amount > cap or FuncUtil.resourceToGems(amount) ~= gems then
         log("refused: " .. amount .. " for " .. gems .. " gems")
         return
     end
-    wallet.gems = wallet.gems - gems
+    if not ResouceMgr.spend(GEMS, gems) then return end
     log("bought " .. amount .. " for " .. gems .. " gems")
-    report(type, stored + amount, cap)
-    report(key("Diamond"), wallet.gems, 0)
+    ResouceMgr.earn(type, amount)
 end
 
 function Buy.BuyPow(gems, amount)
     local e = wallet.energy
-    if e.buysLeft == 0 or gems ~= e.price or amount ~= e.max or gems > wallet.gems then
+    if e.buysLeft == 0 or gems ~= e.price or amount ~= e.max then
         log("energy refused")
         return
     end
-    wallet.gems = wallet.gems - gems
+    if not ResouceMgr.spend(GEMS, gems) then return end
     if e.buysLeft > 0 then e.buysLeft = e.buysLeft - 1 end
-    report(key("Diamond"), wallet.gems, 0)
 end
 
 function Buy.ReceviePow() log("energy received: " .. wallet.energy.max) end
@@ -86,13 +73,12 @@ function Buy.buyShiled(days, price, name)
     for i, p in ipairs(wallet.shieldPrices) do
         if p == price then index = i end
     end
-    if index == nil or wallet.shieldCooldowns[index] > 0 or price > wallet.gems then
+    if index == nil or wallet.shieldCooldowns[index] > 0 then
         log("shield refused: " .. tostring(name))
         return
     end
-    wallet.gems = wallet.gems - price
+    if not ResouceMgr.spend(GEMS, price) then return end
     wallet.shieldCooldowns[index] = days * 86400
-    report(key("Diamond"), wallet.gems, 0)
 end
 
 CornerMark = CornerMark or {}
@@ -154,8 +140,7 @@ end
 
 function GharryShopMgr.fresh(paid)
     if paid == 1 then
-        if wallet.gems < GharryShopMgr.freshCost then return end
-        wallet.gems = wallet.gems - GharryShopMgr.freshCost
+        if not ResouceMgr.spend(GEMS, GharryShopMgr.freshCost) then return end
     end
     GharryShopMgr.freeFresh = false
     if GharryShopMgr.screen then fill(GharryShopMgr.screen) end

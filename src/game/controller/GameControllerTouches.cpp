@@ -180,6 +180,8 @@ bool GameController::dragSelected(const kestrel::Vector2F& scene) {
         if (BuildingCenter* buildings = GameWorld::instance().buildingCenter()) grid = &buildings->map();
         const int32_t size = moved->size();
         listener_->onTryBuildingPlaceable(grid && grid->canPlace(cellOfScene(scene), moved->ID(), size, size));
+        // The placement's buttons stand over the building wherever it is dragged.
+        updateTryBuildingPosition();
     }
     return true;
 }

@@ -19,6 +19,8 @@ function TroopMgr.setDropSet(count) army.dropSet = count end
 function TroopMgr.setIsFirstSet(first) army.firstSet = first end
 function TroopMgr.numArmy() return army.soldiers end
 function TroopMgr.troopStoreCapsAtCompsite() return army.capacity end
+-- Troops trained take their room in the camps.
+function TroopMgr.addHousing(room) army.soldiers = army.soldiers + room end
 
 -- Nothing is boosted; a moat row's upgrade is accepted as asked.
 function TaskCenter.isBoostUping(building) return false end

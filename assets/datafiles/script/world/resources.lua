@@ -1,4 +1,6 @@
--- The player's resources, as the server last reported them.
+-- The player's resources, as the server last reported them: crystal and magic spring
+-- up to their stores' capacity, and gems. Everything that spends or earns goes through
+-- here, so the heads-up display hears of each change and the sample state keeps it.
 
 ResouceMgr = ResouceMgr or {}
 
@@ -6,13 +8,87 @@ local function key(name)
     return kestrel.HashString(name):u_id()
 end
 
+local CRYSTAL, MAGICSPRING, GEMS = key("crystal"), key("magicspring"), key("Diamond")
+-- The state's name of each resource.
+local names = { [CRYSTAL] = "crystal", [MAGICSPRING] = "magicspring", [GEMS] = "gems" }
+
 local stock = {
-    [key("crystal")] = 2500,
-    [key("magicspring")] = 1800,
-    [key("Diamond")] = 40,
+    [CRYSTAL] = 2500,
+    [MAGICSPRING] = 1800,
+    [GEMS] = 250,
 }
+local caps = {
+    [CRYSTAL] = 5000,
+    [MAGICSPRING] = 2400,
+}
+
+local state = SampleState and SampleState.load()
+if state then
+    for id, name in pairs(names) do stock[id] = math.min(state.resources[name], caps[id] or 2 ^ 31 - 1) end
+end
+if SampleState then
+    SampleState.onSave(function(data)
+        for id, name in pairs(names) do data.resources[name] = stock[id] end
+    end)
+end
 
 -- How much of a resource (by its key) the player has; 0 for one never heard of.
 function ResouceMgr.getResouceWithId(id)
     return stock[id] or 0
+end
+
+-- How much the stores hold at most; 0 for gems and for one never heard of.
+function ResouceMgr.getResouceCapsWithId(id)
+    return caps[id] or 0
+end
+
+local function report(id)
+    local visitor = ResouceMgr.visitor
+    if visitor ~= nil then visitor:onUpdateResource(id, stock[id], caps[id] or 0) end
+end
+
+local function changed(id)
+    report(id)
+    if SampleState then SampleState.save() end
+end
+
+-- The text of "not enough" of a resource, in the player's language.
+local shortTexts = { [CRYSTAL] = "TID_NOT_ENOUGH_CRYSTAL", [MAGICSPRING] = "TID_NOT_ENOUGH_MAGICSPRING",
+                     [GEMS] = "TID_NOT_ENOUGH_GEMS" }
+
+function ResouceMgr.tellShort(id)
+    local text = shortTexts[id]
+    if text and tips then tips:addTips(kestrel.Kestrel:text(key(text)), true) end
+end
+
+-- Takes the amount when the player has it (true); otherwise says so and takes nothing.
+function ResouceMgr.spend(id, amount)
+    if amount <= 0 then return true end
+    if stock[id] == nil or stock[id] < amount then
+        ResouceMgr.tellShort(id)
+        return false
+    end
+    stock[id] = stock[id] - amount
+    changed(id)
+    return true
+end
+
+-- Adds what fits in the stores; the amount added.
+function ResouceMgr.earn(id, amount)
+    if stock[id] == nil or amount <= 0 then return 0 end
+    local room = caps[id] and math.max(0, caps[id] - stock[id]) or amount
+    local added = math.min(room, amount)
+    if added > 0 then
+        stock[id] = stock[id] + added
+        changed(id)
+    end
+    return added
+end
+
+-- The key of a resource as a record names it ("crystal"), or nil.
+function ResouceMgr.keyOf(variant)
+    if variant == nil or not variant:valid() then return nil end
+    local name = variant:asString()
+    if name ~= nil and name ~= "" then return key(name) end
+    return variant:asUnsignedInt()
 end
