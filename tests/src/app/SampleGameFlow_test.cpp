@@ -80,9 +80,10 @@ protected:
     }
 };
 
-// A tap on the town hall, then on its upgrade button: the information window slides
-// up over the home base on the hall in upgrade mode, the cost red (the sample player
-// has too few crystals), as the building-window scene shows it. Later, with nothing
+// A tap on the town hall, its upgrade under way cancelled, then a tap on its upgrade
+// button: the information window slides up over the home base on the hall in
+// upgrade mode, the cost red (the sample player has too few crystals), as the
+// building-window scene shows it. Later, with nothing
 // touched, the sample scripts' attack brings the schedule's panel in from the left.
 TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     // The player chose English, the language the building-window scene shows (the
@@ -111,6 +112,18 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     tap(game, wren::Vec2(onScreen.x, onScreen.y));
     BuildingOperateSet& bar = controller.operationBar();
     ASSERT_EQ(bar.building(), hall) << "the tap at " << onScreen.x << ", " << onScreen.y << " chose no town hall";
+    // The sample's hall is being upgraded: the bar offers no upgrade but to cancel the
+    // one under way (its cost given back), after which it offers the upgrade again.
+    wren::ui::Widget* offered = bar.button(OP_UPGRADE_TOWNHALL);
+    EXPECT_FALSE(offered && offered->isVisible()) << "an upgrade is offered while the hall is upgraded";
+    wren::ui::Widget* cancel = bar.button(OP_CANCEL);
+    ASSERT_TRUE(cancel && cancel->isVisible()) << "the bar offers no cancel";
+    ASSERT_TRUE(settle(game, cancel)) << "the bar's buttons still slide";
+    tap(game, centreOf(cancel));
+    for (int i = 0; i < 30; ++i) game.frame();
+    ASSERT_EQ(hall->getStatus(), uint32_t(STATUS_IDLE)) << "the hall's upgrade was not cancelled";
+    tap(game, wren::Vec2(onScreen.x, onScreen.y));
+    ASSERT_EQ(bar.building(), hall);
     wren::ui::Widget* upgrade = bar.button(OP_UPGRADE_TOWNHALL);
     ASSERT_NE(upgrade, nullptr) << "the bar offers no upgrade";
     ASSERT_TRUE(upgrade->isVisible());

@@ -47,6 +47,11 @@ local function mineOf(building)
     return mine
 end
 
+-- A mine the player built starts filling, empty.
+function Mines.add(building)
+    if building:getTypeName() == "Mine" then mineOf(building) end
+end
+
 -- The task clock's share.
 function TaskCenter.tickMines(milliseconds)
     for _, mine in ipairs(Mines.list) do fill(mine, milliseconds / 1000) end

@@ -66,6 +66,7 @@ local function finish(task)
     local entry = HomeBase and HomeBase.entryOf(building)
     if task.kind == BUILD then
         building:notifyBuiltOk()
+        if Mines and Mines.add then Mines.add(building) end
     else
         building:notfyUpgradeOk(-1)
         if entry then entry.level = building:level() end
