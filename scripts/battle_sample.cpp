@@ -111,7 +111,9 @@ std::string battleLayout(const Design& d) {
         label("battleresult", 450, 400, 28), bitmapLabel("BitmapLabel_starts", 450, 360),
         label("Label_attacker_name", 150, 320, 20), label("Label_defender_name", 750, 320, 20),
         image("Image_defender_guild_icon", "battle_cell.png", 750, 285, 30, 30, true, {label("label_guild_name", 60, 15, 16)}),
-        label("attacker_mojienum", 150, 250, 18), label("defender_mojienum", 750, 250, 18),
+        // The rings each side won or lost: none until the result tells.
+        widget("Label", place("attacker_mojienum", 150, 250, 0, 0) + ", \"text\": \"0\", \"fontSize\": 18"),
+        widget("Label", place("defender_mojienum", 750, 250, 0, 0) + ", \"text\": \"0\", \"fontSize\": 18"),
         label("mojietext", 450, 250, 16),
     };
     const std::vector<std::string> top = {
@@ -122,19 +124,20 @@ std::string battleLayout(const Design& d) {
         label("Label_destroy", 120, 60, 18), label("Label_per", 260, 60, 24),
         bitmapLabel("BitmapLabel_starts", rw / 2, 60),
     };
+    // From the bottom: the buttons, the lost units, the resources got, the losses.
     const std::vector<std::string> bottom = {
-        label("Label_lose", 80, 260, 16),
-        list("LoseListView", 160, 235, 500, 50),
+        label("Label_lose", 80, 268, 16),
+        list("LoseListView", 160, 244, 500, 48),
         panel("losecell", 0, 0, 90, 46, nullptr, {image("icon", "ring.png", 20, 23, 24, 24), label("num", 60, 23, 16)}, false),
-        list("SoldierListView", 20, 90, rw - 40, 130),
+        list("SoldierListView", 20, 72, rw - 40, 116),
         panel("SoldierCell", 0, 0, 80, 110, &kPanel,
               {image("SoldierHead", "battle_cell.png", 40, 65, 56, 56), label("SoldierNum", 40, 20, 16),
                label("SoldierLv", 12, 100, 14), image("armyicon", "battle_cell.png", 40, 65, 56, 56, false),
                label("losenum", 40, 20, 16, false), label("armylvl", 12, 100, 14, false)},
               false),
         panel("slip_dowm", 0, 0, rw, 80, nullptr),
-        panel("bg_get", 0, 180, rw, 50, nullptr,
-              {list("GetListView", 160, 0, 500, 50),
+        panel("bg_get", 0, 192, rw, 48, nullptr,
+              {list("GetListView", 160, 0, 500, 48),
                panel("Getcell", 0, 0, 90, 46, nullptr, {image("icon", "ring.png", 20, 23, 24, 24), label("num", 60, 23, 16)}, false),
                label("Label_got_resource", 80, 25, 16)}),
         button("btn_sure", rw - 120, 40, 160, 50), button("btn_replay", rw - 320, 40, 160, 50, false),

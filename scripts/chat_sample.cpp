@@ -119,12 +119,13 @@ constexpr float kChatWidth = 520;
 constexpr float kChatTop = 200;
 constexpr float kChatCellWidth = kChatWidth - 30;
 
-// A camp message: the sender's line over the words.
+// A camp message: the sender's line over the words; the guild's name shows only for a
+// sender in a guild.
 std::string chatItem() {
     const float w = kChatCellWidth;
     return panel("ChatItem", 0, 0, w, 84, &kChatCell,
                  {label("PlayerName", 12, 64, 20, true, true), label("guild_pt", 190, 64, 16, true, true),
-                  label("guildName", 270, 64, 16, true, true), image("guild_icon", kWhiteColour, 400, 64, 22, 22),
+                  label("guildName", 270, 64, 16, false, true), image("guild_icon", kWhiteColour, 400, 64, 22, 22),
                   label("time", w - 50, 64, 14), panel("clip", 12, 8, w - 40, 36, nullptr),
                   label("PlayerSendText", 12, 26, 20, true, true)});
 }
@@ -175,7 +176,9 @@ std::string chatPanel(const Design& d) {
                image("guild_icon", kWhiteColour, 22, 28, 28, 28)});
     // The tab is an image that the screen makes touchable: a button would darken while
     // pressed, and the tab moves away under the finger.
-    const std::string tab = image("chat_cursor", kChatTab, 150, h + 22, 140, 44, true,
+    // Closed, the panel leaves only the tab at the bottom edge, lower than the windows
+    // that stand 40 above it.
+    const std::string tab = image("chat_cursor", kChatTab, 150, h + 18, 140, 36, true,
                                    {label("label", 0, 0, 20, true, false, "Chat"),
                                     image("msgTip", kChatBadge, 64, 18, 28, 28, false, {label("msgNum", 0, 0, 16)})});
     return panel("ChatPanel", 0, 0, w, h, &kChatPanel,

@@ -141,7 +141,9 @@ std::string reinforcePanel(const Design& d) {
 std::string guildMailLayout(const Design& d) {
     const float w = 600, h = 400;
     return dialogLayout(d, {panel("mail", (d.width - w) / 2.0f, (d.height - h) / 2.0f, w, h,
-                                  {text("Label_Titile", w / 2, h - 40, "", 28), field("Text_Mail_Content", 40, 100, w - 80, 220),
+                                  // The field stands on its middle: 40 in from the sides, 100 up.
+                                  {text("Label_Titile", w / 2, h - 40, "", 28),
+                                   field("Text_Mail_Content", w / 2, 210, w - 80, 220),
                                    button("Button_Send", "dlg_green.png", w - 130, 50, 160, 50, ""),
                                    button("Button_Cancle", "dlg_red.png", 130, 50, 160, 50, ""),
                                    button("Button_Close", "dlg_red.png", w - 30, h - 30, 44, 44, "X")},

@@ -75,10 +75,15 @@ std::string bitmapLabel(const char* name, float x, float y) { return label(name,
 // The army strip of a report: its caption, its list and the unit template.
 std::string armyPanel(float x, float y, float w) {
     return panel("bg_loss", x, y, w, 60, &kPart,
-                 {label("label", 50, 45, 16), list("army_list", 100, 0, w - 110, 60),
+                 {label("label", 50, 45, 16),
+                  // The units side by side.
+                  widget("ListView", place("army_list", 100, 0, w - 110, 60) +
+                                         ", \"direction\": 2, \"gravity\": 5, \"itemMargin\": 4, \"clipAble\": true, "
+                                         "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " +
+                                         number(w - 110) + ", \"innerHeight\": 60, \"colorType\": 0"),
                   panel("army_cell", 0, 0, 90, 56, nullptr,
-                        {image("head", "mail_unit.png", 45, 34, 40, 40), label("num", 45, 8, 16),
-                         label("grade", 75, 50, 14, false), label("name", 45, 50, 14, false)},
+                        {image("head", "mail_unit.png", 45, 32, 36, 36), label("num", 45, 10, 16),
+                         label("grade", 78, 46, 14, false), label("name", 45, 46, 14, false)},
                         false)});
 }
 
@@ -127,10 +132,11 @@ std::string mailLayout(const Design& d) {
         return panel(layer, 10, ty, 180, 70, nullptr,
                      {image("image_click", "mail_tab_click.png", 90, 35, 180, 70, false),
                       ::button(button, 90, 35, 180, 70), label("name", 90, 35, 22),
-                      image(badge, "mail_badge.png", 165, 60, 34, 34, false, {label("num", 17, 17, 18)})});
+                      image(badge, "mail_badge.png", 165, 60, 34, 34, false, {label("num", 0, 0, 18)})});
     };
+    // "title" only marks where the screen puts the report's title, a rich text of its own.
     const std::vector<std::string> header = {
-        image("bg_title", "mail_cell_def_title.png", cellW / 2, 30, cellW, 60), label("title", 20, 30, 20),
+        image("bg_title", "mail_cell_def_title.png", cellW / 2, 30, cellW, 60), panel("title", 20, 30, 0, 0, nullptr),
         image("icon", "pillage_icon.png", cellW - 30, 30, 40, 40), label("time", cellW - 150, 30, 16)};
     const std::vector<std::string> mail = {
         label("content", cellW / 2 - 60, 30, 18),

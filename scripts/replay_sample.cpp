@@ -70,6 +70,11 @@ std::string button(const char* name, const char* frame, float x, float y, float 
                   children);
 }
 
+// A resource count, which the battle's plunder makes grow from nothing.
+std::string count(const char* name, float x, float y) {
+    return widget("Label", place(name, x, y, 0, 0) + ", \"text\": \"0\", \"fontSize\": 18");
+}
+
 // One side's panel: its caption, name, guild and the resources it took or keeps.
 std::string sidePanel(const char* name, const char* caption, float x, float y, const Colour* colour) {
     return panel(name, x, y, 300, 150, colour,
@@ -78,8 +83,8 @@ std::string sidePanel(const char* name, const char* caption, float x, float y, c
                         {label("name_guild", 110, 18, 16)}),
                   panel("Panel_Resouces", 0, 0, 300, 50, nullptr,
                         {label("label_tips", 150, 42, 14), image("crystal", "replay_crystal.png", kReplaySheet, 30, 18, 24, 24),
-                         label("crystal_num", 90, 18, 18), image("magicspring", "replay_magic.png", kReplaySheet, 170, 18, 24, 24),
-                         label("magicspring_num", 230, 18, 18)})});
+                         count("crystal_num", 90, 18), image("magicspring", "replay_magic.png", kReplaySheet, 170, 18, 24, 24),
+                         count("magicspring_num", 230, 18)})});
 }
 
 std::string replayLayout(const Design& d) {
@@ -91,7 +96,8 @@ std::string replayLayout(const Design& d) {
               {image("armyicon", "Icon_TableView_Unknow.png", kListSheet, 35, 40, 44, 44), label("losenum", 35, 10, 16),
                label("armylvl", 58, 60, 14)},
               false),
-        button("btn_replay", "replay_button.png", w / 2, 40, 200, 56, {label("name", 100, 28, 24)}),
+        // A button's children stand relative to its middle.
+        button("btn_replay", "replay_button.png", w / 2, 40, 200, 56, {label("name", 0, 0, 24)}),
         label("BitmapLabel_starts", w / 2, h - 30, 28), label("Label_Result", w / 2, h - 65, 24),
         label("Label_attacker", 200, h - 100, 18), label("Label_defender", 600, h - 100, 18),
         label("Label_attacker_name", 200, h - 125, 20), label("Label_defender_name", 600, h - 125, 20),
@@ -112,13 +118,13 @@ std::string replayLayout(const Design& d) {
     return layout(d, {
         panel("result", x, y, w, h, &kResult, result, false),
         panel("Panel_other", (d.width - 360) / 2, d.height - 96, 360, 90, &kHud,
-              {label("time", 90, 68, 22), label("label_tip", 90, 40, 16),
+              // The stars show with the first result the battle reaches.
+              {label("time", 70, 68, 22), label("BitmapLabel_starts", 180, 68, 20, false), label("label_tip", 125, 42, 16),
                button("btn_replay_speed", "replay_speed.png", 300, 45, 90, 44, {}, "X 1"),
-               panel("bg_star", 160, 4, 90, 36, &kStrip, {label("battle_result", 45, 18, 16)}),
-               label("BitmapLabel_starts", 200, 68, 20)}),
+               panel("bg_star", 10, 4, 230, 26, &kStrip, {label("battle_result", 115, 13, 16)})}),
         sidePanel("defense_info", "label_defense", 10, d.height - 160, &kAttacker),
         sidePanel("battle_info", "label_battle", d.width - 310, d.height - 160, &kDefender),
-        button("btn_go_home", "replay_home.png", 80, 40, 140, 52, {label("title", 70, 26, 20)}),
+        button("btn_go_home", "replay_home.png", 80, 40, 140, 52, {label("title", 0, 0, 20)}),
         image("Image_Countdown", "icon_countdown3.png", kReplaySheet, d.width / 2, d.height / 2, 160, 160, false),
         panel("arrow_airship", 0, 0, 60, 60, nullptr,
               {image("arrow", "replay_arrow.png", kReplaySheet, 30, 30, 40, 24)}, false),

@@ -672,10 +672,12 @@ std::string battleLogLayout(const Design& d) {
                       {widget("ListView", place("list", 0, 0, 300, 330) +
                                               ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, "
                                               "\"colorType\": 0"),
-                       homeButton("Button_trophies", "home_button.png", -30, 220, 60, 120, ""),
-                       widget("Label", place("label_lock", -30, 220, 0, 0) +
-                                           ", \"touchAble\": true, \"text\": \"\", \"fontSize\": 12"),
-                       homeImage("bg_new", "home_badge.png", -30, 296, 28, 28, {text("new_num", 14, 14, "0", 16)},
+                       // The tab hangs out at the panel's left; its caption and the badge's
+                       // count stand at their middles, as an image's or a button's children do.
+                       homeButton("Button_trophies", "home_button.png", -30, 220, 60, 120, "",
+                                  {widget("Label", place("label_lock", 0, 0, 0, 0) +
+                                                       ", \"touchAble\": true, \"text\": \"\", \"fontSize\": 12")}),
+                       homeImage("bg_new", "home_badge.png", -30, 296, 28, 28, {text("new_num", 0, 0, "0", 16)},
                                  true, false),
                        trophies, battle, lost},
                       25, 30, 45, 220)});

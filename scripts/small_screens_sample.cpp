@@ -166,13 +166,15 @@ std::string loginRewardLayout(const Design& d) {
 }
 
 // The board opens on the first home entry: in the sample it is a small panel at the
-// lower right, without a cover, so that the home screen stays in view beside it.
+// lower right over a clear cover, so that the home screen stays in view beside it but
+// takes no touch until the board is closed.
 std::string noticeLayout(const Design& d) {
     const float w = 300, h = 200, x = d.width - w - 10, y = 10;
     const Colour page{24, 28, 40};
-    return screenLayout(d, {panel("window", x, y, w, h, &kWindow,
-                            {labelAt("title", w / 2, h - 30, 30), panel("bg_content", 20, 20, w - 40, h - 80, &page),
-                             button("Button_6", "dlg_red.png", w - 10, h - 10, 50, 50)})},
+    return screenLayout(d, {panel("cover", 0, 0, d.width, d.height, nullptr, {}, true, true),
+                            panel("window", x, y, w, h, &kWindow,
+                                  {labelAt("title", w / 2, h - 30, 30), panel("bg_content", 20, 20, w - 40, h - 80, &page),
+                                   button("Button_6", "dlg_red.png", w - 10, h - 10, 50, 50)})},
                   false);
 }
 

@@ -114,8 +114,10 @@ std::string campaignLayout(const Design& d) {
                       children);
     };
     const float x = W / 2 - 420;
+    // A clear cover under the campaign takes the touches meant for the map below.
     return dialogLayout(
-        d, {panel("bg_top", x, H - 90, 840, 70, {text("label_online", 420, 35, "", 28)}, 40, 40, 70, 240),
+        d, {widget("Panel", place("cover", 0, 0, W, H) + ", \"colorType\": 0, \"touchAble\": true"),
+            panel("bg_top", x, H - 90, 840, 70, {text("label_online", 420, 35, "", 28)}, 40, 40, 70, 240),
             button("btn_close", "dlg_red.png", x + 820, H - 40, 50, 50, "X"),
             text("Label_Level_Name", x + 620, H - 140, "", 22),
             text("Label_level_info", x + 620, H - 180, "", 16),

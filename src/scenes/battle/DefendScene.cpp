@@ -40,6 +40,10 @@ void DefendScene::update(float) {
         // The defence starts over the player's own base, as the defence schedule's
         // transition would bring it.
         if (!homeOfReturningPlayer()) return;
+        // The notices of the first home entry are closed first: they would stand over
+        // the battle.
+        quietFrames_ = closeFirstNotices(app, askedToClose_) ? quietFrames_ + 1 : 0;
+        if (quietFrames_ < kQuietFrames) return;
         entered_ = true;
         for (const auto& kept : VideoMgr::instance().videoFiles()) keptBefore_.push_back(kept.second);
         GameController::instance().setGameMode(kLiveDefence);

@@ -169,6 +169,9 @@ bool ReplayScene::openScreen() {
     // The sheets the game's start-up loads for its screens.
     for (const char* sheet : {kSheet, kGuildSheet}) wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     kestrel::ScriptSystem::instance().executeFile(kScript);
+    // The screen's captions come from the language's texts, as the game's start-up
+    // would have loaded them.
+    kestrel::Kestrel::setLanguage(kLanguage);
     screen_ = new ReplayState(nullptr, "ReplayState", kLayout);
     if (!screen_->openState(STATE_ACTION_NONE)) return false;
     addChild(screen_->root(), 1);

@@ -38,6 +38,8 @@ public:
     static constexpr uint32_t kVideoId = 1;
     static constexpr const char* kLayout = "datafiles/ui/layout/1136_640_ENG/ReplayState.ejson";
     static constexpr const char* kScript = "datafiles/script/replay.lua";
+    // The language of the screen's texts, as the game shows them.
+    static constexpr const char* kLanguage = "ENG";
     static constexpr const char* kSheet = "datafiles/ui/image/replay.plist";
     static constexpr const char* kGuildSheet = "datafiles/ui/image/lists.plist";
 

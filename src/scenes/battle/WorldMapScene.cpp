@@ -2,6 +2,7 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/scene/ISceneManager.h"
+#include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
 #include "src/app/GameClient.h"
 #include "src/scenes/GameSceneStart.h"
@@ -49,6 +50,9 @@ void WorldMapScene::update(float) {
     case Stage::Home: {
         HomeState* home = homeOfReturningPlayer();
         if (!home || !home->root()) return;
+        // The notices of the first home entry are closed first: they hold every touch.
+        quietFrames_ = closeFirstNotices(AppGame::instance(), askedToClose_) ? quietFrames_ + 1 : 0;
+        if (quietFrames_ < kQuietFrames) return;
         // The button takes touches once it has faded in; the sample's side panels stand
         // over it, so its press is what it posts: the home screen's world-map event.
         wren::ui::Widget* button = wren::ui::findWidgetByName(home->root(), "BtnGoManor");

@@ -33,15 +33,22 @@ void MailScene::update(float) {
         if (app->phase() < AppGame::kPhaseScripts) return;
         staged_ = true;
         app->initLogic();
-        // The boot runs the game's scripts only after the asset update; the mail box
-        // asks at once, so its sample answers are loaded now.
+        // The boot runs the game's scripts only after the asset update; the sample's
+        // answers for the mail box are loaded now, for a box that asks at once.
         kestrel::ScriptSystem::instance().executeFile(kScript);
+        return;
+    }
+    // The boot goes on to the home base, for a player who has chosen a camp; the mail box
+    // opens over it once the notices of the first entry are closed, as a player opens it.
+    if (!homeOfReturningPlayer() || tapped_) return;
+    if (!opened_) {
+        // A few quiet frames: a closing notice may open the next one.
+        quietFrames_ = closeFirstNotices(app, askedToClose_) ? quietFrames_ + 1 : 0;
+        if (quietFrames_ < kQuietFrames) return;
+        opened_ = true;
         app->openState("MailState", STATE_ACTION_NONE);
         return;
     }
-    // The boot goes on behind the mail box, for a player who has chosen a camp; the
-    // finger comes once the home base is up, as it would for a player.
-    if (!homeOfReturningPlayer() || tapped_) return;
     auto* mail = dynamic_cast<MailState*>(app->findState("MailState"));
     wren::ui::ListView* list = mail && mail->isActive() ? mail->list(MailState::kBattleTab) : nullptr;
     // Once the list shows and has been laid out: its first header, tapped as a finger would.

@@ -49,6 +49,10 @@ void TutorialRouteScene::update(float) {
         if (bootSampleGame()) stage_ = Stage::Home;
         return;
     case Stage::Home:
+        // The notices of the first home entry are closed first: they hold every touch.
+        if (!homeOfReturningPlayer()) return;
+        quietFrames_ = closeFirstNotices(app, askedToClose_) ? quietFrames_ + 1 : 0;
+        if (quietFrames_ < kQuietFrames) return;
         if (openWarPreparation()) stage_ = Stage::War;
         return;
     case Stage::War: {

@@ -66,15 +66,16 @@ TEST(ReplaySceneProgram, ReplaysTheSavedBattleAtEverySpeedInFreshProcesses) {
         ASSERT_TRUE(skyfort::test::readPNG(shot, picture));
         const auto rgba = [](const BattleScene::Rgb& c) { return std::array<uint8_t, 4>{c.r, c.g, c.b, 255}; };
         // The last frame shows the base as the recorded battle left it, under the replay
-        // screen's result panel with its replay button; the home button stays.
+        // screen's result panel with its replay button; the home button stays. The buttons
+        // are read left of their captions, which stand in their middles.
         struct ScreenCheck {
             const char* what;
             float x, y;
             std::array<uint8_t, 4> colour;
         } screenChecks[] = {
             {"the result panel", 568.0f, 400.0f, kReplayResult},
-            {"the replay button", 568.0f, 120.0f, kReplayButton},
-            {"the home button", 80.0f, 40.0f, kReplayHome},
+            {"the replay button", 490.0f, 120.0f, kReplayButton},
+            {"the home button", 25.0f, 40.0f, kReplayHome},
             {"the ground above the panel", 568.0f, 570.0f, rgba(BattleScene::kGround)},
         };
         for (const ScreenCheck& c : screenChecks) {

@@ -19,7 +19,7 @@ using skyfort::test::show;
 using Pixel = std::array<uint8_t, 4>;
 
 // The sample's colours and places (scripts/chat_sample.cpp) in the 1136 x 640 design.
-// The chat: the panel 520 x 440 from the bottom-left corner when open, its tab 140 x 44
+// The chat: the panel 520 x 440 from the bottom-left corner when open, its tab 140 x 36
 // above its top edge from x 80, the camp list from (8, 64) to (506, 376) with the newest
 // cell (the player's own, 84 high) at its top.
 constexpr Pixel kChatScenePanel{34, 52, 78, 255};

@@ -19,14 +19,15 @@ using Pixel = std::array<uint8_t, 4>;
 
 // The sample's colours and places (scripts/mail_sample.cpp) in the 1136 x 640 design:
 // the window 960 x 560 from (88, 40), the tabs down its left side, the list right of
-// them with the first header at its top and the detail below it.
+// them with the first header at its top and the detail below it; the badge read left of
+// its count.
 constexpr Pixel kMailSceneTabClicked{230, 200, 60, 255};
 constexpr Pixel kMailSceneTab{200, 150, 40, 255};
 constexpr Pixel kMailSceneBadge{220, 40, 40, 255};
 constexpr Pixel kMailSceneDetail{40, 110, 70, 255};
 constexpr float kMailSceneBattleTabX = 188, kMailSceneBattleTabY = 485;
 constexpr float kMailSceneDefenseTabX = 130, kMailSceneDefenseTabY = 395;
-constexpr float kMailSceneBadgeX = 263, kMailSceneBadgeY = 420;
+constexpr float kMailSceneBadgeX = 250, kMailSceneBadgeY = 420;
 constexpr float kMailSceneDetailX = 308, kMailSceneDetailY = 300;
 
 // `skyfort --headless --scene mail --frames 120 --screenshot mail.png`: the game's
