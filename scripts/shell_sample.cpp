@@ -45,6 +45,8 @@ const SheetFrame kDialogFrames[] = {
     {"dlg_gem.png", 42, 2, 16, 16, 230, 200, 40},     {"dlg_grey.png", 62, 2, 16, 16, 120, 120, 120},
     {"dlg_door.png", 82, 2, 16, 16, 110, 80, 40},     {"dlg_sword.png", 102, 2, 16, 16, 200, 200, 210},
     {"dlg_hammer.png", 122, 2, 16, 16, 90, 90, 100},  {"dlg_shield.png", 142, 2, 16, 16, 180, 30, 30},
+    // The stamp of a finished achievement in the Chinese game.
+    {"have_Achievement_china.png", 162, 2, 16, 16, 190, 50, 40},
 };
 constexpr int kDialogSheetWidth = 256;
 constexpr int kDialogSheetHeight = 32;
