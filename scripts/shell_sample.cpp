@@ -487,10 +487,12 @@ std::string searchLayout(const Design& d) {
                       text("notice2", 200, 80, "", 16), text("notice3", 200, 50, "", 16)},
                      r, g, b);
     };
+    // The children of a button stand relative to its middle. The button stands above
+    // the world map's campaign and plunder buttons at the bottom right.
     const auto searchButton = [](const char* name) {
-        return button(name, "dlg_green.png", 650, 70, 180, 70, "",
-                      {text("label_btn_search", 90, 48, "", 22), text("label_costNum", 100, 18, "", 20),
-                       image("tili_icon", "dlg_gem.png", 60, 18, 20, 20), image("Image_lock", "dlg_grey.png", 160, 50, 20, 20)});
+        return button(name, "dlg_green.png", 650, 100, 180, 70, "",
+                      {text("label_btn_search", 0, 14, "", 22), text("label_costNum", 10, -16, "", 20),
+                       image("tili_icon", "dlg_gem.png", -20, -16, 20, 20), image("Image_lock", "dlg_grey.png", 70, 20, 20, 20)});
     };
     return dialogLayout(
         d, {panel("bg_top", x, d.height / 2.0f + 10, 800, d.height / 2.0f - 80,
