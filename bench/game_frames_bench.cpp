@@ -57,6 +57,11 @@ namespace {
 bool g_fill = false;
 uint64_t g_draws = 0;
 uint64_t g_triangles = 0;
+// Texture uploads (each may make the driver finish the drawing queued so far), texture
+// binds and program switches.
+uint64_t g_uploads = 0;
+uint64_t g_binds = 0;
+uint64_t g_programs = 0;
 
 template <typename F>
 F driver(const char* name) {
@@ -113,6 +118,34 @@ void glShaderSource(GLuint shader, GLsizei count, const GLchar* const* string, c
     real(shader, count, string, length);
 }
 
+void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
+                  GLenum format, GLenum type, const void* pixels) {
+    static auto real = driver<void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
+        "glTexImage2D");
+    ++g_uploads;
+    real(target, level, internalformat, width, height, border, format, type, pixels);
+}
+
+void glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                     GLenum type, const void* pixels) {
+    static auto real = driver<void (*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(
+        "glTexSubImage2D");
+    ++g_uploads;
+    real(target, level, x, y, width, height, format, type, pixels);
+}
+
+void glBindTexture(GLenum target, GLuint texture) {
+    static auto real = driver<void (*)(GLenum, GLuint)>("glBindTexture");
+    ++g_binds;
+    real(target, texture);
+}
+
+void glUseProgram(GLuint program) {
+    static auto real = driver<void (*)(GLuint)>("glUseProgram");
+    ++g_programs;
+    real(program);
+}
+
 void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
     static auto real = driver<void (*)(GLfloat, GLfloat, GLfloat, GLfloat)>("glClearColor");
     if (g_fill) r = g = b = a = 0.0f;
@@ -141,6 +174,9 @@ struct Figures {
     double cpuPerFrame = 0;  // seconds
     double drawsPerFrame = 0;
     double quadsPerFrame = 0;
+    double uploadsPerFrame = 0;
+    double bindsPerFrame = 0;
+    double programsPerFrame = 0;
     double overdraw = 0;  // pixels filled on the screen over its pixels
     bool reached = false;
     int status = -1;
@@ -162,7 +198,7 @@ Figures runScreen(const Screen& screen, bool fill, const std::string& screenshot
     bool reached = screen.navigate == nullptr;
     const int last = screen.measureFrom + kMeasuredFrames;
     double cpuStart = 0;
-    uint64_t drawsStart = 0, trianglesStart = 0;
+    uint64_t drawsStart = 0, trianglesStart = 0, uploadsStart = 0, bindsStart = 0, programsStart = 0;
     double filled = 0;
     int fillFrames = 0;
     g_fill = fill;
@@ -173,11 +209,17 @@ Figures runScreen(const Screen& screen, bool fill, const std::string& screenshot
             cpuStart = bench::threadCpuSeconds();
             drawsStart = g_draws;
             trianglesStart = g_triangles;
+            uploadsStart = g_uploads;
+            bindsStart = g_binds;
+            programsStart = g_programs;
         } else if (frame == last) {
             const double n = kMeasuredFrames;
             figures.cpuPerFrame = (bench::threadCpuSeconds() - cpuStart) / n;
             figures.drawsPerFrame = double(g_draws - drawsStart) / n;
             figures.quadsPerFrame = double(g_triangles - trianglesStart) / 2.0 / n;
+            figures.uploadsPerFrame = double(g_uploads - uploadsStart) / n;
+            figures.bindsPerFrame = double(g_binds - bindsStart) / n;
+            figures.programsPerFrame = double(g_programs - programsStart) / n;
         }
         if (fill && frame > screen.measureFrom && frame <= last && (frame - screen.measureFrom) % kFillEvery == 0) {
             auto* view = dynamic_cast<wren::GLView*>(director->getOpenGLView());
@@ -271,6 +313,9 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["draws"] = game.drawsPerFrame;
     state.counters["quads"] = game.quadsPerFrame;
     state.counters["overdraw"] = fill.overdraw;
+    state.counters["uploads"] = game.uploadsPerFrame;
+    state.counters["binds"] = game.bindsPerFrame;
+    state.counters["programs"] = game.programsPerFrame;
 }
 BENCHMARK(BM_GameFrame)
     ->ArgName("home0_map1_prep2_battle3")
