@@ -39,7 +39,14 @@ function BattleEmbattle.initShip(routes)
     return 3
 end
 
-function BattleEmbattle.sendDeployed(routes) end
+-- The opponent, for the battle that follows (attack.lua).
+BattleEmbattle.opponent = opponent
+
+-- The air ships deployed: the battle is one of the common battles the battle screen
+-- fights (attack.lua answers it).
+function BattleEmbattle.sendDeployed(routes)
+    client:setGameMode(18)
+end
 
 TroopMgr = TroopMgr or {}
 
@@ -83,4 +90,7 @@ function LuaEntry.loadHomeBuilding()
     end
     map:endSeralize()
     client:loadHomeland(race)
+    -- The opponent's base waits for the attack without its people walking about: the
+    -- battle and its replay meet the same base.
+    if world then world:cleanTroop(true) end
 end
