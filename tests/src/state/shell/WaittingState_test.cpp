@@ -137,6 +137,11 @@ TEST_F(CurtainTest, AnOpeningAskedForWhileTheDoorsCloseWaitsForThem) {
 // (the battle preparation's and the battle's way home, the replay's): the curtain
 // closes, calls it, and opens again by itself.
 TEST_F(CurtainTest, DataComeBeforeTheShowOpensItOnceClosed) {
+    // A curtain before it went the whole way, and left off opening.
+    curtain_->show(4);
+    curtain_->notifyLoaded();
+    curtain_->runWeaponAction(WaittingState::kOpening);
+    ASSERT_GT(framesUntil([&] { return !curtain_->isShown(); }), 0);
     for (int type : {3, 5, 6}) {
         caller_->calls = 0;
         curtain_->notifyLoaded();
