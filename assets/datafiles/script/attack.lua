@@ -212,8 +212,9 @@ function LuaEntry.mapLoadWithReliveHost(text)
     end
     local serializer = cppmapSeralizer
     serializer:beginSeralize(map.race)
-    for _, b in ipairs(map.layout) do
-        serializer:newBuilding(map.race, key(b[1]), 0, b[2], b[3], b[4], false)
+    -- The ids the battle's base had: its place in the layout (embattle.lua).
+    for i, b in ipairs(map.layout) do
+        serializer:newBuilding(map.race, key(b[1]), i, b[2], b[3], b[4], false)
     end
     serializer:endSeralize()
 end

@@ -85,8 +85,9 @@ function LuaEntry.loadHomeBuilding()
     local race = camp()
     local map = cppmapSeralizer
     map:beginSeralize(race)
-    for _, b in ipairs(opponent.layout) do
-        map:newBuilding(race, key(b[1]), 0, b[2], b[3], b[4], false)
+    -- Each building's id is its place in the layout, as in a replay of the battle.
+    for i, b in ipairs(opponent.layout) do
+        map:newBuilding(race, key(b[1]), i, b[2], b[3], b[4], false)
     end
     map:endSeralize()
     client:loadHomeland(race)
