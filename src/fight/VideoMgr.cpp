@@ -24,6 +24,7 @@
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/routes/RouteController.h"
 #include "src/game/controller/routes/RouteText.h"
+#include "src/state/shell/WaittingState.h"
 #include "src/world/GameWorld.h"
 #include "src/world/visuals/DropMarker.h"
 
@@ -341,6 +342,10 @@ bool VideoMgr::playVideo(const char* file) {
     playing = 1;
     clock = 0;
     FightModel::instance().addTickListener(this);
+    // The replay is ready: the curtain raised for it opens on the replay screen.
+    WaittingState* curtain = WaittingState::instance();
+    curtain->notifyLoaded();
+    curtain->runWeaponAction(WaittingState::kOpening);
     return true;
 }
 

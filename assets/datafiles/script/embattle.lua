@@ -39,7 +39,14 @@ function BattleEmbattle.initShip(routes)
     return 3
 end
 
-function BattleEmbattle.sendDeployed(routes) end
+-- The opponent, for the battle that follows (attack.lua).
+BattleEmbattle.opponent = opponent
+
+-- The air ships deployed: the battle is one of the common battles the battle screen
+-- fights (attack.lua answers it).
+function BattleEmbattle.sendDeployed(routes)
+    client:setGameMode(18)
+end
 
 TroopMgr = TroopMgr or {}
 
@@ -88,9 +95,13 @@ function LuaEntry.loadHomeBuilding()
     local race = camp()
     local map = cppmapSeralizer
     map:beginSeralize(race)
-    for _, b in ipairs(opponent.layout) do
-        map:newBuilding(race, key(b[1]), 0, b[2], b[3], b[4], false)
+    -- Each building's id is its place in the layout, as in a replay of the battle.
+    for i, b in ipairs(opponent.layout) do
+        map:newBuilding(race, key(b[1]), i, b[2], b[3], b[4], false)
     end
     map:endSeralize()
     client:loadHomeland(race)
+    -- The opponent's base waits for the attack without its people walking about: the
+    -- battle and its replay meet the same base.
+    if world then world:cleanTroop(true) end
 end

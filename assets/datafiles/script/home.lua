@@ -112,3 +112,13 @@ end
 function Trophies.AcceptResouce(id) end
 function Trophies.setWarId(id) end
 function Trophies.getRemainsInfo() end
+
+-- What the player gains (a battle's plunder), added up to the store's capacity and
+-- shown on the screen that follows the resources.
+HomeSample = HomeSample or {}
+function HomeSample.earn(name, amount)
+    local held = player[name]
+    if type(held) ~= "table" or amount <= 0 then return end
+    held[1] = math.min(held[2], held[1] + amount)
+    ResouceMgr.visitResouce(ResouceMgr.visitor, false)
+end

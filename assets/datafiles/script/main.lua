@@ -37,6 +37,10 @@ require "datafiles.script.sample.worldmap"
 
 require "datafiles.script.account"
 
+-- The attack that follows the battle preparation, and the battles kept for replays (on
+-- top of the mail box's, the battle log's and the replay screen's samples).
+require "datafiles.script.attack"
+
 LuaEntry = LuaEntry or {}
 
 -- The sample player's base in the camp's colours, as the server's answer to the login
@@ -71,6 +75,15 @@ function Boost.startWithAssetUpdateEnd()
     if not (AssetUpdater and AssetUpdater.online) then
         cppgame:translateStateTo("HomeState")
     end
+end
+
+-- Back home from a battle or a replay: the player's own base again, as it is kept.
+function LuaEntry.buildHomeload()
+    local camp = Account.current or Account.camp()
+    if camp == nil then return end
+    package.loaded["datafiles.script.world.homebase"] = nil
+    package.loaded["datafiles.script.world.tasks"] = nil
+    loadHomeBase(camp)
 end
 
 -- The camp choice's answer: the player's camp from now on, and its base.

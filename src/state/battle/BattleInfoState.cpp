@@ -7,7 +7,10 @@
 
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
+#include "src/app/UserEventCodes.h"
 #include "src/fight/BattleCenter.h"
+#include "src/fight/FightModel.h"
+#include "src/game/controller/GameController.h"
 #include "src/script/ScriptCall.h"
 #include "src/state/shell/WaittingState.h"
 #include "src/ui/CheckedFormat.h"
@@ -271,6 +274,12 @@ void BattleInfoState::onReceiveTrophiesResult(int32_t crystal, int32_t magicWate
         setWidgetText(logChild(cell, "ring"), text);
         setWidgetText(logChild(cell, "BitmapLabel_starts"), starMaskText(stars));
     }
+    if (kind >= kKindTrophy) {
+        // The cell itself replays its battle; its accept button stays the collect.
+        if (wren::ui::Widget* percentLabel = logChild(cell, "percent")) percentLabel->setTag(entryId);
+        cell->setTouchEnabled(true);
+        cell->addTouchEventListener([this](wren::Ref* sender, LogTouch type) { onTrophyTouched(sender, type); });
+    }
     if ((kind >= kKindTrophy || kind == kKindWarLost) && accept) {
         setWidgetText(accept, translatedText(kind == kKindWarLost ? "TID_ACHIEVEMENT_ACCEPT" : "TID_HOME_BTN_GET"));
         accept->setTag(entryId);
@@ -305,6 +314,40 @@ void BattleInfoState::onAcceptTouched(wren::Ref* sender, LogTouch type) {
 
 void BattleInfoState::requestRemains() { TrophiesVisitor::getRemainsInfo(); }
 
+void BattleInfoState::onTrophyTouched(wren::Ref* sender, LogTouch type) {
+    if (type != LogTouch::ENDED) return;
+    auto* cell = dynamic_cast<wren::ui::Widget*>(sender);
+    wren::ui::Widget* entry = cell ? logChild(cell, "percent") : nullptr;
+    if (!entry) return;
+    RefHold hold(this);
+    BattleCenter* battle = GameWorld::instance().battleCenter();
+    if (battle && battle->isWaitDefense()) {
+        Tips::instance()->addTips(translatedText("TID_FIGHT").c_str(), true);
+        return;
+    }
+    const int32_t id = entry->getTag();
+    callScriptWith("Trophies.replay", 1, [id](kestrel::ScriptSystem& s) { s.pushInt(id); });
+}
+
+void BattleInfoState::replayStart() {
+    RefHold hold(this);
+    bool runs = false;
+    if (callScriptForBool("MailMgr.replayVideo", runs) && runs) return;
+    // No video to play: back home, and the curtain opens there.
+    GameController& controller = GameController::instance();
+    controller.leaveScene();
+    controller.setGameMode(0);
+    callScriptFunction("LuaEntry.buildHomeload");
+    callScriptFunction("TroopMgr.restoreSoliders");
+    if (owner()) owner()->translateState("HomeState", true);
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
+        time->addTimer(&FightModel::instance(), kFightTickMs, true);
+    }
+    WaittingState* curtain = WaittingState::instance();
+    curtain->notifyLoaded();
+    curtain->runWeaponAction(WaittingState::kOpening);
+}
+
 // ---- events and the countdowns -------------------------------------------------------------
 
 bool BattleInfoState::onUserEvent(kestrel::XEvent* event) {
@@ -325,6 +368,12 @@ bool BattleInfoState::onUserEvent(kestrel::XEvent* event) {
         }
         // The other screens hear of it too.
         return false;
+    }
+    if (user.m_u0 == USER_EVT_VIDEO_PREPARE_OK) {
+        // Only the replay this log asked for.
+        if (user.m_u1 != kReplaySource) return false;
+        WaittingState::instance()->show(kReplayCurtain, this, WR_CALLFUNC_SELECTOR(BattleInfoState::replayStart));
+        return true;
     }
     if (user.m_u0 != kEventRefresh) return false;
     switch (user.m_u1) {

@@ -58,6 +58,11 @@ public:
     static constexpr float kEmptyMargin = 50.0f;
     // The curtain type whose call the remains screen's data waits behind.
     static constexpr int32_t kRemainsCurtain = 3;
+    // A trophy's replay: its curtain, the scripts' answer that it is ready (the event's
+    // first word), and the fight loop's period back home.
+    static constexpr int32_t kReplayCurtain = 7;
+    static constexpr int32_t kReplaySource = 3;
+    static constexpr uint64_t kFightTickMs = 60;
 
     using BaseAppState::BaseAppState;
     ~BattleInfoState() override;
@@ -108,6 +113,10 @@ private:
     void tickCountdowns();
     // The curtain's call once it has closed.
     void requestRemains();
+    // A trophy's cell tapped: the scripts make its battle's replay ready.
+    void onTrophyTouched(wren::Ref* sender, wren::ui::Widget::TouchEventType type);
+    // Behind the curtain: the replay plays, or (no video) the way home.
+    void replayStart();
 
     std::vector<GoBattleCountTime> countdowns_;
     wren::ui::Widget* panel_ = nullptr;

@@ -56,8 +56,16 @@ void WaittingState::setCallback(wren::Ref* target, wren::SEL_CallFunc callback) 
 }
 
 void WaittingState::show(int32_t type, wren::Ref* target, wren::SEL_CallFunc callback) {
-    // A second layout over the first would leave the first covering the screen.
+    // A second layout over the first would leave the first covering the screen. The
+    // data may have come before the curtain was asked for (a screen that goes home at
+    // once says so first): that stays known, or the closed curtain would wait for it
+    // for good.
+    const bool ready = dataReady_;
     hide();
+    dataReady_ = ready;
+    // A new curtain starts closing, whatever the last one was doing when it went.
+    mode_ = 0;
+    weaponMode_ = 0;
     type_ = type;
     setCallback(target, callback);
     AppGame* app = AppGame::instance();

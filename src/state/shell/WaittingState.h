@@ -37,7 +37,8 @@ public:
     // Shows the curtain and starts closing it. Types: 1 home building then "WarState",
     // 2 "DefendState", 4 "WarState", 7 nothing, 8 the town map's data (each with the
     // tools); 3, 5, 6 and 9 without the tools, only the call. The target is held until
-    // the curtain goes. A curtain already up goes first.
+    // the curtain goes. A curtain already up goes first; data already come (notifyLoaded
+    // before the show) stays come, so the curtain opens once it has closed.
     void show(int32_t type, wren::Ref* target = nullptr, wren::SEL_CallFunc callback = nullptr);
     // The awaited data has come; the caller then asks the curtain to open
     // (runWeaponAction or runDoorAction with kOpening).

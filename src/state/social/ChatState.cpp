@@ -440,9 +440,10 @@ bool ChatState::onUserEvent(kestrel::XEvent* event) {
     if (!isActive() || !event || event->m_type != kestrel::EVT_USER) return false;
     const auto& user = event->m_data.m_user;
     if (user.m_u0 == kVideoReadyEvent) {
-        if (user.m_u1 == 1) {
-            WaittingState::instance()->show(7, this, static_cast<wren::SEL_CallFunc>(&ChatState::onReplayReady));
-        }
+        // Only the chat's own video: another screen's replay (the mail box's, the
+        // battle log's) is that screen's to start.
+        if (user.m_u1 != 1) return false;
+        WaittingState::instance()->show(7, this, static_cast<wren::SEL_CallFunc>(&ChatState::onReplayReady));
         return true;
     }
     if (user.m_u0 != kRefreshEvent) return false;

@@ -48,8 +48,10 @@ bool DropArmyDisplay::onTimer(uint64_t) {
         --remaining_;
         return true;
     }
-    // Held for the call: the listener may let its own reference go.
+    // Held for the call: the listener may let its own reference go. Done before the
+    // listener hears of it: it asks every display whether all are done, this one too.
     retain();
+    done_ = true;
     if (listener_) listener_->onDropArmyFinished();
     const bool result = finish();
     release();

@@ -22,7 +22,7 @@
 namespace {
 
 // The sample's enemy big town (datafiles/script/sample/worldmap.lua), in scene units.
-const kestrel::Vector2F kEnemyTown(-3.0f, 1.5f);
+const kestrel::Vector2F kEnemyTown(-6.0f, 3.0f);
 
 class SampleGameFlowWorldMap : public wren::test::GLTest {
 protected:

@@ -553,7 +553,7 @@ void HostileCalls::walkInTheBattlePreparation(int part) {
     ASSERT_NE(back, nullptr);
     for (int i = 0; i < 120 && !back->isTouchEnabled(); ++i) game.frame();
     kestrel::Vector2F pixels;
-    kestrel::Kestrel::sceneMgr()->toScreen(kestrel::Vector2F(-3.0f, 1.5f), pixels);
+    kestrel::Kestrel::sceneMgr()->toScreen(kestrel::Vector2F(-6.0f, 3.0f), pixels);
     wren::GLView* view = game.director->getOpenGLView();
     game.tap(wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
     wren::ui::Widget* dialog = map->tipDialog();

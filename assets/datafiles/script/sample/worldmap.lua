@@ -4,15 +4,15 @@
 -- campaign of three chapters.
 
 local MAP_NODES = "datafiles/scene/nodes/worldmap/towns.x"
--- Taps this far from a town (scene units) still hit it.
-local HIT_RADIUS = 0.8
+-- Taps this far from a town (scene units) still hit it: anywhere on its square.
+local HIT_RADIUS = 1.5
 
 -- The keys are the map's record of a clicked town; `own` and the place are the sample's.
 local towns = {
     { aid = 7, id = 1, tp = 1, pid = 1, ouid = 1, onm = "Skyfort", sat = 4, lcot = 0, own = true, x = 0, y = 0 },
-    { aid = 7, id = 2, tp = 1, pid = 2, ouid = 2, onm = "Ravenmoor", sat = 4, lcot = 0, own = false, x = -3, y = 1.5 },
-    { aid = 7, id = 3, tp = 3, pid = 3, ouid = 3, onm = "Ravenmoor", sat = 4, lcot = 0, own = false, x = 3, y = 1 },
-    { aid = 7, id = 4, tp = 2, pid = 4, cid = 4, ouid = 1, onm = "Skyfort", sat = 4, lcot = 0, own = true, x = 2, y = -2 },
+    { aid = 7, id = 2, tp = 1, pid = 2, ouid = 2, onm = "Ravenmoor", sat = 4, lcot = 0, own = false, x = -6, y = 3 },
+    { aid = 7, id = 3, tp = 3, pid = 3, ouid = 3, onm = "Ravenmoor", sat = 4, lcot = 0, own = false, x = 6, y = 2 },
+    { aid = 7, id = 4, tp = 2, pid = 4, cid = 4, ouid = 1, onm = "Skyfort", sat = 4, lcot = 0, own = true, x = 4, y = -4 },
 }
 
 local map = { visitor = nil, node = nil, clicked = nil, laid = 1 }

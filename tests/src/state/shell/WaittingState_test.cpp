@@ -133,6 +133,33 @@ TEST_F(CurtainTest, AnOpeningAskedForWhileTheDoorsCloseWaitsForThem) {
     }
 }
 
+// A screen that leaves at once says the data has come before it raises the curtain
+// (the battle preparation's and the battle's way home, the replay's): the curtain
+// closes, calls it, and opens again by itself.
+TEST_F(CurtainTest, DataComeBeforeTheShowOpensItOnceClosed) {
+    // A curtain before it went the whole way, and left off opening.
+    curtain_->show(4);
+    curtain_->notifyLoaded();
+    curtain_->runWeaponAction(WaittingState::kOpening);
+    ASSERT_GT(framesUntil([&] { return !curtain_->isShown(); }), 0);
+    for (int type : {3, 5, 6}) {
+        caller_->calls = 0;
+        curtain_->notifyLoaded();
+        curtain_->show(type, caller_, static_cast<wren::SEL_CallFunc>(&Caller::closed));
+        EXPECT_TRUE(curtain_->isDataReady()) << type;
+        const int hidden = framesUntil([&] { return !curtain_->isShown(); }, 180);
+        EXPECT_GE(hidden, frames(1.2)) << type << ": closed, then opened";
+        EXPECT_LE(hidden, frames(1.2) + 2 * kTolerance) << type;
+        EXPECT_EQ(caller_->calls, 1) << type;
+    }
+    // Once gone it forgets: the next curtain waits for its own data.
+    curtain_->show(5, caller_, static_cast<wren::SEL_CallFunc>(&Caller::closed));
+    EXPECT_FALSE(curtain_->isDataReady());
+    step(frames(2.0));
+    EXPECT_TRUE(curtain_->isShown());
+    EXPECT_TRUE(curtain_->isClosed());
+}
+
 // Leaving the scene frees the scripts' effects: the test looks at the game then.
 std::function<void()>* g_onSceneLeft = nullptr;
 int noteSceneLeft(lua_State*) {

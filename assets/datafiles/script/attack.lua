@@ -1,0 +1,273 @@
+-- The sample's attack, answered as a server would (no server): the battle against the
+-- sample opponent started once the air ships are deployed, its result (stars from what
+-- fell, the plunder the air ships' troops took), the plunder added to the player's
+-- resources, and the battle kept: its video, and a record of it that the battle log
+-- and the mail box list with a replay. The records are kept in the writable folder as
+-- "battles.json", so the battles fought are there on the next start.
+
+local cjson = require "cjson"
+
+local function key(name)
+    return kestrel.HashString(name):u_id()
+end
+
+local COMMON_BATTLE = 18
+local EVT_BATTLE_SHOW_RESOULT = 12
+local EVT_VIDEO_PREPARE_OK = 44
+-- The battle lasts at most three minutes.
+local LENGTH = 180000
+-- The fewest records kept, newest first.
+local KEPT = 12
+
+Battles = Battles or { file = "battles.json", list = nil, replaying = nil }
+
+local function isCount(n)
+    return type(n) == "number" and n >= 0 and n == math.floor(n) and n < 2 ^ 31
+end
+
+local function validRecord(r)
+    return type(r) == "table" and type(r.video) == "string" and r.video:match("^%d+%.video$") ~= nil
+        and type(r.name) == "string" and #r.name <= 64 and isCount(r.stars) and r.stars <= 3
+        and isCount(r.percent) and r.percent <= 100 and isCount(r.crystal) and isCount(r.magicspring)
+        and type(r.rings) == "number" and type(r.time) == "number"
+end
+
+-- The records kept; a file that does not read whole as records is ignored.
+function Battles.all()
+    if Battles.list ~= nil then return Battles.list end
+    Battles.list = {}
+    if fileSystem == nil or not fileSystem:exists(Battles.file) then return Battles.list end
+    local ok, saved = pcall(cjson.decode, fileSystem:readString(Battles.file))
+    if not ok or type(saved) ~= "table" then return Battles.list end
+    for _, r in ipairs(saved) do
+        if not validRecord(r) then return Battles.list end
+    end
+    Battles.list = saved
+    return Battles.list
+end
+
+local function save()
+    if fileSystem ~= nil then fileSystem:writeString(Battles.file, cjson.encode(Battles.all())) end
+end
+
+-- The record by its place in the list (1 the newest), or nil.
+function Battles.at(index) return Battles.all()[index] end
+
+-- The replay of a record is made ready: the mail box and the battle log then ask for
+-- it ("MailMgr.replayVideo").
+function Battles.prepareReplay(index, source)
+    local record = Battles.at(index)
+    if record == nil then return false end
+    Battles.replaying = record
+    client:postUserEvent(EVT_VIDEO_PREPARE_OK, source, index, 0)
+    return true
+end
+
+-- ---- the battle ----------------------------------------------------------------------
+
+-- What fell in the running battle, for its stars.
+local fight = { townHall = false }
+
+DefenseBattle = DefenseBattle or {}
+function DefenseBattle.setDestroyBulding(recordId)
+    if recordId == key("TownHall") then fight.townHall = true end
+end
+
+-- The sample's opponent of the battle preparation (embattle.lua).
+local function opponent()
+    return BattleEmbattle.opponent
+end
+
+CommonBattle = CommonBattle or {}
+
+-- The air ships are deployed: the server's battle starts at once.
+function CommonBattle.deployed(routes)
+    local battle = world and world:battleCenter()
+    if battle == nil then return end
+    fight = { townHall = false }
+    battle:startBattle(LENGTH, "CommonBattle.onBattleEnd")
+    local o = opponent()
+    battle:addHarriableResouce(key("crystal"), o.crystal)
+    battle:addHarriableResouce(key("magicspring"), o.magicspring)
+    routes:startState(4)
+    routes:translateShips(1, -1, 0)
+    -- The battle is there: the curtain opens on it.
+    client:postUserEvent(EVT_BATTLE_SHOW_RESOULT, -1, 0, 0)
+end
+
+function CommonBattle.visitInfo(v)
+    CommonBattle.visitor = v
+    local o = opponent()
+    v:onReceivedHarriableResouce(key("crystal"), o.crystal)
+    v:onReceivedHarriableResouce(key("magicspring"), o.magicspring)
+    v:onReceivedHarriableRing(o.win, -o.lose)
+end
+
+local function starsOf(percent)
+    if percent >= 100 then return 3 end
+    local stars = 0
+    if fight.townHall then stars = stars + 1 end
+    if percent >= 50 then stars = stars + 1 end
+    return stars
+end
+
+local function earn(name, amount)
+    if amount <= 0 then return end
+    if ResouceMgr.earn then
+        ResouceMgr.earn(key(name), amount)
+    elseif HomeSample and HomeSample.earn then
+        HomeSample.earn(name, amount)
+    end
+end
+
+-- The battle clock ended the battle: its result, the plunder added, the video and the
+-- record kept, and the result shown.
+function CommonBattle.onBattleEnd(reason)
+    local battle = world and world:battleCenter()
+    local v = CommonBattle.visitor
+    local o = opponent()
+    local percent = math.floor(client:destroyPercent())
+    local stars = starsOf(percent)
+    local crystal = battle and battle:harriedResouce(key("crystal")) or 0
+    local magicspring = battle and battle:harriedResouce(key("magicspring")) or 0
+    local rings = stars > 0 and o.win or -o.lose
+    if v ~= nil then
+        v:onReceiveBattleStars(stars, percent)
+        v:onReceivedResultCellData(key("crystal"), crystal, true)
+        v:onReceivedResultCellData(key("magicspring"), magicspring, true)
+        v:onReceivedResultCellData(key("RING"), rings, rings >= 0)
+    end
+    earn("crystal", crystal)
+    earn("magicspring", magicspring)
+    Battles.saving = { name = o.name, stars = stars, percent = percent, crystal = crystal,
+                       magicspring = magicspring, rings = rings, time = client:getTime() }
+    -- Each battle's video takes an id of its own: one above the last kept.
+    local last = 0
+    for _, r in ipairs(Battles.all()) do
+        last = math.max(last, tonumber(r.video:match("^(%d+)")) or 0)
+    end
+    if battle then battle:notifyStatBattleResoult(last + 1, "sample attack") end
+    Battles.saving = nil
+    client:postUserEvent(EVT_BATTLE_SHOW_RESOULT, 0, 0, 0)
+end
+
+function CommonBattle.visitResoult(v) end
+
+-- The store wrote the video under the name given: the attack's record keeps it.
+local defenceShot = BattleDefend.onVideoShootingFinish
+function BattleDefend.onVideoShootingFinish(first, second)
+    local record = Battles.saving
+    if record == nil then return defenceShot(first, second) end
+    if videoMgr then videoMgr:addVideo(second) end
+    record.video = second
+    local list = Battles.all()
+    table.insert(list, 1, record)
+    while #list > KEPT do table.remove(list) end
+    save()
+end
+
+-- ---- the replay -----------------------------------------------------------------------
+
+MailMgr = MailMgr or {}
+
+-- The replay of the record made ready: its video played, the base it was fought over
+-- rebuilt from the video's map. False when there is none.
+function MailMgr.replayVideo()
+    local record = Battles.replaying
+    if record == nil or videoMgr == nil then return false end
+    Battles.replayed = record
+    return videoMgr:playVideo(record.video)
+end
+
+-- The replay screen's two sides: the player attacked the record's opponent.
+local sampleVideoInfo = MailMgr.visitVideoInfo
+function MailMgr.visitVideoInfo(visitor)
+    local record = Battles.replayed
+    if record == nil then return sampleVideoInfo(visitor) end
+    visitor:onReceiveIsAttacker(true)
+    visitor:onReceivedAttacker(UserManage.getMeName(), "", 1, -1)
+    visitor:onReceivedDefender(record.name, "", 1, -1)
+    visitor:onReceiverResouces(key("crystal"), record.crystal)
+    visitor:onReceiverResouces(key("magicspring"), record.magicspring)
+    visitor:onReceiveStar(record.stars, -record.rings, record.rings)
+end
+
+LuaEntry = LuaEntry or {}
+
+-- The base a video was fought over, as its map text: the opponent's layout.
+function LuaEntry.mapJson(withHost)
+    return cjson.encode({ race = Account and Account.current or MANKIND, layout = opponent().layout })
+end
+
+-- A replay's base, from the map text its video keeps; a text that does not read whole
+-- builds nothing.
+function LuaEntry.mapLoadWithReliveHost(text)
+    local ok, map = pcall(cjson.decode, text)
+    if not ok or type(map) ~= "table" or type(map.layout) ~= "table" or not isCount(map.race) then return end
+    for _, b in ipairs(map.layout) do
+        if type(b) ~= "table" or type(b[1]) ~= "string" or not isCount(b[2]) or not isCount(b[3])
+            or not isCount(b[4]) then
+            return
+        end
+    end
+    local serializer = cppmapSeralizer
+    serializer:beginSeralize(map.race)
+    -- The ids the battle's base had: its place in the layout (embattle.lua).
+    for i, b in ipairs(map.layout) do
+        serializer:newBuilding(map.race, key(b[1]), i, b[2], b[3], b[4], false)
+    end
+    serializer:endSeralize()
+end
+
+-- ---- the mail box's reports and the battle log ----------------------------------------
+
+-- A fought battle's report and log entry carry this above its place in the records.
+local FOUGHT = 1000
+local MINUTE = 60000
+
+local sampleReports = nil
+local function listReports()
+    if Mail == nil then return end
+    sampleReports = sampleReports or Mail.battle
+    local list = {}
+    local now = client:getTime()
+    for i, r in ipairs(Battles.all()) do
+        local minutes = math.max(0, math.floor((now - r.time) / MINUTE))
+        list[#list + 1] = { FOUGHT + i, 0, r.stars, 0, r.name, 1, "", minutes, r.rings, r.percent, false,
+                            r.crystal, r.magicspring, true, 0, 0, {} }
+    end
+    for _, r in ipairs(sampleReports) do list[#list + 1] = r end
+    Mail.battle = list
+end
+
+local sampleBattleList = MailMgr.getBattleMailList
+function MailMgr.getBattleMailList()
+    listReports()
+    sampleBattleList()
+end
+
+-- The mail box's replay (source 2): a fought battle's is its video; the sample's own
+-- reports keep none.
+local sampleBattleReplay = MailMgr.battleReplay
+function MailMgr.battleReplay(index)
+    Battles.replaying = nil
+    if index > FOUGHT and Battles.prepareReplay(index - FOUGHT, 2) then return end
+    sampleBattleReplay(index)
+end
+
+-- The battle log: the battles fought first, each a trophy whose cell replays it.
+local sampleTrophies = Trophies.visitTrophies
+function Trophies.visitTrophies(visitor)
+    if visitor == nil then return end
+    for i, r in ipairs(Battles.all()) do
+        visitor:onReceiveTrophiesInfo(5, 0, r.name, 1, "", 0, r.time)
+        visitor:onReceiveTrophiesResult(r.crystal, r.magicspring, r.rings, r.stars, r.percent, FOUGHT + i)
+    end
+    sampleTrophies(visitor)
+end
+
+-- A trophy's cell tapped (source 3): its battle's replay, when it was fought here.
+function Trophies.replay(entryId)
+    Battles.replaying = nil
+    if entryId > FOUGHT then Battles.prepareReplay(entryId - FOUGHT, 3) end
+end
