@@ -15,9 +15,6 @@ local player = {
     level = 5,
     experience = 30,
     rings = 1280,
-    gems = 250,
-    crystal = { 500, 1000 },
-    magicspring = { 750, 1000 },
     humanRing = 5400,
     orcRing = 4600,
     newMail = 2,
@@ -27,7 +24,12 @@ local player = {
 local levelTotals = { 10, 30, 60, 100, 160, 240, 340, 460 }
 
 UserManage = UserManage or {}
-function UserManage.getMeName() return player.name end
+-- The fortress's name the player gave in the tutorial, once given.
+function UserManage.getMeName()
+    local named = Account and Account.get and Account.get("name")
+    if type(named) == "string" and named ~= "" then return named end
+    return player.name
+end
 function UserManage.getMeIcon() return player.icon end
 function UserManage.setMeRing(rings) player.rings = rings end
 
@@ -41,9 +43,11 @@ ResouceMgr = ResouceMgr or { visitor = nil }
 function ResouceMgr.setVisitor(visitor) ResouceMgr.visitor = visitor end
 function ResouceMgr.visitResouce(visitor, all)
     if visitor == nil then return end
-    visitor:onUpdateResource(key("crystal"), player.crystal[1], player.crystal[2])
-    visitor:onUpdateResource(key("magicspring"), player.magicspring[1], player.magicspring[2])
-    visitor:onUpdateResource(key("Diamond"), player.gems, 0)
+    -- The amounts from the resource store (datafiles/script/world/resources.lua).
+    for _, name in ipairs({ "crystal", "magicspring", "Diamond" }) do
+        local id = key(name)
+        visitor:onUpdateResource(id, ResouceMgr.getResouceWithId(id), ResouceMgr.capacityOf(id))
+    end
     visitor:onUpdateResource(key("EXP"), player.level, player.experience)
     visitor:onUpdateResource(key("RING"), player.rings, 0)
 end
