@@ -105,8 +105,10 @@ UserManage = UserManage or {}
 VIP = VIP or {}
 FuncUtil = FuncUtil or {}
 
--- One more unit of the type; 0 when it is queued.
+-- One more unit of the type; 0 when it is queued. A building's upgrade (kind 4, the
+-- building in place of the id) is refused when its cost falls short.
 function TaskCenter.newTask(kind, building, id)
+    if kind == 4 and TaskCenter.upgradeAffordable and not TaskCenter.upgradeAffordable(id) then return 1 end
     if kind == RESEARCH then
         if research ~= nil then return 1 end
         research = { id = id, seconds = 60, done = 0 }

@@ -32,6 +32,35 @@ function TaskCenter.update(serverTime, milliseconds)
     if TaskCenter.tickProduction then TaskCenter.tickProduction(milliseconds) end
 end
 
+-- The tip for a resource that falls short, by its key.
+local shortTexts = {
+    [key("crystal")] = "TID_CRYSTAL_NOT_ENOUGH",
+    [key("magicspring")] = "TID_MAGICSPRING_NOT_ENOUGH",
+    [key("Diamond")] = "TID_GEMS_NOT_ENOUGH",
+}
+
+-- What the building's next level costs: the resource's key and the amount (0 for a
+-- building at its last level or without a record).
+function TaskCenter.upgradeCost(building)
+    local record = building and building:database()
+    if record == nil then return 0, 0 end
+    local cost = record:constValue(key("BuildingCost"), building:level() + 1):asInt()
+    local kind = record:constValue(key("BuildingResouce"), 0)
+    local name = kind:asString()
+    local resource = name ~= "" and key(name) or kind:asUnsignedInt()
+    return resource, cost
+end
+
+-- Whether the player has what the building's upgrade costs; when not, the player is
+-- told which resource falls short.
+function TaskCenter.upgradeAffordable(building)
+    local resource, cost = TaskCenter.upgradeCost(building)
+    if cost <= ResouceMgr.getResouceWithId(resource) then return true end
+    local text = shortTexts[resource] or "TID_STORE_LACK"
+    if tips then tips:addTips(kestrel.Kestrel:text(key(text)), true) end
+    return false
+end
+
 function TaskCenter.clear()
     upgrade.display = nil
 end
