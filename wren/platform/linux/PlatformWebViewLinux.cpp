@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <climits>
 #include <cstring>
 
@@ -196,7 +197,19 @@ void RecordingWebView::placePage() {
     }
     const float sx = design.width / frame.width;
     const float sy = design.height / frame.height;
-    const Size box(std::max(0.0f, frame_.width * sx), std::max(0.0f, frame_.height * sy));
+    // The words are drawn into a texture of the box's size: a box past the design on
+    // either side shows nothing more, and a frame that is no number shows nothing.
+    const auto within = [](float value, float limit) {
+        return std::isfinite(value) ? std::clamp(value, 0.0f, limit) : 0.0f;
+    };
+    const auto place = [](float value, float limit) {
+        return std::isfinite(value) ? std::clamp(value, -limit, 2.0f * limit) : 0.0f;
+    };
+    const Size box(within(frame_.width * sx, design.width), within(frame_.height * sy, design.height));
+    if (box.width < 1.0f || box.height < 1.0f) {
+        dropPage();
+        return;
+    }
     auto* label = dynamic_cast<Label*>(page_);
     if (!label || page_->getParent() != scene) {
         dropPage();
@@ -210,7 +223,7 @@ void RecordingWebView::placePage() {
         label->setString(shownText_);
     }
     label->setDimensions(static_cast<unsigned int>(box.width), static_cast<unsigned int>(box.height));
-    label->setPosition(Vec2(frame_.x * sx, design.height - frame_.y * sy));
+    label->setPosition(Vec2(place(frame_.x * sx, design.width), design.height - place(frame_.y * sy, design.height)));
     label->setVisible(!hidden_);
 }
 

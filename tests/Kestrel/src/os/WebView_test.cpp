@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,16 @@ TEST_F(WebViewOverGLTest, ShowsAnHtmlPagesWordsInItsRectangle) {
         EXPECT_FALSE(device->page()->isVisible());
         view.show();
         EXPECT_TRUE(device->page()->isVisible());
+        // Frames far past the screen or of no size: the words never ask for more than
+        // the design's size.
+        view.setFrame(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+        ASSERT_NE(device->page(), nullptr);
+        EXPECT_LE(device->page()->getContentSize().width, float(width()) + 1.0f);
+        EXPECT_LE(device->page()->getContentSize().height, float(height()) + 1.0f);
+        view.setFrame(10, 10, 0, 0);
+        EXPECT_EQ(device->page(), nullptr);
+        view.setFrame(10, 10, 150, 60);
+        EXPECT_NE(device->page(), nullptr);
         view.loadURL("http://x.example/news");
         EXPECT_EQ(device->page(), nullptr) << "a page fetched from nowhere still shows the old words";
         view.loadHTMLString("<p>again</p>");
