@@ -41,6 +41,8 @@ const Colour kCover{24, 30, 52};
 const Colour kBox{250, 244, 220};
 const Colour kPanel{48, 58, 84};
 const Colour kShade{0, 0, 0};
+// The naming field's box, so that the player sees where to type.
+const Colour kField{24, 30, 44};
 
 std::string number(float value) {
     char text[32];
@@ -91,8 +93,12 @@ std::string lightLabel(const char* name, float x, float y, int size, bool visibl
     return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
 }
 
+// A text field that keeps its box whatever it shows: with nothing typed and its
+// placeholder cleared by the touch that opens the keyboard, a field sized by its text
+// would have no size left to touch.
 std::string field(const char* name, float x, float y, float w, float h) {
-    return widget("TextField", place(name, x, y, w, h) + ", \"text\": \"\", \"fontSize\": 24, \"touchAble\": true");
+    return widget("TextField", place(name, x, y, w, h) +
+                                   ", \"ignoreSize\": false, \"text\": \"\", \"fontSize\": 24, \"touchAble\": true");
 }
 
 // The advisor's words wrap inside the box, right of the framed portrait.
@@ -120,7 +126,8 @@ std::string guideLayout(const Design& d) {
         image("arrow_bias", "guide_arrow_bias.png", w / 2, h / 2, 48, 64, false),
         panel("main_cover", 0, 0, w, h, nullptr),
         panel("nickname", (w - 440) / 2, (h - 240) / 2, 440, 240, &kPanel,
-              {lightLabel("title", 220, 205, 26), lightLabel("tips", 220, 170, 18), field("input", 220, 115, 360, 44),
+              {lightLabel("title", 220, 205, 26), lightLabel("tips", 220, 170, 18),
+               panel("input_bg", 40, 93, 360, 44, &kField), field("input", 220, 115, 360, 44),
                button("nickname_ok", 220, 45, 160, 50)},
               false),
         image("hander", "guide_hand.png", 0, 0, 48, 48, false),

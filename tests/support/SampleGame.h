@@ -18,7 +18,10 @@
 #include "tests/support/HeadlessView.h"
 #include "tests/support/TempDir.h"
 #include "wren/base/Director.h"
+#include "wren/base/EventDispatcher.h"
+#include "wren/base/EventKeyboard.h"
 #include "wren/platform/GLView.h"
+#include "wren/text/IMEDispatcher.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
 
 namespace skyfort::test {
@@ -88,6 +91,73 @@ struct SampleGame {
         frame();
         view->handleTouchesEnd(1, &finger, &x, &y);
         frame();
+    }
+
+    // The view's frame pixels (origin top left) of a design point (y up).
+    wren::Vec2 framePoint(wren::Vec2 design) const {
+        wren::GLView* view = director->getOpenGLView();
+        const wren::Rect& port = view->getViewPortRect();
+        return {design.x * view->getScaleX() + port.origin.x,
+                view->getFrameSize().height - (design.y * view->getScaleY() + port.origin.y)};
+    }
+
+    // A finger pressed at one design point, moved to the other in `steps` moves (a
+    // frame each) and lifted, through the view.
+    void drag(wren::Vec2 from, wren::Vec2 to, int steps = 8) {
+        wren::GLView* view = director->getOpenGLView();
+        const intptr_t finger = 1;
+        wren::Vec2 at = framePoint(from);
+        view->handleTouchesBegin(1, &finger, &at.x, &at.y);
+        frame();
+        for (int i = 1; i <= steps; ++i) {
+            const float t = float(i) / float(steps);
+            at = framePoint(from + (to - from) * t);
+            view->handleTouchesMove(1, &finger, &at.x, &at.y);
+            frame();
+        }
+        view->handleTouchesEnd(1, &finger, &at.x, &at.y);
+        frame();
+    }
+
+    // Two fingers about a design point, `spread` points apart at the start, moving
+    // apart (zoom in) or together by `by` points in `steps` moves, as a pinch on a
+    // phone or a turn of the mouse wheel on this desktop.
+    void pinch(wren::Vec2 centre, bool apart, float spread = 80.0f, float by = 60.0f, int steps = 6) {
+        wren::GLView* view = director->getOpenGLView();
+        const intptr_t fingers[2] = {2, 3};
+        const auto place = [&](float half, float xs[2], float ys[2]) {
+            const wren::Vec2 a = framePoint({centre.x - half, centre.y});
+            const wren::Vec2 b = framePoint({centre.x + half, centre.y});
+            xs[0] = a.x, ys[0] = a.y, xs[1] = b.x, ys[1] = b.y;
+        };
+        float xs[2], ys[2];
+        place(spread / 2, xs, ys);
+        view->handleTouchesBegin(2, fingers, xs, ys);
+        frame();
+        for (int i = 1; i <= steps; ++i) {
+            const float d = by * float(i) / float(steps) / 2;
+            place(spread / 2 + (apart ? d : -d), xs, ys);
+            view->handleTouchesMove(2, fingers, xs, ys);
+            frame();
+        }
+        view->handleTouchesEnd(2, fingers, xs, ys);
+        frame();
+    }
+
+    // Text typed on the keyboard, as the window's text input hands it to the attached
+    // field, then the frame that reports it.
+    void type(const std::string& text) {
+        wren::IMEDispatcher::getInstance()->dispatchInsertText(text.c_str(), text.size());
+        frame();
+    }
+
+    // The back key (Escape on this desktop) pressed and released, a frame each.
+    void pressBack() {
+        for (bool down : {true, false}) {
+            wren::EventKeyboard key(wren::EventKeyboard::KeyCode::KEY_BACK, down);
+            director->getEventDispatcher()->dispatchEvent(&key);
+            frame();
+        }
     }
 
     static wren::Vec2 centreOf(const wren::Node* widget) {

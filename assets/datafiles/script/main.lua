@@ -43,11 +43,19 @@ require "datafiles.script.attack"
 
 LuaEntry = LuaEntry or {}
 
+-- The client's heartbeat, once a minute of its clock: the server would be told the
+-- player is still here; the sample has no server to tell.
+Timer = Timer or {}
+function Timer.hearbeat() end
+
 -- The sample player's base in the camp's colours, as the server's answer to the login
 -- would bring it, with its build tasks (at first the town hall's upgrade, half done),
 -- its mines and the troops in its camp, as the sample state keeps them.
 local function loadHomeBase(camp)
     Account.current = camp
+    -- Logged in: the client's clock runs from now on, as the server's answer to the
+    -- login starts it; the countdowns of the screens read it.
+    client:startHearbeat()
     require "datafiles.script.world.entity"
     require "datafiles.script.world.homebase"
     client:loadHomeland(camp)

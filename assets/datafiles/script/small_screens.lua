@@ -7,17 +7,34 @@ end
 
 -- ---- daily tasks ------------------------------------------------------------------
 -- id, kind (0 recommended, 1 research and upgrade, 2 infrastructure, 3 battle),
--- state (1: the reward waits), and the record of the task table it reads.
+-- state (1: the reward waits), the record of the task table it reads and its reward
+-- (as that record's TaskCrystal, TaskMagicspring and Taskgem give it). A collected
+-- reward is kept with the account for the day.
 DailyTask = {
     tasks = {
-        { id = 1, kind = 0, state = 1, record = "Infantry" },
-        { id = 2, kind = 2, state = 0, record = "Reinforce" },
-        { id = 3, kind = 2, state = 0, record = "JojnGuild" },
-        { id = 4, kind = 1, state = 0, record = "Infantry" },
-        { id = 5, kind = 3, state = 1, record = "SingleBattle" },
-        { id = 6, kind = 3, state = 0, record = "OnlineBattle" },
+        { id = 1, kind = 0, state = 1, record = "Infantry", reward = { crystal = 200 } },
+        { id = 2, kind = 2, state = 0, record = "Reinforce", reward = { crystal = 100, magicspring = 100 } },
+        { id = 3, kind = 2, state = 0, record = "JojnGuild", reward = { Diamond = 5 } },
+        { id = 4, kind = 1, state = 0, record = "Infantry", reward = { magicspring = 300 } },
+        { id = 5, kind = 3, state = 1, record = "SingleBattle", reward = { crystal = 300 } },
+        { id = 6, kind = 3, state = 0, record = "OnlineBattle", reward = { Diamond = 10 } },
     },
 }
+
+local DAY_MS = 24 * 60 * 60 * 1000
+
+local function today()
+    return math.floor(client:getTime() / DAY_MS)
+end
+
+-- The ids of the tasks whose reward was collected today.
+local function collectedToday()
+    local saved = Account and Account.get and Account.get("dailyTasks")
+    if type(saved) == "table" and saved.day == today() and type(saved.collected) == "table" then
+        return saved.collected
+    end
+    return {}
+end
 
 local function findTask(id)
     for _, task in ipairs(DailyTask.tasks) do
@@ -26,9 +43,18 @@ local function findTask(id)
     return nil
 end
 
+local function stateOf(task)
+    if task.state == 1 then
+        for _, id in ipairs(collectedToday()) do
+            if id == task.id then return 2 end
+        end
+    end
+    return task.state
+end
+
 function DailyTask.visit(visitor)
     for _, t in ipairs(DailyTask.tasks) do
-        visitor:onReceiveDailyTask(t.id, t.kind, 0, t.state, 0, 0, 0)
+        visitor:onReceiveDailyTask(t.id, t.kind, 0, stateOf(t), 0, 0, 0)
     end
 end
 
@@ -40,13 +66,21 @@ end
 
 function DailyTask.getStatebyID(id)
     local task = findTask(id)
-    return task and task.state or 0
+    return task and stateOf(task) or 0
 end
 
+-- The waiting reward goes to the player's resources, once.
 function DailyTask.getReward(id)
     local task = findTask(id)
-    if task == nil or task.state ~= 1 then return false end
+    if task == nil or stateOf(task) ~= 1 then return false end
+    local collected = collectedToday()
+    collected[#collected + 1] = id
+    if Account and Account.put then Account.put("dailyTasks", { day = today(), collected = collected }) end
     task.state = 2
+    for name, amount in pairs(task.reward) do
+        if ResouceMgr and ResouceMgr.addResource then ResouceMgr.addResource(hash(name), amount) end
+    end
+    if tips then tips:addTips(kestrel.Kestrel:text(hash("TID_ACCEPT_RESOUCE_SUCCESS")), false) end
     return true
 end
 
@@ -55,33 +89,59 @@ function DailyTask.FirstGuideTask(step)
 end
 
 -- ---- login rewards ------------------------------------------------------------------
+-- Seven days of crystals, one a day: the next day's reward waits once the day of the
+-- last one is over. What was collected is kept with the account, so a new start shows
+-- it collected.
 LoginReward = {
-    -- Day, reward picture, amount, state (1 claimable, 2 claimed).
+    -- Day, reward picture, crystals.
     days = {
-        { 1, "dlg_gem.png", 10, 2 }, { 2, "dlg_gem.png", 20, 1 }, { 3, "dlg_gem.png", 30, 0 },
-        { 4, "dlg_gem.png", 40, 0 }, { 5, "dlg_gem.png", 60, 0 }, { 6, "dlg_gem.png", 80, 0 },
-        { 7, "dlg_gem.png", 120, 0 },
+        { 1, "home_crystal.png", 100 }, { 2, "home_crystal.png", 150 }, { 3, "home_crystal.png", 200 },
+        { 4, "home_crystal.png", 250 }, { 5, "home_crystal.png", 300 }, { 6, "home_crystal.png", 400 },
+        { 7, "home_crystal.png", 500 },
     },
-    offered = true,
+    -- Days collected, and the day of the last, while the account keeps none: the
+    -- sample player collected the first day's reward before this device.
+    collectedDays = 1,
+    lastDay = nil,
 }
+
+-- How many days are collected, and the day (of the client's clock) of the last one.
+local function collected()
+    local saved = Account and Account.get and Account.get("loginReward")
+    if type(saved) == "table" and type(saved.count) == "number" then
+        return saved.count, saved.day
+    end
+    return LoginReward.collectedDays, LoginReward.lastDay
+end
+
+-- A day's state: 2 collected, 1 waiting to be collected today, 0 later.
+local function dayState(day)
+    local count, last = collected()
+    if day <= count then return 2 end
+    if day == count + 1 and last ~= today() then return 1 end
+    return 0
+end
 
 function loadLoginRewardList(visitor)
     for _, d in ipairs(LoginReward.days) do
-        visitor:loadListCell(d[1], d[2], d[3], d[4])
+        visitor:loadListCell(d[1], d[2], d[3], dayState(d[1]))
     end
 end
 
 function LoginReward.isVaild()
     for _, d in ipairs(LoginReward.days) do
-        if d[4] == 1 then return true end
+        if dayState(d[1]) == 1 then return true end
     end
     return false
 end
 
 function LoginReward.get()
     for _, d in ipairs(LoginReward.days) do
-        if d[4] == 1 then
-            d[4] = 2
+        if dayState(d[1]) == 1 then
+            -- Kept in memory too, for a run without the account's file.
+            LoginReward.collectedDays, LoginReward.lastDay = d[1], today()
+            if Account and Account.put then Account.put("loginReward", { count = d[1], day = today() }) end
+            if ResouceMgr and ResouceMgr.addResource then ResouceMgr.addResource(hash("crystal"), d[3]) end
             client:postUserEvent(52, 0, 0, 0)
             return
         end
@@ -92,9 +152,13 @@ end
 -- ---- the notice board ---------------------------------------------------------------
 NoticesBoard = { view = nil }
 
-local noticePage = [[<html><body style="background:#202838;color:#e8e8e8;font-family:sans-serif">
-<h2>Sky fortress news</h2><p>The orc raiders were seen near the eastern islands.</p>
-<p>Log in seven days in a row for a chest of gems.</p></body></html>]]
+-- The news page in the player's language.
+local function noticePage()
+    local function text(id) return kestrel.Kestrel:text(hash(id)) end
+    return '<html><body style="background:#202838;color:#e8e8e8;font-family:sans-serif">' ..
+        "<h2>" .. text("TID_NOTICE_TITLE") .. "</h2><p>" .. text("TID_NOTICE_RAIDERS") .. "</p><p>" ..
+        text("TID_NOTICE_LOGIN") .. "</p></body></html>"
+end
 
 function NoticesBoard.open(x, y, width, height, listener)
     if NoticesBoard.view == nil then
@@ -104,7 +168,7 @@ function NoticesBoard.open(x, y, width, height, listener)
     local view = NoticesBoard.view
     view:setFrame(math.floor(x), math.floor(y), math.floor(width), math.floor(height))
     if listener ~= nil then view:setWebViewListener(listener) end
-    view:loadHTMLString(noticePage)
+    view:loadHTMLString(noticePage())
     view:show()
 end
 
@@ -127,11 +191,10 @@ end
 
 -- ---- settings -------------------------------------------------------------------------
 GameSet = {
-    -- Text id, button picture, language index (AppGame's table).
+    -- Text id, button picture, language index (AppGame's table): the languages the
+    -- sample ships texts for.
     languages = {
         { "TID_LANGUAGE_ENG", "dlg_green.png", 0 }, { "TID_LANGUAGE_ZHO", "dlg_red.png", 1 },
-        { "TID_LANGUAGE_FRE", "dlg_gem.png", 2 }, { "TID_LANGUAGE_ITA", "dlg_grey.png", 3 },
-        { "TID_LANGUAGE_GER", "dlg_door.png", 4 }, { "TID_LANGUAGE_SPA", "dlg_shield.png", 5 },
     },
 }
 

@@ -73,6 +73,7 @@ function FirstGuide.initRouteController(routes)
 end
 
 function FirstGuide.nextStep(v)
+    FirstGuide.visitor = v
     FirstGuide.step = FirstGuide.step + 1
     local step = steps[FirstGuide.step]
     if step then
@@ -83,12 +84,19 @@ function FirstGuide.nextStep(v)
     end
 end
 
--- The home's name, checked by the game; the course ends with it.
+-- The home's name, checked by the game and kept with the account. The answer, as
+-- the server's, hides the panel, shows the name on the home screen and goes on to the
+-- next step: past the last one the course ends.
 function FirstGuide.updateNickname(name)
     FirstGuide.nickname = name
+    if Account and Account.put then Account.put("name", name) end
     FirstGuide.step = #course
-    FirstGuide.finished = true
-    client:postUserEvent(GUIDE_END, 0, 0, 0)
+    if FirstGuide.visitor then
+        FirstGuide.visitor:onReceiveUpdateNicknameFinish(name)
+    else
+        FirstGuide.finished = true
+        client:postUserEvent(GUIDE_END, 0, 0, 0)
+    end
 end
 
 -- The sample has no defence course.

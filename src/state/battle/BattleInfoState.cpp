@@ -97,9 +97,7 @@ bool BattleInfoState::openState(State_Action action) {
     for (const char* name : kLogTemplates) {
         if (wren::ui::Widget* cell = logChild(panel_, name)) cell->setVisible(false);
     }
-    setWidgetText(panel_ ? wren::ui::findWidgetByName(panel_, "label_lock") : widget("label_lock"),
-                  translatedText("TID_HOME_MENU_FIGHT_RESULT"));
-    setWidgetText(widget("accept"), translatedText("TID_HOME_BTN_GET"));
+    refreshTexts();
     refreshPanel();
     kestrel::Kestrel::addUserEventListener(this);
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->addTimer(this, kTimerMs, true);
@@ -107,6 +105,13 @@ bool BattleInfoState::openState(State_Action action) {
     TrophiesVisitor::reset();
     TrophiesVisitor::refreshList();
     return isActive();
+}
+
+void BattleInfoState::refreshTexts() {
+    if (!root()) return;
+    setWidgetText(panel_ ? wren::ui::findWidgetByName(panel_, "label_lock") : widget("label_lock"),
+                  translatedText("TID_HOME_MENU_FIGHT_RESULT"));
+    setWidgetText(widget("accept"), translatedText("TID_HOME_BTN_GET"));
 }
 
 void BattleInfoState::closeState(State_Action action) {

@@ -70,6 +70,8 @@ public:
     // Entering: the list emptied, the panel placed, the listeners and the timer, and
     // the scripts asked for the list.
     bool openState(State_Action action) override;
+    // The panel's own texts in the language now chosen.
+    void refreshTexts();
     void closeState(State_Action action) override;
 
     // Windows and menus that open over the right edge move the panel away (true) and

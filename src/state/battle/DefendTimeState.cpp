@@ -96,18 +96,23 @@ bool DefendTimeState::openState(State_Action action) {
     cellTemplate_ = screen::child(detailsPanel_, "cell");
     screen::setVisible(cellTemplate_, false);
 
-    screen::setText(screen::find(panel_, "tip"), screen::text("TID_DEFEND_ATTACK"));
-    screen::setText(screen::find(detailsPanel_, "title"), screen::text("TID_DEFEND_ATTACK"));
-    screen::setText(screen::find(detailsPanel_, "btn_now_defense"), screen::text("TID_HOME_BTN_DEFENSE_NOW"));
-    screen::setText(screen::find(detailsPanel_, "btn_delay_defense"), screen::text("TID_HOME_BTN_DEFENSE_LATER"));
-    screen::setText(screen::child(cellTemplate_, "label_player"), screen::text("TID_DEFENSE_PALYER"));
-    screen::setText(screen::child(cellTemplate_, "label_say_war"), screen::text("TID_DEFENSE_TO_ME"));
+    refreshTexts();
 
     KeyBackController::instance()->addListener(this);
     kestrel::Kestrel::addUserEventListener(this);
     scheduleScriptBool("BattleSearch.checkLockBattleMode");
     if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->addDefenseStateListener(this);
     return true;
+}
+
+void DefendTimeState::refreshTexts() {
+    if (!root()) return;
+    screen::setText(screen::find(panel_, "tip"), screen::text("TID_DEFEND_ATTACK"));
+    screen::setText(screen::find(detailsPanel_, "title"), screen::text("TID_DEFEND_ATTACK"));
+    screen::setText(screen::find(detailsPanel_, "btn_now_defense"), screen::text("TID_HOME_BTN_DEFENSE_NOW"));
+    screen::setText(screen::find(detailsPanel_, "btn_delay_defense"), screen::text("TID_HOME_BTN_DEFENSE_LATER"));
+    screen::setText(screen::child(cellTemplate_, "label_player"), screen::text("TID_DEFENSE_PALYER"));
+    screen::setText(screen::child(cellTemplate_, "label_say_war"), screen::text("TID_DEFENSE_TO_ME"));
 }
 
 void DefendTimeState::closeState(State_Action action) {

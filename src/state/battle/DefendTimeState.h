@@ -66,6 +66,8 @@ public:
     ~DefendTimeState() override;
 
     bool openState(State_Action action) override;
+    // The panel's own texts in the language now chosen (the cells made from now on too).
+    void refreshTexts();
     void closeState(State_Action action) override;
     bool onUserEvent(kestrel::XEvent* event) override;
 

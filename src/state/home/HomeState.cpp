@@ -8,6 +8,7 @@
 #include "src/game/controller/operations/OperationCodes.h"
 #include "src/script/ScriptCall.h"
 #include "src/state/battle/BattleInfoState.h"
+#include "src/state/battle/DefendTimeState.h"
 #include "src/state/player/PlayerInfoState.h"
 #include "src/state/popups/GameActivityNoticeState.h"
 #include "src/state/shell/WaittingState.h"
@@ -498,6 +499,13 @@ void HomeState::refreshForLanguage() {
     clearWordCaches();
     gameController_->operationBar().reloadButtonTexts(GameController::kButtonFile);
     ChatState::refreshChatTexts();
+    // The side panels over the base say their words in the new language too.
+    if (auto* log = dynamic_cast<BattleInfoState*>(owner() ? owner()->findState("BattleInfoState") : nullptr)) {
+        log->refreshTexts();
+    }
+    if (auto* schedule = dynamic_cast<DefendTimeState*>(owner() ? owner()->findState("DefendTimeState") : nullptr)) {
+        schedule->refreshTexts();
+    }
     WaittingState* curtain = WaittingState::instance();
     curtain->notifyLoaded();
     curtain->runDoorAction(WaittingState::kOpening);

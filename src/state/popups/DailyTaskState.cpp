@@ -361,8 +361,10 @@ void DailyTaskState::fillRow(wren::ui::Widget* row, const cellDate& task) {
 void DailyTaskState::collect(wren::ui::Widget* button) {
     if (taskDefenceAwaited() || !button) return;
     button->retain();
-    dailyTaskBoolCall("DailyTask.getReward", button->getTag() / 10);
+    const bool collected = dailyTaskBoolCall("DailyTask.getReward", button->getTag() / 10);
     button->setEnabled(false);
+    // A collected reward's button goes, as the list shows it when opened again.
+    if (collected) showDailyTaskWidget(button, false);
     button->release();
     if (FirstGuide::instance()->isRunning() && open_) FirstGuide::instance()->showArrow(exitArrowPosition(), 0);
     GameClient::instance().postUserEvent(kTaskCountEvent, 0, 0, 0);

@@ -104,6 +104,8 @@ void LoginReward::loadListCell(int32_t day, const char* icon, int32_t amount, in
                 release();
             });
         } else if (state == 2) {
+            // A day already collected says so, as its button does just after the claim.
+            setLabelOrTitle(reward, translatedText("TID_LOGIN_HAD"));
             reward->setVisible(true);
             greyRewardClaim(reward);
         }

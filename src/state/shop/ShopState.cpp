@@ -285,6 +285,7 @@ void ShopItemSource::tableCellTouched(wren::extension::TableView*, wren::extensi
         if (ShopState::item_resource* offer = shop_->shownResource(idx)) shop_->touchResource(*offer);
         break;
     case kShields: shop_->touchShield(*shield); break;
+    case kGems: shop_->touchGemPack(); break;
     default: break;
     }
     widget->stopAllActions();
@@ -1131,6 +1132,10 @@ void ShopState::touchShield(item_shield& shield) {
         s.pushString(name.c_str());
     });
 }
+
+// Gem packs are paid with real money through the device's store; this game has no
+// store to pay in, and says so rather than taking the touch silently.
+void ShopState::touchGemPack() { shopFlaggedTip(screen::text("TID_SHOP_NO_PAYMENT")); }
 
 void ShopState::showGemList() {
     itemSource_.setKind(ShopItemSource::kGems);

@@ -179,6 +179,8 @@ public:
     bool touchBuilding(const IDatabaseObject* record, size_t idx);
     void touchResource(item_resource& offer);
     void touchShield(item_shield& offer);
+    // A gem pack touched: a tip that no pack can be bought here.
+    void touchGemPack();
     void showInfoFace(wren::ui::Widget* widget);
     void showNormalFace(wren::ui::Widget* widget);
     void moveCursor(float x);

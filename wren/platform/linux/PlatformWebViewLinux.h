@@ -5,11 +5,18 @@
 
 #include "wren/platform/PlatformWebView.h"
 
+namespace wren {
+class Node;
+}
+
 namespace wren::platform {
 
 // There is no browser engine here: the stand-in keeps its frame, hidden flag and
 // delegate, asks the delegate about every load as a device view would, and keeps
-// the loads it let through instead of fetching them.
+// the loads it let through instead of fetching them. An HTML text it let through is
+// still read: its words (tags dropped, paragraphs and line breaks kept) show as plain
+// text in the view's rectangle over the running scene, so that a page the game writes
+// itself is there to read; a URL's page is never fetched and shows nothing.
 class RecordingWebView : public PlatformWebView {
 public:
     struct Frame {
@@ -25,7 +32,7 @@ public:
     ~RecordingWebView() override;
 
     void setFrame(float x, float y, float width, float height) override;
-    void setHidden(bool hidden) override { hidden_ = hidden; }
+    void setHidden(bool hidden) override;
     void clearResponseCache() override { ++cacheClears_; }
     void loadURL(const std::string& url) override;
     void loadHTMLString(const std::string& html) override;
@@ -44,14 +51,28 @@ public:
     // Views alive now, in the order made.
     static const std::vector<RecordingWebView*>& live();
 
+    // The words of an HTML text as they read: tags dropped, the text of scripts and
+    // styles too, blocks and line breaks as new lines, runs of blanks as one, the
+    // common entities decoded.
+    static std::string pageText(const std::string& html);
+    // The text shown now; empty without a page of HTML.
+    const std::string& shownText() const { return shownText_; }
+    // The node that shows it over the running scene; null while nothing shows.
+    Node* page() const { return page_; }
+
 private:
     bool allowed(const std::string& url, WebNavigation navigation);
+    // Shows `shownText_` at the frame over the running scene, or takes it away.
+    void placePage();
+    void dropPage();
 
     Frame frame_;
     bool hidden_ = false;
     WebViewDelegate* delegate_ = nullptr;
     std::vector<Load> loads_;
     int cacheClears_ = 0;
+    std::string shownText_;
+    Node* page_ = nullptr;
 };
 
 }  // namespace wren::platform

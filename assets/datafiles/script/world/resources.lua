@@ -53,8 +53,8 @@ local function changed(id)
 end
 
 -- The text of "not enough" of a resource, in the player's language.
-local shortTexts = { [CRYSTAL] = "TID_NOT_ENOUGH_CRYSTAL", [MAGICSPRING] = "TID_NOT_ENOUGH_MAGICSPRING",
-                     [GEMS] = "TID_NOT_ENOUGH_GEMS" }
+local shortTexts = { [CRYSTAL] = "TID_CRYSTAL_NOT_ENOUGH", [MAGICSPRING] = "TID_MAGICSPRING_NOT_ENOUGH",
+                     [GEMS] = "TID_GEMS_NOT_ENOUGH" }
 
 function ResouceMgr.tellShort(id)
     local text = shortTexts[id]
@@ -83,6 +83,22 @@ function ResouceMgr.earn(id, amount)
         changed(id)
     end
     return added
+end
+
+-- The same capacity, by the name the rewards and the heads-up display use.
+ResouceMgr.capacityOf = ResouceMgr.getResouceCapsWithId
+
+-- Adds (or, negative, takes) an amount, within the store's capacity and never below
+-- nothing, for rewards and refunds that are not a purchase; the amount really added.
+function ResouceMgr.addResource(id, amount)
+    if stock[id] == nil then return 0 end
+    if amount >= 0 then return ResouceMgr.earn(id, amount) end
+    local taken = math.min(stock[id], -amount)
+    if taken > 0 then
+        stock[id] = stock[id] - taken
+        changed(id)
+    end
+    return -taken
 end
 
 -- The key of a resource as a record names it ("crystal"), or nil.

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/support/HeadlessGL.h"
 #include "tests/wren/nodes/SpriteFixture.h"
+#include "wren/nodes/Scene.h"
 #include "wren/platform/linux/PlatformWebViewLinux.h"
 
 namespace kestrel {
@@ -114,8 +116,86 @@ TEST(WebView, KeepsItsFrameVisibilityAndLoads) {
     EXPECT_EQ(RecordingWebView::live().size(), before);
 }
 
+// A page of HTML reads as its words: what a device's view would show of the text.
+TEST(WebViewPageText, ReadsTheWordsOfAnHtmlText) {
+    const struct {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"plain words", "plain words"},
+        {"<html><body><h2>News</h2><p>One  line.</p><p>Two\n lines.</p></body></html>", "News\nOne line.\nTwo lines."},
+        {"a<br>b<br/>c", "a\nb\nc"},
+        {"<b>bold</b> and <i>italic</i>", "bold and italic"},
+        {"<style>p{color:red}</style><script>var x = '<p>';</script><p>seen</p>", "seen"},
+        {"<!-- hidden <p>x</p> -->shown", "shown"},
+        {"fish &amp; chips &lt;3&gt; &quot;hot&quot;&nbsp;now", "fish & chips <3> \"hot\" now"},
+        {"<p>unclosed", "unclosed"},
+        {"<p>\u4e2d\u6587</p>", "\u4e2d\u6587"},
+        {"<a href='x'>a link</a>", "a link"},
+        {"words <never closed", "words"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(RecordingWebView::pageText(c.html), c.text);
+    }
+}
+
 // Over the director's view of the headless surface.
 class WebViewOverGLTest : public wren::test::SpriteTest {};
+
+// An HTML page's words show in the view's rectangle over the running scene, light on
+// the scene below; hidden, another page loaded by URL or the view gone, nothing shows.
+TEST_F(WebViewOverGLTest, ShowsAnHtmlPagesWordsInItsRectangle) {
+    wren::Scene* scene = wren::Scene::create();
+    director_->runWithScene(scene);
+    director_->setNextScene();
+    ASSERT_EQ(director_->getRunningScene(), scene);
+    const size_t children = scene->getChildrenCount();
+    {
+        WebView view;
+        auto* device = static_cast<RecordingWebView*>(view.platformView());
+        EXPECT_EQ(device->page(), nullptr);
+        // The frame from the view's top-left corner, in points.
+        view.setFrame(10, 10, 150, 60);
+        view.loadHTMLString("<p>MMMM MMMM</p>");
+        EXPECT_EQ(device->shownText(), "MMMM MMMM");
+        ASSERT_NE(device->page(), nullptr);
+        EXPECT_EQ(device->page()->getParent(), scene);
+        render(scene);
+        bool lit = false;
+        for (int y = height() - 70; y < height() - 10 && !lit; ++y) {
+            for (int x = 10; x < 160 && !lit; ++x) lit = rgbaAt(x, y).r > 150;
+        }
+        EXPECT_TRUE(lit) << "no words drawn in the page's rectangle";
+        bool outside = false;
+        // A glyph is wider than the stride: every line of words below would be met.
+        for (int y = 0; y < height() - 80 && !outside; y += 3) {
+            for (int x = 0; x < width() && !outside; x += 3) outside = rgbaAt(x, y).r > 150;
+        }
+        EXPECT_FALSE(outside) << "words drawn outside the page's rectangle";
+
+        view.hide();
+        EXPECT_FALSE(device->page()->isVisible());
+        view.show();
+        EXPECT_TRUE(device->page()->isVisible());
+        // Frames far past the screen or of no size: the words never ask for more than
+        // the design's size.
+        view.setFrame(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+        ASSERT_NE(device->page(), nullptr);
+        EXPECT_LE(device->page()->getContentSize().width, float(width()) + 1.0f);
+        EXPECT_LE(device->page()->getContentSize().height, float(height()) + 1.0f);
+        view.setFrame(10, 10, 0, 0);
+        EXPECT_EQ(device->page(), nullptr);
+        view.setFrame(10, 10, 150, 60);
+        EXPECT_NE(device->page(), nullptr);
+        view.loadURL("http://x.example/news");
+        EXPECT_EQ(device->page(), nullptr) << "a page fetched from nowhere still shows the old words";
+        view.loadHTMLString("<p>again</p>");
+        EXPECT_NE(device->page(), nullptr);
+    }
+    EXPECT_EQ(scene->getChildrenCount(), children) << "the page stays after its view";
+}
 
 TEST_F(WebViewOverGLTest, StartsCentredOnTheGLView) {
     WebView view;

@@ -238,15 +238,16 @@ TEST_F(GameSetScreenTest, MusicToggledTwiceReturnsTheKnobAndSavesTwice) {
     EXPECT_TRUE(SoundController::instance()->isPlayAudio()) << "the other switch";
 }
 
-// The sample game's scripts (assets/datafiles/script/small_screens.lua): six languages
-// in two rows, one account kind.
-TEST_F(GameSetScreenTest, TheSampleScriptsOfferSixLanguages) {
+// The sample game's scripts (assets/datafiles/script/small_screens.lua): the two
+// languages it ships texts for, English and Chinese, in one row.
+TEST_F(GameSetScreenTest, TheSampleScriptsOfferTheLanguagesShipped) {
     runSampleScript("datafiles/script/small_screens.lua");
     open();
-    EXPECT_EQ(screen_->languages().size(), 6u);
-    ASSERT_EQ(screen_->languageList()->getItems().size(), 2u);
-    EXPECT_EQ(row(1)->getChildWidgetByName("Button_Language_2")->getTag(), 5);
-    EXPECT_EQ(row(1)->getChildWidgetByName("Button_Language_3"), nullptr);
+    EXPECT_EQ(screen_->languages().size(), 2u);
+    ASSERT_EQ(screen_->languageList()->getItems().size(), 1u);
+    EXPECT_EQ(row(0)->getChildWidgetByName("Button_Language_1")->getTag(), 0);
+    EXPECT_EQ(row(0)->getChildWidgetByName("Button_Language_2")->getTag(), 1);
+    EXPECT_EQ(row(0)->getChildWidgetByName("Button_Language_3"), nullptr);
 }
 
 TEST_F(GameSetScreenTest, HelpAndBinding) {

@@ -202,7 +202,7 @@ TEST_F(LoginRewardTest, TheSampleScriptsOfferSevenDays) {
     app_->openState("GameActivityState", STATE_ACTION_NONE);
     ASSERT_TRUE(screen_->isActive());
     ASSERT_EQ(screen_->list()->getItems().size(), 7u);
-    EXPECT_EQ(skyfort::test::widgetText(in(cell(7), "desc")), "TID_X 120");
+    EXPECT_EQ(skyfort::test::widgetText(in(cell(7), "desc")), "TID_X 500");
     tap(in(cell(2), "reward"));
     drainEvents();
     ASSERT_FALSE(tipLines().empty());
