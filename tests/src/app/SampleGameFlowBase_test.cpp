@@ -183,7 +183,7 @@ TEST_F(SampleGameFlowBase, ABoughtMineIsPlacedWithOkWhereItWasDraggedAndKeptForT
         EXPECT_TRUE(buttonsOverBuilding()) << "X and OK stand elsewhere";
         const Coord before = mine->position();
         const wren::Vec2 from = onScreen(mine->scenePosition());
-        drag(game, from, from + wren::Vec2(-160.0f, -60.0f));
+        drag(game, from, from + wren::Vec2(-80.0f, -30.0f));
         placed = mine->position();
         ASSERT_FALSE(placed.x == before.x && placed.y == before.y) << "the drag moved nothing";
         EXPECT_TRUE(buttonsOverBuilding()) << "X and OK stayed behind at the old spot";
