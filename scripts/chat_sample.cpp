@@ -2,7 +2,8 @@
 // "GameRankState.ejson") into the layout folder of each design resolution of
 // datafiles/ui/gui.cfg, over the plain panels that make-shell-sample.sh writes for them.
 // Every picture is the home sheet's white frame tinted by its widget, so no sheet of
-// their own is needed. The chat and rankings scenes' tests
+// their own is needed; only the camp contest's winner marks are a small bitmap font
+// of their own in datafiles/ui/font. The chat and rankings scenes' tests
 // (tests/src/scenes/screens/ChatScene_test.cpp) and the game flow
 // (tests/src/app/SampleGameFlowChat_test.cpp) read these colours and places. Built and
 // run by make-chat-sample.sh.
@@ -233,11 +234,56 @@ std::string rankTab(const char* name, const char* text, const char* mark, const 
            image(mark, kChatCamp, x, y - 26, 200, 6, false) + ", " + image(line, kRankTab, x, y - 26, 200, 2);
 }
 
+// The camp contest's winner marks: a bitmap font whose capital letters (one per
+// language) draw the winner's gold mark and whose small letters the other camp's grey
+// one, beside the layouts' folders.
+constexpr const char* kMarkFont = "../../font/camp_marks.fnt";
+constexpr int kMarkCell = 24, kMarkSheetWidth = 64, kMarkSheetHeight = 32;
+const Colour kMarkWinner{240, 190, 40};
+const Colour kMarkOther{130, 130, 140};
+
+std::string markFontFile() {
+    std::string text = "info face=\"camp marks\" size=24 padding=0,0,0,0\n"
+                       "common lineHeight=28 base=24 scaleW=" + number(kMarkSheetWidth) + " scaleH=" +
+                       number(kMarkSheetHeight) + " pages=1\npage id=0 file=\"camp_marks.png\"\nchars count=52\n";
+    for (const auto& [first, x] : {std::pair{'A', 0}, std::pair{'a', kMarkCell + 8}}) {
+        for (char c = first; c < first + 26; ++c) {
+            text += "char id=" + number(c) + " x=" + number(x) + " y=0 width=" + number(kMarkCell) + " height=" +
+                    number(kMarkCell) + " xoffset=0 yoffset=2 xadvance=" + number(kMarkCell) + "\n";
+        }
+    }
+    return text;
+}
+
+bool writeMarkFont(const std::filesystem::path& folder) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(kMarkSheetWidth) * kMarkSheetHeight * 4, 0);
+    for (const auto& [colour, x0] : {std::pair{kMarkWinner, 0}, std::pair{kMarkOther, kMarkCell + 8}}) {
+        for (int y = 0; y < kMarkCell; ++y) {
+            for (int x = x0; x < x0 + kMarkCell; ++x) {
+                uint8_t* p = &rgba[(static_cast<size_t>(y) * kMarkSheetWidth + x) * 4];
+                p[0] = static_cast<uint8_t>(colour.r);
+                p[1] = static_cast<uint8_t>(colour.g);
+                p[2] = static_cast<uint8_t>(colour.b);
+                p[3] = 255;
+            }
+        }
+    }
+    return writeTextFile(folder / "camp_marks.fnt", markFontFile()) &&
+           writeRgbaPng((folder / "camp_marks.png").string(), kMarkSheetWidth, kMarkSheetHeight, rgba);
+}
+
+// A text of the winner marks' bitmap font, centred on (x, y).
+std::string markText(const char* name, float x, float y) {
+    return widget("TextBMFont", place(name, x, y, 0, 0) + ", \"fileNameData\": { \"path\": \"" + kMarkFont +
+                                    "\", \"resourceType\": 0 }, \"text\": \"\"");
+}
+
 // The camp contest: the score bar with both heads, the rewards, the countdown, the
 // winner marks, both camps' contributors and the buff pop-up.
 std::string campPage(float w, float h) {
     const std::string ring = panel(
-        "bg_loading_ring", (w - kRankBar) / 2, h - 80, kRankBar, 44, &kRankRing,
+        // Tall enough for the title above the bars.
+        "bg_loading_ring", (w - kRankBar) / 2, h - 84, kRankBar, 80, &kRankRing,
         {label("name", kRankBar / 2, 58, 18), bar("loading_orc", kRankOrc, kRankBar / 2, 22, kRankBar, 24, 1),
          bar("loading_orc1", kRankOrc, kRankBar / 2, 22, kRankBar, 24, 1),
          bar("loading_mankind", kRankMankind, kRankBar / 2, 22, kRankBar, 24),
@@ -256,7 +302,7 @@ std::string campPage(float w, float h) {
         false, true);
     return panel("CampPanel", 20, 20, w, h, &kRankPage,
                  {ring, label("label_human", 60, h - 58, 20), label("Label_orc", w - 60, h - 58, 20),
-                  label("BitmapLabel_human", 60, h - 24, 22), label("BitmapLabel_orc", w - 60, h - 24, 22),
+                  markText("BitmapLabel_human", 60, h - 24), markText("BitmapLabel_orc", w - 60, h - 24),
                   label("camp_first", w * 0.2f, h - 120, 18), label("camp_second", w * 0.45f, h - 120, 18),
                   label("camp_third", w * 0.7f, h - 120, 18), label("camp_countDown", w * 0.9f, h - 120, 16),
                   label("Label_Human_Contribution", w / 4, h - 150, 16), label("Label_Orc_Contribution", w * 3 / 4, h - 150, 16),
@@ -332,7 +378,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    bool ok = true;
+    bool ok = writeMarkFont(root / "datafiles/ui/font");
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(d.width) + "_" + number(d.height) + "_" + d.language);

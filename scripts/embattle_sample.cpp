@@ -120,11 +120,12 @@ std::string warLayout(const Design& d) {
     for (int i = 1; i <= 3; ++i) knobs.push_back(image("img_warTeam" + std::to_string(i), "war_knob.png", 0, 10, 18, 24, false));
     knobs.push_back(label("time", 0, 30, 14));
     std::vector<std::string> rows = {
-        panel("enemyinfo", 20, h - 170, 300, 150, &kPanel,
+        panel("enemyinfo", 20, h - 182, 300, 150, &kPanel,
               {label("tip", 150, 135, 16), label("enemy_magicspring", 150, 100, 20), label("enemy_crystal", 150, 70, 20),
                label("win", 80, 35, 18), label("faild", 220, 35, 18), label("faild_tips", 150, 12, 12)}),
-        label("enemy_name", 170, h - 10, 20),
-        image("ImageView_head", "war_mark.png", 40, h - 190, 40, 40, false, {label("guild_name", 90, 20, 16)}),
+        // The name above the opponent's panel, whole inside the screen.
+        label("enemy_name", 170, h - 17, 20),
+        image("ImageView_head", "war_mark.png", 40, h - 205, 40, 40, false, {label("guild_name", 90, 20, 16)}),
         panel("playerinfo", w - 280, h - 130, 260, 110, nullptr,
               {resourcePanel("magicspring", 60), resourcePanel("crystal", 0)}),
         label("LvName", w / 2, h - 30, 24),
@@ -140,7 +141,8 @@ std::string warLayout(const Design& d) {
               false),
         panel("ArmyStoredTemp", 150, 0, w - 300, 100, &kPanel, {}, false),
         image("ArmyCellTemp", "war_cell.png", 32, 40, 64, 80, false,
-              {image("Image_Army_Type", "war_button.png", 32, 44, 40, 40), label("num", 32, 72, 14), label("level", 32, 10, 12)}),
+              // Relative to the cell's middle: the count above the icon, the level below.
+              {image("Image_Army_Type", "war_button.png", 0, -4, 40, 40), label("num", 0, 28, 14), label("level", 0, -32, 12)}),
         image("CurCellFlag", "war_mark.png", 32, 40, 64, 80, false),
         label("label_DropSet", w / 2, 112, 16, false),
         label("Label_Tips", w / 2, 225, 20, false),

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the chat's and the ranking screen's sample layouts in each design's layout folder
-# of assets/datafiles/. Run after make-shell-sample.sh (which writes plain panels in their
+# of assets/datafiles/, and the winner marks' bitmap font in assets/datafiles/ui/font. Run after make-shell-sample.sh (which writes plain panels in their
 # place), make-shop-sample.sh and make-mail-sample.sh, and again only to change the sample.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -36,26 +36,34 @@ inline const char* vipSample() {
 )";
 }
 
-// The profile's bar colours (the dialogs' sheet): the bar green over its grey groove.
+// The profile's VIP group: the bar (green over the group's grey groove) between the
+// current and the next level, at the right of the player's panel, below its name line.
 struct ProfileSample {
-    static constexpr float kBarX = 700, kBarY = 360, kBarWidth = 300, kBarHeight = 30;
+    static constexpr float kBarWidth = 240, kBarHeight = 30, kLevelWidth = 70;
+    static constexpr float kGroupWidth = kBarWidth + 2 * kLevelWidth;
+    // The group's lower-left corner in the player's panel (900 x 220).
+    static constexpr float kGroupX = 890 - kGroupWidth, kGroupY = 60;
 };
 
 std::string profileLayout(const Design& d) {
     const float w = static_cast<float>(d.width), h = static_cast<float>(d.height);
     const float px = w / 2 - 450;
     auto line = [](const char* name, const char* value, float y) {
-        return image(name, "dlg_grey.png", 460, y, 360, 34, 0.5f, 0.5f, {text(value, 180, 17, "", 20)});
+        // The children of an image stand relative to its middle.
+        return image(name, "dlg_grey.png", 460, y, 360, 34, 0.5f, 0.5f, {text(value, 0, 0, "", 20)});
     };
+    // The group holds both levels' texts beside the bar.
     auto loading = [](float x, float y) {
-        return panel("bg_loading", x, y, ProfileSample::kBarWidth, ProfileSample::kBarHeight,
-                     {text("vip_cur", -50, 15, "", 20), text("vip_next", ProfileSample::kBarWidth + 50, 15, "", 20),
-                      widget("LoadingBar", place("loading", ProfileSample::kBarWidth / 2, 15, ProfileSample::kBarWidth,
-                                                 ProfileSample::kBarHeight) +
+        using P = ProfileSample;
+        const float middle = P::kLevelWidth + P::kBarWidth / 2;
+        return panel("bg_loading", x, y, P::kGroupWidth, P::kBarHeight,
+                     {text("vip_cur", P::kLevelWidth / 2, 15, "", 20),
+                      text("vip_next", P::kGroupWidth - P::kLevelWidth / 2, 15, "", 20),
+                      widget("LoadingBar", place("loading", middle, 15, P::kBarWidth, P::kBarHeight) +
                                                ", \"scale9Enable\": true, \"textureData\": " +
                                                frameImage("dlg_green.png", kDialogSheet) +
                                                ", \"direction\": 0, \"percent\": 0"),
-                      text("num", ProfileSample::kBarWidth / 2, 15, "", 20)},
+                      text("num", middle, 15, "", 20)},
                      70, 70, 70);
     };
     std::vector<std::string> cells;
@@ -84,8 +92,9 @@ std::string profileLayout(const Design& d) {
         text("title", w / 2, h - 40, "", 32),
         button("Button_Close", "dlg_red.png", w - 60, h - 50, 50, 50, "X"),
         button("Button_Back", "dlg_grey.png", 60, h - 50, 50, 50, "<"),
-        image("Image_Vip_Lv", "dlg_gem.png", px + 860, h - 130, 50, 50),
         panel("Player_Bg", px, h - 100, 900, 40, {text("title", 450, 20, "", 26)}, 40, 60, 160),
+        // The VIP mark over the title bar's right end, clear of the close button.
+        image("Image_Vip_Lv", "dlg_gem.png", px + 820, h - 80, 34, 34),
         widget("Panel", place("Image_Player_Bg", px, h - 330, 900, 220) +
                             ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 50, \"bgColorG\": 90, "
                             "\"bgColorB\": 110, \"bgColorOpacity\": 255",
@@ -97,7 +106,7 @@ std::string profileLayout(const Design& d) {
                 text("Label_Defend", 300, 100, "", 20), text("Label_Defend_Num", 460, 100, "", 20),
                 text("Label_Recent_Prevent", 300, 70, "", 20), text("Label_Prevent_Num", 460, 70, "", 20),
                 text("Label_Recent_Get", 300, 40, "", 20), text("Label_Get_Num", 460, 40, "", 20),
-                loading(ProfileSample::kBarX - px, ProfileSample::kBarY - (h - 330))}),
+                loading(ProfileSample::kGroupX, ProfileSample::kGroupY)}),
         widget("Panel", place("InfoPage", px, 20, 900, 260) +
                             ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 40, \"bgColorG\": 70, "
                             "\"bgColorB\": 90, \"bgColorOpacity\": 255",
@@ -107,7 +116,7 @@ std::string profileLayout(const Design& d) {
                 text("Label_Invite", 120, 110, "", 20), line("Image_Line_Four", "Label_Invite_Num", 110),
                 text("Label_Enter_Invite", 120, 50, "", 20),
                 image("Image_Invite_Bg", "dlg_grey.png", 460, 50, 360, 40, 0.5f, 0.5f,
-                      {widget("TextField", place("Text_Invite", 180, 20, 340, 34) +
+                      {widget("TextField", place("Text_Invite", 0, 0, 340, 34) +
                                                ", \"text\": \"\", \"fontSize\": 20, \"touchAble\": true, "
                                                "\"maxLengthEnable\": true, \"maxLength\": 16")}),
                 button("Button_Sure_Invite", "dlg_green.png", 760, 50, 140, 44, "")}),
@@ -133,7 +142,7 @@ std::string profileLayout(const Design& d) {
                       }(),
                       50, 35, 70),
                 widget("ListView", place("List_Vip_Privilege", 220, 20, 640, 300) + ", \"direction\": 1, \"colorType\": 0"),
-                loading(260, h - 230)}),
+                loading(260 - ProfileSample::kLevelWidth, h - 230)}),
     };
     return layout(d, "\"colorType\": 0, \"backGroundImageData\": null", children);
 }
@@ -172,15 +181,17 @@ std::string otherProfileLayout(const Design& d) {
          button("Button_Exit", "dlg_red.png", w - 60, h - 50, 50, 50, "X"),
          button("Button_Back", "dlg_grey.png", 60, h - 50, 50, 50, "<"),
          image("Image_Player_Head", "dlg_gem.png", px + 60, h - 140, 80, 80),
-         sampleLabel("Label_Pt", px + 400, h - 120), sampleLabel("Label_pt", px + 400, h - 150),
+         // The guild post and its mark before it (both go with the guild).
+         sampleLabel("Label_Pt", px + 400, h - 120), image("Label_pt", "dlg_green.png", px + 330, h - 120, 16, 16),
          touchPanel("Image_Playerinfo_Bg", px, 60, 440, h - 240, 50, 90, 110,
                     {sampleLabel("Label_User_Name", 220, h - 280, 24), sampleLabel("Label_Lv", 60, h - 280),
                      sampleLabel("Label_Camp", 80, h - 320), sampleLabel("Label_Camp_Name", 260, h - 320),
                      sampleLabel("Label_User", 80, h - 350), sampleLabel("Label_User_Id", 260, h - 350),
                      image("Image_Guild_Name", "dlg_green.png", 60, h - 390, 30, 30),
                      sampleLabel("Label_Guild_Name", 220, h - 390),
-                     image("Image_Ring", "dlg_gem.png", 60, h - 430, 30, 30, 0.5f, 0.5f,
-                           {sampleLabel("Label_Ring", 80, 15)}),
+                     // The trophies' plaque with their count on it (relative to its middle).
+                     image("Image_Ring", "dlg_gem.png", 100, h - 430, 110, 30, 0.5f, 0.5f,
+                           {sampleLabel("Label_Ring", 0, 0)}),
                      sampleLabel("Label_Attack_Win", 120, 150), sampleLabel("Label_Attack_Num", 340, 150),
                      sampleLabel("Label_Defend_Win", 120, 120), sampleLabel("Label_Defend_Num", 340, 120),
                      sampleLabel("Label_Recent_Prevent", 120, 90), sampleLabel("Label_Prevent_Num", 340, 90),
@@ -226,7 +237,9 @@ std::string achievementLayout(const Design& d) {
     const std::vector<std::string> cell = {
         sampleLabel("name", 150, 70, 22), sampleLabel("condition", 380, 70, 18),
         image("Achieve_finish", "dlg_gem.png", 700, 45, 70, 50), button("btn_accept", "dlg_green.png", 820, 45, 120, 50, ""),
-        sampleLabel("schedule", 380, 20, 16), image("award_bg", "dlg_grey.png", 600, 45, 160, 40),
+        // Hidden in the template: a row whose reward waits takes it so, and shows the
+        // accept button instead of its progress.
+        hidden(sampleLabel("schedule", 380, 20, 16)), image("award_bg", "dlg_grey.png", 600, 45, 160, 40),
         sampleLabel("award", 600, 45, 16), image("bg_loading", "dlg_grey.png", 380, 38, 240, 14),
         sampleBar("loading", 380, 38, 240, 14, "dlg_green.png")};
     const std::vector<std::string> vipCell = {

@@ -45,6 +45,8 @@ const SheetFrame kDialogFrames[] = {
     {"dlg_gem.png", 42, 2, 16, 16, 230, 200, 40},     {"dlg_grey.png", 62, 2, 16, 16, 120, 120, 120},
     {"dlg_door.png", 82, 2, 16, 16, 110, 80, 40},     {"dlg_sword.png", 102, 2, 16, 16, 200, 200, 210},
     {"dlg_hammer.png", 122, 2, 16, 16, 90, 90, 100},  {"dlg_shield.png", 142, 2, 16, 16, 180, 30, 30},
+    // The stamp of a finished achievement in the Chinese game.
+    {"have_Achievement_china.png", 162, 2, 16, 16, 190, 50, 40},
 };
 constexpr int kDialogSheetWidth = 256;
 constexpr int kDialogSheetHeight = 32;
@@ -485,10 +487,12 @@ std::string searchLayout(const Design& d) {
                       text("notice2", 200, 80, "", 16), text("notice3", 200, 50, "", 16)},
                      r, g, b);
     };
+    // The children of a button stand relative to its middle. The button stands above
+    // the world map's campaign and plunder buttons at the bottom right.
     const auto searchButton = [](const char* name) {
-        return button(name, "dlg_green.png", 650, 70, 180, 70, "",
-                      {text("label_btn_search", 90, 48, "", 22), text("label_costNum", 100, 18, "", 20),
-                       image("tili_icon", "dlg_gem.png", 60, 18, 20, 20), image("Image_lock", "dlg_grey.png", 160, 50, 20, 20)});
+        return button(name, "dlg_green.png", 650, 100, 180, 70, "",
+                      {text("label_btn_search", 0, 14, "", 22), text("label_costNum", 10, -16, "", 20),
+                       image("tili_icon", "dlg_gem.png", -20, -16, 20, 20), image("Image_lock", "dlg_grey.png", 70, 20, 20, 20)});
     };
     return dialogLayout(
         d, {panel("bg_top", x, d.height / 2.0f + 10, 800, d.height / 2.0f - 80,

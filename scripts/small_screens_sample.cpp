@@ -44,6 +44,16 @@ std::string text(const char* name, float x, float y, int size, bool visible = tr
     return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
 }
 
+// A text wrapped into a w x h area and centred in it both ways; its anchor in the
+// area's middle across, and at `anchorY` of its height.
+std::string textArea(const char* name, float x, float y, float w, float h, int size, float anchorY = 0.5f,
+                     bool visible = true) {
+    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"anchorPointX\": 0.5, \"anchorPointY\": " +
+                               number(anchorY) + ", \"areaWidth\": " + number(w) + ", \"areaHeight\": " + number(h) +
+                               ", \"hAlignment\": 1, \"vAlignment\": 1, \"text\": \"\", \"fontSize\": " +
+                               number(size));
+}
+
 std::string screenLayout(const Design& d, const std::vector<std::string>& children, bool opaque = true) {
     std::string list;
     for (size_t i = 0; i < children.size(); ++i) list += (i ? ",\n    " : "    ") + children[i];
@@ -85,15 +95,16 @@ std::string campLayout(const Design& d) {
                       side("touchLayerOrc", half, kOrcSide, "spineNodeOrc", "coverOrc"),
                       image("TopPanel", "dlg_gem.png", half, h - 30, 24, 90),
                       text("textTitle", half, h - 110, 34),
-                      text("textMand", half / 2, 200, 22),
-                      text("textOrc", half + half / 2, 200, 22),
+                      textArea("textMand", half / 2, 200, half - 40, 64, 22),
+                      textArea("textOrc", half + half / 2, 200, half - 40, 64, 22),
                       text("textCamp", half, h - 160, 40, false),
                       image("fireMand_line", "dlg_red.png", half / 2, 20, half - 80, 12, false),
                       image("fireOrc_line", "dlg_red.png", half + half / 2, 20, half - 80, 12, false),
                       image("effectSelectMand", "dlg_gem.png", half / 2, h / 2, 200, 200, false),
                       image("effectSelectOrc", "dlg_gem.png", half + half / 2, h / 2, 200, 200, false),
-                      panel("contentPanel", half - 260, 110, 520, 140, &kDescription, {text("content", 260, 0, 22)},
-                            false),
+                      // The screen slides the description up to the panel's lower edge.
+                      panel("contentPanel", half - 260, 110, 520, 140, &kDescription,
+                            {textArea("content", 260, 0, 480, 120, 22, 0.0f)}, false),
                       button("JoinButton", "dlg_green.png", half, 60, 200, 64, false),
                       panel("preface", 0, 0, w, h, nullptr,
                             {text("sya1", half, h / 2 + 80, 28), text("sya2", half, h / 2, 28),
@@ -191,8 +202,10 @@ std::string settingsLayout(const Design& d) {
             place(control.c_str(), 400, row, 160, 50) +
                 ", \"touchAble\": true, \"ignoreSize\": false, \"fileNameData\": { \"path\": \"dlg_grey.png\", "
                 "\"plistFile\": \"" + kDialogSheet + "\", \"resourceType\": 1 }",
-            {image(knob.c_str(), "dlg_gem.png", 40, 25, 44, 44), labelAt(open.c_str(), 120, 25, 18),
-             labelAt(close.c_str(), 40, 25, 18)}));
+            // Relative to the switch's middle: "off" on the left, "on" on the right,
+            // the knob over the one that holds.
+            {image(knob.c_str(), "dlg_gem.png", -40, 0, 44, 44), labelAt(open.c_str(), 40, 0, 18),
+             labelAt(close.c_str(), -40, 0, 18)}));
     }
     const std::vector<std::string> languageRow = [] {
         std::vector<std::string> cells;
@@ -212,7 +225,7 @@ std::string settingsLayout(const Design& d) {
         widget("ImageView", place("Image_Language_Bg", 590, 430, 120, 56) +
                                 ", \"ignoreSize\": false, \"fileNameData\": { \"path\": \"dlg_grey.png\", "
                                 "\"plistFile\": \"" + std::string(kDialogSheet) + "\", \"resourceType\": 1 }",
-               {button("Button_Choice_Language", "dlg_green.png", 60, 28, 100, 44)})};
+               {button("Button_Choice_Language", "dlg_green.png", 0, 0, 100, 44)})};
     panelChildren.insert(panelChildren.end(), rest.begin(), rest.end());
     const Colour languageBack{36, 40, 56};
     return screenLayout(d, {panel("GameSetPanel", 0, 0, d.width, d.height, &kDim, {}, true, true),

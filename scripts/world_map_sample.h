@@ -31,6 +31,15 @@ std::string worldMapLayout(const Design& d) {
     const float W = static_cast<float>(d.width);
     const float H = static_cast<float>(d.height);
     const auto caption = [](const char* name, float x) { return text(name, x, 12, "", 16); };
+    // The town dialog's buttons: a smaller title, and room below it for the cost (the
+    // children of a button stand relative to its middle).
+    const auto dialogButton = [](const char* name, const char* frame, float x, float y, float w, float h,
+                                 const std::vector<std::string>& children = {}) {
+        std::string json = button(name, frame, x, y, w, h, "", children);
+        const std::string font = "\"fontSize\": 24";
+        json.replace(json.find(font), font.size(), "\"fontSize\": 16");
+        return json;
+    };
     const std::vector<std::string> entries = {
         panel("bigTown", 0, 150, 180, 40, {text("num", 120, 20, "0", 18)}),
         panel("smallTown", 0, 100, 180, 40, {text("num", 120, 20, "0", 18)}),
@@ -47,12 +56,13 @@ std::string worldMapLayout(const Design& d) {
         text("Content4", 0, -30, "", 14), text("Content_fix", 0, -30, "", 14),
         image("img_crystal", "dlg_gem.png", -20, 20, 16, 16), image("img_spring", "dlg_grey.png", -20, -5, 16, 16),
         button("BtnEnter", "dlg_green.png", 0, -70, 100, 36, ""),
-        button("Attack", "dlg_red.png", -95, -70, 90, 36, "", {text("cast", 45, -8, "", 14)}),
-        button("Change", "dlg_grey.png", 0, -70, 90, 36, "", {text("cast", 45, -8, "", 14)}),
-        button("Watch", "dlg_grey.png", 95, -70, 90, 36, ""),
+        dialogButton("Attack", "dlg_red.png", -96, -70, 92, 56, {text("cast", 0, -19, "", 14)}),
+        dialogButton("Change", "dlg_grey.png", 0, -70, 92, 56, {text("cast", 4, -19, "", 14)}),
+        dialogButton("Watch", "dlg_grey.png", 96, -70, 92, 56),
         button("Unlock", "dlg_gem.png", 0, -70, 100, 36, ""),
-        image("bg_crystal", "dlg_gem.png", 20, -96, 12, 12), image("kuohao1", "dlg_grey.png", 8, -96, 3, 12),
-        image("kuohao2", "dlg_grey.png", 32, -96, 3, 12),
+        // The change's price in brackets around its cost, low in its button.
+        image("bg_crystal", "dlg_gem.png", -14, -89, 12, 12), image("kuohao1", "dlg_grey.png", -26, -89, 3, 12),
+        image("kuohao2", "dlg_grey.png", 18, -89, 3, 12),
     };
     const std::vector<std::string> cell = {
         image("type", "dlg_grey.png", 50, 50, 40, 40), text("Num", 80, 70, "", 14), text("level", 12, 70, "", 14),
@@ -81,13 +91,14 @@ std::string worldMapLayout(const Design& d) {
                    text("label_end", 60, 40, "", 16), text("name_end", 160, 40, "", 16),
                    text("label_time", 60, 15, "", 16), text("value_rime", 160, 15, "", 16)},
                   20, 30, 50, 200),
-            button("BtnBackTown", "dlg_green.png", 70, 50, 120, 60, "Home", {caption("name", 60)}),
-            button("mailButton", "dlg_grey.png", 200, 50, 80, 60, "Mail", {caption("name", 40)}),
-            image("bg_new_mail", "dlg_red.png", 230, 75, 22, 22, 0.5f, 0.5f, {text("new_num", 11, 11, "0", 14)}),
-            button("vipbtn", "dlg_gem.png", 300, 50, 80, 60, "VIP", {caption("name", 40)}),
-            button("Button_DailyTask", "dlg_grey.png", 400, 50, 80, 60, "", {image("bg_new", "dlg_red.png", 70, 50, 18, 18)}),
-            button("BtnOnSingle", "dlg_gem.png", W - 200, 50, 110, 70, "Campaign", {caption("label", 55)}),
-            button("BtnOnLine", "dlg_red.png", W - 75, 50, 110, 70, "Plunder", {caption("label", 55)}),
+            // The row at the bottom left stands above the chat's tab.
+            button("BtnBackTown", "dlg_green.png", 70, 90, 120, 60, "Home", {caption("name", 60)}),
+            button("mailButton", "dlg_grey.png", 200, 90, 80, 60, "Mail", {caption("name", 40)}),
+            image("bg_new_mail", "dlg_red.png", 230, 115, 22, 22, 0.5f, 0.5f, {text("new_num", 11, 11, "0", 14)}),
+            button("vipbtn", "dlg_gem.png", 300, 90, 80, 60, "VIP", {caption("name", 40)}),
+            button("Button_DailyTask", "dlg_grey.png", 400, 90, 80, 60, "", {image("bg_new", "dlg_red.png", 70, 50, 18, 18)}),
+            button("BtnOnSingle", "dlg_gem.png", W - 240, 50, 140, 70, "Campaign", {caption("label", 70)}),
+            button("BtnOnLine", "dlg_red.png", W - 85, 50, 140, 70, "Plunder", {caption("label", 70)}),
             panel("controlButtonWindow", W / 2 - 100, H / 2, 200, 60,
                   {button("cancel", "dlg_red.png", 45, 30, 70, 44, "X"),
                    button("sure", "dlg_green.png", 155, 30, 70, 44, "OK")}),

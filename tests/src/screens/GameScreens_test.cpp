@@ -25,6 +25,7 @@
 #include "src/scenes/GameSceneStart.h"
 #include "src/state/home/BuildingWindows.h"
 #include "src/state/home/HomeState.h"
+#include "src/state/player/OtherPlayerInfo.h"
 #include "src/state/player/PlayerInfoState.h"
 #include "src/state/shell/BaseAppState.h"
 #include "src/state/shell/XMessageBox.h"
@@ -49,6 +50,9 @@ using skyfort::test::ScreenSetting;
 // A screen comes in or goes within 0.2 s (its slide); a few long frames are enough for
 // it, and for the scripts' answers, at a fraction of the cost of many short ones.
 constexpr int kSettleFrames = 6;
+
+// A player of the sample feed (datafiles/script/chat.lua), first of the camp contest.
+constexpr int32_t kSampleOtherPlayer = 200517;
 constexpr int64_t kSettleFrameMicros = 50000;
 
 // The bar's operations that open a window rather than act at once.
@@ -218,9 +222,18 @@ TEST_P(GameScreens, ShowNoFaultButTheKnownOnes) {
     // The popups of the table.
     for (const char* name : {"PlayerInfoState", "MailState", "GameRankState", "AchievementState", "GameSet",
                              "DailyTaskState", "GameActivityState", "GameActivityNoticeState", "GameHelp",
-                             "GuildViewState", "OtherPlayerInfo", "SendGuildMailState", "GharryShopState",
-                             "PowState"}) {
+                             "GuildViewState", "SendGuildMailState", "GharryShopState", "PowState"}) {
         popup(name);
+    }
+    // Another player's profile, as the rankings' row opens it: for a player of the
+    // sample feed (the profile is never opened without one).
+    {
+        SCOPED_TRACE("OtherPlayerInfo");
+        PushOtherPlayerState::open(kSampleOtherPlayer, false, false);
+        settle();
+        EXPECT_TRUE(active("OtherPlayerInfo")) << "OtherPlayerInfo did not open";
+        check("OtherPlayerInfo");
+        closeState("OtherPlayerInfo");
     }
     // The VIP view of the profile, as the home's VIP button opens it.
     if (auto* profile = dynamic_cast<PlayerInfoState*>(state("PlayerInfoState"))) {
@@ -244,10 +257,11 @@ TEST_P(GameScreens, ShowNoFaultButTheKnownOnes) {
         closeState("ShopState");
     }
 
-    // The message box, asking with its cost as the banquet does.
+    // The message box, asking with its cost as the banquet does (the home's and the
+    // world map's energy box).
     XMessageBox* box = XMessageBox::instance();
     ASSERT_NE(box, nullptr);
-    box->show(XMessageBox::kOkCancel, screen::text("TID_IMPERIAL_BANQUET"), "", nullptr, nullptr, 20);
+    box->show(XMessageBox::kEnergy, screen::text("TID_IMPERIAL_BANQUET"), "", nullptr, nullptr, 20);
     settle();
     EXPECT_TRUE(box->isActive());
     check("the message box");

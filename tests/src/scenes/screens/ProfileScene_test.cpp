@@ -23,8 +23,9 @@ using Pixel = std::array<uint8_t, 4>;
 // green frame over its grey groove.
 constexpr Pixel kProfileBar{60, 190, 70, 255};
 constexpr Pixel kProfileGroove{70, 70, 70, 255};
-// The bar's place in the design (ProfileSample): 300 x 30 from (700, 360).
-constexpr float kBarLeft = 700, kBarBottom = 360, kBarWidth = 300;
+// The bar's place in the 1136 x 640 design (ProfileSample): 240 x 30 from (698, 370), in
+// the player's panel (900 x 220 from (118, 310)) its group's levels beside it.
+constexpr float kBarLeft = 698, kBarBottom = 370, kBarWidth = 240;
 
 // `skyfort --headless --scene profile --frames 60 --screenshot profile.png`: the game's
 // start-up, then the profile of a level-0 player with 50 VIP points.
