@@ -8,6 +8,7 @@
 // make-shop-sample.sh.
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,20 @@ constexpr const char* kShopSheet = "datafiles/ui/image/shop.plist";
 // The price icon: a green coin.
 const SheetFrame kDollar[] = {{"dollar.png", 0, 0, 32, 32, 70, 170, 90}};
 
+// A card of the carousel: brown within a clear margin of kCardMargin points, which
+// its scale-9 corners (kCardBorder points, the brown's edge inside them so that it
+// stays sharp) keep however large the card is drawn. The carousel lays its cards at
+// 0.9 of their width and draws the middle one 1.1 times as large: the margin keeps
+// neighbouring cards apart.
+constexpr int kCardBorder = 28;
+constexpr int kCardMargin = 22;
+constexpr int kCardFrame = 2 * kCardBorder + 16;
+const SheetFrame kShopCard = {"shop_cell.png", 2, 42, kCardFrame, kCardFrame, 150, 110, 60};
+const SheetFrame kShopCardFill = {"shop_cell.png", 2 + kCardMargin, 42 + kCardMargin, kCardFrame - 2 * kCardMargin,
+                                  kCardFrame - 2 * kCardMargin, 150, 110, 60};
+
 const SheetFrame kShopFrames[] = {
-    {"shop_cell.png", 2, 2, 16, 16, 150, 110, 60},      {"shop_tab.png", 22, 2, 16, 16, 40, 90, 170},
+    kShopCard,                                          {"shop_tab.png", 22, 2, 16, 16, 40, 90, 170},
     {"shop_tab_on.png", 42, 2, 16, 16, 230, 200, 40},   {"shop_cursor.png", 62, 2, 16, 16, 250, 250, 0},
     {"shop_clip.png", 82, 2, 16, 16, 70, 70, 70},       {"shop_bar.png", 102, 2, 16, 16, 80, 200, 90},
     {"shop_green.png", 122, 2, 16, 16, 60, 190, 70},    {"shop_red.png", 142, 2, 16, 16, 200, 40, 40},
@@ -33,7 +46,7 @@ const SheetFrame kShopFrames[] = {
     {"magicspring.png", 102, 22, 16, 16, 60, 110, 230}, {"shop_picture.png", 122, 22, 16, 16, 170, 140, 90},
 };
 constexpr int kShopSheetWidth = 256;
-constexpr int kShopSheetHeight = 64;
+constexpr int kShopSheetHeight = 128;
 
 // The energy animation: six shades of yellow.
 const SheetFrame kEnergyFrames[] = {
@@ -61,15 +74,24 @@ std::string frameData(const char* frame, const char* sheet) {
 }
 
 // A frame stretched over w x h, centred on (x, y) unless the anchor says otherwise.
+// Its children stand relative to its centre (the anchor), as with every widget that
+// is not a panel.
 std::string image(const char* name, const char* frame, float x, float y, float w, float h, bool visible = true,
-                  const std::vector<std::string>& children = {}, float anchorX = 0.5f) {
+                  const std::vector<std::string>& children = {}, float anchorX = 0.5f, const std::string& extra = "") {
     return widget("ImageView", place(name, x, y, w, h, visible) + ", \"anchorPointX\": " + number(anchorX) +
                                    ", \"ignoreSize\": false, \"scale9Enable\": true, \"scale9Width\": " + number(w) +
-                                   ", \"scale9Height\": " + number(h) + ", \"fileNameData\": " +
+                                   ", \"scale9Height\": " + number(h) + extra + ", \"fileNameData\": " +
                                    frameData(frame, kShopSheet),
                   children);
 }
 
+// A frame scaled to w x h, however thin (a scale-9 image keeps at least its corners).
+std::string stretched(const char* name, const char* frame, float x, float y, float w, float h) {
+    return widget("ImageView", place(name, x, y, w, h) + ", \"ignoreSize\": false, \"scale9Enable\": false, "
+                                                     "\"fileNameData\": " + frameData(frame, kShopSheet));
+}
+
+// Its children stand relative to its centre.
 std::string button(const char* name, const char* frame, float x, float y, float w, float h,
                    const std::vector<std::string>& children = {}, bool visible = true) {
     return widget("Button", place(name, x, y, w, h, visible) +
@@ -82,6 +104,13 @@ std::string button(const char* name, const char* frame, float x, float y, float 
 
 std::string text(const char* name, float x, float y, int size, bool visible = true) {
     return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
+}
+
+// A text that wraps within w x h, its lines centred.
+std::string textArea(const char* name, float x, float y, float w, float h, int size, bool visible = true) {
+    return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size) +
+                               ", \"areaWidth\": " + number(w) + ", \"areaHeight\": " + number(h) +
+                               ", \"hAlignment\": 1");
 }
 
 std::string bar(const char* name, float x, float y, float w, float h) {
@@ -105,17 +134,20 @@ std::string screenLayout(const Design& d, const std::vector<std::string>& childr
 const Colour kBarColour{20, 24, 40};
 const Colour kClear{0, 0, 0};
 
-// A category caption: its text, the corner mark's count and its badge.
+// A category caption under its tab, reaching up to the tab's corner: its text, the
+// corner mark's count and its badge.
 std::string caption(const char* name, float x) {
-    return panel(name, x - 55, 4, 110, 24, nullptr,
-                 {text("name", 55, 12, 18), text("new", 104, 30, 16, false),
-                  image("Image_bg", "shop_red.png", 104, 30, 22, 22, false)});
+    return panel(name, x - 55, 4, 110, 44, nullptr,
+                 {text("name", 55, 12, 18), image("Image_bg", "shop_red.png", 97, 32, 22, 22, false),
+                  text("new", 97, 32, 16, false)});
 }
 
 // The shop (keep in step with ShopScene_test.cpp): the category bar along the top, the
 // title under it, the carousel's templates in the middle (the screen hides them and
 // clones them into its cells), the position bar under the cells and the player's
-// resources along the bottom.
+// resources along the bottom. The bar is two screens wide: the building categories on
+// the first, the goods on the second, which the screen slides in for the goods pages.
+// A card's parts stand relative to its centre, within its border.
 constexpr float kCellWidth = 220.0f;
 constexpr float kCellHeight = 280.0f;
 constexpr float kCursorWidth = 24.0f;
@@ -129,63 +161,70 @@ std::string shopLayout(const Design& d) {
         button("buildingDecorations", "shop_tab.png", 210, tabY, 110, 44),
         button("buildingArmy", "shop_tab.png", 330, tabY, 110, 44),
         button("buildingDefenses", "shop_tab.png", 450, tabY, 110, 44),
-        button("btn_res", "shop_tab.png", w - 390, tabY, 110, 44),
-        button("btn_gems", "shop_tab.png", w - 270, tabY, 110, 44),
-        button("btn_shiled", "shop_tab.png", w - 150, tabY, 110, 44),
+        button("btn_res", "shop_tab.png", w + 90, tabY, 110, 44),
+        button("btn_gems", "shop_tab.png", w + 210, tabY, 110, 44),
+        button("btn_shiled", "shop_tab.png", w + 330, tabY, 110, 44),
         caption("buildingResIcon", 90),
         caption("buildingDecorationsIcon", 210),
         caption("buildingArmyIcon", 330),
         caption("buildingDefensesIcon", 450),
-        caption("btn_res_icon", w - 390),
-        caption("btn_gems_icon", w - 270),
-        caption("btn_shiled_icon", w - 150),
+        caption("btn_res_icon", w + 90),
+        caption("btn_gems_icon", w + 210),
+        caption("btn_shiled_icon", w + 330),
     };
     auto cellBack = [&](const char* name, const std::vector<std::string>& parts) {
-        return image(name, "shop_cell.png", cx, cy, kCellWidth, kCellHeight, true, parts);
+        const std::string insets = ", \"capInsetsX\": " + number(kCardBorder) + ", \"capInsetsY\": " +
+                                   number(kCardBorder) + ", \"capInsetsWidth\": 16, \"capInsetsHeight\": 16";
+        return image(name, "shop_cell.png", cx, cy, kCellWidth, kCellHeight, true, parts, 0.5f, insets);
     };
-    const float mx = kCellWidth / 2;
+    // The card's inside: x within +-inside, the name on top (the information button
+    // before it), the picture in the middle, the counts and reasons under it and the
+    // price at the foot.
+    const float inside = kCellWidth / 2 - kCardMargin - 8;
+    const float nameY = kCellHeight / 2 - kCardMargin - 20;
+    const float footY = -kCellHeight / 2 + kCardMargin + 18;
     const std::vector<std::string> buildingParts = {
-        text("name", mx, 258, 22),
-        image("bg_guang", "shop_clip.png", mx, 150, 4, 4),
-        image("bg_shiban", "shop_clip.png", mx, 140, 4, 4),
-        image("texture", "shop_picture.png", mx, 160, 120, 110),
-        button("info_button", "shop_green.png", kCellWidth - 22, 258, 30, 30),
-        text("num_yet", mx, 92, 18),
-        text("time", mx, 62, 18, false),
-        image("Image_time", "shop_clip.png", mx, 62, 140, 24, true, {text("Label_time", 70, 12, 18)}),
-        image("res_icon", "crystal.png", 40, 26, 26, 26),
-        text("costres", mx + 10, 26, 24),
-        text("info_content", mx, 150, 18, false),
+        text("name", 8, nameY, 18),
+        image("bg_guang", "shop_clip.png", 0, 0, 4, 4),
+        image("bg_shiban", "shop_clip.png", 0, -10, 4, 4),
+        image("texture", "shop_picture.png", 0, 24, 120, 100),
+        button("info_button", "shop_green.png", -inside + 12, nameY, 26, 26),
+        text("num_yet", 0, -40, 16),
+        textArea("time", 0, -66, 2 * inside, 40, 15, false),
+        image("Image_time", "shop_clip.png", 0, -66, 140, 22, true, {text("Label_time", 0, 0, 16)}),
+        image("res_icon", "crystal.png", -inside + 14, footY, 24, 24),
+        text("costres", 8, footY, 22),
+        textArea("info_content", 0, 0, 2 * inside, 180, 15, false),
     };
     const std::vector<std::string> resourceParts = {
-        text("title", mx, 258, 22),
-        image("texture", "res_crystal.png", mx, 160, 110, 110),
-        text("content", mx, 92, 18),
-        text("tips", mx, 62, 18, false),
-        image("gems_icon", "gems.png", 40, 26, 26, 26),
-        text("num_gems", mx + 10, 26, 24),
+        text("title", 0, nameY, 18),
+        image("texture", "res_crystal.png", 0, 24, 100, 100),
+        text("content", 0, -40, 18),
+        textArea("tips", 0, -72, 2 * inside, 32, 13, false),
+        image("gems_icon", "gems.png", -inside + 14, footY, 24, 24),
+        text("num_gems", 8, footY, 22),
     };
     const std::vector<std::string> shieldParts = {
-        text("title", mx, 258, 22),
-        image("bg_guang", "shop_clip.png", mx, 150, 4, 4),
-        image("bg_shiban", "shop_clip.png", mx, 140, 4, 4),
-        image("texture", "shield_1.png", mx, 160, 110, 110),
-        button("info_button", "shop_green.png", kCellWidth - 22, 258, 30, 30),
-        text("reBuy", mx, 62, 18, false),
-        text("info_content", mx, 150, 18, false),
-        image("gems_icon", "gems.png", 40, 26, 26, 26),
-        text("num_gems", mx + 10, 26, 24),
+        text("title", 8, nameY, 18),
+        image("bg_guang", "shop_clip.png", 0, 0, 4, 4),
+        image("bg_shiban", "shop_clip.png", 0, -10, 4, 4),
+        image("texture", "shield_1.png", 0, 24, 100, 100),
+        button("info_button", "shop_green.png", -inside + 12, nameY, 26, 26),
+        textArea("reBuy", 0, -64, 2 * inside, 40, 15, false),
+        textArea("info_content", 0, 0, 2 * inside, 180, 15, false),
+        image("gems_icon", "gems.png", -inside + 14, footY, 24, 24),
+        text("num_gems", 8, footY, 22),
     };
     const std::vector<std::string> gemParts = {
-        text("name", mx, 258, 22),
-        image("texture", "gem_pack_1.png", mx, 160, 110, 110),
-        text("num_gems", mx, 92, 22),
-        image("Image_money", "gems.png", 40, 26, 26, 26, false),
-        text("Label_cost", mx + 10, 26, 24),
+        text("name", 0, nameY, 18),
+        image("texture", "gem_pack_1.png", 0, 24, 100, 100),
+        text("num_gems", 0, -40, 22),
+        image("Image_money", "gems.png", -inside + 14, footY, 24, 24, false),
+        text("Label_cost", 8, footY, 22),
     };
     const float barY = cy - kCellHeight * 0.66f - 6;
     return screenLayout(
-        d, {panel("btnSet", 0, h - 100, w, 100, &kBarColour, tabs, true, true),
+        d, {panel("btnSet", 0, h - 100, 2 * w, 100, &kBarColour, tabs, true, true),
             text("Label_Shop_title", cx, h - 120, 28),
             button("closebutton_tag8", "shop_red.png", w - 34, h - 128, 50, 50),
             cellBack("buildingScreen", buildingParts), cellBack("resourceScreen", resourceParts),
@@ -222,16 +261,18 @@ std::string merchantLayout(const Design& d) {
     const Colour window{44, 52, 72};
     const Colour dim{0, 0, 0};
     const Colour cell{70, 80, 110};
-    const std::vector<std::string> buyParts = {image("cost_icon", "gems.png", 30, 28, 24, 24),
-                                               text("cost_num", 90, 28, 20)};
+    // The buttons' parts stand relative to their centres: the price, and on the
+    // discount button its caption over the old price struck through and the new one.
+    const std::vector<std::string> buyParts = {image("cost_icon", "gems.png", -30, 0, 24, 24),
+                                               text("cost_num", 20, 0, 20)};
     const std::vector<std::string> discountParts = {
-        text("label", 80, 70, 16),          text("pre_cost_num", 40, 30, 18),
-        image("line", "shop_red.png", 40, 30, 10, 2), image("cost_icon", "gems.png", 90, 30, 24, 24),
-        text("cost_num", 130, 30, 20)};
+        text("label", 0, 15, 14),           text("pre_cost_num", -45, -12, 16),
+        stretched("line", "shop_red.png", -45, -12, 10, 2), image("cost_icon", "gems.png", 5, -12, 20, 20),
+        text("cost_num", 45, -12, 18)};
     const std::vector<std::string> itemParts = {
         image("res_icon", "gems.png", 50, 45, 60, 60), text("res_name", 200, 55, 22), text("res_num", 200, 25, 18),
         button("Button", "shop_green.png", 600, 45, 170, 60, buyParts, false),
-        button("btn_discount", "shop_tab_on.png", 600, 45, 170, 60, discountParts, false)};
+        button("btn_discount", "shop_tab.png", 600, 45, 170, 60, discountParts, false)};
     return screenLayout(
         d,
         {panel("cover", 0, 0, float(d.width), float(d.height), &dim, {}, true, true),
@@ -240,7 +281,7 @@ std::string merchantLayout(const Design& d) {
                 image("Image_44", "shop_clip.png", 60, h - 80, 30, 30), text("label_fresh", 180, h - 80, 20),
                 text("fresh_time", 330, h - 80, 20),
                 button("btn_fresh", "shop_green.png", w - 130, h - 80, 200, 50,
-                       {image("icon", "gems.png", 30, 25, 24, 24, false), text("cost", 110, 25, 20, false)}),
+                       {image("icon", "gems.png", -70, 0, 24, 24, false), text("cost", 10, 0, 20, false)}),
                 widget("ListView", place("list", 20, 20, w - 40, h - 130) +
                                        ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 6, \"clipAble\": true, "
                                        "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " +
@@ -259,8 +300,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     const std::filesystem::path images = root / "datafiles/ui/image";
     const std::filesystem::path fire = root / "datafiles/fireeffect";
+    // The card's frame is painted only inside its border.
+    std::vector<SheetFrame> painted(std::begin(kShopFrames), std::end(kShopFrames));
+    painted.front() = kShopCardFill;
     bool ok = writeTextFile(images / "shop.plist", sheetPlist(kShopFrames, "shop.png")) &&
-              writeFlatSheet(images / "shop.png", kShopFrames, kShopSheetWidth, kShopSheetHeight, 0) &&
+              writeFlatSheet(images / "shop.png", painted.data(), painted.size(), kShopSheetWidth, kShopSheetHeight, 0) &&
               writeFlatSheet(images / "dollar.png", kDollar, 32, 32, 0) &&
               writeTextFile(fire / "energy0.plist", sheetPlist(kEnergyFrames, "energy0.png")) &&
               writeFlatSheet(fire / "energy0.png", kEnergyFrames, kEnergySheetWidth, kEnergySheetHeight, 0);

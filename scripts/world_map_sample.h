@@ -125,7 +125,9 @@ std::string campaignLayout(const Design& d) {
                       children);
     };
     const float x = W / 2 - 420;
-    // A clear cover under the campaign takes the touches meant for the map below.
+    // A clear cover under the campaign takes the touches meant for the map below. The
+    // frames' parts stand relative to the frame's centre, as in every widget that is not
+    // a panel.
     return dialogLayout(
         d, {widget("Panel", place("cover", 0, 0, W, H) + ", \"colorType\": 0, \"touchAble\": true"),
             panel("bg_top", x, H - 90, 840, 70, {text("label_online", 420, 35, "", 28)}, 40, 40, 70, 240),
@@ -136,14 +138,14 @@ std::string campaignLayout(const Design& d) {
                                    ", \"direction\": 2, \"gravity\": 2, \"itemMargin\": 6, \"colorType\": 1, "
                                    "\"bgColorR\": 30, \"bgColorG\": 30, \"bgColorB\": 50, \"bgColorOpacity\": 220"),
             image("Image_head", "dlg_gem.png", 40, 40, 60, 70),
-            frame("Image_Cell", "bg_single_level.png", 50, 40, 100, 70, {text("Label_Level_Num", 50, 35, "", 16)}),
+            frame("Image_Cell", "bg_single_level.png", 50, 40, 100, 70, {text("Label_Level_Num", 0, 0, "", 16)}),
             widget("ListView", place("ListView_chapter", x, 30, 840, H - 230) +
                                    ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"colorType\": 1, "
                                    "\"bgColorR\": 30, \"bgColorG\": 30, \"bgColorB\": 50, \"bgColorOpacity\": 220"),
             frame("lv_cell", "campaign_row.png", 420, 30, 820, 60,
-                  {text("label_lvNum", 80, 30, "", 18), text("label_lvName", 300, 30, "", 18),
-                   image("star_bg", "dlg_grey.png", 600, 30, 90, 24), text("star", 600, 30, "", 18),
-                   image("img_lv_lock", "dlg_grey.png", 760, 30, 24, 24)}),
+                  {text("label_lvNum", -330, 0, "", 18), text("label_lvName", -110, 0, "", 18),
+                   image("star_bg", "dlg_grey.png", 190, 0, 90, 24), text("star", 190, 0, "", 18),
+                   image("img_lv_lock", "dlg_grey.png", 350, 0, 24, 24)}),
             panelWith("lv_info_cell", 0, 0, 820, 110, "",
                       {button("btn_attack", "dlg_red.png", 720, 55, 140, 56, ""),
                        text("Label_level_info", 300, 95, "", 16),

@@ -102,13 +102,20 @@ function TroopMgr.visitDefenseTower(visitor)
     visitor:onReceiveDefenseTower(kestrel.HashString("Tower"):u_id(), 0, 2)
 end
 
--- The campaign: three chapters, the second current; three levels a chapter.
+-- The campaign: three chapters, the second current; three levels a chapter. Chapter 0
+-- asks for the current one; its name, its line and its levels' names are text ids.
+local CURRENT_CHAPTER = 2
+local function textId(name) return kestrel.HashString(name):u_id() end
+
 BattleSingle = BattleSingle or {}
 function BattleSingle.getAllChapterNum() return 3 end
-function BattleSingle.getChapterNum() return 2 end
+function BattleSingle.getChapterNum() return CURRENT_CHAPTER end
 function BattleSingle.visitChapter(visitor, chapter)
+    local shown = chapter == 0 and CURRENT_CHAPTER or chapter
+    visitor:onReceiveChapter(shown, textId("TID_PVE_CHAPTER" .. shown), textId("TID_PVE_CHAPTER_INFO" .. shown))
     for i = 1, 3 do
-        visitor:onReceiveLevelInfo(chapter * 10 + i, 0, "", (4 - i) % 4, i == 3, i)
+        visitor:onReceiveLevelInfo(chapter * 10 + i, textId("TID_PVE_LEVEL" .. shown .. "_" .. i), "", (4 - i) % 4,
+            i == 3, i)
     end
 end
 function BattleSingle.visitLevelAt(visitor, key)
