@@ -189,6 +189,11 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
         const int fillAlpha = fill[i];
         const int strokeAlpha = outline.empty() ? 0 : (outline[i] * (255 - fillAlpha) + 127) / 255;
         unsigned char* p = rgba + i * 4;
+        // Most of a text's box is empty: a transparent pixel is zero in every channel.
+        if (fillAlpha + strokeAlpha == 0) {
+            std::memset(p, 0, 4);
+            continue;
+        }
         p[0] = static_cast<uint8_t>(premultiply(fc.r, fillAlpha) + premultiply(sc.r, strokeAlpha));
         p[1] = static_cast<uint8_t>(premultiply(fc.g, fillAlpha) + premultiply(sc.g, strokeAlpha));
         p[2] = static_cast<uint8_t>(premultiply(fc.b, fillAlpha) + premultiply(sc.b, strokeAlpha));

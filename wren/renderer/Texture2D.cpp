@@ -297,7 +297,31 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     return true;
 }
 
-bool Texture2D::initWithString(const char* text, const FontDefinition& definition) {
+namespace {
+
+// `text` as the device renders it for a texture: RGBA8888 converted to the default
+// alpha format where one is set. Null data when there is nothing to show or the device
+// could not render it; otherwise `pixels` points at the texels (the data's, or a
+// converted copy the caller frees when it differs from the data's bytes).
+struct RenderedText {
+    Data data;
+    unsigned char* pixels = nullptr;
+    int64_t length = 0;
+    Texture2D::PixelFormat format = Texture2D::PixelFormat::RGBA8888;
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+
+    RenderedText() = default;
+    RenderedText(const RenderedText&) = delete;
+    RenderedText& operator=(const RenderedText&) = delete;
+    ~RenderedText() {
+        if (pixels && pixels != data.getBytes()) std::free(pixels);
+    }
+};
+
+bool renderText(const char* text, const FontDefinition& definition, Texture2D::PixelFormat defaultFormat,
+                RenderedText& out) {
     if (!text || !*text) return false;
     int vertical = 0;
     switch (definition.vertAlignment) {
@@ -317,27 +341,46 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     scaled.strokeSize = definition.strokeSize * scale;
     scaled.shadowEnabled = false;
 
-    int width = 0;
-    int height = 0;
-    bool premultiplied = false;
-    Data data = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(vertical | horizontal),
-                                              width, height, premultiplied);
-    if (data.isNull()) return false;
-
-    PixelFormat format = PixelFormat::RGBA8888;
-    unsigned char* converted = data.getBytes();
-    int64_t convertedLength = data.getSize();
-    if (g_defaultAlphaPixelFormat != PixelFormat::AUTO && g_defaultAlphaPixelFormat != PixelFormat::RGBA8888) {
-        format = convertDataToFormat(data.getBytes(), data.getSize(), PixelFormat::RGBA8888,
-                                     g_defaultAlphaPixelFormat, &converted, &convertedLength);
+    out.data = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(vertical | horizontal),
+                                             out.width, out.height, out.premultiplied);
+    if (out.data.isNull()) return false;
+    out.pixels = out.data.getBytes();
+    out.length = out.data.getSize();
+    if (defaultFormat != Texture2D::PixelFormat::AUTO && defaultFormat != Texture2D::PixelFormat::RGBA8888) {
+        out.format = Texture2D::convertDataToFormat(out.data.getBytes(), out.data.getSize(),
+                                                    Texture2D::PixelFormat::RGBA8888, defaultFormat, &out.pixels,
+                                                    &out.length);
     }
+    return true;
+}
+
+}  // namespace
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& definition) {
+    RenderedText rendered;
+    if (!renderText(text, definition, g_defaultAlphaPixelFormat, rendered)) return false;
     MipmapInfo level;
-    level.address = converted;
-    level.len = static_cast<int32_t>(convertedLength);
-    const bool uploaded = initWithMipmaps(&level, 1, format, width, height);
-    if (converted != data.getBytes()) std::free(converted);
-    hasPremultipliedAlpha_ = premultiplied;
+    level.address = rendered.pixels;
+    level.len = static_cast<int32_t>(rendered.length);
+    const bool uploaded = initWithMipmaps(&level, 1, rendered.format, rendered.width, rendered.height);
+    hasPremultipliedAlpha_ = rendered.premultiplied;
     return uploaded;
+}
+
+bool Texture2D::updateWithString(const char* text, const FontDefinition& definition) {
+    // Only what initWithString would have made, but for its texels: one level, the
+    // default filters, the same size and format.
+    if (name_ == 0 || hasMipmaps_ || !antialiasEnabled_) return false;
+    RenderedText rendered;
+    if (!renderText(text, definition, g_defaultAlphaPixelFormat, rendered)) return false;
+    if (rendered.width != pixelsWide_ || rendered.height != pixelsHigh_ || rendered.format != pixelFormat_ ||
+        rendered.premultiplied != hasPremultipliedAlpha_) {
+        return false;
+    }
+    const PixelFormatInfo* info = findPixelFormatInfo(pixelFormat_);
+    if (!info || info->compressed || rendered.length < int64_t(info->bpp) * pixelsWide_ / 8 * pixelsHigh_) return false;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentForRow(int64_t(info->bpp) * pixelsWide_ / 8));
+    return updateWithData(rendered.pixels, 0, 0, pixelsWide_, pixelsHigh_);
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {

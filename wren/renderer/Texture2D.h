@@ -94,6 +94,11 @@ public:
     // alignment (sizes are in points). False for an empty text, an alignment the device
     // has no code for, or text the device could not render.
     bool initWithString(const char* text, const FontDefinition& definition);
+    // The same drawn into this texture's texels, for a text that changes often (a
+    // counter): no new texture. False, the texture as it was, unless this texture is one
+    // initWithString made with the default filters and the new text's picture has its
+    // size and format.
+    bool updateWithString(const char* text, const FontDefinition& definition);
 
     // Replaces a rectangle of level 0; `data` holds width x height texels of this
     // texture's format.

@@ -302,13 +302,15 @@ void Label::updateContent() {
     if (utf8ToUtf16(text_, utf16)) utf16Text_ = std::move(utf16);
     countLines();
     if (fontAtlas_) computeKernings();
-    if (systemFontSprite_) {
-        Node::removeChild(systemFontSprite_, true);
-        systemFontSprite_ = nullptr;
-    }
     if (shadowSprite_) {
         Node::removeChild(shadowSprite_, true);
         shadowSprite_ = nullptr;
+    }
+    // A system-font text keeps its sprite where it can be drawn into the same texture
+    // (see redrawSystemFontSprite).
+    if (systemFontSprite_ && (text_.empty() || fontAtlas_)) {
+        Node::removeChild(systemFontSprite_, true);
+        systemFontSprite_ = nullptr;
     }
 
     if (text_.empty()) {
@@ -335,7 +337,7 @@ void Label::updateContent() {
                 fontDefinition_.strokeEnabled = false;
             }
         }
-        buildSystemFontSprite();
+        if (!redrawSystemFontSprite()) buildSystemFontSprite();
     }
     contentDirty_ = false;
 }

@@ -190,6 +190,9 @@ protected:
     SpriteBatchNode* pageBatchNode(int page) const;
 
     // Drawing.
+    // The new text drawn into the system-font sprite's texture; false (the sprite removed)
+    // where it cannot be.
+    bool redrawSystemFontSprite();
     void buildSystemFontSprite();
     void drawSystemFontSprite(Renderer* renderer, const Mat4& transform, uint32_t flags);
     void onDraw();

@@ -209,6 +209,25 @@ void Label::drawShadow() {
     setColor(realColor);
 }
 
+bool Label::redrawSystemFontSprite() {
+    if (!systemFontSprite_) return false;
+    // A counter changes its text every frame and keeps its size: the text is drawn into
+    // the texture the label has, which no one else holds, instead of a new texture and
+    // sprite each time. Whatever else (another size, a shared texture) is built anew.
+    Texture2D* texture = systemFontSprite_->getTexture();
+    if (texture && texture->getReferenceCount() == 1 && texture->updateWithString(text_.c_str(), fontDefinition_)) {
+        fontKind_ = LabelFontKind::SYSTEM_FONT;
+        setContentSize(systemFontSprite_->getContentSize());
+        if (blendFuncDirty_) systemFontSprite_->setBlendFunc(blendFunc_);
+        systemFontSprite_->updateDisplayedColor(displayedColor_);
+        systemFontSprite_->updateDisplayedOpacity(displayedOpacity_);
+        return true;
+    }
+    Node::removeChild(systemFontSprite_, true);
+    systemFontSprite_ = nullptr;
+    return false;
+}
+
 void Label::buildSystemFontSprite() {
     fontKind_ = LabelFontKind::SYSTEM_FONT;
     auto* texture = new Texture2D();
