@@ -90,10 +90,10 @@ std::string guildCastlePanel(const Design& d) {
         panel("bg_btn", 0, 390, w, 50, tabs, 30, 36, 70),
         panel("Panel_my_guild", 0, 0, w, 390,
               {sheetImage("guild_icon", "guild_icon_0.png", kListSheet, 50, 350, 50, 50),
-               text("guild_name", 160, 350, "", 26), text("label_ring", 60, 300, "", 16), text("ring_um", 180, 300, "", 18),
-               text("label_guild_member", 60, 270, "", 16), text("member_num", 180, 270, "", 18),
-               text("label_need_ring", 60, 240, "", 16), text("need_ring_num", 180, 240, "", 18),
-               text("label_guild_type", 60, 210, "", 16), text("guild_type", 180, 210, "", 18),
+               text("guild_name", 160, 350, "", 26), text("label_ring", 75, 300, "", 16), text("ring_um", 190, 300, "", 18),
+               text("label_guild_member", 75, 270, "", 16), text("member_num", 190, 270, "", 18),
+               text("label_need_ring", 75, 240, "", 16), text("need_ring_num", 190, 240, "", 18),
+               text("label_guild_type", 75, 210, "", 16), text("guild_type", 190, 210, "", 18),
                text("ad", 140, 170, "", 16), button("btn_exit_guild", "dlg_red.png", 70, 40, 120, 50, ""),
                button("btn_send_mail", "dlg_green.png", 200, 40, 120, 50, ""),
                button("btn_edit_guild", "dlg_green.png", 200, 100, 120, 50, ""),
@@ -140,7 +140,11 @@ std::string reinforcePanel(const Design& d) {
 
 std::string guildMailLayout(const Design& d) {
     const float w = 600, h = 400;
-    return dialogLayout(d, {panel("mail", (d.width - w) / 2.0f, (d.height - h) / 2.0f, w, h,
+    // A cover under the editor keeps the touches from the screen below.
+    return dialogLayout(d, {widget("Panel", place("cover", 0, 0, float(d.width), float(d.height)) +
+                                                ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 0, "
+                                                "\"bgColorG\": 0, \"bgColorB\": 0, \"bgColorOpacity\": 120"),
+                            panel("mail", (d.width - w) / 2.0f, (d.height - h) / 2.0f, w, h,
                                   // The field stands on its middle: 40 in from the sides, 100 up.
                                   {text("Label_Titile", w / 2, h - 40, "", 28),
                                    field("Text_Mail_Content", w / 2, 210, w - 80, 220),

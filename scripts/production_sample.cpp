@@ -85,10 +85,12 @@ std::string button(const char* name, const char* frame, float x, float y, float 
                   children);
 }
 
-std::string label(const char* name, float x, float y, int size, bool visible = true) {
+// A label the window fills; `shown` until it does (a locked cell keeps its template's).
+std::string label(const char* name, float x, float y, int size, bool visible = true, const char* shown = "") {
     Look look;
     look.visible = visible;
-    return widget("Label", place(name, x, y, 0, 0, look) + ", \"text\": \"\", \"fontSize\": " + number(float(size)));
+    return widget("Label", place(name, x, y, 0, 0, look) + ", \"text\": \"" + shown + "\", \"fontSize\": " +
+                               number(float(size)));
 }
 
 std::string bar(const char* name, float x, float y, float w, float h) {
@@ -102,6 +104,13 @@ Look hidden() {
     Look look;
     look.visible = false;
     return look;
+}
+
+// A cell's lock note: two centred lines at most, broken within the cell's width.
+std::string note(const char* name, float x, float y, float w) {
+    return widget("Label", place(name, x, y, 0, 0, hidden()) +
+                               ", \"text\": \"\", \"fontSize\": 12, \"areaWidth\": " + number(w) +
+                               ", \"areaHeight\": 32, \"hAlignment\": 1, \"vAlignment\": 1");
 }
 
 Look tagged(int tag, bool visible = true) {
@@ -127,27 +136,29 @@ std::string queuePanel(int finishTag) {
         const float x = 35.0f + 60.0f * float((k - 1) % 4);
         const float y = k <= 4 ? 120.0f : 95.0f;
         parts.push_back(image(name.c_str(), "prod_slot.png", x, y + (k <= 4 ? 0.0f : -30.0f), 44, 44,
-                              {button("removeTask", "prod_close.png", 18, 18, 18, 18), label("num", 0, -28, 14)},
+                              {button("removeTask", "prod_close.png", 18, 18, 18, 18), label("num", 0, -13, 14)},
                               hidden()));
     }
     return panel("TrainingPanel", 530, 20, 250, 280, &kQueue, parts, hidden());
 }
 
-// The window's frame: its body (which takes the touches), its title line, close and back.
-std::vector<std::string> windowFrame(const char* body, const char* close) {
+// The window's frame: its body (which takes the touches), its title line (the label the
+// window writes its title into), close and back.
+std::vector<std::string> windowFrame(const char* body, const char* close, const char* title = "name") {
     Look touchable;
     touchable.touchable = true;
     return {panel(body, 0, 0, 800, 500, &kWindow, {}, touchable),
-            label("name", 400, 475, 22),
+            label(title, 400, 475, 22),
             button(close, "prod_close.png", 770, 470, 44, 44, {}, tagged(-1)),
             button("BackButton", "prod_button.png", 30, 470, 44, 44, {}, tagged(-2, false))};
 }
 
 std::string trainPanel(const Design& d) {
     std::vector<std::string> rows = windowFrame("TrainTroopWindow", "exit_TrainTroop");
-    rows.push_back(widget("ListView", place("ListView_info", 20, 310, 760, 150, {}) +
+    // The list stops short of the close button in the corner above it.
+    rows.push_back(widget("ListView", place("ListView_info", 20, 310, 720, 150, {}) +
                                           ", \"direction\": 2, \"gravity\": 5, \"itemMargin\": 6, \"clipAble\": true, "
-                                          "\"touchAble\": true, \"bounceEnable\": false, \"innerWidth\": 760, "
+                                          "\"touchAble\": true, \"bounceEnable\": false, \"innerWidth\": 720, "
                                           "\"innerHeight\": 150, \"colorType\": 0"));
     Look layer;
     layer.touchable = true;
@@ -155,10 +166,10 @@ std::string trainPanel(const Design& d) {
                          {image("img_nor", "bg_soldierCell.png", 50, 73, 100, 146),
                           image("img_name", "bg_soldierCell_select.png", 50, 8, 100, 16, {}, hidden()),
                           image("Solider_0", "prod_unit.png", 50, 75, 90, 136,
-                                {image("Image_head", "prod_slot.png", 0, 18, 56, 56), label("soliderName", 0, 56, 14),
-                                 image("renkouIcon", "prod_slot.png", -30, -22, 14, 14), label("renkou", -12, -22, 14),
-                                 label("tip", 0, -40, 14, false), label("resNum", 10, -54, 14),
-                                 image("resIcon", "prod_slot.png", -28, -54, 14, 14)}),
+                                {image("Image_head", "prod_slot.png", 0, 22, 52, 52), label("soliderName", 0, 57, 12),
+                                 image("renkouIcon", "prod_slot.png", -30, -14, 14, 14), label("renkou", -12, -14, 14),
+                                 note("tip", 0, -37, 90), label("resNum", 10, -58, 14),
+                                 image("resIcon", "prod_slot.png", -28, -58, 14, 14)}),
                           panel("touchLayer", 0, 0, 100, 146, nullptr, {}, layer)},
                          hidden()));
     rows.push_back(panel(
@@ -190,13 +201,13 @@ std::string unitTablePanel(const Design& d, const char* name, const char* body) 
     Look touchable;
     touchable.touchable = true;
     rows.push_back(label("prepared_spell", 120, 290, 18));
-    rows.push_back(panel("hint", 260, 280, 260, 24, nullptr, {label("hinttext", 130, 12, 16)}, touchable));
+    rows.push_back(panel("hint", 240, 280, 280, 24, nullptr, {label("hinttext", 140, 12, 13)}, touchable));
     rows.push_back(panel("tempTableSize", 20, 320, 760, 140, nullptr));
     rows.push_back(image("templeteSolider", "activeower.png", 60, 60, 96, 130,
-                         {image("Spell_type", "prod_slot.png", 0, 8, 60, 60),
-                          button("infoCheck", "prod_button.png", 34, 48, 24, 24), label("tip", 0, -30, 14, false),
-                          image("bg_lv", "prod_slot.png", -34, 48, 22, 22), label("level", -34, 48, 14),
-                          label("resNum", 10, -52, 14), image("resIcon", "prod_slot.png", -26, -52, 14, 14)},
+                         {image("Spell_type", "prod_slot.png", 0, 14, 56, 56),
+                          button("infoCheck", "prod_button.png", 34, 48, 24, 24), note("tip", 0, -30, 96),
+                          image("bg_lv", "prod_slot.png", -34, 48, 22, 22), label("level", -34, 48, 14, true, "1"),
+                          label("resNum", 10, -56, 14), image("resIcon", "prod_slot.png", -26, -56, 14, 14)},
                          hidden()));
     rows.push_back(image("templeteReadyItem", "activeower.png", 40, 40, 64, 64,
                          {image("Spell_type", "prod_slot.png", 0, 4, 44, 44), label("num", 0, -24, 14),
@@ -208,8 +219,7 @@ std::string unitTablePanel(const Design& d, const char* name, const char* body) 
 }
 
 std::string labPanel(const Design& d) {
-    std::vector<std::string> rows = windowFrame("LaboratoryWindow", "close");
-    rows.push_back(label("title", 400, 475, 22));
+    std::vector<std::string> rows = windowFrame("LaboratoryWindow", "close", "title");
     rows.push_back(label("Label_Loboratory_introduce", 400, 180, 16));
     rows.push_back(panel("tempTableSize", 20, 200, 760, 250, nullptr));
     rows.push_back(image("templeteCell", "activeower.png", 60, 60, 96, 120,
@@ -232,8 +242,8 @@ std::vector<std::string> barButtons() {
         out.push_back(widget("Button", place(name, -200, -200, 110, 90, {}) +
                                            ", \"touchAble\": true, \"ignoreSize\": false, \"normalData\": " +
                                            frameData("dlg_green.png", kDialogSheet) + ", \"text\": \"\", \"fontSize\": 24",
-                             {label("TypeName", 55, 66, 18), image("costResIcon", "prod_slot.png", 24, 22, 20, 20, {}, hidden()),
-                              label("costResNum", 70, 22, 18, false)}));
+                             {label("TypeName", 0, 24, 18), image("costResIcon", "prod_slot.png", -34, -22, 20, 20, {}, hidden()),
+                              label("costResNum", 10, -22, 18, false)}));
     }
     return out;
 }

@@ -339,7 +339,8 @@ std::string guildCastlePanel(const Design& d);
 std::string reinforcePanel(const Design& d);
 
 // The operation bar of a selected building: its buttons (hidden until a building shows
-// them, each with its caption, cost icon and cost), and the cover behind an open window.
+// them, each with its caption above its cost icon and cost, placed from the button's
+// middle), and the cover behind an open window.
 std::string barLayout(const Design& d) {
     const struct {
         const char* name;
@@ -352,9 +353,13 @@ std::string barLayout(const Design& d) {
     };
     std::vector<std::string> children;
     for (const auto& b : buttons) {
-        children.push_back(button(b.name, b.frame, -200, -200, 110, 90, "",
-                                  {text("TypeName", 55, 66, "", 18), image("costResIcon", "dlg_gem.png", 24, 22, 20, 20),
-                                   text("costResNum", 70, 22, "", 18)}));
+        std::vector<std::string> parts = {text("TypeName", 0, 24, "", 18)};
+        // Information costs nothing.
+        if (std::string(b.name) != "btn_info") {
+            parts.push_back(image("costResIcon", "dlg_gem.png", -34, -22, 20, 20));
+            parts.push_back(text("costResNum", 10, -22, "", 18));
+        }
+        children.push_back(button(b.name, b.frame, -200, -200, 110, 90, "", parts));
     }
     children.push_back(widget("Panel", place("MainCover", 0, 0, float(d.width), float(d.height)) +
                                            ", \"visible\": false, \"colorType\": 1, \"bgColorR\": 0, \"bgColorG\": 0, "
@@ -394,11 +399,12 @@ std::string loadingBar(const char* name, float x, float y, float w, float h, con
 // cell template, the drop-set counter, the description and the army and defence panels.
 std::string infoPanel(const Design& d) {
     const float w = 800, h = 500;
+    // Close and back stand within the body, which takes the touches around them.
     std::vector<std::string> rows = {
         panel("InfoWindow", 10, 10, w - 20, h - 20, {}, 48, 58, 110),
         panel("window", 0, h - 60, w, 60,
-              {text("name", w / 2, 30, "", 28), tagged(button("close", "dlg_red.png", w - 40, 30, 50, 50, "X"), -1),
-               hidden(tagged(button("back", "dlg_grey.png", 40, 30, 50, 50, "<"), -2))},
+              {text("name", w / 2, 30, "", 28), tagged(button("close", "dlg_red.png", w - 40, 24, 44, 44, "X"), -1),
+               hidden(tagged(button("back", "dlg_grey.png", 40, 24, 44, 44, "<"), -2))},
               36, 44, 96),
         // The children of images and buttons stand relative to their middle.
         image("BuildIcon_bg", "dlg_grey.png", 140, 320, 200, 200, 0.5f, 0.5f,
@@ -408,9 +414,9 @@ std::string infoPanel(const Design& d) {
         button("upgrade", "dlg_green.png", w - 150, 70, 200, 80, "",
                {image("resIcon", "dlg_gem.png", -70, 0, 28, 28), text("resNum", 20, 0, "", 32),
                 text("hintTownhall", 0, 60, "", 20), text("label_warn", 0, 85, "", 20)}),
-        hidden(panel("ItemTableView", 290, 90, 480, 135,
-                     {text("titleName", 240, 120, "", 22), text("desc", 240, 8, "", 18),
-                      panel("tempTableSize", 10, 15, 460, 90, {}),
+        hidden(panel("ItemTableView", 290, 84, 480, 141,
+                     {text("titleName", 240, 126, "", 22), text("desc", 240, 11, "", 18),
+                      panel("tempTableSize", 10, 22, 460, 90, {}),
                       panel("templeteItem", 0, 0, 80, 90,
                             {image("Image_head", "dlg_gem.png", 40, 50, 50, 50), image("bg_lv", "dlg_grey.png", 15, 80, 20, 20),
                              text("level", 15, 80, "1", 16), text("num", 40, 10, "X0", 18)},
@@ -418,7 +424,7 @@ std::string infoPanel(const Design& d) {
                      40, 50, 90)),
         hidden(panel("DropSetPanel", 290, 20, 300, 100,
                      {button("btnSub", "dlg_red.png", 40, 30, 60, 50, "-"), button("btnAdd", "dlg_green.png", 260, 30, 60, 50, "+"),
-                      text("textTitle", 150, 88, "", 18), text("textInfo", 150, 66, "", 16), text("textRenkou", 150, 30, "", 24)},
+                      text("textTitle", 150, 88, "", 18), text("textInfo", 150, 66, "", 14), text("textRenkou", 150, 30, "", 24)},
                      40, 50, 90)),
         hidden(panel("infoDesc", 290, 20, 480, 60, {text("text", 240, 30, "", 18)}, 40, 50, 90)),
     };
@@ -516,7 +522,7 @@ std::string searchLayout(const Design& d) {
 std::string homeFrame(const char* name) { return frameImage(name, kHomeSheet); }
 
 // A home-sheet frame stretched over w x h, anchored in its middle; its children stand
-// from its lower-left corner.
+// relative to its middle, as those of every widget but a panel do.
 std::string homeImage(const char* name, const char* frame, float x, float y, float w, float h,
                       const std::vector<std::string>& children = {}, bool touchable = false, bool visible = true) {
     return widget("ImageView",
@@ -543,12 +549,13 @@ std::string homeButton(const char* name, const char* frame, float x, float y, fl
 
 // A count badge, hidden until there is something to count.
 std::string homeBadge(const char* name, float x, float y) {
-    return homeImage(name, "home_badge.png", x, y, 24, 24, {text("new_num", 12, 12, "0", 14)}, false, false);
+    return homeImage(name, "home_badge.png", x, y, 24, 24, {text("new_num", 0, 0, "0", 14)}, false, false);
 }
 
-// A button with its caption (which the screen fills and hides) and more.
+// A button with its caption along its foot (which the screen fills and hides) and more;
+// a button's children stand relative to its middle.
 std::string captioned(const char* name, float x, float y, float size, std::vector<std::string> more = {}) {
-    more.insert(more.begin(), text("name", size / 2, 8, "", 12));
+    more.insert(more.begin(), text("name", 0, 8 - size / 2, "", 12));
     return homeButton(name, "home_button.png", x, y, size, size, "", more);
 }
 
@@ -560,19 +567,20 @@ std::string panelWith(const char* name, float x, float y, float w, float h, cons
     return widget("Panel", place(name, x, y, w, h) + ", " + colour + extra, children);
 }
 
-// One resource's counter: its icon, the bar over its back, the amount and the capacity.
+// One resource's counter: its icon, the bar over its back with the amount, and the
+// capacity under them.
 std::string resourceCounter(const char* suffix, const char* barFrame, const char* iconFrame, float x) {
     const std::string s = suffix;
     const auto named = [&s](const char* prefix) { return std::string(prefix) + s; };
     const std::string panelName = named("bg_me_"), icon = named("bgicon_me_"), bar = named("LoadingBar_me_"),
                       label = named("me_"), capacity = named("maxCapacity_");
-    return panelWith(panelName.c_str(), x, 38, 205, 32, "",
-                     {homeImage(icon.c_str(), iconFrame, 14, 16, 26, 26),
-                      homeImage("barBack", "home_bar_back.png", 115, 16, 160, 16),
-                      homeBar(bar.c_str(), barFrame, 115, 16, 160, 16),
-                      widget("Label", place(label.c_str(), 115, 16, 0, 0) +
+    return panelWith(panelName.c_str(), x, 6, 205, 64, "",
+                     {homeImage(icon.c_str(), iconFrame, 14, 48, 26, 26),
+                      homeImage("barBack", "home_bar_back.png", 115, 48, 160, 16),
+                      homeBar(bar.c_str(), barFrame, 115, 48, 160, 16),
+                      widget("Label", place(label.c_str(), 115, 48, 0, 0) +
                                           ", \"touchAble\": true, \"text\": \"0\", \"fontSize\": 16"),
-                      text(capacity.c_str(), 115, -10, "", 13)});
+                      text(capacity.c_str(), 115, 22, "", 13)});
 }
 
 // The home screen's heads-up display over the base (transparent elsewhere): the
@@ -605,19 +613,19 @@ std::string homeLayout(const Design& d) {
     const std::string leftList = panelWith(
         "left", -300, 0, 300, 80, ", \"clipAble\": true",
         {panelWith("list", 300, 0, 300, 80, "",
-                   {homeButton("list_1", "home_button.png", 40, 40, 60, 60, ""),
-                    homeButton("btn_achievement", "home_button.png", 110, 40, 60, 60, "",
-                               {text("label_achievement", 30, 8, "", 12), homeBadge("bg_new_achievement", 54, 54)}),
-                    homeButton("btn_set", "home_button.png", 180, 40, 60, 60, "", {text("Label_Set", 30, 8, "", 12)})},
+                   {homeButton("list_1", "home_button.png", 50, 40, 90, 60, ""),
+                    homeButton("btn_achievement", "home_button.png", 150, 40, 90, 60, "",
+                               {text("label_achievement", 0, -22, "", 12), homeBadge("bg_new_achievement", 39, 24)}),
+                    homeButton("btn_set", "home_button.png", 250, 40, 90, 60, "", {text("Label_Set", 0, -22, "", 12)})},
                    25, 30, 45, shade)});
     const std::string upList = panelWith(
         "up", 0, 80, 80, 250, ", \"clipAble\": true",
         {panelWith("list", 0, -250, 80, 250, "",
                    {homeButton("list_1", "home_button.png", 40, 30, 60, 50, ""),
                     homeButton("btn_building", "home_button.png", 40, 90, 60, 50, "",
-                               {text("label_build", 30, 8, "", 12), homeBadge("bg_new_building", 54, 44)}),
-                    homeButton("btn_guild", "home_button.png", 40, 150, 60, 50, "", {text("Label_Guild", 30, 8, "", 12)}),
-                    homeButton("btn_rank", "home_button.png", 40, 210, 60, 50, "", {text("label_rank", 30, 8, "", 12)})},
+                               {text("label_build", 0, -17, "", 12), homeBadge("bg_new_building", 24, 19)}),
+                    homeButton("btn_guild", "home_button.png", 40, 150, 60, 50, "", {text("Label_Guild", 0, -17, "", 12)}),
+                    homeButton("btn_rank", "home_button.png", 40, 210, 60, 50, "", {text("label_rank", 0, -17, "", 12)})},
                    25, 30, 45, shade)});
     const std::string knapsack =
         panelWith("knapsack", W - 250, 10, 80, 80, ", \"touchAble\": true",
@@ -635,8 +643,8 @@ std::string homeLayout(const Design& d) {
             text("WorkerNumber", 420, H - 62, "0/0", 16),
             homeButton("addWorker", "home_button.png", 490, H - 62, 28, 28, "+"), resources, camp,
             text("tip", W / 2, 18, "", 16), text("Label_remind", W / 2, 110, "", 18),
-            captioned("Button_DailyTask", 44, 200, 56, {homeBadge("bg_new", 50, 50)}),
-            captioned("mailButton", 44, 270, 56, {homeBadge("bg_new_mail", 50, 50)}),
+            captioned("Button_DailyTask", 44, 200, 56, {homeBadge("bg_new", 22, 22)}),
+            captioned("mailButton", 44, 270, 56, {homeBadge("bg_new_mail", 22, 22)}),
             captioned("btn_Login_reward", 44, 340, 56), captioned("btn_Limit_privilege", 44, 410, 56),
             captioned("button_pow", 110, 340, 56), captioned("button_vip", 110, 410, 56),
             captioned("BtnGoManor", W - 60, 60, 90), captioned("btn_shop", W - 60, 170, 80), knapsack, placement});

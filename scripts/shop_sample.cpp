@@ -126,7 +126,9 @@ std::string screenLayout(const Design& d, const std::vector<std::string>& childr
     return "{\n  \"version\": \"1.2.0.0\",\n  \"designWidth\": " + number(d.width) + ",\n  \"designHeight\": " +
            number(d.height) + ",\n  \"textures\": [ \"../../image/shop.plist\" ],\n  \"widgetTree\": { \"classname\": \"Panel\", \"options\": { "
            "\"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " + number(d.height) +
-           (opaque ? ", \"colorType\": 1, \"bgColorR\": 12, \"bgColorG\": 12, \"bgColorB\": 18, \"bgColorOpacity\": 255"
+           // An opaque screen hides the one below and takes its touches too.
+           (opaque ? ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 12, \"bgColorG\": 12, \"bgColorB\": 18, "
+                     "\"bgColorOpacity\": 255"
                    : ", \"colorType\": 0") +
            " }, \"children\": [\n" + list + "\n  ] },\n  \"animation\": { \"actionlist\": [] }\n}\n";
 }

@@ -574,10 +574,18 @@ void InfoWindow::setShown(bool shown) {
         return;
     }
     if (!picture || !object) return;
-    if (auto* sprite = dynamic_cast<wren::Sprite*>(picture->getVirtualRenderer())) sprite->setTexture(nullptr);
+    // The picture's own image is emptied, and a texture-less sprite draws a white square:
+    // it stays clear under a scene node hung into it, and shows again for an icon. Its
+    // opacity does not pass to that node.
+    auto* sprite = dynamic_cast<wren::Sprite*>(picture->getVirtualRenderer());
+    if (sprite) {
+        sprite->setTexture(nullptr);
+        sprite->setOpacity(0);
+    }
     GameController& controller = GameController::instance();
     const IDatabaseObject* shownRecord = record();
     const uint32_t classIndex = object->getClassType();
+    if ((classIndex == OBJC_SPELL || classIndex == OBJC_SOLDIER) && sprite) sprite->setOpacity(255);
     if (classIndex == OBJC_SPELL) {
         picture->setSize(picture->getContentSize() * 2.0f);
         if (auto* image = dynamic_cast<wren::ui::ImageView*>(picture); image && shownRecord) {
