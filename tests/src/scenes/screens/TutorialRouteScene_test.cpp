@@ -39,14 +39,16 @@ Point handAt(double seconds) {
     return out;
 }
 
-// `skyfort --headless --scene tutorial-route --frames 120 --screenshot route.png`: the
+// `skyfort --headless --scene tutorial-route --frames 300 --screenshot route.png`: the
 // battle preparation over the sample opponent, the tutorial's arrow on the first war
 // team, the team tapped, and the hand drawing the route: on the first curve where its
 // time puts it.
 TEST(TutorialRouteSceneProgram, TheHandIsOnItsCurve) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     Picture picture;
-    ASSERT_NO_FATAL_FAILURE(shootScene("tutorial-route", 120, picture));
+    // Five seconds in: the hint to draw the route, a tip over the top half of the screen
+    // for its first 4.35 s, has gone from over the hand's curve.
+    ASSERT_NO_FATAL_FAILURE(shootScene("tutorial-route", 300, picture));
     const double seconds = TutorialRouteScene::demonstrationSeconds();
     ASSERT_GT(seconds, 0.2) << "the demonstration had not started";
     const Point hand = handAt(seconds);
