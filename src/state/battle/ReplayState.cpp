@@ -78,7 +78,15 @@ int32_t raceOfSide(bool ownSide) {
 ReplayState::ReplayState(AppGame* owner, const char* name, const std::string& layoutFile)
     : BaseAppState(owner, name, layoutFile) {}
 
-ReplayState::~ReplayState() = default;
+ReplayState::~ReplayState() {
+    // The application's shutdown lets the screens go without leaving them: the battle
+    // centre, the fight's result and the video store must not keep calling this one.
+    if (FightResult::instance().listener == this) FightResult::instance().setListener(nullptr);
+    if (BattleCenter* battle = GameWorld::instance().battleCenter(); battle && battle->listener() == this) {
+        battle->setListener(nullptr);
+    }
+    if (VideoMgr::instance().uiListener() == this) VideoMgr::instance().setUIListener(nullptr);
+}
 
 Widget* ReplayState::find(const char* name) const { return replayFind(root(), name); }
 
