@@ -107,15 +107,23 @@ end
 local CURRENT_CHAPTER = 2
 local function textId(name) return kestrel.HashString(name):u_id() end
 
+-- Each chapter's name, line and levels, as the texts name them.
+local chapters = {
+    { "TID_PVE_CHAPTER1", "TID_PVE_CHAPTER_INFO1", { "TID_PVE_LEVEL1_1", "TID_PVE_LEVEL1_2", "TID_PVE_LEVEL1_3" } },
+    { "TID_PVE_CHAPTER2", "TID_PVE_CHAPTER_INFO2", { "TID_PVE_LEVEL2_1", "TID_PVE_LEVEL2_2", "TID_PVE_LEVEL2_3" } },
+    { "TID_PVE_CHAPTER3", "TID_PVE_CHAPTER_INFO3", { "TID_PVE_LEVEL3_1", "TID_PVE_LEVEL3_2", "TID_PVE_LEVEL3_3" } },
+}
+
 BattleSingle = BattleSingle or {}
-function BattleSingle.getAllChapterNum() return 3 end
+function BattleSingle.getAllChapterNum() return #chapters end
 function BattleSingle.getChapterNum() return CURRENT_CHAPTER end
 function BattleSingle.visitChapter(visitor, chapter)
     local shown = chapter == 0 and CURRENT_CHAPTER or chapter
-    visitor:onReceiveChapter(shown, textId("TID_PVE_CHAPTER" .. shown), textId("TID_PVE_CHAPTER_INFO" .. shown))
+    local texts = chapters[shown]
+    if texts == nil then return end
+    visitor:onReceiveChapter(shown, textId(texts[1]), textId(texts[2]))
     for i = 1, 3 do
-        visitor:onReceiveLevelInfo(chapter * 10 + i, textId("TID_PVE_LEVEL" .. shown .. "_" .. i), "", (4 - i) % 4,
-            i == 3, i)
+        visitor:onReceiveLevelInfo(chapter * 10 + i, textId(texts[3][i]), "", (4 - i) % 4, i == 3, i)
     end
 end
 function BattleSingle.visitLevelAt(visitor, key)
