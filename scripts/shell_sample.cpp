@@ -354,8 +354,9 @@ std::string barLayout(const Design& d) {
     std::vector<std::string> children;
     for (const auto& b : buttons) {
         std::vector<std::string> parts = {text("TypeName", 0, 24, "", 18)};
-        // Information costs nothing.
-        if (std::string(b.name) != "btn_info") {
+        // Information, collecting and cancelling cost nothing.
+        const std::string name = b.name;
+        if (name != "btn_info" && name != "btn_collect" && name != "btn_cancel") {
             parts.push_back(image("costResIcon", "dlg_gem.png", -34, -22, 20, 20));
             parts.push_back(text("costResNum", 10, -22, "", 18));
         }
