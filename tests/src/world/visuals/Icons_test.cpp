@@ -57,6 +57,12 @@ protected:
         // one empties it, so that the counts of reads below start afresh.
         icons_.findIcon(0, RACE_COUNT);
     }
+    // Nor may these atlases stay loaded for a later test: a screen of the game would
+    // take its icons from them.
+    void TearDown() override {
+        icons_.findIcon(0, RACE_COUNT);
+        WorldTest::TearDown();
+    }
     SceneIconMan& icons_ = *SceneIconMan::instance();
 };
 
@@ -142,6 +148,10 @@ protected:
         ASSERT_TRUE(folders_.writeBundle("datafiles/test/icons.png", kestrel::test::solidPng(1024, 512, 0, 0, 255)));
         ASSERT_TRUE(folders_.writeBundle("datafiles/ui/solider_high/Archers/Battle.png",
                                          kestrel::test::solidPng(40, 20, 0, 255, 0)));
+    }
+    void TearDown() override {
+        SceneIconMan::instance()->findIcon(0, RACE_COUNT);
+        VisualsTest::TearDown();
     }
     static kestrel::ref_ptr<kestrel::ImageNode> quad() {
         kestrel::ref_ptr<kestrel::ImageNode> node = new kestrel::ImageNode();
