@@ -24,7 +24,12 @@ local player = {
 local levelTotals = { 10, 30, 60, 100, 160, 240, 340, 460 }
 
 UserManage = UserManage or {}
-function UserManage.getMeName() return player.name end
+-- The fortress's name the player gave in the tutorial, once given.
+function UserManage.getMeName()
+    local named = Account and Account.get and Account.get("name")
+    if type(named) == "string" and named ~= "" then return named end
+    return player.name
+end
 function UserManage.getMeIcon() return player.icon end
 function UserManage.setMeRing(rings) player.rings = rings end
 

@@ -20,6 +20,7 @@
 #include "src/state/shell/XMessageBox.h"
 #include "src/state/tutorial/FirstGuide.h"
 #include "src/state/tutorial/FirstGuideState.h"
+#include "src/ui/FormatHelpers.h"
 #include "src/ui/Tips.h"
 #include "src/world/GameWorld.h"
 #include "src/world/objects/GameObject.h"
@@ -286,7 +287,7 @@ TEST_F(PlayerFlow, RewardsNoticesGemsAndAShortUpgradeAnswer) {
         crystals = resource("crystal");
         // The home screen's number rolls up to the new amount.
         frames(game, 120);
-        EXPECT_EQ(textOf(find(screen(game, "HomeState"), "me_crystal")), std::to_string(crystals))
+        EXPECT_EQ(textOf(find(screen(game, "HomeState"), "me_crystal")), formatThousands(uint32_t(crystals)))
             << "the home screen does not show the crystals";
         ASSERT_TRUE(tap(game, find(reward, "close")));
 
@@ -315,22 +316,32 @@ TEST_F(PlayerFlow, RewardsNoticesGemsAndAShortUpgradeAnswer) {
         crystals = resource("crystal");
         ASSERT_TRUE(tap(game, find(tasks, "exit")));
 
-        // The town hall's upgrade costs more crystals than the player has.
-        GameObject* hall = GameWorld::instance().buildingById(DataKeys::TownHall);
-        ASSERT_NE(hall, nullptr);
-        kestrel::Vector2F design;
-        GameController::instance().toScreen(hall->position().toScene(), design);
-        game.tap({design.x, design.y});
-        frames(game, 40);
+        // Upgrades asked from the operation bar and its window: the defence facility's
+        // (2000 crystals, datafiles/data/mankind/production.csv) is paid, after which the
+        // laboratory's (1000) is more than the player has.
         wren::ui::Widget* bar = GameController::instance().operationBar().layout();
         ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(tap(game, find(bar, "btn_upgrade_hall"))) << "no upgrade button for the town hall";
-        std::vector<wren::ui::Widget*> confirms;
-        for (wren::ui::Widget* button : allNamed(find(bar, "InfoPanel"), "upgrade")) {
-            if (onScreen(button)) confirms.push_back(button);
-        }
-        ASSERT_FALSE(confirms.empty()) << "no upgrade window";
-        ASSERT_TRUE(tap(game, confirms.back(), 10));
+        const auto askUpgrade = [&](uint32_t type) {
+            GameObject* building = GameWorld::instance().buildingById(type);
+            ASSERT_NE(building, nullptr);
+            kestrel::Vector2F design;
+            GameController::instance().toScreen(building->position().toScene(), design);
+            game.tap({design.x, design.y});
+            frames(game, 40);
+            ASSERT_TRUE(tap(game, find(bar, "btn_upgrade"))) << "no upgrade button";
+            wren::ui::Widget* confirm = nullptr;
+            for (wren::ui::Widget* button : allNamed(find(bar, "InfoPanel"), "upgrade")) {
+                if (onScreen(button)) confirm = button;
+            }
+            ASSERT_NE(confirm, nullptr) << "no upgrade window";
+            ASSERT_TRUE(tap(game, confirm, 10));
+        };
+        ASSERT_GE(crystals, 2000);
+        ASSERT_LT(crystals, 3000);
+        ASSERT_NO_FATAL_FAILURE(askUpgrade(DataKeys::DefenseFacility));
+        EXPECT_EQ(resource("crystal"), crystals - 2000);
+        crystals = resource("crystal");
+        ASSERT_NO_FATAL_FAILURE(askUpgrade(DataKeys::Laboratory));
         EXPECT_TRUE(tipShown(translated("TID_CRYSTAL_NOT_ENOUGH"))) << "no word that the crystals fall short";
         EXPECT_EQ(resource("crystal"), crystals);
 

@@ -75,11 +75,11 @@ TEST(VisualsSceneProgram, ShowsWhatHappensToTheObjects) {
 
     // The range circle of "AttackRange" 8 under the first tower: its picture (white,
     // alpha 96, premultiplied when read) tinted (255, 80, 60) over the tiles, within
-    // half-axes of 3.39 and 2.40.
+    // half-axes of 3.39 and 2.40, where the practice field below the tower leaves it.
     const kestrel::Vector2F tower = VisualsScene::kRangeTower.toScene();
     const float a = 96.0f;
     const Colour ranged = over({a, a * 80.0f / 255.0f, a * 60.0f / 255.0f, a}, tiled());
-    for (const kestrel::Vector2F& inside : {kestrel::Vector2F(0.0f, -1.8f), kestrel::Vector2F(0.0f, 2.2f),
+    for (const kestrel::Vector2F& inside : {kestrel::Vector2F(1.5f, -1.6f), kestrel::Vector2F(0.0f, 2.2f),
                                             kestrel::Vector2F(-3.0f, -0.6f)}) {
         EXPECT_TRUE(near(at(tower + inside), ranged)) << show(at(tower + inside)) << " for " << show(ranged);
     }
