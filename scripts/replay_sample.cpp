@@ -79,8 +79,8 @@ std::string count(const char* name, float x, float y) {
 std::string sidePanel(const char* name, const char* caption, float x, float y, const Colour* colour) {
     return panel(name, x, y, 300, 150, colour,
                  {label(caption, 150, 135, 18), label("name", 150, 110, 22),
-                  image("icon_guild", "Icon_TableView_Unknow.png", kListSheet, 30, 75, 36, 36, true,
-                        {label("name_guild", 110, 18, 16)}),
+                  image("icon_guild", "Icon_TableView_Unknow.png", kListSheet, 30, 75, 36, 36, true),
+                  label("name_guild", 140, 75, 16),
                   panel("Panel_Resouces", 0, 0, 300, 50, nullptr,
                         {label("label_tips", 150, 42, 14), image("crystal", "replay_crystal.png", kReplaySheet, 30, 18, 24, 24),
                          count("crystal_num", 90, 18), image("magicspring", "replay_magic.png", kReplaySheet, 170, 18, 24, 24),

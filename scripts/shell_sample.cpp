@@ -159,6 +159,13 @@ std::string layout(const Design& d, const std::string& background, const std::ve
            "\n    ]\n  },\n  \"animation\": { \"actionlist\": [] }\n}\n";
 }
 
+// The same widget, hidden until its screen shows it.
+std::string hidden(const std::string& json) {
+    const std::string name = "\"name\"";
+    const size_t at = json.find(name);
+    return json.substr(0, at) + "\"visible\": false, " + json.substr(at);
+}
+
 std::string loadingLayout(const Design& d) {
     const int cx = d.width / 2;
     const std::vector<std::string> children = {
@@ -176,7 +183,8 @@ std::string loadingLayout(const Design& d) {
             number(cx) + ", \"y\": " + number(d.height / 4) + ", \"textureData\": " + frameImage("loading_bar.png") +
             ", \"direction\": 0, \"percent\": 0 },\n        \"children\": []\n      }",
         label("status", cx, d.height / 4 - 48, "Loading...", 24),
-        label("remindInfo", cx, d.height / 8, "", 20),
+        // The boot's hint shows once the scripts have given it.
+        hidden(label("remindInfo", cx, d.height / 8, "", 20)),
     };
     return layout(d, "\"colorType\": 0, \"backGroundImageData\": null", children);
 }
@@ -380,12 +388,6 @@ std::string tagged(const std::string& json, int tag) {
     return json.substr(0, at) + "\"tag\": " + number(tag) + ", " + json.substr(at);
 }
 
-std::string hidden(const std::string& json) {
-    const std::string name = "\"name\"";
-    const size_t at = json.find(name);
-    return json.substr(0, at) + "\"visible\": false, " + json.substr(at);
-}
-
 // An empty loading bar of a frame of the dialogs' sheet, its left end at x.
 std::string loadingBar(const char* name, float x, float y, float w, float h, const char* frame) {
     return widget("LoadingBar", place(name, x, y, w, h) +
@@ -429,11 +431,14 @@ std::string infoPanel(const Design& d) {
                      40, 50, 90)),
         hidden(panel("infoDesc", 290, 20, 480, 60, {text("text", 240, 30, "", 18)}, 40, 50, 90)),
     };
+    // Each row a panel holding its icon, its caption and its bars, so that the caption
+    // lies within the row.
     for (int i = 1; i <= 3; ++i) {
         const std::string name = "attribute" + number(i);
-        rows.push_back(hidden(image(name.c_str(), "dlg_gem.png", 300, h - 95 - 55.0f * i, 30, 30, 0.5f, 0.5f,
-                                    {text("text", 170, 10, "", 20), loadingBar("valueBar", 25, -6, 300, 10, "dlg_green.png"),
-                                     loadingBar("nextValueBar", 25, -17, 300, 10, "dlg_gem.png")})));
+        rows.push_back(hidden(panel(name.c_str(), 285, h - 122 - 55.0f * i, 480, 50,
+                                    {image("icon", "dlg_gem.png", 15, 27, 30, 30), text("text", 185, 37, "", 20),
+                                     loadingBar("valueBar", 40, 21, 300, 10, "dlg_green.png"),
+                                     loadingBar("nextValueBar", 40, 10, 300, 10, "dlg_gem.png")})));
     }
     std::vector<std::string> defence = {text("info", 150, 10, "", 16)};
     for (int i = 1; i <= 4; ++i) {

@@ -243,6 +243,9 @@ function TaskCenter.attachListener(kind, building, listener)
     local queue = queueOf(kind, building)
     queue.listener = listener
     report(queue)
+    -- The window shows its queue after it listens, and hears the times only while it
+    -- shows: the next tick tells them again.
+    queue.fresh = listener ~= nil
     return 0
 end
 
@@ -273,8 +276,19 @@ function TaskCenter.tickProduction(milliseconds)
     end
     local before = math.floor(clock)
     clock = clock + seconds
-    if math.floor(clock) == before then return end
-    for _, queue in pairs(queues) do report(queue) end
+    if math.floor(clock) == before then
+        for _, queue in pairs(queues) do
+            if queue.fresh then
+                queue.fresh = nil
+                report(queue)
+            end
+        end
+        return
+    end
+    for _, queue in pairs(queues) do
+        queue.fresh = nil
+        report(queue)
+    end
     if research and researchListener then
         -- The laboratory's bar takes percent.
         researchListener:notifyTasktime(research.seconds - research.done, research.seconds - research.done,

@@ -341,6 +341,9 @@ void ReplayState::receiveSide(const Side& side, const char* name, const char* gu
     if (Widget* panel = find(side.panel)) {
         if (name) setWidgetText(replayFind(panel, "name"), name);
         Widget* icon = replayFind(panel, "icon_guild");
+        // The guild's name, beside its icon or within it, goes with the icon.
+        Widget* guildName = replayFind(panel, "name_guild");
+        if (guildName) guildName->setVisible(noGuild != 1);
         if (noGuild == 1) {
             Widget* resources = replayFind(panel, "Panel_Resouces");
             if (resources && icon) {
@@ -350,7 +353,7 @@ void ReplayState::receiveSide(const Side& side, const char* name, const char* gu
         } else if (icon) {
             icon->setVisible(true);
             loadFrame(icon, iconFrame);
-            setWidgetText(replayChild(icon, "name_guild"), guild);
+            setWidgetText(guildName, guild);
         }
     }
     if (!resultPanel_) return;

@@ -404,7 +404,10 @@ void InfoWindow::setAttributeRow(int32_t index, const std::string& icon, const s
     std::snprintf(name, sizeof name, "attribute%d", index);
     wren::ui::Widget* row = screen::child(panel(), name);
     if (!row) return;
-    if (auto* image = dynamic_cast<wren::ui::ImageView*>(row)) {
+    // The row is its icon, or holds it as "icon".
+    auto* image = dynamic_cast<wren::ui::ImageView*>(row);
+    if (!image) image = dynamic_cast<wren::ui::ImageView*>(screen::child(row, "icon"));
+    if (image) {
         if (fromAtlas) {
             SceneIconMan::instance()->setWidgetIcon(image, kestrel::HashString(icon).id());
         } else if (!icon.empty()) {

@@ -136,6 +136,7 @@ void LoadingBarState::showHint() {
     const std::string text = scripts.popString();
     scripts.endCall();
     hint->setString(text);
+    hint->setVisible(!text.empty());
     const float width = bar_ ? bar_->getContentSize().width * kHintWidthShare : 0.0f;
     const wren::Size size = hint->getContentSize();
     if (width > 0.0f) {

@@ -25,6 +25,9 @@ void setQuadTexCoords(kestrel::ImageNode& node, float left, float top, float rig
 
 // A picture file on the widget; the texture of its sprite, or null.
 wren::Texture2D* loadWidgetPicture(wren::ui::ImageView* widget, const std::string& file, wren::Sprite*& sprite) {
+    // A picture is a part of its file, never stretched by its edges: a scale-9 image
+    // would show the whole file.
+    widget->setScale9Enabled(false);
     widget->loadTexture(file, wren::ui::Widget::TextureResType::LOCAL);
     sprite = dynamic_cast<wren::Sprite*>(widget->getVirtualRenderer());
     return sprite ? sprite->getTexture() : nullptr;

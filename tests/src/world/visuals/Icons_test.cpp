@@ -180,6 +180,14 @@ TEST_F(IconPicturesTest, IconsOnWidgetsAndNodes) {
     EXPECT_FALSE(icons.setWidgetIcon(widget, id("Castle")));
     EXPECT_EQ(sprite->getTextureRect(), wren::Rect(512, 256, 64, 32));
 
+    // A frame stretched by its edges (a mail report's unit) shows only its icon too.
+    wren::ui::ImageView* stretched = wren::ui::ImageView::create();
+    stretched->setScale9Enabled(true);
+    ASSERT_TRUE(icons.setWidgetIcon(stretched, id("Tower")));
+    auto* piece = dynamic_cast<wren::Sprite*>(stretched->getVirtualRenderer());
+    ASSERT_NE(piece, nullptr) << "the whole atlas stretched over the widget";
+    EXPECT_EQ(piece->getTextureRect(), wren::Rect(512, 256, 64, 32));
+
     kestrel::ref_ptr<kestrel::ImageNode> node = quad();
     ASSERT_TRUE(icons.setImageNodeIcon(node.get(), id("Tower")));
     EXPECT_EQ(texcoords(*node), "(0.5 0.5)(0.5625 0.5)(0.5625 0.5625)(0.5 0.5)(0.5625 0.5625)(0.5 0.5625)");
