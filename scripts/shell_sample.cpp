@@ -619,7 +619,9 @@ std::string homeLayout(const Design& d) {
     const std::string leftList = panelWith(
         "left", -300, 0, 300, 80, ", \"clipAble\": true",
         {panelWith("list", 300, 0, 300, 80, "",
-                   {homeButton("list_1", "home_button.png", 50, 40, 90, 60, ""),
+                   // The first slot stands by the knapsack while the menu is open: an
+                   // empty place, not a button that does nothing.
+                   {panel("list_1", 5, 10, 90, 60, {}),
                     homeButton("btn_achievement", "home_button.png", 150, 40, 90, 60, "",
                                {text("label_achievement", 0, -22, "", 12), homeBadge("bg_new_achievement", 39, 24)}),
                     homeButton("btn_set", "home_button.png", 250, 40, 90, 60, "", {text("Label_Set", 0, -22, "", 12)})},
@@ -627,7 +629,7 @@ std::string homeLayout(const Design& d) {
     const std::string upList = panelWith(
         "up", 0, 80, 80, 250, ", \"clipAble\": true",
         {panelWith("list", 0, -250, 80, 250, "",
-                   {homeButton("list_1", "home_button.png", 40, 30, 60, 50, ""),
+                   {panel("list_1", 10, 5, 60, 50, {}),
                     homeButton("btn_building", "home_button.png", 40, 90, 60, 50, "",
                                {text("label_build", 0, -17, "", 12), homeBadge("bg_new_building", 24, 19)}),
                     homeButton("btn_guild", "home_button.png", 40, 150, 60, 50, "", {text("Label_Guild", 0, -17, "", 12)}),

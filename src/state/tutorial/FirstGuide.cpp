@@ -113,10 +113,22 @@ void FirstGuide::startGuide() {
             overlay->release();
         }
     }
+    // The course lays its cover over the game: the notices the home base opened
+    // before the scripts started it (the board's page drawn above everything) go.
+    closeNotices();
     bool defence = false;
     callScriptForBool("StepGuideDefend.isGuide", defence);
     if (defence) GameClient::instance().postUserEvent(USER_EVT_DEFENSE_GUIDE_START, kBattleGuideMode, 0, 0);
     bindListeners();
+}
+
+void FirstGuide::closeNotices() {
+    AppGame* app = AppGame::instance();
+    if (!app) return;
+    for (const char* name : {"GameActivityNoticeState", "GameActivityState"}) {
+        BaseAppState* state = app->findState(name);
+        if (state && state->isActive()) state->closeState(STATE_ACTION_NONE);
+    }
 }
 
 void FirstGuide::bindListeners() {

@@ -486,6 +486,8 @@ private:
     // The defence's target: where the route controller's guide position lies now.
     wren::Vec2 guideTarget() const;
     static Coord cellOfScreenPoint(const wren::Vec2& point);
+    // The notice board and the login reward, closed where the course needs the screen.
+    static void closeNotices();
 
     FirstGuideState* overlay_ = nullptr;
     HomeStateListener* home_ = nullptr;

@@ -334,12 +334,7 @@ void FirstGuide::onReceiveArrowArmyCell() {
 }
 
 void FirstGuide::notifyArrowAtDefenseInfoTable() {
-    if (AppGame* app = AppGame::instance()) {
-        for (const char* name : {"GameActivityNoticeState", "GameActivityState"}) {
-            BaseAppState* state = app->findState(name);
-            if (state && state->isActive()) state->closeState(STATE_ACTION_NONE);
-        }
-    }
+    closeNotices();
     hideArrow();
     if (!defendTime_) return;
     if (wren::ui::Widget* widget = defendTime_->getDefenseTimeWidget()) {

@@ -7,6 +7,7 @@
 
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/data/Race.h"
+#include "src/state/shell/BaseAppState.h"
 #include "src/state/tutorial/FirstGuide.h"
 #include "src/state/tutorial/FirstGuideState.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
@@ -53,6 +54,14 @@ TEST_F(TutorialFlow, ANewPlayersFirstHomeStartsTheCourse) {
         EXPECT_TRUE(game.isCurrent("HomeState"));
         EXPECT_TRUE(FirstGuide::instance()->isRunning()) << "the new player's course did not start";
         EXPECT_TRUE(prefaceShown());
+        // The home base opened its notices before the course began: none stays under
+        // the course's cover (the board's page is drawn above everything), once their
+        // slide out is over.
+        runFrames(game, 60);
+        for (const char* notices : {"GameActivityNoticeState", "GameActivityState"}) {
+            const BaseAppState* state = game.app->findState(notices);
+            EXPECT_FALSE(state && state->isActive()) << notices << " open under the course";
+        }
     }
     {
         SampleGame again(folder);
