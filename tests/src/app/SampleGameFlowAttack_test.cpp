@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/data/DataKeys.h"
-#include "src/fight/FightDigest.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/VideoMgr.h"
 #include "src/game/controller/GameController.h"
@@ -34,22 +32,18 @@
 #include "src/world/GameWorld.h"
 #include "src/world/objects/BuildingCenter.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/support/FightDigests.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/PlayerHand.h"
 #include "tests/support/SampleGame.h"
 #include "wren/ui/ListView.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace {
 
+using skyfort::test::recordDigests;
 using skyfort::test::SampleGame;
-// A battle's digests by the battle clock they were taken at: the fight loop ticks before
-// a battle starts too (the preparation's air ship), and a later tick of the same clock
-// takes its place.
-using Digests = std::map<int32_t, uint64_t>;
-
-void recordDigests(Digests& digests) {
-    FightModel::instance().setTickEndHook([&digests] { digests[VideoMgr::instance().clock] = fightDigest(); });
-}
+using Digests = skyfort::test::FightDigests;
 
 // The sample's enemy big town (datafiles/script/sample/worldmap.lua), in scene units.
 const kestrel::Vector2F kAttackedTown(-6.0f, 3.0f);
@@ -68,11 +62,7 @@ protected:
 
     // Frames until `done` holds; false after `limit`.
     static bool until(SampleGame& game, const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            game.frame();
-        }
-        return done();
+        return skyfort::test::PlayerHand(game).until(done, limit);
     }
     static bool curtainGone() { return !WaittingState::instance()->isShown(); }
     static bool active(SampleGame& game, const char* name) {
@@ -80,25 +70,9 @@ protected:
         return state && state->isActive();
     }
     // A finger down on the first point of the design (y up), through the others, up on
-    // the last, a frame each, through the view as the platform hands touches over.
+    // the last, a frame each.
     static void drag(SampleGame& game, const std::vector<wren::Vec2>& points) {
-        wren::GLView* view = game.director->getOpenGLView();
-        const wren::Rect& port = view->getViewPortRect();
-        const auto pixels = [&](const wren::Vec2& design) {
-            return wren::Vec2(design.x * view->getScaleX() + port.origin.x,
-                              view->getFrameSize().height - (design.y * view->getScaleY() + port.origin.y));
-        };
-        const intptr_t finger = 1;
-        wren::Vec2 p = pixels(points.front());
-        view->handleTouchesBegin(1, &finger, &p.x, &p.y);
-        game.frame();
-        for (const wren::Vec2& point : points) {
-            p = pixels(point);
-            view->handleTouchesMove(1, &finger, &p.x, &p.y);
-            game.frame();
-        }
-        view->handleTouchesEnd(1, &finger, &p.x, &p.y);
-        game.frame();
+        skyfort::test::PlayerHand(game).drag(points);
     }
     static void closeScreen(SampleGame& game, const char* name, const char* button) {
         BaseAppState* screen = game.app->findState(name);
@@ -284,14 +258,7 @@ TEST_F(SampleGameFlowAttack, TheTownIsAttackedTheBattleKeptAndReplayedFromTheLog
 
     // Both replays play the kept battle tick for tick alike, over the whole of its
     // recorded length.
-    size_t compared = 0;
-    for (const auto& [clock, digest] : fromLog) {
-        if (clock >= recorded) break;
-        const auto mailed = fromMail.find(clock);
-        if (mailed == fromMail.end()) continue;
-        ++compared;
-        EXPECT_EQ(mailed->second, digest) << "the replays differ at " << clock << " ms";
-    }
+    const size_t compared = skyfort::test::expectSameDigests(fromLog, fromMail, recorded, "the mail box's replay");
     EXPECT_GE(compared, size_t(recorded / 60 - 2)) << "the replays met at few clocks";
 }
 
