@@ -12,7 +12,7 @@
 // start from the same folder goes straight home with all of it.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -95,8 +95,7 @@ class PlayThrough : public wren::test::GLTest, public testing::WithParamInterfac
 protected:
     void SetUp() override {
         wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
+        if (!IsSkipped()) kestrel::test::TestFolders::get().clear();
     }
     void TearDown() override {
         skyfort::test::stopDigests();
@@ -315,12 +314,10 @@ void PlayThrough::shop() {
     ASSERT_TRUE(hand.tapIn("ShopState", "buildingRes")) << "no resources' tab";
     look("the shop's resources");
     const auto& offers = shop->buildingList(ShopState::ITEM_BUILDING_RES);
-    ssize_t index = -1;
-    for (size_t i = 0; i < offers.size(); ++i) {
-        if (offers[i]->id() == mineRecord()) index = ssize_t(i);
-    }
-    ASSERT_GE(index, 0) << "the shop offers no mine";
-    wren::extension::TableViewCell* cell = shop->tableView()->cellAtIndex(index);
+    const auto offer = std::find_if(offers.begin(), offers.end(),
+                                    [](const IDatabaseObject* record) { return record->id() == mineRecord(); });
+    ASSERT_NE(offer, offers.end()) << "the shop offers no mine";
+    wren::extension::TableViewCell* cell = shop->tableView()->cellAtIndex(ssize_t(offer - offers.begin()));
     ASSERT_TRUE(cell && !cell->getChildren().empty());
     ASSERT_TRUE(hand.tap(cell->getChildren().at(0))) << "the mine's card does not show";
     ASSERT_EQ(hand.state("ShopState"), nullptr) << "buying closed no shop";
