@@ -123,6 +123,12 @@ void AgentRegistry::remove(AgentObject* agent) {
     }
 }
 
+void AgentRegistry::withdraw(AgentObject* agent) {
+    if (!agent || agent->dead) return;
+    agent->dead = 1;
+    remove(agent);
+}
+
 void AgentRegistry::updateList(AgentList& list, int32_t state, float dt) {
     const uint32_t epoch = list.epoch_;
     for (auto it = list.items_.begin(); it != list.items_.end();) {

@@ -77,6 +77,10 @@ public:
     void add(AgentObject* agent);
     // Takes the agent out of the view lists (the others drop it on their walk).
     void remove(AgentObject* agent);
+    // The agent's object left the scene: the agent leaves the battle with it, dead
+    // without dying (nothing counts it, nothing falls), so that no agent without a body
+    // stays a target or a fighter.
+    void withdraw(AgentObject* agent);
     // One tick of all agents (`state` the fight state, `dt` in seconds).
     void update(int32_t state, float dt);
     // Between scenes: every list let go, the statistics reset, the moat spells ended.
