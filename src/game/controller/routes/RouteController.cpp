@@ -191,6 +191,16 @@ void RouteController::startState(int32_t state) {
         }
         break;
     case 4:
+        // A route never drawn is left behind: it carries nothing and its video keeps
+        // none of it, so its ship stays out of the battle as in a replay.
+        for (size_t i = routes_.size(); i-- > 0;) {
+            SplineRoute* route = routes_[i];
+            if (route->pointCount() != 0) continue;
+            route->removeAirShip();
+            route->removePreviewFigures();
+            unBindRoute(static_cast<int32_t>(i));
+            if (current_ == route) current_ = routes_.empty() ? nullptr : routes_.front();
+        }
         if (!VideoMgr::instance().playing) {
             // The battle's video keeps the routes it flies (a replay keeps the text it
             // read). Written before the commit parts the guild army from the troops.
@@ -200,9 +210,10 @@ void RouteController::startState(int32_t state) {
         sortByAirShipAppear();
         for (SplineRoute* route : routes_) {
             route->commit();
-            // The preview's ship and its agent stay out of the battle: ships are made at
-            // launch, as in a replay.
+            // The preview's ship and figures and their agents stay out of the battle:
+            // ships are made at launch and troops at their drops, as in a replay.
             route->removeAirShip();
+            route->removePreviewFigures();
             route->setListener(this);
             route->setPositionListener(nullptr);
             route->setAirShipPositionListener(this);
