@@ -19,6 +19,7 @@
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/data/IDatabaseObject.h"
+#include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/ScriptCalls.h"
 #include "src/fight/SpellEffectMgr.h"
@@ -236,7 +237,10 @@ void RouteController::translateShips(float speed, int32_t count, uint32_t clock)
         // drops in every tick, in the same order in both.
         FightModel::instance().removeTickListener(&VideoMgr::instance());
         FightModel::instance().addTickListener(&VideoMgr::instance());
+        // The battle's own start, live as in a replay: the random cursor and the agents'
+        // numbers begin here, whatever the preparation made and let go before.
         MoveRand::getSingleton() = 0;
+        AgentRegistry::instance().renumber();
         return;
     }
     if (count == -2) {
