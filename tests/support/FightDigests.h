@@ -3,11 +3,8 @@
 // A battle's digests (src/fight/FightDigest.h) by the battle clock they were taken at,
 // recorded while it is fought or replayed, and two records held side by side.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <map>
-#include <string>
 
 #include "src/fight/FightDigest.h"
 #include "src/fight/FightModel.h"
@@ -25,22 +22,16 @@ inline void recordDigests(FightDigests& digests) {
 }
 inline void stopDigests() { FightModel::instance().setTickEndHook(nullptr); }
 
-// Each clock both took, below `length`, alike; how many there were. `what` names the
-// second record in a failure.
-inline size_t expectSameDigests(const FightDigests& first, const FightDigests& second, int32_t length,
-                                const std::string& what) {
-    size_t compared = 0;
-    size_t differing = 0;
-    for (const auto& [clock, digest] : first) {
-        if (clock >= length) break;
-        const auto other = second.find(clock);
-        if (other == second.end()) continue;
-        ++compared;
-        // The first few clocks that differ tell where; the rest only add to the count.
-        if (other->second != digest && ++differing <= 3) ADD_FAILURE() << what << " differs at " << clock << " ms";
+// The first clock of the battle, up to its recorded length, at which the two records
+// differ or one of them has none; -1 when they agree at every tick.
+inline int32_t firstDigestDifference(const FightDigests& a, const FightDigests& b, int32_t recorded) {
+    const auto step = static_cast<int32_t>(FightModel::kVideoStepMs);
+    for (int32_t clock = step; clock <= recorded; clock += step) {
+        const auto x = a.find(clock);
+        const auto y = b.find(clock);
+        if (x == a.end() || y == b.end() || x->second != y->second) return clock;
     }
-    EXPECT_EQ(differing, 0u) << what << " differs at " << differing << " of " << compared << " clocks";
-    return compared;
+    return -1;
 }
 
 }  // namespace skyfort::test

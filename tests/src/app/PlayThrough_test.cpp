@@ -531,10 +531,12 @@ void PlayThrough::replays() {
     ASSERT_TRUE(hand.tap(replayButton, 1));
     ASSERT_NO_FATAL_FAILURE(watchReplay("the mail box"));
 
+    // Tick for tick as it was fought, from the launch to the tick that ended it.
+    ASSERT_GT(recorded_, 0);
     for (const auto& [what, replayed] : {std::pair{"the battle log's replay", &fromLog},
                                          std::pair{"the mail box's replay", &fromMail}}) {
-        const size_t compared = skyfort::test::expectSameDigests(live_, *replayed, recorded_, what);
-        EXPECT_GE(compared, size_t(recorded_ / 60 - 2)) << what << " met the battle at few clocks";
+        EXPECT_EQ(skyfort::test::firstDigestDifference(live_, *replayed, recorded_), -1)
+            << what << " and the battle differ at that clock (ms)";
     }
 }
 

@@ -3,7 +3,7 @@
 // attacked, a war team's route drawn and confirmed on its flag, troops boarded, the
 // team confirmed and launched, the battle ended from its button to its result panel,
 // home again through the curtain; then the battle replayed from the battle log and
-// from the mail box, each to its result panel, tick for tick alike.
+// from the mail box, each to its result panel, tick for tick alike and like the battle.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -188,11 +188,11 @@ TEST_F(SampleGameFlowAttack, TheTownIsAttackedTheBattleKeptAndReplayedFromTheLog
     recordDigests(live);
     ASSERT_NO_FATAL_FAILURE(confirm(game));
 
-    // The battle, ended from its button, to its result.
+    // The battle, its troops dropped and walking, ended from its button, to its result.
     DefendState* battle = DefendState::find();
     ASSERT_TRUE(until(game, [&] { return battle && battle->isActive() && curtainGone(); }, 900))
         << "no battle after the launch";
-    for (int i = 0; i < 60 * 5; ++i) game.frame();
+    for (int i = 0; i < 60 * 10; ++i) game.frame();
     wren::ui::Widget* endWar = wren::ui::findWidgetByName(battle->root(), "Button_end_war");
     ASSERT_TRUE(endWar && endWar->isVisible());
     game.tapWidget(endWar);
@@ -256,10 +256,21 @@ TEST_F(SampleGameFlowAttack, TheTownIsAttackedTheBattleKeptAndReplayedFromTheLog
     ASSERT_NO_FATAL_FAILURE(watchToTheEnd(game, 2));
     FightModel::instance().setTickEndHook(nullptr);
 
-    // Both replays play the kept battle tick for tick alike, over the whole of its
-    // recorded length.
-    const size_t compared = skyfort::test::expectSameDigests(fromLog, fromMail, recorded, "the mail box's replay");
-    EXPECT_GE(compared, size_t(recorded / 60 - 2)) << "the replays met at few clocks";
+    // The battle as it was fought and both its replays go tick for tick alike, from
+    // the launch to the tick that ended it: what stood before the battle (the
+    // preparation's ship and figures, the teams left behind, the people of the loaded
+    // base) plays no part in it.
+    ASSERT_GT(recorded, 0);
+    const struct {
+        const Digests& a;
+        const Digests& b;
+        const char* what;
+    } pairs[] = {{live, fromLog, "the battle and its replay from the log"},
+                 {live, fromMail, "the battle and its replay from the mail"},
+                 {fromLog, fromMail, "the two replays"}};
+    for (const auto& pair : pairs) {
+        EXPECT_EQ(skyfort::test::firstDigestDifference(pair.a, pair.b, recorded), -1) << pair.what << " differ at that clock (ms)";
+    }
 }
 
 }  // namespace
