@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Kestrel/src/scene/Node2D.h"
 #include "src/data/DataKeys.h"
@@ -121,6 +122,34 @@ void AgentRegistry::remove(AgentObject* agent) {
     } else if (agent->kind != 0) {
         attackTargets_.removeFirst(agent);
     }
+}
+
+void AgentRegistry::withdraw(AgentObject* agent) {
+    if (!agent || agent->dead) return;
+    agent->dead = 1;
+    remove(agent);
+}
+
+void AgentRegistry::renumber() {
+    std::vector<AgentObject*> listed;
+    for (const AgentList* list : {&defenderUnits_, &attackerUnits_, &buildings_, &resourceBuildings_, &coreBuildings_,
+                                  &towers_, &attackerSide_, &attackTargets_, &villagers_, &traps_}) {
+        for (const auto& agent : *list) {
+            if (!agent) continue;
+            if (agent->dead) {
+                agent->registration = -1;
+            } else {
+                listed.push_back(agent.get());
+            }
+        }
+    }
+    // Every list keeps the order the agents came in; the registration numbers hold it
+    // across the lists.
+    std::sort(listed.begin(), listed.end(),
+              [](const AgentObject* a, const AgentObject* b) { return a->registration < b->registration; });
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    nextRegistration_ = 0;
+    for (AgentObject* agent : listed) agent->registration = nextRegistration_++;
 }
 
 void AgentRegistry::updateList(AgentList& list, int32_t state, float dt) {

@@ -77,6 +77,16 @@ public:
     void add(AgentObject* agent);
     // Takes the agent out of the view lists (the others drop it on their walk).
     void remove(AgentObject* agent);
+    // The agent's object left the scene: the agent leaves the battle with it, dead
+    // without dying (nothing counts it, nothing falls), so that no agent without a body
+    // stays a target or a fighter.
+    void withdraw(AgentObject* agent);
+    // The battle is launched: its agents are numbered again from 0 in the order they
+    // came, so that what stood before the battle and is gone (the preparation's
+    // preview ship and figures, the people of a base loaded for it) leaves no gap, and
+    // a battle and its replay, which builds only the battle's base, number alike. The
+    // dead that are still listed get none.
+    void renumber();
     // One tick of all agents (`state` the fight state, `dt` in seconds).
     void update(int32_t state, float dt);
     // Between scenes: every list let go, the statistics reset, the moat spells ended.

@@ -90,6 +90,24 @@ function BattleSearch.getBattleMode() return 1 end
 
 LuaEntry = LuaEntry or {}
 
+-- The opponent's resources lie in its buildings' stores, each filled up to its room in
+-- the layout's order: what the attackers damage there is their plunder.
+local function fillOpponentStores()
+    for _, kind in ipairs({ { "crystal", "MaxStoredCrystal" }, { "magicspring", "MaxStoredMagicspring" } }) do
+        local left = opponent[kind[1]]
+        for i = 1, #opponent.layout do
+            local building = world and world:buildingById(i)
+            local record = building and building:database()
+            local room = record and record:constValue(key(kind[2]), building:level())
+            local amount = room and room:valid() and math.min(room:asInt(), left) or 0
+            if amount > 0 then
+                building:updateResouceStored(key(kind[1]), amount, false)
+                left = left - amount
+            end
+        end
+    end
+end
+
 -- Behind the curtain on the way to the battle preparation: the opponent's base.
 function LuaEntry.loadHomeBuilding()
     local race = camp()
@@ -101,6 +119,7 @@ function LuaEntry.loadHomeBuilding()
     end
     map:endSeralize()
     client:loadHomeland(race)
+    fillOpponentStores()
     -- The opponent's base waits for the attack without its people walking about: the
     -- battle and its replay meet the same base.
     if world then world:cleanTroop(true) end

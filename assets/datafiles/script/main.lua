@@ -91,7 +91,10 @@ function LuaEntry.buildHomeload()
     if camp == nil then return end
     package.loaded["datafiles.script.world.homebase"] = nil
     package.loaded["datafiles.script.world.tasks"] = nil
+    local campLoaded = package.loaded["datafiles.script.world.camp"] ~= nil
     loadHomeBase(camp)
+    -- The army is the same; its troops stand in the new base's camp.
+    if campLoaded then TroopMgr.standTrained() end
 end
 
 -- The camp choice's answer: the player's camp from now on, and its base.

@@ -13,6 +13,7 @@
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/data/IDatabaseObject.h"
+#include "src/fight/AgentRegistry.h"
 #include "src/fight/grid/MapTransforms.h"
 #include "src/fight/obj/agents/AgentFactory.h"
 #include "src/fight/obj/agents/AgentObject.h"
@@ -149,7 +150,7 @@ void GameObject::teardown() {
     GameObjectWatcher::notifyGone(this);
     if (bar_) BloodbarController::instance()->release(bar_);
     bar_ = nullptr;
-    dropAgent();
+    withdrawAgent();
     releaseAgentNodes();
     agentNodes_.reset();
     leaveStoredLists();
@@ -403,8 +404,13 @@ void GameObject::dropAgent() {
     agent_ = nullptr;
 }
 
-void GameObject::attachAI(int32_t side) {
+void GameObject::withdrawAgent() {
+    if (agent_) AgentRegistry::instance().withdraw(agent_.get());
     dropAgent();
+}
+
+void GameObject::attachAI(int32_t side) {
+    withdrawAgent();
     if (side == 3 || discarded_) return;
     agent_ = createAgent(this, side);
     if (!emptyAtAgentNode() || classIndex_ == OBJC_SOLDIER) playAgentAction(&PeopleAction::idle(), 4, false, 1.0f);

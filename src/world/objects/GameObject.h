@@ -239,6 +239,9 @@ private:
     void destroyNode();
     void buildBody(bool firstBuild);
     void dropAgent();
+    // The agent leaves the battle with this object's body (a discarded object, an agent
+    // replaced): an agent without a body is no target and no fighter.
+    void withdrawAgent();
     void releaseAgentNodes();
     void leaveStoredLists();
     void teardown();

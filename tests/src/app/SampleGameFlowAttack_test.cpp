@@ -3,14 +3,13 @@
 // attacked, a war team's route drawn and confirmed on its flag, troops boarded, the
 // team confirmed and launched, the battle ended from its button to its result panel,
 // home again through the curtain; then the battle replayed from the battle log and
-// from the mail box, each to its result panel, tick for tick alike.
+// from the mail box, each to its result panel, tick for tick alike and like the battle.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/data/DataKeys.h"
-#include "src/fight/FightDigest.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/VideoMgr.h"
 #include "src/game/controller/GameController.h"
@@ -34,22 +32,18 @@
 #include "src/world/GameWorld.h"
 #include "src/world/objects/BuildingCenter.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
+#include "tests/support/FightDigests.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/PlayerHand.h"
 #include "tests/support/SampleGame.h"
 #include "wren/ui/ListView.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace {
 
+using skyfort::test::recordDigests;
 using skyfort::test::SampleGame;
-// A battle's digests by the battle clock they were taken at: the fight loop ticks before
-// a battle starts too (the preparation's air ship), and a later tick of the same clock
-// takes its place.
-using Digests = std::map<int32_t, uint64_t>;
-
-void recordDigests(Digests& digests) {
-    FightModel::instance().setTickEndHook([&digests] { digests[VideoMgr::instance().clock] = fightDigest(); });
-}
+using Digests = skyfort::test::FightDigests;
 
 // The sample's enemy big town (datafiles/script/sample/worldmap.lua), in scene units.
 const kestrel::Vector2F kAttackedTown(-6.0f, 3.0f);
@@ -68,11 +62,7 @@ protected:
 
     // Frames until `done` holds; false after `limit`.
     static bool until(SampleGame& game, const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            game.frame();
-        }
-        return done();
+        return skyfort::test::PlayerHand(game).until(done, limit);
     }
     static bool curtainGone() { return !WaittingState::instance()->isShown(); }
     static bool active(SampleGame& game, const char* name) {
@@ -80,25 +70,9 @@ protected:
         return state && state->isActive();
     }
     // A finger down on the first point of the design (y up), through the others, up on
-    // the last, a frame each, through the view as the platform hands touches over.
+    // the last, a frame each.
     static void drag(SampleGame& game, const std::vector<wren::Vec2>& points) {
-        wren::GLView* view = game.director->getOpenGLView();
-        const wren::Rect& port = view->getViewPortRect();
-        const auto pixels = [&](const wren::Vec2& design) {
-            return wren::Vec2(design.x * view->getScaleX() + port.origin.x,
-                              view->getFrameSize().height - (design.y * view->getScaleY() + port.origin.y));
-        };
-        const intptr_t finger = 1;
-        wren::Vec2 p = pixels(points.front());
-        view->handleTouchesBegin(1, &finger, &p.x, &p.y);
-        game.frame();
-        for (const wren::Vec2& point : points) {
-            p = pixels(point);
-            view->handleTouchesMove(1, &finger, &p.x, &p.y);
-            game.frame();
-        }
-        view->handleTouchesEnd(1, &finger, &p.x, &p.y);
-        game.frame();
+        skyfort::test::PlayerHand(game).drag(points);
     }
     static void closeScreen(SampleGame& game, const char* name, const char* button) {
         BaseAppState* screen = game.app->findState(name);
@@ -214,11 +188,11 @@ TEST_F(SampleGameFlowAttack, TheTownIsAttackedTheBattleKeptAndReplayedFromTheLog
     recordDigests(live);
     ASSERT_NO_FATAL_FAILURE(confirm(game));
 
-    // The battle, ended from its button, to its result.
+    // The battle, its troops dropped and walking, ended from its button, to its result.
     DefendState* battle = DefendState::find();
     ASSERT_TRUE(until(game, [&] { return battle && battle->isActive() && curtainGone(); }, 900))
         << "no battle after the launch";
-    for (int i = 0; i < 60 * 5; ++i) game.frame();
+    for (int i = 0; i < 60 * 10; ++i) game.frame();
     wren::ui::Widget* endWar = wren::ui::findWidgetByName(battle->root(), "Button_end_war");
     ASSERT_TRUE(endWar && endWar->isVisible());
     game.tapWidget(endWar);
@@ -282,17 +256,21 @@ TEST_F(SampleGameFlowAttack, TheTownIsAttackedTheBattleKeptAndReplayedFromTheLog
     ASSERT_NO_FATAL_FAILURE(watchToTheEnd(game, 2));
     FightModel::instance().setTickEndHook(nullptr);
 
-    // Both replays play the kept battle tick for tick alike, over the whole of its
-    // recorded length.
-    size_t compared = 0;
-    for (const auto& [clock, digest] : fromLog) {
-        if (clock >= recorded) break;
-        const auto mailed = fromMail.find(clock);
-        if (mailed == fromMail.end()) continue;
-        ++compared;
-        EXPECT_EQ(mailed->second, digest) << "the replays differ at " << clock << " ms";
+    // The battle as it was fought and both its replays go tick for tick alike, from
+    // the launch to the tick that ended it: what stood before the battle (the
+    // preparation's ship and figures, the teams left behind, the people of the loaded
+    // base) plays no part in it.
+    ASSERT_GT(recorded, 0);
+    const struct {
+        const Digests& a;
+        const Digests& b;
+        const char* what;
+    } pairs[] = {{live, fromLog, "the battle and its replay from the log"},
+                 {live, fromMail, "the battle and its replay from the mail"},
+                 {fromLog, fromMail, "the two replays"}};
+    for (const auto& pair : pairs) {
+        EXPECT_EQ(skyfort::test::firstDigestDifference(pair.a, pair.b, recorded), -1) << pair.what << " differ at that clock (ms)";
     }
-    EXPECT_GE(compared, size_t(recorded / 60 - 2)) << "the replays met at few clocks";
 }
 
 }  // namespace

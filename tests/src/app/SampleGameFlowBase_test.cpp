@@ -27,6 +27,7 @@
 #include "src/world/objects/GameObject.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/PlayerHand.h"
 #include "tests/support/SampleGame.h"
 #include "tests/support/ScreenCheck.h"
 #include "wren/extension/TableView.h"
@@ -69,25 +70,8 @@ protected:
         const BuildingCenter::TypeList* list = buildingsOf(record);
         return list && !list->empty() ? list->front() : nullptr;
     }
-    static int32_t resource(const char* name) {
-        int32_t amount = -1;
-        kestrel::ScriptSystem& s = kestrel::ScriptSystem::instance();
-        if (!s.getFunction("ResouceMgr.getResouceWithId")) return amount;
-        s.pushUInt(kestrel::HashString(name).id());
-        s.call(1, 1);
-        amount = s.popInt();
-        s.endCall();
-        return amount;
-    }
-    static int32_t scriptInt(const char* function) {
-        int32_t value = -1;
-        kestrel::ScriptSystem& s = kestrel::ScriptSystem::instance();
-        if (!s.getFunction(function)) return value;
-        s.call(0, 1);
-        value = s.popInt();
-        s.endCall();
-        return value;
-    }
+    static int32_t resource(const char* name) { return skyfort::test::playerResource(name); }
+    static int32_t scriptInt(const char* function) { return skyfort::test::scriptNumber(function); }
     // Where the design shows a point of the scene.
     static wren::Vec2 onScreen(const kestrel::Vector2F& scene) {
         kestrel::Vector2F design;

@@ -26,6 +26,7 @@
 #include "src/world/objects/GameObject.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/PlayerHand.h"
 #include "tests/support/SampleGame.h"
 #include "wren/platform/linux/PlatformWebViewLinux.h"
 #include "wren/ui/Button.h"
@@ -36,36 +37,12 @@
 
 namespace {
 
+using skyfort::test::allNamed;
+using skyfort::test::onScreen;
 using skyfort::test::SampleGame;
-
-std::string textOf(const wren::ui::Widget* widget) {
-    if (const auto* text = dynamic_cast<const wren::ui::Text*>(widget)) return text->getString();
-    if (const auto* field = dynamic_cast<const wren::ui::TextField*>(widget)) return field->getText();
-    return std::string();
-}
-
-std::string translated(const char* id) { return kestrel::Kestrel::text(kestrel::HashString(id)); }
-
-// Every widget of that name below the root, in depth order.
-std::vector<wren::ui::Widget*> allNamed(wren::ui::Widget* root, const std::string& name) {
-    std::vector<wren::ui::Widget*> out;
-    if (!root) return out;
-    if (root->getName() == name) out.push_back(root);
-    for (wren::Node* child : root->getChildren()) {
-        if (auto* widget = dynamic_cast<wren::ui::Widget*>(child)) {
-            for (wren::ui::Widget* found : allNamed(widget, name)) out.push_back(found);
-        }
-    }
-    return out;
-}
-
-// Shown on screen: the widget and every parent visible.
-bool onScreen(const wren::Node* node) {
-    for (; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
+using skyfort::test::textOf;
+using skyfort::test::tipShown;
+using skyfort::test::translated;
 
 class PlayerFlow : public wren::test::GLTest {
 protected:
@@ -109,22 +86,7 @@ protected:
         }
     }
 
-    static bool tipShown(const std::string& text) {
-        for (const wren::ui::Text* line : Tips::instance()->lines()) {
-            if (line && line->getString() == text && onScreen(line) && line->getOpacity() > 0) return true;
-        }
-        return false;
-    }
-
-    static int32_t resource(const char* name) {
-        int32_t amount = -1;
-        kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-        if (!scripts.getFunction("ResouceMgr.getResouceWithId")) return amount;
-        scripts.pushUInt(kestrel::HashString(name).id());
-        if (scripts.call(1, 1)) amount = scripts.popInt();
-        scripts.endCall();
-        return amount;
-    }
+    static int32_t resource(const char* name) { return skyfort::test::playerResource(name); }
 
     // A new player through the camp choice (its own flow test taps it through) into the
     // tutorial's course on the home base.

@@ -64,11 +64,20 @@ function TroopMgr.addTrained(id, level, room)
     if SampleState then SampleState.save() end
 end
 
+-- The troops trained, standing in the camp of the base as it is built now (at the
+-- start, and again when the base is built anew on the way home from a battle).
+function TroopMgr.standTrained()
+    standing = 0
+    for _, t in ipairs(trained) do
+        for _ = 1, math.min(t[3], 40) do stand(key(t[1]), t[2]) end
+    end
+end
+
 -- The troops trained before: in the army and in the camp again.
 for _, t in ipairs(trained) do
     local name, level, count = t[1], t[2], t[3]
     local room = TroopMgr.roomOf and TroopMgr.roomOf(key(name)) or 1
     if TroopMgr.addHousing then TroopMgr.addHousing(room * count) end
     if TroopMgr.addSoldier then TroopMgr.addSoldier(name, level, count) end
-    for _ = 1, math.min(count, 40) do stand(key(name), level) end
 end
+TroopMgr.standTrained()

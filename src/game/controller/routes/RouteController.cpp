@@ -19,6 +19,7 @@
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/data/IDatabaseObject.h"
+#include "src/fight/AgentRegistry.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/ScriptCalls.h"
 #include "src/fight/SpellEffectMgr.h"
@@ -191,6 +192,16 @@ void RouteController::startState(int32_t state) {
         }
         break;
     case 4:
+        // A route never drawn is left behind: it carries nothing and its video keeps
+        // none of it, so its ship stays out of the battle as in a replay.
+        for (size_t i = routes_.size(); i-- > 0;) {
+            SplineRoute* route = routes_[i];
+            if (route->pointCount() != 0) continue;
+            route->removeAirShip();
+            route->removePreviewFigures();
+            unBindRoute(static_cast<int32_t>(i));
+            if (current_ == route) current_ = routes_.empty() ? nullptr : routes_.front();
+        }
         if (!VideoMgr::instance().playing) {
             // The battle's video keeps the routes it flies (a replay keeps the text it
             // read). Written before the commit parts the guild army from the troops.
@@ -200,9 +211,10 @@ void RouteController::startState(int32_t state) {
         sortByAirShipAppear();
         for (SplineRoute* route : routes_) {
             route->commit();
-            // The preview's ship and its agent stay out of the battle: ships are made at
-            // launch, as in a replay.
+            // The preview's ship and figures and their agents stay out of the battle:
+            // ships are made at launch and troops at their drops, as in a replay.
             route->removeAirShip();
+            route->removePreviewFigures();
             route->setListener(this);
             route->setPositionListener(nullptr);
             route->setAirShipPositionListener(this);
@@ -225,7 +237,10 @@ void RouteController::translateShips(float speed, int32_t count, uint32_t clock)
         // drops in every tick, in the same order in both.
         FightModel::instance().removeTickListener(&VideoMgr::instance());
         FightModel::instance().addTickListener(&VideoMgr::instance());
+        // The battle's own start, live as in a replay: the random cursor and the agents'
+        // numbers begin here, whatever the preparation made and let go before.
         MoveRand::getSingleton() = 0;
+        AgentRegistry::instance().renumber();
         return;
     }
     if (count == -2) {

@@ -557,6 +557,19 @@ void SplineRoute::clear() {
     outlineCursor_ = 0;
 }
 
+void SplineRoute::removePreviewFigures() {
+    const std::vector<kestrel::ref_ptr<GameObject>> figures = std::move(previewFigures_);
+    previewFigures_.clear();
+    TroopCenter* troops = troopCenter();
+    for (const kestrel::ref_ptr<GameObject>& figure : figures) {
+        if (troops && troops->contains(figure.get())) {
+            troops->removeTroop(figure.get());
+        } else {
+            figure->discard();
+        }
+    }
+}
+
 void SplineRoute::recycle() {
     removeAirShip();
     clear();

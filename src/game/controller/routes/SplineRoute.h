@@ -118,6 +118,9 @@ public:
     void recycle();
     // The ship removed (its agent dies), the building under the drops forgotten.
     void removeAirShip();
+    // The figures the preview showed under the ship taken off the scene, their agents
+    // out of the battle without falling in it (nothing counts them).
+    void removePreviewFigures();
     bool isDone() const;
     bool hasGuildArmy() const;
     void mergeGuildTroops();
