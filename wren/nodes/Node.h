@@ -295,6 +295,10 @@ protected:
     virtual void updateCascadeOpacity();
     virtual void disableCascadeOpacity();
     virtual void updateCascadeColor();
+    // What updateCascadeOpacity and updateCascadeColor would make this node's own
+    // displayed opacity and colour, nothing changed.
+    uint8_t cascadedOpacity() const;
+    Color3B cascadedColor() const;
     virtual void disableCascadeColor();
     // Called after the displayed colour or opacity changed; nodes that bake colour
     // into their vertices refresh them here.
