@@ -327,14 +327,14 @@ void Node::enterChild(Node* child) {
     // had already follow it too: only the new one takes them. A list of a hundred rows
     // thus tints one row per row added, not every row before it again.
     if (cascadeColorEnabled_) {
-        if (displayedColor_ == cascadedColor()) {
+        if (childrenFollowDisplayedColor() && displayedColor_ == cascadedColor()) {
             child->updateDisplayedColor(displayedColor_);
         } else {
             updateCascadeColor();
         }
     }
     if (cascadeOpacityEnabled_) {
-        if (displayedOpacity_ == cascadedOpacity()) {
+        if (childrenFollowDisplayedColor() && displayedOpacity_ == cascadedOpacity()) {
             child->updateDisplayedOpacity(displayedOpacity_);
         } else {
             updateCascadeOpacity();
