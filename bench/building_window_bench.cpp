@@ -54,7 +54,7 @@ std::string buildingsTable() {
 std::string hallTable() {
     std::string names = "Name", types = "String", rows[kHallLevel + 2];
     for (int i = 0; i < kUnlocks; ++i) {
-        names += "," + unlockName(i);
+        names.append(",").append(unlockName(i));
         types += ",int";
     }
     std::string csv = names + "\n" + types + "\n";

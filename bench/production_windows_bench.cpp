@@ -51,7 +51,7 @@ std::string unitsTable() {
 std::string troopTable() {
     std::string names = "Name", types = "String", counts = "Troops";
     for (int i = 0; i < kTroops; ++i) {
-        names += "," + troopName(i);
+        names.append(",").append(troopName(i));
         types += ",int";
         counts += ",1";
     }

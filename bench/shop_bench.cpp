@@ -38,7 +38,7 @@ std::string buildingsTable() {
 std::string hallTable() {
     std::string names = "Name", types = "String", row = "Limits";
     for (int i = 0; i < kDefences; ++i) {
-        names += "," + defenceName(i);
+        names.append(",").append(defenceName(i));
         types += ",int";
         row += ",2";
     }

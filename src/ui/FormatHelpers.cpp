@@ -101,6 +101,12 @@ std::string intToString(int value) { return decimal(value); }
 
 std::string uintToString(unsigned value) { return decimal(value); }
 
+std::string timesText(int64_t count) {
+    std::string text(1, 'X');
+    text += std::to_string(count);
+    return text;
+}
+
 std::string formatThousands(uint32_t value) {
     const std::string digits = decimal(value);
     if (digits.size() < 4) return digits;

@@ -28,6 +28,9 @@ int timeToGems(int seconds);
 
 std::string intToString(int value);
 std::string uintToString(unsigned value);
+// "X" and the count, as a cell shows how many troops, gifts or items it stands for:
+// "X12". Joined by appending, not by adding the number's text to a literal.
+std::string timesText(int64_t count);
 // Groups of three digits from the right, one blank between them: 1234567 is
 // "1 234 567".
 std::string formatThousands(uint32_t value);

@@ -6,6 +6,7 @@
 
 #include "src/game/controller/GameController.h"
 #include "src/script/ScriptCall.h"
+#include "src/ui/FormatHelpers.h"
 #include "src/state/shell/BaseAppState.h"
 #include "src/state/tutorial/FirstGuide.h"
 #include "src/world/GameWorld.h"
@@ -258,7 +259,7 @@ void TroopTableView::fillCell(wren::ui::Widget* widget, const TroopEntry& entry)
         picture->setVisible(shown);
     }
     wren::ui::Text* num = stripText(widget, "num");
-    if (num) num->setString("X" + std::to_string(static_cast<uint32_t>(entry.count)));
+    if (num) num->setString(timesText(static_cast<uint32_t>(entry.count)));
     wren::ui::Text* level = stripText(widget, "level");
     if (level) {
         // Wraps as the scripts' largest level would in 32 bits, without overflowing.
@@ -284,7 +285,7 @@ void TroopTableView::useTroop(int index, int n, wren::extension::TableViewCell* 
     wren::ui::Widget* widget = cellWidget(cell);
     if (!widget) return;
     wren::ui::Text* num = stripText(widget, "num");
-    if (num) num->setString("X" + std::to_string(entry.count));
+    if (num) num->setString(timesText(entry.count));
     if (!spent) return;
     if (num) num->setColor(kSpentColour);
     FirstGuide* guide = FirstGuide::instance();

@@ -76,13 +76,13 @@ std::vector<wren::Node*> drawnChildren(const wren::Node* node) {
 
 // A node's own name, else its class; a later sibling of the same name gets "#2", "#3".
 std::string elementName(const wren::Node* node) {
-    const std::string own = node->getName().empty() ? "~" + shortClassName(node) : node->getName();
+    const std::string own = node->getName().empty() ? std::string("~").append(shortClassName(node)) : node->getName();
     const wren::Node* parent = node->getParent();
     if (!parent) return own;
     int before = 0;
     for (const wren::Node* sibling : drawnChildren(parent)) {
         if (sibling == node) break;
-        const std::string other = sibling->getName().empty() ? "~" + shortClassName(sibling) : sibling->getName();
+        const std::string other = sibling->getName().empty() ? std::string("~").append(shortClassName(sibling)) : sibling->getName();
         if (other == own) ++before;
     }
     return before == 0 ? own : own + "#" + std::to_string(before + 1);

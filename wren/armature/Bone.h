@@ -51,6 +51,8 @@ public:
 
     void updateDisplayedColor(const wren::Color3B& parentColor) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
+    // Recolouring also sets its display's colour from the current tween.
+    bool childrenFollowDisplayedColor() const override { return false; }
 
     virtual void setTransformDirty(bool dirty) { boneTransformDirty_ = dirty; }
     virtual bool isTransformDirty() const { return boneTransformDirty_; }

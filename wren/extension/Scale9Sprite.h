@@ -75,6 +75,8 @@ public:
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void setColor(const Color3B& color) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
+    // Without its slices it passes nothing on.
+    bool childrenFollowDisplayedColor() const override { return false; }
     void setOpacityModifyRGB(bool value) override;
     bool isOpacityModifyRGB() const override { return opacityModifyRGB_; }
 

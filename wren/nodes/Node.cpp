@@ -323,8 +323,23 @@ void Node::enterChild(Node* child) {
         child->onEnter();
         if (transitionFinished_) child->onEnterTransitionDidFinish();
     }
-    if (cascadeColorEnabled_) updateCascadeColor();
-    if (cascadeOpacityEnabled_) updateCascadeOpacity();
+    // While this node's own colour and opacity still follow its parent, the children it
+    // had already follow it too: only the new one takes them. A list of a hundred rows
+    // thus tints one row per row added, not every row before it again.
+    if (cascadeColorEnabled_) {
+        if (childrenFollowDisplayedColor() && displayedColor_ == cascadedColor()) {
+            child->updateDisplayedColor(displayedColor_);
+        } else {
+            updateCascadeColor();
+        }
+    }
+    if (cascadeOpacityEnabled_) {
+        if (childrenFollowDisplayedColor() && displayedOpacity_ == cascadedOpacity()) {
+            child->updateDisplayedOpacity(displayedOpacity_);
+        } else {
+            updateCascadeOpacity();
+        }
+    }
 }
 
 Node* Node::getChildByTag(int32_t tag) const {
@@ -637,6 +652,19 @@ void Node::updateCascadeOpacity() {
     uint8_t parentOpacity = 255;
     if (parent_ && parent_->isCascadeOpacityEnabled()) parentOpacity = parent_->getDisplayedOpacity();
     updateDisplayedOpacity(parentOpacity);
+}
+
+uint8_t Node::cascadedOpacity() const {
+    const uint8_t parentOpacity = parent_ && parent_->isCascadeOpacityEnabled() ? parent_->getDisplayedOpacity() : 255;
+    return static_cast<uint8_t>(realOpacity_ * parentOpacity / 255.0);
+}
+
+Color3B Node::cascadedColor() const {
+    const Color3B parentColor =
+        parent_ && parent_->isCascadeColorEnabled() ? parent_->getDisplayedColor() : Color3B::WHITE;
+    return Color3B(static_cast<uint8_t>(realColor_.r * parentColor.r / 255.0),
+                   static_cast<uint8_t>(realColor_.g * parentColor.g / 255.0),
+                   static_cast<uint8_t>(realColor_.b * parentColor.b / 255.0));
 }
 
 void Node::disableCascadeOpacity() {

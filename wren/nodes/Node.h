@@ -295,6 +295,15 @@ protected:
     virtual void updateCascadeOpacity();
     virtual void disableCascadeOpacity();
     virtual void updateCascadeColor();
+    // What updateCascadeOpacity and updateCascadeColor would make this node's own
+    // displayed opacity and colour, nothing changed.
+    uint8_t cascadedOpacity() const;
+    Color3B cascadedColor() const;
+    // Whether updateDisplayedColor and updateDisplayedOpacity hand this node's displayed
+    // colour and opacity to every child, and running them again with nothing changed
+    // changes nothing: then a child added takes them alone. Nodes that pass them to
+    // some children only, or refresh more than their colour there, answer false.
+    virtual bool childrenFollowDisplayedColor() const { return true; }
     virtual void disableCascadeColor();
     // Called after the displayed colour or opacity changed; nodes that bake colour
     // into their vertices refresh them here.

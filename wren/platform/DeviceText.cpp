@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -121,6 +122,21 @@ int strokeOf(const FontDefinition& definition) {
 
 uint8_t premultiply(uint8_t channel, int alpha) { return static_cast<uint8_t>((channel * alpha + 127) / 255); }
 
+// One colour premultiplied by every coverage value, as the four bytes of an RGBA pixel
+// in memory order. Added pixel to pixel, no byte carries into the next while the two
+// alphas add to at most 255.
+struct PixelTable {
+    uint32_t pixel[256];
+
+    explicit PixelTable(const Color3B& color) {
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            const uint8_t bytes[4] = {premultiply(color.r, alpha), premultiply(color.g, alpha),
+                                      premultiply(color.b, alpha), static_cast<uint8_t>(alpha)};
+            std::memcpy(&pixel[alpha], bytes, 4);
+        }
+    }
+};
+
 }  // namespace
 
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& width,
@@ -183,21 +199,21 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     // The fill over the stroke, premultiplied: no channel ever exceeds its alpha.
     auto* rgba = static_cast<unsigned char*>(std::malloc(pixels * 4));
     if (!rgba) return result;
-    const Color3B& fc = definition.fontFillColor;
-    const Color3B& sc = definition.strokeColor;
-    for (size_t i = 0; i < pixels; ++i) {
-        const int fillAlpha = fill[i];
-        const int strokeAlpha = outline.empty() ? 0 : (outline[i] * (255 - fillAlpha) + 127) / 255;
-        unsigned char* p = rgba + i * 4;
-        // Most of a text's box is empty: a transparent pixel is zero in every channel.
-        if (fillAlpha + strokeAlpha == 0) {
-            std::memset(p, 0, 4);
-            continue;
+    // A text has one fill and one stroke colour: each coverage value's premultiplied pixel
+    // is worked out once, not at every pixel of the box.
+    const PixelTable fillPixels(definition.fontFillColor);
+    if (outline.empty()) {
+        for (size_t i = 0; i < pixels; ++i) std::memcpy(rgba + i * 4, &fillPixels.pixel[fill[i]], 4);
+    } else {
+        // The stroke shows only where the fill leaves room: a pixel's fill and stroke
+        // alphas add to at most 255, and so does each channel, byte by byte.
+        const PixelTable strokePixels(definition.strokeColor);
+        for (size_t i = 0; i < pixels; ++i) {
+            const int fillAlpha = fill[i];
+            const int strokeAlpha = (outline[i] * (255 - fillAlpha) + 127) / 255;
+            const uint32_t pixel = fillPixels.pixel[fillAlpha] + strokePixels.pixel[strokeAlpha];
+            std::memcpy(rgba + i * 4, &pixel, 4);
         }
-        p[0] = static_cast<uint8_t>(premultiply(fc.r, fillAlpha) + premultiply(sc.r, strokeAlpha));
-        p[1] = static_cast<uint8_t>(premultiply(fc.g, fillAlpha) + premultiply(sc.g, strokeAlpha));
-        p[2] = static_cast<uint8_t>(premultiply(fc.b, fillAlpha) + premultiply(sc.b, strokeAlpha));
-        p[3] = static_cast<uint8_t>(fillAlpha + strokeAlpha);
     }
     result.fastSet(rgba, static_cast<int64_t>(pixels * 4));
     width = bitmapWidth;

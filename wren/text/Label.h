@@ -139,6 +139,8 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
+    // Its colour goes to its text's sprites, not to every child.
+    bool childrenFollowDisplayedColor() const override { return false; }
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return opacityModifyRGB_; }
     void setBlendFunc(const BlendFunc& blendFunc) override;

@@ -26,6 +26,30 @@ bool onlySpaces(const std::u16string& units) {
     return std::all_of(units.begin(), units.end(), [](char16_t c) { return c == u' '; });
 }
 
+// Names a missing letter in a log line as UTF-8 text (at most three bytes and the end mark).
+// One unit is a whole letter unless it is half of a surrogate pair: that half is no
+// character at all, and a log line of it would not be text, so it reads "?". Encoded here
+// straight from the unit, without a string built, converted and then overwritten.
+void letterAsUtf8(char16_t unit, char (&out)[4]) {
+    const unsigned code = unit;
+    if (code >= 0xD800 && code <= 0xDFFF) {
+        out[0] = '?';
+        out[1] = '\0';
+    } else if (code < 0x80) {
+        out[0] = static_cast<char>(code);
+        out[1] = '\0';
+    } else if (code < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (code >> 6));
+        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+        out[2] = '\0';
+    } else {
+        out[0] = static_cast<char>(0xE0 | (code >> 12));
+        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (code & 0x3F));
+        out[3] = '\0';
+    }
+}
+
 }  // namespace
 
 bool LabelLayout::layoutLetters(Label& label) {
@@ -84,11 +108,9 @@ bool LabelLayout::layoutLetters(Label& label) {
             penX += kerning + advance;
             longest = std::max(longest, penX);
         } else {
-            // Named as the letter in UTF-8 and its code: one byte of a wider letter is no
-            // character at all, and a log line of it is not text.
-            std::string letter;
-            if (!utf16ToUtf8(std::u16string(1, unit), letter)) letter = "?";
-            log("WARNING: can't find letter definition in font file for letter: %s (U+%04X)", letter.c_str(),
+            char letter[4];
+            letterAsUtf8(unit, letter);
+            log("WARNING: can't find letter definition in font file for letter: %s (U+%04X)", letter,
                 static_cast<unsigned>(unit));
         }
         lastAdvance = advance;

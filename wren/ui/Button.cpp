@@ -282,7 +282,11 @@ void Button::setTitleFontSize(float size) {
 }
 
 void Button::setTitleFontName(const std::string& fontName) {
-    if (FileUtils::getInstance()->isFileExist(fontName)) {
+    applyTitleFont(fontName, FileUtils::getInstance()->isFileExist(fontName) ? FontType::TTF : FontType::SYSTEM);
+}
+
+void Button::applyTitleFont(const std::string& fontName, FontType type) {
+    if (type == FontType::TTF) {
         TrueTypeConfig config = titleRenderer_->getTTFConfig();
         config.fontFilePath = fontName;
         config.fontSize = titleFontSize_;
@@ -356,7 +360,9 @@ void Button::copySpecialProperties(Widget* widget) {
     setCapInsetsPressedRenderer(model->capInsetsPressed_);
     setCapInsetsDisabledRenderer(model->capInsetsDisabled_);
     setTitleText(model->getTitleText());
-    setTitleFontName(model->titleFontName_);
+    // The model already knows whether its font is a file: a list cloning a row per item
+    // does not look for it on disk again each time.
+    applyTitleFont(model->titleFontName_, model->fontType_);
     setTitleFontSize(static_cast<float>(model->titleFontSize_));
     setTitleColor(model->getTitleColor());
     pressedActionEnabled_ = model->pressedActionEnabled_;

@@ -113,6 +113,8 @@ protected:
     int titleFontSize_ = 10;
     // How the title font was set last: a system font, or a TrueType file.
     enum class FontType { SYSTEM = 0, TTF = 1 } fontType_ = FontType::SYSTEM;
+    // The title in that font, a file's or the device's.
+    void applyTitleFont(const std::string& fontName, FontType type);
 };
 
 }  // namespace ui

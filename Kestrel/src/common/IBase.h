@@ -21,7 +21,10 @@ public:
     // A copy is a new object: it does not inherit the owners of the original.
     IBase(const IBase&) {}
     IBase& operator=(const IBase&) { return *this; }
-    virtual ~IBase() {}
+    // Pure: an IBase is only ever part of another object. The compiler then never takes
+    // IBase itself for the object a `delete this` below destroys, a guess that paired the
+    // pooled classes' own operator new with the global delete in its warnings.
+    virtual ~IBase() = 0;
 
     int32_t getRefCount() const { return refCount_; }
 
@@ -36,6 +39,8 @@ private:
 
     int32_t refCount_ = 0;
 };
+
+inline IBase::~IBase() = default;
 
 // Owning pointer to an IBase-derived object. Works whether T derives from IBase
 // as a plain or as a virtual base.

@@ -66,7 +66,12 @@ ReplayScene* ReplayScene::create(bool fixedStep, int speed) {
 std::string ReplayScene::outcomeLine(const RouteBattle& battle) {
     const RouteBattle::Outcome o = battle.outcome();
     std::string plunder;
-    for (const auto& [type, amount] : o.plundered) plunder += " " + std::to_string(type) + ":" + std::to_string(amount);
+    for (const auto& [type, amount] : o.plundered) {
+        plunder += ' ';
+        plunder += std::to_string(type);
+        plunder += ':';
+        plunder += std::to_string(amount);
+    }
     char head[128];
     std::snprintf(head, sizeof head, "clock %d destroyed %d stars %d percentage %.2f plunder", o.clock, o.result,
                   o.stars, double(o.percentage));

@@ -105,7 +105,7 @@ void BattleResultPanels::addArmyCell(wren::ui::Widget* list, uint32_t type, int3
     cell->setName("CloneWidget");
     showIcon(screen::child(cell, "armyicon"), type, race);
     // Counts and levels come from the scripts: shown in full, whatever their size.
-    screen::setText(screen::child(cell, "losenum"), "X" + std::to_string(static_cast<uint32_t>(count)));
+    screen::setText(screen::child(cell, "losenum"), timesText(static_cast<uint32_t>(count)));
     screen::setText(screen::child(cell, "armylvl"), std::to_string(static_cast<uint32_t>(level) + 1u));
     cell->setVisible(true);
     append(list, cell);
@@ -120,7 +120,7 @@ void BattleResultPanels::addLostArmyCell(uint32_t type, int32_t level, int32_t c
     showIcon(screen::child(cell, "SoldierHead"), type, race);
     const DataCenter* data = GameWorld::instance().dateCenter();
     if (data && data->data(type)) {
-        screen::setText(screen::child(cell, "SoldierNum"), "X" + std::to_string(static_cast<uint32_t>(count)));
+        screen::setText(screen::child(cell, "SoldierNum"), timesText(static_cast<uint32_t>(count)));
     }
     screen::setText(screen::child(cell, "SoldierLv"), std::to_string(static_cast<int64_t>(level) + 1));
     cell->setVisible(true);

@@ -411,7 +411,7 @@ void DefendState::onReceiveDeadSoldier(uint32_t type, int32_t level, int32_t cou
     if (auto* icon = dynamic_cast<wren::ui::ImageView*>(screen::child(cell, "armyicon"))) {
         SceneIconMan::instance()->setWidgetIcon(icon, type, ownRace());
     }
-    screen::setText(screen::find(cell, "losenum"), "X" + std::to_string(count));
+    screen::setText(screen::find(cell, "losenum"), timesText(count));
     screen::setText(screen::find(cell, "armylvl"), std::to_string(static_cast<int64_t>(level) + 1));
     cell->setVisible(true);
     list->addChild(cell);

@@ -413,7 +413,7 @@ void ReplayState::addArmyCell(const char* listName, uint32_t type, int32_t level
         SceneIconMan::instance()->setWidgetIcon(icon, type, raceOfSide(attackerList == isAttacker_));
     }
     // Whole numbers, however long the scripts' or the statistics' values are.
-    setWidgetText(replayChild(cell, "losenum"), "X" + std::to_string(static_cast<uint32_t>(count)));
+    setWidgetText(replayChild(cell, "losenum"), timesText(static_cast<uint32_t>(count)));
     setWidgetText(replayChild(cell, "armylvl"), std::to_string(static_cast<uint32_t>(level) + 1u));
     cell->setVisible(true);
     list->pushBackItem(cell);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "src/ui/FormatHelpers.h"
 #include "src/ui/ScreenWidgets.h"
 #include "src/world/visuals/SceneIconMan.h"
 #include "wren/extension/TableViewCell.h"
@@ -48,7 +49,7 @@ wren::extension::TableViewCell* ReadyUnitCells::tableCellAtIndex(wren::extension
         icon->getVirtualRenderer()->removeAllChildren();
         SceneIconMan::instance()->setWidgetIcon(icon, entry.id);
     }
-    screen::setText(screen::child(content, "num"), "X" + std::to_string(entry.count));
+    screen::setText(screen::child(content, "num"), timesText(entry.count));
     screen::setText(screen::child(content, "level"), std::to_string(int64_t(entry.level) + 1));
     return cell;
 }

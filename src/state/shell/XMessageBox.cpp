@@ -5,6 +5,7 @@
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
+#include "src/ui/FormatHelpers.h"
 #include "src/ui/ScreenWidgets.h"
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
@@ -180,7 +181,7 @@ void XMessageBox::fillPanel(int32_t kind, const std::string& title, const std::s
     case kGems:
         setChildText(panel_, "title", title);
         setChildText(panel_, "content", content);
-        setWidgetText(find("costNum"), "X" + std::to_string(cost));
+        setWidgetText(find("costNum"), timesText(cost));
         break;
     default: {
         wren::ui::Widget* clone = wren::ui::findWidgetByName(panel_ ? panel_ : root(), "btn_clone");

@@ -919,7 +919,7 @@ void ChatState::onReceiveSoldier(uint32_t type, int32_t level, int32_t count) {
             label->setVisible(true);
         }
         if (Widget* number = screen::child(cell, "num")) {
-            setWidgetText(number, "X" + std::to_string(count));
+            setWidgetText(number, timesText(count));
             number->setVisible(true);
             number->setTag(count);
         }
@@ -955,7 +955,7 @@ void ChatState::onDonationCellTouched(Widget* cell) {
     if (Widget* number = screen::child(cell, "num")) {
         const int32_t n = number->getTag();
         number->setTag(n - 1);
-        setWidgetText(number, "X" + std::to_string(n - 1));
+        setWidgetText(number, timesText(n - 1));
         if (n <= 1) {
             grayWidget(cell);
             cell->setTouchEnabled(false);

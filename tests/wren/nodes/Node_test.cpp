@@ -340,6 +340,36 @@ TEST_F(NodeTest, OpacityAndColourCascadeThroughParentsThatAllowIt) {
     EXPECT_EQ(lone->getDisplayedColor(), lone->getColor());
 }
 
+// A child added takes the colour and opacity its parent shows; a parent that no longer
+// shows what its own parent gives it is brought back first, with its children.
+TEST_F(NodeTest, ChildrenAddedTakeTheColourTheirParentShows) {
+    Node* grand = Node::create();
+    grand->setCascadeColorEnabled(true);
+    grand->setCascadeOpacityEnabled(true);
+    grand->setColor(Color3B(255, 128, 0));
+    grand->setOpacity(128);
+    Node* parent = Node::create();
+    parent->setCascadeColorEnabled(true);
+    parent->setCascadeOpacityEnabled(true);
+    grand->addChild(parent);
+    Node* first = Node::create();
+    parent->addChild(first);
+    EXPECT_EQ(first->getDisplayedColor(), Color3B(255, 128, 0));
+    EXPECT_EQ(first->getDisplayedOpacity(), 128);
+
+    // Taken out, the parent still shows the tint it had until a child is added.
+    parent->retain();
+    grand->removeChild(parent);
+    Node* second = Node::create();
+    parent->addChild(second);
+    EXPECT_EQ(parent->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_EQ(parent->getDisplayedOpacity(), 255);
+    EXPECT_EQ(first->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_EQ(second->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_EQ(second->getDisplayedOpacity(), 255);
+    parent->release();
+}
+
 TEST_F(NodeTest, DescriptionHasNoClosingBracket) {
     Node* node = Node::create();
     node->setTag(5);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -43,9 +44,9 @@ std::map<std::string, std::map<std::string, std::string>> g_fontFilesByFolder;
 std::vector<std::string> g_foundInFolders;
 std::unordered_map<std::string, std::string> g_foundFontFiles;
 
-std::vector<std::string> systemFolders() {
-    if (!g_systemFolders.empty()) return g_systemFolders;
-    return {"/usr/share/fonts", "/usr/local/share/fonts"};
+const std::vector<std::string>& systemFolders() {
+    static const std::vector<std::string> kDefault{"/usr/share/fonts", "/usr/local/share/fonts"};
+    return g_systemFolders.empty() ? kDefault : g_systemFolders;
 }
 
 bool isFontFile(const std::filesystem::path& path) {
@@ -90,8 +91,35 @@ std::vector<std::string> fontFolders() {
     }
     const std::string writable = FileUtilsLinux::getWritableFolder();
     folders.push_back(writable == "/" ? writable : writable + "/");
-    for (std::string& folder : systemFolders()) folders.push_back(std::move(folder));
+    for (const std::string& folder : systemFolders()) folders.push_back(folder);
     return folders;
+}
+
+// Whether the folders fontFolders() would list are still those the names were looked
+// up in. Asked at every text a label draws, while the folders change only when the
+// program sets its paths: compared in place, without building the list anew.
+bool sameFontFolders() {
+    if (g_foundInFolders.empty()) return false;
+    const std::string bundle = FileUtilsLinux::getBundleRoot();
+    size_t i = 0;
+    // The next folder listed is `a`, `b` and `c` joined.
+    const auto next = [&](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+        if (i >= g_foundInFolders.size()) return false;
+        const std::string_view known = g_foundInFolders[i++];
+        return known.size() == a.size() + b.size() + c.size() && known.substr(0, a.size()) == a &&
+               known.substr(a.size(), b.size()) == b && known.substr(a.size() + b.size()) == c;
+    };
+    if (!next(bundle)) return false;
+    for (const std::string& path : FileUtils::getInstance()->getSearchPaths()) {
+        if (path.empty()) continue;
+        if (path[0] == '/' ? !next(path) : !next(bundle, "/", path)) return false;
+    }
+    const std::string writable = FileUtilsLinux::getWritableFolder();
+    if (writable == "/" ? !next(writable) : !next(writable, "/")) return false;
+    for (const std::string& folder : systemFolders()) {
+        if (!next(folder)) return false;
+    }
+    return i == g_foundInFolders.size();
 }
 
 }  // namespace
@@ -100,10 +128,9 @@ void setSystemFontFolders(std::vector<std::string> folders) { g_systemFolders = 
 
 std::string findFontFile(const std::string& baseName) {
     if (baseName.empty()) return {};
-    std::vector<std::string> folders = fontFolders();
-    if (folders != g_foundInFolders) {
+    if (!sameFontFolders()) {
         g_foundFontFiles.clear();
-        g_foundInFolders = std::move(folders);
+        g_foundInFolders = fontFolders();
     }
     auto known = g_foundFontFiles.find(baseName);
     if (known != g_foundFontFiles.end()) return known->second;
@@ -129,6 +156,7 @@ constexpr FT_Pos kMaxGlyphSide = 4096;
 // thousands), and fonts and sizes kept open.
 constexpr size_t kMaxCachedGlyphs = 512;
 constexpr size_t kMaxCachedAdvances = 4096;
+constexpr size_t kMaxCachedKernings = 4096;
 constexpr size_t kMaxOpenFonts = 8;
 
 FT_Library systemFontLibrary() {
@@ -192,13 +220,17 @@ public:
         return value;
     }
 
+    // A text asks for each pair of its letters when it is wrapped, measured and drawn,
+    // and a counter's text is drawn anew at every number it shows: each pair is looked
+    // up in the font once.
     float kerning(char32_t left, char32_t right) override {
-        const Glyph a = glyphFor(left);
-        const Glyph b = glyphFor(right);
-        if (a.sized != b.sized || !FT_HAS_KERNING(a.sized->face)) return 0.0f;
-        FT_Vector delta{};
-        if (FT_Get_Kerning(a.sized->face, a.index, b.index, FT_KERNING_DEFAULT, &delta) != 0) return 0.0f;
-        return static_cast<float>(delta.x) / 64.0f;
+        const uint64_t pair = (static_cast<uint64_t>(left) << 32) | right;
+        auto cached = kernings_.find(pair);
+        if (cached != kernings_.end()) return cached->second;
+        if (kernings_.size() >= kMaxCachedKernings) kernings_.clear();
+        const float value = fontKerning(left, right);
+        kernings_.emplace(pair, value);
+        return value;
     }
 
     void drawGlyph(char32_t c, float penX, int baseline, float strokeWidth, uint8_t* plane, int width,
@@ -281,6 +313,15 @@ private:
         return {&primary_, 0};
     }
 
+    float fontKerning(char32_t left, char32_t right) {
+        const Glyph a = glyphFor(left);
+        const Glyph b = glyphFor(right);
+        if (a.sized != b.sized || !FT_HAS_KERNING(a.sized->face)) return 0.0f;
+        FT_Vector delta{};
+        if (FT_Get_Kerning(a.sized->face, a.index, b.index, FT_KERNING_DEFAULT, &delta) != 0) return 0.0f;
+        return static_cast<float>(delta.x) / 64.0f;
+    }
+
     const SizedFace* fallbackFace() {
         if (!fallbackTried_) {
             fallbackTried_ = true;
@@ -360,15 +401,18 @@ private:
 
     // Coverage added over what the plane holds, clipped to it.
     static void blend(const Coverage& coverage, int left, int top, uint8_t* plane, int width, int height) {
+        // The columns inside the plane, the same for every row.
+        const int firstCol = std::max(0, -left);
+        const int endCol = std::min(coverage.width, width - left);
+        if (firstCol >= endCol) return;
         for (int row = 0; row < coverage.rows; ++row) {
             const int y = top + row;
             if (y < 0 || y >= height) continue;
             const uint8_t* src = coverage.values.data() + static_cast<size_t>(row) * static_cast<size_t>(coverage.width);
-            for (int col = 0; col < coverage.width; ++col) {
-                const int x = left + col;
-                if (x < 0 || x >= width) continue;
+            uint8_t* line = plane + static_cast<size_t>(y) * static_cast<size_t>(width);
+            for (int col = firstCol; col < endCol; ++col) {
                 const int value = src[col];
-                uint8_t& dst = plane[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                uint8_t& dst = line[left + col];
                 dst = static_cast<uint8_t>(dst + (value * (255 - dst) + 127) / 255);
             }
         }
@@ -380,6 +424,7 @@ private:
     bool fallbackTried_ = false;
     FT_Stroker stroker_ = nullptr;
     std::unordered_map<char32_t, float> advances_;
+    std::unordered_map<uint64_t, float> kernings_;
     std::unordered_map<char32_t, Coverage> coverages_;
 };
 
