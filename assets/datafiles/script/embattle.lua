@@ -110,6 +110,7 @@ end
 
 -- Behind the curtain on the way to the battle preparation: the opponent's base.
 function LuaEntry.loadHomeBuilding()
+    if HomeBase and HomeBase.leave then HomeBase.leave() end
     local race = camp()
     local map = cppmapSeralizer
     map:beginSeralize(race)

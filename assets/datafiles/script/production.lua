@@ -258,13 +258,16 @@ end
 -- second.
 function TaskCenter.tickProduction(milliseconds)
     local seconds = milliseconds / 1000
+    -- Away from the base a troop trained waits in its queue: it stands in the camp of
+    -- the base when that is built again.
+    local away = HomeBase and HomeBase.isAway and HomeBase.isAway()
     for _, queue in pairs(queues) do
         local first = queue.slots[1]
         if first then
             local unit = byKey[first.id]
             local needs = unit and unit.seconds or 1
             queue.done = math.min(needs, queue.done + seconds)
-            if queue.done >= needs and finishOne(queue, queue.building) then queue.done = 0 end
+            if queue.done >= needs and not away and finishOne(queue, queue.building) then queue.done = 0 end
         end
     end
     if research then
@@ -273,7 +276,7 @@ function TaskCenter.tickProduction(milliseconds)
     end
     local before = math.floor(clock)
     clock = clock + seconds
-    if math.floor(clock) == before then return end
+    if math.floor(clock) == before or away then return end
     for _, queue in pairs(queues) do report(queue) end
     if research and researchListener then
         -- The laboratory's bar takes percent.
