@@ -17,8 +17,8 @@ local army = {
 
 local opponent = {
     name = "Sample raider",
-    crystal = 5200,
-    magicspring = 4100,
+    crystal = 1500,
+    magicspring = 500,
     win = 14,
     lose = 9,
     layout = {
