@@ -210,6 +210,7 @@ function LuaEntry.mapLoadWithReliveHost(text)
             return
         end
     end
+    if HomeBase and HomeBase.leave then HomeBase.leave() end
     local serializer = cppmapSeralizer
     serializer:beginSeralize(map.race)
     -- The ids the battle's base had: its place in the layout (embattle.lua).

@@ -17,8 +17,8 @@ local army = {
 
 local opponent = {
     name = "Sample raider",
-    crystal = 5200,
-    magicspring = 4100,
+    crystal = 1500,
+    magicspring = 500,
     win = 14,
     lose = 9,
     layout = {
@@ -110,6 +110,7 @@ end
 
 -- Behind the curtain on the way to the battle preparation: the opponent's base.
 function LuaEntry.loadHomeBuilding()
+    if HomeBase and HomeBase.leave then HomeBase.leave() end
     local race = camp()
     local map = cppmapSeralizer
     map:beginSeralize(race)

@@ -91,6 +91,8 @@ function LuaEntry.buildHomeload()
     if camp == nil then return end
     package.loaded["datafiles.script.world.homebase"] = nil
     package.loaded["datafiles.script.world.tasks"] = nil
+    -- The mines watch the buildings of the base built now, not the base left.
+    package.loaded["datafiles.script.world.mines"] = nil
     local campLoaded = package.loaded["datafiles.script.world.camp"] ~= nil
     loadHomeBase(camp)
     -- The army is the same; its troops stand in the new base's camp.

@@ -261,13 +261,16 @@ end
 -- second.
 function TaskCenter.tickProduction(milliseconds)
     local seconds = milliseconds / 1000
+    -- Away from the base a troop trained waits in its queue: it stands in the camp of
+    -- the base when that is built again.
+    local away = HomeBase and HomeBase.isAway and HomeBase.isAway()
     for _, queue in pairs(queues) do
         local first = queue.slots[1]
         if first then
             local unit = byKey[first.id]
             local needs = unit and unit.seconds or 1
             queue.done = math.min(needs, queue.done + seconds)
-            if queue.done >= needs and finishOne(queue, queue.building) then queue.done = 0 end
+            if queue.done >= needs and not away and finishOne(queue, queue.building) then queue.done = 0 end
         end
     end
     if research then
@@ -276,6 +279,8 @@ function TaskCenter.tickProduction(milliseconds)
     end
     local before = math.floor(clock)
     clock = clock + seconds
+    -- Away from the base (a battle), its windows are gone: nothing is reported.
+    if away then return end
     if math.floor(clock) == before then
         for _, queue in pairs(queues) do
             if queue.fresh then

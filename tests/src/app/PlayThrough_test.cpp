@@ -23,6 +23,7 @@
 #include "src/data/IDatabaseObject.h"
 #include "src/data/Race.h"
 #include "src/fight/BattleCenter.h"
+#include "src/fight/FightResult.h"
 #include "src/fight/VideoMgr.h"
 #include "src/game/controller/BuildingDragController.h"
 #include "src/game/controller/GameController.h"
@@ -70,6 +71,8 @@ using skyfort::test::translated;
 const char* const kName = "Eagle Rock";
 // The sample's enemy big town (datafiles/script/sample/worldmap.lua), in scene units.
 const kestrel::Vector2F kAttackedTown(-6.0f, 3.0f);
+// The troops of each of the first two kinds of the troop strip that board the ship.
+constexpr int kBoardedEach = 5;
 uint32_t mineRecord() { return kestrel::HashString("Mine").id(); }
 
 const BuildingCenter::TypeList* buildingsOf(uint32_t record) {
@@ -423,13 +426,16 @@ void PlayThrough::attack() {
     ASSERT_TRUE(cell && onScreen(panel)) << "no troop strip";
     look("the troop strip");
     const wren::Size cellSize = cell->getContentSize();
-    // The first two cells of the strip: the army's first kinds.
+    // The first two cells of the strip, the army's first kinds: a tap boards as many
+    // as the drop set lets, so each is tapped until five of its kind are aboard.
     for (int i = 0; i < 2; ++i) {
-        hand.game().tap(panel->convertToWorldSpace(
-            wren::Vec2(cellSize.width * (float(i) + 0.5f), panel->getContentSize().height / 2)));
-        hand.frames(20);
+        for (int n = 0; n < kBoardedEach; ++n) {
+            hand.game().tap(panel->convertToWorldSpace(
+                wren::Vec2(cellSize.width * (float(i) + 0.5f), panel->getContentSize().height / 2)));
+            hand.frames(20);
+        }
     }
-    EXPECT_GT(war->droppedCount(), 0) << "the tapped troops did not board";
+    EXPECT_EQ(war->droppedCount(), 2 * kBoardedEach) << "the tapped troops did not board";
     ASSERT_TRUE(hand.until([&] { return war->isFlagButtonVisible() && war->dropsIdle(); }, 1200))
         << "no flag once the ship arrived";
     ASSERT_TRUE(hand.tap(war->getFlagOkButton(), 1));
@@ -449,9 +455,14 @@ void PlayThrough::attack() {
     look("the battle");
     hand.back(10);
     EXPECT_TRUE(battle->isActive()) << "the back key left the battle";
-    // The troops at work until they took something, ended from the battle's button.
+    // The troops land, find the buildings and bring them down: the battle is won (the
+    // town hall and half the base fallen: two stars) well within its first 40 s, and
+    // the player ends it from the battle's button.
     BattleCenter* centre = GameWorld::instance().battleCenter();
-    hand.until([&] { return centre && centre->harriedResouce(kestrel::HashString("crystal").id()) > 0; }, 60 * 10);
+    EXPECT_TRUE(hand.until([] { return FightResult::instance().stars >= 2; }, 60 * 40))
+        << "the troops did not win the battle: " << FightResult::instance().percentage() << " % destroyed";
+    EXPECT_GT(centre ? centre->harriedResouce(kestrel::HashString("crystal").id()) : 0, 0)
+        << "the troops took nothing on the way";
     wren::ui::Widget* endWar = hand.find(battle->root(), "Button_end_war");
     ASSERT_TRUE(hand.tap(endWar)) << "no button to end the battle";
     look("the battle's end asked");
@@ -465,6 +476,9 @@ void PlayThrough::attack() {
     EXPECT_GT(plunder, 0) << "the troops took nothing";
     wren::ui::Widget* sure = hand.find(battle->root(), "btn_sure");
     ASSERT_TRUE(hand.until([&] { return onScreen(sure); }, 300));
+    // The battle's summary comes up behind the result half a second after its stars.
+    wren::ui::Widget* summary = hand.find(battle->root(), "DefendOver");
+    EXPECT_TRUE(hand.until([&] { return onScreen(summary); }, 120)) << "no battle summary";
     look("the battle's result");
     ASSERT_TRUE(hand.tap(sure, 1));
     ASSERT_TRUE(hand.reach("HomeState")) << "the battle's way home stays behind the curtain";

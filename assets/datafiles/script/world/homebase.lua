@@ -105,6 +105,18 @@ function HomeBase.entryOf(building)
     return held and held.entry
 end
 
+-- The base is left: an opponent's base (or a replayed battle's) is built in its place
+-- and the objects of this one are gone. Until the base is built again (this file is
+-- loaded anew then), the tasks, mines and training go on with the state's entries
+-- alone and touch no building.
+function HomeBase.leave()
+    HomeBase.away = true
+end
+
+function HomeBase.isAway()
+    return HomeBase.away == true
+end
+
 LuaEntry = LuaEntry or {}
 
 -- A building dragged to another cell of the home map.

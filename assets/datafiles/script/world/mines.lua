@@ -23,11 +23,17 @@ local function show(mine)
     mine.building:updateResouceStored(CRYSTAL, math.floor(mine.stored), true)
 end
 
+-- Away from the base the mine fills as it did when last seen there: its building is
+-- gone meanwhile.
 local function fill(mine, seconds)
-    local building = mine.building
-    if building:getStatus() == STATUS_BUILDING then return end
-    local cap = intOf(building, "MaxStoredCrystal")
-    mine.stored = math.min(cap, mine.stored + intOf(building, "ProducePerHour") * seconds / 3600)
+    if not (HomeBase and HomeBase.isAway and HomeBase.isAway()) then
+        local building = mine.building
+        mine.idle = building:getStatus() == STATUS_BUILDING
+        mine.cap = intOf(building, "MaxStoredCrystal")
+        mine.perHour = intOf(building, "ProducePerHour")
+    end
+    if mine.idle or mine.cap == nil then return end
+    mine.stored = math.min(mine.cap, mine.stored + mine.perHour * seconds / 3600)
 end
 
 local function watch(building, entry)

@@ -45,7 +45,8 @@ function BuildTasks.costOf(building, level)
 end
 
 local function begin(building, kind, total, left)
-    local task = { building = building, kind = kind, total = total, left = left }
+    local task = { building = building, kind = kind, total = total, left = left,
+                   entry = HomeBase and HomeBase.entryOf(building) }
     building:setStatus(kind == BUILD and STATUS_BUILDING or STATUS_UPGRADE)
     task.display = world:taskCenter():taskDisplayer(building)
     if task.display ~= nil then task.display:newHeader(key("TaskUpgrade")) end
@@ -148,9 +149,14 @@ end
 -- The task clock: the server's time and the milliseconds since the last call.
 function TaskCenter.update(serverTime, milliseconds)
     local done = {}
+    -- Away from the base the tasks only count down: one that ends there is finished on
+    -- the building when the base is built again (its entry then keeps 0 s left).
+    local away = HomeBase and HomeBase.isAway and HomeBase.isAway()
     for _, task in pairs(BuildTasks.byId) do
         task.left = math.max(0, task.left - milliseconds / 1000)
-        if task.left <= 0 then done[#done + 1] = task else show(task) end
+        if not away then
+            if task.left <= 0 then done[#done + 1] = task else show(task) end
+        end
     end
     for _, task in ipairs(done) do finish(task) end
     if #done > 0 then save() end
@@ -165,7 +171,7 @@ end
 if SampleState then
     SampleState.onSave(function(data)
         for _, task in pairs(BuildTasks.byId) do
-            local entry = HomeBase and HomeBase.entryOf(task.building)
+            local entry = task.entry
             if entry then entry.task = { kind = task.kind, total = task.total, left = math.ceil(task.left) } end
         end
     end)
