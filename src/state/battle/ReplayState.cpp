@@ -215,6 +215,12 @@ void ReplayState::countdownStep(const char* frame, bool last) {
     if (!image) return;
     loadFrame(image, frame);
     image->setScale(kCountdownScale);
+    // The clock shows the battle's whole length while the countdown runs: the video's
+    // ticks, which count it down, begin only after it.
+    const VideoMgr& video = VideoMgr::instance();
+    if (video.playing && !video.fightTimes.empty() && video.fightTimes[0] - video.clock > 0) {
+        onRemainTime(video.fightTimes[0] - video.clock);
+    }
     if (!last) return;
     countingDown_ = false;
     image->setVisible(false);
