@@ -277,7 +277,11 @@ std::string messageBoxLayout(const Design& d) {
                                 ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
                                 "\"bgColorB\": 10, \"bgColorOpacity\": 160"),
             button("btn_close", "dlg_red.png", d.width - 40.0f, d.height - 40.0f, 50, 50, "X"),
-            box("okCancel", {text("title", 250, 360, "", 28), text("content", 250, 220, "", 22),
+            // The question wraps inside the box, above its buttons.
+            box("okCancel", {text("title", 250, 360, "", 28),
+                             widget("Label", place("content", 250, 220, 0, 0) +
+                                                 ", \"areaWidth\": 440, \"areaHeight\": 180, \"hAlignment\": 1, "
+                                                 "\"vAlignment\": 1, \"text\": \"\", \"fontSize\": 22"),
                              button("btn_ok", "dlg_green.png", 130, 60, 160, 60, "OK"),
                              button("btn_cancel", "dlg_red.png", 370, 60, 160, 60, "Cancel"),
                              button("btn_clone", "dlg_red.png", 470, 370, 40, 40, "X")}),
