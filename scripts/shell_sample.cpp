@@ -685,17 +685,20 @@ std::string battleLogLayout(const Design& d) {
               homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
     const std::string battle =
         logCell("cell_battle", with({text("label_trophies", 90, 40, "", 14), text("time", 90, 15, "", 14)}));
+    // A lost war's cell tells no time (the screen gives it none): its resources wait.
     const std::string lost = logCell(
         "cell_war_lose",
         with({panelWith("banner", 0, 30, 200, 20, "", {text("label_trophies", 100, 10, "", 14)}),
-              text("time", 60, 15, "", 13), text("crystal", 40, 45, "", 14), text("magicspring", 95, 45, "", 14),
+              text("crystal", 40, 45, "", 14), text("magicspring", 95, 45, "", 14),
               homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
     const float W = float(d.width);
     return dialogLayout(
-        d, {panelWith("Trophies", W + 200, 150, 300, 360, ", \"anchorPointX\": 0.5, \"anchorPointY\": 0",
-                      {widget("ListView", place("list", 0, 0, 300, 330) +
+        // Above the home's shop button and below its resources; the list clips the
+        // cells it scrolls out of its box.
+        d, {panelWith("Trophies", W + 200, 220, 300, 330, ", \"anchorPointX\": 0.5, \"anchorPointY\": 0",
+                      {widget("ListView", place("list", 0, 0, 300, 300) +
                                               ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, "
-                                              "\"colorType\": 0"),
+                                              "\"clipAble\": true, \"colorType\": 0"),
                        // The tab hangs out at the panel's left; its caption and the badge's
                        // count stand at their middles, as an image's or a button's children do.
                        homeButton("Button_trophies", "home_button.png", -30, 220, 60, 120, "",
