@@ -701,10 +701,11 @@ std::string battleLogLayout(const Design& d) {
                                               "\"clipAble\": true, \"colorType\": 0"),
                        // The tab hangs out at the panel's left; its caption and the badge's
                        // count stand at their middles, as an image's or a button's children do.
-                       homeButton("Button_trophies", "home_button.png", -30, 220, 60, 120, "",
+                       // Tab and badge below the world map's resource buttons.
+                       homeButton("Button_trophies", "home_button.png", -30, 150, 60, 120, "",
                                   {widget("Label", place("label_lock", 0, 0, 0, 0) +
                                                        ", \"touchAble\": true, \"text\": \"\", \"fontSize\": 12")}),
-                       homeImage("bg_new", "home_badge.png", -30, 296, 28, 28, {text("new_num", 0, 0, "0", 16)},
+                       homeImage("bg_new", "home_badge.png", -30, 226, 28, 28, {text("new_num", 0, 0, "0", 16)},
                                  true, false),
                        trophies, battle, lost},
                       25, 30, 45, 220)});

@@ -108,7 +108,7 @@ std::string campLayout(const Design& d) {
                       // the panel clips it, so it comes in from its edge and is not drawn
                       // below it on the way.
                       panel("contentPanel", half - 260, 110, 520, 140, &kDescription,
-                            {textArea("content", 260, 0, 480, 120, 22, 0.0f)}, false, false, true),
+                            {textArea("content", 260, 0, 480, 100, 22, 0.0f)}, false, false, true),
                       button("JoinButton", "dlg_green.png", half, 60, 200, 64, false),
                       panel("preface", 0, 0, w, h, nullptr,
                             {text("sya1", half, h / 2 + 80, 28), text("sya2", half, h / 2, 28),
