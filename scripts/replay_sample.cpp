@@ -87,16 +87,6 @@ std::string sidePanel(const char* name, const char* caption, float x, float y, c
                          count("magicspring_num", 230, 18)})});
 }
 
-// The layout names its sheet (relative to the layout's folder), so that the sheet is
-// loaded with it: the game's start-up only registers its sheets for pictures that ask
-// on demand, and the stretched (nine-slice) buttons here do not ask.
-std::string withReplaySheet(std::string text) {
-    const std::string none = "\"textures\": []";
-    const size_t at = text.find(none);
-    if (at != std::string::npos) text.replace(at, none.size(), "\"textures\": [ \"../../image/replay.plist\" ]");
-    return text;
-}
-
 std::string replayLayout(const Design& d) {
     const float w = 800, h = 440, x = (d.width - w) / 2, y = (d.height - h) / 2 - 20;
     // The result panel comes first: the screen's search of the whole tree for the star
@@ -125,7 +115,7 @@ std::string replayLayout(const Design& d) {
         label("Label_attacker_lose_army", 60, 95, 14), label("Label_defender_lose_army", 460, 95, 14),
         list("attacker_lose_armylist", 100, 20, 280, 70), list("defender_lose_armylist", 500, 20, 280, 70),
     };
-    return withReplaySheet(layout(d, {
+    return layout(d, {
         panel("result", x, y, w, h, &kResult, result, false),
         panel("Panel_other", (d.width - 360) / 2, d.height - 96, 360, 90, &kHud,
               // The stars show with the first result the battle reaches.
@@ -138,7 +128,7 @@ std::string replayLayout(const Design& d) {
         image("Image_Countdown", "icon_countdown3.png", kReplaySheet, d.width / 2, d.height / 2, 160, 160, false),
         panel("arrow_airship", 0, 0, 60, 60, nullptr,
               {image("arrow", "replay_arrow.png", kReplaySheet, 30, 30, 40, 24)}, false),
-    }));
+    });
 }
 
 }  // namespace
