@@ -93,6 +93,9 @@ std::string battleLayout(const Design& d) {
         image("waterIcon", "battle_bar.png", 260, 40, 20, 20), label("harryablewaerNum", 310, 40, 18),
         image("waterIcon_2", "battle_bar.png", 260, 12, 20, 20), label("harriedWaterNum", 310, 12, 18),
         label("sucRgNum", W - 200, 110, 18), label("loseRgNum", W - 100, 110, 18),
+        // In the HUD's bar, so it goes with the bar when the result comes over the
+        // battle; its caption stands at its middle, as a button's children do.
+        button("Button_end_war", W - 90, 40, 160, 56, true, {label("label", 0, 0, 18)}),
     };
     const std::vector<std::string> online = {
         button("TowerCtl", 80, 40, 160, 80),
@@ -151,7 +154,6 @@ std::string battleLayout(const Design& d) {
               {image("Image_Army_Type", "battle_cell.png", 45, 55, 60, 60), label("num", 45, 85, 14), label("level", 12, 12, 12)}),
         image("GuildCellTemp", "battle_cell.png", 50, 50, 90, 96, false),
         image("CurCellFlag", "battle_mark.png", 50, 50, 92, 98, false),
-        button("Button_end_war", W - 90, 60, 160, 60, true, {label("label", 80, 30, 18)}),
         panel("star_bg", W / 2 - 60, H - 180, 120, 40, nullptr),
         image("Image_Countdown", "icon_countdown3.png", W / 2, H / 2, 160, 160, false),
         panel("arrow_airship", 0, 0, 60, 60, nullptr, {image("arrow", "battle_arrow.png", 30, 30, 40, 40)}, false),

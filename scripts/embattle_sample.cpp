@@ -118,7 +118,10 @@ std::string warLayout(const Design& d) {
     }
     std::vector<std::string> knobs;
     for (int i = 1; i <= 3; ++i) knobs.push_back(image("img_warTeam" + std::to_string(i), "war_knob.png", 0, 10, 18, 24, false));
-    knobs.push_back(label("time", 0, 30, 14));
+    // The delay above the knob, read from the knob's place rightwards, so that it stays
+    // on the track where the knob rests at the start.
+    knobs.push_back(widget("Label", place("time", 0, 32, 0, 0) +
+                                        ", \"anchorPointX\": 0, \"anchorPointY\": 0.5, \"text\": \"\", \"fontSize\": 14"));
     std::vector<std::string> rows = {
         panel("enemyinfo", 20, h - 182, 300, 150, &kPanel,
               {label("tip", 150, 135, 16), label("enemy_magicspring", 150, 100, 20), label("enemy_crystal", 150, 70, 20),
@@ -137,7 +140,7 @@ std::string warLayout(const Design& d) {
     rows.insert(rows.end(), teams.begin(), teams.end());
     const std::vector<std::string> more = {
         button("Button_Add_Warteam", "war_add.png", firstX + 110, teamY, teamSize, teamSize, false),
-        panel("Slider_team_bg", w / 2 - 120, 240, 240, 30, &kPanel, {panel("Image_loading", 20, 5, 200, 20, nullptr, knobs)},
+        panel("Slider_team_bg", w / 2 - 120, 240, 240, 50, &kPanel, {panel("Image_loading", 20, 3, 200, 44, nullptr, knobs)},
               false),
         panel("ArmyStoredTemp", 150, 0, w - 300, 100, &kPanel, {}, false),
         image("ArmyCellTemp", "war_cell.png", 32, 40, 64, 80, false,

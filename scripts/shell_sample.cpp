@@ -277,7 +277,11 @@ std::string messageBoxLayout(const Design& d) {
                                 ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
                                 "\"bgColorB\": 10, \"bgColorOpacity\": 160"),
             button("btn_close", "dlg_red.png", d.width - 40.0f, d.height - 40.0f, 50, 50, "X"),
-            box("okCancel", {text("title", 250, 360, "", 28), text("content", 250, 220, "", 22),
+            // The question wraps inside the box, above its buttons.
+            box("okCancel", {text("title", 250, 360, "", 28),
+                             widget("Label", place("content", 250, 220, 0, 0) +
+                                                 ", \"areaWidth\": 440, \"areaHeight\": 180, \"hAlignment\": 1, "
+                                                 "\"vAlignment\": 1, \"text\": \"\", \"fontSize\": 22"),
                              button("btn_ok", "dlg_green.png", 130, 60, 160, 60, "OK"),
                              button("btn_cancel", "dlg_red.png", 370, 60, 160, 60, "Cancel"),
                              button("btn_clone", "dlg_red.png", 470, 370, 40, 40, "X")}),
@@ -681,23 +685,27 @@ std::string battleLogLayout(const Design& d) {
               homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
     const std::string battle =
         logCell("cell_battle", with({text("label_trophies", 90, 40, "", 14), text("time", 90, 15, "", 14)}));
+    // A lost war's cell tells no time (the screen gives it none): its resources wait.
     const std::string lost = logCell(
         "cell_war_lose",
         with({panelWith("banner", 0, 30, 200, 20, "", {text("label_trophies", 100, 10, "", 14)}),
-              text("time", 60, 15, "", 13), text("crystal", 40, 45, "", 14), text("magicspring", 95, 45, "", 14),
+              text("crystal", 40, 45, "", 14), text("magicspring", 95, 45, "", 14),
               homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
     const float W = float(d.width);
     return dialogLayout(
-        d, {panelWith("Trophies", W + 200, 150, 300, 360, ", \"anchorPointX\": 0.5, \"anchorPointY\": 0",
-                      {widget("ListView", place("list", 0, 0, 300, 330) +
+        // Above the home's shop button and below its resources; the list clips the
+        // cells it scrolls out of its box.
+        d, {panelWith("Trophies", W + 200, 220, 300, 330, ", \"anchorPointX\": 0.5, \"anchorPointY\": 0",
+                      {widget("ListView", place("list", 0, 0, 300, 300) +
                                               ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, "
-                                              "\"colorType\": 0"),
+                                              "\"clipAble\": true, \"colorType\": 0"),
                        // The tab hangs out at the panel's left; its caption and the badge's
                        // count stand at their middles, as an image's or a button's children do.
-                       homeButton("Button_trophies", "home_button.png", -30, 220, 60, 120, "",
+                       // Tab and badge below the world map's resource buttons.
+                       homeButton("Button_trophies", "home_button.png", -30, 150, 60, 120, "",
                                   {widget("Label", place("label_lock", 0, 0, 0, 0) +
                                                        ", \"touchAble\": true, \"text\": \"\", \"fontSize\": 12")}),
-                       homeImage("bg_new", "home_badge.png", -30, 296, 28, 28, {text("new_num", 0, 0, "0", 16)},
+                       homeImage("bg_new", "home_badge.png", -30, 226, 28, 28, {text("new_num", 0, 0, "0", 16)},
                                  true, false),
                        trophies, battle, lost},
                       25, 30, 45, 220)});

@@ -17,13 +17,15 @@ constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
 
 // A panel (lower-left corner at x, y) in one colour, or clear without one.
 std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
-                  const std::vector<std::string>& children = {}, bool visible = true, bool touchable = false) {
+                  const std::vector<std::string>& children = {}, bool visible = true, bool touchable = false,
+                  bool clip = false) {
     const std::string fill = colour ? "\"colorType\": 1, \"bgColorR\": " + number(colour->r) +
                                           ", \"bgColorG\": " + number(colour->g) + ", \"bgColorB\": " +
                                           number(colour->b) + ", \"bgColorOpacity\": 255"
                                     : std::string("\"colorType\": 0");
     return widget("Panel", place(name, x, y, w, h, visible) + ", " + fill +
-                               (touchable ? ", \"touchAble\": true" : ""), children);
+                               (touchable ? ", \"touchAble\": true" : "") + (clip ? ", \"clipAble\": true" : ""),
+                  children);
 }
 
 // A frame of the dialogs' sheet stretched over w x h, centred on (x, y).
@@ -102,9 +104,11 @@ std::string campLayout(const Design& d) {
                       image("fireOrc_line", "dlg_red.png", half + half / 2, 20, half - 80, 12, false),
                       image("effectSelectMand", "dlg_gem.png", half / 2, h / 2, 200, 200, false),
                       image("effectSelectOrc", "dlg_gem.png", half + half / 2, h / 2, 200, 200, false),
-                      // The screen slides the description up to the panel's lower edge.
+                      // The screen slides the description up to the panel's lower edge;
+                      // the panel clips it, so it comes in from its edge and is not drawn
+                      // below it on the way.
                       panel("contentPanel", half - 260, 110, 520, 140, &kDescription,
-                            {textArea("content", 260, 0, 480, 120, 22, 0.0f)}, false),
+                            {textArea("content", 260, 0, 480, 100, 22, 0.0f)}, false, false, true),
                       button("JoinButton", "dlg_green.png", half, 60, 200, 64, false),
                       panel("preface", 0, 0, w, h, nullptr,
                             {text("sya1", half, h / 2 + 80, 28), text("sya2", half, h / 2, 28),

@@ -98,6 +98,10 @@ end
 function CommonBattle.visitInfo(v)
     CommonBattle.visitor = v
     local o = opponent()
+    -- The player attacks: the HUD names the player and the player's guild (none: 1).
+    local guild = GuildManage and GuildManage.getMeGuildId and GuildManage.getMeGuildId() or 1
+    v:onReceivedAttacker(UserManage.getMeName(), guild ~= 1 and GuildManage.getMeGuildName() or "", guild,
+                         guild ~= 1 and GuildManage.getMeGuildFlag() or -1)
     v:onReceivedHarriableResouce(key("crystal"), o.crystal)
     v:onReceivedHarriableResouce(key("magicspring"), o.magicspring)
     v:onReceivedHarriableRing(o.win, -o.lose)

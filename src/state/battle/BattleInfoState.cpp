@@ -235,7 +235,11 @@ void BattleInfoState::onReceiveTrophiesInfo(int32_t kind, int32_t, const char* n
     cell->setVisible(true);
     cell->setTag(kind);
     setWidgetText(logChild(cell, "name"), name ? name : "");
-    setWidgetText(logChild(cell, "guild_name"), noGuild == 1 || !guildName ? "" : guildName);
+    // A player without a guild shows no guild line (the template may have shown one).
+    if (wren::ui::Widget* guild = logChild(cell, "guild_name")) {
+        setWidgetText(guild, noGuild == 1 || !guildName ? "" : guildName);
+        guild->setVisible(noGuild != 1);
+    }
     if (kind >= kKindTrophy) {
         const std::string since = formatTimeSpan(logSeconds(serverClock() - timeMs));
         setWidgetText(logChild(cell, "time"), formatChecked(translatedText("TID_TIME_FRONT"), {since}));

@@ -24,6 +24,7 @@
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
 #include "wren/actions/PropertyActions.h"
+#include "wren/nodes/SpriteFrameCache.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/ListView.h"
@@ -110,6 +111,9 @@ ReplayState::Side ReplayState::defenderSide() {
 }
 
 bool ReplayState::openState(State_Action action) {
+    // The sheet is there before the layout is read: its stretched buttons take their
+    // pictures from the loaded frames only, and the start-up merely registers it.
+    wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
     if (!BaseAppState::openState(action)) return false;
     // A replay starts with no side's guild known: the guild cells of an earlier video
     // must not show in this one.
@@ -215,6 +219,14 @@ void ReplayState::countdownStep(const char* frame, bool last) {
     if (!image) return;
     loadFrame(image, frame);
     image->setScale(kCountdownScale);
+    // The clock shows the battle's whole length while the countdown runs: the video's
+    // ticks, which count it down, begin only after it.
+    const VideoMgr& video = VideoMgr::instance();
+    if (timeLabel_ && video.playing && !video.fightTimes.empty()) {
+        const int32_t whole = std::max(0, video.fightTimes[0] - video.clock) / 1000;
+        setWidgetText(timeLabel_, formatTimeSpan(whole));
+        timeLabel_->setTag(whole);
+    }
     if (!last) return;
     countingDown_ = false;
     image->setVisible(false);

@@ -32,6 +32,7 @@ class ReplayState : public BaseAppState,
                     public BattleDefendVistor {
 public:
     // The fight loop's period at speed 1, in milliseconds.
+    static constexpr const char* kSheet = "datafiles/ui/image/replay.plist";
     static constexpr uint64_t kPlayTickMs = 60;
     // The hit-point bars' refresh.
     static constexpr uint64_t kBloodbarTickMs = 100;

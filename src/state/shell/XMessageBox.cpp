@@ -39,6 +39,15 @@ void setChildText(wren::ui::Widget* panel, const char* child, const std::string&
     if (panel) setWidgetText(panel->getChildWidgetByName(child), text);
 }
 
+// A question without a title shows no empty title line; the next one with a title
+// shows it again.
+void setTitle(wren::ui::Widget* panel, const std::string& title) {
+    wren::ui::Widget* label = panel ? panel->getChildWidgetByName("title") : nullptr;
+    if (!label) return;
+    setWidgetText(label, title);
+    label->setVisible(!title.empty());
+}
+
 // The hour (0 to 23) of the device's local time now.
 int localHour() {
     wren::TimeValue now;
@@ -173,13 +182,13 @@ void XMessageBox::show(int32_t kind, const std::string& title, const std::string
 void XMessageBox::fillPanel(int32_t kind, const std::string& title, const std::string& content, uint32_t cost) {
     switch (kind) {
     case kBattleResult:
-        setChildText(panel_, "title", title);
+        setTitle(panel_, title);
         setChildText(panel_, "content1", content);
         setChildText(panel_, "content", translated("TID_DEAR_LRADER"));
         break;
     case kEnergy: fillEnergy(title); break;
     case kGems:
-        setChildText(panel_, "title", title);
+        setTitle(panel_, title);
         setChildText(panel_, "content", content);
         setWidgetText(find("costNum"), timesText(cost));
         break;
@@ -193,7 +202,7 @@ void XMessageBox::fillPanel(int32_t kind, const std::string& title, const std::s
                 release();
             });
         }
-        setChildText(panel_, "title", title);
+        setTitle(panel_, title);
         setChildText(panel_, "content", content);
         arrangeButtons(kind);
         break;
@@ -202,7 +211,7 @@ void XMessageBox::fillPanel(int32_t kind, const std::string& title, const std::s
 }
 
 void XMessageBox::fillEnergy(const std::string& title) {
-    setChildText(panel_, "title", title);
+    setTitle(panel_, title);
     setChildText(panel_, "content", translated("TID_MESSAGE_WARRIOR"));
     setChildText(panel_, "content1", translated("TID_MESSAGE_HAVE_ENERGY"));
     setChildText(panel_, "content2", translated("TID_MESSAGE_TIME_ENERGY"));

@@ -373,9 +373,11 @@ void ChatState::sendMessage() {
     screen::Held hold(this);
     auto* field = dynamic_cast<wren::ui::TextField*>(sendText_);
     const std::string text = trimSpaces(field ? field->getText().c_str() : "");
+    // The touch that began the typing took the field's hint away; the emptied field
+    // shows it again, as at the panel's opening.
     auto empty = [this, field] {
         if (!field) return;
-        field->setText("");
+        clearInput();
         field->setPositionX(0.0f);
     };
     if (text.empty()) {

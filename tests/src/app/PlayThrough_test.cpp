@@ -232,9 +232,9 @@ void PlayThrough::tutorial() {
     ASSERT_TRUE(hand.tap(hand.find(nickname, "nickname_ok")));
     EXPECT_FALSE(FirstGuide::instance()->isRunning()) << "the course does not end with the name";
     EXPECT_EQ(textOf(hand.find(hand.screen("HomeState"), "PlayerName")), kName);
-    // What the end of the course and the first entry open (the daily tasks, the notice
-    // board, the login reward), put away by the back key.
-    for (const char* name : {"DailyTaskState", "GameActivityNoticeState", "GameActivityState"}) {
+    // The first entry's notice board and login reward, and the daily tasks the end of
+    // the course opens, put away by the back key.
+    for (const char* name : {"GameActivityNoticeState", "GameActivityState", "DailyTaskState"}) {
         if (!hand.state(name)) continue;
         look(std::string("home with ") + name);
         ASSERT_NO_FATAL_FAILURE(backCloses(name));
