@@ -35,6 +35,10 @@ public:
     // Empty on failure; the out values are then left untouched.
     static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha);
+    // The width and height getTextureDataForText gives `text`, found without drawing it;
+    // false where it would give nothing.
+    static bool measureTextureForText(const char* text, const FontDefinition& definition, TextAlign align,
+                                      int& width, int& height);
 
     // How getTextureDataForText lays `text` out in the definition's box: the lines the
     // box's width wraps it into (a line a paragraph without a width), how many of them

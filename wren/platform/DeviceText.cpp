@@ -137,43 +137,79 @@ struct PixelTable {
     }
 };
 
+// Where getTextureDataForText puts `text`: the lines shown, each line's width, the
+// bitmap's size and the first line's offset in it. False where nothing can be drawn (no
+// font, an empty or oversized bitmap).
+struct TextPlacement {
+    std::shared_ptr<SystemFont> font;
+    std::vector<std::u32string> lines;
+    std::vector<float> lineWidths;
+    int lineHeight = 1;
+    double offsetY = 0;
+    int stroke = 0;
+    int bitmapWidth = 0;
+    int bitmapHeight = 0;
+};
+
+bool placeText(const char* text, const FontDefinition& definition, Device::TextAlign align, TextPlacement& out) {
+    if (!text) return false;
+    const unsigned int boxWidth = textBoxSide(definition.dimensions.width);
+    const unsigned int boxHeight = textBoxSide(definition.dimensions.height);
+
+    out.font = openSystemFont(baseName(definition.fontName), definition.fontSize);
+    if (!out.font) return false;
+    SystemFont& font = *out.font;
+
+    out.lines = layLines(font, decode(text), boxWidth);
+    out.lineHeight = std::max(font.lineHeight(), 1);
+    out.lines.resize(shownLines(out.lines.size(), boxHeight, out.lineHeight));
+    float widest = 0.0f;
+    for (const std::u32string& line : out.lines) {
+        out.lineWidths.push_back(measure(font, line));
+        widest = std::max(widest, out.lineWidths.back());
+    }
+    const double textWidth = std::ceil(widest);
+    const double textHeight = static_cast<double>(out.lines.size()) * out.lineHeight;
+
+    const int vertical = (static_cast<int>(align) >> 4) & 0x0F;
+    if (boxHeight > textHeight) {
+        if (vertical == 3) out.offsetY = std::floor((boxHeight - textHeight) / 2);
+        else if (vertical == 2) out.offsetY = boxHeight - textHeight;
+    }
+    out.stroke = strokeOf(definition);
+    const double w = (boxWidth > 0 && boxWidth > textWidth ? boxWidth : textWidth) + 2.0 * out.stroke;
+    const double h = (boxHeight > 0 && boxHeight > textHeight ? boxHeight : textHeight) + 2.0 * out.stroke;
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
+    out.bitmapWidth = static_cast<int>(w);
+    out.bitmapHeight = static_cast<int>(h);
+    return true;
+}
+
 }  // namespace
+
+bool Device::measureTextureForText(const char* text, const FontDefinition& definition, TextAlign align, int& width,
+                                   int& height) {
+    TextPlacement placement;
+    if (!placeText(text, definition, align, placement)) return false;
+    width = placement.bitmapWidth;
+    height = placement.bitmapHeight;
+    return true;
+}
 
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& width,
                                    int& height, bool& hasPremultipliedAlpha) {
     Data result;
-    if (!text) return result;
-    const unsigned int boxWidth = textBoxSide(definition.dimensions.width);
-    const unsigned int boxHeight = textBoxSide(definition.dimensions.height);
-
-    std::shared_ptr<SystemFont> font = openSystemFont(baseName(definition.fontName), definition.fontSize);
-    if (!font) return result;
-
-    std::vector<std::u32string> lines = layLines(*font, decode(text), boxWidth);
-    const int lineHeight = std::max(font->lineHeight(), 1);
-    lines.resize(shownLines(lines.size(), boxHeight, lineHeight));
-    std::vector<float> lineWidths;
-    float widest = 0.0f;
-    for (const std::u32string& line : lines) {
-        lineWidths.push_back(measure(*font, line));
-        widest = std::max(widest, lineWidths.back());
-    }
-    const double textWidth = std::ceil(widest);
-    const double textHeight = static_cast<double>(lines.size()) * lineHeight;
-
-    const int vertical = (static_cast<int>(align) >> 4) & 0x0F;
+    TextPlacement placement;
+    if (!placeText(text, definition, align, placement)) return result;
+    const std::vector<std::u32string>& lines = placement.lines;
+    const std::vector<float>& lineWidths = placement.lineWidths;
+    SystemFont* font = placement.font.get();
     const int horizontal = static_cast<int>(align) & 0x0F;
-    double offsetY = 0;
-    if (boxHeight > textHeight) {
-        if (vertical == 3) offsetY = std::floor((boxHeight - textHeight) / 2);
-        else if (vertical == 2) offsetY = boxHeight - textHeight;
-    }
-    const int stroke = strokeOf(definition);
-    const double w = (boxWidth > 0 && boxWidth > textWidth ? boxWidth : textWidth) + 2.0 * stroke;
-    const double h = (boxHeight > 0 && boxHeight > textHeight ? boxHeight : textHeight) + 2.0 * stroke;
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return result;
-    const int bitmapWidth = static_cast<int>(w);
-    const int bitmapHeight = static_cast<int>(h);
+    const int stroke = placement.stroke;
+    const int lineHeight = placement.lineHeight;
+    const double offsetY = placement.offsetY;
+    const int bitmapWidth = placement.bitmapWidth;
+    const int bitmapHeight = placement.bitmapHeight;
 
     const size_t pixels = static_cast<size_t>(bitmapWidth) * static_cast<size_t>(bitmapHeight);
     std::vector<uint8_t> fill(pixels, 0);

@@ -320,8 +320,9 @@ struct RenderedText {
     }
 };
 
-bool renderText(const char* text, const FontDefinition& definition, Texture2D::PixelFormat defaultFormat,
-                RenderedText& out) {
+// What the device is asked to draw for `text`: the alignment and the definition in
+// pixels. False for what is never drawn.
+bool textRequest(const char* text, const FontDefinition& definition, FontDefinition& scaled, Device::TextAlign& align) {
     if (!text || !*text) return false;
     int vertical = 0;
     switch (definition.vertAlignment) {
@@ -333,16 +334,23 @@ bool renderText(const char* text, const FontDefinition& definition, Texture2D::P
     int horizontal = 0x02;
     if (definition.alignment == TextHAlignment::LEFT) horizontal = 0x01;
     else if (definition.alignment == TextHAlignment::CENTER) horizontal = 0x03;
+    align = static_cast<Device::TextAlign>(vertical | horizontal);
 
     const float scale = Director::getInstance()->getContentScaleFactor();
-    FontDefinition scaled = definition;
+    scaled = definition;
     scaled.fontSize = static_cast<int>(static_cast<float>(definition.fontSize) * scale);
     scaled.dimensions = Size(definition.dimensions.width * scale, definition.dimensions.height * scale);
     scaled.strokeSize = definition.strokeSize * scale;
     scaled.shadowEnabled = false;
+    return true;
+}
 
-    out.data = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(vertical | horizontal),
-                                             out.width, out.height, out.premultiplied);
+bool renderText(const char* text, const FontDefinition& definition, Texture2D::PixelFormat defaultFormat,
+                RenderedText& out) {
+    FontDefinition scaled;
+    Device::TextAlign align;
+    if (!textRequest(text, definition, scaled, align)) return false;
+    out.data = Device::getTextureDataForText(text, scaled, align, out.width, out.height, out.premultiplied);
     if (out.data.isNull()) return false;
     out.pixels = out.data.getBytes();
     out.length = out.data.getSize();
@@ -365,6 +373,20 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     const bool uploaded = initWithMipmaps(&level, 1, rendered.format, rendered.width, rendered.height);
     hasPremultipliedAlpha_ = rendered.premultiplied;
     return uploaded;
+}
+
+bool Texture2D::contentSizeForString(const char* text, const FontDefinition& definition, Size& size) {
+    FontDefinition scaled;
+    Device::TextAlign align;
+    int width = 0;
+    int height = 0;
+    if (!textRequest(text, definition, scaled, align) ||
+        !Device::measureTextureForText(text, scaled, align, width, height)) {
+        return false;
+    }
+    // As getContentSize has it for the texture initWithString makes.
+    size = Size(static_cast<float>(width), static_cast<float>(height)) / Director::getInstance()->getContentScaleFactor();
+    return true;
 }
 
 bool Texture2D::updateWithString(const char* text, const FontDefinition& definition) {

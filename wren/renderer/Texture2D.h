@@ -94,6 +94,9 @@ public:
     // alignment (sizes are in points). False for an empty text, an alignment the device
     // has no code for, or text the device could not render.
     bool initWithString(const char* text, const FontDefinition& definition);
+    // The content size initWithString would give this text, found without drawing it;
+    // false where initWithString would fail for want of a picture.
+    static bool contentSizeForString(const char* text, const FontDefinition& definition, Size& size);
     // The same drawn into this texture's texels, for a text that changes often (a
     // counter): no new texture. False, the texture as it was, unless this texture is one
     // initWithString made with the default filters and the new text's picture has its

@@ -313,6 +313,7 @@ void Label::updateContent() {
         systemFontSprite_ = nullptr;
     }
 
+    systemFontPending_ = false;
     if (text_.empty()) {
         // Nothing of the previous text stays: no letters for getLetter, no size for
         // the layouts around the label.
@@ -337,7 +338,21 @@ void Label::updateContent() {
                 fontDefinition_.strokeEnabled = false;
             }
         }
-        if (!redrawSystemFontSprite()) buildSystemFontSprite();
+        // Measured now, drawn when first shown: the rows of a long list out of sight cost
+        // their layout only, not a picture and a texture each.
+        fontKind_ = LabelFontKind::SYSTEM_FONT;
+        Size size;
+        if (Texture2D::contentSizeForString(text_.c_str(), fontDefinition_, size)) {
+            setContentSize(size);
+            systemFontPending_ = true;
+        } else {
+            // Nothing to draw: the old picture goes, the box stays.
+            if (systemFontSprite_) {
+                Node::removeChild(systemFontSprite_, true);
+                systemFontSprite_ = nullptr;
+            }
+            setContentSize(Size(static_cast<float>(labelWidth_), static_cast<float>(labelHeight_)));
+        }
     }
     contentDirty_ = false;
 }
@@ -538,6 +553,7 @@ void Label::removeAllChildrenWithCleanup(bool cleanup) {
     Node::removeAllChildrenWithCleanup(cleanup);
     batchNodes_.assign(1, this);
     systemFontSprite_ = nullptr;
+    systemFontPending_ = false;
     shadowSprite_ = nullptr;
     if (textureAtlas_) textureAtlas_->removeAllQuads();
     letters_.clear();

@@ -161,7 +161,11 @@ public:
     bool isShadowEnabled() const { return shadowEnabled_; }
     const Color4B& getEffectColor() const { return effectColor_; }
     // The system-font sprite and its shadow; null unless shown.
-    Sprite* getSystemFontSprite() const { return systemFontSprite_; }
+    // The picture of a system-font text, drawn here if the label has not been shown yet.
+    Sprite* getSystemFontSprite() const {
+        const_cast<Label*>(this)->realizeSystemFontSprite();
+        return systemFontSprite_;
+    }
     Sprite* getShadowSprite() const { return shadowSprite_; }
     const std::vector<SpriteBatchNode*>& getBatchNodes() const { return batchNodes_; }
     // Times the letters or the system-font texture were rebuilt: one per needed layout.
@@ -196,6 +200,7 @@ protected:
     // where it cannot be.
     bool redrawSystemFontSprite();
     void buildSystemFontSprite();
+    void realizeSystemFontSprite();
     void drawSystemFontSprite(Renderer* renderer, const Mat4& transform, uint32_t flags);
     void onDraw();
     void drawShadow();
@@ -212,6 +217,8 @@ protected:
     std::vector<LetterRecord> letters_;
     TrueTypeConfig ttfConfig_;
     Sprite* systemFontSprite_ = nullptr;
+    // A system-font text measured but not drawn yet (see updateContent).
+    bool systemFontPending_ = false;
     FontDefinition fontDefinition_;
     bool compatibleMode_ = false;
     Sprite* reusedLetter_ = nullptr;

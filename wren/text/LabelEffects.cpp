@@ -152,7 +152,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 
     Director* director = Director::getInstance();
     director->pushMatrix(MatrixStackType::MODELVIEW, modelViewTransform_);
-    if (systemFontSprite_) {
+    if (systemFontSprite_ || systemFontPending_) {
         drawSystemFontSprite(renderer, modelViewTransform_, flags);
     } else {
         draw(renderer, modelViewTransform_, flags);
@@ -228,6 +228,12 @@ bool Label::redrawSystemFontSprite() {
     return false;
 }
 
+void Label::realizeSystemFontSprite() {
+    if (!systemFontPending_) return;
+    systemFontPending_ = false;
+    if (!redrawSystemFontSprite()) buildSystemFontSprite();
+}
+
 void Label::buildSystemFontSprite() {
     fontKind_ = LabelFontKind::SYSTEM_FONT;
     auto* texture = new Texture2D();
@@ -253,6 +259,13 @@ void Label::drawSystemFontSprite(Renderer* renderer, const Mat4& transform, uint
     const Color3B fill = fontDefinition_.fontFillColor;
     if (fill.r != textColor_.r || fill.g != textColor_.g || fill.b != textColor_.b || textColor_.a != 255) {
         updateContent();
+    }
+    if (systemFontPending_) {
+        // Out of sight the picture would not be drawn (the sprite, the label's size at
+        // its origin, is culled as the label is): it is made once the label shows. A
+        // shadow lies elsewhere, so a label with one is drawn now.
+        if (!shadowEnabled_ && !renderer->checkVisibility(transform, contentSize_)) return;
+        realizeSystemFontSprite();
     }
     if (shadowEnabled_ && !shadowSprite_ && systemFontSprite_) {
         shadowSprite_ = Sprite::createWithTexture(systemFontSprite_->getTexture());

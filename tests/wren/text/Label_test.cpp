@@ -211,6 +211,56 @@ TEST_F(LabelTest, SystemFontLabelIsTheSizeOfItsTexture) {
     EXPECT_LE(ink.right, 200 + size.width / 2 + 1);
 }
 
+// A system-font label is measured when its text is set and drawn only once it shows:
+// the measured size must be the size of the picture drawn later, whatever the text.
+TEST_F(LabelTest, SystemFontLabelMeasuredBeforeItIsDrawn) {
+    struct Case {
+        const char* text;
+        Size box;
+        TextHAlignment align;
+        int outline;
+    };
+    const Case cases[] = {
+        {"Hello", Size(0, 0), TextHAlignment::LEFT, 0},
+        {"Two\nlines, the second longer", Size(0, 0), TextHAlignment::CENTER, 0},
+        {"A long text wrapped in a narrow box of its own", Size(90, 0), TextHAlignment::LEFT, 0},
+        {"Cut to the box's lines", Size(60, 30), TextHAlignment::RIGHT, 0},
+        {"Outlined", Size(0, 0), TextHAlignment::LEFT, 3},
+        {"中文和English混排", Size(0, 0), TextHAlignment::LEFT, 0},
+        {"   ", Size(0, 0), TextHAlignment::LEFT, 0},
+    };
+    for (const Case& c : cases) {
+        Label* label = Label::createWithSystemFont(c.text, "Helvetica", 20, c.box, c.align);
+        if (c.outline > 0) label->enableOutline(Color4B(255, 0, 0, 255), c.outline);
+        const Size measured = label->getContentSize();
+        EXPECT_EQ(label->getChildrenCount(), 0) << c.text << ": nothing drawn before it shows";
+        Sprite* sprite = label->getSystemFontSprite();
+        ASSERT_NE(sprite, nullptr) << c.text;
+        EXPECT_EQ(sprite->getTexture()->getContentSize(), measured) << c.text;
+        EXPECT_EQ(label->getContentSize(), measured) << c.text;
+    }
+}
+
+TEST_F(LabelTest, SystemFontLabelOutOfSightIsNotDrawn) {
+    Label* away = Label::createWithSystemFont("Score 10", "Helvetica", 24);
+    away->setPosition(Vec2(-2000, 300));
+    render(away);
+    EXPECT_EQ(away->getChildrenCount(), 0) << "no picture for a label off the screen";
+    EXPECT_TRUE(ink().empty());
+
+    away->setPosition(Vec2(300, 300));
+    render(away);
+    EXPECT_EQ(away->getChildrenCount(), 1) << "drawn once it comes into sight";
+    EXPECT_FALSE(ink().empty());
+
+    // A new number of the same width is drawn into the same texture when it shows.
+    Texture2D* texture = away->getSystemFontSprite()->getTexture();
+    away->setString("Score 47");
+    render(away);
+    ASSERT_NE(away->getSystemFontSprite(), nullptr);
+    EXPECT_EQ(away->getSystemFontSprite()->getTexture(), texture);
+}
+
 TEST_F(LabelTest, SystemFontOutlineBecomesTheStroke) {
     Label* plain = Label::createWithSystemFont("Hello", "Helvetica", 24);
     Label* outlined = Label::createWithSystemFont("Hello", "Helvetica", 24);
