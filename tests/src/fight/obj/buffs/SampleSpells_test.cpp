@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(SampleSpellTest, EachCampsSpellsTakeEffectInTheBattle) {
-    for (const char* camp : {"mankind"}) {
+    for (const char* camp : {"mankind", "orc"}) {
         SCOPED_TRACE(camp);
         restartBattle();
         ASSERT_NO_FATAL_FAILURE(loadCamp(camp));
