@@ -509,7 +509,10 @@ void TrainTroopsWindow::showUnitInfo(int32_t index, bool locked, bool injured) {
     }
     screen::setText(seekWidget(info, "label_gongjili"), screen::text(oracle ? "TID_ZHILIAOLIANG" : "TID_GONGJILI"));
     if (record::has(unit, DataKeys::AttackSpeed, 0)) {
-        screen::setText(screen::child(proTab, "gongsu"), troopPrinted("%d", record::toInt(unit, DataKeys::AttackSpeed, 0)));
+        // The tables keep the time between two blows in milliseconds, as the battle
+        // reads it; the player reads seconds.
+        const double seconds = double(record::toInt(unit, DataKeys::AttackSpeed, 0)) / 1000.0;
+        screen::setText(screen::child(proTab, "gongsu"), screen::format("TID_ATTACK_SPEED_SECONDS", {seconds}));
     }
     for (const char* name : {"mofa", "fangyu"}) {
         wren::ui::Widget* w = screen::child(proTab, name);

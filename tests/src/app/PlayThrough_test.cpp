@@ -44,6 +44,7 @@
 #include "src/state/worldmap/BigMapState.h"
 #include "src/ui/XListView.h"
 #include "src/world/GameWorld.h"
+#include "src/world/RecordValues.h"
 #include "src/world/objects/BuildingCenter.h"
 #include "src/world/objects/GameObject.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
@@ -94,7 +95,8 @@ wren::Vec2 onBase(const kestrel::Vector2F& scene) {
     return {design.x, design.y};
 }
 
-class PlayThrough : public wren::test::GLTest, public testing::WithParamInterface<const char*> {
+// The steps a player takes, each checked on the way; the language is the test's.
+class PlayerSteps : public wren::test::GLTest {
 protected:
     void SetUp() override {
         wren::test::GLTest::SetUp();
@@ -105,7 +107,8 @@ protected:
         kestrel::test::TestFolders::get().clear();
     }
 
-    ScreenSetting setting() const { return {1136, 640, GetParam()}; }
+    virtual const char* language() const = 0;
+    ScreenSetting setting() const { return {1136, 640, language()}; }
 
     // What shows now through the screen check; a step with no screen up is frozen.
     void look(const std::string& step) {
@@ -147,7 +150,7 @@ protected:
         hand_->frames(20);
     }
 
-    void campChoice();
+    void campChoice(int32_t race = MANKIND);
     void tutorial();
     void building();
     void shop();
@@ -169,11 +172,18 @@ protected:
     size_t mines_ = 0;
     int32_t army_ = 0;
     size_t standing_ = 0;
+    // The name the camp gives its archers.
+    const char* archerName_ = "TID_ARCHERS";
 };
 
-// Loading, then the camp choice: the preface tapped through, mankind chosen, joined and
+class PlayThrough : public PlayerSteps, public testing::WithParamInterface<const char*> {
+protected:
+    const char* language() const override { return GetParam(); }
+};
+
+// Loading, then the camp choice: the preface tapped through, the camp chosen, joined and
 // confirmed; the back key leaves the choice standing.
-void PlayThrough::campChoice() {
+void PlayerSteps::campChoice(int32_t race) {
     PlayerHand& hand = *hand_;
     hand.frames(2);
     look("loading");
@@ -189,8 +199,11 @@ void PlayThrough::campChoice() {
     // Three taps show the preface's lines at once, the fourth ends it.
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(hand.tap(preface, 1)) << "no preface to tap";
     ASSERT_TRUE(hand.until([&] { return !onScreen(preface); }, 240)) << "the preface stays";
-    // Each side described, mankind last: a side takes a tap once the other's swing ends.
-    for (const char* side : {"touchLayerOrc", "touchLayerMand"}) {
+    // Each side described, the chosen one last: a side takes a tap once the other's
+    // swing ends.
+    const char* const orc = "touchLayerOrc";
+    const char* const mankind = "touchLayerMand";
+    for (const char* side : {race == ORC ? mankind : orc, race == ORC ? orc : mankind}) {
         wren::ui::Widget* area = hand.find(camp, side);
         ASSERT_TRUE(hand.until([&] { return area && area->isTouchEnabled(); }, 120)) << side << " takes no touch";
         ASSERT_TRUE(hand.tap(area, 10)) << side;
@@ -203,12 +216,12 @@ void PlayThrough::campChoice() {
     ASSERT_TRUE(hand.confirm());
     ASSERT_TRUE(hand.reach("HomeState")) << "the confirmed camp does not open the home base";
     EXPECT_EQ(countOf(DataKeys::TownHall), 1u);
-    EXPECT_EQ(GameWorld::instance().race(), MANKIND) << "not the camp chosen";
+    EXPECT_EQ(GameWorld::instance().race(), race) << "not the camp chosen";
 }
 
 // The course: the preface and the advisor tapped through, the naming panel kept by the
 // back key, the name typed into its field and confirmed.
-void PlayThrough::tutorial() {
+void PlayerSteps::tutorial() {
     PlayerHand& hand = *hand_;
     ASSERT_TRUE(FirstGuide::instance()->isRunning()) << "the new player's course did not start";
     FirstGuideState* overlay = FirstGuide::instance()->overlay();
@@ -245,7 +258,7 @@ void PlayThrough::tutorial() {
 // A building selected, moved by a drag and upgraded: the crystals pay, the task bar
 // counts down, gems finish it; another upgrade is more than the crystals, and says so.
 // The mine's crystal collected.
-void PlayThrough::building() {
+void PlayerSteps::building() {
     PlayerHand& hand = *hand_;
     GameObject* magic = buildingOf(DataKeys::MagicAssociation);
     ASSERT_NO_FATAL_FAILURE(select(magic));
@@ -306,7 +319,7 @@ void PlayThrough::building() {
 }
 
 // The shop's free mine, bought on its page, dragged and placed with OK.
-void PlayThrough::shop() {
+void PlayerSteps::shop() {
     PlayerHand& hand = *hand_;
     mines_ = countOf(mineRecord());
     ASSERT_TRUE(hand.tapIn("HomeState", "btn_shop")) << "no shop button";
@@ -342,7 +355,7 @@ void PlayThrough::shop() {
 
 // The training field's Train: the queue the sample started trains out, an archer is
 // bought and joins the camp.
-void PlayThrough::training() {
+void PlayerSteps::training() {
     PlayerHand& hand = *hand_;
     GameObject* camp = buildingOf(DataKeys::MilitaryCamp);
     ASSERT_NE(camp, nullptr);
@@ -354,11 +367,17 @@ void PlayThrough::training() {
     auto* list = dynamic_cast<wren::ui::ListView*>(hand.find(window->panel(), "ListView_info"));
     ASSERT_TRUE(list && list->getItems().size() > 1);
     ASSERT_TRUE(hand.tap(hand.find(list->getItem(1), "touchLayer"), 10)) << "no archers' card";
+    // The camp's own archers, at their record's price.
+    const IDatabaseObject* archers = GameWorld::instance().dateCenter()->data(DataKeys::Archers);
+    ASSERT_NE(archers, nullptr) << "the camp has no archers";
+    EXPECT_EQ(textOf(hand.find(window->panel(), "label_name")), translated(archerName_));
+    const int32_t price = record::toInt(archers, DataKeys::BuildingCost, 0);
+    ASSERT_GT(price, 0);
     const int32_t crystal = playerResource("crystal");
     const int32_t army = skyfort::test::scriptNumber("TroopMgr.numArmy");
     const size_t standing = camp->storedObjectCount();
     ASSERT_TRUE(hand.tap(hand.find(window->panel(), "btn_xunlian"), 2)) << "no train button";
-    EXPECT_EQ(playerResource("crystal"), crystal - 50) << "training cost no crystal";
+    EXPECT_EQ(playerResource("crystal"), crystal - price) << "training cost no crystal";
     look("an archer in training");
     // Gems finish the queue at once: the sample's two units before it and the archer,
     // each walking into the camp.
@@ -381,7 +400,7 @@ void PlayThrough::training() {
 // drawn and confirmed on its flag, troops boarded, the team confirmed and launched; the
 // battle fought a while and ended from its button, its result, home through the curtain
 // with the plunder added. The battle's digests are kept, clock by clock.
-void PlayThrough::attack() {
+void PlayerSteps::attack() {
     PlayerHand& hand = *hand_;
     wren::ui::Widget* goManor = hand.find(hand.screen("HomeState"), "BtnGoManor");
     ASSERT_TRUE(hand.until([&] { return goManor && goManor->isTouchEnabled(); }, 120));
@@ -490,7 +509,7 @@ void PlayThrough::attack() {
         << "the troops trained do not stand in the camp of the base built anew";
 }
 
-void PlayThrough::watchReplay(const char* from) {
+void PlayerSteps::watchReplay(const char* from) {
     SCOPED_TRACE(from);
     PlayerHand& hand = *hand_;
     auto* replay = dynamic_cast<ReplayState*>(hand.game().app->findState("ReplayState"));
@@ -513,7 +532,7 @@ void PlayThrough::watchReplay(const char* from) {
 
 // The battle again from the battle log's entry and from the mail box's report, each
 // alike with the battle as it was fought.
-void PlayThrough::replays() {
+void PlayerSteps::replays() {
     PlayerHand& hand = *hand_;
     auto* log = dynamic_cast<BattleInfoState*>(hand.state("BattleInfoState"));
     ASSERT_TRUE(log && log->list()) << "no battle log";
@@ -557,7 +576,7 @@ void PlayThrough::replays() {
 
 // The chat's message sent, its rankings, the mail box, a daily task, the login reward
 // once a day and the notice board, each closed by the back key.
-void PlayThrough::smallScreens() {
+void PlayerSteps::smallScreens() {
     PlayerHand& hand = *hand_;
     auto* chat = dynamic_cast<ChatState*>(hand.state("ChatState"));
     ASSERT_NE(chat, nullptr) << "no chat on the home base";
@@ -617,7 +636,7 @@ void PlayThrough::smallScreens() {
 
 // The settings switch to the other language and back: the home's words follow, the
 // choice is kept.
-void PlayThrough::settings() {
+void PlayerSteps::settings() {
     PlayerHand& hand = *hand_;
     const int own = hand.game().app->getLanguage(true);
     const std::string before = textOf(hand.find(hand.screen("HomeState"), "tip"));
@@ -692,5 +711,45 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, PlayThrough, testing::Values("ZHO", "ENG"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// An orc player, by the same taps: the orcs chosen, their base with its hatchery and
+// hatchery pond, the hatchery's axe throwers trained into the pond, and the sample
+// attack won with the orc army.
+class OrcPlayThrough : public PlayerSteps {
+protected:
+    const char* language() const override { return "ENG"; }
+};
+
+TEST_F(OrcPlayThrough, TheOrcsTrainTheirTroopsAndWinTheAttack) {
+    kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
+    ASSERT_TRUE(folders.writeWritable(".settings", setting().settingsFile()));
+    skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("orc"));
+    SampleGame game(folders.writable(), wren::Size(float(setting().width), float(setting().height)));
+    ASSERT_TRUE(game.started) << "the sample game did not start";
+    PlayerHand hand(game);
+    hand_ = &hand;
+    check_ = &screenCheck;
+    archerName_ = "TID_AXE_THROWERS";
+    ASSERT_NO_FATAL_FAILURE(campChoice(ORC));
+    ASSERT_NO_FATAL_FAILURE(tutorial());
+    // The orcs' base has what mankind's has, under the orcs' own names.
+    for (const auto& [type, name] : {std::pair<uint32_t, const char*>{DataKeys::PracticeField, "TID_HATCHERY"},
+                                       {DataKeys::MilitaryCamp, "TID_HATCHERY_POND"},
+                                       {DataKeys::MagicAssociation, "TID_DEATH_FACTORY"},
+                                       {DataKeys::Laboratory, "TID_EVIL_TOWER"},
+                                       {DataKeys::DefenseFacility, "TID_DEFENSE_FACILITY"}}) {
+        const GameObject* building = buildingOf(type);
+        ASSERT_NE(building, nullptr) << "the orcs' base has no " << name;
+        EXPECT_EQ(record::id(record::cell(building->database(), DataKeys::NameTID, 0)), kestrel::HashString(name).id())
+            << name;
+        const std::string shown = translated(name);
+        EXPECT_TRUE(!shown.empty() && shown != name) << name << " has no text";
+    }
+    ASSERT_NO_FATAL_FAILURE(training());
+    ASSERT_NO_FATAL_FAILURE(attack());
+    EXPECT_EQ(GameWorld::instance().race(), ORC);
+    skyfort::test::expectKnownFaults(setting(), "orc", faults_);
+    hand_ = nullptr;
+}
 
 }  // namespace

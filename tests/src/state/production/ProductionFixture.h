@@ -27,7 +27,8 @@ using hometest::controller;
 using hometest::key;
 
 // The training building (queue capacity 20 at every level) and five troops: Archers
-// open at building level 3, BountyHunter names no level, Oracle heals.
+// open at building level 3, BountyHunter names no level, Oracle heals. Attack speeds
+// in milliseconds, as the battle reads them.
 inline const char* const kProductionBuildings =
     "Name,Class,Size,MaxLevel,BuildingCost,BuildingResouce,ProducePerHour,NameTID,HousingSpace,"
     "ConditionBuildingLevel,BuildingTime,HitPoint,Damage,AttackSpeed,Speed,TheTypeOfAttack,CastleBuildingCost,LaboratoryLevel\n"
@@ -40,13 +41,13 @@ inline const char* const kProductionBuildings =
     ",,,,200,,20,,,,,400,,,,\n"
     ",,,,300,,20,,,,,500,,,,\n"
     ",,,,400,,20,,,,,600,,,,\n"
-    "Infantry,Soldier,1x1,3,25,crystal,,TID_INFANTRY,1,1,100,100,10,1,1.5,0\n"
+    "Infantry,Soldier,1x1,3,25,crystal,,TID_INFANTRY,1,1,100,100,10,1000,1.5,0\n"
     ",,,,30,,,,,,,110,12,,,\n"
-    "Archers,Soldier,1x1,3,50,crystal,,TID_ARCHERS,1,3,200,80,15,1,2,1\n"
-    "Oracle,Soldier,1x1,3,80,crystal,,TID_ORACLE,2,1,300,150,-40,2,1,0\n"
+    "Archers,Soldier,1x1,3,50,crystal,,TID_ARCHERS,1,3,200,80,15,1000,2,1\n"
+    "Oracle,Soldier,1x1,3,80,crystal,,TID_ORACLE,2,1,300,150,-40,1500,1,0\n"
     ",,,,90,,,,,,,160,,,,,,3\n"
-    "BountyHunter,Soldier,1x1,3,90,crystal,,TID_HUNTER,3,,300,150,20,2,1,2\n"
-    "Griffin,Soldier,1x1,5,100,crystal,,TID_GRIFFIN,4,1,400,300,30,2,3,3\n"
+    "BountyHunter,Soldier,1x1,3,90,crystal,,TID_HUNTER,3,,300,150,20,2000,1,2\n"
+    "Griffin,Soldier,1x1,5,100,crystal,,TID_GRIFFIN,4,1,400,300,30,2000,3,3\n"
     "Laboratory,Army,3x3,4,100,crystal,,TID_LABORATORY,,,,300,,,,\n"
     ",,,,200,,,,,,,400,,,,\n"
     ",,,,300,,,,,,,500,,,,\n"
@@ -265,6 +266,7 @@ inline skyfort::test::LanguageTexts productionTexts() {
         {"TID_BTN_TRAIN"},
         {"TID_ZHILIAOLIANG"},
         {"TID_GONGJILI"},
+        {"TID_ATTACK_SPEED_SECONDS", "%gs"},
         {"TID_PAUSE"},
         {"TID_FIGHT"},
         {"TID_DAMAGE_SPUTTERING"},

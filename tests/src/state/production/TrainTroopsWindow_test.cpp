@@ -133,6 +133,17 @@ TEST_F(TrainTroopsWindowTest, TheHealerShowsItsHealingAsAPositiveAmount) {
     EXPECT_EQ(textOf(in("Pro", "yisu")), "1.5");
 }
 
+// The tables keep the time between blows in milliseconds, as the battle reads it; the
+// details show it in seconds, whole or not.
+TEST_F(TrainTroopsWindowTest, TheAttackSpeedShowsInSeconds) {
+    openTraining(2);
+    for (const auto& [troop, shown] : {std::pair<const char*, const char*>{"Infantry", "1s"}, {"Oracle", "1.5s"},
+                                       {"Griffin", "2s"}}) {
+        select(troop);
+        EXPECT_EQ(textOf(in("Pro", "gongsu")), std::string("TID_ATTACK_SPEED_SECONDS ") + shown) << troop;
+    }
+}
+
 // Every selection reads the VIP levels once: their count tells the selections.
 TEST_F(TrainTroopsWindowTest, HoldingACellSelectsItEveryQuarterSecond) {
     struct Row {
