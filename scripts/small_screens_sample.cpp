@@ -5,6 +5,7 @@
 // camp-choice scene's test (tests/src/scenes/screens/CampChoiceScene_test.cpp) tells the parts
 // apart. Built and run by make-small-screens-sample.sh.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -272,6 +273,34 @@ std::string helpLayout(const Design& d) {
                                    false)})});
 }
 
+// The soldier picture of a daily task about battles, one a camp
+// (datafiles/ui/solider_high/<camp>/Battle.png): two crossed blades over a round shield
+// in the camp's colour, on a clear ground.
+bool writeBattlePicture(const std::filesystem::path& path, uint8_t r, uint8_t g, uint8_t b) {
+    constexpr int kSide = 96;
+    std::vector<uint8_t> rgba(kSide * kSide * 4, 0);
+    auto put = [&](int x, int y, uint8_t pr, uint8_t pg, uint8_t pb) {
+        uint8_t* p = &rgba[(static_cast<size_t>(y) * kSide + static_cast<size_t>(x)) * 4];
+        p[0] = pr;
+        p[1] = pg;
+        p[2] = pb;
+        p[3] = 255;
+    };
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int dx = x - kSide / 2;
+            const int dy = y - kSide / 2;
+            if (dx * dx + dy * dy <= 30 * 30) put(x, y, r, g, b);
+            // The blades: the two diagonals, five pixels wide, inside a margin.
+            const bool blade = (std::abs(x - y) <= 2 || std::abs(x + y - (kSide - 1)) <= 2) && x >= 10 && x < kSide - 10;
+            if (blade) put(x, y, 220, 220, 230);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    return writeRgbaPng(path.string(), kSide, kSide, rgba);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,6 +320,9 @@ int main(int argc, char** argv) {
              writeTextFile(folder / "GameSet.ejson", settingsLayout(d)) &&
              writeTextFile(folder / "GameHelp.ejson", helpLayout(d));
     }
+    const std::filesystem::path pictures = root / "datafiles/ui/solider_high";
+    ok = ok && writeBattlePicture(pictures / "mankind/Battle.png", 60, 110, 200) &&
+         writeBattlePicture(pictures / "orc/Battle.png", 170, 60, 40);
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", root.c_str());
         return 1;
