@@ -19,6 +19,7 @@
 #include "src/state/shell/XMessageBox.h"
 #include "src/ui/Tips.h"
 #include "tests/support/SampleGame.h"
+#include "wren/ui/Layout.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextField.h"
 #include "wren/ui/Widget.h"

@@ -12,6 +12,7 @@ local function key(name)
 end
 
 local COMMON_BATTLE = 18
+local LIVE_DEFENCE = 6
 local EVT_BATTLE_SHOW_RESOULT = 12
 local EVT_VIDEO_PREPARE_OK = 44
 -- The battle lasts at most three minutes.
@@ -161,7 +162,12 @@ function CommonBattle.visitResoult(v) end
 local defenceShot = BattleDefend.onVideoShootingFinish
 function BattleDefend.onVideoShootingFinish(first, second)
     local record = Battles.saving
-    if record == nil then return defenceShot(first, second) end
+    if record == nil then
+        -- The live defence's: its result panel replays it.
+        Battles.lastFought = { video = second, defence = true }
+        return defenceShot(first, second)
+    end
+    Battles.lastFought = record
     if videoMgr then videoMgr:addVideo(second) end
     record.video = second
     local list = Battles.all()
@@ -183,11 +189,29 @@ function MailMgr.replayVideo()
     return videoMgr:playVideo(record.video)
 end
 
--- The replay screen's two sides: the player attacked the record's opponent.
+-- The result panel's replay: the battle just fought, an attack's record or the live
+-- defence's video. Nothing before a battle was kept.
+function MailMgr.BattleOverReplay()
+    local record = Battles.lastFought
+    if record == nil then return end
+    Battles.replaying = record
+    client:postUserEvent(EVT_VIDEO_PREPARE_OK, 0, 0, 0)
+end
+
+-- The replay screen's two sides: the player attacked the record's opponent, or the
+-- raider attacked the player.
 local sampleVideoInfo = MailMgr.visitVideoInfo
 function MailMgr.visitVideoInfo(visitor)
     local record = Battles.replayed
     if record == nil then return sampleVideoInfo(visitor) end
+    if record.defence then
+        local s = BattleDefend.sample
+        visitor:onReceiveIsAttacker(false)
+        visitor:onReceivedAttacker(s.attacker[1], s.attacker[2], s.attacker[3], s.attacker[4])
+        visitor:onReceivedDefender(UserManage.getMeName(), "", 1, -1)
+        visitor:onReceiveStar(s.stars, s.rings[2], s.rings[1])
+        return
+    end
     visitor:onReceiveIsAttacker(true)
     visitor:onReceivedAttacker(UserManage.getMeName(), "", 1, -1)
     visitor:onReceivedDefender(record.name, "", 1, -1)
@@ -198,9 +222,16 @@ end
 
 LuaEntry = LuaEntry or {}
 
--- The base a video was fought over, as its map text: the opponent's layout.
+-- The base a video was fought over, as its map text: the opponent's layout, or in a
+-- live defence the player's own base as it stands.
 function LuaEntry.mapJson(withHost)
-    return cjson.encode({ race = Account and Account.current or MANKIND, layout = opponent().layout })
+    local race = Account and Account.current or MANKIND
+    if client:getGameMode() == LIVE_DEFENCE and HomeBase then
+        local layout = {}
+        for _, e in ipairs(HomeBase.entries) do layout[#layout + 1] = { e.name, e.level, e.x, e.y } end
+        return cjson.encode({ race = race, layout = layout })
+    end
+    return cjson.encode({ race = race, layout = opponent().layout })
 end
 
 -- A replay's base, from the map text its video keeps; a text that does not read whole

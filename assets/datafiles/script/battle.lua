@@ -23,6 +23,16 @@ BattleDefend.sample = {
     lost = { { "RING", -8 } },
 }
 
+-- The raider's air ships, as the server hands over a live attack: each flies straight
+-- between two scene points, from the map's western edge in over the base, and drops
+-- its troops at the times given (ms after its launch).
+BattleDefend.raid = {
+    { from = { -9.0, -0.2 }, to = { 0.0, 0.2 }, delay = 0, speed = 1.0,
+      troops = { { "Infantry", 0, { 200, 400, 600, 800, 1000, 1200 } }, { "Archers", 0, { 500, 900, 1300 } } } },
+    { from = { -5.4, -3.6 }, to = { 3.6, -1.4 }, delay = 300, speed = 1.0,
+      troops = { { "Infantry", 0, { 300, 700, 1100, 1500 } } } },
+}
+
 function BattleDefend.getCanDrpSoldierNum() return 20 end
 
 function BattleDefend.visitInfo(v)
@@ -33,9 +43,89 @@ function BattleDefend.visitInfo(v)
     v:onReceivedHarriableRing(s.rings[1], s.rings[2])
 end
 
+-- ---- the raid's routes, in the route controller's text -----------------------------------
+
+local function u16(n)
+    return string.char(n % 256, math.floor(n / 256) % 256)
+end
+local function u32(n)
+    return u16(n % 65536) .. u16(math.floor(n / 65536) % 65536)
+end
+-- A single-precision float, little-endian (normal numbers and zero).
+local function f32(x)
+    if x == 0 then return u32(0) end
+    local sign = 0
+    if x < 0 then
+        sign, x = 2 ^ 31, -x
+    end
+    local m, e = math.frexp(x)
+    local mantissa = math.floor((m * 2 - 1) * 2 ^ 23 + 0.5)
+    if mantissa == 2 ^ 23 then
+        mantissa, e = 0, e + 1
+    end
+    return u32(sign + (e + 126) * 2 ^ 23 + mantissa)
+end
+
+-- One ship's record: its points a step of about 0.4 scene units apart, as drawing
+-- samples them, then its troops.
+local function routeRecord(serial, r)
+    local dx, dy = r.to[1] - r.from[1], r.to[2] - r.from[2]
+    local n = math.max(2, math.floor(math.sqrt(dx * dx + dy * dy) / 0.4))
+    local points = {}
+    for i = 0, n do
+        points[#points + 1] = f32(r.from[1] + dx * i / n) .. f32(r.from[2] + dy * i / n)
+    end
+    local troops = {}
+    for _, t in ipairs(r.troops) do
+        local times = {}
+        for _, ms in ipairs(t[3]) do times[#times + 1] = u32(ms) end
+        troops[#troops + 1] = u32(key(t[1])) .. u32(t[2]) .. u32(#t[3]) .. table.concat(times)
+    end
+    return u16(serial) .. u16(0) .. u16(#troops) .. u16(#points) .. u32(r.delay) .. f32(r.speed)
+        .. table.concat(points) .. table.concat(troops)
+end
+
+-- zlib's format with the data stored, not deflated: the reader takes either.
+local function zlibStored(data)
+    local a, b = 1, 0
+    for i = 1, #data do
+        a = (a + data:byte(i)) % 65521
+        b = (b + a) % 65521
+    end
+    local len = #data
+    local function be16(n) return string.char(math.floor(n / 256) % 256, n % 256) end
+    return string.char(0x78, 0x01, 0x01) .. u16(len) .. u16(65535 - len) .. data .. be16(b) .. be16(a)
+end
+
+local function hex(bytes)
+    return (bytes:gsub(".", function(c) return string.format("%02x", c:byte()) end))
+end
+
+-- The raid's routes as the text the route controller reads, for the race given.
+function BattleDefend.raidText(race)
+    local records = {}
+    for i, r in ipairs(BattleDefend.raid) do records[#records + 1] = routeRecord(i - 1, r) end
+    local body = table.concat(records)
+    local header = u16(0) .. string.char(#records, 1) .. u32(race) .. u32(#body)
+    return hex(header) .. hex(zlibStored(body .. "\0"))
+end
+
+-- The defence starts: the base's people go indoors (their strolls are no part of the
+-- battle, and its replay would not meet them), the raider's ships set off, and the
+-- battle clock runs.
 function BattleDefend.start()
+    if world then world:cleanTroop(false) end
     local battle = world and world:battleCenter()
     if battle then battle:startBattle(BattleDefend.length, "BattleDefend.onBattleEnd") end
+    local routes = BattleEmbattle and BattleEmbattle.routes
+    if routes then
+        routes:cleanUp()
+        local text = BattleDefend.raidText(Account and Account.current or MANKIND)
+        if routes:deSerialize(text) then
+            routes:startState(4)
+            routes:translateShips(1, -1, 0)
+        end
+    end
 end
 
 function BattleDefend.onBattleEnd(reason)

@@ -31,6 +31,12 @@ local opponent = {
 
 BattleEmbattle = BattleEmbattle or {}
 
+-- The game's route controller, handed over once at its start: the live defence's
+-- raider flies his routes on it (battle.lua).
+function BattleEmbattle.init(routes)
+    BattleEmbattle.routes = routes
+end
+
 function BattleEmbattle.initShip(routes)
     routes:cleanUp()
     for _ = 1, 3 do

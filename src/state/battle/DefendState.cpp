@@ -283,6 +283,17 @@ void DefendState::startBattle() {
     showDefenderInfo();
 }
 
+namespace {
+
+// The defender's name label of the result panel waits hidden in the layout: the battles
+// that name nobody leave no empty label behind.
+void showName(wren::ui::Widget* label, const std::string& text) {
+    screen::setText(label, text);
+    screen::setVisible(label, true);
+}
+
+}  // namespace
+
 void DefendState::showDefenderInfo() {
     const int32_t mode = controller_.getGameMode();
     wren::ui::Widget* name = under(overPanel_, "Label_defender_name");
@@ -290,7 +301,7 @@ void DefendState::showDefenderInfo() {
     if (mode == kLiveDefence) {
         std::string me;
         // A missing name leaves the label as it is.
-        if (callScriptForString("UserManage.getMeName", me)) screen::setText(name, me);
+        if (callScriptForString("UserManage.getMeName", me)) showName(name, me);
         myGuildId_ = 1;
         callScriptForInt("GuildManage.getMeGuildId", myGuildId_);
         if (!icon) return;
@@ -303,7 +314,7 @@ void DefendState::showDefenderInfo() {
         screen::setText(screen::find(icon, "label_guild_name"), guildName);
     } else if (mode == 4 || mode == 11) {
         std::string single;
-        if (callScriptForString("BattleSingle.getSingleName", single)) screen::setText(name, single);
+        if (callScriptForString("BattleSingle.getSingleName", single)) showName(name, single);
         screen::setVisible(icon, false);
     }
 }

@@ -91,8 +91,9 @@ FixtureLayout battleLayout(const std::string& without = "") {
         {"battleresult", Kind::Label, "DefendOver", 468, 400, 0, 0, t, "-"},
         {"BitmapLabel_starts", Kind::Label, "DefendOver", 468, 350, 90, 30, t, "-"},
         {"Label_attacker_name", Kind::Label, "DefendOver", 100, 300, 0, 0, t, "-"},
-        {"Label_defender_name", Kind::Label, "DefendOver", 800, 300, 0, 0, t, "-"},
-        {"Image_defender_guild_icon", Kind::Image, "DefendOver", 800, 260, 30, 30, t},
+        // Hidden, as the sample layout has them: only a battle that names the defender shows them.
+        {"Label_defender_name", Kind::Label, "DefendOver", 800, 300, 0, 0, t, "-", false},
+        {"Image_defender_guild_icon", Kind::Image, "DefendOver", 800, 260, 30, 30, t, "", false},
         {"label_guild_name", Kind::Label, "Image_defender_guild_icon", 15, 15, 0, 0, t, "-"},
         {"attacker_mojienum", Kind::Label, "DefendOver", 100, 200, 0, 0, t, "-"},
         {"defender_mojienum", Kind::Label, "DefendOver", 800, 200, 0, 0, t, "-"},
@@ -298,8 +299,40 @@ TEST_F(DefendStateTest, DefenderGuildIconOnlyForAGuild) {
         DefendState* state = enter(6);
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(textOf(under("DefendOver", "Label_defender_name")), "Me");
+        EXPECT_TRUE(under("DefendOver", "Label_defender_name")->isVisible());
         EXPECT_EQ(under("DefendOver", "Image_defender_guild_icon")->isVisible(), guild != 1);
         EXPECT_EQ(textOf(under("Image_defender_guild_icon", "label_guild_name")), guild != 1 ? "Hawks" : "-");
+        state->closeState(STATE_ACTION_NONE);
+    }
+}
+
+// The defender's name shows where the battle names one (the player's own defence, the
+// campaign's town); the common battle names nobody and leaves the hidden label and icon
+// of the layout hidden, with no empty text on the panel.
+TEST_F(DefendStateTest, DefenderNameShownOnlyWhereTheBattleNamesOne) {
+    answer("UserManage.getMeName", "\"Me\"");
+    answer("BattleSingle.getSingleName", "\"Dunmoor\"");
+    answer("GuildManage.getMeGuildId", "7");
+    struct Row {
+        int32_t mode;
+        bool named;
+        const char* name;
+        bool icon;
+    };
+    const Row rows[] = {
+        {6, true, "Me", true},
+        {4, true, "Dunmoor", false},
+        {11, true, "Dunmoor", false},
+        {18, false, "-", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        DefendState* state = enter(row.mode);
+        ASSERT_NE(state, nullptr);
+        wren::ui::Widget* name = under("DefendOver", "Label_defender_name");
+        EXPECT_EQ(name->isVisible(), row.named);
+        EXPECT_EQ(textOf(name), row.name);
+        EXPECT_EQ(under("DefendOver", "Image_defender_guild_icon")->isVisible(), row.icon);
         state->closeState(STATE_ACTION_NONE);
     }
 }
