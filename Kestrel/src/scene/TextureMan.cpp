@@ -1,5 +1,7 @@
 #include "Kestrel/src/scene/TextureMan.h"
 
+#include <chrono>
+
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/scene/PngCodec.h"
@@ -21,9 +23,9 @@ void TextureManWorkQueue::run() {
             continue;
         }
         if (stopping) break;
-        // Idle, the worker naps rather than spins: a texture waits at most this long,
-        // against an upload period of 40 ms.
-        Task::sleep(1);
+        // Idle, the worker sleeps until woken: polling every millisecond cost a
+        // thread switch a millisecond for as long as the game ran.
+        man_->waitForWork();
     }
 }
 
@@ -74,6 +76,7 @@ void TextureMan::loadTextureAsync(const HashString& name) {
     pending_.push_back(surface);
     pendingCount_.fetch_add(1, std::memory_order_release);
     pendingLock_.unlock();
+    wakeWorker();
     startWorkQueue(1);
     if (mListener) mListener->onTextureStarted(surface->getName());
 }
@@ -99,9 +102,24 @@ void TextureMan::startWorkQueue(int count) {
 
 void TextureMan::stopWorkQueue() {
     running_.store(false, std::memory_order_release);
+    wakeWorker();
     if (workers_.empty()) return;
     for (ref_ptr<Task>& worker : workers_) workerMan_->removeTask(worker.get());
     workers_.clear();
+}
+
+void TextureMan::waitForWork() {
+    std::unique_lock<std::mutex> lock(wakeLock_);
+    wake_.wait_for(lock, std::chrono::milliseconds(kUploadPeriodMs), [this] {
+        return pendingCount_.load(std::memory_order_acquire) != 0 || !isRunning();
+    });
+}
+
+void TextureMan::wakeWorker() {
+    // Taken and let go: a worker between its check and its wait holds the lock, so the
+    // change it missed is followed by this notification, not lost before its wait.
+    { std::lock_guard<std::mutex> lock(wakeLock_); }
+    wake_.notify_all();
 }
 
 ITextureSurface* TextureMan::popPending() {

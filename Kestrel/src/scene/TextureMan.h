@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -77,6 +79,9 @@ public:
     // The worker's side of the two queues.
     ITextureSurface* popPending();
     void pushLoaded(ITextureSurface* surface);
+    // The idle worker's nap: until a surface is queued or the worker is stopped, and
+    // never longer than an upload period.
+    void waitForWork();
     bool isRunning() const { return running_.load(std::memory_order_acquire); }
 
     size_t cachedCount() const { return textures_.size(); }
@@ -92,6 +97,7 @@ private:
     TextureMan();
     ~TextureMan() = default;
     ITextureSurface* cached(uint32_t id) const;
+    void wakeWorker();
 
     std::map<uint32_t, ref_ptr<ITextureSurface>> textures_;
     std::deque<ITextureSurface*> pending_;
@@ -103,6 +109,9 @@ private:
     Mutex pendingLock_;
     Mutex loadedLock_;
     std::atomic<bool> running_{false};
+    // Wakes the idle worker when there is work or a stop.
+    std::mutex wakeLock_;
+    std::condition_variable wake_;
     std::vector<ref_ptr<Task>> workers_;
     // Where the workers run: the facade's task manager, or one of our own without
     // a facade. Main thread only, as is everything below.
