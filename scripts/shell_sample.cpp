@@ -166,13 +166,6 @@ std::string hidden(const std::string& json) {
     return json.substr(0, at) + "\"visible\": false, " + json.substr(at);
 }
 
-// The same widget taking touches.
-std::string touchable(const std::string& json) {
-    const std::string name = "\"name\"";
-    const size_t at = json.find(name);
-    return json.substr(0, at) + "\"touchAble\": true, " + json.substr(at);
-}
-
 std::string loadingLayout(const Design& d) {
     const int cx = d.width / 2;
     const std::vector<std::string> children = {
@@ -486,11 +479,10 @@ std::string scheduleLayout(const Design& d) {
                       panel("coutdown", 20, 5, 180, 30, digits)},
                      70, 70, 110));
     return dialogLayout(
-        d, {touchable(panel("defense_time", 0, d.height - 220.0f, 220, 90,
-                            {text("tip", 110, 70, "", 18), text("countdown", 90, 40, "", 26),
-                             text("num", 190, 40, "", 22),
-                             button("defense_count_time", "dlg_gem.png", 110, 12, 200, 20, "")},
-                            160, 90, 40)),
+        d, {panel("defense_time", 0, d.height - 220.0f, 220, 90,
+                  {text("tip", 110, 70, "", 18), text("countdown", 90, 40, "", 26), text("num", 190, 40, "", 22),
+                   button("defense_count_time", "dlg_gem.png", 110, 12, 200, 20, "")},
+                  160, 90, 40),
             hidden(panel("defense_time_details", cx - 300, 120, 600, 400,
                          {text("title", 300, 380, "", 26), button("btn_close", "dlg_red.png", 570, 375, 40, 40, "X"),
                           widget("ListView", place("list", 20, 20, 560, 330) +

@@ -95,9 +95,11 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
     const int32_t crystalBefore = skyfort::test::playerResource("crystal");
     const int32_t springBefore = skyfort::test::playerResource("magicspring");
 
-    // The warning's details, and "Defend now": the server hands the attack over and the
-    // transition brings the defence over the base.
-    game.tapWidget(warning);
+    // The warning's countdown strip opens its details; "Defend now": the server hands the
+    // attack over and the transition brings the defence over the base.
+    wren::ui::Widget* strip = skyfort::test::shownNamed(warning, "defense_count_time");
+    ASSERT_NE(strip, nullptr);
+    game.tapWidget(strip);
     for (int i = 0; i < 10; ++i) game.frame();
     wren::ui::Widget* cell = skyfort::test::shownNamed(schedule->root(), "cloneCell");
     ASSERT_NE(cell, nullptr) << "the warning's details show no attack";
