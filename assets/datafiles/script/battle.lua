@@ -12,8 +12,8 @@ local EVT_BATTLE_SHOW_RESOULT = 12
 local SAMPLE_VIDEO = 1
 
 BattleDefend = BattleDefend or {}
--- The battle clock runs from the start, through the screen's 3.4 s countdown: the raid
--- has the rest to be fought to its end.
+-- The battle clock runs from the start, through the screen's 3.4 s countdown: the 6.6 s
+-- left let the whole raid come down and reach the base before the time is up.
 BattleDefend.length = 10000
 BattleDefend.sample = {
     attacker = { "Greywolf", "Iron Hawks", 4021, 2 },
