@@ -12,7 +12,9 @@ local EVT_BATTLE_SHOW_RESOULT = 12
 local SAMPLE_VIDEO = 1
 
 BattleDefend = BattleDefend or {}
-BattleDefend.length = 6000
+-- The battle clock runs from the start, through the screen's 3.4 s countdown: the 6.6 s
+-- left let the whole raid come down and reach the base before the time is up.
+BattleDefend.length = 10000
 BattleDefend.sample = {
     attacker = { "Greywolf", "Iron Hawks", 4021, 2 },
     harriable = { crystal = 1200, magicspring = 900 },
@@ -126,6 +128,9 @@ function BattleDefend.start()
             routes:translateShips(1, -1, 0)
         end
     end
+    -- Came through the announced attack's transition: the battle is there, the curtain
+    -- opens on it.
+    if BattleDefend.announced and client then client:postUserEvent(EVT_BATTLE_SHOW_RESOULT, -1, 0, 0) end
 end
 
 function BattleDefend.onBattleEnd(reason)
@@ -137,6 +142,9 @@ function BattleDefend.onBattleEnd(reason)
     for _, line in ipairs(s.lost) do v:onReceivedResultCellData(key(line[1]), line[2], false) end
     local battle = world and world:battleCenter()
     if battle then battle:notifyStatBattleResoult(SAMPLE_VIDEO, "sample defence") end
+    if BattleDeployedUpdater and BattleDeployedUpdater.defenceFought then
+        BattleDeployedUpdater.defenceFought(s.gained)
+    end
     if client then client:postUserEvent(EVT_BATTLE_SHOW_RESOULT, 0, 0, 0) end
 end
 

@@ -1,5 +1,6 @@
 // A live defence of the player's own base in the game's own flow on the sample data,
-// played in this process: the base's people strolling about, the raider's air ships
+// played in this process: the attack announced on the home screen, answered by a tap
+// on its warning's "Defend now", the base's people strolling about, the raider's air ships
 // flying in over the base and their troops fighting it, the battle to its result panel;
 // then the battle replayed from the panel's button to the replay's result, tick for
 // tick like the battle.
@@ -7,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "src/fight/AgentRegistry.h"
+#include "wren/actions/ActionManager.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"
 #include "src/fight/VideoMgr.h"
@@ -16,6 +19,7 @@
 #include "src/state/battle/DefendState.h"
 #include "src/state/battle/ReplayState.h"
 #include "src/state/shell/WaittingState.h"
+#include "src/state/shell/XMessageBox.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/FightDigests.h"
 #include "tests/support/HeadlessGL.h"
@@ -50,6 +54,18 @@ protected:
         const BaseAppState* state = game.app->findState(name);
         return state && state->isActive();
     }
+    // The announced attack's warning, once it has slid in on the home screen.
+    static wren::ui::Widget* awaitWarning(SampleGame& game) {
+        BaseAppState* schedule = game.app->findState("DefendTimeState");
+        if (!schedule || !schedule->isActive()) return nullptr;
+        wren::ui::Widget* warning = wren::ui::findWidgetByName(schedule->root(), "defense_time");
+        if (!warning) return nullptr;
+        const bool shown = until(game, [&] {
+            return skyfort::test::onScreen(warning) &&
+                   warning->getActionManager()->getNumberOfRunningActionsInTarget(warning) == 0;
+        }, 60 * 25);
+        return shown ? warning : nullptr;
+    }
     static void closeScreen(SampleGame& game, const char* name, const char* button) {
         BaseAppState* screen = game.app->findState(name);
         ASSERT_TRUE(screen && screen->isActive()) << name << " is not open";
@@ -72,12 +88,30 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
     for (int i = 0; i < 60 * 5; ++i) game.frame();
     EXPECT_FALSE(AgentRegistry::instance().villagers().empty()) << "nobody walks about the base";
 
-    // The defence, as the announced attack's transition brings it over the base.
+    // The attack announced on the home screen: its warning slides in and counts down.
+    wren::ui::Widget* warning = awaitWarning(game);
+    ASSERT_NE(warning, nullptr) << "no attack was announced";
+    BaseAppState* schedule = game.app->findState("DefendTimeState");
+    const int32_t crystalBefore = skyfort::test::playerResource("crystal");
+    const int32_t springBefore = skyfort::test::playerResource("magicspring");
+
+    // The warning's countdown strip opens its details; "Defend now": the server hands the
+    // attack over and the transition brings the defence over the base.
+    wren::ui::Widget* strip = skyfort::test::shownNamed(warning, "defense_count_time");
+    ASSERT_NE(strip, nullptr);
+    game.tapWidget(strip);
+    for (int i = 0; i < 10; ++i) game.frame();
+    wren::ui::Widget* cell = skyfort::test::shownNamed(schedule->root(), "cloneCell");
+    ASSERT_NE(cell, nullptr) << "the warning's details show no attack";
+    wren::ui::Widget* defendNow = skyfort::test::shownNamed(cell, "btn_now_defense");
+    ASSERT_NE(defendNow, nullptr);
     Digests live;
     recordDigests(live);
-    GameController::instance().setGameMode(DefendState::kLiveDefence);
-    game.app->translateState("DefendState", false);
+    game.tapWidget(defendNow);
     DefendState* battle = DefendState::find();
+    ASSERT_TRUE(until(game, [&] { return battle && battle->isActive() && curtainGone(); }, 900))
+        << "Defend now did not bring the defence";
+    EXPECT_EQ(GameController::instance().getGameMode(), DefendState::kLiveDefence);
     ASSERT_TRUE(battle && battle->isActive()) << "no battle screen";
     wren::ui::Widget* resultTop = wren::ui::findWidgetByName(battle->root(), "bg_result_top");
     ASSERT_NE(resultTop, nullptr);
@@ -87,6 +121,11 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
     FightModel::instance().setTickEndHook(nullptr);
     const int32_t recorded = VideoMgr::instance().fightTimes.empty() ? 0 : VideoMgr::instance().fightTimes[0];
     EXPECT_GT(recorded, 0);
+    // The battle clock ran through the 3.4 s countdown: what is left of it was enough for
+    // every troop of the raid to come down and to reach the base.
+    EXPECT_GT(recorded, 6000);
+    EXPECT_EQ(FightResult::instance().attackersTotal, 13) << "not all of the raid came down";
+    EXPECT_GT(FightResult::instance().destroyedBuildings, 0) << "the raid never reached the base";
     EXPECT_GT(FightResult::instance().attackersTotal, 0) << "the raider put no troop down";
     EXPECT_TRUE(AgentRegistry::instance().villagers().empty()) << "the base's people stayed in the battle";
 
@@ -109,12 +148,52 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
     game.tapWidget(home);
     ASSERT_TRUE(until(game, [&] { return active(game, "HomeState") && curtainGone(); }, 900))
         << "the replay's way home stays behind the curtain";
+    // Home again: what the raider carried off left the stores, the attack is not
+    // announced again, and the sample state keeps it for the next start.
+    EXPECT_EQ(skyfort::test::playerResource("crystal"), crystalBefore - 300);
+    EXPECT_EQ(skyfort::test::playerResource("magicspring"), springBefore - 200);
+    for (int i = 0; i < 120; ++i) game.frame();
+    // The schedule's layout is made anew with the home screen.
+    schedule = game.app->findState("DefendTimeState");
+    ASSERT_TRUE(schedule && schedule->isActive());
+    EXPECT_FALSE(skyfort::test::onScreen(wren::ui::findWidgetByName(schedule->root(), "defense_time")))
+        << "the fought attack is announced again";
+    EXPECT_NE(folders.readWritable("base.json").find("\"defended\":7001"), std::string::npos)
+        << "the sample state does not keep the fought attack";
 
     // From the raider's launch to the tick that ended it, the replay is the battle: the
     // people who strolled about the base before it play no part.
     ASSERT_GT(recorded, 0);
     EXPECT_EQ(skyfort::test::firstDigestDifference(live, replayed, recorded), -1)
         << "the defence and its replay differ at that clock (ms)";
+}
+
+
+// Left unanswered, the announced attack is fought without the player when its time runs
+// out: the home screen tells the defence's result, the plunder leaves the stores, and
+// the sample state keeps the attack as fought.
+TEST_F(SampleGameFlowDefence, AnAttackLeftUnansweredIsFoughtWithoutThePlayer) {
+    kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
+    ASSERT_TRUE(folders.writeWritable(".settings", "<lan value=\"0\"/>"));
+    SampleGame game(folders.writable());
+    ASSERT_TRUE(game.started) << "the sample game did not start";
+    ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
+    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityNoticeState", "Button_6"));
+    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityState", "close"));
+    wren::ui::Widget* warning = awaitWarning(game);
+    ASSERT_NE(warning, nullptr) << "no attack was announced";
+    const int32_t crystalBefore = skyfort::test::playerResource("crystal");
+
+    // 25 minutes pass with the game left as it is.
+    game.clock.advanceMicros(25LL * 60 * 1000 * 1000);
+    for (int i = 0; i < 60; ++i) game.frame();
+    XMessageBox* box = XMessageBox::instance();
+    ASSERT_TRUE(box && box->isActive() && box->kind() == XMessageBox::kBattleResult)
+        << "the home screen tells no defence's result";
+    EXPECT_EQ(skyfort::test::playerResource("crystal"), crystalBefore - 300);
+    EXPECT_EQ(GameController::instance().getGameMode(), 0) << "no battle is fought on the player's screen";
+    EXPECT_NE(folders.readWritable("base.json").find("\"defended\":7001"), std::string::npos)
+        << "the sample state does not keep the fought attack";
 }
 
 }  // namespace

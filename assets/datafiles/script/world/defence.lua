@@ -39,15 +39,68 @@ end
 
 function BattleMgr.isInsertFlag() return false end
 
--- The player defends at once: the announcement is answered and gone.
-function BattleDeployedUpdater.deployedRespond(id, answer, p1, p2, p3)
-    BattleDeployedUpdater.answered = id
+-- The announced attack: its attacker, its id and the seconds it gives the player; its
+-- raid and result are the sample defence's (battle.lua).
+local attack = { name = "Greywolf", id = 7001, seconds = 1500, stars = 2 }
+local kDefendDataEvent = 11
+
+local function key(name)
+    return kestrel.HashString(name):u_id()
 end
 
--- The announced attack: an attacker, its id, 25 minutes to go.
-function BattleDeployedUpdater.announce()
+-- The attack was fought (defended, or fought without the player once its time ran
+-- out): the sample state keeps it, and it is not announced again.
+local function fought()
+    local state = SampleState and SampleState.load()
+    return state ~= nil and state.defended == attack.id
+end
+
+local function keepFought()
+    if not SampleState then return end
+    SampleState.get().defended = attack.id
+    SampleState.save()
+end
+
+-- What the raid carried off leaves the player's stores.
+function BattleDeployedUpdater.plundered(lines)
+    for _, line in ipairs(lines) do
+        if ResouceMgr.addResource then ResouceMgr.addResource(key(line[1]), -line[2]) end
+    end
+end
+
+-- Defend now: the server hands over the attack's data, and the defence is fought on
+-- the player's base at once (the battle screen takes it from there).
+function BattleDeployedUpdater.deployedRespond(id, answer, p1, p2, p3)
+    if answer ~= 2 or id ~= attack.id or fought() then return end
+    BattleDeployedUpdater.answered = id
+    BattleDefend.announced = true
+    if client then client:postUserEvent(kDefendDataEvent, 0, 0, 0) end
+end
+
+-- The live defence ended: its outcome is the sample state's.
+function BattleDeployedUpdater.defenceFought(gained)
+    if not BattleDefend.announced then return end
+    BattleDefend.announced = false
+    BattleDeployedUpdater.plundered(gained)
+    keepFought()
+end
+
+-- The attack's time ran out unanswered: the server fought it without the player, and
+-- tells its result as a defence's (kind 0).
+function BattleDeployedUpdater.attackArrives()
+    if BattleDeployedUpdater.answered == attack.id or fought() then return end
+    BattleDeployedUpdater.plundered(BattleDefend.sample.gained)
+    keepFought()
     local battle = world and world:battleCenter()
-    if battle then battle:onReceivedDeployedState("Greywolf", 0, 7001, 1500, 0, 1, 0, 0) end
+    if battle then battle:onReceiveBattleResult(0, attack.name, attack.stars, 0, 0, UserManage.getMeName()) end
+end
+
+-- The announced attack, 20 s after the game starts, unless it was fought before.
+function BattleDeployedUpdater.announce()
+    if fought() then return end
+    local battle = world and world:battleCenter()
+    if battle then battle:onReceivedDeployedState(attack.name, 0, attack.id, attack.seconds, 0, 1, 0, 0) end
+    kestrel.Kestrel:timeSystem():addTimer("BattleDeployedUpdater.attackArrives", attack.seconds * 1000, false)
 end
 
 kestrel.Kestrel:timeSystem():addTimer("BattleDeployedUpdater.announce", 20000, false)

@@ -1,6 +1,7 @@
 -- The sample player's base as the server would keep it between two starts, saved as
 -- JSON in the writable folder: the buildings (record name, level, cell and the build
--- task running on each), the resources, the mines' filling and the troops trained.
+-- task running on each), the resources, the mines' filling, the troops trained and
+-- the announced attack once fought.
 -- A file that does not read whole as such a state is ignored: the sample base starts
 -- as new, and nothing of the refused file is taken.
 
@@ -49,6 +50,8 @@ function SampleState.valid(saved)
     for _, t in ipairs(saved.trained) do
         if not validTroop(t) then return false end
     end
+    -- The announced attack that was fought, by its id.
+    if saved.defended ~= nil and not isCount(saved.defended) then return false end
     return saved.savedAt == nil or type(saved.savedAt) == "number"
 end
 
