@@ -36,6 +36,7 @@
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/PlayerHand.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 #include "wren/ui/ListView.h"
 #include "wren/ui/WidgetLookup.h"
 
@@ -48,39 +49,12 @@ using Digests = skyfort::test::FightDigests;
 // The sample's enemy big town (datafiles/script/sample/worldmap.lua), in scene units.
 const kestrel::Vector2F kAttackedTown(-6.0f, 3.0f);
 
-class SampleGameFlowAttack : public wren::test::GLTest {
+class SampleGameFlowAttack : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override {
-        FightModel::instance().setTickEndHook(nullptr);
-        kestrel::test::TestFolders::get().clear();
-    }
-
-    // Frames until `done` holds; false after `limit`.
-    static bool until(SampleGame& game, const std::function<bool()>& done, int limit) {
-        return skyfort::test::PlayerHand(game).until(done, limit);
-    }
-    static bool curtainGone() { return !WaittingState::instance()->isShown(); }
-    static bool active(SampleGame& game, const char* name) {
-        const BaseAppState* state = game.app->findState(name);
-        return state && state->isActive();
-    }
     // A finger down on the first point of the design (y up), through the others, up on
     // the last, a frame each.
     static void drag(SampleGame& game, const std::vector<wren::Vec2>& points) {
         skyfort::test::PlayerHand(game).drag(points);
-    }
-    static void closeScreen(SampleGame& game, const char* name, const char* button) {
-        BaseAppState* screen = game.app->findState(name);
-        ASSERT_TRUE(screen && screen->isActive()) << name << " is not open";
-        wren::ui::Widget* widget = wren::ui::findWidgetByName(screen->root(), button);
-        ASSERT_NE(widget, nullptr) << name << " has no " << button;
-        game.tapWidget(widget);
-        for (int i = 0; i < 30; ++i) game.frame();
     }
     // The open message box's OK.
     static void confirm(SampleGame& game) {

@@ -29,6 +29,7 @@
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/PlayerHand.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 #include "tests/support/ScreenCheck.h"
 #include "wren/extension/TableView.h"
 #include "wren/ui/ListView.h"
@@ -41,14 +42,8 @@ using skyfort::test::SampleGame;
 // The sample's mine record (datafiles/data/mankind/buildings.csv).
 uint32_t mineRecord() { return kestrel::HashString("Mine").id(); }
 
-class SampleGameFlowBase : public wren::test::GLTest {
+class SampleGameFlowBase : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override { kestrel::test::TestFolders::get().clear(); }
 
     static void frames(SampleGame& game, int n) {
         for (int i = 0; i < n; ++i) game.frame();

@@ -21,6 +21,7 @@
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 #include "wren/extension/TableView.h"
 #include "wren/extension/TableViewCell.h"
 #include "wren/ui/LoadingBar.h"
@@ -43,14 +44,8 @@ bool chatNear(ChatColour got, ChatColour want, int tolerance = 6) {
     return close(got.r, want.r) && close(got.g, want.g) && close(got.b, want.b);
 }
 
-class SampleGameFlowChat : public wren::test::GLTest {
+class SampleGameFlowChat : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override { kestrel::test::TestFolders::get().clear(); }
 
     static void frames(skyfort::test::SampleGame& game, int n) {
         for (int i = 0; i < n; ++i) game.frame();

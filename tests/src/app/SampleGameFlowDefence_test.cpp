@@ -25,6 +25,7 @@
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/PlayerHand.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace {
@@ -33,27 +34,8 @@ using skyfort::test::recordDigests;
 using skyfort::test::SampleGame;
 using Digests = skyfort::test::FightDigests;
 
-class SampleGameFlowDefence : public wren::test::GLTest {
+class SampleGameFlowDefence : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override {
-        FightModel::instance().setTickEndHook(nullptr);
-        kestrel::test::TestFolders::get().clear();
-    }
-
-    // Frames until `done` holds; false after `limit`.
-    static bool until(SampleGame& game, const std::function<bool()>& done, int limit) {
-        return skyfort::test::PlayerHand(game).until(done, limit);
-    }
-    static bool curtainGone() { return !WaittingState::instance()->isShown(); }
-    static bool active(SampleGame& game, const char* name) {
-        const BaseAppState* state = game.app->findState(name);
-        return state && state->isActive();
-    }
     // The announced attack's warning, once it has slid in on the home screen.
     static wren::ui::Widget* awaitWarning(SampleGame& game) {
         BaseAppState* schedule = game.app->findState("DefendTimeState");
@@ -65,14 +47,6 @@ protected:
                    warning->getActionManager()->getNumberOfRunningActionsInTarget(warning) == 0;
         }, 60 * 25);
         return shown ? warning : nullptr;
-    }
-    static void closeScreen(SampleGame& game, const char* name, const char* button) {
-        BaseAppState* screen = game.app->findState(name);
-        ASSERT_TRUE(screen && screen->isActive()) << name << " is not open";
-        wren::ui::Widget* widget = wren::ui::findWidgetByName(screen->root(), button);
-        ASSERT_NE(widget, nullptr) << name << " has no " << button;
-        game.tapWidget(widget);
-        for (int i = 0; i < 30; ++i) game.frame();
     }
 };
 

@@ -16,6 +16,7 @@
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace {
@@ -23,14 +24,8 @@ namespace {
 // The sample villager's body (scripts/world_sample.cpp).
 constexpr wren::test::Color kVillagerColour{250, 90, 170, 255};
 
-class SampleGameFlowHome : public wren::test::GLTest {
+class SampleGameFlowHome : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override { kestrel::test::TestFolders::get().clear(); }
 
     // The villagers of the base.
     static std::vector<People*> villagers() {

@@ -12,6 +12,7 @@
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/ListView.h"
 #include "wren/ui/WidgetLookup.h"
@@ -30,14 +31,8 @@ bool mailNear(MailColour got, MailColour want, int tolerance = 4) {
     return close(got.r, want.r) && close(got.g, want.g) && close(got.b, want.b);
 }
 
-class SampleGameFlowMail : public wren::test::GLTest {
+class SampleGameFlowMail : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override { kestrel::test::TestFolders::get().clear(); }
 
     // A finger down and up on the widget's middle, through the view.
     static void tap(skyfort::test::SampleGame& game, const wren::ui::Widget* widget) {

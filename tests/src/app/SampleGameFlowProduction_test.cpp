@@ -24,18 +24,13 @@
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace {
 
-class SampleGameFlowProduction : public wren::test::GLTest {
+class SampleGameFlowProduction : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override { kestrel::test::TestFolders::get().clear(); }
 
     static void frames(skyfort::test::SampleGame& game, int n) {
         for (int i = 0; i < n; ++i) game.frame();

@@ -15,6 +15,7 @@
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 #include "wren/nodes/SpriteFrameCache.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/ListView.h"
@@ -23,14 +24,8 @@
 
 namespace {
 
-class SampleGameFlowShop : public wren::test::GLTest {
+class SampleGameFlowShop : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override { kestrel::test::TestFolders::get().clear(); }
 
     static void tap(skyfort::test::SampleGame& game, const wren::ui::Widget* widget) {
         ASSERT_NE(widget, nullptr);

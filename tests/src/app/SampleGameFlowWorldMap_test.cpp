@@ -16,6 +16,7 @@
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/WidgetLookup.h"
 
@@ -24,14 +25,8 @@ namespace {
 // The sample's enemy big town (datafiles/script/sample/worldmap.lua), in scene units.
 const kestrel::Vector2F kEnemyTown(-6.0f, 3.0f);
 
-class SampleGameFlowWorldMap : public wren::test::GLTest {
+class SampleGameFlowWorldMap : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override { kestrel::test::TestFolders::get().clear(); }
 
     // A finger down and up at a point of the design (y up), through the view.
     static void tap(skyfort::test::SampleGame& game, wren::Vec2 design) {

@@ -24,6 +24,7 @@
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 
 namespace {
 
@@ -45,14 +46,8 @@ bool flowNear(FlowColour got, FlowColour want, int tolerance = 3) {
     return close(got.r, want.r) && close(got.g, want.g) && close(got.b, want.b) && close(got.a, want.a);
 }
 
-class SampleGameFlow : public wren::test::GLTest {
+class SampleGameFlow : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override { kestrel::test::TestFolders::get().clear(); }
 
     static void tap(skyfort::test::SampleGame& game, wren::Vec2 design) { game.tap(design); }
     static wren::Vec2 centreOf(const wren::ui::Widget* widget) { return skyfort::test::SampleGame::centreOf(widget); }
