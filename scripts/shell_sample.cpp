@@ -247,6 +247,12 @@ std::string text(const char* name, float x, float y, const char* content, int si
     return widget("Label", place(name, x, y, 0, 0) + ", \"text\": \"" + content + "\", \"fontSize\": " + number(size));
 }
 
+// A label whose left end stands at x: for texts the screen sets one after another.
+std::string leftText(const char* name, float x, float y, const char* content, int size) {
+    return widget("Label", place(name, x, y, 0, 0) + ", \"anchorPointX\": 0, \"anchorPointY\": 0.5, \"text\": \"" +
+                               content + "\", \"fontSize\": " + number(size));
+}
+
 std::string dialogLayout(const Design& d, const std::vector<std::string>& children) {
     return layout(d, "\"colorType\": 0, \"backGroundImageData\": null", children);
 }
@@ -472,8 +478,10 @@ std::string scheduleLayout(const Design& d) {
     for (int i = 0; i < 6; ++i) digits.push_back(image(names[i], "dlg_grey.png", 15.0f + 30.0f * i, 15, 20, 26));
     const std::string cell =
         hidden(panel("cell", 20, 20, 560, 100,
-                     {text("label_effective_time", 280, 85, "", 16), text("label_player", 60, 60, "", 18),
-                      text("name", 160, 60, "", 18), text("label_say_war", 300, 60, "", 18),
+                     // The screen sets the name after "Player" and the words after the
+                     // name, each from the left end of the one before.
+                     {text("label_effective_time", 280, 85, "", 16), leftText("label_player", 30, 60, "", 18),
+                      leftText("name", 90, 60, "", 18), leftText("label_say_war", 200, 60, "", 18),
                       button("btn_now_defense", "dlg_green.png", 400, 25, 120, 44, ""),
                       button("btn_delay_defense", "dlg_grey.png", 500, 25, 90, 44, ""),
                       panel("coutdown", 20, 5, 180, 30, digits)},
