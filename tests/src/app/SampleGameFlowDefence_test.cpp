@@ -77,6 +77,16 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
     for (int i = 0; i < 10; ++i) game.frame();
     wren::ui::Widget* cell = skyfort::test::shownNamed(schedule->root(), "cloneCell");
     ASSERT_NE(cell, nullptr) << "the warning's details show no attack";
+    // "Player <name> declared war on you": each set after the one before, none over another.
+    float lineEnd = 0.0f;
+    for (const char* name : {"label_player", "name", "label_say_war"}) {
+        wren::ui::Widget* label = skyfort::test::shownNamed(cell, name);
+        ASSERT_NE(label, nullptr) << name;
+        const wren::Rect box = label->getBoundingBox();
+        const float left = label->getParent()->convertToWorldSpace(box.origin).x;
+        EXPECT_GE(left, lineEnd) << name << " is drawn over the words before it";
+        lineEnd = left + box.size.width;
+    }
     wren::ui::Widget* defendNow = skyfort::test::shownNamed(cell, "btn_now_defense");
     ASSERT_NE(defendNow, nullptr);
     Digests live;
