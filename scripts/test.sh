@@ -21,4 +21,12 @@ cmake --build "$build" -j "$jobs"
 # The test programs run in shards (see tests/CMakeLists.txt); with arguments (say -R Name)
 # the selection is yours, and each test can be picked on its own.
 if [ $# -eq 0 ]; then set -- -LE each; fi
-ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
+status=0
+ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+  # A long run's log may be read only at its ends: the failures' own lines come last.
+  echo "---- what failed (from $build/Testing/Temporary/LastTest.log) ----"
+  grep -a -E -A6 '(: Failure$|^\[  FAILED  \] [^0-9]|ERROR: (Address|Leak|Thread)Sanitizer|runtime error:|SUMMARY: )' \
+    "$build/Testing/Temporary/LastTest.log" | cut -c1-300 | head -200 || true
+fi
+exit "$status"

@@ -3,13 +3,14 @@
 // folder: the loading screen, the camp choice, the tutorial's course with a typed
 // name; on the home base a building selected, moved, upgraded and finished with gems,
 // an upgrade the crystals fall short of, the mine collected, a shop building bought and
-// placed with OK, troops trained into the camp; an attack from the world map through
-// the battle preparation to the battle's result and home through the curtain with its
-// plunder; that battle replayed from the battle log and from the mail box at each
-// speed, tick for tick as it was fought; the chat, the rankings, the mail box, a daily
-// task, the login reward, the notice board and the settings' language. The back key is
-// pressed at each step, and the screen check runs over what shows at each. A second
-// start from the same folder goes straight home with all of it.
+// placed with OK, troops trained into the camp; an attack from the world map's
+// opponent search through the battle preparation to the battle's result and home
+// through the curtain with its plunder; that battle replayed from the battle log and
+// from the mail box at each speed, tick for tick as it was fought; the chat, the
+// rankings, the mail box, a daily task, the login reward, the notice board, the guild
+// button's tip, and the settings' language, music and sounds. The back key is pressed
+// at each step, and the screen check runs over what shows at each. A second start from
+// the same folder goes straight home with all of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -396,10 +397,11 @@ void PlayerSteps::training() {
     look("home after the training");
 }
 
-// The world map's enemy town attacked; in the battle preparation the first team's route
-// drawn and confirmed on its flag, troops boarded, the team confirmed and launched; the
-// battle fought a while and ended from its button, its result, home through the curtain
-// with the plunder added. The battle's digests are kept, clock by clock.
+// The world map's enemy town looked at, an opponent searched; in the battle preparation
+// the first team's route drawn and confirmed on its flag, troops boarded, the team
+// confirmed and launched; the battle fought a while and ended from its button, its
+// result, home through the curtain with the plunder added. The battle's digests are
+// kept, clock by clock.
 void PlayerSteps::attack() {
     PlayerHand& hand = *hand_;
     wren::ui::Widget* goManor = hand.find(hand.screen("HomeState"), "BtnGoManor");
@@ -422,9 +424,20 @@ void PlayerSteps::attack() {
     // The world map is no entry of the back-key stack: the key leaves it as it is.
     hand.back(20);
     EXPECT_TRUE(hand.arrived("BigMapState")) << "the back key left the world map";
-    ASSERT_TRUE(hand.tap(hand.find(map->tipDialog(), "Attack"), 1)) << "the town's dialog offers no attack";
+    // The opponent search: the common mode's search finds an opponent and the battle
+    // preparation opens over its base (the town's own attack is the world map flow's).
+    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnOnLine")) << "no opponent search on the world map";
+    look("the opponent search");
+    // It is no entry of the back-key stack either: its close button closes it.
+    hand.back(20);
+    EXPECT_NE(hand.state("BigMapMatchState"), nullptr) << "the back key closed the opponent search";
+    ASSERT_TRUE(hand.tapIn("BigMapMatchState", "btn_close"));
+    EXPECT_EQ(hand.state("BigMapMatchState"), nullptr) << "its close button leaves the opponent search open";
+    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnOnLine"));
+    ASSERT_TRUE(hand.tapIn("BigMapMatchState", "btn_search_normal", 1)) << "no common search";
     auto* war = dynamic_cast<EmbattleState*>(hand.game().app->findState("WarState"));
-    ASSERT_TRUE(hand.reach("WarState")) << "no battle preparation";
+    ASSERT_TRUE(hand.reach("WarState")) << "the search found no opponent";
+    EXPECT_EQ(hand.state("BigMapMatchState"), nullptr) << "the opponent search stays over the battle preparation";
     look("the battle preparation");
     hand.back(20);
     EXPECT_TRUE(hand.arrived("WarState")) << "the back key left the battle preparation";
@@ -575,7 +588,7 @@ void PlayerSteps::replays() {
 }
 
 // The chat's message sent, its rankings, the mail box, a daily task, the login reward
-// once a day and the notice board, each closed by the back key.
+// once a day and the notice board, each closed by the back key; the guild button's tip.
 void PlayerSteps::smallScreens() {
     PlayerHand& hand = *hand_;
     auto* chat = dynamic_cast<ChatState*>(hand.state("ChatState"));
@@ -632,10 +645,16 @@ void PlayerSteps::smallScreens() {
     EXPECT_NE(notice.find(translated("TID_NOTICE_TITLE")), std::string::npos) << "the notice board's body: " << notice;
     look("the notice board");
     ASSERT_NO_FATAL_FAILURE(backCloses("GameActivityNoticeState"));
+
+    // The sample base has no guild castle: the guild button says so.
+    ASSERT_TRUE(hand.tapIn("HomeState", "knapsack"));
+    ASSERT_TRUE(hand.tapIn("HomeState", "btn_guild", 10)) << "no guild button";
+    EXPECT_TRUE(skyfort::test::tipShown(translated("TID_NOT_HAVA_GUILD_CASTLE"))) << "the guild button says nothing";
+    look("the guild's tip");
 }
 
 // The settings switch to the other language and back: the home's words follow, the
-// choice is kept.
+// choice is kept; then the music and the sounds are switched off and kept.
 void PlayerSteps::settings() {
     PlayerHand& hand = *hand_;
     const int own = hand.game().app->getLanguage(true);
@@ -659,8 +678,14 @@ void PlayerSteps::settings() {
         EXPECT_EQ(tip, translated("TID_DEFEND_ATTACK"));
         EXPECT_EQ(tip == before, language == own) << "the home's words did not follow the language";
     }
+    // The music and the sounds switched off, each kept at once.
     ASSERT_TRUE(hand.tapIn("HomeState", "knapsack"));
     ASSERT_TRUE(hand.tapIn("HomeState", "btn_set"));
+    for (const char* knob : {"Image_Music", "Image_Audio"}) ASSERT_TRUE(hand.tapIn("GameSet", knob)) << knob;
+    const std::string kept = kestrel::test::TestFolders::get().readWritable(".settings");
+    EXPECT_NE(kept.find("<music value=\"0\""), std::string::npos) << kept;
+    EXPECT_NE(kept.find("<audio value=\"0\""), std::string::npos) << kept;
+    look("the music and the sounds off");
     ASSERT_NO_FATAL_FAILURE(backCloses("GameSet"));
     look("home at the end");
 }
@@ -700,6 +725,8 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
     ASSERT_TRUE(hand.reach("HomeState", 60)) << "a returning player does not go straight home";
     EXPECT_FALSE(FirstGuide::instance()->isRunning()) << "the course again";
     EXPECT_EQ(again.app->getLanguageCode(true), GetParam());
+    const std::string settings = folders.readWritable(".settings");
+    EXPECT_NE(settings.find("<music value=\"0\""), std::string::npos) << "the music came back on: " << settings;
     EXPECT_EQ(textOf(hand.find(hand.screen("HomeState"), "PlayerName")), kName);
     EXPECT_EQ(countOf(mineRecord()), mines_) << "the mine bought is gone";
     ASSERT_NE(buildingOf(DataKeys::MagicAssociation), nullptr);
