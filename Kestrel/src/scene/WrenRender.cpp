@@ -33,7 +33,10 @@ void WrenRender::init(uint32_t capacity) {
     wren::GLProgramCache* cache = wren::GLProgramCache::getInstance();
     defaultProgram_ = cache->getGLProgram(wren::GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR);
     alphaProgram_ = cache->getGLProgram(wren::GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR_ALPHA);
-    vertices_.resize(kInitialVertices);
+    // Grown by the first frames to what they draw: of the scene manager's 33 renders
+    // most draw little or nothing, and 4096 vertices each were 3 MiB touched at start.
+    vertices_.clear();
+    vertices_.reserve(capacity);
     used_ = 0;
     buffer_.allocate(capacity);
     uploaded_ = false;

@@ -36,7 +36,6 @@ public:
     };
     using Batch = std::pair<TextureUnit, uint32_t>;
 
-    static constexpr uint32_t kInitialVertices = 4096;
     static constexpr uint32_t kGrowStep = 256;
     static constexpr float kLineWidth = 4.0f;
 
