@@ -53,6 +53,9 @@ public:
     virtual void getWrap(uint32_t* s, uint32_t* t) const = 0;
     // The texture keeps an alpha image below its colour image.
     virtual bool isDoubleHeight() const = 0;
+    // Every texel of the uploaded image is fully opaque: drawn at full opacity it covers
+    // what lies beneath, and needs no blending.
+    virtual bool isOpaque() const { return false; }
 
     const HashString& getName() const { return name_; }
 

@@ -94,6 +94,30 @@ bool TextureSurface::validRawHeader(const wren::TextureFileHeader& header, uint6
     return true;
 }
 
+bool TextureSurface::opaqueTexels(const wren::TextureFileHeader& header, const uint8_t* texels) {
+    if (!texels) return false;
+    const size_t count = size_t(header.width) * header.height;
+    const uint64_t pixelBytes = bytesPerPixel(header.format);
+    if (pixelBytes == 0 || count * pixelBytes > header.dataSize) return false;
+    switch (header.format) {
+    case TEX_RGB888: return true;
+    case TEX_RGBA8888:
+        for (size_t i = 0; i < count; ++i) {
+            if (texels[i * 4 + 3] != 0xFF) return false;
+        }
+        return true;
+    case TEX_RGBA4444:
+        // Two bytes a texel in the machine's order; alpha is the low nibble.
+        for (size_t i = 0; i < count; ++i) {
+            uint16_t texel = 0;
+            std::memcpy(&texel, texels + i * 2, 2);
+            if ((texel & 0xF) != 0xF) return false;
+        }
+        return true;
+    default: return false;
+    }
+}
+
 bool TextureSurface::loadData() {
     // Texture names come from node, effect and library files and from scripts.
     bool refused = false;
@@ -178,6 +202,7 @@ bool TextureSurface::upload() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     const UploadPlan plan = uploadPlan(header_);
+    opaque_ = !plan.compressed && opaqueTexels(header_, data_);
     if (plan.compressed) {
         glCompressedTexImage2D(GL_TEXTURE_2D, 0, plan.internalFormat, plan.width, plan.height, 0, plan.imageSize,
                                data_);
@@ -194,6 +219,7 @@ bool TextureSurface::upload() {
 void TextureSurface::attachTexture(wren::Texture2D* texture) {
     if (!texture) return;
     unload();
+    opaque_ = false;
     header_.format = TEX_ENGINE;
     texId_ = texture->getName();
     header_.width = static_cast<uint16_t>(texture->getPixelsWide());

@@ -40,6 +40,7 @@ public:
     void setWrap(uint32_t s, uint32_t t) override;
     void getWrap(uint32_t* s, uint32_t* t) const override;
     bool isDoubleHeight() const override { return isDoubleHeightFormat(header_.format); }
+    bool isOpaque() const override { return opaque_; }
 
     // Reads an opened file: the raw format when the header's magic says so, else the
     // whole file offered to the codecs.
@@ -67,6 +68,9 @@ public:
     static bool isDoubleHeightFormat(uint32_t format) {
         return format == TEX_COMPRESSED_4_DOUBLE || format == TEX_PVRTC_RGB_4BPP_DOUBLE;
     }
+    // Whether every texel of an uncompressed image is fully opaque (false for data
+    // shorter than its header says).
+    static bool opaqueTexels(const wren::TextureFileHeader& header, const uint8_t* texels);
     // Whether a raw file's header agrees with itself and with the bytes that follow
     // it: the texel count must fit the format for the uncompressed codes, and the
     // data size must be exactly what the file holds. `why` names the disagreement.
@@ -79,6 +83,7 @@ private:
     uint32_t texId_ = 0;
     wren::TextureFileHeader header_;
     uint8_t* data_ = nullptr;
+    bool opaque_ = false;
     uint32_t wrapS_ = 0;
     uint32_t wrapT_ = 0;
 };

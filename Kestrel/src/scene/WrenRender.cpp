@@ -124,12 +124,23 @@ void WrenRender::flush() {
     const wren::Director::Projection projection = director->getProjection();
     if (uploadVertices()) {
         wren::GL::blendFunc(blendSource_, blendDestination_);
-        drawBatches(camera->getViewProjection());
+        drawBatches(camera->getViewProjection(), true);
     }
     director->setProjection(projection);
 }
 
-void WrenRender::drawBatches(const wren::Mat4& mvp) {
+bool WrenRender::coversBeneath(const TextureUnit& unit, uint32_t first, uint32_t count) const {
+    if (blendSource_ != GL_ONE || unit.program != defaultProgram_ || !unit.texture || !unit.texture->isOpaque() ||
+        unit.texture->getTextureId() == 0 || (unit.mode != GL_TRIANGLES && unit.mode != GL_TRIANGLE_STRIP)) {
+        return false;
+    }
+    for (uint32_t i = first; i < first + count; ++i) {
+        if (vertices_[i].a != 0xFF) return false;
+    }
+    return true;
+}
+
+void WrenRender::drawBatches(const wren::Mat4& mvp, bool ownBlend) {
     currentProgram_ = nullptr;
     // The vertices are read from client memory, not from a buffer object.
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -148,6 +159,12 @@ void WrenRender::drawBatches(const wren::Mat4& mvp) {
             currentProgram_->setUniformsForBuiltinsMVP(mvp);
         }
         const uint8_t* at = block + size_t(first) * sizeof(Vertex);
+        // An opaque picture drawn at full opacity replaces what lies beneath: with the
+        // premultiplied blend the result is the same, and without it the rasteriser
+        // neither reads the screen back nor keeps what the picture covers.
+        if (ownBlend) {
+            wren::GL::blendFunc(blendSource_, coversBeneath(unit, first, count) ? GL_ZERO : blendDestination_);
+        }
         if (textureId != 0) {
             wren::GL::bindTexture2D(textureId);
             wren::GL::enableVertexAttribs(wren::GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);

@@ -72,11 +72,15 @@ public:
 protected:
     // Copies the vertices to the block when they changed; false when it cannot grow.
     bool uploadVertices();
-    // Draws every batch; a newly current program gets `mvp`.
-    void drawBatches(const wren::Mat4& mvp);
+    // Draws every batch; a newly current program gets `mvp`. With `ownBlend` the render's
+    // blending is set for each batch (an opaque one covers without blending); without,
+    // the blending in force is kept.
+    void drawBatches(const wren::Mat4& mvp, bool ownBlend = false);
 
 private:
     Vertex* append(ITextureSurface* texture, GLenum mode, wren::GLProgram* program, uint32_t count);
+    // The batch draws an opaque picture at full opacity with the plain program.
+    bool coversBeneath(const TextureUnit& unit, uint32_t first, uint32_t count) const;
 
     bool uploaded_ = false;
     std::vector<Batch> batches_;

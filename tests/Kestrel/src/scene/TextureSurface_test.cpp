@@ -150,6 +150,51 @@ TEST_F(TextureSurfaceTest, UploadPlanByFormat) {
     }
 }
 
+// A picture is opaque when every texel's alpha is full, for the formats that carry
+// alpha; RGB always is; compressed and short data never count as opaque.
+TEST_F(TextureSurfaceTest, OpaqueTexelsByFormat) {
+    const struct Case {
+        const char* what;
+        uint32_t format;
+        Bytes texels;
+        uint32_t dataSize;  // 0: the texels' size
+        bool opaque;
+    } cases[] = {
+        {"RGBA all full", 0, {1, 2, 3, 255, 4, 5, 6, 255}, 0, true},
+        {"RGBA one short of full", 0, {1, 2, 3, 255, 4, 5, 6, 254}, 0, false},
+        {"RGBA clear", 0, {0, 0, 0, 0, 0, 0, 0, 0}, 0, false},
+        {"RGBA shorter than its header", 0, {1, 2, 3, 255, 4, 5, 6, 255}, 4, false},
+        {"RGBA4444 full", 1, {0xFF, 0x0F, 0x0F, 0x00}, 0, true},
+        {"RGBA4444 one alpha short", 1, {0xFF, 0x0F, 0x0E, 0x00}, 0, false},
+        {"RGB", 2, {1, 2, 3, 4, 5, 6}, 0, true},
+        {"compressed", 3, {0, 0, 0, 0, 0, 0, 0, 0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        wren::TextureFileHeader header;
+        header.width = 2;
+        header.height = 1;
+        header.format = c.format;
+        header.dataSize = c.dataSize ? c.dataSize : uint32_t(c.texels.size());
+        EXPECT_EQ(TextureSurface::opaqueTexels(header, c.texels.data()), c.opaque) << c.what;
+    }
+    wren::TextureFileHeader rgb;
+    rgb.width = 1;
+    rgb.height = 1;
+    rgb.format = 2;
+    rgb.dataSize = 3;
+    EXPECT_FALSE(TextureSurface::opaqueTexels(rgb, nullptr)) << "no texels";
+
+    // The uploaded surface keeps the answer.
+    ASSERT_TRUE(folders_.writeBundle("tex/solid.tex", rawTexture(1, 1, 0, Bytes{9, 9, 9, 255})));
+    TextureSurface solid("tex/solid.tex");
+    ASSERT_TRUE(solid.load());
+    EXPECT_TRUE(solid.isOpaque());
+    ASSERT_TRUE(folders_.writeBundle("tex/glass.tex", rawTexture(1, 1, 0, Bytes{9, 9, 9, 200})));
+    TextureSurface glass("tex/glass.tex");
+    ASSERT_TRUE(glass.load());
+    EXPECT_FALSE(glass.isOpaque());
+}
+
 TEST_F(TextureSurfaceTest, RawHeadersMustAgreeWithTheirFormatAndTheFile) {
     struct Case {
         const char* name;

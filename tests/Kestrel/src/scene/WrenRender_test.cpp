@@ -223,6 +223,38 @@ TEST_F(WrenRenderTest, TheScenesQuadLiesUnderTheEnginesLayer) {
     EXPECT_TRUE(near(outside, Color{0, 0, 128, 191})) << outside;
 }
 
+// An opaque picture drawn at full opacity replaces what lies beneath without blending;
+// a picture with translucent texels, or drawn translucent, blends.
+TEST_F(WrenRenderTest, OnlyOpaquePicturesAtFullOpacityDrawWithoutBlending) {
+    WrenCamera* cam = camera();
+    cam->setEye(0, 0, 10);
+    cam->setTarget(0, 0, 0);
+    const struct Case {
+        const char* file;
+        uint8_t textureAlpha;
+        int nodeAlpha;
+        bool blends;
+    } cases[] = {
+        {"opaque.png", 255, 255, false},
+        {"glass.png", 128, 255, true},
+        {"faded.png", 255, 128, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ImageNode* image = square(texture(c.file, 255, 0, 0, c.textureAlpha), 0, 0, 1);
+        image->setColor(ColorI(255, 255, 255, c.nodeAlpha));
+        tick(40);
+        wren::GL::resetCallCounters();
+        frame(nullptr);
+        EXPECT_EQ(wren::GL::callCounters().blendDisable, c.blends ? 0u : 1u);
+        if (!c.blends) {
+            EXPECT_EQ(rgbaAt(width() / 2, height() / 2), (Color{255, 0, 0, 255}));
+        }
+        manager_->rootNode()->removeChild(image);
+        tick(1);
+    }
+}
+
 TEST_F(WrenRenderTest, ASplineOfFivePointsDrawsTwoSegments) {
     camera()->setEye(0, 0, 10);
     ref_ptr<Node2D> node = manager_->createNode2D("route", 5);
