@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -147,17 +148,23 @@ inline void shootScene(const std::string& scene, int frames, Picture& picture) {
 // The program in a process of its own, its writable folder under `home`; the exit
 // status. The drivers' own allocations are not ours to check in that process. Given a
 // limit in seconds, a process still running then is killed and -2 returned: for runs
-// that must end by themselves.
+// that must end by themselves. Each of `changes` ("NAME=value", or a bare "NAME" that
+// leaves NAME out) replaces that variable of this process's environment.
 inline int runProgramProcess(const std::vector<std::string>& arguments, const std::string& home,
-                             int limitSeconds = 0) {
+                             int limitSeconds = 0, const std::vector<std::string>& changes = {}) {
     std::vector<std::string> environment{"XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home + "/cache",
                                          "ASAN_OPTIONS=detect_leaks=0"};
+    std::vector<std::string> replaced{"XDG_DATA_HOME=", "XDG_CACHE_HOME=", "ASAN_OPTIONS="};
+    for (const std::string& change : changes) {
+        const size_t equals = change.find('=');
+        replaced.push_back(change.substr(0, equals) + "=");
+        if (equals != std::string::npos) environment.push_back(change);
+    }
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0 &&
-            entry.rfind("ASAN_OPTIONS=", 0) != 0) {
-            environment.push_back(entry);
-        }
+        const bool kept = std::none_of(replaced.begin(), replaced.end(),
+                                       [&](const std::string& name) { return entry.rfind(name, 0) == 0; });
+        if (kept) environment.push_back(entry);
     }
     std::vector<char*> argv;
     std::string program = SKYFORT_PROGRAM;

@@ -162,6 +162,20 @@ TEST(Program, ReportsAMissingDataFolder) {
     EXPECT_NE(errors.str().find("/nonexistent/skyfort-data"), std::string::npos);
 }
 
+// Asked for a window where no display server answers, the program says so and stops:
+// the window system's stand-in driver, which shows nothing, is no display.
+TEST(Program, AWindowWithoutADisplayServerFailsTheRun) {
+    wren::test::TempDir home;
+    EXPECT_EQ(skyfort::test::runProgramProcess({"--window", "--frames", "2"}, home.path(), 60,
+                                               {"DISPLAY=:9876", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+              1);
+    // Without a display the same run draws headless.
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    EXPECT_EQ(skyfort::test::runProgramProcess({"--frames", "2", "--scene", "empty"}, home.path(), 60,
+                                               {"DISPLAY=:9876", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+              0);
+}
+
 TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     CommandLineOptions options;

@@ -270,8 +270,14 @@ bool GLContext::displayAvailable() {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if (!(x11 && *x11) && !(wayland && *wayland)) return false;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        // With no server to reach, SDL settles for a driver that shows nothing: that is
+        // no display, unless it was asked for by name (as the tests ask for "offscreen").
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        const bool shows = driver && ((std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) ||
+                                      (asked && std::strstr(asked, driver) != nullptr));
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return true;
+        return shows;
     }();
     return available;
 }

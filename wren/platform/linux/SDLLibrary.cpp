@@ -29,6 +29,7 @@ extern "C" SDL_GLContext(SDL_GL_GetCurrentContext)(void) {
 WREN_FORWARD_TO_LIBRARY(g_sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags))
 WREN_FORWARD_TO_LIBRARY(g_sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags))
 WREN_FORWARD_TO_LIBRARY(g_sdl, const char*, SDL_GetError, (void), ())
+WREN_FORWARD_TO_LIBRARY(g_sdl, const char*, SDL_GetCurrentVideoDriver, (void), ())
 WREN_FORWARD_TO_LIBRARY(g_sdl, SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))
 WREN_FORWARD_TO_LIBRARY(g_sdl, SDL_Window*, SDL_CreateWindow,
                         (const char* title, int x, int y, int w, int h, Uint32 flags), (title, x, y, w, h, flags))
