@@ -41,6 +41,19 @@ std::vector<std::string> replayLines(const std::string& path) {
     return lines;
 }
 
+// Where two runs' digests part: empty when they agree, else the first line that differs
+// (or the shorter run's end), with both lines and both lengths.
+std::string firstDifference(const std::vector<std::string>& replayed, const std::vector<std::string>& live) {
+    size_t i = 0;
+    while (i < replayed.size() && i < live.size() && replayed[i] == live[i]) ++i;
+    if (i == replayed.size() && i == live.size()) return "";
+    std::ostringstream out;
+    out << "line " << i << " of " << replayed.size() << " replayed / " << live.size() << " live: \""
+        << (i < replayed.size() ? replayed[i] : "(end)") << "\" against \"" << (i < live.size() ? live[i] : "(end)")
+        << "\"";
+    return out.str();
+}
+
 // `skyfort --headless --scene replay --speed N`: the first run fights the sample battle
 // of routes and saves it; that run and two fresh processes at the other speeds replay
 // it with the battle's digest for every tick and its outcome, and end at the recorded
@@ -60,7 +73,7 @@ TEST(ReplaySceneProgram, ReplaysTheSavedBattleAtEverySpeedInFreshProcesses) {
                   0);
         if (live.empty()) live = replayLines(folder + ReplayScene::kLiveFile);
         ASSERT_GT(live.size(), 2u) << "the battle was fought and saved";
-        EXPECT_EQ(replayLines(folder + ReplayScene::kReplayFile), live);
+        EXPECT_EQ(firstDifference(replayLines(folder + ReplayScene::kReplayFile), live), "");
 
         Picture picture;
         ASSERT_TRUE(skyfort::test::readPNG(shot, picture));
@@ -117,7 +130,7 @@ TEST(ReplaySceneProgram, RunsAfterTheDefenceInItsFolder) {
     EXPECT_FALSE(fileBytes(folder + own[0]).empty());
     const std::vector<std::string> live = replayLines(folder + ReplayScene::kLiveFile);
     ASSERT_GT(live.size(), 2u) << "the battle was fought and saved";
-    EXPECT_EQ(replayLines(folder + ReplayScene::kReplayFile), live);
+    EXPECT_EQ(firstDifference(replayLines(folder + ReplayScene::kReplayFile), live), "");
     EXPECT_EQ(fileBytes(folder + "1.video"), defence) << "the defence's video is left as it was";
 }
 
