@@ -236,10 +236,11 @@ std::string image(const char* name, const char* frame, float x, float y, float w
 }
 
 std::string button(const char* name, const char* frame, float x, float y, float w, float h, const char* title,
-                   const std::vector<std::string>& children = {}) {
+                   const std::vector<std::string>& children = {}, int fontSize = 24) {
     return widget("Button",
                   place(name, x, y, w, h) + ", \"touchAble\": true, \"ignoreSize\": false, \"normalData\": " +
-                      frameImage(frame, kDialogSheet) + ", \"text\": \"" + title + "\", \"fontSize\": 24",
+                      frameImage(frame, kDialogSheet) + ", \"text\": \"" + title + "\", \"fontSize\": " +
+                      number(fontSize),
                   children);
 }
 
@@ -655,7 +656,7 @@ std::string homeLayout(const Design& d) {
     const std::string placement =
         panelWith("controlButtonWindow", W / 2 - 100, H / 2, 200, 60, ", \"visible\": false",
                   {homeButton("cancel", "home_badge.png", 40, 30, 64, 48, "X"),
-                   homeButton("sure", "home_gem.png", 160, 30, 64, 48, "OK")});
+                   homeButton("sure", "home_gem.png", 160, 30, 64, 48, "√")});
     return dialogLayout(
         d, {player, homeImage("ring", "home_ring.png", 30, H - 100, 24, 24), text("ring_num", 80, H - 100, "0", 18),
             text("ShieldNumber", 420, H - 26, "", 16),

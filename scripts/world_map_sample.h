@@ -91,17 +91,19 @@ std::string worldMapLayout(const Design& d) {
                    text("label_end", 60, 40, "", 16), text("name_end", 160, 40, "", 16),
                    text("label_time", 60, 15, "", 16), text("value_rime", 160, 15, "", 16)},
                   20, 30, 50, 200),
-            // The row at the bottom left stands above the chat's tab.
-            button("BtnBackTown", "dlg_green.png", 70, 90, 120, 60, "Home", {caption("name", 60)}),
-            button("mailButton", "dlg_grey.png", 200, 90, 80, 60, "Mail", {caption("name", 40)}),
-            image("bg_new_mail", "dlg_red.png", 230, 115, 22, 22, 0.5f, 0.5f, {text("new_num", 11, 11, "0", 14)}),
-            button("vipbtn", "dlg_gem.png", 300, 90, 80, 60, "VIP", {caption("name", 40)}),
+            // The row at the bottom left stands above the chat's tab. The screen hides the
+            // captions of these buttons and shows their pictures only: the sample's
+            // pictures carry their word in both shipped languages.
+            button("BtnBackTown", "dlg_green.png", 70, 90, 120, 60, "Home 回家", {caption("name", 60)}, 18),
+            button("mailButton", "dlg_grey.png", 200, 90, 90, 60, "Mail 邮件", {caption("name", 45)}, 18),
+            image("bg_new_mail", "dlg_red.png", 235, 115, 22, 22, 0.5f, 0.5f, {text("new_num", 11, 11, "0", 14)}),
+            button("vipbtn", "dlg_gem.png", 300, 90, 90, 60, "VIP 贵宾", {caption("name", 45)}, 18),
             button("Button_DailyTask", "dlg_grey.png", 400, 90, 80, 60, "", {image("bg_new", "dlg_red.png", 70, 50, 18, 18)}),
-            button("BtnOnSingle", "dlg_gem.png", W - 240, 50, 140, 70, "Campaign", {caption("label", 70)}),
-            button("BtnOnLine", "dlg_red.png", W - 85, 50, 140, 70, "Plunder", {caption("label", 70)}),
+            button("BtnOnSingle", "dlg_gem.png", W - 240, 50, 140, 70, "Campaign 战役", {caption("label", 70)}, 18),
+            button("BtnOnLine", "dlg_red.png", W - 85, 50, 140, 70, "Plunder 掠夺", {caption("label", 70)}, 18),
             panel("controlButtonWindow", W / 2 - 100, H / 2, 200, 60,
                   {button("cancel", "dlg_red.png", 45, 30, 70, 44, "X"),
-                   button("sure", "dlg_green.png", 155, 30, 70, 44, "OK")}),
+                   button("sure", "dlg_green.png", 155, 30, 70, 44, "√")}),
             panelWith("DefendTableView", W + 200, 120, 400, 320, ", \"touchAble\": true",
                       {panel("bg_panel_9grid", 0, 0, 360, 320, {}, 40, 30, 20, 220), text("title", 180, 300, "", 20),
                        widget("ListView", place("listView", 10, 10, 340, 270) +

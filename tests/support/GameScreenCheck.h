@@ -13,10 +13,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/common/MutiLanguageSet.h"
 #include "src/app/AppGame.h"
 #include "src/state/shell/BaseAppState.h"
 #include "tests/support/KnownScreenFaults.h"
@@ -50,6 +53,51 @@ inline const std::vector<ScreenSetting>& screenSettings() {
         {960, 640, "ZHO"},  {1024, 768, "ENG"}, {1024, 768, "ZHO"},
     };
     return settings;
+}
+
+// A text of the other shipped language on the game's screens: shown whole, the English
+// of an id whose Chinese differs while the game speaks Chinese, or the other way round
+// (a word a layout or a script wrote in one language only). Texts both languages share
+// belong to neither.
+inline ScreenCheck::ForeignText gameForeignText() {
+    struct Tables {
+        std::set<std::string> english;
+        std::set<std::string> chinese;
+    };
+    static const Tables tables = [] {
+        Tables t;
+        std::set<std::string> shared;
+        std::ifstream in(SKYFORT_SOURCE_DIR "/scripts/sample_texts.tsv");
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const size_t first = line.find('\t');
+            const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+            if (second == std::string::npos) continue;
+            const std::string english = line.substr(first + 1, second - first - 1);
+            const std::string chinese = line.substr(second + 1);
+            if (english == chinese) {
+                shared.insert(english);
+            } else {
+                t.english.insert(english);
+                t.chinese.insert(chinese);
+            }
+        }
+        for (const std::string& text : t.english) {
+            if (t.chinese.count(text)) shared.insert(text);
+        }
+        for (const std::string& text : shared) {
+            t.english.erase(text);
+            t.chinese.erase(text);
+        }
+        return t;
+    }();
+    // The language of the texts in force: the game's, or the one a scene loads.
+    return [](const std::string& shown) {
+        const kestrel::MutiLanguageSet* texts = kestrel::Kestrel::languageSet();
+        if (!texts || texts->language().empty()) return false;
+        const bool chinese = texts->language() == "ZHO";
+        return (chinese ? tables.english : tables.chinese).count(shown) > 0;
+    };
 }
 
 // A state's tree is the screen of the state's name, after "<run>:"; other top-level

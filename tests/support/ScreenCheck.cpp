@@ -46,6 +46,7 @@ struct RuleName {
 constexpr RuleName kRuleNames[] = {
     {ScreenRule::TextEmpty, "text-empty"},       {ScreenRule::TextId, "text-id"},
     {ScreenRule::TextBytes, "text-bytes"},       {ScreenRule::TextFit, "text-fit"},
+    {ScreenRule::TextLanguage, "text-language"},
     {ScreenRule::Overlap, "overlap"},            {ScreenRule::CloseCovered, "close-covered"},
     {ScreenRule::PictureMissing, "picture-missing"}, {ScreenRule::PictureBlank, "picture-blank"},
 };
@@ -300,7 +301,8 @@ struct ScreenCheck::Miss {
     std::string name;
 };
 
-ScreenCheck::ScreenCheck(ScreenNamer namer) : namer_(std::move(namer)) {
+ScreenCheck::ScreenCheck(ScreenNamer namer, ForeignText foreign)
+    : namer_(std::move(namer)), foreign_(std::move(foreign)) {
     wren::ui::setImageMissHandler([this](wren::Node* renderer, const std::string& name) {
         if (!renderer) return;
         renderer->retain();
@@ -438,6 +440,7 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         if (const std::string part = unresolvedPart(shown); !part.empty()) {
             add(ScreenRule::TextId, node, "", part + " in " + quoted(shown));
         }
+        if (foreign_ && foreign_(shown)) add(ScreenRule::TextLanguage, node, "", quoted(shown));
         // Lines its own box leaves out.
         const wren::Size& dimensions = label->getDimensions();
         if (label->getFontKind() == wren::LabelFontKind::SYSTEM_FONT && dimensions.height > 0.0f) {

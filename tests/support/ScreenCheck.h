@@ -4,8 +4,8 @@
 // screen keeps in both languages and at every design resolution.
 //
 // - every visible text shows something, no text id ("TID_...") or unfilled format slot,
-//   only valid UTF-8, and fits inside its parent's box as drawn (a text that its own
-//   box cuts lines off counts too);
+//   only valid UTF-8, nothing the caller knows for a text of another language, and fits
+//   inside its parent's box as drawn (a text that its own box cuts lines off counts too);
 // - no two touchable widgets a finger can reach overlap unless one contains the other;
 // - no touchable widget is drawn over a window's close button (but a modal layer over
 //   the whole screen);
@@ -33,14 +33,15 @@ enum class ScreenRule {
     TextId,
     TextBytes,
     TextFit,
+    TextLanguage,
     Overlap,
     CloseCovered,
     PictureMissing,
     PictureBlank,
 };
 
-// "text-empty", "text-id", "text-bytes", "text-fit", "overlap", "close-covered",
-// "picture-missing", "picture-blank".
+// "text-empty", "text-id", "text-bytes", "text-fit", "text-language", "overlap",
+// "close-covered", "picture-missing", "picture-blank".
 const char* screenRuleName(ScreenRule rule);
 bool screenRuleFromName(const std::string& name, ScreenRule& rule);
 
@@ -63,8 +64,11 @@ public:
     // The screen a top-level node stands for; empty leaves its own name (or class).
     using ScreenNamer = std::function<std::string(const wren::Node* top)>;
 
+    // Whether a whole shown text belongs to a language the screen does not speak.
+    using ForeignText = std::function<bool(const std::string& shown)>;
+
     // Listens for the pictures widgets miss from now on, until it goes.
-    explicit ScreenCheck(ScreenNamer namer = {});
+    explicit ScreenCheck(ScreenNamer namer = {}, ForeignText foreign = {});
     ~ScreenCheck();
     ScreenCheck(const ScreenCheck&) = delete;
     ScreenCheck& operator=(const ScreenCheck&) = delete;
@@ -82,6 +86,7 @@ private:
     struct Miss;
     std::vector<Miss> misses_;
     ScreenNamer namer_;
+    ForeignText foreign_;
 };
 
 }  // namespace skyfort::test

@@ -96,7 +96,7 @@ function BattleDeployedUpdater.sureUpdateBattleResult() end
 Trophies = Trophies or {}
 local now = 0
 local entries = {
-    { info = { 5, 0, "Northwatch", 0, "Iron Keep", 1, -3600000 }, result = { 12000, 8000, 14, 7, 64, 101 } },
+    { info = { 5, 0, "Stormcrest", 0, "Iron Keep", 1, -3600000 }, result = { 12000, 8000, 14, 7, 64, 101 } },
     { info = { 4, 0, "Red Fang", 1, "", 0, 0 }, result = { 3000, 2000, 0, 0, 0, 102 } },
     { info = { 5, 0, "Gullhaven", 0, "Sea Guild", 3, -7200000 }, result = { 4000, 6500, -6, 3, 41, 103 } },
 }

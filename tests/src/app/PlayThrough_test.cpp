@@ -698,7 +698,8 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
         ASSERT_TRUE(folders.writeWritable(".settings", setting().settingsFile()));
     }
     {
-        skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("play"));
+        skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("play"),
+                                               skyfort::test::gameForeignText());
         SampleGame game(folder, wren::Size(float(setting().width), float(setting().height)));
         ASSERT_TRUE(game.started) << "the sample game did not start";
         PlayerHand hand(game);
@@ -750,7 +751,7 @@ protected:
 TEST_F(OrcPlayThrough, TheOrcsTrainTheirTroopsAndWinTheAttack) {
     kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
     ASSERT_TRUE(folders.writeWritable(".settings", setting().settingsFile()));
-    skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("orc"));
+    skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("orc"), skyfort::test::gameForeignText());
     SampleGame game(folders.writable(), wren::Size(float(setting().width), float(setting().height)));
     ASSERT_TRUE(game.started) << "the sample game did not start";
     PlayerHand hand(game);

@@ -96,7 +96,8 @@ TEST_P(SceneScreens, ShowNoFaultButTheKnownOnes) {
     // The language the player chose last time.
     ASSERT_TRUE(folders.writeWritable(".settings", run.setting.settingsFile()));
 
-    skyfort::test::ScreenCheck check(skyfort::test::gameScreenNamer(run.stop.scene));
+    skyfort::test::ScreenCheck check(skyfort::test::gameScreenNamer(run.stop.scene),
+                                     skyfort::test::gameForeignText());
     std::vector<skyfort::test::ScreenFault> faults;
     bool checked = false;
     const auto frames = static_cast<uint32_t>(run.stop.frames);

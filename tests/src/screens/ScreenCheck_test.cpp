@@ -159,11 +159,17 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
         {"a button's title wider than the button",
          [](wren::ui::Layout* w) { button(w, "campaign", Vec2(600, 200), Size(60, 40), "Campaign of the north"); },
          {"window text-fit campaign"}},
+        {"a word of a language the screen does not speak",
+         [](wren::ui::Layout* w) {
+             text(w, "raid", Vec2(400, 200), "Plunder");
+             text(w, "name", Vec2(400, 240), "Plunderer");
+         },
+         {"window text-language raid"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fault);
         scene_->removeAllChildren();
-        skyfort::test::ScreenCheck check;
+        skyfort::test::ScreenCheck check({}, [](const std::string& shown) { return shown == "Plunder"; });
         wren::ui::Layout* w = window();
         row.add(w);
         const std::set<std::string> found = faultsOf(check);
