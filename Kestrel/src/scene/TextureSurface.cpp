@@ -63,6 +63,9 @@ void TextureSurface::setImageData(const wren::TextureFileHeader& header, uint8_t
     freeTexels();
     header_ = header;
     data_ = texels;
+    // Read here, where an asynchronous load reads its file, not at the upload on the
+    // main thread.
+    texelsOpaque_ = opaqueTexels(header_, data_);
 }
 
 bool TextureSurface::load() { return loadData() && upload(); }
@@ -202,7 +205,7 @@ bool TextureSurface::upload() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     const UploadPlan plan = uploadPlan(header_);
-    opaque_ = !plan.compressed && opaqueTexels(header_, data_);
+    opaque_ = !plan.compressed && texelsOpaque_;
     if (plan.compressed) {
         glCompressedTexImage2D(GL_TEXTURE_2D, 0, plan.internalFormat, plan.width, plan.height, 0, plan.imageSize,
                                data_);

@@ -83,7 +83,9 @@ private:
     uint32_t texId_ = 0;
     wren::TextureFileHeader header_;
     uint8_t* data_ = nullptr;
+    // Of the uploaded image; of the texels waiting for their upload.
     bool opaque_ = false;
+    bool texelsOpaque_ = false;
     uint32_t wrapS_ = 0;
     uint32_t wrapT_ = 0;
 };

@@ -36,6 +36,14 @@ using Digests = skyfort::test::FightDigests;
 
 class SampleGameFlowDefence : public skyfort::test::SampleGameFlowTest {
 protected:
+    // The started game (in English: the settings say so) at home, the notice board and
+    // the login reward of its first entry put away.
+    static void openHome(SampleGame& game) {
+        ASSERT_TRUE(game.started) << "the sample game did not start";
+        ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
+        ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityNoticeState", "Button_6"));
+        ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityState", "close"));
+    }
     // The announced attack's warning, once it has slid in on the home screen.
     static wren::ui::Widget* awaitWarning(SampleGame& game) {
         BaseAppState* schedule = game.app->findState("DefendTimeState");
@@ -54,10 +62,7 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
     kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
     ASSERT_TRUE(folders.writeWritable(".settings", "<lan value=\"0\"/>"));
     SampleGame game(folders.writable());
-    ASSERT_TRUE(game.started) << "the sample game did not start";
-    ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
-    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityNoticeState", "Button_6"));
-    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityState", "close"));
+    ASSERT_NO_FATAL_FAILURE(openHome(game));
     // The base's people stroll about, each on chances of its own.
     for (int i = 0; i < 60 * 5; ++i) game.frame();
     EXPECT_FALSE(AgentRegistry::instance().villagers().empty()) << "nobody walks about the base";
@@ -152,7 +157,6 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
         << "the defence and its replay differ at that clock (ms)";
 }
 
-
 // Left unanswered, the announced attack is fought without the player when its time runs
 // out: the home screen tells the defence's result, the plunder leaves the stores, and
 // the sample state keeps the attack as fought.
@@ -160,10 +164,7 @@ TEST_F(SampleGameFlowDefence, AnAttackLeftUnansweredIsFoughtWithoutThePlayer) {
     kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
     ASSERT_TRUE(folders.writeWritable(".settings", "<lan value=\"0\"/>"));
     SampleGame game(folders.writable());
-    ASSERT_TRUE(game.started) << "the sample game did not start";
-    ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
-    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityNoticeState", "Button_6"));
-    ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityState", "close"));
+    ASSERT_NO_FATAL_FAILURE(openHome(game));
     wren::ui::Widget* warning = awaitWarning(game);
     ASSERT_NE(warning, nullptr) << "no attack was announced";
     const int32_t crystalBefore = skyfort::test::playerResource("crystal");

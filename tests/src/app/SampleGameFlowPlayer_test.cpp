@@ -28,6 +28,7 @@
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/PlayerHand.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/SampleGameFlowTest.h"
 #include "wren/platform/linux/PlatformWebViewLinux.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/Layout.h"
@@ -44,15 +45,8 @@ using skyfort::test::textOf;
 using skyfort::test::tipShown;
 using skyfort::test::translated;
 
-class PlayerFlow : public wren::test::GLTest {
+class PlayerFlow : public skyfort::test::SampleGameFlowTest {
 protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (IsSkipped()) return;
-        kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override { kestrel::test::TestFolders::get().clear(); }
-
     static const std::string& folder() { return kestrel::test::TestFolders::get().writable(); }
     static std::string saved(const char* file) { return kestrel::test::TestFolders::get().readWritable(file); }
 
