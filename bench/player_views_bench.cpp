@@ -14,6 +14,7 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "bench/BudgetClock.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/TempDir.h"
 #include "src/state/player/AchievementState.h"
 #include "src/state/player/PlayerInfoState.h"
 #include "src/state/player/VipInfoWindow.h"
@@ -41,6 +42,14 @@ function Achievement.visit(v, a, b)
 end
 )lua";
 
+// The engine layer keeps the writable folder it first saw for the whole process, and
+// the benchmark library runs each case more than once: every sample game of this
+// program shares one folder that outlives them all.
+const std::string& programFolder() {
+    static wren::test::TempDir folder;
+    return folder.path();
+}
+
 kestrel::XEvent userEvent(int32_t code, int32_t d0 = 0, int32_t d1 = 0) {
     kestrel::XEvent event;
     event.m_type = kestrel::EVT_USER;
@@ -49,7 +58,7 @@ kestrel::XEvent userEvent(int32_t code, int32_t d0 = 0, int32_t d1 = 0) {
 }
 
 void BM_AchievementsLoad(benchmark::State& state) {
-    skyfort::test::SampleGame game;
+    skyfort::test::SampleGame game(programFolder());
     if (!game.started) {
         state.SkipWithError("no headless GL context or no sample data");
         return;
@@ -79,7 +88,7 @@ BENCHMARK(BM_AchievementsLoad)->Unit(benchmark::kMillisecond);
 
 // The first load after the screen opens: every row cloned from its template.
 void BM_AchievementsFirstLoad(benchmark::State& state) {
-    skyfort::test::SampleGame game;
+    skyfort::test::SampleGame game(programFolder());
     if (!game.started) {
         state.SkipWithError("no headless GL context or no sample data");
         return;
@@ -125,12 +134,11 @@ std::string twelveLineVipFile() {
 }
 
 void BM_VipPageOfTwelveLines(benchmark::State& state) {
-    skyfort::test::SampleGame game;
+    skyfort::test::SampleGame game(programFolder());
     if (!game.started) {
         state.SkipWithError("no headless GL context or no sample data");
         return;
     }
-    // Through the layer, which keeps the writable folder it first saw for the process.
     kestrel::FileSystem* files = kestrel::FileSystem::instance();
     files->createDirectory(files->getCachePath() + "/datafiles/vip");
     files->writeString(VipInfoWindow::kConfigFile, twelveLineVipFile());
