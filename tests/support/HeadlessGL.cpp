@@ -1,5 +1,6 @@
 #include "tests/support/HeadlessGL.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <cstdlib>
@@ -27,6 +28,46 @@ platform::GLContext* HeadlessGL::context() {
     }();
     if (shared && !shared->makeCurrent()) return nullptr;
     return shared;
+}
+
+namespace {
+
+// The one-pixel surface, made with the context's own configuration on first use and
+// kept, as the context is, for the life of the process.
+EGLSurface blindSurface() {
+    static EGLSurface surface = [] {
+        const EGLDisplay display = eglGetCurrentDisplay();
+        const EGLContext context = eglGetCurrentContext();
+        EGLint id = 0;
+        if (display == EGL_NO_DISPLAY || context == EGL_NO_CONTEXT ||
+            !eglQueryContext(display, context, EGL_CONFIG_ID, &id)) {
+            return EGL_NO_SURFACE;
+        }
+        const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (!eglChooseConfig(display, wanted, &config, 1, &count) || count != 1) return EGL_NO_SURFACE;
+        const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        return eglCreatePbufferSurface(display, config, size);
+    }();
+    return surface;
+}
+
+}  // namespace
+
+bool HeadlessGL::blindfold() {
+    if (blindfolded()) return true;
+    // The surface is made for the shared context, so that one is made current first.
+    if (!context()) return false;
+    const EGLSurface surface = blindSurface();
+    return surface != EGL_NO_SURFACE &&
+           eglMakeCurrent(eglGetCurrentDisplay(), surface, surface, eglGetCurrentContext()) == EGL_TRUE;
+}
+
+bool HeadlessGL::blindfolded() {
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
+    const EGLSurface drawn = eglGetCurrentSurface(EGL_DRAW);
+    return drawn != EGL_NO_SURFACE && drawn == blindSurface();
 }
 
 bool glRequired() {
@@ -57,6 +98,11 @@ int GLTest::width() const { return gl_ ? gl_->width() : 0; }
 int GLTest::height() const { return gl_ ? gl_->height() : 0; }
 
 Color GLTest::rgbaAt(int x, int y) const {
+    if (HeadlessGL::blindfolded()) {
+        ADD_FAILURE() << "pixels read from a frame drawn blindfolded: a test that reads the game's pixels "
+                         "lets it draw them (SampleGame::watch)";
+        return Color{};
+    }
     std::vector<uint8_t> pixel;
     if (!platform::readPixelsRGBA(x, y, 1, 1, pixel)) return Color{};
     return Color{pixel[0], pixel[1], pixel[2], pixel[3]};

@@ -20,8 +20,17 @@ class HeadlessGL {
 public:
     static constexpr int kWidth = 1136;
     static constexpr int kHeight = 640;
-    // The context, made current; null when none can be made on this machine.
+    // The context, made current on its whole surface; null when none can be made on
+    // this machine.
     static platform::GLContext* context();
+    // For frames whose pixels no one reads: the context made current on a surface of
+    // one pixel, so that every GL call is made and checked as before while the software
+    // rasteriser fills next to nothing (filling was most of what the game's flows cost).
+    // Off-screen targets keep their own size. context() brings the whole surface back.
+    // False when the context cannot be moved (it then stays on its surface).
+    static bool blindfold();
+    // True while the context is current on the one-pixel surface.
+    static bool blindfolded();
 };
 
 // True when drawing is required (SKYFORT_REQUIRE_GL=1, as scripts/test.sh and CI set it):

@@ -13,6 +13,7 @@
 #include "src/state/home/HomeState.h"
 #include "src/state/shell/GameScene.h"
 #include "src/state/tutorial/FirstGuide.h"
+#include "src/world/sound/SoundController.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/HeadlessView.h"
@@ -66,6 +67,12 @@ struct SampleGame {
         // The tutorial's state outlives the engine in this process; a new process starts
         // without it.
         FirstGuide::instance()->reset();
+        // So do the player's sound switches, which a new process finds both on.
+        SoundController* sound = SoundController::instance();
+        sound->clear();
+        sound->setPlayMusic(true);
+        sound->setPlayAudio(true);
+        wren::test::HeadlessGL::context();
         wren::FileUtilsLinux::setBundleRoot("");
         kestrel::Logger::instance()->setEnabled(loggerWasEnabled_);
     }
@@ -73,8 +80,16 @@ struct SampleGame {
     SampleGame(const SampleGame&) = delete;
     SampleGame& operator=(const SampleGame&) = delete;
 
+    // From now on every frame is drawn on the whole surface, for a test that reads the
+    // game's pixels; until then frames are drawn blindfolded (see HeadlessGL::blindfold).
+    void watch() {
+        watched_ = true;
+        wren::test::HeadlessGL::context();
+    }
+
     // A whole frame through the director, drawing included.
     void frame() {
+        if (!watched_) wren::test::HeadlessGL::blindfold();
         clock.advanceMicros(kFrameMicros);
         director->mainLoop();
     }
@@ -196,6 +211,7 @@ struct SampleGame {
     }
 
 private:
+    bool watched_ = false;
     bool loggerWasEnabled_ = true;
 };
 

@@ -61,6 +61,7 @@ protected:
 TEST_F(SampleGameFlowChat, TheChatTabAndTheRankingsFromTheHomeBase) {
     skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
     ASSERT_TRUE(game.started) << "the sample game did not start";
+    game.watch();  // its pixels are read
     HomeState* home = game.reachHome();
     ASSERT_NE(home, nullptr) << "no home screen";
     for (const char* name : {"GameActivityNoticeState", "GameActivityState"}) {

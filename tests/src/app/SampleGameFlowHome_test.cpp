@@ -57,6 +57,7 @@ protected:
 TEST_F(SampleGameFlowHome, VillagersStrollAboutTheBase) {
     skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
     ASSERT_TRUE(game.started) << "the sample game did not start";
+    game.watch();  // its pixels are read
     ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
     // The notice board and the login reward open over the base: closed.
     for (const auto& [name, button] : {std::pair{"GameActivityNoticeState", "Button_6"}, std::pair{"GameActivityState", "close"}}) {

@@ -57,6 +57,7 @@ protected:
 TEST_F(SampleGameFlowMail, TheMailButtonOpensTheBoxAndAReportOpensItsDetail) {
     skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
     ASSERT_TRUE(game.started) << "the sample game did not start";
+    game.watch();  // its pixels are read
     HomeState* home = game.reachHome();
     ASSERT_NE(home, nullptr) << "no home screen";
     // The home's first entry opens the notice board and the login reward over it.

@@ -86,6 +86,7 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     ASSERT_TRUE(kestrel::test::TestFolders::get().writeWritable(".settings", "<lan value=\"0\"/>"));
     skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
     ASSERT_TRUE(game.started) << "the sample game did not start";
+    game.watch();  // its pixels are read
     ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
     const int64_t bootMicros = game.clock.micros();
 

@@ -1,6 +1,7 @@
 #include "wren/platform/linux/GLContext.h"
 
 #include <GLES2/gl2.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -272,6 +273,20 @@ TEST(WritePNGTest, ARewriteReplacesTheImageWhole) {
     EXPECT_EQ(rgba, after);
     // Nothing of the writing is left beside the image.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+}
+
+// The tests' frames that no one reads go to a surface of their own, which the whole
+// surface never shows, and a read of such a frame is refused instead of answered.
+TEST_F(FramebufferTest, BlindfoldedFramesMissTheSurfaceAndAreNotRead) {
+    clear(Color{255, 0, 0, 255});
+    ASSERT_TRUE(test::HeadlessGL::blindfold());
+    EXPECT_TRUE(test::HeadlessGL::blindfolded());
+    clear(Color{0, 255, 0, 255});
+    EXPECT_NONFATAL_FAILURE(rgbaAt(5, 5), "blindfolded");
+    ASSERT_NE(test::HeadlessGL::context(), nullptr);
+    EXPECT_FALSE(test::HeadlessGL::blindfolded());
+    EXPECT_EQ(rgbaAt(5, 5), (Color{255, 0, 0, 255}));
+    EXPECT_EQ(rgbaAt(width() - 1, height() - 1), (Color{255, 0, 0, 255}));
 }
 
 }  // namespace
