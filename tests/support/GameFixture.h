@@ -33,7 +33,7 @@
 namespace skyfort::test {
 
 // A GL view with the frame of a device screen that presents nothing: frames draw into
-// the shared headless context, whose pixels the tests read.
+// the shared headless context, whose pixels a test may read (GameTest::watch).
 class FrameView : public wren::GLView {
 public:
     static FrameView* create(float width, float height) {
@@ -192,6 +192,7 @@ public:
     }
     // One frame `ms` after the last: the engine layer's timers and events, then drawing.
     void frame(int ms = 17) {
+        beforeFrame();
         clock_.advanceMicros(int64_t(ms) * 1000);
         director_->mainLoop();
     }
@@ -206,7 +207,18 @@ public:
         return lua() ? kestrel::test::evalLua(lua(), expression) : std::string("no state");
     }
 
+    // From now on frames are drawn on the whole surface, for a test that reads their
+    // pixels; until then they are drawn blindfolded (see HeadlessGL::blindfold).
+    void watch() {
+        watched_ = true;
+        wren::test::HeadlessGL::context();
+    }
+    void beforeFrame() const {
+        if (!watched_) wren::test::HeadlessGL::blindfold();
+    }
+
     wren::test::FakeClock clock_;
+    bool watched_ = false;
     const kestrel::test::TestFolders& folders_ = kestrel::test::TestFolders::get();
     wren::Director* director_ = nullptr;
 };

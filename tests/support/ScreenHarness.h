@@ -328,6 +328,7 @@ public:
     // Frames of exactly 1/60 s.
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
+            beforeFrame();
             clock_.advanceMicros(kFrameMicros);
             director_->mainLoop();
         }

@@ -49,6 +49,7 @@ protected:
     // and 1/60 s frames would take minutes here.
     void leap(double seconds) {
         for (int i = static_cast<int>(seconds * 5.0 + 0.5); i > 0; --i) {
+            beforeFrame();
             clock_.advanceMicros(200000);
             director_->mainLoop();
         }

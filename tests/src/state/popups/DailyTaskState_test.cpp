@@ -550,6 +550,7 @@ TEST_F(DailyTaskTest, DetailsOfASpellShowItsIcon) {
     EXPECT_TRUE(picture->isVisible());
     EXPECT_FALSE(details("texture_build")->isVisible());
     // The icon's blue in the middle of the picture.
+    watch();
     step();
     const wren::Vec2 middle = picture->convertToWorldSpace(wren::Vec2(60, 60));
     const auto pixel = rgbaAt(static_cast<int>(middle.x), static_cast<int>(middle.y));

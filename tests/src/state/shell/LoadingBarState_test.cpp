@@ -127,6 +127,7 @@ TEST_F(LoadingScreenTest, TheBarStopsAtAHundredAndStaysWhileClosed) {
     EXPECT_EQ(loading_->progress(), 0);
     std::string id = "TID_ASSERT_LOADING_RES";
     loading_->updateStatus(id, 50);
+    watch();
     step(1);
     // The bar's left half is filled, the right half shows the background.
     EXPECT_TRUE(looksLike(rgbaAt(568 - 100, 160), kBarColour)) << rgbaAt(568 - 100, 160);
