@@ -1,10 +1,10 @@
 // Runs a fuzz target without libFuzzer: over its seeds and past findings in the test
 // build, and writes the seeds for scripts/fuzz.sh. A reader fault shows as a sanitizer
 // report and a failed run, and so does an allocation larger than any input here can
-// justify (as libFuzzer's -malloc_limit_mb in scripts/fuzz.sh).
+// justify (as libFuzzer's -malloc_limit_mb in scripts/fuzz.sh). One target a run.
 //
-//   <name>_replay --check [DIR|FILE ...]   every seed, then every given file
-//   <name>_replay --write-seeds DIR        the seeds as files, for the fuzzer's corpus
+//   fuzz_replay NAME --check [DIR|FILE ...]   every seed, then every given file
+//   fuzz_replay NAME --write-seeds DIR        the seeds as files, for the fuzzer's corpus
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/FuzzTarget.h"
+#include "fuzz/ReplayTargets.h"
 #include "tests/support/AllocationWatch.h"
 
 namespace {
@@ -25,10 +25,12 @@ namespace fs = std::filesystem;
 // the input can hold. scripts/fuzz.sh gives libFuzzer the same limit.
 constexpr size_t kMaxAllocation = size_t(64) << 20;
 
+const skyfort::fuzz::ReplayTarget* g_target = nullptr;
+
 void runOne(const std::string& bytes) {
     // A copy of exactly the input's size, so that a read past its end is seen.
     std::vector<uint8_t> copy(bytes.begin(), bytes.end());
-    LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+    g_target->run(copy.empty() ? nullptr : copy.data(), copy.size());
 }
 
 bool readFile(const fs::path& path, std::string& out) {
@@ -66,9 +68,24 @@ int replayPath(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (const skyfort::fuzz::ReplayTarget& target : skyfort::fuzz::replayTargets()) {
+        if (argc >= 2 && std::strcmp(argv[1], target.name) == 0) g_target = &target;
+    }
+    if (!g_target) {
+        std::fprintf(stderr, "usage: %s NAME --check [DIR|FILE ...] | NAME --write-seeds DIR\nNAME is one of:",
+                     argv[0]);
+        for (const skyfort::fuzz::ReplayTarget& target : skyfort::fuzz::replayTargets()) {
+            std::fprintf(stderr, " %s", target.name);
+        }
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    // The target's name is read; what follows is as for a program of its own.
+    --argc;
+    ++argv;
     if (argc >= 3 && std::strcmp(argv[1], "--write-seeds") == 0) {
         skyfort::fuzz::Seeds seeds;
-        skyfortFuzzSeeds(seeds);
+        g_target->seeds(seeds);
         std::error_code ec;
         fs::create_directories(argv[2], ec);
         for (const auto& [name, bytes] : seeds.items()) {
@@ -86,7 +103,7 @@ int main(int argc, char** argv) {
         wren::test::AllocationWatch::available();
         wren::test::AllocationWatch::setCeiling(kMaxAllocation);
         skyfort::fuzz::Seeds seeds;
-        skyfortFuzzSeeds(seeds);
+        g_target->seeds(seeds);
         if (seeds.items().empty()) {
             std::fprintf(stderr, "the target has no seeds\n");
             return 1;
@@ -104,6 +121,6 @@ int main(int argc, char** argv) {
         std::printf("%zu inputs replayed\n", replayed + 2);
         return 0;
     }
-    std::fprintf(stderr, "usage: %s --check [DIR|FILE ...] | --write-seeds DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: fuzz_replay %s --check [DIR|FILE ...] | --write-seeds DIR\n", argv[0]);
     return 2;
 }

@@ -22,7 +22,8 @@ if [ ${#names[@]} -eq 0 ]; then
   done
 fi
 targets=()
-for n in "${names[@]}"; do targets+=("${n}_fuzz" "${n}_replay"); done
+for n in "${names[@]}"; do targets+=("${n}_fuzz"); done
+targets+=(fuzz_replay)
 cmake --build "$build" -j "${SKYFORT_JOBS:-$(nproc)}" --target "${targets[@]}"
 # The targets that draw load Mesa: its sanitizer options are the tests' (see
 # intercept_tls_get_addr in cmake/TestEnv.cmake).
@@ -35,7 +36,7 @@ for n in "${names[@]}"; do
   corpus="$build/corpus/$n"
   findings="fuzz/findings/$n"
   mkdir -p "$corpus" "$findings"
-  "$build/fuzz/${n}_replay" --write-seeds "$corpus" >/dev/null
+  "$build/fuzz/fuzz_replay" "$n" --write-seeds "$corpus" >/dev/null
   echo "fuzz: $n for ${seconds}s"
   # No input of the fuzzer's sizes may make a reader allocate more than 64 MiB: buffers
   # follow what the input can hold, never a header's word alone.
