@@ -81,10 +81,11 @@ struct SampleGame {
     SampleGame& operator=(const SampleGame&) = delete;
 
     // From now on every frame is drawn on the whole surface, for a test that reads the
-    // game's pixels; until then frames are drawn blindfolded (see HeadlessGL::blindfold).
-    void watch() {
-        watched_ = true;
-        wren::test::HeadlessGL::context();
+    // game's pixels; until then (and after watch(false)) frames are drawn blindfolded
+    // (see HeadlessGL::blindfold).
+    void watch(bool on = true) {
+        watched_ = on;
+        if (on) wren::test::HeadlessGL::context();
     }
 
     // A whole frame through the director, drawing included.

@@ -86,7 +86,6 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     ASSERT_TRUE(kestrel::test::TestFolders::get().writeWritable(".settings", "<lan value=\"0\"/>"));
     skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
     ASSERT_TRUE(game.started) << "the sample game did not start";
-    game.watch();  // its pixels are read
     ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
     const int64_t bootMicros = game.clock.micros();
 
@@ -130,7 +129,10 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->panel(), nullptr);
     ASSERT_TRUE(settle(game, window->panel())) << "the window still slides";
+    // The frame whose pixels are read.
+    game.watch();
     game.frame();
+    game.watch(false);
 
     EXPECT_TRUE(window->panel()->isVisible());
     EXPECT_EQ(window->building(), hall);
@@ -179,6 +181,7 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     EXPECT_EQ(schedule->entries().front().name, "Greywolf");
     wren::ui::Widget* panel = schedule->panel();
     ASSERT_TRUE(settle(game, panel)) << "the panel still slides";
+    game.watch();
     game.frame();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->getTag(), 1) << "the panel is shown";
