@@ -2,7 +2,8 @@
 
 // The game on the sample data (assets/), started as the program starts it over the
 // headless context, for one benchmark or test, and shut down after it while the
-// engine's own services are still there. Frames advance a fake clock by exactly 1/60 s.
+// engine's own services are still there. Frames advance a fake clock by exactly 1/60 s
+// and are drawn blindfolded unless the test watches them (see watch()).
 
 #include <string>
 
@@ -72,6 +73,7 @@ struct SampleGame {
         sound->clear();
         sound->setPlayMusic(true);
         sound->setPlayAudio(true);
+        // What runs next finds the context on its whole surface, as a test's set-up does.
         wren::test::HeadlessGL::context();
         wren::FileUtilsLinux::setBundleRoot("");
         kestrel::Logger::instance()->setEnabled(loggerWasEnabled_);
