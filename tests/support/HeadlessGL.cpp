@@ -32,42 +32,36 @@ platform::GLContext* HeadlessGL::context() {
 
 namespace {
 
-// The one-pixel surface, made with the context's own configuration on first use and
-// kept, as the context is, for the life of the process.
-EGLSurface blindSurface() {
-    static EGLSurface surface = [] {
-        const EGLDisplay display = eglGetCurrentDisplay();
-        const EGLContext context = eglGetCurrentContext();
-        EGLint id = 0;
-        if (display == EGL_NO_DISPLAY || context == EGL_NO_CONTEXT ||
-            !eglQueryContext(display, context, EGL_CONFIG_ID, &id)) {
-            return EGL_NO_SURFACE;
-        }
-        const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(display, wanted, &config, 1, &count) || count != 1) return EGL_NO_SURFACE;
-        const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
-        return eglCreatePbufferSurface(display, config, size);
-    }();
-    return surface;
+// The one-pixel surface, made on the first blindfold with the shared context's own
+// configuration (that context is current then) and kept, as the context is, for the
+// life of the process. Asking whether a frame is blindfolded never makes it.
+EGLSurface g_blindSurface = EGL_NO_SURFACE;
+
+EGLSurface makeBlindSurface() {
+    const EGLDisplay display = eglGetCurrentDisplay();
+    EGLint id = 0;
+    if (!eglQueryContext(display, eglGetCurrentContext(), EGL_CONFIG_ID, &id)) return EGL_NO_SURFACE;
+    const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, wanted, &config, 1, &count) || count != 1) return EGL_NO_SURFACE;
+    const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    return eglCreatePbufferSurface(display, config, size);
 }
 
 }  // namespace
 
 bool HeadlessGL::blindfold() {
     if (blindfolded()) return true;
-    // The surface is made for the shared context, so that one is made current first.
     if (!context()) return false;
-    const EGLSurface surface = blindSurface();
-    return surface != EGL_NO_SURFACE &&
-           eglMakeCurrent(eglGetCurrentDisplay(), surface, surface, eglGetCurrentContext()) == EGL_TRUE;
+    if (g_blindSurface == EGL_NO_SURFACE) g_blindSurface = makeBlindSurface();
+    return g_blindSurface != EGL_NO_SURFACE &&
+           eglMakeCurrent(eglGetCurrentDisplay(), g_blindSurface, g_blindSurface, eglGetCurrentContext()) == EGL_TRUE;
 }
 
 bool HeadlessGL::blindfolded() {
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
-    const EGLSurface drawn = eglGetCurrentSurface(EGL_DRAW);
-    return drawn != EGL_NO_SURFACE && drawn == blindSurface();
+    return g_blindSurface != EGL_NO_SURFACE && eglGetCurrentContext() != EGL_NO_CONTEXT &&
+           eglGetCurrentSurface(EGL_DRAW) == g_blindSurface;
 }
 
 bool glRequired() {
