@@ -22,11 +22,22 @@ cmake --build "$build" -j "$jobs"
 # the selection is yours, and each test can be picked on its own.
 if [ $# -eq 0 ]; then set -- -LE each; fi
 status=0
+runs=$build/Testing/Temporary
+rm -f "$runs/LastTestsFailed.log"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" || status=$?
-if [ "$status" -ne 0 ]; then
-  # A long run's log may be read only at its ends: the failures' own lines come last.
-  echo "---- what failed (from $build/Testing/Temporary/LastTest.log) ----"
-  grep -a -E -A6 '(: Failure$|^\[  FAILED  \] [^0-9]|ERROR: (Address|Leak|Thread)Sanitizer|runtime error:|SUMMARY: )' \
-    "$build/Testing/Temporary/LastTest.log" | cut -c1-300 | head -200 || true
+if [ "$status" -ne 0 ] && [ -s "$runs/LastTestsFailed.log" ]; then
+  # A long run's log may be read only at its ends: each failed test's own failures come
+  # last, then the end of its output (where a crash or a timeout shows), and nothing of
+  # the tests that passed (some print failures on purpose).
+  cut -d: -f2- "$runs/LastTestsFailed.log" | while read -r name; do
+    echo "---- what failed in $name (from $runs/LastTest.log) ----"
+    awk -v n="$name" '$0 ~ /^[0-9]+\/[0-9]+ Testing: / && $NF == n {on = 1}
+                      on {print}
+                      on && index($0, "\"" n "\" end time") == 1 {exit}' "$runs/LastTest.log" >"$runs/failed-one.log"
+    grep -a -E -A6 '(: Failure$|^\[  FAILED  \] [^0-9]|ERROR: (Address|Leak|Thread)Sanitizer|runtime error:|SUMMARY: )' \
+      "$runs/failed-one.log" | cut -c1-300 | head -120 || true
+    echo "---- the end of $name's output ----"
+    tail -n 25 "$runs/failed-one.log" | cut -c1-300
+  done
 fi
 exit "$status"
