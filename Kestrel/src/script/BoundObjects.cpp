@@ -438,10 +438,39 @@ int guardedFinaliser(lua_State* L) {
 }
 
 // Lua assigns an object's fields (a variable of its class, or one of the script's own)
-// and a class table's missing keys through this.
+// and a class table's missing keys through this. A class table's key is a static
+// variable of the class or of a base, else a field of the class table's own. The
+// runtime's walk handed the assignment to the metatable above the class's base, which
+// handed the same class table back: under a class two levels deep the walk went round
+// until the C stack ran out, and a collection that fell that deep could not run the
+// finalisers (their calls count against the same limit).
 int boundNewIndex(lua_State* L) {
-    if (!boxOf(L, 1) && !isClassTable(L, 1)) return refuseEvent(L, "__newindex");
-    return callOriginal(L, 3, 0);
+    if (boxOf(L, 1)) return callOriginal(L, 3, 0);
+    if (!isClassTable(L, 1)) return refuseEvent(L, "__newindex");
+    lua_settop(L, 3);
+    lua_pushvalue(L, 1);
+    for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
+        lua_pushliteral(L, ".set");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_iscfunction(L, -1)) {
+                // A static variable's setter reads the value second, as for a member.
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 3);
+                lua_call(L, 2, 0);
+                return 0;
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (!lua_getmetatable(L, -1)) break;
+        lua_remove(L, -2);
+    }
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
 }
 
 // A class table called: its constructor for the collector.

@@ -191,6 +191,15 @@ TEST_F(BoundObjectsTest, TheRuntimesEventFunctionsServeOnlyTheirOwn) {
         {"local m = kestrel.Matrix3F() m.m[1] = 5 assert(m.m[1] == 5 and m * 2 == m + m)", nullptr},
         {"local v = kestrel.Vector2F() v.Y = 3 v.tag = 'mine' assert(v.Y == 3 and v.tag == 'mine')", nullptr},
         {"kestrel.Vector2F.helper = 7 assert(kestrel.Vector2F.helper == 7 and kestrel.Vector2F().helper == 7)", nullptr},
+        // a class's own field however deep the class lies (under a base of a base the
+        // assignment went round until the C stack ran out), and its base keeps none
+        {"kestrel.StreakNode.helper = 8 assert(kestrel.StreakNode.helper == 8 and kestrel.StreakNode().helper == 8)",
+         nullptr},
+        {"kestrel.StreakNode.other = 9 assert(rawget(kestrel.Node2D, 'other') == nil and kestrel.Node2D.other == nil)",
+         nullptr},
+        // a variable's name still reaches its setter, which wants an object
+        {"kestrel.Vector2F.X = 5", "invalid 'self' in accessing variable 'Vector2F:X'"},
+        {"assert(rawget(kestrel.Vector2F, 'X') == nil and kestrel.Vector2F(1, 2).X == 1)", nullptr},
         {"local s = kestrel.StreakNode() assert(s.getName == kestrel.Node2D.getName and s:getType() == 5)", nullptr},
         {"assert(kestrel.Vector2F.nothing == nil and kestrel.SpriteNode.nothing == nil)", nullptr},
         {"assert(kestrel.Matrix3F.IDENTITY.m[0] == 1 and kestrel.ColorI.Red:as_rgba() ~= 0)", nullptr},
