@@ -437,6 +437,21 @@ int guardedFinaliser(lua_State* L) {
     return callOriginal(L, 1, 0);
 }
 
+// Pushes what the accessor table `field` (".get" or ".set") of the class table on top
+// holds under the key at `key`, or nil.
+void pushAccessor(lua_State* L, const char* field, int key) {
+    lua_pushstring(L, field);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return;
+    }
+    lua_pushvalue(L, key);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
 // Lua assigns an object's fields (a variable of its class, or one of the script's own)
 // and a class table's missing keys through this. A class table's key is a static
 // variable of the class or of a base, else a field of the class table's own. The
@@ -450,19 +465,13 @@ int boundNewIndex(lua_State* L) {
     lua_settop(L, 3);
     lua_pushvalue(L, 1);
     for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-        lua_pushliteral(L, ".set");
-        lua_rawget(L, -2);
-        if (lua_istable(L, -1)) {
-            lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
-            if (lua_iscfunction(L, -1)) {
-                // A static variable's setter reads the value second, as for a member.
-                lua_pushvalue(L, 1);
-                lua_pushvalue(L, 3);
-                lua_call(L, 2, 0);
-                return 0;
-            }
-            lua_pop(L, 1);
+        pushAccessor(L, ".set", 2);
+        if (lua_iscfunction(L, -1)) {
+            // A static variable's setter reads the value second, as for a member.
+            lua_pushvalue(L, 1);
+            lua_pushvalue(L, 3);
+            lua_call(L, 2, 0);
+            return 0;
         }
         lua_pop(L, 1);
         if (!lua_getmetatable(L, -1)) break;
@@ -508,28 +517,22 @@ int boundIndex(lua_State* L) {
         lua_rawget(L, -2);
         if (!lua_isnil(L, -1)) return 1;
         lua_pop(L, 1);
-        lua_pushliteral(L, ".get");
-        lua_rawget(L, -2);
-        if (lua_istable(L, -1)) {
+        pushAccessor(L, ".get", 2);
+        if (lua_iscfunction(L, -1)) {
+            lua_pushvalue(L, 1);
             lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
-            if (lua_iscfunction(L, -1)) {
-                lua_pushvalue(L, 1);
-                lua_pushvalue(L, 2);
-                lua_call(L, 2, 1);
-                return 1;
-            }
-            if (lua_istable(L, -1)) {
-                // Holding the object itself keeps it alive as long as the table is.
-                lua_createtable(L, 0, 1);
-                lua_pushlightuserdata(L, &kBoundArrayKey);
-                lua_pushvalue(L, 1);
-                lua_rawset(L, -3);
-                lua_insert(L, -2);
-                lua_setmetatable(L, -2);
-                return 1;
-            }
-            lua_pop(L, 1);
+            lua_call(L, 2, 1);
+            return 1;
+        }
+        if (lua_istable(L, -1)) {
+            // Holding the object itself keeps it alive as long as the table is.
+            lua_createtable(L, 0, 1);
+            lua_pushlightuserdata(L, &kBoundArrayKey);
+            lua_pushvalue(L, 1);
+            lua_rawset(L, -3);
+            lua_insert(L, -2);
+            lua_setmetatable(L, -2);
+            return 1;
         }
         lua_pop(L, 1);
         if (!lua_getmetatable(L, -1)) break;
