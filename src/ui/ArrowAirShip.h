@@ -15,7 +15,7 @@ class Widget;
 // is well outside the view, hidden when it comes into view or is gone. The battle and
 // replay screens make one from their layout's "arrow_airship" container (whose child
 // "arrow" is the arrow image); the route controller tells it where the ships are.
-class ArrowAirShip : public ArrowAirShipListener {
+class ArrowAirShip final : public ArrowAirShipListener {
 public:
     // How far beyond the window a ship may be before its arrow shows.
     static constexpr float kMargin = 0.1f;

@@ -22,7 +22,7 @@ class MoatController;
 // marker; lifting it on a free place writes its footprint and tells the scripts.
 // Moat pieces move as whole lines through the moat controller. A selected building
 // that goes is let go. Main thread only.
-class BuildingDragController : public GameObjectWatcher {
+class BuildingDragController final : public GameObjectWatcher {
 public:
     static constexpr int32_t kRangeDragZ = 20001;
 

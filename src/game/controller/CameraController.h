@@ -82,7 +82,7 @@ private:
 // configured limits and spring back out when zoomed in too far, scripted moves and
 // the intro zoom run as actions on the tips widget, and effects shake it. No gesture
 // shows ground outside the scene's play area. Main thread only.
-class CameraController : public kestrel::ITimerCallBack, public kestrel::CameraShakerInstance {
+class CameraController final : public kestrel::ITimerCallBack, public kestrel::CameraShakerInstance {
 public:
     static constexpr uint64_t kTickMs = 30;
     static constexpr int kMoveTag = 10000;

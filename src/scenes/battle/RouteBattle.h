@@ -18,7 +18,7 @@ class RouteController;
 // saved; the same base then replays the video. The battle centre ends it (nothing left,
 // no attacker left once the routes are done, or after the longest run); a replay ends
 // at the recorded clock. The `replay` scene and the replay checks run it.
-class RouteBattle : public kestrel::ITimerCallBack {
+class RouteBattle final : public kestrel::ITimerCallBack {
 public:
     struct Placement {
         std::string name;

@@ -20,7 +20,7 @@ class IDatabaseObject;
 // battle centre's books), and the battle centre ends it: time up (after the longest
 // run), nothing left to destroy, or no attacker left once every drop is made (the
 // stand-in routes are done then). The battle scene and the replay checks run it.
-class ScriptedBattle : public kestrel::ITimerCallBack {
+class ScriptedBattle final : public kestrel::ITimerCallBack {
 public:
     // A building, defence, trap or unit of the base: the record's name, the lowest cell
     // of its footprint (a unit's cell), its level and tag word.

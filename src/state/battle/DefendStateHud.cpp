@@ -158,7 +158,7 @@ void DefendState::pulse(wren::ui::Widget* icon, bool rearm, uint8_t* ready) {
     steps.push_back(wren::ScaleTo::create(kPulseSeconds, kPulseScale));
     steps.push_back(wren::ScaleTo::create(kPulseSeconds, 1.0f));
     if (rearm) {
-        steps.push_back(wren::CallFunc::create([this, icon, ready] {
+        steps.push_back(wren::CallFunc::create([icon, ready] {
             *ready = 1;
             // Stopping the running sequence from its own call: held for the call.
             RefHold hold(icon);

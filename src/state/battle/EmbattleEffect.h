@@ -21,7 +21,7 @@ class Widget;
 // button and the flag's confirm button. The screen asks for a state; a 60 ms timer
 // turns it into running and hidden animations, a new state taking effect only once
 // the running one was stopped (state 0, or playing cleared by the screen).
-class EmbattleEffect : public kestrel::ITimerCallBack {
+class EmbattleEffect final : public kestrel::ITimerCallBack {
 public:
     enum EFFECT_TYPE : int32_t { EFFECT_ADD_AIRSHIP = 0, EFFECT_ARMY = 1, EFFECT_FIGHT = 2, EFFECT_SURE = 3 };
     static constexpr uint64_t kTickMs = 60;

@@ -19,7 +19,7 @@ class GameObject;
 // above it while it stays selected; its head marks hide meanwhile. The labels are
 // lent by the scene creator's text pools 0 (name) and 1 (level). An object that goes
 // while selected is let go. Main thread only.
-class BuildingClickEffector : public kestrel::ITimerCallBack, public GameObjectWatcher {
+class BuildingClickEffector final : public kestrel::ITimerCallBack, public GameObjectWatcher {
 public:
     static constexpr uint32_t kDurationMs = 300;
     static constexpr uint64_t kTickMs = 40;

@@ -32,7 +32,7 @@ struct IContrllUnit {
 // another, and what a tap on one does. It makes the building windows, which register
 // under their ids (BuildingPopWindow::findWindow). A building that goes is let go.
 // Main thread only.
-class ContrllUnitSet : public GameObjectWatcher {
+class ContrllUnitSet final : public GameObjectWatcher {
 public:
     static constexpr float kSlideSeconds = 0.18f;
     static constexpr float kStepSeconds = 0.05f;
