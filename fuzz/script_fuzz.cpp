@@ -124,5 +124,24 @@ local _, first = coroutine.resume(co, 1)
 local _, second = coroutine.resume(co, first)
 return cjson.decode(second)[3]
 )"));
+    seeds.add("runtime-keys", std::string(R"(
+local keys = {'.get', '.set', '.call', '.collector', '.add', '.eq', '__index', '__newindex', '__gc', '__call',
+              '__eq', '__metatable', 'tolua_ubox'}
+for _, class in pairs(kestrel) do
+    if type(class) == 'table' then
+        for i, key in ipairs(keys) do
+            rawset(class, key, nil)
+            rawset(class, key, keys[i % #keys + 1] == '.get' and print or {})
+        end
+        pcall(setmetatable, class, {})
+    end
+end
+for i = 1, 20 do
+    local v = kestrel.Vector2F(i, i)
+    local m = kestrel.Matrix3F(i)
+    rawset(getmetatable(v), '.collector', nil)
+end
+collectgarbage('collect')
+)"));
     seeds.add("syntax-error", std::string("local x = = 1"));
 }

@@ -32,7 +32,7 @@ LuaFunctor::~LuaFunctor() {
 bool LuaFunctor::isBound() const { return lookedUp_ && function_ != LUA_NOREF; }
 
 bool LuaFunctor::findFunction(lua_State* L, const std::string& path) {
-    const FunctionLookup found = pushScriptFunction(L, path.data(), path.size(), true);
+    const FunctionLookup found = pushScriptFunction(L, path.data(), path.size(), NameSplit::EachDot);
     if (found == FunctionLookup::MissingLast) {
         Logger::instance()->error(kFunctorTag, "fail to find lua function: %s", path.c_str());
     }

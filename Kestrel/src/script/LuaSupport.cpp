@@ -49,17 +49,17 @@ RawStep rawStep(lua_State* L, const char* key, size_t length, bool last) {
 }
 
 // The end of the component of `name` that starts at `start`.
-size_t componentEnd(const char* name, size_t length, size_t start, bool eachDot) {
-    if (!eachDot && start > 0) return length;
+size_t componentEnd(const char* name, size_t length, size_t start, NameSplit split) {
+    if (split == NameSplit::Whole || (split == NameSplit::FirstDot && start > 0)) return length;
     const void* dot = std::memchr(name + start, '.', length - start);
     return dot ? static_cast<size_t>(static_cast<const char*>(dot) - name) : length;
 }
 
-// The ordinary reads, in a protected call: (name, eachDot) -> the function or nil.
+// The ordinary reads, in a protected call: (name, split) -> the function or nil.
 int lookUpWithMetamethods(lua_State* L) {
     size_t length = 0;
     const char* name = lua_tolstring(L, 1, &length);
-    const bool eachDot = lua_toboolean(L, 2) != 0;
+    const auto split = static_cast<NameSplit>(lua_tointeger(L, 2));
     // The name stays at index 1, alive, while its bytes are read.
     lua_settop(L, 2);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -68,7 +68,7 @@ int lookUpWithMetamethods(lua_State* L) {
             lua_pushnil(L);
             return 1;
         }
-        const size_t end = componentEnd(name, length, start, eachDot);
+        const size_t end = componentEnd(name, length, start, split);
         lua_pushlstring(L, name + start, end - start);
         lua_gettable(L, -2);
         lua_remove(L, -2);
@@ -170,12 +170,12 @@ void pushBoundObject(lua_State* L, const char* typeName, void* object) {
     pushBoundUserType(L, object, typeName);
 }
 
-FunctionLookup pushScriptFunction(lua_State* L, const char* name, size_t length, bool eachDot) {
+FunctionLookup pushScriptFunction(lua_State* L, const char* name, size_t length, NameSplit split) {
     if (!L || !name) return FunctionLookup::Missing;
     NativeAllocationScope native(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     for (size_t start = 0;;) {
-        const size_t end = componentEnd(name, length, start, eachDot);
+        const size_t end = componentEnd(name, length, start, split);
         const bool last = end == length;
         const RawStep step = rawStep(L, name + start, end - start, last);
         if (step == RawStep::Found && last) return FunctionLookup::Found;
@@ -190,7 +190,7 @@ FunctionLookup pushScriptFunction(lua_State* L, const char* name, size_t length,
     lua_rawgeti(L, LUA_REGISTRYINDEX, luaTracebackRef(L));
     lua_pushcfunction(L, lookUpWithMetamethods);
     lua_pushlstring(L, name, length);
-    lua_pushboolean(L, eachDot);
+    lua_pushinteger(L, static_cast<lua_Integer>(split));
     if (scope.protectedCall(2, 1, top + 1) != 0) {
         Logger::instance()->error("script", "fail to look up lua function: %s, error(%s)", text.c_str(),
                                   scriptFailureText(L, scope).c_str());

@@ -36,13 +36,18 @@ enum class FunctionLookup {
     Failed,       // a script's metamethod raised an error (logged)
 };
 
-// Pushes the function a dotted name names: "f" a global; with `eachDot`, "A.b.c"
-// walks A, then b, then c; without it, everything after the first dot is one key of
-// the global table A. Reads are ordinary reads, metamethods included, but every
+// How a name is split into the keys of its lookup.
+enum class NameSplit {
+    Whole,     // the whole name is one global's ("a.b" is the global named "a.b")
+    FirstDot,  // "A.b.c": the global table A, then its key "b.c" (the call interface)
+    EachDot,   // "A.b.c": A, then b, then c (a handle's path)
+};
+
+// Pushes the function a name names, split as `split` says. Reads are ordinary reads, metamethods included, but every
 // metamethod runs inside a protected call under the scripts' bounds (ScriptLimits.h):
 // raw reads come first, and only a key they miss in a table with a metatable is read
 // the ordinary way. Nothing is pushed unless Found.
-FunctionLookup pushScriptFunction(lua_State* L, const char* name, size_t length, bool eachDot);
+FunctionLookup pushScriptFunction(lua_State* L, const char* name, size_t length, NameSplit split);
 
 // The message of a failed protected call, on top of the stack; a call stopped for its
 // budget may have ended on a refused allocation, and the text then says so.

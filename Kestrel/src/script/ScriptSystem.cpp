@@ -260,7 +260,7 @@ int ScriptSystem::evaluateGlobal(const std::string& name) {
     if (!state_) return -1;
     lua_State* L = state_;
     const int top = lua_gettop(L);
-    if (!pushGlobalFunction(name.data(), name.size())) {
+    if (!pushGlobalFunction(name.data(), name.size(), true)) {
         lua_settop(L, top);
         Logger::instance()->error(kScriptTag, "fail to get Lua global: %s", name.c_str());
         return -1;
@@ -349,7 +349,7 @@ bool ScriptSystem::getFunction(const char* name, size_t length) {
     lua_State* L = state_;
     NativeAllocationScope native(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_);
-    if (!pushGlobalFunction(name, length)) {
+    if (!pushGlobalFunction(name, length, false)) {
         lua_pop(L, 1);
         return false;
     }
@@ -361,8 +361,9 @@ bool ScriptSystem::getFunction(const char* name, size_t length) {
     return true;
 }
 
-bool ScriptSystem::pushGlobalFunction(const char* name, size_t length) {
-    return pushScriptFunction(state_, name, length, false) == FunctionLookup::Found;
+bool ScriptSystem::pushGlobalFunction(const char* name, size_t length, bool wholeName) {
+    const NameSplit split = wholeName ? NameSplit::Whole : NameSplit::FirstDot;
+    return pushScriptFunction(state_, name, length, split) == FunctionLookup::Found;
 }
 
 void ScriptSystem::pushInt(int32_t value) { lua_pushinteger(state_, value); }

@@ -122,9 +122,10 @@ private:
 
     // The message handler goes below the function; returns its index.
     int insertHandler(int function);
-    // Pushes the function of a call interface name and returns true; false with
-    // nothing pushed when there is none, or the lookup failed (logged).
-    bool pushGlobalFunction(const char* name, size_t length);
+    // Pushes the function of a call interface name (or, with `wholeName`, of the global
+    // of that whole name) and returns true; false with nothing pushed when there is
+    // none, or the lookup failed (logged).
+    bool pushGlobalFunction(const char* name, size_t length, bool wholeName);
     void uninstallTimerCaller();
 
     lua_State* state_ = nullptr;

@@ -229,6 +229,9 @@ TEST_F(ScriptLimitsTest, LookupsThroughAScriptsMetamethodAreProtected) {
     EXPECT_EQ(scripts_.popInt(), 9);
     scripts_.endCall();
     EXPECT_EQ(LuaFunctor(L, "Proxy.other").call(0), 9);
+    // A global evaluated by name is the global of the whole name, dots and all.
+    run("rawset(_G, 'dotted.name', function() return 5 end)");
+    EXPECT_EQ(scripts_.evaluateGlobal("dotted.name"), 5);
     run("setmetatable(_G, nil)");
     EXPECT_EQ(lua_gettop(L), 0);
 }
