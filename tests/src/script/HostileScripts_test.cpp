@@ -24,7 +24,8 @@ constexpr int kFramesAfter = 90;
 struct HostileScript {
     const char* name;
     const char* source;
-    // What the log must hold (null: only that the game lives and draws).
+    // What the log must hold; null: the script runs to its end, where it sets the
+    // global HostileDone (nothing of it is refused, and what it does harms nothing).
     const char* logged;
 };
 
@@ -45,29 +46,43 @@ const HostileScript kScripts[] = {
     {"allocation past the cap",
      "UpdateServer = {} Hoard = {} for i = 1, 1e9 do Hoard[i] = string.rep(i .. ',', 100) end", "not enough memory"},
     {"a deep pattern in find",
-     "UpdateServer = {} HostileResult = string.find(string.rep('a', 200000), string.rep('a?', 200000))", nullptr},
+     "UpdateServer = {} HostileResult = string.find(string.rep('a', 200000), string.rep('a?', 200000)) "
+     "HostileDone = true",
+     nullptr},
     {"a deep pattern in match",
-     "UpdateServer = {} HostileResult = string.match(string.rep('a', 200000), string.rep('a?', 200000))", nullptr},
+     "UpdateServer = {} HostileResult = string.match(string.rep('a', 200000), string.rep('a?', 200000)) "
+     "HostileDone = true",
+     nullptr},
     {"a deep pattern in gmatch",
-     "UpdateServer = {} for m in string.gmatch(string.rep('a', 200000), string.rep('a?', 200000)) do end", nullptr},
+     "UpdateServer = {} for m in string.gmatch(string.rep('a', 200000), string.rep('a?', 200000)) do end "
+     "HostileDone = true",
+     nullptr},
     {"a deep pattern in gsub",
-     "UpdateServer = {} HostileResult = string.gsub(string.rep('a', 200000), string.rep('a?', 200000), 'b')", nullptr},
+     "UpdateServer = {} HostileResult = string.gsub(string.rep('a', 200000), string.rep('a?', 200000), 'b') "
+     "HostileDone = true",
+     nullptr},
     {"a pattern that backtracks for ever",
      "UpdateServer = {} HostileResult = string.find(string.rep('a', 5000), string.rep('a*', 40) .. 'b')", "budget"},
     {"an index of the globals that raises, and a timer naming nothing",
      "UpdateServer = {} kestrel.Kestrel:timeSystem():addTimer('Missing.tick', 1000, true) "
      "setmetatable(_G, {__index = function() error('hostile index') end})",
      "hostile index"},
+    // Once the base's scene is there, a node the script made is put in it, and its class's
+    // collector and finaliser taken away; the frames after draw the scene.
     {"the runtime's collector removed from an object the scene holds",
-     "UpdateServer = {} local streak = kestrel.StreakNode() "
-     "kestrel.Kestrel:sceneMgr():rootNode():addChild(streak) "
-     "rawset(getmetatable(streak), '.collector', nil) rawset(getmetatable(streak), '__gc', nil) "
-     "streak = nil collectgarbage('collect')",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  local scene = kestrel.Kestrel:sceneMgr() if not scene or not scene:rootNode() then return false end "
+     "  local streak = kestrel.StreakNode() scene:rootNode():addChild(streak) "
+     "  rawset(getmetatable(streak), '.collector', nil) rawset(getmetatable(streak), '__gc', nil) "
+     "  rawset(kestrel.Node2D, '.collector', nil) streak = nil collectgarbage('collect') "
+     "  HostileDone = true return true "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
      nullptr},
     {"the runtime's collectors swapped between classes",
      "UpdateServer = {} rawset(kestrel.Vector2F, '.collector', rawget(kestrel.Matrix3F, '.collector')) "
      "rawset(kestrel.Matrix3F, '.collector', rawget(kestrel.Vector2F, '.collector')) "
-     "for i = 1, 50 do local v = kestrel.Vector2F(i, i) local m = kestrel.Matrix3F(i) end collectgarbage('collect')",
+     "for i = 1, 50 do local v = kestrel.Vector2F(i, i) local m = kestrel.Matrix3F(i) end collectgarbage('collect') "
+     "HostileDone = true",
      nullptr},
 };
 
@@ -80,6 +95,7 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
     ASSERT_TRUE(folders.writeWritable(kPlanted, script.source));
     testing::internal::CaptureStderr();
     uint32_t drawn = 0;
+    bool ranToItsEnd = true;
     {
         skyfort::test::SampleGame game(folders.writable());
         // The game turns its log off once started: the script's later errors are what
@@ -90,13 +106,19 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
         for (int i = 0; i < kFramesAfter; ++i) game.frame();
         drawn = game.director->getTotalFrames() - before;
         lua_State* L = kestrel::ScriptSystem::instance().state();
-        if (L) {
-            EXPECT_LE(kestrel::scriptMemoryPeak(L), kestrel::kScriptMemoryCap + (size_t{4} << 20)) << script.name;
+        ASSERT_NE(L, nullptr) << script.name;
+        EXPECT_LE(kestrel::scriptMemoryPeak(L), kestrel::kScriptMemoryCap + (size_t{4} << 20)) << script.name;
+        if (!script.logged) {
+            lua_pushliteral(L, "HostileDone");
+            lua_rawget(L, LUA_GLOBALSINDEX);
+            ranToItsEnd = lua_toboolean(L, -1);
+            lua_pop(L, 1);
         }
     }
     const std::string log = testing::internal::GetCapturedStderr();
     folders.clear();
     EXPECT_EQ(drawn, uint32_t(kFramesAfter)) << script.name;
+    EXPECT_TRUE(ranToItsEnd) << script.name << " did not run to its end:\n" << log.substr(0, 4000);
     if (script.logged) {
         EXPECT_THAT(log, HasSubstr(script.logged)) << script.name << "\n" << log.substr(0, 4000);
     }
