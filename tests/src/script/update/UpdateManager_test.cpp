@@ -20,7 +20,24 @@ using wren::test::HttpTestServer;
 using wren::test::VersionEntry;
 using wren::test::VersionRecord;
 
-class UpdateCheckTest : public UpdateTest {};
+class UpdateCheckTest : public UpdateTest {
+public:
+    // An update whose version file is refused whole: the server is asked for nothing
+    // else, and the error reaches the delegate on a later frame. What it logged.
+    std::string refusedUpdateLog() {
+        plain_->clearRequests();
+        delegate_.calls.clear();
+        startUpdater(plain_);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(updater_->update());
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(delegate_.calls.empty()) << "reported on a later frame";
+        EXPECT_TRUE(settle());
+        EXPECT_THAT(delegate_.calls, ElementsAre("onError(0)"));
+        EXPECT_EQ(plain_->requestCount(), 1u) << "the version file only";
+        return log;
+    }
+};
 
 // What the version file makes of the entries 1.0.0, 1.0.1 and 1.0.2: each names one
 // file (a, b, c) and one removal (r0, r1, r2). Locally a is current, b differs and c
@@ -173,16 +190,7 @@ TEST_F(UpdateCheckTest, RefusedPathsRefuseTheWholeVersionFile) {
             entry.files.push_back({row.path, std::string(32, '0')});
         }
         serveVersionFile({entry});
-        plain_->clearRequests();
-        delegate_.calls.clear();
-        startUpdater(plain_);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(updater_->update());
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_THAT(log, HasSubstr("refused path: " + row.path.substr(0, 64)));
-        EXPECT_TRUE(settle());
-        EXPECT_THAT(delegate_.calls, ElementsAre("onError(0)"));
-        EXPECT_EQ(plain_->requestCount(), 1u) << "the version file only";
+        EXPECT_THAT(refusedUpdateLog(), HasSubstr("refused path: " + row.path.substr(0, 64)));
         EXPECT_EQ(readLocal("keep"), "kept");
         EXPECT_FALSE(localExists("good"));
         EXPECT_FALSE(localExists(UpdateManager::kVersionFileName));
@@ -224,17 +232,7 @@ TEST_F(UpdateCheckTest, AHostileVersionFileIsRefusedBeforeAnyFileIsRead) {
         ASSERT_TRUE(writeLocal("big.bin", big));
         wren::UserDefault::getInstance()->setStringForKey(UpdateManager::kNewVersionKey, "1.0.0");
         serveVersionFile(row.entries);
-        plain_->clearRequests();
-        delegate_.calls.clear();
-        startUpdater(plain_);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(updater_->update());
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_THAT(log, HasSubstr("error  the version file " + row.logged));
-        EXPECT_TRUE(delegate_.calls.empty()) << "reported on a later frame";
-        EXPECT_TRUE(settle());
-        EXPECT_THAT(delegate_.calls, ElementsAre("onError(0)"));
-        EXPECT_EQ(plain_->requestCount(), 1u) << "the version file only";
+        EXPECT_THAT(refusedUpdateLog(), HasSubstr("error  the version file " + row.logged));
         EXPECT_TRUE(read.empty()) << read.front();
         EXPECT_TRUE(readLocal("big.bin") == big);
         EXPECT_FALSE(localExists(UpdateManager::kVersionFileName));
