@@ -601,4 +601,7 @@ void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {
                                    "{{\"1.0.0\", {{\"a\", \"#0\", \"0\"}}, {}}, "
                                    "{\"underMaintenance:start=100, period=60\", {}, {}}}"));
     seeds.add("raw path", input(0, 0, {std::string("\xC5q/r/s") + std::string("\0\0\2", 3) + "zz"}));
+    // A temporary file's name, with a local copy the start sweeps away, beside a file.
+    seeds.add("leftover", input(0, 0, {std::string("\xD0.update-abcdefgh") + std::string{char(kLocalOther), 0, 1} + "x",
+                                       record(pathIndex("a"), kLocalOther, 0, "alpha")}));
 }
