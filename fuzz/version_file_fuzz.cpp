@@ -96,7 +96,8 @@ void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {
     seeds.add("nested and broken",
               "junk{{\"a\r\nb\", {{{\"x\"}}}, {\"y\"}}, {\"c\" {\"p\",\"d\"} {\"q\"}}, {\"open\", {\"z\"");
     seeds.add("braces without quotes", "{{\"v\", {}}}}}}}}}}, {}}}");
-    seeds.add("spellings of one file", "{{\"1.0\", {{\"a\", \"d\", \"0\"}, {\"./a\", \"d\", \"0\"}, "
-                                       "{\"a/\", \"d\", \"0\"}, {\"b//a\", \"d\", \"0\"}, {\"a\"}}, {{\"r\"}, {\"r\"}}}}");
+    seeds.add("spellings of one file",
+              "{{\"1.0\", {{\"a\", \"d\", \"0\"}, {\"./a\", \"d\", \"0\"}, {\"a/\", \"d\", \"0\"}, "
+              "{\"b//a\", \"d\", \"0\"}, {\"a\"}}, {{\"r\"}, {\"r\"}}}}");
     seeds.add("a zero byte", std::string("{{\"v\", {{\"a\", \"d\", \"m\"}}, {}}\0{{\"w\", {}, {}}}", 40));
 }

@@ -482,8 +482,9 @@ TEST_F(UpdateTransferTest, TemporariesLeftByAKilledUpdateGoAtTheNextStart) {
         // (The fixture's own check counts any such name as left.)
         std::filesystem::remove(folders_.writable() + "/.update-notes");
         EXPECT_EQ(outside.read(".update-0utside0"), "outside");
-        const std::vector<std::string> outcomes =
-            versionFileFound ? std::vector<std::string>{"onSuccess", "onSuccess"} : std::vector<std::string>{"onError(1)"};
+        const std::vector<std::string> outcomes = versionFileFound
+                                                      ? std::vector<std::string>{"onSuccess", "onSuccess"}
+                                                      : std::vector<std::string>{"onError(1)"};
         EXPECT_EQ(delegate_.outcomes(), outcomes);
         EXPECT_EQ(readLocal("f.bin"), versionFileFound ? "fresh" : "");
     }
