@@ -60,10 +60,13 @@ public:
     // server that trickles a byte now and then to hold the loading screen up does not.
     static constexpr long kLowSpeedBytes = 1024;
     // How long a transfer may take in all, however it trickles. The version file (at
-    // most 4 MiB, and fetched while the loading screen waits for the answer) has a
-    // minute; a file (at most the engine's 64 MiB response cap) ten minutes, which a
-    // link of a megabit a second meets for the largest.
-    static constexpr std::chrono::seconds kVersionFileDeadline{60};
+    // most 4 MiB, and fetched on the main thread while the loading screen waits for the
+    // answer, since the scripts' call for it returns the outcome) has half a minute, the
+    // longest the game stands still for it: a version file of some hundred kilobytes
+    // takes a few seconds on a slow mobile link. A file (at most the engine's 64 MiB
+    // response cap) has ten minutes, which a link of a megabit a second meets for the
+    // largest.
+    static constexpr std::chrono::seconds kVersionFileDeadline{30};
     static constexpr std::chrono::seconds kFileDeadline{600};
     // How long clearing waits for the transfers it cancels.
     static constexpr std::chrono::milliseconds kCancelWait{3000};
