@@ -3,7 +3,11 @@
 // attacker only the spells that act for the attacker, and each of them, dropped from
 // the air ship, changes in the battle what it is said to change, seen tick by tick on
 // the agents: the fire ball the defence's hit points, the healing the raiders' hit
-// points, the berserk their speed and damage.
+// points, the berserk their speed and damage. The live defence is opened by a tap on
+// the attack warning's strip away from its title; there the defender also has the
+// strengthen, which raises the hit points of what stands where it falls. The freeze,
+// which acts on nothing for the attacker and for the defender only on the tick it ends
+// (after the sample's short defence is over), is offered to nobody.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -370,6 +374,77 @@ TEST_F(SpellsPlayThrough, EverySpellTheAttackerIsOfferedActsInTheBattle) {
     ASSERT_TRUE(hand.confirm());
     wren::ui::Widget* resultTop = hand.find(battle->root(), "bg_result_top");
     EXPECT_TRUE(hand.until([&] { return onScreen(resultTop); }, 600)) << "no result panel";
+}
+
+// The attack warning's strip opens the defence's details wherever it is tapped; in the
+// live defence the defender's strengthen acts for the defence.
+TEST_F(SpellsPlayThrough, TheWarningStripOpensTheDefenceWhereTheDefendersStrengthenActs) {
+    kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
+    ASSERT_TRUE(folders.writeWritable(".settings", "<lan value=\"0\"/>"));
+    SampleGame game(folders.writable());
+    ASSERT_NO_FATAL_FAILURE(startHome(game));
+    PlayerHand hand(game);
+
+    // The attack is announced 20 s after the start: its warning slides in.
+    game.clock.advanceMicros(20LL * 1000 * 1000);
+    BaseAppState* schedule = game.app->findState("DefendTimeState");
+    ASSERT_TRUE(schedule && schedule->isActive());
+    wren::ui::Widget* warning = hand.find(schedule->root(), "defense_time");
+    ASSERT_TRUE(hand.until([&] {
+        return onScreen(warning) && warning->getActionManager()->getNumberOfRunningActionsInTarget(warning) == 0;
+    }, 60 * 5)) << "no attack was announced";
+
+    // A point of the strip that none of its words, figures or bars cover.
+    const wren::Size size = warning->getContentSize();
+    wren::Vec2 bare;
+    bool found = false;
+    for (float y = 4.0f; y < size.height && !found; y += 6.0f) {
+        for (float x = 4.0f; x < size.width && !found; x += 6.0f) {
+            bool covered = false;
+            for (wren::Node* child : warning->getChildren()) {
+                if (child->isVisible() && child->getBoundingBox().containsPoint({x, y})) covered = true;
+            }
+            if (!covered) {
+                bare = warning->convertToWorldSpace({x, y});
+                found = true;
+            }
+        }
+    }
+    ASSERT_TRUE(found) << "every point of the strip is covered";
+    game.tap(bare);
+    hand.frames(10);
+    wren::ui::Widget* cell = skyfort::test::shownNamed(schedule->root(), "cloneCell");
+    ASSERT_NE(cell, nullptr) << "a tap on the strip away from its title opens no details";
+
+    // Defend now: the live defence over the base, its countdown over.
+    ASSERT_TRUE(hand.tap(skyfort::test::shownNamed(cell, "btn_now_defense"), 1));
+    DefendState* battle = nullptr;
+    ASSERT_TRUE(hand.until([&] {
+        battle = DefendState::find();
+        return battle && battle->isActive() && !PlayerHand::curtainDown();
+    }, 900)) << "Defend now did not bring the defence";
+    wren::ui::Widget* countdown = hand.find(battle->root(), "Image_Countdown");
+    hand.until([&] { return !onScreen(countdown); }, 300);
+
+    // The defender's table: the strengthen besides his own spells, no freeze.
+    TroopTableView& table = battle->troopTable();
+    const std::vector<uint32_t> spells = spellsOf(table);
+    const std::set<uint32_t> held(spells.begin(), spells.end());
+    EXPECT_EQ(held.count(spellKey("StrengthenSpell")), 1u) << "the defender has no strengthen";
+    EXPECT_EQ(held.count(spellKey("IceSpell")), 0u) << "the defender is offered a freeze that never acts";
+
+    // The strengthen dropped on the town hall: what stands there gains its hit points.
+    SpellWatch watch;
+    GameObject* hall = buildingOf(spellKey("TownHall"));
+    ASSERT_NE(hall, nullptr);
+    ASSERT_NO_FATAL_FAILURE(tapEntry(hand, table, spellKey("StrengthenSpell"), 2));
+    game.tap(onView(hall->scenePosition()));
+    hand.until([&] { return !watch.acted.empty() || !watch.faults.empty(); }, 60 * 2);
+    EXPECT_EQ(watch.cast, (std::set<SpellWatch::Kind>{{2, BuffBase::kStrengthen}}))
+        << "the strengthen is not cast as the defender's";
+    EXPECT_EQ(watch.acted, (std::set<SpellWatch::Kind>{{2, BuffBase::kStrengthen}}))
+        << "the defender's strengthen raised nothing";
+    for (const std::string& fault : watch.faults) ADD_FAILURE() << fault;
 }
 
 }  // namespace
