@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "Kestrel/src/script/LuaPatterns.h"
+
 namespace kestrel {
 namespace {
 
@@ -76,6 +78,7 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     openLibrary(L, luaopen_table, LUA_TABLIBNAME);
     openLibrary(L, luaopen_os, LUA_OSLIBNAME);
     openLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    installLuaPatterns(L, nullptr);
     openLibrary(L, luaopen_math, LUA_MATHLIBNAME);
 
     // Base: no reading files from anywhere, and no precompiled chunks.
