@@ -19,7 +19,7 @@
 namespace {
 
 constexpr size_t kStepBudget = 200000;
-constexpr size_t kShortPattern = 48;
+constexpr size_t kShortPattern = 128;
 constexpr size_t kLongLength = 8000;
 constexpr const char* kBudgetMessage = "pattern step budget spent";
 

@@ -30,6 +30,12 @@ void charge(lua_State* L, size_t steps) {
     if (charges.steps > charges.limit) luaL_error(L, "budget spent");
 }
 
+// budget(n): the charge raises after n more steps; budget(nil): never.
+int budget(lua_State* L) {
+    charges.limit = lua_isnil(L, 1) ? SIZE_MAX : charges.steps + size_t(luaL_checkinteger(L, 1));
+    return 0;
+}
+
 // Helpers for the cases, made before the functions are replaced, so that they keep
 // the library's own; `stock` holds the library's pattern functions.
 constexpr const char* kPrelude = R"lua(
@@ -72,6 +78,7 @@ protected:
             lua_call(L, 0, 0);
         }
         test::runLua(L, kPrelude);
+        lua_register(L, "budget", &budget);
         installLuaPatterns(L, &charge);
     }
     void TearDown() override { lua_close(L); }
@@ -302,20 +309,35 @@ end
 local replacements = {"%0-%1", "<%2>", "%%", "x%", "", "%a%", {a = "A", b = false, ["()"] = 1, [1] = "one"},
   function(...) return select('#', ...) .. tostring((...)) end, function(x) if x == "b" then return {} end end, 7}
 local inits = {nil, 1, 2, 0, -1, -3, 100}
-for round = 1, ROUNDS do
-  local p, s = gen(tokens, 6), gen(chars, 8)
-  local init = inits[rand(#inits) + 1]
-  local r = replacements[rand(#replacements) + 1]
-  local most = ({nil, 0, 1, 2, -1, 2.7})[rand(6) + 1]
-  local extra = string.format(", init %s, replacement %s, most %s", tostring(init), tostring(r), tostring(most))
-  local found = differ("find", s, p, show(pcall(stock.find, s, p, init)), show(pcall(string.find, s, p, init)), extra)
-    or differ("plain find", s, p, show(pcall(stock.find, s, p, init, true)), show(pcall(string.find, s, p, init, true)), extra)
-    or differ("match", s, p, show(pcall(stock.match, s, p, init)), show(pcall(string.match, s, p, init)), extra)
-    or differ("gmatch", s, p, iterate(stock.gmatch, s, p), iterate(string.gmatch, s, p), extra)
-    or differ("gsub", s, p, show(pcall(stock.gsub, s, p, r, most)), show(pcall(string.gsub, s, p, r, most)), extra)
-  if found then return found end
+-- Ours first, under a step budget: past it the library's would run as long with
+-- nothing to stop it, and the call is not compared.
+local function compare(name, s, p, extra, call)
+  budget(300000)
+  local ours = call(string)
+  budget(nil)
+  if ours:find("budget spent", 1, true) then return nil end
+  return differ(name, s, p, call(stock), ours, extra)
 end
-return "agree"
+local function rounds(count, patternTokens, longestPattern, subjectChars, longestSubject)
+  for round = 1, count do
+    local p, s = gen(patternTokens, longestPattern), gen(subjectChars, longestSubject)
+    local init = inits[rand(#inits) + 1]
+    local r = replacements[rand(#replacements) + 1]
+    local most = ({nil, 0, 1, 2, -1, 2.7})[rand(6) + 1]
+    local extra = string.format(", init %s, replacement %s, most %s", tostring(init), tostring(r), tostring(most))
+    local found = compare("find", s, p, extra, function(F) return show(pcall(F.find, s, p, init)) end)
+      or compare("plain find", s, p, extra, function(F) return show(pcall(F.find, s, p, init, true)) end)
+      or compare("match", s, p, extra, function(F) return show(pcall(F.match, s, p, init)) end)
+      or compare("gmatch", s, p, extra, function(F) return iterate(F.gmatch, s, p) end)
+      or compare("gsub", s, p, extra, function(F) return show(pcall(F.gsub, s, p, r, most)) end)
+    if found then return found end
+  end
+end
+-- Long patterns of optional items, which match most of the time, on long subjects of
+-- mostly 'a': their programs and their pending choices outgrow the frame.
+local longTokens = {"a?", "a?", "a?", "a?", "[ab]?", "[^b]?", "(a?)", "()", "a", "%a?", "a*", "a-", "b?"}
+local longChars = {"a", "a", "a", "a", "a", "a", "a", "a", "a", "a", "a", "a", "b", "(", ")"}
+return rounds(ROUNDS, tokens, 6, chars, 8) or rounds(ROUNDS / 10, longTokens, 100, longChars, 120) or "agree"
 )lua";
 
 TEST_F(LuaPatternsTest, AgreesWithTheLibraryOnGeneratedPatterns) {
