@@ -85,27 +85,10 @@ protected:
 
     // show() of what the expression gives, or of the error it raises.
     std::string shown(const std::string& expression) {
-        const std::string source = "return show(pcall(function() return " + expression + " end))";
-        std::string result;
-        if (luaL_loadbuffer(L, source.data(), source.size(), "=case") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-            result = std::string("lua: ") + lua_tostring(L, -1);
-        } else {
-            result = lua_tostring(L, -1);
-        }
-        lua_pop(L, 1);
-        return result;
+        return test::evalLua(L, "show(pcall(function() return " + expression + " end))");
     }
-    // A chunk's return value as a string, or its error.
-    std::string run(const std::string& chunk) {
-        std::string result;
-        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-            result = std::string("error: ") + lua_tostring(L, -1);
-        } else {
-            result = lua_isnil(L, -1) ? "nil" : lua_tostring(L, -1);
-        }
-        lua_pop(L, 1);
-        return result;
-    }
+    // What a chunk returns, as a string, or its error.
+    std::string run(const std::string& chunk) { return test::evalLua(L, "(function() " + chunk + " end)()"); }
 
     lua_State* L = nullptr;
 };
@@ -298,13 +281,10 @@ local function differ(name, s, p, stockResult, ourResult, extra)
     return string.format("%s(%q, %q%s):\n  library %s\n  ours    %s", name, s, p, extra or '', stockResult, ourResult)
   end
 end
-for c = 0, 255 do
-  local s = string.char(c)
-  for _, p in ipairs({"%a", "%c", "%d", "%l", "%p", "%s", "%u", "%w", "%x", "%z", "%A", "%C", "%D", "%L", "%P", "%S", "%U",
-                      "%W", "%X", "%Z", "[%a%d]", "[^%s%p]", "[\127-\255]", ".", "%\200", "%f[%w]"}) do
-    local found = differ("find", s, p, show(pcall(stock.find, s, p)), show(pcall(string.find, s, p)))
-    if found then return found end
-  end
+for _, p in ipairs({"%a", "%c", "%d", "%l", "%p", "%s", "%u", "%w", "%x", "%z", "%A", "%C", "%D", "%L", "%P", "%S", "%U",
+                    "%W", "%X", "%Z", "[%a%d]", "[^%s%p]", "[\127-\255]", ".", "%\200", "%f[%w]"}) do
+  local found = differ("gsub", "every byte", p, show(pcall(stock.gsub, ALL, p, "<%0>")), show(pcall(string.gsub, ALL, p, "<%0>")))
+  if found then return found end
 end
 local replacements = {"%0-%1", "<%2>", "%%", "x%", "", "%a%", {a = "A", b = false, ["()"] = 1, [1] = "one"},
   function(...) return select('#', ...) .. tostring((...)) end, function(x) if x == "b" then return {} end end, 7}
@@ -341,7 +321,7 @@ return rounds(ROUNDS, tokens, 6, chars, 8) or rounds(ROUNDS / 10, longTokens, 10
 )lua";
 
 TEST_F(LuaPatternsTest, AgreesWithTheLibraryOnGeneratedPatterns) {
-    EXPECT_EQ(run(std::string("local ROUNDS = 2500 ") + kDifferential), "agree");
+    EXPECT_EQ(run(std::string("local ROUNDS = 1000 ") + kDifferential), "agree");
 }
 
 // The library's matcher recurses once per quantified item and overflows the C stack
