@@ -770,6 +770,47 @@ ptrdiff_t fromEnd(lua_Integer position, size_t length) {
     return position < 0 ? 0 : position;
 }
 
+// The first place of `needle` in `haystack`, which is at least as long. A short needle
+// is looked for by its first byte, which costs no set-up; a long one by memmem, whose
+// time stays linear however the two repeat themselves.
+const char* plainSearch(const char* haystack, size_t length, const char* needle, size_t needleLength) {
+    constexpr size_t kShortNeedle = 16;
+    if (needleLength > kShortNeedle) {
+        return static_cast<const char*>(memmem(haystack, length, needle, needleLength));
+    }
+    const char* const last = haystack + (length - needleLength);
+    for (const char* at = haystack; at <= last; ++at) {
+        at = static_cast<const char*>(std::memchr(at, needle[0], size_t(last - at) + 1));
+        if (!at) return nullptr;
+        if (std::memcmp(at + 1, needle + 1, needleLength - 1) == 0) return at;
+    }
+    return nullptr;
+}
+
+// find's search for the pattern as plain bytes, charged a step a byte it passes.
+int findPlain(lua_State* L, const char* subject, size_t length, size_t from, const char* text, size_t textLength) {
+    const char* hit = nullptr;
+    if (textLength == 0) {
+        hit = subject + from;
+    } else if (textLength <= length - from) {
+        hit = plainSearch(subject + from, length - from, text, textLength);
+    }
+    PatternState* state = stateOf(L);
+    state->uncharged += hit ? size_t(hit - subject) - from + textLength : length - from;
+    if (state->uncharged >= kPatternChargeSteps) {
+        const size_t steps = state->uncharged;
+        state->uncharged = 0;
+        if (state->charge) state->charge(L, steps);
+    }
+    if (!hit) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushinteger(L, hit - subject + 1);
+    lua_pushinteger(L, lua_Integer(size_t(hit - subject) + textLength));
+    return 2;
+}
+
 int findOrMatch(lua_State* L, bool find) {
     size_t length = 0;
     size_t patternBytes = 0;
@@ -782,28 +823,14 @@ int findOrMatch(lua_State* L, bool find) {
         init = ptrdiff_t(length);
     }
     const size_t from = size_t(init);
-    Match m;
-    begin(m, L, stateOf(L));
-    useSubject(m, subject, length);
     // The library reads a pattern up to its first zero byte; only a plain search
     // looks for the whole string.
     if (find && (lua_toboolean(L, 4) || !std::strpbrk(pattern, "^$*+?.([%-"))) {
-        const char* hit = nullptr;
-        if (patternBytes == 0) {
-            hit = subject + from;
-        } else if (patternBytes <= length - from) {
-            hit = static_cast<const char*>(memmem(subject + from, length - from, pattern, patternBytes));
-        }
-        spend(m, hit ? size_t(hit - subject) - from + patternBytes : length - from);
-        finish(m);
-        if (!hit) {
-            lua_pushnil(L);
-            return 1;
-        }
-        lua_pushinteger(L, hit - subject + 1);
-        lua_pushinteger(L, lua_Integer(size_t(hit - subject) + patternBytes));
-        return 2;
+        return findPlain(L, subject, length, from, pattern, patternBytes);
     }
+    Match m;
+    begin(m, L, stateOf(L));
+    useSubject(m, subject, length);
     const bool anchored = pattern[0] == '^';
     const auto* text = reinterpret_cast<const unsigned char*>(pattern) + anchored;
     ProgramSpace space;
