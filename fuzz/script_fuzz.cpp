@@ -143,5 +143,13 @@ for i = 1, 20 do
 end
 collectgarbage('collect')
 )"));
+    seeds.add("patterns", std::string(R"(
+local long = string.rep('a', 20000)
+pcall(string.find, long, string.rep('a?', 20000))
+pcall(string.match, long, string.rep('(a?)', 30))
+for m in string.gmatch(long, string.rep('a?', 20000)) do end
+pcall(string.gsub, long, string.rep('a?', 20000), '%0')
+pcall(string.find, string.rep('a', 3000), string.rep('a*', 30) .. 'b')
+)"));
     seeds.add("syntax-error", std::string("local x = = 1"));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Kestrel/src/script/LuaPatterns.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 
 namespace kestrel {
@@ -172,6 +173,9 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     openLibrary(L, luaopen_table, LUA_TABLIBNAME);
     openLibrary(L, luaopen_os, LUA_OSLIBNAME);
     openLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    // The patterns match without recursion and charge their steps to the running
+    // call's budget: backtracking runs no instruction.
+    installLuaPatterns(L, chargeScriptWork);
     openLibrary(L, luaopen_math, LUA_MATHLIBNAME);
 
     // Base: no reading files from anywhere, and no precompiled chunks. No newproxy: a

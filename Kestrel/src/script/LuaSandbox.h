@@ -13,7 +13,9 @@ namespace kestrel {
 // `searcher`. load and loadstring refuse precompiled chunks. On a state made by
 // newBoundedState (ScriptLimits.h), pcall, xpcall and coroutine.resume do not catch
 // the error of a call past its budget, and the library loops that execute no
-// instruction (table shifts and sorts, an empty text repeated) are charged to it.
+// instruction (pattern matches, table shifts and sorts, an empty text repeated) are
+// charged to it. The pattern functions are ours (LuaPatterns.h): they match without
+// recursion.
 void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*));
 
 // Precompiled chunks start with this byte; Lua 5.1 runs them without verifying
