@@ -463,16 +463,62 @@ void toBaseRecord(lua_State* L) {
     lua_remove(L, -2);
 }
 
-// Lua asks here for the keys an object lacks. Each class up the family: its method
-// (the class table's entry), else its variable (an array field reads as a table
-// standing for it), else its operator[] for a number key. Then the object's own
+// Replaces the record on top by the function its class, or the nearest base that has
+// one, keeps under `name` (an operator, operator[], the collector), or by nil.
+void toFamilyFunction(lua_State* L, const char* name) {
+    for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
+        lua_pushstring(L, name);
+        lua_rawget(L, -2);
+        if (lua_isfunction(L, -1)) {
+            lua_remove(L, -2);
+            return;
+        }
+        lua_pop(L, 1);
+        toBaseRecord(L);
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+}
+
+// Pushes the function `name` of the family of the bound object at index 1, as
+// toFamilyFunction; false (nothing pushed) when there is none or no bound object.
+bool pushObjectFunction(lua_State* L, const char* name) {
+    if (!boxOf(L, 1) || !lua_getmetatable(L, 1)) return false;
+    toFamilyFunction(L, name);
+    if (lua_isfunction(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+// Calls the function on top with the first `arguments` values of the stack.
+int callWithFirst(lua_State* L, int arguments, int results) {
+    for (int i = 1; i <= arguments; ++i) lua_pushvalue(L, i);
+    lua_call(L, arguments, results);
+    return results;
+}
+
+// The object's own table, where the runtime keeps the fields scripts set on it: pushed
+// (made when `make` and it has none) and true, or nothing and false.
+bool pushOwnTable(lua_State* L, int object, bool make) {
+    lua_getfenv(L, object);
+    if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) return true;
+    lua_pop(L, 1);
+    if (!make) return false;
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfenv(L, object);
+    return true;
+}
+
+// Lua asks here for the keys an object lacks. A text key: each class up the family,
+// its method (the class table's entry), else its variable (an array field reads as a
+// table standing for it). A number key: its class's operator[]. Then the object's own
 // table, the fields the scripts set on it, which cannot hide a method.
 int objectIndex(lua_State* L) {
     lua_settop(L, 2);
-    if (!boxOf(L, 1) || !lua_getmetatable(L, 1)) return 0;
-    const int keyType = lua_type(L, 2);
-    for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-        if (keyType == LUA_TSTRING) {
+    if (lua_type(L, 2) == LUA_TNUMBER && pushObjectFunction(L, ".geti")) return callWithFirst(L, 2, 1);
+    if (lua_type(L, 2) == LUA_TSTRING && boxOf(L, 1) && lua_getmetatable(L, 1)) {
+        for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
             lua_rawgeti(L, -1, kRecordClass);
             if (lua_istable(L, -1)) {
                 lua_pushvalue(L, 2);
@@ -482,12 +528,7 @@ int objectIndex(lua_State* L) {
             }
             lua_pop(L, 1);
             pushAccessor(L, ".get", 2);
-            if (lua_iscfunction(L, -1)) {
-                lua_pushvalue(L, 1);
-                lua_pushvalue(L, 2);
-                lua_call(L, 2, 1);
-                return 1;
-            }
+            if (lua_iscfunction(L, -1)) return callWithFirst(L, 2, 1);
             if (lua_istable(L, -1)) {
                 // Holding the object itself keeps it alive as long as the table is.
                 lua_createtable(L, 0, 1);
@@ -499,37 +540,24 @@ int objectIndex(lua_State* L) {
                 return 1;
             }
             lua_pop(L, 1);
-        } else if (keyType == LUA_TNUMBER) {
-            lua_pushliteral(L, ".geti");
-            lua_rawget(L, -2);
-            if (lua_isfunction(L, -1)) {
-                lua_pushvalue(L, 1);
-                lua_pushvalue(L, 2);
-                lua_call(L, 2, 1);
-                return 1;
-            }
-            lua_pop(L, 1);
+            toBaseRecord(L);
         }
-        toBaseRecord(L);
+        lua_settop(L, 2);
     }
-    lua_settop(L, 2);
-    lua_getfenv(L, 1);
-    if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        return 1;
-    }
-    return 0;
+    if (!boxOf(L, 1) || !pushOwnTable(L, 1, false)) return 0;
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    return 1;
 }
 
-// Lua assigns an object's missing keys through this: a variable of its class (or an
+// Lua assigns an object's missing keys through this: a variable of its class (or its
 // operator[] for a number key), else a field of the object's own table.
 int objectNewIndex(lua_State* L) {
     lua_settop(L, 3);
-    if (!boxOf(L, 1) || !lua_getmetatable(L, 1)) return 0;
-    const int keyType = lua_type(L, 2);
-    for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-        if (keyType == LUA_TSTRING) {
+    if (!boxOf(L, 1)) return 0;
+    if (lua_type(L, 2) == LUA_TNUMBER && pushObjectFunction(L, ".seti")) return callWithFirst(L, 3, 0);
+    if (lua_type(L, 2) == LUA_TSTRING && lua_getmetatable(L, 1)) {
+        for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
             pushAccessor(L, ".set", 2);
             if (lua_iscfunction(L, -1)) {
                 lua_pushvalue(L, 1);
@@ -538,28 +566,11 @@ int objectNewIndex(lua_State* L) {
                 return 0;
             }
             lua_pop(L, 1);
-        } else if (keyType == LUA_TNUMBER) {
-            lua_pushliteral(L, ".seti");
-            lua_rawget(L, -2);
-            if (lua_isfunction(L, -1)) {
-                lua_pushvalue(L, 1);
-                lua_pushvalue(L, 2);
-                lua_pushvalue(L, 3);
-                lua_call(L, 3, 0);
-                return 0;
-            }
-            lua_pop(L, 1);
+            toBaseRecord(L);
         }
-        toBaseRecord(L);
+        lua_settop(L, 3);
     }
-    lua_settop(L, 3);
-    lua_getfenv(L, 1);
-    if (!lua_istable(L, -1) || lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setfenv(L, 1);
-    }
+    pushOwnTable(L, 1, true);
     lua_insert(L, 2);
     lua_rawset(L, 2);
     return 0;
@@ -572,15 +583,8 @@ int objectNewIndex(lua_State* L) {
 int objectFinaliser(lua_State* L) {
     lua_settop(L, 1);
     BoundBox* box = boxOf(L, 1);
-    if (!box || !box->object || !scriptsOwn(L, 1) || !lua_getmetatable(L, 1)) return 0;
-    lua_CFunction collector = nullptr;
-    for (int depth = 0; !collector && depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-        lua_pushliteral(L, ".collector");
-        lua_rawget(L, -2);
-        collector = lua_tocfunction(L, -1);
-        lua_pop(L, 1);
-        toBaseRecord(L);
-    }
+    if (!box || !box->object || !scriptsOwn(L, 1) || !pushObjectFunction(L, ".collector")) return 0;
+    const lua_CFunction collector = lua_tocfunction(L, -1);
     lua_settop(L, 1);
     if (!collector) return 0;
     collector(L);
@@ -592,23 +596,11 @@ int objectFinaliser(lua_State* L) {
 // +, -, * and /: the operator of the first operand's class (upvalue 1 names it).
 // Unary minus (upvalue 2 true) is the class's `-` with one operand.
 int objectArithmetic(lua_State* L) {
-    const int operands = lua_toboolean(L, lua_upvalueindex(2)) ? 1 : 2;
     lua_settop(L, 2);
-    if (boxOf(L, 1) && lua_getmetatable(L, 1)) {
-        for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-            lua_pushvalue(L, lua_upvalueindex(1));
-            lua_rawget(L, -2);
-            if (lua_isfunction(L, -1)) {
-                lua_pushvalue(L, 1);
-                if (operands == 2) lua_pushvalue(L, 2);
-                lua_call(L, operands, 1);
-                return 1;
-            }
-            lua_pop(L, 1);
-            toBaseRecord(L);
-        }
+    if (!pushObjectFunction(L, lua_tostring(L, lua_upvalueindex(1)))) {
+        return luaL_error(L, "Attempt to perform operation on an invalid operand");
     }
-    return luaL_error(L, "Attempt to perform operation on an invalid operand");
+    return callWithFirst(L, lua_toboolean(L, lua_upvalueindex(2)) ? 1 : 2, 1);
 }
 
 // ==, < and <=: Lua calls them only for two objects sharing the event function, which
@@ -616,26 +608,11 @@ int objectArithmetic(lua_State* L) {
 // different objects.
 int objectComparison(lua_State* L) {
     lua_settop(L, 2);
-    const bool equality = std::strcmp(lua_tostring(L, lua_upvalueindex(1)), ".eq") == 0;
-    if (boxOf(L, 1) && lua_getmetatable(L, 1)) {
-        for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-            lua_pushvalue(L, lua_upvalueindex(1));
-            lua_rawget(L, -2);
-            if (lua_isfunction(L, -1)) {
-                lua_pushvalue(L, 1);
-                lua_pushvalue(L, 2);
-                lua_call(L, 2, 1);
-                return 1;
-            }
-            lua_pop(L, 1);
-            toBaseRecord(L);
-        }
-    }
-    if (equality) {
-        lua_pushboolean(L, lua_rawequal(L, 1, 2));
-        return 1;
-    }
-    return luaL_error(L, "Attempt to perform operation on an invalid operand");
+    const char* name = lua_tostring(L, lua_upvalueindex(1));
+    if (pushObjectFunction(L, name)) return callWithFirst(L, 2, 1);
+    if (std::strcmp(name, ".eq") != 0) return luaL_error(L, "Attempt to perform operation on an invalid operand");
+    lua_pushboolean(L, lua_rawequal(L, 1, 2));
+    return 1;
 }
 
 // A class table's missing keys: a static variable of the class (its getter takes no
@@ -1008,14 +985,18 @@ void forgetBoundObjectIn(lua_State* L, void* object) {
 }
 
 void setBoundCollector(lua_State* L, const char* type, lua_CFunction collector) {
-    luaL_getmetatable(L, type);
-    if (lua_istable(L, -1)) {
-        pushRecord(L, lua_gettop(L));
-        lua_pushcfunction(L, collector);
-        lua_setfield(L, -2, ".collector");
+    // The read-only form too, as the runtime gives both its collector.
+    const std::string names[] = {type, std::string("const ") + type};
+    for (const std::string& name : names) {
+        luaL_getmetatable(L, name.c_str());
+        if (lua_istable(L, -1)) {
+            pushRecord(L, lua_gettop(L));
+            lua_pushcfunction(L, collector);
+            lua_setfield(L, -2, ".collector");
+            lua_pop(L, 1);
+        }
         lua_pop(L, 1);
     }
-    lua_pop(L, 1);
 }
 
 bool pushRuntimeEntries(lua_State* L, int classTable) {
