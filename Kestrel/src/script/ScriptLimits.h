@@ -23,7 +23,7 @@ struct ScriptLimits;
 // NativeAllocationScope) are never refused for the cap: a Lua error raised there
 // would unwind through native frames.
 
-// The sample game's state holds at most about 1.5 MiB. The cap also bounds what a
+// The sample game's state holds at most about 2 MiB (its whole play-through). The cap also bounds what a
 // script can make of Lua 5.1's string interning, whose cost grows with the square of
 // the long texts held that hash alike.
 constexpr size_t kScriptMemoryCap = size_t{32} << 20;
