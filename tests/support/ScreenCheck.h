@@ -5,7 +5,13 @@
 //
 // - every visible text shows something, no text id ("TID_...") or unfilled format slot,
 //   only valid UTF-8, nothing the caller knows for a text of another language, and fits
-//   inside its parent's box as drawn (a text that its own box cuts lines off counts too);
+//   inside its parent's box as drawn (a text that its own box cuts lines off counts too)
+//   and inside the screen;
+// - no text is crossed by a picture, a bar, a panel or another text that its screen draws
+//   after it (a modal layer over the whole screen may);
+// - every text stands out from what lies under it: a contrast ratio of at least 3, as the
+//   accessibility guidelines measure it (a text over nothing the tree draws is not held);
+// - every button shows what it does: a caption, or a picture that draws a symbol;
 // - no two touchable widgets a finger can reach overlap unless one contains the other;
 // - no touchable widget is drawn over a window's close button (but a modal layer over
 //   the whole screen);
@@ -38,10 +44,14 @@ enum class ScreenRule {
     CloseCovered,
     PictureMissing,
     PictureBlank,
+    TextCovered,
+    TextContrast,
+    ButtonUnlabelled,
 };
 
 // "text-empty", "text-id", "text-bytes", "text-fit", "text-language", "overlap",
-// "close-covered", "picture-missing", "picture-blank".
+// "close-covered", "picture-missing", "picture-blank", "text-covered", "text-contrast",
+// "button-unlabelled".
 const char* screenRuleName(ScreenRule rule);
 bool screenRuleFromName(const std::string& name, ScreenRule& rule);
 
@@ -49,8 +59,8 @@ struct ScreenFault {
     ScreenRule rule = ScreenRule::TextEmpty;
     std::string screen;
     // The widget's names from below the screen's node ("." for the node itself); two
-    // widgets joined by " & " (an overlap) or " under " (a covered close button); a
-    // missing picture's name after " = ".
+    // widgets joined by " & " (an overlap) or " under " (a covered close button or text);
+    // a missing picture's name after " = ".
     std::string path;
     // For people: the text, the boxes.
     std::string detail;
