@@ -51,7 +51,7 @@ std::string guildCastlePanel(const Design& d) {
     for (int k = 0; k < 8; ++k) {
         const std::string n = std::to_string(k);
         const float y = kMenuBottom + kMenuStep * static_cast<float>(k < 2 ? k : 1);
-        menu.push_back(image(("Image_Bg_" + n).c_str(), "dlg_door.png", 0, y, 180, kMenuEntry));
+        menu.push_back(image(("Image_Bg_" + n).c_str(), "dlg_slot.png", 0, y, 180, kMenuEntry));
         menu.push_back(button(("Button_Menu_" + n).c_str(), "dlg_green.png", 0, y, 160, 26, "",
                               {text(("Label_Menu_" + n).c_str(), 0, 0, "", 16)}));
     }

@@ -56,7 +56,9 @@
 #include "tests/support/SampleGame.h"
 #include "wren/extension/TableView.h"
 #include "wren/platform/linux/PlatformWebViewLinux.h"
+#include "wren/text/Label.h"
 #include "wren/ui/ListView.h"
+#include "wren/ui/TextBMFont.h"
 
 namespace {
 
@@ -539,6 +541,14 @@ void PlayerSteps::watchReplay(const char* from) {
     ASSERT_TRUE(hand.until([&] { return onScreen(result); }, 60 * 60)) << "the replay never ended";
     skyfort::test::stopDigests();
     look(std::string("the replay's result from ") + from);
+    // What it replayed stands over the end's card: the stars, pictures of the star font
+    // (a font that fails leaves digits), and the outcome's words.
+    auto* stars = dynamic_cast<wren::ui::TextBMFont*>(hand.find(replay->root(), "BitmapLabel_starts"));
+    ASSERT_NE(stars, nullptr);
+    EXPECT_TRUE(onScreen(stars)) << "no stars at the replay's end";
+    const auto* glyphs = dynamic_cast<const wren::Label*>(stars->getVirtualRenderer());
+    EXPECT_TRUE(glyphs && glyphs->getFontKind() == wren::LabelFontKind::BMFONT) << "the stars show as digits";
+    EXPECT_FALSE(textOf(hand.find(replay->root(), "Label_Result")).empty()) << "no outcome at the replay's end";
     ASSERT_TRUE(hand.tap(hand.find(replay->root(), "btn_go_home"), 1));
     ASSERT_TRUE(hand.reach("HomeState")) << "the replay's way home stays behind the curtain";
 }

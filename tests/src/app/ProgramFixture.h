@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -59,6 +61,40 @@ struct Picture {
         return at(static_cast<int>(x), height - 1 - static_cast<int>(y));
     }
 };
+
+// The star mask a star bar of the sample's star font (scripts/sample_stars.h) shows in a
+// picture: for each of its cells (`cell` points wide, the bar centred on (x, y) in the
+// scene), '1' where the cell's middle is a landed star's gold, '0' where it is an empty
+// star's dark middle, '?' for anything else (a digit, nothing).
+inline std::string starsShown(const Picture& picture, float x, float y, int cells = 3, float cell = 40.0f) {
+    std::string mask;
+    for (int i = 0; i < cells; ++i) {
+        const std::array<uint8_t, 4> middle = picture.atScene(x + (static_cast<float>(i) - (cells - 1) / 2.0f) * cell, y);
+        mask += near(middle, {250, 200, 40, 255}, 30) ? '1' : near(middle, {50, 50, 62, 255}, 30) ? '0' : '?';
+    }
+    return mask;
+}
+
+// A text file's lines (none when it cannot be read).
+inline std::vector<std::string> fileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The share of the pixels of a scene rectangle near a colour.
+inline double shareNear(const Picture& picture, float x, float y, float w, float h, std::array<uint8_t, 4> colour,
+                        int tolerance = 30) {
+    int count = 0, total = 0;
+    for (int py = static_cast<int>(y); py < static_cast<int>(y + h); ++py) {
+        for (int px = static_cast<int>(x); px < static_cast<int>(x + w); ++px) {
+            ++total;
+            if (near(picture.atScene(static_cast<float>(px), static_cast<float>(py)), colour, tolerance)) ++count;
+        }
+    }
+    return total ? static_cast<double>(count) / total : 0.0;
+}
 
 inline bool readPNG(const std::string& path, Picture& out) {
     png_image image{};
@@ -149,9 +185,11 @@ inline void shootScene(const std::string& scene, int frames, Picture& picture) {
 // status. The drivers' own allocations are not ours to check in that process. Given a
 // limit in seconds, a process still running then is killed and -2 returned: for runs
 // that must end by themselves. Each of `changes` ("NAME=value", or a bare "NAME" that
-// leaves NAME out) replaces that variable of this process's environment.
+// leaves NAME out) replaces that variable of this process's environment. Its standard
+// output goes to `outputFile` and its standard error to `errorFile` when they are named.
 inline int runProgramProcess(const std::vector<std::string>& arguments, const std::string& home,
-                             int limitSeconds = 0, const std::vector<std::string>& changes = {}) {
+                             int limitSeconds = 0, const std::vector<std::string>& changes = {},
+                             const std::string& outputFile = "", const std::string& errorFile = "") {
     std::vector<std::string> environment{"XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home + "/cache",
                                          "ASAN_OPTIONS=detect_leaks=0"};
     std::vector<std::string> replaced{"XDG_DATA_HOME=", "XDG_CACHE_HOME=", "ASAN_OPTIONS="};
@@ -177,7 +215,10 @@ inline int runProgramProcess(const std::vector<std::string>& arguments, const st
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
+    const int written = O_WRONLY | O_CREAT | O_TRUNC;
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.empty() ? "/dev/null" : outputFile.c_str(),
+                                     outputFile.empty() ? O_WRONLY : written, 0600);
+    if (!errorFile.empty()) posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), written, 0600);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

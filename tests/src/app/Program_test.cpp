@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,6 +176,33 @@ TEST(Program, AWindowWithoutADisplayServerFailsTheRun) {
     EXPECT_EQ(skyfort::test::runProgramProcess({"--frames", "2", "--scene", "empty"}, home.path(), 60,
                                                {"DISPLAY=:9876", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
               0);
+}
+
+// A normal run prints on standard output only what the README says: the battle's two
+// block pools' trace lines at the end. Debug lines are off unless SKYFORT_DEBUG asks for
+// them, and then they go with the log to standard error.
+TEST(Program, PrintsOnStandardOutputOnlyWhatTheReadmeSays) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    wren::test::TempDir home;
+    const std::string out = home.file("out.txt"), err = home.file("err.txt");
+    ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--frames", "240", "--data", SKYFORT_SOURCE_DIR "/assets"},
+                                               home.path(), 0, {"SKYFORT_DEBUG"}, out, err),
+              0);
+    const std::vector<std::string> printed = skyfort::test::fileLines(out);
+    EXPECT_LE(printed.size(), 2u);
+    for (const std::string& line : printed) {
+        EXPECT_TRUE(std::regex_match(line, std::regex("MemoryNodeMgr size[0-9]+"))) << line;
+    }
+    for (const std::string& line : skyfort::test::fileLines(err)) EXPECT_EQ(line.find("    debug  "), std::string::npos) << line;
+
+    ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--frames", "3", "--data", SKYFORT_SOURCE_DIR "/assets"},
+                                               home.path(), 0, {"SKYFORT_DEBUG=1"}, out, err),
+              0);
+    for (const std::string& line : skyfort::test::fileLines(out)) EXPECT_EQ(line.find("alias"), std::string::npos) << line;
+    const std::vector<std::string> logged = skyfort::test::fileLines(err);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.rfind("push    debug  alias set: result ", 0) == 0;
+    })) << "the push client's answer, asked for";
 }
 
 TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
