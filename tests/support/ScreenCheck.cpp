@@ -14,6 +14,7 @@
 
 #include "tests/support/TexelSampler.h"
 
+#include "wren/actions/ActionManager.h"
 #include "wren/base/Director.h"
 #include "wren/base/UnicodeConversion.h"
 #include "wren/nodes/Layer.h"
@@ -356,8 +357,8 @@ struct ScreenCheck::Miss {
     std::string name;
 };
 
-ScreenCheck::ScreenCheck(ScreenNamer namer, ForeignText foreign)
-    : namer_(std::move(namer)), foreign_(std::move(foreign)) {
+ScreenCheck::ScreenCheck(ScreenNamer namer, ForeignText foreign, Floating floating)
+    : namer_(std::move(namer)), foreign_(std::move(foreign)), floating_(std::move(floating)) {
     wren::ui::setImageMissHandler([this](wren::Node* renderer, const std::string& name) {
         if (!renderer) return;
         renderer->retain();
@@ -686,6 +687,27 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         return shownOf(over) == text.label->getString() && std::abs(a.x - b.x) <= kSlack * 2 &&
                std::abs(a.y - b.y) <= kSlack * 2;
     };
+    // Whether the screen raised the branch of `cover` over that of `text` where the two
+    // part (a higher local z-order: a menu opened over the list it acts on).
+    const auto raisedOver = [&](int cover, int text) {
+        std::vector<int> chain;
+        for (int i = text; i >= 0; i = seen[i].parent) chain.push_back(i);
+        for (int b = cover; b >= 0; b = seen[b].parent) {
+            const auto it = std::find(chain.begin(), chain.end(), seen[b].parent);
+            if (it == chain.end()) continue;
+            return it != chain.begin() && seen[b].node->getLocalZOrder() > seen[*(it - 1)].node->getLocalZOrder();
+        }
+        return false;
+    };
+    // A picture on its way somewhere (an action runs on it or what holds it) is judged
+    // where it comes to rest, not where this frame caught it.
+    const auto moving = [&](int index) {
+        for (int i = index; i >= 0; i = seen[i].parent) {
+            wren::Node* node = seen[i].node;
+            if (node->getActionManager() && node->getActionManager()->getNumberOfRunningActionsInTarget(node) > 0) return true;
+        }
+        return false;
+    };
     for (const ShownText& text : texts) {
         if (waiting[text.index]) continue;
         const Seen& at = seen[text.index];
@@ -697,6 +719,8 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
             if (over.order <= at.order || d.index == text.index) continue;
             if (over.top != at.top && d.kind != Drawn::Kind::Text) continue;
             if (walk.isAncestor(d.index, text.index) || contains(d.box, area)) continue;
+            // The tips that float over every screen for a moment cross what they pass.
+            if (floating_ && floating_(seen[over.top].node)) continue;
             const wren::Rect crossed = intersection(text.box, d.box);
             if (crossed.size.width <= kCoverSlack || crossed.size.height <= kCoverSlack) continue;
             if (d.kind != Drawn::Kind::Text) {
@@ -705,6 +729,7 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
             } else if (sameWords(text, d.box, over.node) || (over.top != at.top && hiddenBetween(at, over, crossed))) {
                 continue;
             }
+            if (raisedOver(d.index, text.index) || moving(d.index)) continue;
             std::string overScreen, overPath;
             if (!locate(owner(over.node), overScreen, overPath) || (overScreen == textScreen && overPath == textPath)) {
                 continue;

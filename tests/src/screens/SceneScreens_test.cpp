@@ -97,7 +97,7 @@ TEST_P(SceneScreens, ShowNoFaultButTheKnownOnes) {
     ASSERT_TRUE(folders.writeWritable(".settings", run.setting.settingsFile()));
 
     skyfort::test::ScreenCheck check(skyfort::test::gameScreenNamer(run.stop.scene),
-                                     skyfort::test::gameForeignText());
+                                     skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips());
     std::vector<skyfort::test::ScreenFault> faults;
     bool checked = false;
     const auto frames = static_cast<uint32_t>(run.stop.frames);

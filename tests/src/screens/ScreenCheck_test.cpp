@@ -12,6 +12,7 @@
 #include "tests/support/KnownScreenFaults.h"
 #include "tests/support/TempDir.h"
 #include "tests/wren/ui/WidgetFixture.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/nodes/Sprite.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
@@ -194,6 +195,22 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          {"window text-covered range under bar"},
          // The bar under its label.
          [](wren::ui::Layout* w) { w->getChildByName("bar")->setPositionY(180); }},
+        {"a menu its screen raised over the list it acts on",
+         [](wren::ui::Layout* w) {
+             text(w, "member", Vec2(400, 200), "Rowan");
+             wren::ui::ImageView* menu = image(w, "menu", Vec2(400, 200), "badge.png");
+             menu->setContentSize(Size(140, 60));
+             menu->setLocalZOrder(1);
+         },
+         {}},
+        {"a bar on its way over a label",
+         [](wren::ui::Layout* w) {
+             text(w, "range", Vec2(400, 200), "Range 7");
+             wren::ui::ImageView* bar = image(w, "bar", Vec2(400, 200), "badge.png");
+             bar->setContentSize(Size(140, 16));
+             bar->runAction(wren::MoveBy::create(1.0f, Vec2(0, -40)));
+         },
+         {}},
         {"a text over a text",
          [](wren::ui::Layout* w) {
              text(w, "lost", Vec2(400, 200), "War lost");
