@@ -80,6 +80,8 @@ const SheetFrame kDialogFrames[] = {
     {"head_5.png", 242, 180, 56, 56, 170, 210, 160},    {"head_6.png", 302, 180, 56, 56, 230, 210, 120},
     {"head_7.png", 362, 180, 56, 56, 200, 200, 205},    {"vip_on.png", 422, 180, 40, 40, 180, 130, 30},
     {"vip_off.png", 466, 180, 40, 40, 110, 110, 120},
+    // The bar under the attack's countdown that opens its list.
+    {"dlg_strip.png", 184, 2, 200, 20, 180, 130, 30},
 };
 constexpr int kDialogSheetWidth = 512;
 constexpr int kDialogSheetHeight = 256;
@@ -96,6 +98,7 @@ const std::vector<FrameMark> kDialogMarks = {
     {"lang_eng.png", "\u2691", {255, 255, 255}, 0.8f}, {"lang_zho.png", "\u2691", {255, 220, 60}, 0.8f},
     {"map_big_town.png", "\u265C", {255, 255, 255}, 0.8f}, {"map_village.png", "\u2302", {255, 255, 255}, 0.8f},
     {"map_crystal.png", "\u2666", {230, 130, 240}, 0.8f},  {"map_spring.png", "\u2248", {120, 190, 255}, 0.8f},
+    {"dlg_strip.png", "\u25BC", {255, 255, 255}, 0.8f},
 };
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
 
@@ -610,10 +613,15 @@ std::string scheduleLayout(const Design& d) {
                       panel("coutdown", 20, 5, 180, 30, digits)},
                      70, 70, 110));
     return dialogLayout(
-        d, {panel("defense_time", 0, d.height - 220.0f, 220, 90,
-                  {text("tip", 110, 70, "", 18), text("countdown", 90, 40, "", 26), text("num", 190, 40, "", 22),
-                   button("defense_count_time", "dlg_gem.png", 110, 12, 200, 20, "")},
-                  160, 90, 40),
+        // The strip stands on its middle: the screen slides it in to 0.6 of its width
+        // and out to as much left of the edge, wholly out of sight. It waits there
+        // hidden until an attack comes, between the left column's buttons and the
+        // player's bar (and over the world map, clear of its buttons).
+        d, {hidden(centredOn(panel("defense_time", -110, d.height - 155.0f, 220, 90,
+                                   {text("tip", 110, 70, "", 18), text("countdown", 90, 40, "", 26),
+                                    text("num", 190, 40, "", 22),
+                                    button("defense_count_time", "dlg_strip.png", 110, 12, 200, 20, "")},
+                                   160, 90, 40))),
             hidden(panel("defense_time_details", cx - 300, 120, 600, 400,
                          {text("title", 300, 380, "", 26), button("btn_close", "dlg_red.png", 570, 375, 40, 40, "X"),
                           widget("ListView", place("list", 20, 20, 560, 330) +
@@ -786,7 +794,8 @@ std::string homeLayout(const Design& d) {
             homeButton("addShield", "home_button.png", 490, H - 26, 28, 28, "+"),
             text("WorkerNumber", 420, H - 62, "0/0", 16),
             homeButton("addWorker", "home_button.png", 490, H - 62, 28, 28, "+"), resources, camp,
-            text("tip", W / 2, 18, "", 16), text("Label_remind", W / 2, 110, "", 18),
+            // The attack's announcement, which the attack's own strip makes while one comes.
+            hidden(text("tip", W / 2, 18, "", 16)), text("Label_remind", W / 2, 110, "", 18),
             captioned("Button_DailyTask", "home_btn_daily.png", 44, 200, 56, {homeBadge("bg_new", 22, 22)}),
             captioned("mailButton", "home_btn_mail.png", 44, 270, 56, {homeBadge("bg_new_mail", 22, 22)}),
             captioned("btn_Login_reward", "home_btn_reward.png", 44, 340, 56),

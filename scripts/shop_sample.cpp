@@ -138,11 +138,11 @@ const Colour kBarColour{20, 24, 40};
 const Colour kClear{0, 0, 0};
 
 // A category caption over its tab (drawn after the tabs): its text in the tab's middle,
-// the corner mark's count and its badge on the tab's top right corner.
+// left of the corner mark's count and its badge on the tab's top right corner.
 std::string caption(const char* name, float x) {
     return panel(name, x - 55, 36, 110, 44, nullptr,
-                 {text("name", 52, 20, 18), image("Image_bg", "shop_red.png", 100, 33, 20, 20, false),
-                  text("new", 100, 33, 14, false)});
+                 {text("name", 48, 18, 16), image("Image_bg", "shop_red.png", 101, 35, 18, 18, false),
+                  text("new", 101, 35, 14, false)});
 }
 
 // The shop (keep in step with ShopScene_test.cpp): the category bar along the top, the
