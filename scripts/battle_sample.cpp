@@ -3,13 +3,17 @@
 // make-shell-sample.sh writes for it; the battle sheet of flat-coloured frames
 // (datafiles/ui/image/battle.plist and .png: countdown digits, moat and tower-control
 // buttons, the result words, slips and resource icons); and the three looping effect
-// sheets of the moat and tower-control buttons under datafiles/fireeffect/. Built and
-// run by make-battle-sample.sh.
+// sheets of the moat and tower-control buttons under datafiles/fireeffect/; and the star
+// bars' font (sample_stars.h). The result's banner words are drawn into their frames in
+// their own language, the buttons that show no caption carry a symbol. Built and run by
+// make-battle-sample.sh.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "sample_lettering.h"
+#include "sample_stars.h"
 #include "sample_support.h"
 
 namespace {
@@ -18,17 +22,20 @@ constexpr const char* kBattleSheet = "datafiles/ui/image/battle.plist";
 
 const SheetFrame kBattleFrames[] = {
     {"battle_button.png", 2, 2, 16, 16, 70, 130, 200},
-    {"btn_fire.png", 22, 2, 16, 16, 230, 90, 30},
-    {"btn_ice.png", 42, 2, 16, 16, 90, 100, 120},
-    {"btn_selected_defend.png", 62, 2, 16, 16, 240, 200, 60},
-    {"btn_unselected_defend.png", 82, 2, 16, 16, 120, 110, 90},
+    // A moat spell ready, or recharging (its caption is the button's).
+    {"btn_fire.png", 2, 204, 50, 30, 190, 70, 20},
+    {"btn_ice.png", 60, 204, 50, 30, 70, 80, 100},
+    // The tower control, on and off: a target.
+    {"btn_selected_defend.png", 120, 204, 80, 40, 240, 200, 60},
+    {"btn_unselected_defend.png", 210, 204, 80, 40, 120, 110, 90},
     {"icon_countdown1.png", 102, 2, 16, 16, 250, 250, 250},
     {"icon_countdown2.png", 122, 2, 16, 16, 230, 230, 120},
     {"icon_countdown3.png", 142, 2, 16, 16, 240, 150, 60},
-    {"word_win.png", 162, 2, 16, 16, 250, 220, 80},
-    {"word_fail.png", 182, 2, 16, 16, 150, 150, 170},
-    {"word_win_eng.png", 202, 2, 16, 16, 250, 220, 80},
-    {"word_fail_eng.png", 222, 2, 16, 16, 150, 150, 170},
+    // The banner's words, on clear ground over the band's colour.
+    {"word_win.png", 2, 44, 240, 72, 250, 220, 80},
+    {"word_fail.png", 250, 44, 240, 72, 200, 210, 230},
+    {"word_win_eng.png", 2, 124, 240, 72, 250, 220, 80},
+    {"word_fail_eng.png", 250, 124, 240, 72, 200, 210, 230},
     {"slip_self_win.png", 2, 22, 16, 16, 200, 60, 30},
     {"slip_self_fail.png", 22, 22, 16, 16, 40, 60, 120},
     {"ring.png", 42, 22, 16, 16, 240, 210, 60},
@@ -38,8 +45,13 @@ const SheetFrame kBattleFrames[] = {
     {"battle_mark.png", 122, 22, 16, 16, 255, 255, 255},
     {"battle_bar.png", 142, 22, 16, 16, 90, 200, 90},
 };
-constexpr int kBattleSheetWidth = 256;
-constexpr int kBattleSheetHeight = 64;
+constexpr int kBattleSheetWidth = 512;
+constexpr int kBattleSheetHeight = 256;
+// What the frames show besides their colour.
+const std::vector<FrameMark> kBattleMarks = {
+    {"btn_selected_defend.png", "\u25CE", {60, 40, 0}},
+    {"btn_unselected_defend.png", "\u25CE", {240, 235, 225}},
+};
 
 const Colour kHud{30, 36, 52};
 const Colour kPanel{40, 46, 66};
@@ -75,8 +87,10 @@ std::string button(const char* name, float x, float y, float w, float h, bool vi
                   children);
 }
 
-// The star mask ("110") in a plain label: the sample has no bitmap font for stars.
-std::string bitmapLabel(const char* name, float x, float y) { return label(name, x, y, 18); }
+// The star mask ("110") in the star font, centred on (x, y).
+std::string bitmapLabel(const char* name, float x, float y, const char* text = "000") {
+    return widget("TextBMFont", place(name, x, y, 0, 0) + ", " + starFontOptions(text));
+}
 
 
 std::string battleLayout(const Design& d) {
@@ -99,7 +113,10 @@ std::string battleLayout(const Design& d) {
     };
     const std::vector<std::string> online = {
         button("TowerCtl", 80, 40, 160, 80),
-        button("bornMoat", 60, 160, 100, 60), button("iceMoat", 180, 160, 100, 60),
+        // Each moat button holds its caption (a button's children stand at its middle).
+        button("bornMoat", 60, 160, 100, 60, true, {label("borntText", 0, 0, 16)}),
+        button("iceMoat", 180, 160, 100, 60, true,
+               {label("iceText", 0, 8, 16), label("lockText", 0, -14, 12, false)}),
         image("bg_loading", "battle_cell.png", 60, 205, 100, 10), image("bg_loading_ice", "battle_cell.png", 180, 205, 100, 10),
         widget("LoadingBar", place("borntProgress", 60, 205, 100, 10) +
                                  ", \"scale9Enable\": true, \"textureData\": { \"path\": \"battle_bar.png\", \"plistFile\": \"" +
@@ -107,23 +124,16 @@ std::string battleLayout(const Design& d) {
         widget("LoadingBar", place("freezeProgress", 180, 205, 100, 10) +
                                  ", \"scale9Enable\": true, \"textureData\": { \"path\": \"battle_bar.png\", \"plistFile\": \"" +
                                  kBattleSheet + "\", \"resourceType\": 1 }, \"direction\": 0, \"percent\": 0"),
-        label("borntText", 60, 230, 14), label("iceText", 180, 230, 14), label("lockText", 180, 250, 12, false),
         label("label_population", 120, 280, 16),
-    };
-    const std::vector<std::string> over = {
-        label("battleresult", 450, 400, 28), bitmapLabel("BitmapLabel_starts", 450, 360),
-        label("Label_attacker_name", 150, 320, 20), label("Label_defender_name", 750, 320, 20),
-        image("Image_defender_guild_icon", "battle_cell.png", 750, 285, 30, 30, true, {label("label_guild_name", 60, 15, 16)}),
-        // The rings each side won or lost: none until the result tells.
-        widget("Label", place("attacker_mojienum", 150, 250, 0, 0) + ", \"text\": \"0\", \"fontSize\": 18"),
-        widget("Label", place("defender_mojienum", 750, 250, 0, 0) + ", \"text\": \"0\", \"fontSize\": 18"),
-        label("mojietext", 450, 250, 16),
     };
     const std::vector<std::string> top = {
         widget("Panel", place("Panel_color", 0, 0, rw, 120) +
                             ", \"colorType\": 1, \"bgColorR\": 35, \"bgColorG\": 59, \"bgColorB\": 116, \"bgColorOpacity\": 255"),
         image("bg_top_slip", "slip_self_fail.png", rw / 2, 150, rw, 30),
-        image("Imag_word", "word_fail_eng.png", rw / 2, 210, 200, 60),
+        // The words keep their shape: the frame stretched whole, not in nine slices.
+        widget("ImageView", place("Imag_word", rw / 2, 210, 240, 72) +
+                                ", \"ignoreSize\": false, \"fileNameData\": { \"path\": \"word_fail_eng.png\", "
+                                "\"plistFile\": \"" + std::string(kBattleSheet) + "\", \"resourceType\": 1 }"),
         label("Label_destroy", 120, 60, 18), label("Label_per", 260, 60, 24),
         bitmapLabel("BitmapLabel_starts", rw / 2, 60),
     };
@@ -157,11 +167,13 @@ std::string battleLayout(const Design& d) {
         panel("star_bg", W / 2 - 60, H - 180, 120, 40, nullptr),
         image("Image_Countdown", "icon_countdown3.png", W / 2, H / 2, 160, 160, false),
         panel("arrow_airship", 0, 0, 60, 60, nullptr, {image("arrow", "battle_arrow.png", 30, 30, 40, 40)}, false),
-        panel("DefendOver", rx, 60, rw, 460, &kPanel, over, false),
         panel("bg_result_top", rx, 330, rw, H - 340, &kResult, top, false),
         panel("bg_result_down", rx, 20, rw, 300, &kResult, bottom, false),
+        // The older result panel is the stage the landing stars fly on, over the newer
+        // one that the sample's battles fill (its own widgets would stand under it).
+        panel("DefendOver", 0, 0, W, H, nullptr, {}, false),
         label("Label_zhanlin", W / 2, 200, 24, false),
-        bitmapLabel("BitmapLabel_star_action", W / 2, H / 2),
+        bitmapLabel("BitmapLabel_star_action", W / 2, H / 2, "1"),
     });
 }
 
@@ -204,8 +216,34 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     const std::filesystem::path image = root / "datafiles/ui/image";
     const std::filesystem::path effects = root / "datafiles/fireeffect";
-    bool ok = writeTextFile(image / "battle.plist", sheetPlist(kBattleFrames, "battle.png")) &&
-              writeFlatSheet(image / "battle.png", kBattleFrames, kBattleSheetWidth, kBattleSheetHeight, 1);
+    std::vector<uint8_t> sheet = flatSheetPixels(kBattleFrames, std::size(kBattleFrames), kBattleSheetWidth,
+                                                 kBattleSheetHeight, 1);
+    bool ok = markFrames(sheet, kBattleSheetWidth, kBattleFrames, kBattleMarks);
+    // The words, each in its language, with a shadow that keeps them apart from the band.
+    const struct {
+        const char* frame;
+        const char* words;
+        Ink ink;
+        const char* font;
+    } banners[] = {
+        {"word_win.png", "\u80DC\u5229", {255, 214, 60}, kChineseFont},
+        {"word_fail.png", "\u5931\u8D25", {225, 232, 245}, kChineseFont},
+        {"word_win_eng.png", "Victory", {255, 214, 60}, kWordFont},
+        {"word_fail_eng.png", "Defeat", {225, 232, 245}, kWordFont},
+    };
+    for (const auto& banner : banners) {
+        for (const SheetFrame& f : kBattleFrames) {
+            if (std::string(f.name) != banner.frame) continue;
+            clearFrame(sheet, kBattleSheetWidth, f, 1);
+            ok = ok && drawLetters(sheet, kBattleSheetWidth, f.x + 3, f.y + 3, f.w - 3, f.h - 3, banner.words, {20, 16, 30},
+                                   0.8f, banner.font) &&
+                 drawLetters(sheet, kBattleSheetWidth, f.x, f.y, f.w - 3, f.h - 3, banner.words, banner.ink, 0.8f,
+                             banner.font);
+        }
+    }
+    ok = ok && writeTextFile(image / "battle.plist", sheetPlist(kBattleFrames, "battle.png")) &&
+         writeRgbaPng((image / "battle.png").string(), kBattleSheetWidth, kBattleSheetHeight, sheet) &&
+         writeStarFont(root / "datafiles/ui/font");
     ok = ok && writeEffectSheet(effects, "firemoat0", "firemoat_%d.png", 0, 16, {250, 200, 40}, {200, 40, 20});
     ok = ok && writeEffectSheet(effects, "freezemoat0", "freezemoat_%d.png", 0, 16, {220, 240, 255}, {60, 120, 220});
     ok = ok && writeEffectSheet(effects, "TownCtrEffect0", "TowerCtl_00%d.png", 1, 6, {255, 240, 120}, {240, 120, 30});

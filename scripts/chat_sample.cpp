@@ -31,7 +31,7 @@ const Colour kChatCell{52, 70, 100};
 const Colour kChatGuildCell{58, 64, 96};
 const Colour kChatTab{230, 150, 50};
 const Colour kChatBadge{220, 40, 40};
-const Colour kChatButton{90, 120, 170};
+const Colour kChatButton{40, 56, 90};
 const Colour kChatSend{60, 150, 80};
 const Colour kChatInput{20, 28, 40};
 const Colour kChatWar{96, 50, 50};
@@ -47,7 +47,7 @@ const Colour kShade{10, 12, 20};
 
 const Colour kRankWindow{40, 44, 64};
 const Colour kRankPage{50, 56, 82};
-const Colour kRankTab{110, 100, 80};
+const Colour kRankTab{60, 54, 40};
 const Colour kRankClose{200, 40, 40};
 const Colour kRankRing{30, 30, 36};
 const Colour kRankMankind{60, 120, 220};
@@ -87,11 +87,20 @@ std::string image(const char* name, const Colour& colour, float x, float y, floa
 }
 
 std::string button(const char* name, const Colour& colour, float x, float y, float w, float h, bool visible = true,
-                   const std::vector<std::string>& children = {}) {
+                   const std::vector<std::string>& children = {}, const char* title = "") {
     return widget("Button",
                   place(name, x, y, w, h, visible) + ", \"touchAble\": true, \"ignoreSize\": false, \"scale9Enable\": "
                   "true, \"scale9Width\": " + number(w) + ", \"scale9Height\": " + number(h) + ", \"normalData\": " +
-                      white() + ", \"text\": \"\", \"fontSize\": 20" + tint("color", colour),
+                      white() + ", \"text\": \"" + title + "\", \"fontSize\": 20" + tint("color", colour),
+                  children);
+}
+
+// A frame of the home sheet in its own colours (a tinted image tints its texts too),
+// centred on (x, y).
+std::string framed(const char* name, const char* frame, float x, float y, float w, float h, bool visible = true,
+                   const std::vector<std::string>& children = {}) {
+    return widget("ImageView", place(name, x, y, w, h, visible) + ", \"ignoreSize\": false, \"fileNameData\": { \"path\": \"" +
+                                   frame + "\", \"plistFile\": \"" + kSheet + "\", \"resourceType\": 1 }",
                   children);
 }
 
@@ -179,9 +188,9 @@ std::string chatPanel(const Design& d) {
     // pressed, and the tab moves away under the finger.
     // Closed, the panel leaves only the tab at the bottom edge, lower than the windows
     // that stand 40 above it.
-    const std::string tab = image("chat_cursor", kChatTab, 150, h + 18, 140, 36, true,
-                                   {label("label", 0, 0, 20, true, false, "Chat"),
-                                    image("msgTip", kChatBadge, 64, 18, 28, 28, false, {label("msgNum", 0, 0, 16)})});
+    // Its picture says what it is in both languages.
+    const std::string tab = framed("chat_cursor", "chat_tab.png", 150, h + 18, 140, 36, true,
+                                   {framed("msgTip", "chat_badge.png", 64, 18, 28, 28, false, {label("msgNum", 0, 0, 16)})});
     return panel("ChatPanel", 0, 0, w, h, &kChatPanel,
                  {tabs, guildLabel, button("btn_camp_rank", kChatCamp, w - 75, h - 28, 140, 44),
                   image("bg_chat_camp", kChatCamp, w - 3, (h - 56) / 2, 6, h - 56),
@@ -289,8 +298,8 @@ std::string campPage(float w, float h) {
          bar("loading_mankind", kRankMankind, kRankBar / 2, 22, kRankBar, 24),
          bar("loading_mankind1", kRankMankind, kRankBar / 2, 22, kRankBar, 24),
          label("manking_score", 90, 22, 18), label("orc_score", kRankBar - 90, 22, 18),
-         image("mankind_head", kRankMankind, 0, 22, kRankHead, kRankHead),
-         image("orc_head", kRankOrc, kRankBar, 22, kRankHead, kRankHead), image("cursor", kWhiteColour, 300, 22, 8, 34)});
+         framed("mankind_head", "rank_mankind_head.png", 0, 22, kRankHead, kRankHead),
+         framed("orc_head", "rank_orc_head.png", kRankBar, 22, kRankHead, kRankHead), image("cursor", kWhiteColour, 300, 22, 8, 34)});
     const std::string cell = panel("Panel_cell", 0, 0, w / 2 - 40, 36, &kRankRow,
                                    {label("Label_Rank", 24, 18, 18), label("Label_Username", 60, 18, 18, true, true),
                                     image("image_point", kWhiteColour, w / 2 - 60, 18, 10, 10)},
@@ -366,7 +375,7 @@ std::string rankLayout(const Design& d) {
          rankTab("CampButton", "CampLable", "select_camp_bg1", "line_campbt", 130, top),
          rankTab("GuildButton", "GuildLable", "select_guild_bg1", "line_guildbt", 340, top),
          rankTab("PlayerButton", "PlayerLable", "select_player_bg1", "line_playerbt", 550, top),
-         label("title", 750, top, 24), button("CloseButton", kRankClose, w - 26, h - 26, 44, 44)});
+         label("title", 750, top, 24), button("CloseButton", kRankClose, w - 26, h - 26, 44, 44, true, {}, "X")});
     return layout(d, {panel("mainCover", 0, 0, d.width, d.height, &kShade, {}, true, true), window, rankMenu(d)});
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_lettering.h"
 #include "sample_support.h"
 
 namespace {
@@ -22,15 +23,28 @@ const SheetFrame kFrames[] = {
     {"war_button.png", 2, 2, 16, 16, 60, 120, 200},
     {"war_team.png", 22, 2, 16, 16, 40, 90, 170},
     {"war_bar.png", 42, 2, 16, 16, 40, 220, 60},
-    {"war_flag_ok.png", 62, 2, 16, 16, 240, 240, 240},
-    {"war_flag_cancel.png", 82, 2, 16, 16, 200, 40, 40},
-    {"war_cell.png", 102, 2, 16, 16, 90, 90, 120},
+    // The route flag's buttons and the add-a-team button show their symbols (kMarks);
+    // the buttons with captions take the plain frames.
+    {"war_flag_ok.png", 2, 24, 56, 56, 40, 130, 60},
+    {"war_flag_cancel.png", 62, 24, 56, 56, 200, 40, 40},
+    {"war_go.png", 62, 2, 16, 16, 30, 100, 50},
+    {"war_back.png", 82, 2, 16, 16, 200, 40, 40},
+    {"war_crystal.png", 2, 84, 24, 24, 40, 44, 62},
+    {"war_spring.png", 30, 84, 24, 24, 40, 44, 62},
+    {"war_cell.png", 102, 2, 16, 16, 44, 48, 70},
     {"war_mark.png", 122, 2, 16, 16, 250, 250, 120},
     {"war_knob.png", 142, 2, 16, 16, 250, 140, 20},
-    {"war_add.png", 162, 2, 16, 16, 220, 220, 220},
+    {"war_add.png", 122, 24, 90, 90, 60, 120, 200},
     {"icon_countdown3.png", 182, 2, 16, 16, 230, 60, 60},
     {"icon_countdown2.png", 202, 2, 16, 16, 230, 150, 60},
     {"icon_countdown1.png", 222, 2, 16, 16, 60, 200, 60},
+};
+
+constexpr int kSheetWidth = 256, kSheetHeight = 128;
+const std::vector<FrameMark> kMarks = {
+    {"war_flag_ok.png", "\u2714", {255, 255, 255}},     {"war_flag_cancel.png", "\u2716", {255, 255, 255}},
+    {"war_add.png", "+", {255, 255, 255}, 0.8f},         {"war_crystal.png", "\u2666", {230, 130, 240}, 0.9f},
+    {"war_spring.png", "\u2248", {120, 190, 255}, 0.9f},
 };
 
 // The glows: eight frames each, one colour per kind, a little lighter every frame.
@@ -74,6 +88,13 @@ std::string image(const std::string& name, const char* picture, float x, float y
                   "\"scale9Width\": " + number(w) + ", \"scale9Height\": " + number(h) + ", \"fileNameData\": " +
                       frame(picture),
                   children);
+}
+
+// A button whose picture is its symbol, stretched whole (nine slices would bend it).
+std::string symbolButton(const std::string& name, const char* picture, float x, float y, float w, float h,
+                         bool visible = true) {
+    return widget("Button", place(name, x, y, w, h, visible) + ", \"touchAble\": true, \"ignoreSize\": false, "
+                                "\"normalData\": " + frame(picture) + ", \"text\": \"\", \"fontSize\": 20");
 }
 
 std::string button(const std::string& name, const char* picture, float x, float y, float w, float h,
@@ -124,7 +145,10 @@ std::string warLayout(const Design& d) {
                                         ", \"anchorPointX\": 0, \"anchorPointY\": 0.5, \"text\": \"\", \"fontSize\": 14"));
     std::vector<std::string> rows = {
         panel("enemyinfo", 20, h - 182, 300, 150, &kPanel,
-              {label("tip", 150, 135, 16), label("enemy_magicspring", 150, 100, 20), label("enemy_crystal", 150, 70, 20),
+              // The loot, each figure after the picture of its resource.
+              {label("tip", 150, 135, 16), image("icon_magicspring", "war_spring.png", 90, 100, 24, 24),
+               label("enemy_magicspring", 150, 100, 20), image("icon_crystal", "war_crystal.png", 90, 70, 24, 24),
+               label("enemy_crystal", 150, 70, 20),
                label("win", 80, 35, 18), label("faild", 220, 35, 18), label("faild_tips", 150, 12, 12)}),
         // The name above the opponent's panel, whole inside the screen.
         label("enemy_name", 170, h - 17, 20),
@@ -134,12 +158,12 @@ std::string warLayout(const Design& d) {
         label("LvName", w / 2, h - 30, 24),
         button("Button_Search", "war_button.png", w - 90, 160, 140, 60, true,
                {label("Label_Search", 0, 8, 18), label("cost_coin", 0, -16, 16)}),
-        button("Button_Cancel", "war_flag_cancel.png", 90, 160, 140, 60, true, {label("Label_Go_Home", 0, 0, 20)}),
-        button("Button_OK", "war_flag_ok.png", w - 90, 160, 140, 60, false, {label("Label_Go_Fighting", 0, 0, 20)}),
+        button("Button_Cancel", "war_back.png", 90, 160, 140, 60, true, {label("Label_Go_Home", 0, 0, 20)}),
+        button("Button_OK", "war_go.png", w - 90, 160, 140, 60, false, {label("Label_Go_Fighting", 0, 0, 20)}),
     };
     rows.insert(rows.end(), teams.begin(), teams.end());
     const std::vector<std::string> more = {
-        button("Button_Add_Warteam", "war_add.png", firstX + 110, teamY, teamSize, teamSize, false),
+        symbolButton("Button_Add_Warteam", "war_add.png", firstX + 110, teamY, teamSize, teamSize, false),
         panel("Slider_team_bg", w / 2 - 120, 240, 240, 50, &kPanel, {panel("Image_loading", 20, 3, 200, 44, nullptr, knobs)},
               false),
         panel("ArmyStoredTemp", 150, 0, w - 300, 100, &kPanel, {}, false),
@@ -154,7 +178,8 @@ std::string warLayout(const Design& d) {
         dialog("dialog_left", h / 2 + 20),
         dialog("dialog_right", h / 2 - 150),
         panel("Button_flag", 0, 0, 124, 60, nullptr,
-              {button("Button_flag_ok", "war_flag_ok.png", 92, 30, 56, 56), button("Button_flag_cancel", "war_flag_cancel.png", 32, 30, 56, 56)},
+              {symbolButton("Button_flag_ok", "war_flag_ok.png", 92, 30, 56, 56),
+               symbolButton("Button_flag_cancel", "war_flag_cancel.png", 32, 30, 56, 56)},
               false),
     };
     rows.insert(rows.end(), more.begin(), more.end());
@@ -218,8 +243,10 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     const std::filesystem::path images = root / "datafiles/ui/image";
-    bool ok = writeTextFile(images / "embattle.plist", sheetPlist(kFrames, "embattle.png")) &&
-              writeFlatSheet(images / "embattle.png", kFrames, 256, 32, 1);
+    std::vector<uint8_t> sheet = flatSheetPixels(kFrames, std::size(kFrames), kSheetWidth, kSheetHeight, 1);
+    bool ok = markFrames(sheet, kSheetWidth, kFrames, kMarks) &&
+              writeTextFile(images / "embattle.plist", sheetPlist(kFrames, "embattle.png")) &&
+              writeRgbaPng((images / "embattle.png").string(), kSheetWidth, kSheetHeight, sheet);
     for (const Glow& glow : kGlows) {
         Grid g{{}, {}, kGlowFrame, 8};
         for (int i = 0; i < 8; ++i) {

@@ -36,10 +36,11 @@ std::string guildCastlePanel(const Design& d) {
         sheetImage("cell_mark", "home_white.png", kHomeSheet, 6, 30, 12, 56),
         image("grade_icon", "dlg_gem.png", 40, 30, 36, 36), text("grade", 40, 30, "", 22),
         text("name", 120, 40, "", 22), text("career", 120, 14, "", 16),
-        text("label_reinforce", 220, 50, "", 14), text("label_donate", 220, 30, "", 14),
-        text("donate_num", 270, 30, "", 16), text("label_accept", 220, 10, "", 14),
-        text("accept_num", 270, 10, "", 16), text("label_grade", 330, 40, "", 14),
-        text("grade_num", 330, 18, "", 18), text("label_ring", 410, 40, "", 14), text("ring_num", 410, 18, "", 18)};
+        // The troops' labels clear of the career and of their counts.
+        text("label_reinforce", 225, 50, "", 14), text("label_donate", 225, 30, "", 14),
+        text("donate_num", 305, 30, "", 16), text("label_accept", 225, 10, "", 14),
+        text("accept_num", 305, 10, "", 16), text("label_grade", 360, 40, "", 14),
+        text("grade_num", 360, 18, "", 18), text("label_ring", 435, 40, "", 14), text("ring_num", 435, 18, "", 18)};
     const std::vector<std::string> guildCell = {
         sheetImage("guild_icon", "guild_icon_0.png", kListSheet, 40, 30, 40, 40), text("name", 140, 40, "", 22),
         text("type", 140, 14, "", 16), text("label_member", 260, 40, "", 14), text("member_num", 260, 16, "", 18),
@@ -51,7 +52,7 @@ std::string guildCastlePanel(const Design& d) {
     for (int k = 0; k < 8; ++k) {
         const std::string n = std::to_string(k);
         const float y = kMenuBottom + kMenuStep * static_cast<float>(k < 2 ? k : 1);
-        menu.push_back(image(("Image_Bg_" + n).c_str(), "dlg_door.png", 0, y, 180, kMenuEntry));
+        menu.push_back(image(("Image_Bg_" + n).c_str(), "dlg_slot.png", 0, y, 180, kMenuEntry));
         menu.push_back(button(("Button_Menu_" + n).c_str(), "dlg_green.png", 0, y, 160, 26, "",
                               {text(("Label_Menu_" + n).c_str(), 0, 0, "", 16)}));
     }

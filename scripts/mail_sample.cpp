@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_stars.h"
 #include "sample_support.h"
 
 namespace {
@@ -18,15 +19,15 @@ constexpr const char* kMailSheet = "datafiles/ui/image/mail.plist";
 // Keep in step with MailScene_test.cpp.
 const SheetFrame kMailFrames[] = {
     {"mail_tab.png", 2, 2, 16, 16, 60, 70, 120},
-    {"mail_tab_click.png", 22, 2, 16, 16, 230, 200, 60},
+    {"mail_tab_click.png", 22, 2, 16, 16, 150, 100, 20},
     {"mail_badge.png", 42, 2, 16, 16, 220, 40, 40},
-    {"mail_cell_win_title.png", 62, 2, 16, 16, 70, 110, 160},
-    {"mail_cell_def_title.png", 82, 2, 16, 16, 120, 80, 80},
-    {"mail_cell_win_title_click.png", 102, 2, 16, 16, 100, 150, 210},
-    {"mail_cell_def_title_click.png", 122, 2, 16, 16, 170, 110, 110},
+    {"mail_cell_win_title.png", 62, 2, 16, 16, 30, 44, 70},
+    {"mail_cell_def_title.png", 82, 2, 16, 16, 60, 30, 30},
+    {"mail_cell_win_title_click.png", 102, 2, 16, 16, 50, 70, 110},
+    {"mail_cell_def_title_click.png", 122, 2, 16, 16, 90, 45, 45},
     {"battle_icon.png", 142, 2, 16, 16, 200, 60, 60},
     {"pillage_icon.png", 162, 2, 16, 16, 230, 170, 40},
-    {"mail_button.png", 182, 2, 16, 16, 200, 150, 40},
+    {"mail_button.png", 182, 2, 16, 16, 120, 80, 150},
     {"mail_menu.png", 202, 2, 16, 16, 90, 40, 110},
     {"mail_unit.png", 222, 2, 16, 16, 140, 140, 150},
 };
@@ -62,15 +63,17 @@ std::string image(const char* name, const char* frame, float x, float y, float w
 }
 
 std::string button(const char* name, float x, float y, float w, float h, bool visible = true,
-                   const std::vector<std::string>& children = {}) {
+                   const std::vector<std::string>& children = {}, const char* title = "") {
     return widget("Button", place(name, x, y, w, h, visible) +
                                 ", \"touchAble\": true, \"ignoreSize\": false, \"normalData\": { \"path\": \"mail_button.png\", \"plistFile\": \"" + kMailSheet +
-                                "\", \"resourceType\": 1 }, \"text\": \"\", \"fontSize\": 20",
+                                "\", \"resourceType\": 1 }, \"text\": \"" + title + "\", \"fontSize\": 20",
                   children);
 }
 
-// The star mask ("110") in a plain label: the sample has no bitmap font for stars.
-std::string bitmapLabel(const char* name, float x, float y) { return label(name, x, y, 18); }
+// The star mask ("110") in the star font (sample_stars.h), at half its size.
+std::string bitmapLabel(const char* name, float x, float y) {
+    return widget("TextBMFont", place(name, x, y, 0, 0) + ", \"scaleX\": 0.5, \"scaleY\": 0.5, " + starFontOptions("000"));
+}
 
 // The army strip of a report: its caption, its list and the unit template.
 std::string armyPanel(float x, float y, float w) {
@@ -153,7 +156,7 @@ std::string mailLayout(const Design& d) {
     return layout(d, {
         panel("main_cover", 0, 0, d.width, d.height, &kDim, {}, true, true),
         panel("window", x, y, w, h, &kWindow,
-              {label("title", w / 2, h - 25, 28), button("exit", w - 20, h - 20, 50, 50),
+              {label("title", w / 2, h - 25, 28), button("exit", w - 20, h - 20, 50, 50, true, {}, "X"),
                tab("bt_layer_battle", "btn_battle", "battle_new", h - 150),
                tab("bt_layer_defense", "btn_defense", "defense_new", h - 240),
                tab("bt_layer_normal", "btn_normal", "normal_new", h - 330),

@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=$(mktemp -d)
 trap 'rm -rf "$tool"' EXIT
-g++ -std=c++20 -O1 -Wall -Wextra scripts/battle_sample.cpp -o "$tool/battle_sample" $(pkg-config --cflags --libs libpng)
+g++ -std=c++20 -O1 -Wall -Wextra scripts/battle_sample.cpp -o "$tool/battle_sample" $(pkg-config --cflags --libs libpng freetype2)
 "$tool/battle_sample" assets
 echo "wrote the battle screen's layouts into assets/datafiles/ui/layout"

@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=$(mktemp -d)
 trap 'rm -rf "$tool"' EXIT
-g++ -std=c++20 -O1 -Wall -Wextra scripts/mail_sample.cpp -o "$tool/mail_sample" $(pkg-config --cflags --libs libpng)
+g++ -std=c++20 -O1 -Wall -Wextra scripts/mail_sample.cpp -o "$tool/mail_sample" $(pkg-config --cflags --libs libpng freetype2)
 "$tool/mail_sample" assets
 echo "wrote the mail box's layouts into assets/datafiles/ui/layout"

@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=$(mktemp -d)
 trap 'rm -rf "$tool"' EXIT
-g++ -std=c++20 -O1 -Wall -Wextra scripts/production_sample.cpp -o "$tool/production_sample" $(pkg-config --cflags --libs libpng)
+g++ -std=c++20 -O1 -Wall -Wextra scripts/production_sample.cpp -o "$tool/production_sample" $(pkg-config --cflags --libs libpng freetype2)
 "$tool/production_sample" assets
 echo "wrote the production windows into assets/datafiles/ui/layout/*/BuildingOpWindow.ejson"

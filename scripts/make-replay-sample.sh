@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=$(mktemp -d)
 trap 'rm -rf "$tool"' EXIT
-g++ -std=c++20 -O1 -Wall -Wextra scripts/replay_sample.cpp -o "$tool/replay_sample" $(pkg-config --cflags --libs libpng)
+g++ -std=c++20 -O1 -Wall -Wextra scripts/replay_sample.cpp -o "$tool/replay_sample" $(pkg-config --cflags --libs libpng freetype2)
 "$tool/replay_sample" assets
 echo "wrote the replay screen's layouts into assets/datafiles/ui/layout"

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=$(mktemp -d)
 trap 'rm -rf "$tool"' EXIT
-g++ -std=c++20 -O1 -Wall -Wextra scripts/shell_sample.cpp -o "$tool/shell_sample" $(pkg-config --cflags --libs libpng)
+g++ -std=c++20 -O1 -Wall -Wextra scripts/shell_sample.cpp -o "$tool/shell_sample" $(pkg-config --cflags --libs libpng freetype2)
 "$tool/shell_sample" assets scripts/sample_texts.tsv
 # The data font must draw both languages: the first face of WenQuanYi Micro Hei
 # (fonts-wqy-microhei), which has Latin and Chinese letters, taken out of its font

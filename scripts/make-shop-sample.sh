@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=$(mktemp -d)
 trap 'rm -rf "$tool"' EXIT
-g++ -std=c++20 -O1 -Wall -Wextra scripts/shop_sample.cpp -o "$tool/shop_sample" $(pkg-config --cflags --libs libpng)
+g++ -std=c++20 -O1 -Wall -Wextra scripts/shop_sample.cpp -o "$tool/shop_sample" $(pkg-config --cflags --libs libpng freetype2)
 "$tool/shop_sample" assets
 echo "wrote the shop's layouts and pictures into assets/datafiles"

@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=$(mktemp -d)
 trap 'rm -rf "$tool"' EXIT
-g++ -std=c++20 -O1 -Wall -Wextra scripts/small_screens_sample.cpp -o "$tool/small_screens_sample" $(pkg-config --cflags --libs libpng)
+g++ -std=c++20 -O1 -Wall -Wextra scripts/small_screens_sample.cpp -o "$tool/small_screens_sample" $(pkg-config --cflags --libs libpng freetype2)
 "$tool/small_screens_sample" assets
 echo "wrote the small screens' layouts into assets/datafiles/ui/layout"

@@ -83,18 +83,20 @@ std::string profileLayout(const Design& d) {
                                                    number(i) + ", \"normalData\": " +
                                                    frameImage("dlg_grey.png", kDialogSheet) + ", \"text\": \"" +
                                                    title + "\", \"fontSize\": 22"),
-                              image("image_press", "dlg_gem.png", 80, 25, 150, 44)}));
+                              // The chosen level's mark: a bar under its tab, clear of the title.
+                              image("image_press", "dlg_gem.png", 80, 1, 150, 2)}));
     }
     const std::vector<std::string> children = {
         widget("Panel", place("MainPanel", 0, 0, w, h) +
                             ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
                             "\"bgColorB\": 20, \"bgColorOpacity\": 200"),
         text("title", w / 2, h - 40, "", 32),
+        // The title bar first: the close button stands over its end.
+        panel("Player_Bg", px, h - 100, 900, 40, {text("title", 450, 20, "", 26)}, 40, 60, 160),
         button("Button_Close", "dlg_red.png", w - 60, h - 50, 50, 50, "X"),
         button("Button_Back", "dlg_grey.png", 60, h - 50, 50, 50, "<"),
-        panel("Player_Bg", px, h - 100, 900, 40, {text("title", 450, 20, "", 26)}, 40, 60, 160),
         // The VIP mark over the title bar's right end, clear of the close button.
-        image("Image_Vip_Lv", "dlg_gem.png", px + 820, h - 80, 34, 34),
+        image("Image_Vip_Lv", "vip_on.png", px + 820, h - 80, 34, 34),
         widget("Panel", place("Image_Player_Bg", px, h - 330, 900, 220) +
                             ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 50, \"bgColorG\": 90, "
                             "\"bgColorB\": 110, \"bgColorOpacity\": 255",
@@ -115,7 +117,7 @@ std::string profileLayout(const Design& d) {
                 text("Label_User_Id", 120, 150, "", 20), line("Image_Line_There", "Label_User_Id_Num", 150),
                 text("Label_Invite", 120, 110, "", 20), line("Image_Line_Four", "Label_Invite_Num", 110),
                 text("Label_Enter_Invite", 120, 50, "", 20),
-                image("Image_Invite_Bg", "dlg_grey.png", 460, 50, 360, 40, 0.5f, 0.5f,
+                image("Image_Invite_Bg", "dlg_field.png", 460, 50, 360, 40, 0.5f, 0.5f,
                       {widget("TextField", place("Text_Invite", 0, 0, 340, 34) +
                                                ", \"text\": \"\", \"fontSize\": 20, \"touchAble\": true, "
                                                "\"maxLengthEnable\": true, \"maxLength\": 16")}),
@@ -136,12 +138,13 @@ std::string profileLayout(const Design& d) {
                 image("Image_Vip", "dlg_gem.png", 80, h - 215, 60, 60), text("tips", 450, h - 270, "", 20),
                 panel("bg_vip", 10, 10, 880, 340,
                       [&] {
-                          std::vector<std::string> page = {text("tip", 440, 320, "", 24), text("say", 500, 200, "", 22)};
+                          // The tip over the list of privileges, clear of it.
+                          std::vector<std::string> page = {text("tip", 440, 325, "", 24), text("say", 500, 200, "", 22)};
                           page.insert(page.end(), tabs.begin(), tabs.end());
                           return page;
                       }(),
                       50, 35, 70),
-                widget("ListView", place("List_Vip_Privilege", 220, 20, 640, 300) + ", \"direction\": 1, \"colorType\": 0"),
+                widget("ListView", place("List_Vip_Privilege", 220, 20, 640, 285) + ", \"direction\": 1, \"colorType\": 0"),
                 loading(260 - ProfileSample::kLevelWidth, h - 230)}),
     };
     return layout(d, "\"colorType\": 0, \"backGroundImageData\": null", children);
@@ -236,12 +239,14 @@ std::string achievementLayout(const Design& d) {
     const float px = w / 2 - 460;
     const std::vector<std::string> cell = {
         sampleLabel("name", 150, 70, 22), sampleLabel("condition", 380, 70, 18),
-        image("Achieve_finish", "dlg_gem.png", 700, 45, 70, 50), button("btn_accept", "dlg_green.png", 820, 45, 120, 50, ""),
+        image("Achieve_finish", "dlg_gem.png", 728, 45, 60, 44), button("btn_accept", "dlg_green.png", 825, 45, 110, 50, ""),
         // Hidden in the template: a row whose reward waits takes it so, and shows the
         // accept button instead of its progress.
-        hidden(sampleLabel("schedule", 380, 20, 16)), image("award_bg", "dlg_grey.png", 600, 45, 160, 40),
-        sampleLabel("award", 600, 45, 16), image("bg_loading", "dlg_grey.png", 380, 38, 240, 14),
-        sampleBar("loading", 380, 38, 240, 14, "dlg_green.png")};
+        // The reward wraps within its box, clear of the progress bar at its left.
+        hidden(sampleLabel("schedule", 360, 20, 16)), image("award_bg", "dlg_grey.png", 590, 45, 200, 40),
+        widget("Label", place("award", 590, 45, 0, 0) + ", \"areaWidth\": 190, \"areaHeight\": 38, \"hAlignment\": 1, "
+                                                      "\"vAlignment\": 1, \"text\": \"\", \"fontSize\": 14"),
+        image("bg_loading", "dlg_grey.png", 360, 38, 220, 14), sampleBar("loading", 360, 38, 220, 14, "dlg_green.png")};
     const std::vector<std::string> vipCell = {
         image("Image_vip_lv", "dlg_gem.png", 60, 45, 60, 60), sampleLabel("Label_package", 220, 70, 22),
         sampleLabel("label_shiled", 200, 30, 18), sampleLabel("shiled_num", 330, 30, 18),

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "sample_lettering.h"
 #include "sample_support.h"
 
 namespace {
@@ -31,10 +32,18 @@ const SheetFrame kFrames[] = {
     {"prod_bar.png", 102, 2, 16, 16, 40, 200, 220},
     {"prod_slot.png", 122, 2, 16, 16, 90, 90, 100},
     {"prod_button.png", 142, 2, 16, 16, 60, 160, 70},
-    {"prod_close.png", 162, 2, 16, 16, 200, 50, 50},
+    {"prod_close.png", 2, 22, 32, 32, 200, 50, 50},
+    // A dark strip under a count or a price: white or red, either reads on it.
+    {"prod_strip.png", 162, 2, 16, 16, 30, 34, 44},
+    {"prod_info.png", 38, 22, 32, 32, 60, 110, 170},
 };
 constexpr int kSheetWidth = 192;
-constexpr int kSheetHeight = 32;
+constexpr int kSheetHeight = 64;
+// The buttons that show a symbol only: removing a queued unit, a unit's details.
+const std::vector<FrameMark> kMarks = {
+    {"prod_close.png", "\u2716", {255, 255, 255}},
+    {"prod_info.png", "i", {255, 255, 255}, 0.8f},
+};
 
 const Colour kWindow{36, 42, 62};
 const Colour kBody{48, 56, 80};
@@ -77,11 +86,11 @@ std::string image(const char* name, const char* frame, float x, float y, float w
 }
 
 std::string button(const char* name, const char* frame, float x, float y, float w, float h,
-                   const std::vector<std::string>& children = {}, Look look = {}) {
+                   const std::vector<std::string>& children = {}, Look look = {}, const char* title = "") {
     look.touchable = true;
     return widget("Button",
                   place(name, x, y, w, h, look) + ", \"ignoreSize\": false, \"normalData\": " + frameData(frame) +
-                      ", \"text\": \"\", \"fontSize\": 20",
+                      ", \"text\": \"" + title + "\", \"fontSize\": 20",
                   children);
 }
 
@@ -110,7 +119,7 @@ Look hidden() {
 std::string note(const char* name, float x, float y, float w) {
     return widget("Label", place(name, x, y, 0, 0, hidden()) +
                                ", \"text\": \"\", \"fontSize\": 12, \"areaWidth\": " + number(w) +
-                               ", \"areaHeight\": 32, \"hAlignment\": 1, \"vAlignment\": 1");
+                               ", \"areaHeight\": 28, \"hAlignment\": 1, \"vAlignment\": 1");
 }
 
 Look tagged(int tag, bool visible = true) {
@@ -136,7 +145,8 @@ std::string queuePanel(int finishTag) {
         const float x = 35.0f + 60.0f * float((k - 1) % 4);
         const float y = k <= 4 ? 120.0f : 95.0f;
         parts.push_back(image(name.c_str(), "prod_slot.png", x, y + (k <= 4 ? 0.0f : -30.0f), 44, 44,
-                              {button("removeTask", "prod_close.png", 18, 18, 18, 18), label("num", 0, -13, 14)},
+                              {button("removeTask", "prod_close.png", 18, 18, 18, 18),
+                               image("numBack", "prod_strip.png", 0, -13, 40, 15), label("num", 0, -13, 14)},
                               hidden()));
     }
     return panel("TrainingPanel", 530, 20, 250, 280, &kQueue, parts, hidden());
@@ -150,7 +160,7 @@ std::vector<std::string> windowFrame(const char* body, const char* close, const 
     return {panel(body, 0, 0, 800, 500, &kWindow, {}, touchable),
             label(title, 400, 475, 22),
             button(close, "prod_close.png", 770, 470, 44, 44, {}, tagged(-1)),
-            button("BackButton", "prod_button.png", 30, 470, 44, 44, {}, tagged(-2, false))};
+            button("BackButton", "prod_button.png", 30, 470, 44, 44, {}, tagged(-2, false), "<")};
 }
 
 std::string trainPanel(const Design& d) {
@@ -166,10 +176,10 @@ std::string trainPanel(const Design& d) {
                          {image("img_nor", "bg_soldierCell.png", 50, 73, 100, 146),
                           image("img_name", "bg_soldierCell_select.png", 50, 8, 100, 16, {}, hidden()),
                           image("Solider_0", "prod_unit.png", 50, 75, 90, 136,
-                                {image("Image_head", "prod_slot.png", 0, 22, 52, 52), label("soliderName", 0, 57, 12),
-                                 image("renkouIcon", "prod_slot.png", -30, -14, 14, 14), label("renkou", -12, -14, 14),
-                                 note("tip", 0, -37, 90), label("resNum", 10, -58, 14),
-                                 image("resIcon", "prod_slot.png", -28, -58, 14, 14)}),
+                                {image("Image_head", "prod_slot.png", 0, 26, 52, 52), label("soliderName", 0, 59, 12),
+                                 image("renkouIcon", "prod_slot.png", -30, -12, 14, 14), label("renkou", -12, -12, 14),
+                                 note("tip", 0, -36, 90), image("costBack", "prod_strip.png", 0, -58, 86, 16),
+                                 label("resNum", 10, -58, 14), image("resIcon", "prod_slot.png", -28, -58, 14, 14)}),
                           panel("touchLayer", 0, 0, 100, 146, nullptr, {}, layer)},
                          hidden()));
     rows.push_back(panel(
@@ -185,9 +195,10 @@ std::string trainPanel(const Design& d) {
                 label("mofa", 220, 70, 16), label("label_fangyu", 70, 45, 16), label("fangyu", 220, 45, 16),
                 label("label_yisu", 70, 20, 16), label("yisu", 220, 20, 16)},
                hidden()),
-         label("label_info", 60, 262, 16), label("label_pro", 170, 262, 16),
-         image("img_info", "prod_slot.png", 60, 262, 90, 4), image("img_pro", "prod_slot.png", 170, 262, 90, 4, {}, hidden()),
-         button("btn_info", "prod_slot.png", 60, 262, 100, 30), button("btn_pro", "prod_slot.png", 170, 262, 100, 30),
+         // The two tabs, their marks under them and their captions over them.
+         button("btn_info", "prod_slot.png", 60, 264, 100, 28), button("btn_pro", "prod_slot.png", 170, 264, 100, 28),
+         image("img_info", "prod_bar.png", 60, 248, 90, 4), image("img_pro", "prod_bar.png", 170, 248, 90, 4, {}, hidden()),
+         label("label_info", 60, 264, 16), label("label_pro", 170, 264, 16),
          button("btn_xunlian", "prod_button.png", 420, 40, 140, 56), label("lockInfo", 420, 100, 16, false),
          panel("vipBox", 360, 170, 120, 80, nullptr,
                {button("btn_vip", "prod_button.png", 60, 40, 100, 44, {label("num", 0, 0, 18)})})}));
@@ -205,9 +216,10 @@ std::string unitTablePanel(const Design& d, const char* name, const char* body) 
     rows.push_back(panel("tempTableSize", 20, 320, 760, 140, nullptr));
     rows.push_back(image("templeteSolider", "activeower.png", 60, 60, 96, 130,
                          {image("Spell_type", "prod_slot.png", 0, 14, 56, 56),
-                          button("infoCheck", "prod_button.png", 34, 48, 24, 24), note("tip", 0, -30, 96),
+                          button("infoCheck", "prod_info.png", 34, 48, 24, 24), note("tip", 0, -30, 96),
                           image("bg_lv", "prod_slot.png", -34, 48, 22, 22), label("level", -34, 48, 14, true, "1"),
-                          label("resNum", 10, -56, 14), image("resIcon", "prod_slot.png", -26, -56, 14, 14)},
+                          image("costBack", "prod_strip.png", 0, -56, 86, 18), label("resNum", 10, -56, 14),
+                          image("resIcon", "prod_slot.png", -26, -56, 14, 14)},
                          hidden()));
     rows.push_back(image("templeteReadyItem", "activeower.png", 40, 40, 64, 64,
                          {image("Spell_type", "prod_slot.png", 0, 4, 44, 44), label("num", 0, -24, 14),
@@ -283,8 +295,10 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     const std::filesystem::path image = root / "datafiles/ui/image";
-    bool ok = writeTextFile(image / "production.plist", sheetPlist(kFrames, "production.png")) &&
-              writeFlatSheet(image / "production.png", kFrames, kSheetWidth, kSheetHeight, 1);
+    std::vector<uint8_t> sheet = flatSheetPixels(kFrames, std::size(kFrames), kSheetWidth, kSheetHeight, 1);
+    bool ok = markFrames(sheet, kSheetWidth, kFrames, kMarks) &&
+              writeTextFile(image / "production.plist", sheetPlist(kFrames, "production.png")) &&
+              writeRgbaPng((image / "production.png").string(), kSheetWidth, kSheetHeight, sheet);
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(float(d.width)) + "_" + number(float(d.height)) + "_" + d.language);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_stars.h"
 #include "sample_support.h"
 
 namespace {
@@ -23,7 +24,7 @@ const SheetFrame kReplayFrames[] = {
     {"icon_countdown3.png", 2, 2, 16, 16, 240, 80, 60},
     {"icon_countdown2.png", 22, 2, 16, 16, 240, 160, 60},
     {"icon_countdown1.png", 42, 2, 16, 16, 90, 220, 90},
-    {"replay_button.png", 62, 2, 16, 16, 230, 190, 50},
+    {"replay_button.png", 62, 2, 16, 16, 180, 110, 20},
     {"replay_home.png", 82, 2, 16, 16, 200, 90, 40},
     {"replay_crystal.png", 102, 2, 16, 16, 220, 120, 230},
     {"replay_magic.png", 122, 2, 16, 16, 90, 170, 250},
@@ -87,18 +88,26 @@ std::string sidePanel(const char* name, const char* caption, float x, float y, c
                          count("magicspring_num", 230, 18)})});
 }
 
+// A text of the star font (sample_stars.h), centred on (x, y).
+std::string stars(const char* name, float x, float y, bool visible, const std::vector<std::string>& children = {}) {
+    return widget("TextBMFont", place(name, x, y, 0, 0, visible) + ", " + starFontOptions("000"), children);
+}
+
 std::string replayLayout(const Design& d) {
-    const float w = 800, h = 440, x = (d.width - w) / 2, y = (d.height - h) / 2 - 20;
-    // The result panel comes first: the screen's search of the whole tree for the star
-    // label finds the result's.
+    // The end's card under the HUD's place: at the end the screen hides the HUD, the
+    // sides and everything the card holds but its replay button; the outcome (the stars
+    // as the viewer's side won them, and the words under them), which the battle's
+    // results show from the first building down, stands over the card's top.
+    const float w = 360, h = 170, x = (d.width - w) / 2, y = d.height - 270;
     std::vector<std::string> result = {
         panel("armybg", 0, 0, 70, 70, &kCell,
               {image("armyicon", "Icon_TableView_Unknow.png", kListSheet, 35, 40, 44, 44), label("losenum", 35, 10, 16),
                label("armylvl", 58, 60, 14)},
               false),
         // A button's children stand relative to its middle.
-        button("btn_replay", "replay_button.png", w / 2, 40, 200, 56, {label("name", 0, 0, 24)}),
-        label("BitmapLabel_starts", w / 2, h - 30, 28), label("Label_Result", w / 2, h - 65, 24),
+        button("btn_replay", "replay_button.png", w / 2, 34, 200, 52, {label("name", 0, 0, 24)}),
+        // What the card holds besides, which the end hides; before it the whole card
+        // stays hidden.
         label("Label_attacker", 200, h - 100, 18), label("Label_defender", 600, h - 100, 18),
         label("Label_attacker_name", 200, h - 125, 20), label("Label_defender_name", 600, h - 125, 20),
         image("Image_attacker_guild_icon", "Icon_TableView_Unknow.png", kListSheet, 80, h - 125, 30, 30, true,
@@ -117,11 +126,19 @@ std::string replayLayout(const Design& d) {
     };
     return layout(d, {
         panel("result", x, y, w, h, &kResult, result, false),
-        panel("Panel_other", (d.width - 360) / 2, d.height - 96, 360, 90, &kHud,
+        // Found by the screen's search of the whole tree before the HUD's own; shown with
+        // the first result, the words under it with it (a text's children stand from its
+        // middle).
+        stars("BitmapLabel_starts", d.width / 2, d.height - 130, false,
+              {panel("outcome", -180, -80, 360, 44, nullptr,
+                     {widget("Label", place("Label_Result", 180, 22, 0, 0) +
+                                          ", \"areaWidth\": 340, \"areaHeight\": 32, \"hAlignment\": 1, "
+                                          "\"vAlignment\": 1, \"text\": \"\", \"fontSize\": 24")})}),
+        panel("Panel_other", (d.width - 360) / 2, d.height - 106, 360, 100, &kHud,
               // The stars show with the first result the battle reaches.
-              {label("time", 70, 68, 22), label("BitmapLabel_starts", 180, 68, 20, false), label("label_tip", 125, 42, 16),
-               button("btn_replay_speed", "replay_speed.png", 300, 45, 90, 44, {}, "X 1"),
-               panel("bg_star", 10, 4, 230, 26, &kStrip, {label("battle_result", 115, 13, 16)})}),
+              {label("time", 60, 78, 22), stars("BitmapLabel_starts", 200, 78, false), label("label_tip", 120, 48, 16),
+               button("btn_replay_speed", "replay_speed.png", 310, 56, 80, 44, {}, "X 1"),
+               panel("bg_star", 10, 6, 230, 26, &kStrip, {label("battle_result", 115, 13, 16)})}),
         sidePanel("defense_info", "label_defense", 10, d.height - 160, &kAttacker),
         sidePanel("battle_info", "label_battle", d.width - 310, d.height - 160, &kDefender),
         button("btn_go_home", "replay_home.png", 80, 40, 140, 52, {label("title", 0, 0, 20)}),

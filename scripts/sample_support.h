@@ -68,8 +68,7 @@ inline std::string layout(const Design& d, const std::vector<std::string>& child
 // filtering at a stretched frame's edges keeps its colour. A frame reaching past the right
 // edge runs on into the next row, as the sheets written so far have it; nothing is
 // written outside the image.
-inline bool writeFlatSheet(const std::filesystem::path& path, const SheetFrame* frames, size_t count, int width,
-                           int height, int bleed) {
+inline std::vector<uint8_t> flatSheetPixels(const SheetFrame* frames, size_t count, int width, int height, int bleed) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     for (size_t i = 0; i < count; ++i) {
         const SheetFrame& f = frames[i];
@@ -86,7 +85,12 @@ inline bool writeFlatSheet(const std::filesystem::path& path, const SheetFrame* 
             }
         }
     }
-    return writeRgbaPng(path.string(), width, height, rgba);
+    return rgba;
+}
+
+inline bool writeFlatSheet(const std::filesystem::path& path, const SheetFrame* frames, size_t count, int width,
+                           int height, int bleed) {
+    return writeRgbaPng(path.string(), width, height, flatSheetPixels(frames, count, width, height, bleed));
 }
 
 template <size_t N>

@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "sample_lettering.h"
 #include "sample_sheet.h"
+#include "sample_stars.h"
 #include "sample_texts.h"
 
 namespace {
@@ -41,34 +43,83 @@ constexpr int kSheetHeight = 128;
 // The dialogs' frames, stretched to their widgets' sizes (the dialogs scene's test,
 // tests/src/scenes/screens/DialogsScene_test.cpp, looks for these colours).
 const SheetFrame kDialogFrames[] = {
-    {"dlg_green.png", 2, 2, 16, 16, 60, 190, 70},     {"dlg_red.png", 22, 2, 16, 16, 200, 40, 40},
-    {"dlg_gem.png", 42, 2, 16, 16, 230, 200, 40},     {"dlg_grey.png", 62, 2, 16, 16, 120, 120, 120},
+    {"dlg_green.png", 2, 2, 16, 16, 40, 130, 60},     {"dlg_red.png", 22, 2, 16, 16, 200, 40, 40},
+    {"dlg_gem.png", 42, 2, 16, 16, 180, 130, 30},     {"dlg_grey.png", 62, 2, 16, 16, 120, 120, 120},
     {"dlg_door.png", 82, 2, 16, 16, 110, 80, 40},     {"dlg_sword.png", 102, 2, 16, 16, 200, 200, 210},
     {"dlg_hammer.png", 122, 2, 16, 16, 90, 90, 100},  {"dlg_shield.png", 142, 2, 16, 16, 180, 30, 30},
     // The stamp of a finished achievement in the Chinese game.
     {"have_Achievement_china.png", 162, 2, 16, 16, 190, 50, 40},
+    // The world map's buttons whose captions the screen hides, each the size it is
+    // drawn at, with its symbol (kDialogMarks).
+    {"map_home.png", 2, 40, 120, 60, 60, 150, 70},      {"map_mail.png", 126, 40, 90, 60, 110, 110, 120},
+    {"map_vip.png", 220, 40, 90, 60, 200, 160, 40},     {"map_daily.png", 314, 40, 80, 60, 110, 110, 120},
+    {"map_energy.png", 398, 40, 80, 60, 110, 110, 120}, {"map_campaign.png", 2, 104, 140, 70, 180, 150, 40},
+    {"map_plunder.png", 146, 104, 140, 70, 190, 50, 50},
+    // The operation bar's and the upgrade's buttons, dark enough for a cost in red (too
+    // few) as well as in white.
+    {"dlg_go.png", 424, 226, 16, 16, 18, 52, 30},       {"dlg_go_gem.png", 444, 226, 16, 16, 60, 44, 8},
+    {"dlg_stop.png", 464, 226, 16, 16, 70, 20, 20},
+    // A text field's ground, dark enough for its grey hint.
+    {"dlg_field.png", 484, 226, 16, 16, 30, 34, 44},
+    // A slot's frame, thin sides and top around a clear middle: the guild's member menu
+    // stacks its entries' slots over one another, and its captions show through them.
+    {"dlg_slot.png", 292, 104, 24, 24, 180, 90, 200},
+    // The languages' pictures on the settings (datafiles/script/small_screens.lua): a
+    // flag of each one's colours, no word.
+    {"lang_eng.png", 426, 104, 80, 34, 40, 70, 150},    {"lang_zho.png", 426, 142, 80, 34, 190, 40, 40},
+    // What the world map's left panel counts: big towns, villages, crystal and magic
+    // water towns.
+    {"map_big_town.png", 320, 104, 24, 24, 70, 60, 90},  {"map_village.png", 346, 104, 24, 24, 70, 60, 90},
+    {"map_crystal.png", 372, 104, 24, 24, 70, 60, 90},   {"map_spring.png", 398, 104, 24, 24, 70, 60, 90},
+    // The world map's town dialogs, light under their dark, blue and green lines: an
+    // enemy's town, the player's own.
+    {"map_dialog_enemy.png", 322, 134, 16, 16, 240, 200, 190}, {"map_dialog_own.png", 342, 134, 16, 16, 205, 235, 205},
+    // The players' heads (datafiles/script/players.lua) and the VIP mark, reached or not.
+    {"head_1.png", 2, 180, 56, 56, 230, 190, 150},      {"head_2.png", 62, 180, 56, 56, 200, 150, 110},
+    {"head_3.png", 122, 180, 56, 56, 170, 200, 230},    {"head_4.png", 182, 180, 56, 56, 220, 170, 200},
+    {"head_5.png", 242, 180, 56, 56, 170, 210, 160},    {"head_6.png", 302, 180, 56, 56, 230, 210, 120},
+    {"head_7.png", 362, 180, 56, 56, 200, 200, 205},    {"vip_on.png", 422, 180, 40, 40, 180, 130, 30},
+    {"vip_off.png", 466, 180, 40, 40, 110, 110, 120},
+    // The bar under the attack's countdown that opens its list.
+    {"dlg_strip.png", 184, 2, 200, 20, 180, 130, 30},
 };
-constexpr int kDialogSheetWidth = 256;
-constexpr int kDialogSheetHeight = 32;
+constexpr int kDialogSheetWidth = 512;
+constexpr int kDialogSheetHeight = 256;
+const std::vector<FrameMark> kDialogMarks = {
+    {"map_home.png", "\u2302", {255, 255, 255}},      {"map_mail.png", "\u2709", {255, 255, 255}},
+    {"map_vip.png", "\u265B", {60, 30, 0}},           {"map_daily.png", "\u2714", {255, 255, 255}},
+    {"map_energy.png", "\u26A1", {255, 240, 150}},    {"map_campaign.png", "\u2691", {60, 30, 0}},
+    {"map_plunder.png", "\u2694", {255, 255, 255}},
+    {"head_1.png", "\u263A", {60, 40, 30}, 0.8f},    {"head_2.png", "\u263A", {50, 30, 20}, 0.8f},
+    {"head_3.png", "\u263A", {30, 40, 70}, 0.8f},    {"head_4.png", "\u263A", {70, 30, 50}, 0.8f},
+    {"head_5.png", "\u263A", {30, 60, 30}, 0.8f},    {"head_6.png", "\u263A", {70, 50, 10}, 0.8f},
+    {"head_7.png", "\u263A", {40, 40, 50}, 0.8f},    {"vip_on.png", "\u265B", {255, 240, 200}},
+    {"vip_off.png", "\u265B", {210, 210, 220}},
+    {"lang_eng.png", "\u2691", {255, 255, 255}, 0.8f}, {"lang_zho.png", "\u2691", {255, 220, 60}, 0.8f},
+    {"map_big_town.png", "\u265C", {255, 255, 255}, 0.8f}, {"map_village.png", "\u2302", {255, 255, 255}, 0.8f},
+    {"map_crystal.png", "\u2666", {230, 130, 240}, 0.8f},  {"map_spring.png", "\u2248", {120, 190, 255}, 0.8f},
+    {"dlg_strip.png", "\u25BC", {255, 255, 255}, 0.8f},
+};
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
 
 // The shell widgets' frames (the shell-lists scene's test,
 // tests/src/scenes/homebase/ShellListsScene_test.cpp, looks for these colours). The selection mark
 // is a white ring kMarkRing wide around a clear middle, tinted by the strip.
 const SheetFrame kListFrames[] = {
-    {"troop_cell.png", 2, 2, 16, 16, 70, 90, 130},
+    {"troop_cell.png", 2, 2, 16, 16, 40, 48, 70},
     {"Icon_TableView_Unknow.png", 22, 2, 16, 16, 140, 90, 200},
     {"guild_icon_0.png", 42, 2, 16, 16, 200, 60, 60},
     {"guild_icon_1.png", 62, 2, 16, 16, 60, 200, 60},
     {"guild_icon_2.png", 82, 2, 16, 16, 60, 60, 200},
     {"guild_icon_3.png", 102, 2, 16, 16, 230, 160, 30},
     {"guild_icon_4.png", 122, 2, 16, 16, 30, 200, 200},
-    {"select_mark.png", 2, 22, 32, 32, 255, 255, 255},
+    // Large, so that its ring stays thin around the cell's texts.
+    {"select_mark.png", 2, 22, 64, 64, 255, 255, 255},
 };
 constexpr const char* kMarkFrame = "select_mark.png";
 constexpr int kMarkRing = 4;
 constexpr int kListSheetWidth = 256;
-constexpr int kListSheetHeight = 64;
+constexpr int kListSheetHeight = 128;
 constexpr const char* kListSheet = "datafiles/ui/image/lists.plist";
 
 struct Design {
@@ -86,15 +137,36 @@ const SheetFrame kHomeFrames[] = {
     {"home_bar_back.png", 2, 42, 160, 16, 30, 30, 40},      {"home_bar_exp.png", 2, 62, 120, 10, 230, 200, 40},
     {"home_bar_orc.png", 2, 76, 160, 8, 200, 70, 50},       {"home_bar_mankind.png", 2, 88, 160, 8, 60, 90, 200},
     {"home_badge.png", 170, 2, 16, 16, 220, 40, 40},        {"home_button.png", 190, 2, 16, 16, 90, 140, 200},
-    {"home_head.png", 210, 2, 16, 16, 230, 190, 150},       {"home_crystal.png", 230, 2, 16, 16, 220, 120, 230},
+    {"home_crystal.png", 230, 2, 16, 16, 220, 120, 230},
     {"home_magic.png", 170, 22, 16, 16, 90, 170, 250},      {"home_gem.png", 190, 22, 16, 16, 60, 220, 120},
-    {"home_ring.png", 210, 22, 16, 16, 240, 210, 60},       {"home_knapsack.png", 230, 22, 16, 16, 150, 100, 60},
+    {"home_ring.png", 210, 22, 16, 16, 240, 210, 60},
     {"home_cell.png", 170, 42, 16, 16, 50, 60, 80},         {"home_white.png", 190, 42, 16, 16, 255, 255, 255},
     // The mark of an orc's row in the camp contest's lists.
     {"point_grey.png", 210, 42, 16, 16, 130, 130, 130},
+    // The buttons whose captions the screen hides, each the size it is drawn at, with
+    // its symbol (kHomeMarks): the player's head, the menu, the left column, the world
+    // map and the gem store.
+    {"home_head.png", 2, 102, 56, 56, 230, 190, 150},       {"home_knapsack.png", 62, 102, 60, 60, 150, 100, 60},
+    {"home_btn_daily.png", 126, 102, 56, 56, 90, 140, 200}, {"home_btn_mail.png", 186, 102, 56, 56, 90, 140, 200},
+    {"home_btn_reward.png", 246, 102, 56, 56, 90, 140, 200}, {"home_btn_offer.png", 306, 102, 56, 56, 90, 140, 200},
+    {"home_btn_pow.png", 366, 102, 56, 56, 90, 140, 200},   {"home_btn_vip.png", 426, 102, 56, 56, 90, 140, 200},
+    {"home_btn_map.png", 2, 162, 90, 90, 60, 110, 70},      {"home_btn_shop.png", 96, 162, 80, 80, 90, 140, 200},
+    // The chat's tab and its count badge, and the camps' heads on the contest's bar
+    // (scripts/chat_sample.cpp): in their own colours, as their texts take none of it.
+    {"chat_tab.png", 180, 162, 140, 36, 230, 150, 50},      {"chat_badge.png", 324, 162, 28, 28, 220, 40, 40},
+    {"rank_mankind_head.png", 356, 162, 44, 44, 60, 120, 220}, {"rank_orc_head.png", 404, 162, 44, 44, 220, 60, 60},
 };
-constexpr int kHomeSheetWidth = 256;
-constexpr int kHomeSheetHeight = 128;
+constexpr int kHomeSheetWidth = 512;
+constexpr int kHomeSheetHeight = 256;
+const std::vector<FrameMark> kHomeMarks = {
+    {"home_head.png", "\u263A", {70, 50, 40}, 0.8f},       {"home_knapsack.png", "\u2630", {250, 240, 220}},
+    {"home_btn_daily.png", "\u2714", {255, 255, 255}},     {"home_btn_mail.png", "\u2709", {255, 255, 255}},
+    {"home_btn_reward.png", "\u2600", {255, 240, 150}},    {"home_btn_offer.png", "%", {255, 255, 255}},
+    {"home_btn_pow.png", "\u26A1", {255, 240, 150}},       {"home_btn_vip.png", "\u265B", {255, 230, 120}},
+    {"home_btn_map.png", "\u2691", {255, 255, 255}, 0.6f}, {"home_btn_shop.png", "\u2666", {120, 255, 200}, 0.6f},
+    {"chat_tab.png", "\u270E", {60, 30, 0}, 0.8f},         {"rank_mankind_head.png", "\u263A", {255, 255, 255}, 0.8f},
+    {"rank_orc_head.png", "\u263A", {255, 255, 255}, 0.8f},
+};
 constexpr const char* kHomeSheet = "datafiles/ui/image/home.plist";
 
 // Every layout a screen state loads, with the colour its panel is filled with.
@@ -116,8 +188,8 @@ const Screen kScreens[] = {
 
 // A frame named `ring` keeps only its outer `ringWidth` pixels; its middle is clear.
 template <size_t N>
-bool writeSheetImage(const std::filesystem::path& path, const SheetFrame (&frames)[N], int sheetWidth,
-                     int sheetHeight, const char* ring = nullptr, int ringWidth = 0) {
+std::vector<uint8_t> sheetPixels(const SheetFrame (&frames)[N], int sheetWidth, int sheetHeight,
+                                 const char* ring = nullptr, int ringWidth = 0) {
     std::vector<uint8_t> rgba(static_cast<size_t>(sheetWidth) * sheetHeight * 4, 0);
     for (const SheetFrame& f : frames) {
         const bool ringed = ring && std::string(f.name) == ring;
@@ -125,7 +197,7 @@ bool writeSheetImage(const std::filesystem::path& path, const SheetFrame (&frame
             for (int x = f.x - kRing; x < f.x + f.w + kRing; ++x) {
                 const bool middle = x >= f.x + ringWidth && x < f.x + f.w - ringWidth && y >= f.y + ringWidth &&
                                     y < f.y + f.h - ringWidth;
-                if (ringed && middle) continue;
+                if ((ringed && middle) || x < 0 || y < 0 || x >= sheetWidth || y >= sheetHeight) continue;
                 uint8_t* p = &rgba[(static_cast<size_t>(y) * sheetWidth + x) * 4];
                 p[0] = f.r;
                 p[1] = f.g;
@@ -134,7 +206,32 @@ bool writeSheetImage(const std::filesystem::path& path, const SheetFrame (&frame
             }
         }
     }
-    return writeRgbaPng(path.string(), sheetWidth, sheetHeight, rgba);
+    return rgba;
+}
+
+template <size_t N>
+bool writeSheetImage(const std::filesystem::path& path, const SheetFrame (&frames)[N], int sheetWidth,
+                     int sheetHeight, const char* ring = nullptr, int ringWidth = 0) {
+    return writeRgbaPng(path.string(), sheetWidth, sheetHeight, sheetPixels(frames, sheetWidth, sheetHeight, ring, ringWidth));
+}
+
+// The same sheet with symbols drawn over the frames that show no caption.
+template <size_t N>
+bool writeMarkedSheet(const std::filesystem::path& path, const SheetFrame (&frames)[N], int sheetWidth,
+                      int sheetHeight, const std::vector<FrameMark>& marks, const char* ring = nullptr,
+                      int ringWidth = 0) {
+    std::vector<uint8_t> rgba = sheetPixels(frames, sheetWidth, sheetHeight, ring, ringWidth);
+    // The ring frame opens at its foot: stacked over one another, each frame's foot
+    // would run through the caption of the one below.
+    for (const SheetFrame& f : frames) {
+        if (!ring || std::string(f.name) != ring) continue;
+        for (int y = f.y + f.h - ringWidth; y < f.y + f.h + kRing && y < sheetHeight; ++y) {
+            for (int x = f.x + ringWidth; x < f.x + f.w - ringWidth; ++x) {
+                rgba[(static_cast<size_t>(y) * sheetWidth + x) * 4 + 3] = 0;
+            }
+        }
+    }
+    return markFrames(rgba, sheetWidth, frames, marks) && writeRgbaPng(path.string(), sheetWidth, sheetHeight, rgba);
 }
 
 std::string number(int value) { return std::to_string(value); }
@@ -157,6 +254,21 @@ std::string layout(const Design& d, const std::string& background, const std::ve
            "    \"options\": { \"name\": \"root\", \"width\": " + number(d.width) + ", \"height\": " +
            number(d.height) + ", " + background + " },\n    \"children\": [\n" + list +
            "\n    ]\n  },\n  \"animation\": { \"actionlist\": [] }\n}\n";
+}
+
+// The same widget in a colour of its own (a text's ink).
+std::string inked(const std::string& json, int r, int g, int b) {
+    const std::string name = "\"name\"";
+    const size_t at = json.find(name);
+    return json.substr(0, at) + "\"colorR\": " + number(r) + ", \"colorG\": " + number(g) + ", \"colorB\": " + number(b) +
+           ", " + json.substr(at);
+}
+
+// The same widget anchored in its middle.
+std::string centredOn(const std::string& json) {
+    const std::string name = "\"name\"";
+    const size_t at = json.find(name);
+    return json.substr(0, at) + "\"anchorPointX\": 0.5, \"anchorPointY\": 0.5, " + json.substr(at);
 }
 
 // The same widget, hidden until its screen shows it.
@@ -352,7 +464,7 @@ std::string shellListsLayout() {
                                                      "\"scaleX\": 2, \"scaleY\": 2, \"fileNameData\": " +
                                                      listFrame("Icon_TableView_Unknow.png"));
     const std::string cell = centred("troopCell", 200, 300, 80, 90, listFrame("troop_cell.png"), false,
-                                     {icon, text("num", 0, -33, "X0", 18), text("level", -28, 35, "1", 16)});
+                                     {icon, text("num", 0, -28, "X0", 18), text("level", -25, 30, "1", 16)});
     return layout(d, "\"colorType\": 0, \"backGroundImageData\": null",
                   {panel("Panel_List", 40, 130, 300, 400, {}, 30, 34, 48),
                    panel("Panel_Troops", 0, 0, 1136, 110, {}, 24, 28, 36), cell,
@@ -371,10 +483,10 @@ std::string barLayout(const Design& d) {
         const char* name;
         const char* frame;
     } buttons[] = {
-        {"btn_info", "dlg_grey.png"},      {"btn_upgrade", "dlg_green.png"}, {"btn_upgrade_hall", "dlg_green.png"},
-        {"btn_collect", "dlg_gem.png"},    {"btn_remove", "dlg_red.png"},    {"btn_cancel", "dlg_red.png"},
-        {"btn_finish", "dlg_gem.png"},
-        {"btn_guild", "dlg_green.png"},   {"btn_reinforce", "dlg_green.png"},
+        {"btn_info", "dlg_grey.png"},      {"btn_upgrade", "dlg_go.png"},   {"btn_upgrade_hall", "dlg_go.png"},
+        {"btn_collect", "dlg_go_gem.png"}, {"btn_remove", "dlg_stop.png"},  {"btn_cancel", "dlg_stop.png"},
+        {"btn_finish", "dlg_go_gem.png"},
+        {"btn_guild", "dlg_go.png"},       {"btn_reinforce", "dlg_go.png"},
     };
     std::vector<std::string> children;
     for (const auto& b : buttons) {
@@ -418,7 +530,10 @@ std::string loadingBar(const char* name, float x, float y, float w, float h, con
 // rows, the upgrade button with its cost, time and requirement, the unit table and its
 // cell template, the drop-set counter, the description and the army and defence panels.
 std::string infoPanel(const Design& d) {
-    const float w = 800, h = 500;
+    const float w = 900, h = 560;
+    // The picture and the upgrade time (or the troops' and towers' own attribute panels,
+    // or the drop-set counter) in the left column; the attribute rows, the unit table (or
+    // the description) and the upgrade button, its requirement beside it, in the right.
     // Close and back stand within the body, which takes the touches around them.
     std::vector<std::string> rows = {
         panel("InfoWindow", 10, 10, w - 20, h - 20, {}, 48, 58, 110),
@@ -427,52 +542,62 @@ std::string infoPanel(const Design& d) {
                hidden(tagged(button("back", "dlg_grey.png", 40, 24, 44, 44, "<"), -2))},
               36, 44, 96),
         // The children of images and buttons stand relative to their middle.
-        image("BuildIcon_bg", "dlg_grey.png", 140, 320, 200, 200, 0.5f, 0.5f,
+        image("BuildIcon_bg", "dlg_grey.png", 150, 390, 200, 200, 0.5f, 0.5f,
               {image("BuildIcon", "dlg_grey.png", 0, 0, 180, 180)}),
-        panel("upgradeInfo", 40, 140, 200, 70,
-              {text("time", 100, 50, "", 22), panel("upgradeTime", 0, 0, 200, 30, {text("label_time", 100, 15, "", 18)})}),
-        button("upgrade", "dlg_green.png", w - 150, 70, 200, 80, "",
+        panel("upgradeInfo", 40, 210, 220, 70,
+              {text("time", 110, 50, "", 22), panel("upgradeTime", 0, 0, 220, 30, {text("label_time", 110, 15, "", 18)})}),
+        button("upgrade", "dlg_go.png", w - 150, 55, 220, 70, "",
                {image("resIcon", "dlg_gem.png", -70, 0, 28, 28), text("resNum", 20, 0, "", 32),
-                text("hintTownhall", 0, 60, "", 20), text("label_warn", 0, 85, "", 20)}),
-        hidden(panel("ItemTableView", 290, 84, 480, 141,
-                     {text("titleName", 240, 126, "", 22), text("desc", 240, 11, "", 18),
-                      panel("tempTableSize", 10, 22, 460, 90, {}),
-                      panel("templeteItem", 0, 0, 80, 90,
-                            {image("Image_head", "dlg_gem.png", 40, 50, 50, 50), image("bg_lv", "dlg_grey.png", 15, 80, 20, 20),
-                             text("level", 15, 80, "1", 16), text("num", 40, 10, "X0", 18)},
-                            70, 90, 130)},
+                text("hintTownhall", -340, 12, "", 18), text("label_warn", -340, -14, "", 18)}),
+        hidden(panel("ItemTableView", 290, 110, 580, 150,
+                     {text("titleName", 290, 135, "", 22), text("desc", 290, 11, "", 18),
+                      panel("tempTableSize", 10, 24, 560, 92, {}),
+                      // Centred on the point of its table's cell the window puts it at.
+                      centredOn(panel("templeteItem", 0, 0, 80, 90,
+                                      {image("Image_head", "dlg_gem.png", 40, 50, 50, 50),
+                                       image("bg_lv", "dlg_grey.png", 15, 80, 20, 20), text("level", 15, 80, "1", 16),
+                                       text("num", 40, 10, "X0", 18)},
+                                      70, 90, 130))},
                      40, 50, 90)),
-        hidden(panel("DropSetPanel", 290, 20, 300, 100,
-                     {button("btnSub", "dlg_red.png", 40, 30, 60, 50, "-"), button("btnAdd", "dlg_green.png", 260, 30, 60, 50, "+"),
-                      text("textTitle", 150, 88, "", 18), text("textInfo", 150, 66, "", 14), text("textRenkou", 150, 30, "", 24)},
+        hidden(panel("DropSetPanel", 20, 100, 250, 100,
+                     {button("btnSub", "dlg_red.png", 35, 30, 56, 44, "-"), button("btnAdd", "dlg_green.png", 215, 30, 56, 44, "+"),
+                      text("textTitle", 125, 86, "", 16),
+                      widget("Label", place("textInfo", 125, 61, 0, 0) +
+                                          ", \"areaWidth\": 240, \"areaHeight\": 30, \"hAlignment\": 1, \"vAlignment\": 1, "
+                                          "\"text\": \"\", \"fontSize\": 12"),
+                      text("textRenkou", 125, 28, "", 22)},
                      40, 50, 90)),
-        hidden(panel("infoDesc", 290, 20, 480, 60, {text("text", 240, 30, "", 18)}, 40, 50, 90)),
+        hidden(panel("infoDesc", 290, 110, 580, 150,
+                     {widget("Label", place("text", 290, 75, 0, 0) +
+                                          ", \"areaWidth\": 560, \"areaHeight\": 140, \"hAlignment\": 1, "
+                                          "\"vAlignment\": 1, \"text\": \"\", \"fontSize\": 18")},
+                     40, 50, 90)),
     };
-    // Each row a panel holding its icon, its caption and its bars, so that the caption
-    // lies within the row.
+    // Each row a panel holding its icon, its caption and under it its bars, so that the
+    // caption lies within the row and clear of the bars.
     for (int i = 1; i <= 3; ++i) {
         const std::string name = "attribute" + number(i);
-        rows.push_back(hidden(panel(name.c_str(), 285, h - 122 - 55.0f * i, 480, 50,
-                                    {image("icon", "dlg_gem.png", 15, 27, 30, 30), text("text", 185, 37, "", 20),
-                                     loadingBar("valueBar", 40, 21, 300, 10, "dlg_green.png"),
-                                     loadingBar("nextValueBar", 40, 10, 300, 10, "dlg_gem.png")})));
+        rows.push_back(hidden(panel(name.c_str(), 290, h - 120 - 55.0f * i, 580, 50,
+                                    {image("icon", "dlg_gem.png", 17, 25, 30, 30), text("text", 290, 37, "", 18),
+                                     loadingBar("valueBar", 40, 16, 520, 8, "dlg_green.png"),
+                                     loadingBar("nextValueBar", 40, 6, 520, 8, "dlg_gem.png")})));
     }
-    std::vector<std::string> defence = {text("info", 150, 10, "", 16)};
+    std::vector<std::string> defence = {text("info", 125, 10, "", 16)};
     for (int i = 1; i <= 4; ++i) {
         const std::string name = "attr" + number(i);
-        defence.push_back(panel(name.c_str(), 0, 200 - 40.0f * i, 300, 30,
-                                {text("key", 60, 15, "", 18), text("value", 220, 15, "", 18)}));
+        defence.push_back(panel(name.c_str(), 0, 180 - 36.0f * i, 250, 30,
+                                {text("key", 60, 15, "", 16), text("value", 190, 15, "", 16)}));
     }
-    std::vector<std::string> army = {image("ArmyIcon", "dlg_grey.png", 40, 160, 60, 60), text("info", 150, 10, "", 16),
-                                     panel("upgradeTime", 0, 170, 300, 30,
-                                           {text("label_time", 60, 15, "", 18), text("time", 200, 15, "", 18)})};
+    std::vector<std::string> army = {image("ArmyIcon", "dlg_grey.png", 40, 170, 60, 60), text("info", 125, 10, "", 14),
+                                     panel("upgradeTime", 80, 160, 170, 30,
+                                           {text("label_time", 50, 15, "", 16), text("time", 130, 15, "", 16)})};
     for (int i = 1; i <= 6; ++i) {
         const std::string name = "attr" + number(i);
-        army.push_back(panel(name.c_str(), 0, 170 - 25.0f * i, 300, 20,
-                             {text("label_attr", 60, 10, "", 16), text("label_attr_con", 220, 10, "", 16)}));
+        army.push_back(panel(name.c_str(), 0, 140 - 20.0f * i, 250, 18,
+                             {text("label_attr", 60, 9, "", 14), text("label_attr_con", 190, 9, "", 14)}));
     }
-    rows.push_back(hidden(panel("defense_attributes", 290, 130, 300, 200, defence)));
-    rows.push_back(hidden(panel("army_attributs", 290, 130, 300, 200, army)));
+    rows.push_back(hidden(panel("defense_attributes", 20, 20, 250, 190, defence)));
+    rows.push_back(hidden(panel("army_attributs", 20, 10, 250, 200, army)));
     return hidden(panel("InfoPanel", (d.width - w) / 2.0f, 40, w, h, rows, 30, 40, 80));
 }
 
@@ -493,17 +618,18 @@ std::string scheduleLayout(const Design& d) {
                       button("btn_delay_defense", "dlg_grey.png", 500, 25, 90, 44, ""),
                       panel("coutdown", 20, 5, 180, 30, digits)},
                      70, 70, 110));
-    // A tap anywhere on the summary panel, as it is drawn, opens the details. The screen
-    // places the panel by its middle: slid in at 0.6 of its width, just inside the left
-    // edge; slid out, or put aside while a building window shows, beyond it. It stands
-    // above the home's shortcuts down the left.
-    const std::string summary = panel("defense_time", 0, d.height - 156.0f, 220, 86,
-                                      {text("tip", 110, 68, "", 18), text("countdown", 90, 40, "", 26),
-                                       text("num", 190, 40, "", 22),
-                                       button("defense_count_time", "dlg_gem.png", 110, 12, 200, 20, "")},
-                                      160, 90, 40);
     return dialogLayout(
-        d, {withOptions(summary, "\"anchorPointX\": 0.5, \"anchorPointY\": 0.5, \"touchAble\": true, "),
+        // The strip stands on its middle: the screen slides it in to 0.6 of its width
+        // and out to as much left of the edge, wholly out of sight. It waits there
+        // hidden until an attack comes, between the left column's buttons and the
+        // player's bar (and over the world map, clear of its buttons). A tap anywhere on
+        // it, as it is drawn, opens the details.
+        d, {hidden(withOptions(centredOn(panel("defense_time", -110, d.height - 155.0f, 220, 90,
+                                               {text("tip", 110, 70, "", 18), text("countdown", 90, 40, "", 26),
+                                                text("num", 190, 40, "", 22),
+                                                button("defense_count_time", "dlg_strip.png", 110, 12, 200, 20, "")},
+                                               160, 90, 40)),
+                               "\"touchAble\": true, ")),
             hidden(panel("defense_time_details", cx - 300, 120, 600, 400,
                          {text("title", 300, 380, "", 26), button("btn_close", "dlg_red.png", 570, 375, 40, 40, "X"),
                           widget("ListView", place("list", 20, 20, 560, 330) +
@@ -584,10 +710,11 @@ std::string homeBadge(const char* name, float x, float y) {
 }
 
 // A button with its caption along its foot (which the screen fills and hides) and more;
-// a button's children stand relative to its middle.
-std::string captioned(const char* name, float x, float y, float size, std::vector<std::string> more = {}) {
+// a button's children stand relative to its middle. Its picture shows what it does.
+std::string captioned(const char* name, const char* frame, float x, float y, float size,
+                      std::vector<std::string> more = {}) {
     more.insert(more.begin(), text("name", 0, 8 - size / 2, "", 12));
-    return homeButton(name, "home_button.png", x, y, size, size, "", more);
+    return homeButton(name, frame, x, y, size, size, "", more);
 }
 
 std::string panelWith(const char* name, float x, float y, float w, float h, const std::string& extra,
@@ -675,12 +802,16 @@ std::string homeLayout(const Design& d) {
             homeButton("addShield", "home_button.png", 490, H - 26, 28, 28, "+"),
             text("WorkerNumber", 420, H - 62, "0/0", 16),
             homeButton("addWorker", "home_button.png", 490, H - 62, 28, 28, "+"), resources, camp,
-            text("tip", W / 2, 18, "", 16), text("Label_remind", W / 2, 110, "", 18),
-            captioned("Button_DailyTask", 44, 200, 56, {homeBadge("bg_new", 22, 22)}),
-            captioned("mailButton", 44, 270, 56, {homeBadge("bg_new_mail", 22, 22)}),
-            captioned("btn_Login_reward", 44, 340, 56), captioned("btn_Limit_privilege", 44, 410, 56),
-            captioned("button_pow", 110, 340, 56), captioned("button_vip", 110, 410, 56),
-            captioned("BtnGoManor", W - 60, 60, 90), captioned("btn_shop", W - 60, 170, 80), knapsack, placement});
+            // The attack's announcement, which the attack's own strip makes while one comes.
+            hidden(text("tip", W / 2, 18, "", 16)), text("Label_remind", W / 2, 110, "", 18),
+            captioned("Button_DailyTask", "home_btn_daily.png", 44, 200, 56, {homeBadge("bg_new", 22, 22)}),
+            captioned("mailButton", "home_btn_mail.png", 44, 270, 56, {homeBadge("bg_new_mail", 22, 22)}),
+            captioned("btn_Login_reward", "home_btn_reward.png", 44, 340, 56),
+            captioned("btn_Limit_privilege", "home_btn_offer.png", 44, 410, 56),
+            captioned("button_pow", "home_btn_pow.png", 110, 340, 56),
+            captioned("button_vip", "home_btn_vip.png", 110, 410, 56),
+            captioned("BtnGoManor", "home_btn_map.png", W - 60, 60, 90),
+            captioned("btn_shop", "home_btn_shop.png", W - 60, 170, 80), knapsack, placement});
 }
 
 // A battle-log cell template (hidden; the screen clones it per entry).
@@ -702,15 +833,18 @@ std::string battleLogLayout(const Design& d) {
         "cell_trophies",
         with({text("time", 60, 45, "", 13), text("crystal", 40, 20, "", 14), text("magicspring", 95, 20, "", 14),
               text("percent", 150, 45, "", 14), text("ring", 200, 45, "", 14),
-              text("BitmapLabel_starts", 150, 20, "", 14),
+              // The stars in the star font (sample_stars.h), at half its size.
+              widget("TextBMFont", place("BitmapLabel_starts", 150, 20, 0, 0) +
+                                       ", \"scaleX\": 0.5, \"scaleY\": 0.5, " + starFontOptions("000")),
               homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
     const std::string battle =
         logCell("cell_battle", with({text("label_trophies", 90, 40, "", 14), text("time", 90, 15, "", 14)}));
-    // A lost war's cell tells no time (the screen gives it none): its resources wait.
+    // A lost war's cell tells no time (the screen gives it none): its banner under the
+    // names, its resources waiting under the banner.
     const std::string lost = logCell(
         "cell_war_lose",
-        with({panelWith("banner", 0, 30, 200, 20, "", {text("label_trophies", 100, 10, "", 14)}),
-              text("crystal", 40, 45, "", 14), text("magicspring", 95, 45, "", 14),
+        with({panelWith("banner", 0, 38, 200, 22, "", {text("label_trophies", 100, 11, "", 14)}),
+              text("crystal", 40, 18, "", 14), text("magicspring", 95, 18, "", 14),
               homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
     const float W = float(d.width);
     return dialogLayout(
@@ -723,9 +857,11 @@ std::string battleLogLayout(const Design& d) {
                        // The tab hangs out at the panel's left; its caption and the badge's
                        // count stand at their middles, as an image's or a button's children do.
                        // Tab and badge below the world map's resource buttons.
+                       // Its caption wraps within the tab.
                        homeButton("Button_trophies", "home_button.png", -30, 150, 60, 120, "",
                                   {widget("Label", place("label_lock", 0, 0, 0, 0) +
-                                                       ", \"touchAble\": true, \"text\": \"\", \"fontSize\": 12")}),
+                                                       ", \"touchAble\": true, \"areaWidth\": 54, \"areaHeight\": 100, "
+                                                       "\"hAlignment\": 1, \"vAlignment\": 1, \"text\": \"\", \"fontSize\": 13")}),
                        homeImage("bg_new", "home_badge.png", -30, 226, 28, 28, {text("new_num", 0, 0, "0", 16)},
                                  true, false),
                        trophies, battle, lost},
@@ -755,13 +891,14 @@ int main(int argc, char** argv) {
     bool ok = writeTextFile(image / "LoadingBarState0.plist", sheetPlist(kFrames, "LoadingBarState0.png")) &&
               writeSheetImage(image / "LoadingBarState0.png", kFrames, kSheetWidth, kSheetHeight) &&
               writeTextFile(image / "dialogs.plist", sheetPlist(kDialogFrames, "dialogs.png")) &&
-              writeSheetImage(image / "dialogs.png", kDialogFrames, kDialogSheetWidth, kDialogSheetHeight) &&
+              writeMarkedSheet(image / "dialogs.png", kDialogFrames, kDialogSheetWidth, kDialogSheetHeight, kDialogMarks,
+                               "dlg_slot.png", 2) &&
               writeTextFile(image / "lists.plist", sheetPlist(kListFrames, "lists.png")) &&
               writeSheetImage(image / "lists.png", kListFrames, kListSheetWidth, kListSheetHeight, kMarkFrame,
                               kMarkRing) &&
               writeTextFile(root / "datafiles/ui/sample/shell_lists.ejson", shellListsLayout()) &&
               writeTextFile(image / "home.plist", sheetPlist(kHomeFrames, "home.png")) &&
-              writeSheetImage(image / "home.png", kHomeFrames, kHomeSheetWidth, kHomeSheetHeight) &&
+              writeMarkedSheet(image / "home.png", kHomeFrames, kHomeSheetWidth, kHomeSheetHeight, kHomeMarks) &&
               writeTextFile(root / "datafiles/fireeffect/EnergyEffect0.plist", sheetPlist(kEnergyFrames, "EnergyEffect0.png")) &&
               writeSheetImage(root / "datafiles/fireeffect/EnergyEffect0.png", kEnergyFrames, kEnergySheetWidth,
                               kEnergySheetHeight) &&

@@ -29,15 +29,16 @@ const SheetFrame kDollar[] = {{"dollar.png", 0, 0, 32, 32, 70, 170, 90}};
 constexpr int kCardBorder = 28;
 constexpr int kCardMargin = 22;
 constexpr int kCardFrame = 2 * kCardBorder + 16;
-const SheetFrame kShopCard = {"shop_cell.png", 2, 42, kCardFrame, kCardFrame, 150, 110, 60};
+// Dark, so that a price in white, in red (short) or in grey (refused) reads on it.
+const SheetFrame kShopCard = {"shop_cell.png", 2, 42, kCardFrame, kCardFrame, 44, 48, 66};
 const SheetFrame kShopCardFill = {"shop_cell.png", 2 + kCardMargin, 42 + kCardMargin, kCardFrame - 2 * kCardMargin,
-                                  kCardFrame - 2 * kCardMargin, 150, 110, 60};
+                                  kCardFrame - 2 * kCardMargin, 44, 48, 66};
 
 const SheetFrame kShopFrames[] = {
     kShopCard,                                          {"shop_tab.png", 22, 2, 16, 16, 40, 90, 170},
-    {"shop_tab_on.png", 42, 2, 16, 16, 230, 200, 40},   {"shop_cursor.png", 62, 2, 16, 16, 250, 250, 0},
+    {"shop_tab_on.png", 42, 2, 16, 16, 180, 130, 30},   {"shop_cursor.png", 62, 2, 16, 16, 250, 250, 0},
     {"shop_clip.png", 82, 2, 16, 16, 70, 70, 70},       {"shop_bar.png", 102, 2, 16, 16, 80, 200, 90},
-    {"shop_green.png", 122, 2, 16, 16, 60, 190, 70},    {"shop_red.png", 142, 2, 16, 16, 200, 40, 40},
+    {"shop_green.png", 122, 2, 16, 16, 40, 130, 60},    {"shop_red.png", 142, 2, 16, 16, 200, 40, 40},
     {"gems.png", 162, 2, 16, 16, 0, 220, 220},          {"res_crystal.png", 182, 2, 16, 16, 200, 90, 220},
     {"res_energy.png", 202, 2, 16, 16, 240, 240, 120},  {"shield_1.png", 222, 2, 16, 16, 90, 140, 220},
     {"shield_2.png", 242, 2, 16, 16, 90, 160, 240},     {"shield_3.png", 2, 22, 16, 16, 110, 180, 250},
@@ -93,12 +94,12 @@ std::string stretched(const char* name, const char* frame, float x, float y, flo
 
 // Its children stand relative to its centre.
 std::string button(const char* name, const char* frame, float x, float y, float w, float h,
-                   const std::vector<std::string>& children = {}, bool visible = true) {
+                   const std::vector<std::string>& children = {}, bool visible = true, const char* title = "") {
     return widget("Button", place(name, x, y, w, h, visible) +
                                 ", \"touchAble\": true, \"ignoreSize\": false, \"scale9Enable\": true, "
                                 "\"scale9Width\": " + number(w) + ", \"scale9Height\": " + number(h) +
                                 ", \"normalData\": " + frameData(frame, kShopSheet) +
-                                ", \"text\": \"\", \"fontSize\": 22",
+                                ", \"text\": \"" + title + "\", \"fontSize\": 22",
                   children);
 }
 
@@ -136,12 +137,12 @@ std::string screenLayout(const Design& d, const std::vector<std::string>& childr
 const Colour kBarColour{20, 24, 40};
 const Colour kClear{0, 0, 0};
 
-// A category caption under its tab, reaching up to the tab's corner: its text, the
-// corner mark's count and its badge.
+// A category caption over its tab (drawn after the tabs): its text in the tab's middle,
+// left of the corner mark's count and its badge on the tab's top right corner.
 std::string caption(const char* name, float x) {
-    return panel(name, x - 55, 4, 110, 44, nullptr,
-                 {text("name", 55, 12, 18), image("Image_bg", "shop_red.png", 97, 32, 22, 22, false),
-                  text("new", 97, 32, 16, false)});
+    return panel(name, x - 55, 36, 110, 44, nullptr,
+                 {text("name", 48, 18, 16), image("Image_bg", "shop_red.png", 101, 35, 18, 18, false),
+                  text("new", 101, 35, 14, false)});
 }
 
 // The shop (keep in step with ShopScene_test.cpp): the category bar along the top, the
@@ -190,7 +191,7 @@ std::string shopLayout(const Design& d) {
         image("bg_guang", "shop_clip.png", 0, 0, 4, 4),
         image("bg_shiban", "shop_clip.png", 0, -10, 4, 4),
         image("texture", "shop_picture.png", 0, 24, 120, 100),
-        button("info_button", "shop_green.png", -inside + 12, nameY, 26, 26),
+        button("info_button", "shop_green.png", -inside + 12, nameY, 30, 30, {}, true, "i"),
         text("num_yet", 0, -40, 16),
         textArea("time", 0, -66, 2 * inside, 40, 15, false),
         image("Image_time", "shop_clip.png", 0, -66, 140, 22, true, {text("Label_time", 0, 0, 16)}),
@@ -211,7 +212,7 @@ std::string shopLayout(const Design& d) {
         image("bg_guang", "shop_clip.png", 0, 0, 4, 4),
         image("bg_shiban", "shop_clip.png", 0, -10, 4, 4),
         image("texture", "shield_1.png", 0, 24, 100, 100),
-        button("info_button", "shop_green.png", -inside + 12, nameY, 26, 26),
+        button("info_button", "shop_green.png", -inside + 12, nameY, 30, 30, {}, true, "i"),
         textArea("reBuy", 0, -64, 2 * inside, 40, 15, false),
         textArea("info_content", 0, 0, 2 * inside, 180, 15, false),
         image("gems_icon", "gems.png", -inside + 14, footY, 24, 24),
@@ -228,7 +229,7 @@ std::string shopLayout(const Design& d) {
     return screenLayout(
         d, {panel("btnSet", 0, h - 100, 2 * w, 100, &kBarColour, tabs, true, true),
             text("Label_Shop_title", cx, h - 120, 28),
-            button("closebutton_tag8", "shop_red.png", w - 34, h - 128, 50, 50),
+            button("closebutton_tag8", "shop_red.png", w - 34, h - 128, 50, 50, {}, true, "X"),
             cellBack("buildingScreen", buildingParts), cellBack("resourceScreen", resourceParts),
             cellBack("shiledScreen", shieldParts), cellBack("gemsScreen", gemParts),
             panel("progress_clip_left", cx - 100, barY, 100, 12, &kClear, {}, true, false, true),
@@ -239,7 +240,7 @@ std::string shopLayout(const Design& d) {
             bar("LoadingBar_me_crystal", 120, 18, 140, 10),
             image("magicspring_icon", "magicspring.png", 240, 30, 30, 30), text("me_magicspring", 320, 40, 20),
             bar("LoadingBar_me_magicspring", 320, 18, 140, 10), image("gem_icon", "gems.png", w - 200, 30, 30, 30),
-            text("me_gem", w - 140, 30, 22), button("Button_add_gems", "shop_green.png", w - 70, 30, 44, 44)});
+            text("me_gem", w - 140, 30, 22), button("Button_add_gems", "shop_green.png", w - 70, 30, 44, 44, {}, true, "+")});
 }
 
 // The energy popup: a header, the icon the animation stands on, the amount and the
@@ -279,7 +280,7 @@ std::string merchantLayout(const Design& d) {
         d,
         {panel("cover", 0, 0, float(d.width), float(d.height), &dim, {}, true, true),
          panel("window", x, y, w, h, &window,
-               {text("title", w / 2, h - 30, 28), button("window_close", "shop_red.png", w - 30, h - 30, 44, 44),
+               {text("title", w / 2, h - 30, 28), button("window_close", "shop_red.png", w - 30, h - 30, 44, 44, {}, true, "X"),
                 image("Image_44", "shop_clip.png", 60, h - 80, 30, 30), text("label_fresh", 180, h - 80, 20),
                 text("fresh_time", 330, h - 80, 20),
                 button("btn_fresh", "shop_green.png", w - 130, h - 80, 200, 50,

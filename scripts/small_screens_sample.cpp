@@ -36,11 +36,12 @@ std::string image(const char* name, const char* frame, float x, float y, float w
                                    "\", \"resourceType\": 1 }");
 }
 
-std::string button(const char* name, const char* frame, float x, float y, float w, float h, bool visible = true) {
+std::string button(const char* name, const char* frame, float x, float y, float w, float h, bool visible = true,
+                   const char* title = "") {
     return widget("Button", place(name, x, y, w, h, visible) +
                                 ", \"touchAble\": true, \"ignoreSize\": false, \"normalData\": { \"path\": \"" + frame +
                                 "\", \"plistFile\": \"" + kDialogSheet +
-                                "\", \"resourceType\": 1 }, \"text\": \"\", \"fontSize\": 26");
+                                "\", \"resourceType\": 1 }, \"text\": \"" + title + "\", \"fontSize\": 26");
 }
 
 std::string text(const char* name, float x, float y, int size, bool visible = true) {
@@ -76,6 +77,7 @@ const Colour kMankindSide{30, 60, 150};
 const Colour kOrcSide{150, 60, 30};
 const Colour kCover{20, 20, 28};
 const Colour kDescription{60, 50, 90};
+const Colour kPreface{18, 20, 32};
 
 std::string coverPanel(const char* name, float w, float h) {
     return widget("Panel", place(name, 0, 0, w, h, false) + ", \"ZOrder\": 10, \"colorType\": 1, \"bgColorR\": " +
@@ -86,20 +88,24 @@ std::string coverPanel(const char* name, float w, float h) {
 std::string campLayout(const Design& d) {
     const float w = static_cast<float>(d.width), h = static_cast<float>(d.height);
     const float half = w / 2;
+    // Each side above the bottom strip where the join button stands, so that the button
+    // lies in neither side's touch.
+    const float strip = 100;
     auto side = [&](const char* area, float x, const Colour& colour, const char* holder, const char* cover) {
-        return panel(area, x, 0, half, h, &colour,
+        return panel(area, x, strip, half, h - strip, &colour,
                      // The figure takes the holder's place at twice its picture's
                      // size (the frame is 16 x 16); the cover lies over the figure.
-                     {image(holder, "dlg_grey.png", half / 2, h / 2 - 100, 32, 64, false),
-                      coverPanel(cover, half, h)},
+                     {image(holder, "dlg_grey.png", half / 2, h / 2 - 100 - strip, 32, 64, false),
+                      coverPanel(cover, half, h - strip)},
                      true, true);
     };
     return screenLayout(d, {side("touchLayerMand", 0, kMankindSide, "spineNodeMand", "coverMand"),
                       side("touchLayerOrc", half, kOrcSide, "spineNodeOrc", "coverOrc"),
                       image("TopPanel", "dlg_gem.png", half, h - 30, 24, 90),
                       text("textTitle", half, h - 110, 34),
-                      textArea("textMand", half / 2, 200, half - 40, 64, 22),
-                      textArea("textOrc", half + half / 2, 200, half - 40, 64, 22),
+                      // Above the description that comes in under them when a camp is chosen.
+                      textArea("textMand", half / 2, h / 2 + 100, half - 40, 64, 22),
+                      textArea("textOrc", half + half / 2, h / 2 + 100, half - 40, 64, 22),
                       text("textCamp", half, h - 160, 40, false),
                       image("fireMand_line", "dlg_red.png", half / 2, 20, half - 80, 12, false),
                       image("fireOrc_line", "dlg_red.png", half + half / 2, 20, half - 80, 12, false),
@@ -111,7 +117,8 @@ std::string campLayout(const Design& d) {
                       panel("contentPanel", half - 260, 110, 520, 140, &kDescription,
                             {textArea("content", 260, 0, 480, 100, 22, 0.0f)}, false, false, true),
                       button("JoinButton", "dlg_green.png", half, 60, 200, 64, false),
-                      panel("preface", 0, 0, w, h, nullptr,
+                      // The preface stands alone on its own ground until a tap moves it on.
+                      panel("preface", 0, 0, w, h, &kPreface,
                             {text("sya1", half, h / 2 + 80, 28), text("sya2", half, h / 2, 28),
                              text("sya3", half, h / 2 - 80, 28)},
                             true, true)});
@@ -164,7 +171,7 @@ std::string dailyTaskLayout(const Design& d) {
                              panel("cell", 30, 20, 700, 130, &kCell, group, false),
                              panel("cell2", 40, 30, 680, 80, &kCell, row, false)}),
                       panel("window_content", x, y, w, h, &kWindow, details, false),
-                      button("exit", "dlg_red.png", x + w - 10, y + h - 10, 50, 50),
+                      button("exit", "dlg_red.png", x + w - 10, y + h - 10, 50, 50, true, "X"),
                       button("return", "dlg_grey.png", x + 10, y + h - 10, 50, 50, false)});
 }
 
@@ -178,7 +185,7 @@ std::string loginRewardLayout(const Design& d) {
                       panel("window", x, y, w, h, &kWindow,
                             {labelAt("title", w / 2, h - 30, 30), labelAt("label_content", w / 2, h - 70, 20),
                              list("list", 30, 20, 660, h - 110), panel("cell", 30, 20, 660, 80, &kCell, cell, false),
-                             button("close", "dlg_red.png", w - 10, h - 10, 50, 50)})});
+                             button("close", "dlg_red.png", w - 10, h - 10, 50, 50, true, "X")})});
 }
 
 // The board opens on the first home entry: in the sample it is a small panel at the
@@ -190,7 +197,7 @@ std::string noticeLayout(const Design& d) {
     return screenLayout(d, {panel("cover", 0, 0, d.width, d.height, nullptr, {}, true, true),
                             panel("window", x, y, w, h, &kWindow,
                                   {labelAt("title", w / 2, h - 30, 30), panel("bg_content", 20, 20, w - 40, h - 80, &page),
-                                   button("Button_6", "dlg_red.png", w - 10, h - 10, 50, 50)})},
+                                   button("Button_6", "dlg_red.png", w - 10, h - 10, 50, 50, true, "X")})},
                   false);
 }
 
@@ -230,14 +237,14 @@ std::string settingsLayout(const Design& d) {
         widget("ImageView", place("Image_Language_Bg", 590, 430, 120, 56) +
                                 ", \"ignoreSize\": false, \"fileNameData\": { \"path\": \"dlg_grey.png\", "
                                 "\"plistFile\": \"" + std::string(kDialogSheet) + "\", \"resourceType\": 1 }",
-               {button("Button_Choice_Language", "dlg_green.png", 0, 0, 100, 44)})};
+               {button("Button_Choice_Language", "lang_eng.png", 0, 0, 100, 44)})};
     panelChildren.insert(panelChildren.end(), rest.begin(), rest.end());
     const Colour languageBack{36, 40, 56};
     return screenLayout(d, {panel("GameSetPanel", 0, 0, d.width, d.height, &kDim, {}, true, true),
                       panel("window", x, y, w, h, &kWindow,
                             {labelAt("Label_Set", w / 2, h - 30, 30), panel("Panel_Set", 0, 0, w, h - 60, nullptr,
                                                                              panelChildren),
-                             button("Button_Exit", "dlg_red.png", w - 10, h - 10, 50, 50)}),
+                             button("Button_Exit", "dlg_red.png", w - 10, h - 10, 50, 50, true, "X")}),
                       panel("Image_Language_bg", x + 60, y + 80, 560, 300, &languageBack,
                             {list("List_Language", 10, 10, 540, 280),
                              panel("Panel_Language_Cell", 10, 10, 540, 100, &kCell, languageRow, false)},
@@ -265,8 +272,8 @@ std::string helpLayout(const Design& d) {
                              panel("Game_Help_Bg", 20, h - 100, w - 40, 90, nullptr,
                                    {labelAt("Label_Help", 120, 45, 30),
                                     button("Button_Email", "dlg_green.png", w - 200, 45, 200, 56)}),
-                             button("Button_Back", "dlg_grey.png", 10, h - 10, 50, 50),
-                             button("Button_Exit", "dlg_red.png", w - 10, h - 10, 50, 50),
+                             button("Button_Back", "dlg_grey.png", 10, h - 10, 50, 50, true, "<"),
+                             button("Button_Exit", "dlg_red.png", w - 10, h - 10, 50, 50, true, "X"),
                              panel("Image_Email_Bg", w / 2 - 160, 120, 320, 200, &kCell,
                                    {labelAt("QQ", 160, 150, 20), labelAt("phone", 160, 100, 20),
                                     labelAt("Mail", 160, 50, 20)},

@@ -125,7 +125,8 @@ std::string guideLayout(const Design& d) {
               {lightLabel("title", 24, 90, 18), lightLabel("num", 24, -16, 18)}),
         image("arrow_bias", "guide_arrow_bias.png", w / 2, h / 2, 48, 64, false),
         panel("main_cover", 0, 0, w, h, nullptr),
-        panel("nickname", (w - 440) / 2, (h - 240) / 2, 440, 240, &kPanel,
+        // Below the middle, where the tips (a refused name's among them) stack upwards.
+        panel("nickname", (w - 440) / 2, h / 2 - 270, 440, 240, &kPanel,
               {lightLabel("title", 220, 205, 26), lightLabel("tips", 220, 170, 18),
                panel("input_bg", 40, 93, 360, 44, &kField), field("input", 220, 115, 360, 44),
                button("nickname_ok", 220, 45, 160, 50)},

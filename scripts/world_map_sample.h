@@ -1,7 +1,7 @@
 // The world map's part of the start-up sample (included by shell_sample.cpp, whose
 // layout helpers it uses): the world map's layout with its town dialog, whose two
-// frames (300 x 200, red for an enemy's town, green for the own) are centred on the
-// dialog's point; the campaign popup's layout; the energy button's flame frames and
+// frames (300 x 200, light rose for an enemy's town, light green for the own) are
+// centred on the dialog's point; the campaign popup's layout; the energy button's flame frames and
 // the campaign's chapter frames (the texts of both screens are in sample_texts.tsv).
 // The world-map scene's test (tests/src/scenes/battle/WorldMapScene_test.cpp) looks for the
 // frame's colour at the dialog's place and for the flames on the energy button.
@@ -18,7 +18,7 @@ constexpr int kEnergySheetHeight = 32;
 
 const SheetFrame kCampaignFrames[] = {
     {"bg_single_level.png", 2, 2, 16, 16, 90, 140, 200},
-    {"bg_single_level_selected.png", 22, 2, 16, 16, 240, 200, 60},
+    {"bg_single_level_selected.png", 22, 2, 16, 16, 170, 120, 20},
     {"bg_single_level_locked.png", 42, 2, 16, 16, 90, 90, 90},
     {"bg_cell_9Grids.png", 62, 2, 16, 16, 70, 70, 70},
     {"campaign_row.png", 82, 2, 16, 16, 120, 90, 50},
@@ -40,20 +40,26 @@ std::string worldMapLayout(const Design& d) {
         json.replace(json.find(font), font.size(), "\"fontSize\": 16");
         return json;
     };
+    // Each count after the picture of what it counts.
     const std::vector<std::string> entries = {
-        panel("bigTown", 0, 150, 180, 40, {text("num", 120, 20, "0", 18)}),
-        panel("smallTown", 0, 100, 180, 40, {text("num", 120, 20, "0", 18)}),
-        panel("crystalTown", 0, 50, 180, 40, {text("num", 70, 20, "0", 18), text("hour", 140, 20, "", 16)}),
-        panel("springTown", 0, 0, 180, 40, {text("num", 70, 20, "0", 18), text("hour", 140, 20, "", 16)}),
+        panel("bigTown", 0, 150, 180, 40, {image("icon", "map_big_town.png", 22, 20, 28, 28), text("num", 120, 20, "0", 18)}),
+        panel("smallTown", 0, 100, 180, 40, {image("icon", "map_village.png", 22, 20, 28, 28), text("num", 120, 20, "0", 18)}),
+        panel("crystalTown", 0, 50, 180, 40,
+              {image("icon", "map_crystal.png", 22, 20, 28, 28), text("num", 70, 20, "0", 18), text("hour", 140, 20, "", 16)}),
+        panel("springTown", 0, 0, 180, 40,
+              {image("icon", "map_spring.png", 22, 20, 28, 28), text("num", 70, 20, "0", 18), text("hour", 140, 20, "", 16)}),
     };
+    // The dialog's ground is light: the screen writes some of its lines in black, blue
+    // or green; the rest stand in dark ink.
+    const auto dark = [](const std::string& json) { return inked(json, 30, 30, 40); };
     const std::vector<std::string> dialog = {
-        image("BgDialog", "dlg_red.png", 0, 0, 300, 200, 0.5f, 0.5f, {panel("black", 0, 0, 4, 4, {})}),
-        image("BgDialog1", "dlg_green.png", 0, 0, 300, 200, 0.5f, 0.5f, {panel("black", 0, 0, 4, 4, {})}),
-        text("title", 0, 75, "", 22),
-        text("Content1", -110, 45, "", 16), text("say1", 0, 45, "", 16), text("say1_EX", 0, 45, "", 16),
-        text("Content2", -110, 20, "", 16), text("say2", 0, 20, "", 16),
-        text("Content3", -110, -5, "", 16), text("say3", 0, -5, "", 16),
-        text("Content4", 0, -30, "", 14), text("Content_fix", 0, -30, "", 14),
+        image("BgDialog", "map_dialog_enemy.png", 0, 0, 300, 200, 0.5f, 0.5f, {panel("black", 0, 0, 4, 4, {})}),
+        image("BgDialog1", "map_dialog_own.png", 0, 0, 300, 200, 0.5f, 0.5f, {panel("black", 0, 0, 4, 4, {})}),
+        dark(text("title", 0, 75, "", 22)),
+        dark(text("Content1", -110, 45, "", 16)), dark(text("say1", 0, 45, "", 16)), dark(text("say1_EX", 0, 45, "", 16)),
+        dark(text("Content2", -110, 20, "", 16)), dark(text("say2", 0, 20, "", 16)),
+        dark(text("Content3", -110, -5, "", 16)), dark(text("say3", 0, -5, "", 16)),
+        dark(text("Content4", 0, -30, "", 14)), dark(text("Content_fix", 0, -30, "", 14)),
         image("img_crystal", "dlg_gem.png", -20, 20, 16, 16), image("img_spring", "dlg_grey.png", -20, -5, 16, 16),
         button("BtnEnter", "dlg_green.png", 0, -70, 100, 36, ""),
         dialogButton("Attack", "dlg_red.png", -96, -70, 92, 56, {text("cast", 0, -19, "", 14)}),
@@ -83,8 +89,10 @@ std::string worldMapLayout(const Design& d) {
             button("Button_addGems", "dlg_green.png", W - 30, H - 110, 36, 36, "+"),
             button("add", "dlg_green.png", W - 30, H - 150, 36, 36, "+"),
             panel("energy", W / 2 - 150, H - 60, 220, 40, {text("name", 110, 20, "", 20)}, 20, 30, 50, 200),
-            button("btn_Enery", "dlg_grey.png", W / 2 + 120, H - 40, 80, 60, "", {caption("name", 40)}),
-            panel("ResoureInfoPanl", 10, H / 2 - 100, 180, 190, entries, 20, 30, 50, 160),
+            button("btn_Enery", "map_energy.png", W / 2 + 120, H - 40, 80, 60, "", {caption("name", 40)}),
+            // At the right, clear of the town dialogs the towns at the map's left open and
+            // under the battle log's tab at the right edge.
+            panel("ResoureInfoPanl", W - 190, 110, 180, 190, entries, 20, 30, 50, 160),
             panel("track_info", W / 2, H / 2, 220, 110,
                   {text("label_res", 60, 90, "", 16), text("value_res", 160, 90, "", 16),
                    text("label_start", 60, 65, "", 16), text("name_start", 160, 65, "", 16),
@@ -92,15 +100,15 @@ std::string worldMapLayout(const Design& d) {
                    text("label_time", 60, 15, "", 16), text("value_rime", 160, 15, "", 16)},
                   20, 30, 50, 200),
             // The row at the bottom left stands above the chat's tab. The screen hides the
-            // captions of these buttons and shows their pictures only: the sample's
-            // pictures carry their word in both shipped languages.
-            button("BtnBackTown", "dlg_green.png", 70, 90, 120, 60, "Home 回家", {caption("name", 60)}, 18),
-            button("mailButton", "dlg_grey.png", 200, 90, 90, 60, "Mail 邮件", {caption("name", 45)}, 18),
+            // captions of these buttons and shows their pictures only, each with its
+            // symbol.
+            button("BtnBackTown", "map_home.png", 70, 90, 120, 60, "", {caption("name", 60)}),
+            button("mailButton", "map_mail.png", 200, 90, 90, 60, "", {caption("name", 45)}),
             image("bg_new_mail", "dlg_red.png", 235, 115, 22, 22, 0.5f, 0.5f, {text("new_num", 11, 11, "0", 14)}),
-            button("vipbtn", "dlg_gem.png", 300, 90, 90, 60, "VIP 贵宾", {caption("name", 45)}, 18),
-            button("Button_DailyTask", "dlg_grey.png", 400, 90, 80, 60, "", {image("bg_new", "dlg_red.png", 70, 50, 18, 18)}),
-            button("BtnOnSingle", "dlg_gem.png", W - 240, 50, 140, 70, "Campaign 战役", {caption("label", 70)}, 18),
-            button("BtnOnLine", "dlg_red.png", W - 85, 50, 140, 70, "Plunder 掠夺", {caption("label", 70)}, 18),
+            button("vipbtn", "map_vip.png", 300, 90, 90, 60, "", {caption("name", 45)}),
+            button("Button_DailyTask", "map_daily.png", 400, 90, 80, 60, "", {image("bg_new", "dlg_red.png", 70, 50, 18, 18)}),
+            button("BtnOnSingle", "map_campaign.png", W - 240, 50, 140, 70, "", {caption("label", 70)}),
+            button("BtnOnLine", "map_plunder.png", W - 85, 50, 140, 70, "", {caption("label", 70)}),
             panel("controlButtonWindow", W / 2 - 100, H / 2, 200, 60,
                   {button("cancel", "dlg_red.png", 45, 30, 70, 44, "X"),
                    button("sure", "dlg_green.png", 155, 30, 70, 44, "√")}),

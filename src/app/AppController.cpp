@@ -1,6 +1,7 @@
 #include "src/app/AppController.h"
 
 #include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/net/Network.h"
 #include "Kestrel/src/os/DeviceNotificationCenter.h"
 #include "src/app/AppDelegate.h"
@@ -26,9 +27,11 @@ void AppController::didFinishLaunching() {
     push->registerForTypes(kNotificationTypes);
     app_.run();
     push->start();
-    // The alias and the client's answer stay out of the log: only the result code.
-    push->setAlias(kestrel::Network::instance()->deviceId(),
-                   [](int32_t result) { wren::log("push alias set: result %d", result); });
+    // The alias and the client's answer stay out of the log: only the result code, and
+    // that only for whoever asks for debug lines.
+    push->setAlias(kestrel::Network::instance()->deviceId(), [](int32_t result) {
+        kestrel::Logger::instance()->debug("push", "alias set: result %d", result);
+    });
 }
 
 void AppController::willResignActive() { wren::Director::getInstance()->pause(); }

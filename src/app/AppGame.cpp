@@ -210,8 +210,10 @@ void AppGame::init() {
     loadSettings();
     loadReconmmedTask();
     const std::string language = getLanguageCode(true);
-    // The game ships quiet; tests that read log lines switch it on again.
-    kestrel::Logger::instance()->setEnabled(false);
+    // The game ships quiet; tests that read log lines switch it on again, and whoever
+    // asks for debug lines (SKYFORT_DEBUG) gets the whole log with them.
+    kestrel::Logger* logger = kestrel::Logger::instance();
+    logger->setEnabled(logger->isDebugEnabled());
     loadGuiConfig(kGuiConfigFile);
 
     wren::Director* director = wren::Director::getInstance();

@@ -56,6 +56,7 @@ void setWidgetText(wren::ui::Widget* widget, const std::string& text) { screen::
 
 std::string widgetText(wren::ui::Widget* widget) {
     if (auto* label = dynamic_cast<wren::ui::Text*>(widget)) return label->getString();
+    if (auto* font = dynamic_cast<wren::ui::TextBMFont*>(widget)) return font->getString();
     if (auto* button = dynamic_cast<wren::ui::Button*>(widget)) return button->getTitleText();
     if (auto* field = dynamic_cast<wren::ui::TextField*>(widget)) return field->getText();
     return {};

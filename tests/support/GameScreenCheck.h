@@ -4,7 +4,8 @@
 // their states, one run's faults compared with the list of known ones
 // (KnownScreenFaults.h). Any test that has the game running can check what it shows:
 //
-//     skyfort::test::ScreenCheck check(skyfort::test::gameScreenNamer("play"));
+//     skyfort::test::ScreenCheck check(skyfort::test::gameScreenNamer("play"), skyfort::test::gameForeignText(),
+//                                      skyfort::test::gameFloatingTips());
 //     ... play ...
 //     faults.insert(faults.end(), ...check.checkRunningScene());
 //     skyfort::test::expectKnownFaults({1136, 640, "ENG"}, "play", faults);
@@ -22,6 +23,7 @@
 #include "Kestrel/src/common/MutiLanguageSet.h"
 #include "src/app/AppGame.h"
 #include "src/state/shell/BaseAppState.h"
+#include "src/ui/Tips.h"
 #include "tests/support/KnownScreenFaults.h"
 #include "tests/support/ScreenCheck.h"
 #include "wren/ui/Layout.h"
@@ -109,6 +111,11 @@ inline ScreenCheck::ScreenNamer gameScreenNamer(const std::string& run) {
         }
         return std::string();
     };
+}
+
+// The game's floating tips, which stand over whatever screen is up until they fade.
+inline ScreenCheck::Floating gameFloatingTips() {
+    return [](const wren::Node* top) { return dynamic_cast<const Tips*>(top) != nullptr; };
 }
 
 // Whether a line's screen is one of the run's.

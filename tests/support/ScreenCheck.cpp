@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -11,8 +12,12 @@
 #include <typeinfo>
 #include <utility>
 
+#include "tests/support/TexelSampler.h"
+
+#include "wren/actions/ActionManager.h"
 #include "wren/base/Director.h"
 #include "wren/base/UnicodeConversion.h"
+#include "wren/nodes/Layer.h"
 #include "wren/nodes/Node.h"
 #include "wren/nodes/ProtectedNode.h"
 #include "wren/nodes/Scene.h"
@@ -21,6 +26,7 @@
 #include "wren/renderer/TextureCache.h"
 #include "wren/text/Label.h"
 #include "wren/ui/Button.h"
+#include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/ScrollView.h"
 #include "wren/ui/Text.h"
@@ -49,6 +55,8 @@ constexpr RuleName kRuleNames[] = {
     {ScreenRule::TextLanguage, "text-language"},
     {ScreenRule::Overlap, "overlap"},            {ScreenRule::CloseCovered, "close-covered"},
     {ScreenRule::PictureMissing, "picture-missing"}, {ScreenRule::PictureBlank, "picture-blank"},
+    {ScreenRule::TextCovered, "text-covered"},   {ScreenRule::TextContrast, "text-contrast"},
+    {ScreenRule::ButtonUnlabelled, "button-unlabelled"},
 };
 
 std::string shortClassName(const wren::Node* node) {
@@ -120,6 +128,40 @@ wren::Rect worldBox(const wren::Node* node, const wren::Size& size) {
 wren::Rect worldBox(const wren::Node* node) { return worldBox(node, node->getContentSize()); }
 
 bool hasArea(const wren::Rect& r) { return r.size.width > kSlack && r.size.height > kSlack; }
+
+// A text is crossed when something drawn after it hides more than this many points of its
+// box each way (the line spacing of stacked texts stays clear of it) ...
+constexpr float kCoverSlack = 3.0f;
+// ... at more than this opacity.
+constexpr float kCoverAlpha = 0.25f;
+// A ground that hides what lies under it.
+constexpr float kOpaqueCover = 0.9f;
+// The least contrast ratio a text keeps with what lies under it (large text, in the
+// accessibility guidelines' measure).
+constexpr float kMinContrast = 3.0f;
+
+// The relative luminance of a colour (0..1 a channel), as the guidelines define it.
+float luminance(const float rgb[3]) {
+    float out = 0.0f;
+    const float weights[3] = {0.2126f, 0.7152f, 0.0722f};
+    for (int c = 0; c < 3; ++c) {
+        const float v = std::clamp(rgb[c], 0.0f, 1.0f);
+        const float linear = v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        out += weights[c] * linear;
+    }
+    return out;
+}
+
+float contrastRatio(const float a[3], const float b[3]) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\n");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
+}
 
 wren::Rect intersection(const wren::Rect& a, const wren::Rect& b) {
     const float x0 = std::max(a.getMinX(), b.getMinX());
@@ -240,15 +282,29 @@ private:
         if (const auto* layout = dynamic_cast<const wren::ui::Layout*>(node); layout && layout->isClippingEnabled()) {
             inner = intersection(clip, worldBox(node));
         }
-        std::vector<wren::Node*> children = drawnChildren(node);
+        // As drawn: its own children below zero, then its protected ones below zero, the
+        // node, the protected ones from zero, its own from zero.
+        std::vector<wren::Node*> own(node->getChildren().begin(), node->getChildren().end());
+        std::vector<wren::Node*> kept;
+        if (const auto* holder = dynamic_cast<const wren::ProtectedNode*>(node)) {
+            const auto* scroll = dynamic_cast<const wren::ui::ScrollView*>(node);
+            for (wren::Node* child : holder->getProtectedChildren()) {
+                if (!scroll || child != scroll->getInnerContainer()) kept.push_back(child);
+            }
+        }
+        const auto below = [](const wren::Node* n) { return n->getLocalZOrder() < 0; };
+        const auto ownSplit = std::stable_partition(own.begin(), own.end(), below);
+        const auto keptSplit = std::stable_partition(kept.begin(), kept.end(), below);
+        std::vector<wren::Node*> children(own.begin(), ownSplit);
+        children.insert(children.end(), kept.begin(), keptSplit);
+        const size_t belowCount = children.size();
+        children.insert(children.end(), keptSplit, kept.end());
+        children.insert(children.end(), ownSplit, own.end());
         const bool widget = dynamic_cast<wren::ui::Widget*>(node) != nullptr;
-        // As drawn: the children below zero, the node, the rest.
-        std::stable_sort(children.begin(), children.end(), [](const wren::Node* a, const wren::Node* b) {
-            return (a->getLocalZOrder() < 0) && !(b->getLocalZOrder() < 0);
-        });
         bool drawnSelf = false;
-        for (wren::Node* child : children) {
-            if (!drawnSelf && child->getLocalZOrder() >= 0) {
+        for (size_t c = 0; c < children.size(); ++c) {
+            wren::Node* child = children[c];
+            if (!drawnSelf && c == belowCount) {
                 seen_[self].order = order_++;
                 drawnSelf = true;
             }
@@ -301,8 +357,8 @@ struct ScreenCheck::Miss {
     std::string name;
 };
 
-ScreenCheck::ScreenCheck(ScreenNamer namer, ForeignText foreign)
-    : namer_(std::move(namer)), foreign_(std::move(foreign)) {
+ScreenCheck::ScreenCheck(ScreenNamer namer, ForeignText foreign, Floating floating)
+    : namer_(std::move(namer)), foreign_(std::move(foreign)), floating_(std::move(floating)) {
     wren::ui::setImageMissHandler([this](wren::Node* renderer, const std::string& name) {
         if (!renderer) return;
         renderer->retain();
@@ -388,6 +444,13 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         }
         return false;
     };
+    // The texts that show words, for the rules on what lies over and under them.
+    struct ShownText {
+        int index;
+        const wren::Label* label;
+        wren::Rect box;
+    };
+    std::vector<ShownText> texts;
     for (size_t i = 0; i < seen.size(); ++i) {
         wren::Node* node = seen[i].node;
         wren::Label* label = nullptr;
@@ -441,6 +504,12 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
             add(ScreenRule::TextId, node, "", part + " in " + quoted(shown));
         }
         if (foreign_ && foreign_(shown)) add(ScreenRule::TextLanguage, node, "", quoted(shown));
+        if (hasArea(extent)) texts.push_back({static_cast<int>(i), label, intersection(extent, clip)});
+        // Cut by the screen's edge: what lies beyond it no one reads.
+        if (hasArea(intersection(extent, area)) && !contains(area, extent)) {
+            add(ScreenRule::TextFit, node, "", quoted(shown) + " drawn at " + box(extent) + " leaves the screen");
+            continue;
+        }
         // Lines its own box leaves out.
         const wren::Size& dimensions = label->getDimensions();
         if (label->getFontKind() == wren::LabelFontKind::SYSTEM_FONT && dimensions.height > 0.0f) {
@@ -525,6 +594,226 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
             add(ScreenRule::CloseCovered, button, " under " + (coverScreen == closeScreen ? "" : coverScreen + ":") + coverPath,
                 box(close.rect) + " under " + box(cover.rect));
         }
+    }
+
+    // ---- what lies over and under the texts; what buttons show ----
+    TexelSampler texels;
+    struct Drawn {
+        enum class Kind { Picture, Fill, Text };
+        int index;
+        Kind kind;
+        wren::Rect box;
+    };
+    std::vector<Drawn> drawn;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const wren::Node* node = seen[i].node;
+        Drawn::Kind kind;
+        if (const auto* sprite = dynamic_cast<const wren::Sprite*>(node)) {
+            if (!sprite->getTexture() || sprite->getDisplayedOpacity() == 0) continue;
+            kind = Drawn::Kind::Picture;
+        } else if (const auto* fill = dynamic_cast<const wren::LayerColor*>(node)) {
+            if (fill->getDisplayedOpacity() == 0) continue;
+            kind = Drawn::Kind::Fill;
+        } else {
+            continue;
+        }
+        const wren::Rect shown = intersection(worldBox(node), seen[i].clip);
+        if (hasArea(shown)) drawn.push_back({static_cast<int>(i), kind, shown});
+    }
+    for (const ShownText& text : texts) drawn.push_back({text.index, Drawn::Kind::Text, text.box});
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [&seen](const Drawn& a, const Drawn& b) { return seen[a.index].order < seen[b.index].order; });
+    // How much of `part` of the screen a picture or a fill hides, and in what colour.
+    const auto coverOf = [&](const Drawn& d, const wren::Rect& part, float rgb[3]) -> float {
+        const wren::Node* node = seen[d.index].node;
+        const wren::Color3B& tint = node->getDisplayedColor();
+        const float opacity = node->getDisplayedOpacity() / 255.0f;
+        if (d.kind == Drawn::Kind::Fill) {
+            rgb[0] = tint.r / 255.0f;
+            rgb[1] = tint.g / 255.0f;
+            rgb[2] = tint.b / 255.0f;
+            return opacity;
+        }
+        const wren::Rect whole = worldBox(node);
+        if (!hasArea(whole)) return -1.0f;
+        const wren::Rect inside = intersection(part, whole);
+        const wren::Rect fraction((inside.getMinX() - whole.getMinX()) / whole.size.width,
+                                  (inside.getMinY() - whole.getMinY()) / whole.size.height,
+                                  inside.size.width / whole.size.width, inside.size.height / whole.size.height);
+        const TexelSampler::Mean mean = texels.mean(static_cast<const wren::Sprite*>(node), fraction);
+        if (!mean.known) return -1.0f;
+        rgb[0] = mean.r * tint.r / 255.0f;
+        rgb[1] = mean.g * tint.g / 255.0f;
+        rgb[2] = mean.b * tint.b / 255.0f;
+        return mean.a * opacity;
+    };
+    // A layer over the whole screen, drawn after the index: what lies under it waits
+    // behind a modal window.
+    const auto behindModal = [&](int index) {
+        for (const Drawn& d : drawn) {
+            if (d.kind != Drawn::Kind::Text && seen[d.index].order > seen[index].order && contains(d.box, area)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<bool> waiting(seen.size(), false);
+    for (const ShownText& text : texts) waiting[text.index] = behindModal(text.index);
+
+    // Whether a picture or a fill drawn between two texts hides the lower one where the
+    // upper crosses it (a popup's ground under its own texts).
+    const auto hiddenBetween = [&](const Seen& lower, const Seen& upper, const wren::Rect& part) {
+        for (const Drawn& e : drawn) {
+            const Seen& between = seen[e.index];
+            if (e.kind == Drawn::Kind::Text || between.order <= lower.order || between.order >= upper.order) continue;
+            if (!contains(e.box, part)) continue;
+            float rgb[3];
+            if (coverOf(e, part, rgb) >= kOpaqueCover) return true;
+        }
+        return false;
+    };
+    // The same words drawn twice in one place (a tab's title and its caption) read as once.
+    const auto sameWords = [&](const ShownText& text, const wren::Rect& box, const wren::Node* over) {
+        const auto shownOf = [&](const wren::Node* node) {
+            for (const ShownText& t : texts) {
+                if (seen[t.index].node == node) return t.label->getString();
+            }
+            return std::string();
+        };
+        const auto middle = [](const wren::Rect& r) {
+            return wren::Vec2(r.origin.x + r.size.width * 0.5f, r.origin.y + r.size.height * 0.5f);
+        };
+        const wren::Vec2 a = middle(box), b = middle(text.box);
+        return shownOf(over) == text.label->getString() && std::abs(a.x - b.x) <= kSlack * 2 &&
+               std::abs(a.y - b.y) <= kSlack * 2;
+    };
+    // Whether the screen raised the branch of `cover` over that of `text` where the two
+    // part (a higher local z-order: a menu opened over the list it acts on).
+    const auto raisedOver = [&](int cover, int text) {
+        std::vector<int> chain;
+        for (int i = text; i >= 0; i = seen[i].parent) chain.push_back(i);
+        for (int b = cover; b >= 0; b = seen[b].parent) {
+            const auto it = std::find(chain.begin(), chain.end(), seen[b].parent);
+            if (it == chain.end()) continue;
+            return it != chain.begin() && seen[b].node->getLocalZOrder() > seen[*(it - 1)].node->getLocalZOrder();
+        }
+        return false;
+    };
+    // A picture on its way somewhere (an action runs on it or what holds it) is judged
+    // where it comes to rest, not where this frame caught it.
+    const auto moving = [&](int index) {
+        for (int i = index; i >= 0; i = seen[i].parent) {
+            wren::Node* node = seen[i].node;
+            if (node->getActionManager() && node->getActionManager()->getNumberOfRunningActionsInTarget(node) > 0) return true;
+        }
+        return false;
+    };
+    for (const ShownText& text : texts) {
+        if (waiting[text.index]) continue;
+        const Seen& at = seen[text.index];
+        std::string textScreen, textPath;
+        if (!locate(owner(at.node), textScreen, textPath)) continue;
+        for (const Drawn& d : drawn) {
+            const Seen& over = seen[d.index];
+            // Another screen's pictures may lie over this one's (a popup's); its texts not.
+            if (over.order <= at.order || d.index == text.index) continue;
+            if (over.top != at.top && d.kind != Drawn::Kind::Text) continue;
+            if (walk.isAncestor(d.index, text.index) || contains(d.box, area)) continue;
+            // The tips that float over every screen for a moment cross what they pass.
+            if (floating_ && floating_(seen[over.top].node)) continue;
+            const wren::Rect crossed = intersection(text.box, d.box);
+            if (crossed.size.width <= kCoverSlack || crossed.size.height <= kCoverSlack) continue;
+            if (d.kind != Drawn::Kind::Text) {
+                float rgb[3];
+                if (coverOf(d, crossed, rgb) < kCoverAlpha) continue;
+            } else if (sameWords(text, d.box, over.node) || (over.top != at.top && hiddenBetween(at, over, crossed))) {
+                continue;
+            }
+            if (raisedOver(d.index, text.index) || moving(d.index)) continue;
+            std::string overScreen, overPath;
+            if (!locate(owner(over.node), overScreen, overPath) || (overScreen == textScreen && overPath == textPath)) {
+                continue;
+            }
+            add(ScreenRule::TextCovered, at.node, " under " + (overScreen == textScreen ? "" : overScreen + ":") + overPath,
+                quoted(text.label->getString()) + " at " + box(text.box) + " crossed at " + box(crossed));
+        }
+    }
+
+    for (const ShownText& text : texts) {
+        if (waiting[text.index]) continue;
+        const wren::Label* label = text.label;
+        if (label->getFontKind() != wren::LabelFontKind::TTF && label->getFontKind() != wren::LabelFontKind::SYSTEM_FONT) {
+            continue;
+        }
+        const Seen& at = seen[text.index];
+        const wren::Vec2 centre(text.box.origin.x + text.box.size.width * 0.5f,
+                                text.box.origin.y + text.box.size.height * 0.5f);
+        // What lies under the text's middle, laid front to back until nothing shows through.
+        float under[3] = {0, 0, 0};
+        float covered = 0.0f;
+        bool known = true;
+        for (auto it = drawn.rbegin(); it != drawn.rend() && covered < 0.98f; ++it) {
+            if (seen[it->index].order >= at.order || it->kind == Drawn::Kind::Text) continue;
+            if (!it->box.containsPoint(centre)) continue;
+            float rgb[3];
+            const float alpha = coverOf(*it, text.box, rgb);
+            if (alpha < 0.0f) {
+                known = false;
+                break;
+            }
+            for (int c = 0; c < 3; ++c) under[c] += (1.0f - covered) * alpha * rgb[c];
+            covered += (1.0f - covered) * alpha;
+        }
+        // Over what the tree does not draw (the scene below the widgets) nothing is known.
+        if (!known || covered < 0.5f) continue;
+        const wren::Color3B& tint = label->getDisplayedColor();
+        const wren::Color4B& own = label->getTextColor();
+        const float ink[3] = {own.r * tint.r / 65025.0f, own.g * tint.g / 65025.0f, own.b * tint.b / 65025.0f};
+        const float overBlack[3] = {under[0], under[1], under[2]};
+        const float overWhite[3] = {under[0] + 1.0f - covered, under[1] + 1.0f - covered, under[2] + 1.0f - covered};
+        float ratio = std::min(contrastRatio(ink, overBlack), contrastRatio(ink, overWhite));
+        // An outline around the letters sets them apart whatever lies under them.
+        const wren::FontDefinition& font = label->getFontDefinition();
+        if (label->getLabelEffect() == wren::LabelEffect::OUTLINE) {
+            const wren::Color4B& line = label->getEffectColor();
+            const float outline[3] = {line.r / 255.0f, line.g / 255.0f, line.b / 255.0f};
+            ratio = std::max(ratio, contrastRatio(ink, outline));
+        } else if (label->getFontKind() == wren::LabelFontKind::SYSTEM_FONT && font.strokeEnabled && font.strokeSize > 0) {
+            const float outline[3] = {font.strokeColor.r / 255.0f, font.strokeColor.g / 255.0f, font.strokeColor.b / 255.0f};
+            ratio = std::max(ratio, contrastRatio(ink, outline));
+        }
+        if (ratio < kMinContrast) {
+            char detail[160];
+            std::snprintf(detail, sizeof detail, "contrast %.2f: ink (%d,%d,%d) over (%d,%d,%d)", double(ratio),
+                          int(ink[0] * 255), int(ink[1] * 255), int(ink[2] * 255), int(under[0] * 255),
+                          int(under[1] * 255), int(under[2] * 255));
+            add(ScreenRule::TextContrast, at.node, "", quoted(label->getString()) + " " + detail);
+        }
+    }
+
+    for (size_t i = 0; i < seen.size(); ++i) {
+        wren::Node* node = seen[i].node;
+        const auto* button = dynamic_cast<const wren::ui::Button*>(node);
+        const auto* image = dynamic_cast<const wren::ui::ImageView*>(node);
+        if (!button && !(image && image->isTouchEnabled())) continue;
+        const wren::Rect shown = intersection(intersection(worldBox(node), seen[i].clip), area);
+        if (!hasArea(shown) || behindModal(static_cast<int>(i))) continue;
+        bool says = button && !trimmed(button->getTitleText()).empty();
+        // A caption it holds, or one its screen draws over it.
+        for (const ShownText& text : texts) {
+            if (says) break;
+            const wren::Vec2 middle(text.box.origin.x + text.box.size.width * 0.5f,
+                                    text.box.origin.y + text.box.size.height * 0.5f);
+            says = text.index == static_cast<int>(i) || walk.isAncestor(static_cast<int>(i), text.index) ||
+                   (seen[text.index].top == seen[i].top && seen[text.index].order > seen[i].order &&
+                    shown.containsPoint(middle));
+        }
+        for (const Drawn& d : drawn) {
+            if (says) break;
+            if (d.kind != Drawn::Kind::Picture || !walk.isAncestor(static_cast<int>(i), d.index)) continue;
+            says = texels.showsSymbol(static_cast<const wren::Sprite*>(seen[d.index].node));
+        }
+        if (!says) add(ScreenRule::ButtonUnlabelled, node, "", "neither caption nor symbol at " + box(shown));
     }
 
     // ---- pictures ----

@@ -5,7 +5,14 @@
 //
 // - every visible text shows something, no text id ("TID_...") or unfilled format slot,
 //   only valid UTF-8, nothing the caller knows for a text of another language, and fits
-//   inside its parent's box as drawn (a text that its own box cuts lines off counts too);
+//   inside its parent's box as drawn (a text that its own box cuts lines off counts too)
+//   and inside the screen;
+// - no text is crossed by a picture, a bar, a panel or another text that its screen draws
+//   after it (a modal layer over the whole screen may, and so may a branch the screen
+//   raised over the text's, a tip floating by or a picture on its way);
+// - every text stands out from what lies under it: a contrast ratio of at least 3, as the
+//   accessibility guidelines measure it (a text over nothing the tree draws is not held);
+// - every button shows what it does: a caption, or a picture that draws a symbol;
 // - no two touchable widgets a finger can reach overlap unless one contains the other;
 // - no touchable widget is drawn over a window's close button (but a modal layer over
 //   the whole screen);
@@ -38,10 +45,14 @@ enum class ScreenRule {
     CloseCovered,
     PictureMissing,
     PictureBlank,
+    TextCovered,
+    TextContrast,
+    ButtonUnlabelled,
 };
 
 // "text-empty", "text-id", "text-bytes", "text-fit", "text-language", "overlap",
-// "close-covered", "picture-missing", "picture-blank".
+// "close-covered", "picture-missing", "picture-blank", "text-covered", "text-contrast",
+// "button-unlabelled".
 const char* screenRuleName(ScreenRule rule);
 bool screenRuleFromName(const std::string& name, ScreenRule& rule);
 
@@ -49,8 +60,8 @@ struct ScreenFault {
     ScreenRule rule = ScreenRule::TextEmpty;
     std::string screen;
     // The widget's names from below the screen's node ("." for the node itself); two
-    // widgets joined by " & " (an overlap) or " under " (a covered close button); a
-    // missing picture's name after " = ".
+    // widgets joined by " & " (an overlap) or " under " (a covered close button or text);
+    // a missing picture's name after " = ".
     std::string path;
     // For people: the text, the boxes.
     std::string detail;
@@ -67,8 +78,12 @@ public:
     // Whether a whole shown text belongs to a language the screen does not speak.
     using ForeignText = std::function<bool(const std::string& shown)>;
 
+    // Whether a top-level node floats over every screen for a moment (the game's tips):
+    // what it crosses is not covered.
+    using Floating = std::function<bool(const wren::Node* top)>;
+
     // Listens for the pictures widgets miss from now on, until it goes.
-    explicit ScreenCheck(ScreenNamer namer = {}, ForeignText foreign = {});
+    explicit ScreenCheck(ScreenNamer namer = {}, ForeignText foreign = {}, Floating floating = {});
     ~ScreenCheck();
     ScreenCheck(const ScreenCheck&) = delete;
     ScreenCheck& operator=(const ScreenCheck&) = delete;
@@ -87,6 +102,7 @@ private:
     std::vector<Miss> misses_;
     ScreenNamer namer_;
     ForeignText foreign_;
+    Floating floating_;
 };
 
 }  // namespace skyfort::test

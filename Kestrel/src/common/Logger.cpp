@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace kestrel {
@@ -84,6 +85,20 @@ void Logger::error(const char* tag, const char* format, ...) {
     const std::string message = formatMessage(format, args);
     va_end(args);
     print(makeLine(tag, "    ", "error", "  ", message));
+}
+
+void Logger::debug(const char* tag, const char* format, ...) {
+    if (!isEnabled() || !isDebugEnabled()) return;
+    va_list args;
+    va_start(args, format);
+    const std::string message = formatMessage(format, args);
+    va_end(args);
+    print(makeLine(tag, "    ", "debug", "  ", message));
+}
+
+bool Logger::debugAskedFor() {
+    const char* asked = std::getenv("SKYFORT_DEBUG");
+    return asked && *asked && std::string(asked) != "0";
 }
 
 void Logger::log(const char* tag, const char* message, int level) {

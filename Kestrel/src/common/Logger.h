@@ -7,8 +7,10 @@ namespace kestrel {
 
 // Tagged log lines at the levels info, warn and error, written to standard error
 // one whole line per call, so lines from the main thread and the workers never
-// interleave mid-line. One per process; the facade destroys it at shutdown and a
-// later use makes a fresh, enabled one.
+// interleave mid-line; debug lines (what only whoever works on the program reads) only
+// when asked for: SKYFORT_DEBUG=1 in the environment, or setDebugEnabled. One per
+// process; the facade destroys it at shutdown and a later use makes a fresh, enabled
+// one.
 class Logger {
 public:
     enum Level : int {
@@ -29,20 +31,27 @@ public:
     void info(const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void warn(const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void error(const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // "%s    debug  %s", only while debug lines are on (and the logger enabled).
+    void debug(const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // The scripts' entry: the message is printed as it is, never used as a format.
     void log(const char* tag, const char* message, int level);
 
     void setEnabled(bool enabled) { enabled_.store(enabled, std::memory_order_relaxed); }
     bool isEnabled() const { return enabled_.load(std::memory_order_relaxed); }
+    void setDebugEnabled(bool enabled) { debug_.store(enabled, std::memory_order_relaxed); }
+    bool isDebugEnabled() const { return debug_.load(std::memory_order_relaxed); }
+    // Whether the environment asks for debug lines: SKYFORT_DEBUG set and not "0".
+    static bool debugAskedFor();
 
     // The word printed for a level; "unknown" outside 0 to 3.
     static const char* levelWord(int level);
 
 private:
-    Logger() = default;
+    Logger() : debug_(debugAskedFor()) {}
     void print(const std::string& line);
 
     std::atomic<bool> enabled_{true};
+    std::atomic<bool> debug_;
 };
 
 }  // namespace kestrel

@@ -110,14 +110,13 @@ function FightAndArmNum.getFightAndArmNumList(visitor)
 end
 
 Texture = Texture or {}
-local heads = { "dlg_gem.png", "dlg_green.png", "dlg_shield.png", "dlg_sword.png", "dlg_door.png",
-                "dlg_hammer.png", "dlg_red.png" }
+local heads = { "head_1.png", "head_2.png", "head_3.png", "head_4.png", "head_5.png", "head_6.png", "head_7.png" }
 function Texture.getNumPlayerIcon() return Players.icons end
 function Texture.getPlayerIcon(icon) return heads[icon] or heads[1] end
 -- 1 the selected cell, 2 the others.
 function Texture.getPlayerIconBg(kind) return kind == 1 and "dlg_gem.png" or "dlg_grey.png" end
 -- Levels count from 1 here.
-function Texture.getVipIcon(level) return level > 1 and "dlg_gem.png" or "dlg_grey.png" end
+function Texture.getVipIcon(level) return level > 1 and "vip_on.png" or "vip_off.png" end
 
 -- Another player's profile and base: the neighbour stands in for every player id.
 local other = Players.other

@@ -194,7 +194,7 @@ GameSet = {
     -- Text id, button picture, language index (AppGame's table): the languages the
     -- sample ships texts for.
     languages = {
-        { "TID_LANGUAGE_ENG", "dlg_green.png", 0 }, { "TID_LANGUAGE_ZHO", "dlg_red.png", 1 },
+        { "TID_LANGUAGE_ENG", "lang_eng.png", 0 }, { "TID_LANGUAGE_ZHO", "lang_zho.png", 1 },
     },
 }
 
@@ -215,7 +215,7 @@ function GameSet.getLanguageTexture(index)
     for _, l in ipairs(GameSet.languages) do
         if l[3] == index then return l[2] end
     end
-    return "dlg_green.png"
+    return "lang_eng.png"
 end
 
 UserAccout = { bound = false }

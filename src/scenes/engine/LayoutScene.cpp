@@ -1,6 +1,8 @@
 #include "src/scenes/engine/LayoutScene.h"
 
+#include "wren/base/Director.h"
 #include "wren/layout-readers/GUIReader.h"
+#include "wren/platform/GLView.h"
 #include "wren/ui/Widget.h"
 
 LayoutScene* LayoutScene::create(bool binary) {
@@ -19,5 +21,11 @@ bool LayoutScene::initWithLayout(bool binary) {
     root_ = binary ? reader->createWidgetFromBinaryFile(kBinaryLayout) : reader->createWidgetFromJsonFile(kJsonLayout);
     if (!root_) return false;
     addChild(root_);
+    // The screen stands in the design it was laid out for, stretched over the whole
+    // window as the game stretches its own (the root takes the file's design size).
+    const wren::Size design = root_->getContentSize();
+    if (wren::GLView* view = wren::Director::getInstance()->getOpenGLView(); view && design.width > 0 && design.height > 0) {
+        view->setDesignResolutionSize(design.width, design.height, wren::ResolutionPolicy::EXACT_FIT);
+    }
     return true;
 }

@@ -10,7 +10,8 @@ class Widget;
 
 // The sample screen of the data folder, built by the layout reader from its layout
 // file (datafiles/ui/sample/sample.ejson) or from that file's binary twin (.lbin): a
-// coloured panel with an image, a loading bar at half and a button.
+// coloured panel with an image, a loading bar at half and a button, over the whole
+// window in the file's design resolution.
 class LayoutScene : public wren::Scene {
 public:
     static constexpr const char* kJsonLayout = "datafiles/ui/sample/sample.ejson";

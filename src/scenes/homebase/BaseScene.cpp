@@ -103,6 +103,8 @@ void BaseScene::startHomeControls(bool fixedStep) {
         addChild(tips, AppGame::kTipsZOrder);
         tips->autorelease();
     }
+    // The bar's captions are language texts, as in the game.
+    kestrel::Kestrel::setLanguage(AppGame::instance()->getLanguageCode(true));
     GameController& controller = GameController::instance();
     controller.initController();
     if (wren::Node* bar = controller.operationBar().layout()) addChild(bar, BuildingOperateSet::kLayoutZOrder);

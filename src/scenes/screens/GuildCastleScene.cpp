@@ -1,5 +1,6 @@
 #include "src/scenes/screens/GuildCastleScene.h"
 
+#include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/operations/BuildingOperateSet.h"
@@ -41,6 +42,8 @@ void GuildCastleScene::update(float) {
         return;
     case kCastleWaitHome: {
         HomeState* home = homeOfReturningPlayer();
+        quietFrames_ = home && closeFirstNotices(AppGame::instance(), askedToClose_) ? quietFrames_ + 1 : 0;
+        if (quietFrames_ < kQuietFrames) return;
         auto* castle = dynamic_cast<GuildCastleWindow*>(BuildingPopWindow::findWindow(GuildCastleWindow::kWindowId));
         if (!home || !castle || !castle->panel()) return;
         callScriptFunction("Guilds.enter");

@@ -30,6 +30,9 @@ void ShopScene::update(float) {
     }
     if (stage_ != 1) return;
     if (!homeOfReturningPlayer()) return;
+    // A few quiet frames: a closing screen may open the next one.
+    quietFrames_ = closeFirstNotices(app, askedToClose_) ? quietFrames_ + 1 : 0;
+    if (quietFrames_ < kQuietFrames) return;
     stage_ = 2;
     if (auto* shop = dynamic_cast<ShopState*>(app->findState("ShopState"))) shop->open(ShopState::ITEM_BUILDING_DEFENSES);
 }

@@ -1,5 +1,6 @@
 #include "src/scenes/screens/TrainingScene.h"
 
+#include "src/app/AppGame.h"
 #include "src/app/FrameClock.h"
 #include "src/data/DataKeys.h"
 #include "src/game/controller/GameController.h"
@@ -41,6 +42,8 @@ void TrainingScene::update(float) {
         return;
     case kTrainingWaitHome: {
         if (!homeOfReturningPlayer()) return;
+        quietFrames_ = closeFirstNotices(AppGame::instance(), askedToClose_) ? quietFrames_ + 1 : 0;
+        if (quietFrames_ < kQuietFrames) return;
         const BuildingCenter* buildings = GameWorld::instance().buildingCenter();
         const BuildingCenter::TypeList* fields = buildings ? buildings->buildingsOfType(DataKeys::PracticeField) : nullptr;
         if (!fields || fields->empty()) return;

@@ -35,4 +35,8 @@ private:
 
     std::unique_ptr<FrameClock> clock_;
     int step_ = 0;
+    // The first entry's notices closed, a few quiet frames.
+    static constexpr int kQuietFrames = 3;
+    int quietFrames_ = 0;
+    int askedToClose_ = 0;
 };

@@ -127,7 +127,7 @@ TEST(GameFlowProgram, OfflineTheGameReachesTheHomeScreen) {
 }
 
 // A new player's first start (a writable folder without the sample account): the boot
-// ends on the camp choice, both sides open under the preface's first lines, no base.
+// ends on the camp choice, the preface's first lines over both sides, no base.
 TEST(GameFlowProgram, ANewPlayerStartsOnTheCampChoice) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     kestrel::test::TestFolders::get().clear();
@@ -135,13 +135,11 @@ TEST(GameFlowProgram, ANewPlayerStartsOnTheCampChoice) {
     Picture picture;
     std::string errors;
     ASSERT_TRUE(runScene("", 240, dir.file("first.png"), picture, errors)) << errors;
-    // The sample's camp sides (scripts/small_screens_sample.cpp), the picture top-down.
-    constexpr Pixel kMankindSide{30, 60, 150, 255}, kOrcSide{150, 60, 30, 255};
-    for (const auto& [x, y] : {std::pair{60, 600}, std::pair{400, 40}}) {
-        EXPECT_TRUE(near(picture.at(x, y), kMankindSide)) << x << "," << y << ": " << show(picture.at(x, y));
-    }
-    for (const auto& [x, y] : {std::pair{1100, 600}, std::pair{700, 40}}) {
-        EXPECT_TRUE(near(picture.at(x, y), kOrcSide)) << x << "," << y << ": " << show(picture.at(x, y));
+    // The preface stands on its own ground (scripts/small_screens_sample.cpp) over both
+    // sides, which wait under it for a tap; the picture top-down.
+    constexpr Pixel kPrefaceGround{18, 20, 32, 255};
+    for (const auto& [x, y] : {std::pair{60, 600}, std::pair{400, 40}, std::pair{1100, 600}, std::pair{700, 40}}) {
+        EXPECT_TRUE(near(picture.at(x, y), kPrefaceGround)) << x << "," << y << ": " << show(picture.at(x, y));
     }
     EXPECT_FALSE(near(picture.at(770, 30), kCrystalBar)) << "the home screen's HUD shows";
     EXPECT_EQ(kestrel::test::TestFolders::get().readWritable("account.json"), "") << "a camp was saved unchosen";

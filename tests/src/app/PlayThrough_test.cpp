@@ -57,7 +57,9 @@
 #include "tests/support/SampleGame.h"
 #include "wren/extension/TableView.h"
 #include "wren/platform/linux/PlatformWebViewLinux.h"
+#include "wren/text/Label.h"
 #include "wren/ui/ListView.h"
+#include "wren/ui/TextBMFont.h"
 
 namespace {
 
@@ -540,6 +542,14 @@ void PlayerSteps::watchReplay(const char* from) {
     ASSERT_TRUE(hand.until([&] { return onScreen(result); }, 60 * 60)) << "the replay never ended";
     skyfort::test::stopDigests();
     look(std::string("the replay's result from ") + from);
+    // What it replayed stands over the end's card: the stars, pictures of the star font
+    // (a font that fails leaves digits), and the outcome's words.
+    auto* stars = dynamic_cast<wren::ui::TextBMFont*>(hand.find(replay->root(), "BitmapLabel_starts"));
+    ASSERT_NE(stars, nullptr);
+    EXPECT_TRUE(onScreen(stars)) << "no stars at the replay's end";
+    const auto* glyphs = dynamic_cast<const wren::Label*>(stars->getVirtualRenderer());
+    EXPECT_TRUE(glyphs && glyphs->getFontKind() == wren::LabelFontKind::BMFONT) << "the stars show as digits";
+    EXPECT_FALSE(textOf(hand.find(replay->root(), "Label_Result")).empty()) << "no outcome at the replay's end";
     ASSERT_TRUE(hand.tap(hand.find(replay->root(), "btn_go_home"), 1));
     ASSERT_TRUE(hand.reach("HomeState")) << "the replay's way home stays behind the curtain";
 }
@@ -700,7 +710,7 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
     }
     {
         skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("play"),
-                                               skyfort::test::gameForeignText());
+                                               skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips());
         SampleGame game(folder, wren::Size(float(setting().width), float(setting().height)));
         ASSERT_TRUE(game.started) << "the sample game did not start";
         PlayerHand hand(game);
@@ -752,7 +762,7 @@ protected:
 TEST_F(OrcPlayThrough, TheOrcsTrainTheirTroopsAndWinTheAttack) {
     kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
     ASSERT_TRUE(folders.writeWritable(".settings", setting().settingsFile()));
-    skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("orc"), skyfort::test::gameForeignText());
+    skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("orc"), skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips());
     SampleGame game(folders.writable(), wren::Size(float(setting().width), float(setting().height)));
     ASSERT_TRUE(game.started) << "the sample game did not start";
     PlayerHand hand(game);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -61,6 +62,40 @@ struct Picture {
         return at(static_cast<int>(x), height - 1 - static_cast<int>(y));
     }
 };
+
+// The star mask a star bar of the sample's star font (scripts/sample_stars.h) shows in a
+// picture: for each of its cells (`cell` points wide, the bar centred on (x, y) in the
+// scene), '1' where the cell's middle is a landed star's gold, '0' where it is an empty
+// star's dark middle, '?' for anything else (a digit, nothing).
+inline std::string starsShown(const Picture& picture, float x, float y, int cells = 3, float cell = 40.0f) {
+    std::string mask;
+    for (int i = 0; i < cells; ++i) {
+        const std::array<uint8_t, 4> middle = picture.atScene(x + (static_cast<float>(i) - (cells - 1) / 2.0f) * cell, y);
+        mask += near(middle, {250, 200, 40, 255}, 30) ? '1' : near(middle, {50, 50, 62, 255}, 30) ? '0' : '?';
+    }
+    return mask;
+}
+
+// A text file's lines (none when it cannot be read).
+inline std::vector<std::string> fileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The share of the pixels of a scene rectangle near a colour.
+inline double shareNear(const Picture& picture, float x, float y, float w, float h, std::array<uint8_t, 4> colour,
+                        int tolerance = 30) {
+    int count = 0, total = 0;
+    for (int py = static_cast<int>(y); py < static_cast<int>(y + h); ++py) {
+        for (int px = static_cast<int>(x); px < static_cast<int>(x + w); ++px) {
+            ++total;
+            if (near(picture.atScene(static_cast<float>(px), static_cast<float>(py)), colour, tolerance)) ++count;
+        }
+    }
+    return total ? static_cast<double>(count) / total : 0.0;
+}
 
 inline bool readPNG(const std::string& path, Picture& out) {
     png_image image{};
@@ -166,16 +201,33 @@ inline int waitForProgram(pid_t child, int limitSeconds) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A file that has no name, open for reading and writing; -1 when none can be made.
+inline int namelessFile() {
+    char name[] = "/tmp/skyfort-output-XXXXXX";
+    const int file = mkostemp(name, O_CLOEXEC);
+    if (file >= 0) unlink(name);
+    return file;
+}
+
+// What `file` holds from its start into `text`; then the file is closed.
+inline void readAndClose(int file, std::string& text) {
+    text.clear();
+    char buffer[4096];
+    lseek(file, 0, SEEK_SET);
+    for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(file);
+}
+
 // The program in a process of its own, its writable folder under `home`; the exit
 // status. The process has the tests' sanitizer settings, leak detection included: by
 // its exit the program has freed what it made. Given a limit in seconds, a process
 // still running then is killed and -2 returned: for runs that must end by themselves.
 // Each of `changes` ("NAME=value", or a bare "NAME" that leaves NAME out) replaces that
-// variable of this process's environment. Given `errors`, what the program writes on its
-// standard error goes there instead of onto the test's.
+// variable of this process's environment. Given `errors` or `output`, what the program
+// writes on its standard error or output goes there instead of onto the test's.
 inline int runProgramProcess(const std::vector<std::string>& arguments, const std::string& home,
                              int limitSeconds = 0, const std::vector<std::string>& changes = {},
-                             std::string* errors = nullptr) {
+                             std::string* errors = nullptr, std::string* output = nullptr) {
     std::vector<std::string> environment{"XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home + "/cache"};
     std::vector<std::string> replaced{"XDG_DATA_HOME=", "XDG_CACHE_HOME="};
     for (const std::string& change : changes) {
@@ -198,29 +250,24 @@ inline int runProgramProcess(const std::vector<std::string>& arguments, const st
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
-    // Into a file that has no name: a pipe could fill while the test waits for the end.
-    int errorsFile = -1;
-    if (errors) {
-        char name[] = "/tmp/skyfort-stderr-XXXXXX";
-        errorsFile = mkostemp(name, O_CLOEXEC);
-        if (errorsFile < 0) return -1;
-        unlink(name);
-    }
+    // Into files that have no name: a pipe could fill while the test waits for the end.
+    const int errorsFile = errors ? namelessFile() : -1;
+    const int outputFile = output ? namelessFile() : -1;
+    if ((errors && errorsFile < 0) || (output && outputFile < 0)) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
+    if (outputFile >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFile, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
     if (errorsFile >= 0) posix_spawn_file_actions_adddup2(&actions, errorsFile, 2);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     const int status = spawned == 0 ? waitForProgram(child, limitSeconds) : -1;
-    if (errorsFile >= 0) {
-        errors->clear();
-        char buffer[4096];
-        lseek(errorsFile, 0, SEEK_SET);
-        for (ssize_t n; (n = read(errorsFile, buffer, sizeof buffer)) > 0;) errors->append(buffer, static_cast<size_t>(n));
-        close(errorsFile);
-    }
+    if (errors) readAndClose(errorsFile, *errors);
+    if (output) readAndClose(outputFile, *output);
     return status;
 }
 

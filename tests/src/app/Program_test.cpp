@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,6 +201,41 @@ TEST(Program, AWindowWithoutADisplayServerFailsTheRun) {
     EXPECT_EQ(skyfort::test::runProgramProcess({"--frames", "2", "--scene", "empty"}, home.path(), 60,
                                                {"DISPLAY=:9876", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
               0);
+}
+
+// A normal run prints on standard output only what the README says: the battle's two
+// block pools' trace lines at the end. Debug lines are off unless SKYFORT_DEBUG asks for
+// them, and then they go with the log to standard error.
+TEST(Program, PrintsOnStandardOutputOnlyWhatTheReadmeSays) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    wren::test::TempDir home;
+    std::string out, err;
+    ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--frames", "240", "--data", SKYFORT_SOURCE_DIR "/assets"},
+                                               home.path(), 0, {"SKYFORT_DEBUG"}, &err, &out),
+              0)
+        << err;
+    const std::vector<std::string> printed = lines(out);
+    EXPECT_LE(printed.size(), 2u);
+    for (const std::string& line : printed) {
+        EXPECT_TRUE(std::regex_match(line, std::regex("MemoryNodeMgr size[0-9]+"))) << line;
+    }
+    for (const std::string& line : lines(err)) EXPECT_EQ(line.find("    debug  "), std::string::npos) << line;
+
+    ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--frames", "3", "--data", SKYFORT_SOURCE_DIR "/assets"},
+                                               home.path(), 0, {"SKYFORT_DEBUG=1"}, &err, &out),
+              0)
+        << err;
+    for (const std::string& line : lines(out)) EXPECT_EQ(line.find("alias"), std::string::npos) << line;
+    const std::vector<std::string> logged = lines(err);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.rfind("push    debug  alias set: result ", 0) == 0;
+    })) << "the push client's answer, asked for";
 }
 
 TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {

@@ -26,6 +26,9 @@
 #include "tests/support/PlayerHand.h"
 #include "tests/support/SampleGame.h"
 #include "tests/support/SampleGameFlowTest.h"
+#include "wren/base/Director.h"
+#include "wren/nodes/Scene.h"
+#include "wren/ui/Text.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace {
@@ -56,6 +59,14 @@ protected:
         }, 60 * 25);
         return shown ? warning : nullptr;
     }
+    // How many texts on screen say "Attack coming!".
+    static int attackAnnouncements(wren::Node* node) {
+        if (!node || !node->isVisible()) return 0;
+        const auto* text = dynamic_cast<const wren::ui::Text*>(node);
+        int count = text && text->getString() == "Attack coming!" && skyfort::test::onScreen(text) ? 1 : 0;
+        for (wren::Node* child : node->getChildren()) count += attackAnnouncements(child);
+        return count;
+    }
 };
 
 TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTheBattle) {
@@ -67,9 +78,14 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
     for (int i = 0; i < 60 * 5; ++i) game.frame();
     EXPECT_FALSE(AgentRegistry::instance().villagers().empty()) << "nobody walks about the base";
 
+    EXPECT_EQ(attackAnnouncements(wren::Director::getInstance()->getRunningScene()), 0)
+        << "an attack is announced before one comes";
+
     // The attack announced on the home screen: its warning slides in and counts down.
     wren::ui::Widget* warning = awaitWarning(game);
     ASSERT_NE(warning, nullptr) << "no attack was announced";
+    EXPECT_EQ(attackAnnouncements(wren::Director::getInstance()->getRunningScene()), 1)
+        << "the attack's announcement is not shown once";
     BaseAppState* schedule = game.app->findState("DefendTimeState");
     const int32_t crystalBefore = skyfort::test::playerResource("crystal");
     const int32_t springBefore = skyfort::test::playerResource("magicspring");

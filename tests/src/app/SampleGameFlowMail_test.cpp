@@ -22,7 +22,7 @@ namespace {
 using MailColour = wren::test::Color;
 
 // The sample's colours (scripts/mail_sample.cpp).
-constexpr MailColour kMailTabClicked{230, 200, 60, 255};
+constexpr MailColour kMailTabClicked{150, 100, 20, 255};
 constexpr MailColour kMailBadge{220, 40, 40, 255};
 constexpr MailColour kMailDetail{40, 110, 70, 255};
 

@@ -31,12 +31,12 @@ namespace {
 using FlowColour = wren::test::Color;
 
 // The sample's information window and schedule panel (scripts/shell_sample.cpp): the
-// window 800 x 500 with its lower left corner at (168, 40) of the 1136-wide design.
-constexpr float kFlowWindowX = 168.0f;
+// window 900 x 560 with its lower left corner at (118, 40) of the 1136-wide design.
+constexpr float kFlowWindowX = 118.0f;
 constexpr float kFlowWindowY = 40.0f;
 constexpr FlowColour kFlowWindowFrame{30, 40, 80, 255};
 constexpr FlowColour kFlowWindowBody{48, 58, 110, 255};
-constexpr FlowColour kFlowUpgradeGreen{60, 190, 70, 255};
+constexpr FlowColour kFlowUpgradeGreen{18, 52, 30, 255};
 constexpr FlowColour kFlowSchedulePanel{160, 90, 40, 255};
 // The sample scripts announce their attack 20 s after the boot.
 constexpr double kFlowAttackSeconds = 20.0;
@@ -144,14 +144,14 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
 
     // What the frame drew: the window at rest, its edges where the layout puts them
     // and nothing of it left of its place, the cost red on the green upgrade button.
-    for (const auto& [x, y] : {std::pair{kFlowWindowX + 4, kFlowWindowY + 200}, std::pair{kFlowWindowX + 796, kFlowWindowY + 200},
-                               std::pair{kFlowWindowX + 400, kFlowWindowY + 4}}) {
+    for (const auto& [x, y] : {std::pair{kFlowWindowX + 4, kFlowWindowY + 200}, std::pair{kFlowWindowX + 896, kFlowWindowY + 200},
+                               std::pair{kFlowWindowX + 450, kFlowWindowY + 4}}) {
         EXPECT_TRUE(flowNear(rgbaAt(int(x), int(y)), kFlowWindowFrame)) << rgbaAt(int(x), int(y)) << " at " << x << ", " << y;
     }
     EXPECT_TRUE(flowNear(rgbaAt(int(kFlowWindowX + 20), int(kFlowWindowY + 30)), kFlowWindowBody))
         << rgbaAt(int(kFlowWindowX + 20), int(kFlowWindowY + 30));
     EXPECT_FALSE(flowNear(rgbaAt(int(kFlowWindowX - 4), int(kFlowWindowY + 200)), kFlowWindowFrame));
-    const int buttonX = int(kFlowWindowX + 650), buttonY = int(kFlowWindowY + 70);
+    const int buttonX = int(kFlowWindowX + 750), buttonY = int(kFlowWindowY + 55);
     EXPECT_TRUE(flowNear(rgbaAt(buttonX - 90, buttonY - 30), kFlowUpgradeGreen)) << rgbaAt(buttonX - 90, buttonY - 30);
     int red = 0;
     for (int x = buttonX - 60; x < buttonX + 100; ++x) {

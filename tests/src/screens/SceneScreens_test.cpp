@@ -42,7 +42,7 @@ const SceneStop kSceneStops[] = {
     {"lists", 30},         {"kestrel", 3},        {"effects", 3},         {"layout", 3},
     {"layout-binary", 3},  {"armature", 3},       {"base", 3},            {"base-drag", 30},
     {"visuals", 3},        {"shell-lists", 60},   {"dialogs", 90},        {"profile", 60},
-    {"camp-choice", 150},  {"battle", 3},         {"building-window", 40}, {"replay", 297},
+    {"camp-choice", 180},  {"battle", 3},         {"building-window", 40}, {"replay", 297},
     {"routes", 3},         {"guild-castle", 60},  {"worldmap", 180},      {"shop", 60},
     {"mail", 120},         {"chat", 60},          {"rankings", 60},       {"training", 90},
     {"defend", 900},       {"embattle", 240},     {"tutorial", 420},      {"tutorial-route", 120},
@@ -97,7 +97,7 @@ TEST_P(SceneScreens, ShowNoFaultButTheKnownOnes) {
     ASSERT_TRUE(folders.writeWritable(".settings", run.setting.settingsFile()));
 
     skyfort::test::ScreenCheck check(skyfort::test::gameScreenNamer(run.stop.scene),
-                                     skyfort::test::gameForeignText());
+                                     skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips());
     std::vector<skyfort::test::ScreenFault> faults;
     bool checked = false;
     const auto frames = static_cast<uint32_t>(run.stop.frames);

@@ -12,6 +12,7 @@
 #include "tests/support/KnownScreenFaults.h"
 #include "tests/support/TempDir.h"
 #include "tests/wren/ui/WidgetFixture.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/nodes/Sprite.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
@@ -31,6 +32,23 @@ protected:
         if (IsSkipped()) return;
         // A sheet with the one picture the window's widgets name.
         wren::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(writeSheet("pictures", {"badge.png"}, 0, Size(16, 16)));
+        // A button's pictures: flat white, and blue with a white cross drawn on it.
+        white_ = writeImage("white.png", 32, 32, wren::Color4B(255, 255, 255, 255));
+        wren::test::Pixels cross(32, 32);
+        cross.fill(0, 0, 32, 32, wren::Color4B(40, 70, 160, 255));
+        cross.fill(14, 4, 4, 24, wren::Color4B(255, 255, 255, 255));
+        cross.fill(4, 14, 24, 4, wren::Color4B(255, 255, 255, 255));
+        symbol_ = writeImage("cross.png", cross);
+    }
+
+    // A button of a picture file; its title as given.
+    static wren::ui::Button* pictureButton(Widget* parent, const char* name, Vec2 centre, const std::string& picture,
+                                           const char* title, Size size = Size(64, 64)) {
+        wren::ui::Button* b = button(parent, name, centre, size, title);
+        b->loadTextureNormal(picture, Widget::TextureResType::LOCAL);
+        b->ignoreContentAdaptWithSize(false);
+        b->setContentSize(size);
+        return b;
     }
 
     static wren::ui::Button* button(Widget* parent, const char* name, Vec2 centre, Size size, const char* title) {
@@ -86,9 +104,16 @@ protected:
         image(w, "badge", Vec2(600, 100), "badge.png");
         text(w, "hint", Vec2(400, 300), "")->setVisible(false);
         wren::ui::Layout* card = panel(w, "card", Vec2(80, 200), Size(200, 60));
+        card->setBackGroundColorType(wren::ui::Layout::BackGroundColorType::SOLID);
+        card->setBackGroundColor(wren::Color3B(40, 40, 60));
         text(card, "price", Vec2(100, 30), "12 gems");
+        // A button that shows what it does by its picture alone.
+        pictureButton(w, "mail", Vec2(700, 300), symbol_, "");
         return w;
     }
+
+    std::string white_;
+    std::string symbol_;
 
     std::set<std::string> faultsOf(skyfort::test::ScreenCheck& check) {
         renderScene();
@@ -105,6 +130,8 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
         const char* fault;
         std::function<void(wren::ui::Layout* window)> add;
         std::set<std::string> expected;
+        // The sample's mend of the fault, after which the window keeps every rule.
+        std::function<void(wren::ui::Layout* window)> mend = nullptr;
     };
     const std::vector<Row> rows = {
         {"none", [](wren::ui::Layout*) {}, {}},
@@ -159,6 +186,63 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
         {"a button's title wider than the button",
          [](wren::ui::Layout* w) { button(w, "campaign", Vec2(600, 200), Size(60, 40), "Campaign of the north"); },
          {"window text-fit campaign"}},
+        {"a bar drawn over a stat label",
+         [](wren::ui::Layout* w) {
+             text(w, "range", Vec2(400, 200), "Range 7");
+             wren::ui::ImageView* bar = image(w, "bar", Vec2(400, 200), "badge.png");
+             bar->setContentSize(Size(140, 16));
+         },
+         {"window text-covered range under bar"},
+         // The bar under its label.
+         [](wren::ui::Layout* w) { w->getChildByName("bar")->setPositionY(180); }},
+        {"a menu its screen raised over the list it acts on",
+         [](wren::ui::Layout* w) {
+             text(w, "member", Vec2(400, 200), "Rowan");
+             wren::ui::ImageView* menu = image(w, "menu", Vec2(400, 200), "badge.png");
+             menu->setContentSize(Size(140, 60));
+             menu->setLocalZOrder(1);
+         },
+         {}},
+        {"a bar on its way over a label",
+         [](wren::ui::Layout* w) {
+             text(w, "range", Vec2(400, 200), "Range 7");
+             wren::ui::ImageView* bar = image(w, "bar", Vec2(400, 200), "badge.png");
+             bar->setContentSize(Size(140, 16));
+             bar->runAction(wren::MoveBy::create(1.0f, Vec2(0, -40)));
+         },
+         {}},
+        {"a text over a text",
+         [](wren::ui::Layout* w) {
+             text(w, "lost", Vec2(400, 200), "War lost");
+             text(w, "amount", Vec2(420, 200), "2000");
+         },
+         {"window text-covered lost under amount"},
+         [](wren::ui::Layout* w) { w->getChildByName("amount")->setPositionY(170); }},
+        {"a white caption on a white button (a title's black outline would set it apart)",
+         [this](wren::ui::Layout* w) {
+             wren::ui::Button* attack = pictureButton(w, "attack", Vec2(400, 200), white_, "", Size(160, 50));
+             text(attack, "go", Vec2(80, 25), "Attack!");
+             pictureButton(w, "titled", Vec2(400, 300), white_, "Attack!", Size(160, 50));
+         },
+         {"window text-contrast attack/go"},
+         // The caption in dark ink.
+         [](wren::ui::Layout* w) { w->getChildByName("attack")->getChildByName("go")->setColor(wren::Color3B(30, 30, 40)); }},
+        {"a button of one flat colour with no caption",
+         [this](wren::ui::Layout* w) { pictureButton(w, "blank", Vec2(400, 200), white_, ""); },
+         {"window button-unlabelled blank"},
+         // A symbol drawn in its picture.
+         [this](wren::ui::Layout* w) {
+             static_cast<wren::ui::Button*>(w->getChildByName("blank"))->loadTextureNormal(symbol_, Widget::TextureResType::LOCAL);
+         }},
+        {"a text cut by the screen's edge, inside its panel",
+         [this](wren::ui::Layout*) {
+             wren::ui::Layout* side = panel(nullptr, "side", Vec2(1000, 300), Size(300, 100));
+             scene_->addChild(side);
+             text(side, "log", Vec2(150, 50), "Battle log of the last days");
+         },
+         {"side text-fit log"},
+         // The panel inside the screen.
+         [this](wren::ui::Layout*) { scene_->getChildByName("side")->setPositionX(800); }},
         {"a word of a language the screen does not speak",
          [](wren::ui::Layout* w) {
              text(w, "raid", Vec2(400, 200), "Plunder");
@@ -174,6 +258,9 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
         row.add(w);
         const std::set<std::string> found = faultsOf(check);
         EXPECT_EQ(found, row.expected);
+        if (!row.mend) continue;
+        row.mend(w);
+        EXPECT_EQ(faultsOf(check), std::set<std::string>()) << "mended";
     }
 }
 

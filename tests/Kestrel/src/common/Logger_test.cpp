@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "tests/support/ScopedEnv.h"
 
 namespace kestrel {
 namespace {
@@ -48,6 +51,33 @@ TEST(Logger, DisabledLoggerPrintsNothingAndDestroyGivesAFreshOne) {
     Logger::destroyInstance();
     EXPECT_TRUE(Logger::instance()->isEnabled());
     EXPECT_EQ(captured([] { Logger::instance()->info("kestrel", "back"); }), "kestrel    info  back\n");
+}
+
+// Debug lines are off unless asked for: by the environment (SKYFORT_DEBUG, read when
+// the logger is made) or by the switch.
+TEST(Logger, DebugLinesOnlyWhenAskedFor) {
+    struct Case {
+        const char* environment;
+        bool shown;
+    } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment ? c.environment : "(unset)");
+        const wren::test::ScopedEnv asked("SKYFORT_DEBUG",
+                                          c.environment ? std::optional<std::string>(c.environment) : std::nullopt);
+        Logger::destroyInstance();
+        EXPECT_EQ(Logger::instance()->isDebugEnabled(), c.shown);
+        EXPECT_EQ(captured([] { Logger::instance()->debug("push", "alias set: result %d", 0); }),
+                  c.shown ? "push    debug  alias set: result 0\n" : "");
+    }
+    const wren::test::ScopedEnv unasked("SKYFORT_DEBUG", std::nullopt);
+    Logger::destroyInstance();
+    Logger* logger = Logger::instance();
+    logger->setDebugEnabled(true);
+    EXPECT_EQ(captured([&] { logger->debug("video", "%s", "header"); }), "video    debug  header\n");
+    // A disabled logger prints no debug line either.
+    logger->setEnabled(false);
+    EXPECT_EQ(captured([&] { logger->debug("video", "%s", "header"); }), "");
+    Logger::destroyInstance();
 }
 
 TEST(Logger, LongMessagesAreCutToTheBuffer) {

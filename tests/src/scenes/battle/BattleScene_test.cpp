@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,13 +65,6 @@ bool findShotInFlight(size_t from, size_t& tick, XPoint<float>& point) {
 
 std::array<uint8_t, 4> rgba(const BattleScene::Rgb& c) { return {c.r, c.g, c.b, 255}; }
 
-std::vector<std::string> linesOf(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // `skyfort --headless --scene battle --frames 300 --screenshot battle.png`: 18 seconds
 // into the sample mixed battle the town hall, the store and the arrow tower are down;
 // the camp and the other defences stand, the moat row and the traps are shown. The
@@ -117,14 +109,14 @@ TEST(BattleSceneProgram, ShowsTheBattleAndRepeatsItInAFreshProcess) {
 
     // A digest a tick, the same in a process of its own.
     const std::vector<std::string> here =
-        linesOf(wren::FileUtils::getInstance()->getWritablePath() + BattleScene::kDigestFile);
+        skyfort::test::fileLines(wren::FileUtils::getInstance()->getWritablePath() + BattleScene::kDigestFile);
     ASSERT_EQ(here.size(), size_t(kFrames));
     const std::string home = dir.file("home");
     ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--scene", "battle", "--frames", std::to_string(kFrames), "--screenshot",
                           dir.file("fresh.png"), "--data", SKYFORT_SOURCE_DIR "/assets"},
                          home),
               0);
-    const std::vector<std::string> fresh = linesOf(home + "/skyfort/" + BattleScene::kDigestFile);
+    const std::vector<std::string> fresh = skyfort::test::fileLines(home + "/skyfort/" + BattleScene::kDigestFile);
     EXPECT_EQ(fresh, here);
 }
 
@@ -138,7 +130,7 @@ TEST(BattleSceneProgram, EndsWhenItsBattleDoes) {
     ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--scene", "battle", "--data", SKYFORT_SOURCE_DIR "/assets"},
                                                home, 120),
               0);
-    const std::vector<std::string> digests = linesOf(home + "/skyfort/" + BattleScene::kDigestFile);
+    const std::vector<std::string> digests = skyfort::test::fileLines(home + "/skyfort/" + BattleScene::kDigestFile);
     ASSERT_FALSE(digests.empty());
     EXPECT_LT(digests.size(), 1000u);
 }

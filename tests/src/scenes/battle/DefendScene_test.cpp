@@ -29,6 +29,12 @@ constexpr float kDefendSceneBandX = 800, kDefendSceneBandY = 360;
 // picture (scripts/shop_sample.cpp).
 constexpr Pixel kDefendSceneCrystal{200, 90, 220, 255};
 constexpr float kDefendSceneCrystalX = 503, kDefendSceneCrystalY = 226;
+// The upper part's star bar, 60 points up its middle, and the banner's words 210 up: the
+// gold letters of "Victory" (the English game's frame) on the panel's own colour.
+constexpr float kDefendSceneStarsX = 568, kDefendSceneStarsY = 390;
+constexpr float kDefendSceneWordX = 448, kDefendSceneWordY = 504, kDefendSceneWordW = 240, kDefendSceneWordH = 72;
+constexpr Pixel kDefendSceneWordGold{255, 214, 60, 255};
+constexpr Pixel kDefendScenePanel{50, 56, 80, 255};
 
 // `skyfort --headless --scene defend --frames 900 --screenshot defend.png`: the sample
 // defence counted in, fought to its end by the battle clock, its result with two stars.
@@ -52,6 +58,15 @@ TEST(DefendSceneProgram, PlaysTheSampleDefenceToItsResultAndSavesTheVideo) {
     EXPECT_TRUE(near(band, kDefendSceneWin, 8)) << show(band);
     const Pixel crystal = picture.atScene(kDefendSceneCrystalX, kDefendSceneCrystalY);
     EXPECT_TRUE(near(crystal, kDefendSceneCrystal, 8)) << "the plunder's crystal icon: " << show(crystal);
+    // The stars are pictures, two landed and one empty, not the digits of the mask.
+    EXPECT_EQ(skyfort::test::starsShown(picture, kDefendSceneStarsX, kDefendSceneStarsY), "110");
+    // The banner says its word: gold letters and the panel between them, not a box of one colour.
+    const double letters = skyfort::test::shareNear(picture, kDefendSceneWordX, kDefendSceneWordY, kDefendSceneWordW,
+                                                    kDefendSceneWordH, kDefendSceneWordGold);
+    const double ground = skyfort::test::shareNear(picture, kDefendSceneWordX, kDefendSceneWordY, kDefendSceneWordW,
+                                                   kDefendSceneWordH, kDefendScenePanel, 8);
+    EXPECT_GT(letters, 0.05) << "the banner's gold letters";
+    EXPECT_GT(ground, 0.3) << "the panel shows between the letters";
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST(EmbattleSceneProgram, ShowsTheDrawnShareOfTheBarAndTheGlowingFlag) {
     EXPECT_LT(green, kBarLength - 4) << "the drawn route took its share";
     EXPECT_GE(green + blue, kBarLength - 3);
 
-    // The confirm button glows at the route's end, the cancel button beside it.
+    // The confirm button glows at the route's end, the cancel button beside it (read
+    // under its cross, at the middle of its foot).
     int glow = 0, sumX = 0, sumY = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
@@ -58,7 +59,7 @@ TEST(EmbattleSceneProgram, ShowsTheDrawnShareOfTheBarAndTheGlowingFlag) {
     }
     ASSERT_GT(glow, 900) << "no glow on the flag";
     const float cx = static_cast<float>(sumX) / glow, cy = static_cast<float>(sumY) / glow;
-    EXPECT_TRUE(near(picture.atScene(cx - 60.0f, cy), kFlagCancel, 8)) << show(picture.atScene(cx - 60.0f, cy));
+    EXPECT_TRUE(near(picture.atScene(cx - 60.0f, cy - 24.0f), kFlagCancel, 8)) << show(picture.atScene(cx - 60.0f, cy - 24.0f));
 }
 
 }  // namespace

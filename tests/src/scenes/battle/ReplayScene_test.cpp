@@ -19,7 +19,7 @@ namespace {
 
 // The replay screen's sample colours (scripts/replay_sample.cpp).
 constexpr std::array<uint8_t, 4> kReplayResult{46, 62, 104, 255};
-constexpr std::array<uint8_t, 4> kReplayButton{230, 190, 50, 255};
+constexpr std::array<uint8_t, 4> kReplayButton{180, 110, 20, 255};
 constexpr std::array<uint8_t, 4> kReplayHome{200, 90, 40, 255};
 // The off-screen arrow (scripts/replay_sample.cpp) and the unknown guild's icon
 // (scripts/shell_sample.cpp).
@@ -33,13 +33,6 @@ using skyfort::test::canDraw;
 using skyfort::test::near;
 using skyfort::test::Picture;
 using skyfort::test::show;
-
-std::vector<std::string> replayLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Where two runs' digests part: empty when they agree, else the first line that differs
 // (or the shorter run's end), with both lines and both lengths.
@@ -71,30 +64,32 @@ TEST(ReplaySceneProgram, ReplaysTheSavedBattleAtEverySpeedInFreshProcesses) {
                                     "--screenshot", shot, "--data", SKYFORT_SOURCE_DIR "/assets"},
                                    home),
                   0);
-        if (live.empty()) live = replayLines(folder + ReplayScene::kLiveFile);
+        if (live.empty()) live = skyfort::test::fileLines(folder + ReplayScene::kLiveFile);
         ASSERT_GT(live.size(), 2u) << "the battle was fought and saved";
-        EXPECT_EQ(firstDifference(replayLines(folder + ReplayScene::kReplayFile), live), "");
+        EXPECT_EQ(firstDifference(skyfort::test::fileLines(folder + ReplayScene::kReplayFile), live), "");
 
         Picture picture;
         ASSERT_TRUE(skyfort::test::readPNG(shot, picture));
         const auto rgba = [](const BattleScene::Rgb& c) { return std::array<uint8_t, 4>{c.r, c.g, c.b, 255}; };
         // The last frame shows the base as the recorded battle left it, under the replay
-        // screen's result panel with its replay button; the home button stays. The buttons
-        // are read left of their captions, which stand in their middles.
+        // screen's result card with its replay button (no building fell: no outcome over
+        // it); the home button stays. The buttons are read left of their captions, which stand in
+        // their middles.
         struct ScreenCheck {
             const char* what;
             float x, y;
             std::array<uint8_t, 4> colour;
         } screenChecks[] = {
-            {"the result panel", 568.0f, 400.0f, kReplayResult},
-            {"the replay button", 490.0f, 120.0f, kReplayButton},
+            {"the result card", 410.0f, 460.0f, kReplayResult},
+            {"the replay button", 490.0f, 404.0f, kReplayButton},
             {"the home button", 25.0f, 40.0f, kReplayHome},
-            {"the ground above the panel", 568.0f, 570.0f, rgba(BattleScene::kGround)},
+            {"the ground above the card", 568.0f, 590.0f, rgba(BattleScene::kGround)},
         };
         for (const ScreenCheck& c : screenChecks) {
             const auto shown = picture.atScene(c.x, c.y);
             EXPECT_TRUE(near(shown, c.colour, 8)) << c.what << ": " << show(shown);
         }
+
     }
 }
 
@@ -124,13 +119,13 @@ TEST(ReplaySceneProgram, RunsAfterTheDefenceInItsFolder) {
     ASSERT_FALSE(defence.empty()) << "the defence saved its video under the sample's id";
 
     ASSERT_EQ(run({"--scene", "replay", "--speed", "4", "--frames", "30000"}), 0);
-    const std::vector<std::string> own = replayLines(folder + ReplayScene::kOwnVideoFile);
+    const std::vector<std::string> own = skyfort::test::fileLines(folder + ReplayScene::kOwnVideoFile);
     ASSERT_EQ(own.size(), 1u);
     EXPECT_NE(own[0], "1.video") << "a free id";
     EXPECT_FALSE(fileBytes(folder + own[0]).empty());
-    const std::vector<std::string> live = replayLines(folder + ReplayScene::kLiveFile);
+    const std::vector<std::string> live = skyfort::test::fileLines(folder + ReplayScene::kLiveFile);
     ASSERT_GT(live.size(), 2u) << "the battle was fought and saved";
-    EXPECT_EQ(firstDifference(replayLines(folder + ReplayScene::kReplayFile), live), "");
+    EXPECT_EQ(firstDifference(skyfort::test::fileLines(folder + ReplayScene::kReplayFile), live), "");
     EXPECT_EQ(fileBytes(folder + "1.video"), defence) << "the defence's video is left as it was";
 }
 
@@ -172,9 +167,9 @@ TEST(ReplaySceneProgram, ReplaysATickEveryPeriodOfItsSpeed) {
         options.screenshot = dir.file("replay.png");
         std::ostringstream errors;
         ASSERT_EQ(skyfort::test::runProgram(options, errors), 0) << errors.str();
-        EXPECT_EQ(replayLines(folder + ReplayScene::kReplayFile).size(), ticks) << "speed " << speed << ", " << frames
+        EXPECT_EQ(skyfort::test::fileLines(folder + ReplayScene::kReplayFile).size(), ticks) << "speed " << speed << ", " << frames
                                                                                 << " frames";
-        EXPECT_NE(replayLines(folder + ReplayScene::kOwnVideoFile), std::vector<std::string>{"1.video"})
+        EXPECT_NE(skyfort::test::fileLines(folder + ReplayScene::kOwnVideoFile), std::vector<std::string>{"1.video"})
             << "the damaged video is not replayed";
         if (ticks != 25) continue;
         Picture picture;

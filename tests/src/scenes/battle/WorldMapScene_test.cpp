@@ -20,8 +20,8 @@ using Pixel = std::array<uint8_t, 4>;
 
 // The sample's colours (scripts/world_map_sample.h): an enemy town's red frame, the
 // dialog's yellow arrow, and the flames on the energy button.
-constexpr Pixel kEnemyFrame{200, 40, 40, 255};
-constexpr Pixel kArrow{230, 200, 40, 255};
+constexpr Pixel kEnemyFrame{240, 200, 190, 255};
+constexpr Pixel kArrow{180, 130, 30, 255};
 // The frame's size, the arrow's height over the dialog's point, and the energy
 // button's place: 80 x 60 around (W / 2 + 120, H - 40).
 constexpr int kFrameWidth = 300, kFrameHeight = 200;

@@ -109,10 +109,12 @@ TEST_P(LayoutSceneProgram, ShowsTheSampleScreen) {
         {"bar, last quarter", barLeft + S::kBarWidth * 0.75f, S::kBar.y, panel},
         {"button, left part", S::kButton.x - S::kButtonWidth * 0.4f, S::kButton.y, rgb(S::kButtonColor)},
         {"above the button", S::kButton.x, S::kButton.y + S::kButtonHeight, panel},
-        {"right of the 960-wide design", 1100, 320, skyfort::test::clearColour()},
+        {"the design's right edge, at the window's", 956, 320, panel},
     };
+    // The 960 x 640 design stretched over the 1136 x 640 window.
+    const float across = 1136.0f / 960.0f;
     for (const Probe& p : probes) {
-        EXPECT_EQ(picture.atScene(p.x, p.y), p.expected) << p.what << " at (" << p.x << ", " << p.y << ")";
+        EXPECT_EQ(picture.atScene(p.x * across, p.y), p.expected) << p.what << " at (" << p.x << ", " << p.y << ")";
     }
 }
 

@@ -28,14 +28,14 @@ TEST(BaseDragSceneProgram, ATappedTowerShowsItsButtonsAndDraggedOntoTheTownHallI
     Picture picture;
     std::string errors;
 
-    // Frame 20: the tower's two buttons (information in grey, upgrade in green) have slid
+    // Frame 20: the tower's two buttons (information in grey, upgrade in dark green) have slid
     // in, a centred row of 110-point buttons 1.9 button heights up.
     ASSERT_TRUE(runScene("base-drag", 20, dir.file("buttons.png"), picture, errors)) << errors;
     const float w = 110.0f;
     const float free = float(picture.width) - (2 * w + 0.1f * w);
     const float first = free / 2 + w / 2;
     EXPECT_TRUE(near(picture.atScene(first, 171), Colour{120, 120, 120, 255})) << show(picture.atScene(first, 171));
-    EXPECT_TRUE(near(picture.atScene(first + 1.1f * w, 171), Colour{60, 190, 70, 255}))
+    EXPECT_TRUE(near(picture.atScene(first + 1.1f * w, 171), Colour{18, 52, 30, 255}))
         << show(picture.atScene(first + 1.1f * w, 171));
 
     // Frame 30: dragged onto the town hall and lifted, the tower waits over the red

@@ -19,13 +19,13 @@ using skyfort::test::show;
 
 using InfoSceneColour = std::array<uint8_t, 4>;
 
-// The sample's information window (scripts/shell_sample.cpp): 800 x 500, its lower
-// left corner at (168, 40) on the 1136-wide design, its body inset by 10.
-constexpr float kInfoSceneWindowX = 168.0f;
+// The sample's information window (scripts/shell_sample.cpp): 900 x 560, its lower
+// left corner at (118, 40) on the 1136-wide design, its body inset by 10.
+constexpr float kInfoSceneWindowX = 118.0f;
 constexpr float kInfoSceneWindowY = 40.0f;
 const InfoSceneColour kInfoSceneFrame{30, 40, 80, 255};
 const InfoSceneColour kInfoSceneBody{48, 58, 110, 255};
-const InfoSceneColour kInfoSceneUpgradeGreen{60, 190, 70, 255};
+const InfoSceneColour kInfoSceneUpgradeGreen{18, 52, 30, 255};
 
 // `skyfort --headless --scene building-window --frames 40 --screenshot info.png`: the
 // window at rest after its slide, the upgrade's cost in red on the green button.
@@ -40,16 +40,16 @@ TEST(BuildingWindowSceneProgram, ShowsTheHallsUpgradeWithItsCostInRed) {
     const auto at = [&](float x, float y) { return picture.atScene(x, y); };
 
     // At rest: the frame's edges where the layout puts them, the body inside.
-    for (const auto& [x, y] : {std::pair{kInfoSceneWindowX + 4, kInfoSceneWindowY + 200}, std::pair{kInfoSceneWindowX + 796, kInfoSceneWindowY + 200},
-                               std::pair{kInfoSceneWindowX + 400, kInfoSceneWindowY + 4}}) {
+    for (const auto& [x, y] : {std::pair{kInfoSceneWindowX + 4, kInfoSceneWindowY + 200}, std::pair{kInfoSceneWindowX + 896, kInfoSceneWindowY + 200},
+                               std::pair{kInfoSceneWindowX + 450, kInfoSceneWindowY + 4}}) {
         EXPECT_TRUE(near(at(x, y), kInfoSceneFrame)) << show(at(x, y)) << " at " << x << ", " << y;
     }
     EXPECT_TRUE(near(at(kInfoSceneWindowX + 20, kInfoSceneWindowY + 30), kInfoSceneBody)) << show(at(kInfoSceneWindowX + 20, kInfoSceneWindowY + 30));
     EXPECT_FALSE(near(at(kInfoSceneWindowX - 4, kInfoSceneWindowY + 200), kInfoSceneFrame)) << "nothing of it left of its place";
 
-    // The upgrade button (200 x 80 around (650, 70) of the window) with the cost
+    // The upgrade button (220 x 70 around (750, 55) of the window) with the cost
     // drawn red on it.
-    const float buttonX = kInfoSceneWindowX + 650, buttonY = kInfoSceneWindowY + 70;
+    const float buttonX = kInfoSceneWindowX + 750, buttonY = kInfoSceneWindowY + 55;
     EXPECT_TRUE(near(at(buttonX - 90, buttonY - 30), kInfoSceneUpgradeGreen)) << show(at(buttonX - 90, buttonY - 30));
     int red = 0;
     for (float x = buttonX - 60; x < buttonX + 100; x += 1.0f) {

@@ -32,7 +32,7 @@ Colour greyOf(uint8_t r, uint8_t g, uint8_t b) {
 
 // The sample's colours (scripts/shell_sample.cpp, scripts/world_sample.cpp).
 const Colour kFrame = opaque(30, 34, 48);
-const Colour kCell = opaque(70, 90, 130);
+const Colour kCell = opaque(40, 48, 70);
 const Colour kInfantry = opaque(210, 200, 90);
 const Colour kGuildIcon3 = opaque(230, 160, 30);
 const Colour kTaskIcon = opaque(250, 210, 0);
@@ -77,10 +77,10 @@ TEST(ShellListsSceneProgram, ShowsTheStripTheListAndTheTaskBar) {
     // The Archers, used up: grey cell and icon, in the red ring of the mark.
     const float spent = cellMiddle(1);
     EXPECT_TRUE(near(at(spent, 62), greyOf(60, 170, 80))) << show(at(spent, 62));
-    EXPECT_TRUE(near(at(spent - 28, 55), greyOf(70, 90, 130))) << show(at(spent - 28, 55));
-    EXPECT_TRUE(near(at(spent - 38, 55), opaque(255, 0, 0))) << show(at(spent - 38, 55));
-    EXPECT_TRUE(near(at(spent, 98), opaque(255, 0, 0))) << show(at(spent, 98));
-    EXPECT_FALSE(near(at(cellMiddle(0) - 38, 55), opaque(255, 0, 0))) << "no mark on the others";
+    EXPECT_TRUE(near(at(spent - 28, 55), greyOf(40, 48, 70))) << show(at(spent - 28, 55));
+    EXPECT_TRUE(near(at(spent - 40, 55), opaque(255, 0, 0))) << show(at(spent - 40, 55));
+    EXPECT_TRUE(near(at(spent, 99), opaque(255, 0, 0))) << show(at(spent, 99));
+    EXPECT_FALSE(near(at(cellMiddle(0) - 40, 55), opaque(255, 0, 0))) << "no mark on the others";
     // The guild's cell, last: the flag 13 of five flags is the fourth.
     EXPECT_TRUE(near(at(cellMiddle(11), 62), kGuildIcon3)) << show(at(cellMiddle(11), 62));
 

@@ -22,19 +22,18 @@ using CampPixel = std::array<uint8_t, 4>;
 constexpr CampPixel kCampMankindSide{30, 60, 150, 255};
 constexpr CampPixel kCampCover{20, 20, 28, 255};
 constexpr CampPixel kCampDescription{60, 50, 90, 255};
-constexpr CampPixel kCampJoin{60, 190, 70, 255};
+constexpr CampPixel kCampJoin{40, 130, 60, 255};
 
-// `skyfort --headless --scene camp-choice --frames 150 --screenshot camp.png`: through
-// the preface, mankind chosen; the pointer has swung, the orc side is covered, the
-// description is in place with the join button below it.
+// `skyfort --headless --scene camp-choice --frames 180 --screenshot camp.png`: through
+// the preface (its dark ground faded out), mankind chosen; the pointer has swung, the
+// orc side is covered, the description is in place with the join button below it.
 TEST(CampChoiceSceneProgram, CoversTheOtherSideAndBringsTheDescriptionIn) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     Picture picture;
-    ASSERT_NO_FATAL_FAILURE(shootScene("camp-choice", 150, picture));
+    ASSERT_NO_FATAL_FAILURE(shootScene("camp-choice", 180, picture));
 
-    // The orc half under its cover, the mankind half open (the preface has faded far
-    // enough not to tint it).
-    for (const auto& [x, y] : {std::pair{1100.0f, 600.0f}, std::pair{700.0f, 300.0f}, std::pair{1000.0f, 40.0f}}) {
+    // The orc half under its cover, the mankind half open (the preface is gone).
+    for (const auto& [x, y] : {std::pair{1100.0f, 600.0f}, std::pair{700.0f, 300.0f}, std::pair{1000.0f, 140.0f}}) {
         EXPECT_TRUE(near(picture.atScene(x, y), kCampCover, 6)) << x << "," << y << ": " << show(picture.atScene(x, y));
     }
     EXPECT_TRUE(near(picture.atScene(60.0f, 600.0f), kCampMankindSide, 6)) << show(picture.atScene(60.0f, 600.0f));

@@ -21,7 +21,7 @@ using Pixel = std::array<uint8_t, 4>;
 
 // The sample's flat colours (scripts/shell_sample.cpp).
 constexpr Pixel kDoor{110, 80, 40, 255};
-constexpr Pixel kSure{60, 190, 70, 255};
+constexpr Pixel kSure{40, 130, 60, 255};
 constexpr Pixel kOrange{255, 102, 0, 255};
 
 // `skyfort --headless --scene dialogs --frames 90 --screenshot dialogs.png`: the game's

@@ -17,13 +17,13 @@ using skyfort::test::shootScene;
 using skyfort::test::show;
 using Pixel = std::array<uint8_t, 4>;
 
-// The rank marks the castle tints its rows' white mark with, and the menu entries'
-// frame (scripts/guild_sample.h: dlg_door.png).
+// The rank marks the castle tints its rows' white mark with, and the ring of the menu
+// entries' frame (scripts/guild_sample.h: dlg_slot.png).
 constexpr Pixel kGold{255, 215, 0, 255};
 constexpr Pixel kSilver{233, 233, 216, 255};
 // The third row is the touched one: its bronze is drawn under the row's grey (160 of 255).
 constexpr Pixel kBronzeTouched{117, 69, 40, 255};
-constexpr Pixel kMenuEntry{110, 80, 40, 255};
+constexpr Pixel kMenuEntry{180, 90, 200, 255};
 // The menu's entries: 64 high, each 34 above the one before (view, visit, then three).
 constexpr int kEntryHeight = 64;
 constexpr int kEntryStep = 34;
@@ -50,7 +50,7 @@ TEST(GuildCastleSceneProgram, ShowsTheRankMarksAndTheChairmansMenuOnAnElder) {
         EXPECT_LT(n, 1000) << name;
     }
 
-    // The menu: its entries' frames show in the margin beside their buttons, one run
+    // The menu: its entries' rings show in the margin beside their buttons, one run
     // from the lowest entry to the top of the third placed one. Two placed entries
     // would end a step lower, four a step higher.
     int column = -1, bottom = -1;

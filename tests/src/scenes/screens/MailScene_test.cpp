@@ -21,8 +21,8 @@ using Pixel = std::array<uint8_t, 4>;
 // the window 960 x 560 from (88, 40), the tabs down its left side, the list right of
 // them with the first header at its top and the detail below it; the badge read left of
 // its count.
-constexpr Pixel kMailSceneTabClicked{230, 200, 60, 255};
-constexpr Pixel kMailSceneTab{200, 150, 40, 255};
+constexpr Pixel kMailSceneTabClicked{150, 100, 20, 255};
+constexpr Pixel kMailSceneTab{120, 80, 150, 255};
 constexpr Pixel kMailSceneBadge{220, 40, 40, 255};
 constexpr Pixel kMailSceneDetail{40, 110, 70, 255};
 constexpr float kMailSceneBattleTabX = 188, kMailSceneBattleTabY = 485;

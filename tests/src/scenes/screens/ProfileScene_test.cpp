@@ -21,7 +21,7 @@ using Pixel = std::array<uint8_t, 4>;
 
 // The sample's colours (scripts/shell_sample.cpp, player_views_sample.h): the bar's
 // green frame over its grey groove.
-constexpr Pixel kProfileBar{60, 190, 70, 255};
+constexpr Pixel kProfileBar{40, 130, 60, 255};
 constexpr Pixel kProfileGroove{70, 70, 70, 255};
 // The bar's place in the 1136 x 640 design (ProfileSample): 240 x 30 from (698, 370), in
 // the player's panel (900 x 220 from (118, 310)) its group's levels beside it.

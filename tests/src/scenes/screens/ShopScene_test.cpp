@@ -20,7 +20,7 @@ using ShopPixel = std::array<uint8_t, 4>;
 // The sample's colours (scripts/shop_sample.cpp): a cell's brown, the price of a
 // building no level allows more of in grey, a price short of crystals in pure red, and
 // the position bar's yellow cursor over its grey groove.
-constexpr ShopPixel kShopSceneCell{150, 110, 60, 255};
+constexpr ShopPixel kShopSceneCell{44, 48, 66, 255};
 constexpr ShopPixel kShopSceneLockedPrice{166, 166, 166, 255};
 constexpr ShopPixel kShopSceneShortPrice{255, 0, 0, 255};
 constexpr ShopPixel kShopSceneCursor{250, 250, 0, 255};
