@@ -232,6 +232,7 @@ std::string shopLayout(const Design& d) {
             button("closebutton_tag8", "shop_red.png", w - 34, h - 128, 50, 50, {}, true, "X"),
             cellBack("buildingScreen", buildingParts), cellBack("resourceScreen", resourceParts),
             cellBack("shiledScreen", shieldParts), cellBack("gemsScreen", gemParts),
+            text("emptyTab", cx, cy, 24, false),
             panel("progress_clip_left", cx - 100, barY, 100, 12, &kClear, {}, true, false, true),
             panel("progress_clip_right", cx, barY, 100, 12, &kClear,
                   {image("bg", "shop_clip.png", 0, 6, 400, 12, true, {}, 0.0f)}, true, false, true),

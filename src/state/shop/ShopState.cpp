@@ -585,6 +585,7 @@ void ShopState::switchItemType(int32_t type) {
             canBuild_.assign(list.size(), false);
         }
         layoutCursorBar(static_cast<int32_t>(list.size()));
+        showEmptyTip(list.empty());
         showBuildingList(list);
         return;
     }
@@ -592,21 +593,33 @@ void ShopState::switchItemType(int32_t type) {
     case ITEM_RESOURCE:
     case ITEM_ENERGY:
         layoutCursorBar(static_cast<int32_t>(catalogue_.resources.size()));
+        showEmptyTip(catalogue_.resources.empty());
         showResourceList(type == ITEM_ENERGY);
         break;
     case ITEM_GEMS: {
         const std::vector<item_gem>* packs = firstGemGroup();
         layoutCursorBar(packs ? static_cast<int32_t>(packs->size()) : 0);
+        showEmptyTip(!packs || packs->empty());
         showGemList();
         break;
     }
     case ITEM_SHIELD:
         layoutCursorBar(static_cast<int32_t>(catalogue_.shields.size()));
+        showEmptyTip(catalogue_.shields.empty());
         showShieldList();
         callScriptFunction("Buy.initShiledCD");
         break;
     default: break;
     }
+}
+
+// A page with nothing on it says so, rather than leaving the player before a bare
+// background.
+void ShopState::showEmptyTip(bool empty) {
+    wren::ui::Widget* tip = find("emptyTab");
+    if (!tip) return;
+    if (empty) screen::setText(tip, screen::text("TID_SHOP_EMPTY_TAB"));
+    tip->setVisible(empty);
 }
 
 void ShopState::onUpdateResource(uint32_t type, uint32_t amount, uint32_t capacity) {

@@ -185,6 +185,7 @@ public:
     void showNormalFace(wren::ui::Widget* widget);
     void moveCursor(float x);
     void layoutCursorBar(int32_t count);
+    void showEmptyTip(bool empty);
     // The close button's work: the tutorial told when it guided, then the close asked.
     void closeByButton();
 

@@ -131,6 +131,7 @@ FixtureLayout shopLayout() {
         {"gems_icon", Kind::Image, "shiledScreen", 40, 30, 20, 20, {0, 250, 0}},
         {"bg_guang", Kind::Image, "shiledScreen", 100, 130, 10, 10, {200, 200, 200}},
         {"bg_shiban", Kind::Image, "shiledScreen", 100, 120, 10, 10, {200, 200, 200}},
+        {"emptyTab", Kind::Label, "", 568, 300, 0, 0, kWhite, "", false},
         {"gemsScreen", Kind::Image, "", 568, 300, kCellWidth, kCellHeight, kCellColour},
         {"name", Kind::Label, "gemsScreen", 100, 240, 0, 0, kWhite, "-"},
         {"num_gems", Kind::Label, "gemsScreen", 100, 200, 0, 0, kWhite, "0"},
@@ -172,7 +173,7 @@ const char* const kCatalogue = R"(<Shop>
 class ShopTest : public hometest::HomeTest {
 public:
     void SetUp() override {
-        buildingsCsv = kShopBuildings;
+        buildingsCsv = buildings_;
         limitsCsv = kShopLimits;
         HomeTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -200,7 +201,7 @@ public:
              {"TID_NOTHING"}, {"TID_SHOP_YET_NUM"}, {"TID_SHOP_EXP_LV", "%d"}, {"TID_SHOP_ORC_BUILDING_TIPS", "%d"},
              {"TID_VIP_MORE_STRENGTH"}, {"TID_BUY_ENERGY_ONCE"}, {"TID_BUY_ENERGY_TWICE"},
              {"TID_BUY_MORE_STRENGTH", "%d"}, {"TID_BUY_STRENGTH"}, {"TID_REBUY"}, {"TID_CONTENT", "%d"},
-             {"TID_ENERGY_CONTENT", "%d"}, {"TID_SHIELD2"}, {"TID_PACK1"}});
+             {"TID_ENERGY_CONTENT", "%d"}, {"TID_SHIELD2"}, {"TID_PACK1"}, {"TID_SHOP_EMPTY_TAB"}});
     }
     void TearDown() override {
         if (shop_ && shop_->isActive()) shop_->closeState(STATE_ACTION_NONE);
@@ -242,6 +243,22 @@ public:
     }
 
     ShopState* shop_ = nullptr;
+
+protected:
+    const char* buildings_ = kShopBuildings;
+};
+
+// The same shop without the statue: its decorations page has nothing on it.
+class ShopWithoutDecorationsTest : public ShopTest {
+public:
+    ShopWithoutDecorationsTest() {
+        static const std::string withoutStatue = [] {
+            std::string csv = kShopBuildings;
+            csv.erase(csv.find("Statue,"), csv.find('\n', csv.find("Statue,")) - csv.find("Statue,") + 1);
+            return csv;
+        }();
+        buildings_ = withoutStatue.c_str();
+    }
 };
 
 // ---- the catalogue ---------------------------------------------------------------------
@@ -663,6 +680,20 @@ TEST_F(ShopTest, TheDecorationsTabDoesNotReportToTheTutorial) {
         EXPECT_EQ(shop_->guidedBuilding(), row.reported ? key(row.building) : 0u);
         shop_->closeState(STATE_ACTION_NONE);
     }
+}
+
+// A page with nothing on it says so; a page with entries does not.
+TEST_F(ShopWithoutDecorationsTest, AnEmptyPageSaysItIsEmpty) {
+    open(ShopState::ITEM_BUILDING_DEFENSES);
+    wren::ui::Widget* tip = find("emptyTab");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->isVisible());
+    tap(find("btnSet")->getChildWidgetByName("buildingDecorations"));
+    EXPECT_TRUE(shop_->buildingList(ShopState::ITEM_BUILDING_DECORATIONS).empty());
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(text(tip), "TID_SHOP_EMPTY_TAB");
+    tap(find("btnSet")->getChildWidgetByName("buildingArmy"));
+    EXPECT_FALSE(tip->isVisible());
 }
 
 // The energy page centres the energy offer, counting only the offers shown before it.
