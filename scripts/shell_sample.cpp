@@ -248,6 +248,13 @@ std::string text(const char* name, float x, float y, const char* content, int si
     return widget("Label", place(name, x, y, 0, 0) + ", \"text\": \"" + content + "\", \"fontSize\": " + number(size));
 }
 
+// A label the layout keeps hidden: the home screen words "tip" ("Attack coming!"), but
+// the attack's warning (the defence schedule's panel) shows only while an attack comes.
+std::string hiddenText(const char* name, float x, float y, int size) {
+    return widget("Label", place(name, x, y, 0, 0) + ", \"visible\": false, \"text\": \"\", \"fontSize\": " +
+                               number(size));
+}
+
 // A label whose left end stands at x: for texts the screen sets one after another.
 std::string leftText(const char* name, float x, float y, const char* content, int size) {
     return widget("Label", place(name, x, y, 0, 0) + ", \"anchorPointX\": 0, \"anchorPointY\": 0.5, \"text\": \"" +
@@ -663,7 +670,7 @@ std::string homeLayout(const Design& d) {
             homeButton("addShield", "home_button.png", 490, H - 26, 28, 28, "+"),
             text("WorkerNumber", 420, H - 62, "0/0", 16),
             homeButton("addWorker", "home_button.png", 490, H - 62, 28, 28, "+"), resources, camp,
-            text("tip", W / 2, 18, "", 16), text("Label_remind", W / 2, 110, "", 18),
+            hiddenText("tip", W / 2, 18, 16), text("Label_remind", W / 2, 110, "", 18),
             captioned("Button_DailyTask", 44, 200, 56, {homeBadge("bg_new", 22, 22)}),
             captioned("mailButton", 44, 270, 56, {homeBadge("bg_new_mail", 22, 22)}),
             captioned("btn_Login_reward", 44, 340, 56), captioned("btn_Limit_privilege", 44, 410, 56),
