@@ -180,10 +180,17 @@ function MailMgr.getUserGd(tab, position)
     return tab == TAB_NORMAL and entry[5] or entry[6]
 end
 
+-- A mail's reward claimed: its resources go into the player's stores, once.
+local rewardKeys = { crystal = "crystal", magicspring = "magicspring", gems = "Diamond" }
 function MailMgr.acceptReward(index)
     for _, m in ipairs(Mail.normal) do
         if m[1] == index and m[9] == 1 then
             m[9] = 2
+            for name, amount in pairs(m[11] or {}) do
+                if rewardKeys[name] and ResouceMgr and ResouceMgr.earn then
+                    ResouceMgr.earn(key(rewardKeys[name]), amount)
+                end
+            end
             client:postUserEvent(EVT_MAIL_REWARD, 1, 0, 0)
             return 1
         end
