@@ -335,10 +335,13 @@ void TextFieldTTF::updateCursor() {
     const Vec2 end = textEnd();
     Vec2 at = PointApplyAffineTransform(end, getNodeToParentAffineTransform());
     cursor_->setString("I");
-    cursor_->setScaleY(1.4f);
-    // Kept inside a box taller than itself.
+    // Kept inside the field's box: no taller than the box, and within its height.
     const Rect box = getBoundingBox();
-    const float half = cursor_->getContentSize().height * cursor_->getScaleY() / 2.0f;
+    const float height = cursor_->getContentSize().height;
+    float scale = 1.4f;
+    if (height > 0.0f && box.size.height > 0.0f) scale = std::min(scale, box.size.height / height);
+    cursor_->setScaleY(scale);
+    const float half = height * scale / 2.0f;
     if (box.size.height >= 2.0f * half) at.y = std::min(std::max(at.y, box.getMinY() + half), box.getMaxY() - half);
     cursor_->setPosition(at);
 }

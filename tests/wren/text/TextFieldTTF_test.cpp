@@ -220,7 +220,9 @@ TEST_F(TextFieldTTFTest, TheCursorBlinksBesideTheFieldWhileAttached) {
     EXPECT_EQ(cursor->getParent(), scene_);
     EXPECT_EQ(cursor->getLocalZOrder(), TextFieldTTF::kCursorZOrder);
     EXPECT_TRUE(cursor->isVisible());
-    EXPECT_FLOAT_EQ(cursor->getScaleY(), 1.4f);
+    // Stretched to 1.4 times its height, as far as the field is tall.
+    EXPECT_LE(cursor->getScaleY(), 1.4f);
+    EXPECT_LE(cursor->getBoundingBox().size.height, f->getBoundingBox().size.height + 0.5f);
     frames(30);
     EXPECT_FALSE(cursor->isVisible());
     f->detachWithIME();
@@ -263,6 +265,12 @@ TEST_F(TextFieldTTFTest, TheCursorStandsAtTheEndOfTheTextInsideTheField) {
         EXPECT_LE(at.x, box.getMaxX() + 0.5f);
         EXPECT_GE(at.y, box.getMinY() - 0.5f);
         EXPECT_LE(at.y, box.getMaxY() + 0.5f);
+        if (c.height > 0) {
+            const Rect caret = f->getCursor()->getBoundingBox();
+            EXPECT_GE(caret.getMinY(), box.getMinY() - 0.5f) << "the cursor reaches below its field";
+            EXPECT_LE(caret.getMaxY(), box.getMaxY() + 0.5f) << "the cursor reaches above its field";
+            EXPECT_FLOAT_EQ(f->getCursor()->getScaleY(), 1.4f) << "a field with room gets the whole cursor";
+        }
         if (*c.text == 0) {
             EXPECT_NEAR(at.x, box.getMinX(), 0.5f) << "an empty field's cursor is not at its start";
         } else if (c.align == TextHAlignment::LEFT && c.width == 0) {
