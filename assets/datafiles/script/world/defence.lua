@@ -175,9 +175,11 @@ function BattleDeployedUpdater.sureUpdateBattleResult()
     if changed and SampleState then SampleState.save() end
 end
 
--- The attack coming, to the screens that follow the defence state.
+-- The attack coming, to the screens that follow the defence state: not over the
+-- tutorial's course (the player cannot see it there, and its countdown's end would end
+-- the course); the screens hear of it once the course is over.
 local function tellPending()
-    if pending == nil then return end
+    if pending == nil or tutorialRuns() then return end
     local left = math.ceil((pending.arrives - client:getTime()) / 1000)
     local battle = world and world:battleCenter()
     if battle and left >= 2 then

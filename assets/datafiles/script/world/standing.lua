@@ -63,8 +63,13 @@ end
 -- home screen's shield line).
 function Standing.tellShield()
     local battle = world and world:battleCenter()
+    if battle == nil then return end
     local left = Standing.shieldLeft()
-    if battle and left > 0 then battle:onReceivedShiledTime(left) end
+    if left > 0 then
+        battle:onReceivedShiledTime(left)
+    else
+        battle:stopShiled()
+    end
 end
 
 -- A shield bought: its time is added to what is left.
