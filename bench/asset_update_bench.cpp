@@ -1,9 +1,10 @@
 // The asset update's costs: working out a 2,000-record version file against its 5 ms
 // budget; checking 200 local files of 64 KiB with the engine layer's MD5 beside
-// OpenSSL's; and 50 files of 256 KiB fetched from the local server through the
-// updater's pool (fresh handles, four at a time, each file written and digested as it
-// arrives, then put in place and checked) beside one reused libcurl handle fetching
-// them in turn into files, digested alike. The paired benchmarks print their ratio
+// OpenSSL's, and what of an update over them falls on the frame that starts it; and
+// 50 files of 256 KiB fetched from the local server through the updater's pool (fresh
+// handles, four at a time, each file written and digested as it arrives, then put in
+// place and checked) beside one reused libcurl handle fetching them in turn into
+// files, digested alike. The paired benchmarks print their ratio
 // (`ratio`, the median over the iterations, each pair taking turns at going first).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -111,7 +112,10 @@ void BM_ParseAndCompareVersionFile(benchmark::State& state) {
     for (auto _ : state) {
         budget.start();
         std::vector<versionfile::Records> records;
-        if (!versionfile::readRecords(versionfile::parseEntries(text), records)) state.SkipWithError("refused");
+        if (!versionfile::readRecords(versionfile::parseEntries(text), records) ||
+            !versionfile::refusal(records).empty()) {
+            state.SkipWithError("refused");
+        }
         const versionfile::Plan plan = versionfile::comparePlan(records, "1.0.9", false);
         fetched = plan.downloads.size();
         budget.stop();
@@ -250,6 +254,46 @@ void BM_FetchFilesThroughThePoolOverOneHandle(benchmark::State& state) {
     updater.clear();
 }
 BENCHMARK(BM_FetchFilesThroughThePoolOverOneHandle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// ---- the frame an update starts in --------------------------------------------------------
+
+// An update over 200 current local files of 64 KiB: what `update` costs the frame that
+// calls it (the version file fetched and worked out; the copies are read on a worker)
+// beside the whole update until the copies are read and found in place.
+void BM_UpdateLeavesTheLocalCopiesToAWorker(benchmark::State& state) {
+    kestrel::Logger::instance()->setEnabled(false);
+    writable();
+    AppDelegate application;
+    localFiles();
+    wren::test::HttpTestServer server;
+    wren::test::TempDir served;
+    server.serveFolder(served.path());
+    std::vector<wren::test::VersionRecord> records;
+    for (int i = 0; i < kLocalFiles; ++i) {
+        records.push_back(wren::test::recordOf(writable().path(), "local/" + std::to_string(i) + ".bin"));
+    }
+    served.write("up/linux/v/flist.bin", wren::test::versionFileText({{"1.0.1", records, {}}}));
+    UpdateManager updater;
+    Finished finished;
+    double frameTotal = 0, wholeTotal = 0;
+    for (auto _ : state) {
+        std::string base = server.url("/files"), branch = "up", channel = "v";
+        updater.start(base, branch, channel);
+        updater.setDelegate(&finished);
+        updater.setVersion("1.0.1");
+        const auto begin = Clock::now();
+        if (!updater.update()) state.SkipWithError("the update did not start");
+        frameTotal += millisSince(begin);
+        while (updater.isDownloading()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        wholeTotal += millisSince(begin);
+        if (!updater.downloadList().empty()) state.SkipWithError("a current copy would be fetched");
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frameTotal / n;
+    state.counters["whole_ms"] = wholeTotal / n;
+    updater.clear();
+}
+BENCHMARK(BM_UpdateLeavesTheLocalCopiesToAWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 

@@ -3,9 +3,9 @@
 // The world a downloaded script runs in, for the script targets: the layer's two
 // folders inside the process's scratch folder, a folder beside them whose files must
 // never be read, written, loaded or removed (reachable from both through ".."), and a
-// script system made afresh for each input with an instruction and a memory budget,
-// so that a script that loops or grows ends as a Lua error rather than a hang or an
-// allocation the fuzzer counts as a fault.
+// script system made afresh for each input. It runs under the game's own bounds
+// (ScriptLimits.h): a script that loops or grows ends as a Lua error, as in the game,
+// rather than a hang or an allocation the fuzzer counts as a fault.
 //
 //   <scratch>/bundle    the application bundle (a module, a language file)
 //   <scratch>/writable  the writable folder, emptied before each input
@@ -74,16 +74,12 @@ public:
         std::abort();
     }
 
-    // Made afresh for an input, with the budgets on, and shut down with it.
+    // Made afresh for an input and shut down with it. Every way the targets run a
+    // script goes through the system, whose calls are bounded.
     class Scripts {
     public:
         Scripts() {
             system_.init();
-            lua_State* L = system_.state();
-            budget_.base = lua_getallocf(L, &budget_.baseData);
-            budget_.used = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
-            lua_setallocf(L, &budgeted, &budget_);
-            lua_sethook(L, &countInstructions, LUA_MASKCOUNT, kHookEvery);
             system_.registerGlobalObject("kestrel::FileSystem", "fileSystem", kestrel::FileSystem::instance());
         }
         ~Scripts() {
@@ -94,43 +90,7 @@ public:
         lua_State* state() const { return system_.state(); }
 
     private:
-        static constexpr int kHookEvery = 1000;
-        static constexpr int kHookBudget = 2000;
-        static constexpr size_t kMemoryBudget = size_t(8) << 20;
-
-        struct Budget {
-            lua_Alloc base = nullptr;
-            void* baseData = nullptr;
-            size_t used = 0;
-        };
-
-        // The Lua allocator within the budget: growing past it fails, which Lua turns
-        // into a memory error the protected call catches.
-        static void* budgeted(void* data, void* block, size_t oldSize, size_t newSize) {
-            auto* budget = static_cast<Budget*>(data);
-            const size_t held = block ? oldSize : 0;
-            if (newSize > held && budget->used + (newSize - held) > kMemoryBudget) return nullptr;
-            void* result = budget->base(budget->baseData, block, oldSize, newSize);
-            if (result || newSize == 0) budget->used = (budget->used > held ? budget->used - held : 0) + newSize;
-            return result;
-        }
-
-        // Every kHookEvery instructions; past the budget, every call of it raises, so a
-        // script that catches the error still ends.
-        static void countInstructions(lua_State* L, lua_Debug*) {
-            lua_pushlightuserdata(L, &hookCountKey_);
-            lua_rawget(L, LUA_REGISTRYINDEX);
-            const int count = static_cast<int>(lua_tointeger(L, -1)) + 1;
-            lua_pop(L, 1);
-            lua_pushlightuserdata(L, &hookCountKey_);
-            lua_pushinteger(L, count);
-            lua_rawset(L, LUA_REGISTRYINDEX);
-            if (count > kHookBudget) luaL_error(L, "instruction budget spent");
-        }
-
-        static inline char hookCountKey_;
         kestrel::ScriptSystem system_;
-        Budget budget_;
     };
 
 private:

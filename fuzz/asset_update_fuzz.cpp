@@ -429,7 +429,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     updater.setConnectionTimeout(5);
     kestrel::WRHTTPRequest::setMaxResponseBytes(c.cap);
     const bool started = updater.update();
-    const std::vector<std::string> downloads = updater.downloadList();
     const std::vector<std::string> removals = updater.removalList();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (updater.isDownloading() && std::chrono::steady_clock::now() < deadline) {
@@ -437,6 +436,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::this_thread::yield();
     }
     check(!updater.isDownloading(), "the downloads did not end");
+    // What the update fetched, once it had read the local copies.
+    const std::vector<std::string> downloads = updater.downloadList();
     // Every report handed over: one a frame.
     for (size_t i = 0; i < 2 * kMaxRecords + 110; ++i) frame();
     updater.clear();
@@ -511,7 +512,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             folderChanged = folderChanged || it == writableAfter.end() || !(it->second == writableBefore.at(step.string()));
         }
         const bool replaced = path == UpdateManager::kVersionFileName || listedFiles.count(path) != 0;
-        check(folderChanged || ((node.type == 'f' || replaced) && removed.count(path) != 0),
+        // The start removes what has a temporary file's name.
+        const bool swept = node.type == 'f' && UpdateManager::isTemporaryName(fs::path(path).filename().string());
+        check(folderChanged || swept || ((node.type == 'f' || replaced) && removed.count(path) != 0),
               "the update took away " + path);
     }
 
@@ -598,4 +601,7 @@ void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {
                                    "{{\"1.0.0\", {{\"a\", \"#0\", \"0\"}}, {}}, "
                                    "{\"underMaintenance:start=100, period=60\", {}, {}}}"));
     seeds.add("raw path", input(0, 0, {std::string("\xC5q/r/s") + std::string("\0\0\2", 3) + "zz"}));
+    // A temporary file's name, with a local copy the start sweeps away, beside a file.
+    seeds.add("leftover", input(0, 0, {std::string("\xD0.update-abcdefgh") + std::string{char(kLocalOther), 0, 1} + "x",
+                                       record(pathIndex("a"), kLocalOther, 0, "alpha")}));
 }

@@ -44,10 +44,10 @@ void checkLoad(const std::string& name, bool require) {
     ScriptWorld::Scripts scripts;
     lua_State* L = scripts.state();
     if (require) {
-        lua_getglobal(L, "pcall");
-        lua_getglobal(L, "require");
+        // Through the system, so that the module runs under the game's bounds.
         lua_pushlstring(L, name.data(), name.size());
-        lua_pcall(L, 2, 0, 0);
+        lua_setglobal(L, "FuzzModuleName");
+        scripts.system().evaluateString("pcall(require, FuzzModuleName)");
     } else {
         scripts.system().executeFile(name);
     }

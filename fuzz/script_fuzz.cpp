@@ -124,5 +124,32 @@ local _, first = coroutine.resume(co, 1)
 local _, second = coroutine.resume(co, first)
 return cjson.decode(second)[3]
 )"));
+    seeds.add("runtime-keys", std::string(R"(
+local keys = {'.get', '.set', '.call', '.collector', '.add', '.eq', '__index', '__newindex', '__gc', '__call',
+              '__eq', '__metatable', 'tolua_ubox'}
+for _, class in pairs(kestrel) do
+    if type(class) == 'table' then
+        for i, key in ipairs(keys) do
+            rawset(class, key, nil)
+            rawset(class, key, keys[i % #keys + 1] == '.get' and print or {})
+        end
+        pcall(setmetatable, class, {})
+    end
+end
+for i = 1, 20 do
+    local v = kestrel.Vector2F(i, i)
+    local m = kestrel.Matrix3F(i)
+    rawset(getmetatable(v), '.collector', nil)
+end
+collectgarbage('collect')
+)"));
+    seeds.add("patterns", std::string(R"(
+local long = string.rep('a', 20000)
+pcall(string.find, long, string.rep('a?', 20000))
+pcall(string.match, long, string.rep('(a?)', 30))
+for m in string.gmatch(long, string.rep('a?', 20000)) do end
+pcall(string.gsub, long, string.rep('a?', 20000), '%0')
+pcall(string.find, string.rep('a', 3000), string.rep('a*', 30) .. 'b')
+)"));
     seeds.add("syntax-error", std::string("local x = = 1"));
 }

@@ -18,6 +18,19 @@ bool unique(const std::vector<std::string>& list) {
     return std::set<std::string>(list.begin(), list.end()).size() == list.size();
 }
 
+// Steps of a name, each neither empty, "." nor "..": one spelling of each file.
+bool normalForm(const std::string& path) {
+    if (path.empty() || path.size() > versionfile::kMaxPathBytes) return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = path.find('/', start);
+        const std::string step = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (step.empty() || step == "." || step == "..") return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<versionfile::Entry> entries = versionfile::parseEntries(text);
     size_t held = 0;
     for (const versionfile::Entry& entry : entries) {
+        mustHold(entry.name.size() <= versionfile::kMaxNameBytes + 1);
         held += entry.name.size() + entry.files.size() + entry.removals.size();
         uint32_t start = 0, period = 0;
         versionfile::readMaintenance(entry.name, start, period);
@@ -44,6 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     mustHold(count <= versionfile::kMaxRecords);
+    // What is not refused has bounded texts, one spelling of each path and no path
+    // twice in a block.
+    if (versionfile::refusal(records).empty()) {
+        for (const versionfile::Records& entry : records) {
+            mustHold(entry.name.size() <= versionfile::kMaxNameBytes);
+            std::set<std::string> files;
+            for (const versionfile::FileRecord& file : entry.files) {
+                mustHold(normalForm(file.path) && files.insert(file.path).second);
+                mustHold(file.digest.size() <= versionfile::kMaxFieldBytes &&
+                         file.mode.size() <= versionfile::kMaxFieldBytes);
+            }
+            for (const std::string& path : entry.removals) mustHold(normalForm(path));
+            mustHold(unique(entry.removals));
+        }
+    }
     const std::string installed = records.empty() ? std::string() : records.front().name;
     for (const bool restartAll : {false, true}) {
         const versionfile::Plan plan = versionfile::comparePlan(records, installed, restartAll);
@@ -67,5 +96,8 @@ void skyfortFuzzSeeds(skyfort::fuzz::Seeds& seeds) {
     seeds.add("nested and broken",
               "junk{{\"a\r\nb\", {{{\"x\"}}}, {\"y\"}}, {\"c\" {\"p\",\"d\"} {\"q\"}}, {\"open\", {\"z\"");
     seeds.add("braces without quotes", "{{\"v\", {}}}}}}}}}}, {}}}");
+    seeds.add("spellings of one file",
+              "{{\"1.0\", {{\"a\", \"d\", \"0\"}, {\"./a\", \"d\", \"0\"}, {\"a/\", \"d\", \"0\"}, "
+              "{\"b//a\", \"d\", \"0\"}, {\"a\"}}, {{\"r\"}, {\"r\"}}}}");
     seeds.add("a zero byte", std::string("{{\"v\", {{\"a\", \"d\", \"m\"}}, {}}\0{{\"w\", {}, {}}}", 40));
 }

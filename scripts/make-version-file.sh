@@ -12,6 +12,8 @@ if [ $# -lt 2 ]; then
   exit 2
 fi
 folder=$1
+# "dir/" names the same folder as "dir": the records are named below it either way.
+while [ "$folder" != / ] && [ "${folder%/}" != "$folder" ]; do folder=${folder%/}; done
 version=$2
 shift 2
 # Every name goes into a quoted Lua text as it is: a quote or a backslash in it would
@@ -27,18 +29,32 @@ check() {
       exit 1 ;;
   esac
 }
+# The game reads one spelling of each name ("a/b", never "./a/b", "a//b" or "a/") and
+# refuses a version file with any other, or with a version name over 1024 bytes.
+checkPath() {
+  check "$1"
+  case "/$1/" in
+    *//* | */./*)
+      echo "refused name (not in its plain spelling): $1" >&2
+      exit 1 ;;
+  esac
+}
 check "$version"
+if [ ${#version} -gt 1024 ]; then
+  echo "refused version: longer than 1024 bytes" >&2
+  exit 1
+fi
 records=()
 while IFS= read -r -d '' file; do
   path=${file#"$folder"/}
   [ "$path" = flist.bin ] && continue
-  check "$path"
+  checkPath "$path"
   digest=$(md5sum -- "$file" | cut -d' ' -f1)
   records+=("{\"$path\", \"$digest\", \"0\"}")
 done < <(find "$folder" -type f -print0 | LC_ALL=C sort -z)
 removals=()
 for path in "$@"; do
-  check "$path"
+  checkPath "$path"
   removals+=("{\"$path\"}")
 done
 join() {

@@ -166,6 +166,12 @@ std::string hidden(const std::string& json) {
     return json.substr(0, at) + "\"visible\": false, " + json.substr(at);
 }
 
+// The same widget with more options ("key": value, each followed by ", ").
+std::string withOptions(const std::string& json, const std::string& options) {
+    const size_t at = json.find("\"name\"");
+    return json.substr(0, at) + options + json.substr(at);
+}
+
 std::string loadingLayout(const Design& d) {
     const int cx = d.width / 2;
     const std::vector<std::string> children = {
@@ -494,11 +500,17 @@ std::string scheduleLayout(const Design& d) {
                       button("btn_delay_defense", "dlg_grey.png", 500, 25, 90, 44, ""),
                       panel("coutdown", 20, 5, 180, 30, digits)},
                      70, 70, 110));
+    // A tap anywhere on the summary panel, as it is drawn, opens the details. The screen
+    // places the panel by its middle: slid in at 0.6 of its width, just inside the left
+    // edge; slid out, or put aside while a building window shows, beyond it. It stands
+    // above the home's shortcuts down the left.
+    const std::string summary = panel("defense_time", 0, d.height - 156.0f, 220, 86,
+                                      {text("tip", 110, 68, "", 18), text("countdown", 90, 40, "", 26),
+                                       text("num", 190, 40, "", 22),
+                                       button("defense_count_time", "dlg_gem.png", 110, 12, 200, 20, "")},
+                                      160, 90, 40);
     return dialogLayout(
-        d, {panel("defense_time", 0, d.height - 220.0f, 220, 90,
-                  {text("tip", 110, 70, "", 18), text("countdown", 90, 40, "", 26), text("num", 190, 40, "", 22),
-                   button("defense_count_time", "dlg_gem.png", 110, 12, 200, 20, "")},
-                  160, 90, 40),
+        d, {withOptions(summary, "\"anchorPointX\": 0.5, \"anchorPointY\": 0.5, \"touchAble\": true, "),
             hidden(panel("defense_time_details", cx - 300, 120, 600, 400,
                          {text("title", 300, 380, "", 26), button("btn_close", "dlg_red.png", 570, 375, 40, 40, "X"),
                           widget("ListView", place("list", 20, 20, 560, 330) +

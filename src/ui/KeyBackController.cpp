@@ -4,10 +4,13 @@
 
 #include "wren/base/Ref.h"
 
+// Never destroyed: a window destroyed by the exit handlers still takes itself off.
 KeyBackController* KeyBackController::instance() {
-    static KeyBackController controller;
-    return &controller;
+    static auto* controller = new KeyBackController();
+    return controller;
 }
+
+KeyBackListener::~KeyBackListener() { KeyBackController::instance()->removeListener(this); }
 
 KeyBackController::KeyBackController() {
     // Rarely more than a screen, a window and a prompt are open at once.

@@ -2,10 +2,12 @@
 
 #include <vector>
 
-// A window that the back action can close: its own way of closing itself.
+// A window that the back action can close: its own way of closing itself. One that
+// goes away takes itself off the stack, however it went (a screen torn down with the
+// scene under it, say): the stack never holds a window that is gone.
 class KeyBackListener {
 public:
-    virtual ~KeyBackListener() = default;
+    virtual ~KeyBackListener();
     virtual void onKeyBack() = 0;
 };
 

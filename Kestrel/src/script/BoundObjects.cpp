@@ -22,12 +22,11 @@ char kBoundOwnerKey;       // the field of a view's own table holding what it li
 char kBoundArrayKey;       // the field of an array field's table holding its object
 char kBoundSealedKey;      // class metatable -> true
 char kBoundSuperKey;       // the runtime's table of class relations
+char kBoundRecordsKey;     // class table -> its record, its objects' metatable
+char kBoundEventsKey;      // the event functions every record shares
 
 constexpr const char* kRuntimeIdentityField = "tolua_ubox";
 constexpr const char* kRuntimeOwnedTable = "tolua_gc";
-constexpr const char* kCollectorField = ".collector";
-// The metatable of the class tables of the root classes.
-constexpr const char* kRuntimeCommonClass = "tolua_commonclass";
 // A class family is never deeper than this; a deeper metatable chain is no class.
 constexpr int kMaxClassDepth = 64;
 // What sealing takes from the scripts' `tolua` table.
@@ -230,6 +229,8 @@ void pushIdentityOf(lua_State* L, int mt) {
     lua_remove(L, families);
 }
 
+void pushRecord(lua_State* L, int classTable);
+
 // Pushes the object's userdata; returns whether it was made now.
 bool pushIdentified(lua_State* L, void* object, const char* type) {
     if (!object || !type) {
@@ -251,7 +252,7 @@ bool pushIdentified(lua_State* L, void* object, const char* type) {
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         *static_cast<BoundBox*>(lua_newuserdata(L, sizeof(BoundBox))) = BoundBox{object, boundClass, kBoundBoxMark};
-        lua_pushvalue(L, mt);
+        pushRecord(L, mt);
         lua_setmetatable(L, -2);
         // No peer: the runtime stores the scripts' own fields of an object in a
         // table it makes when the first is set.
@@ -265,7 +266,7 @@ bool pushIdentified(lua_State* L, void* object, const char* type) {
         // Seen before: a class derived from this one stays, anything else becomes this.
         if (!classDerives(L, box->type, boundClass)) {
             box->type = boundClass;
-            lua_pushvalue(L, mt);
+            pushRecord(L, mt);
             lua_setmetatable(L, -2);
         }
     }
@@ -349,16 +350,23 @@ void clearValue(lua_State* L, int index) {
     BoundBox* box = boxOf(L, index);
     if (!box || !box->object) return;
     void* object = box->object;
+    // The object's metatable is its class's record; the identity table is filed under
+    // the class table.
     if (lua_getmetatable(L, index)) {
-        pushIdentityOf(L, lua_gettop(L));
-        lua_pushlightuserdata(L, object);
-        lua_rawget(L, -2);
-        if (lua_rawequal(L, -1, index)) {
+        lua_rawgeti(L, -1, 1);
+        lua_replace(L, -2);
+        if (lua_istable(L, -1)) {
+            pushIdentityOf(L, lua_gettop(L));
             lua_pushlightuserdata(L, object);
-            lua_pushnil(L);
-            lua_rawset(L, -4);
+            lua_rawget(L, -2);
+            if (lua_rawequal(L, -1, index)) {
+                lua_pushlightuserdata(L, object);
+                lua_pushnil(L);
+                lua_rawset(L, -4);
+            }
+            lua_pop(L, 2);
         }
-        lua_pop(L, 3);
+        lua_pop(L, 1);
     }
     forgetOwnership(L, object);
     box->object = nullptr;
@@ -394,51 +402,48 @@ void pushView(lua_State* L, void* object, const char* type, bool alwaysKeep) {
     if (made && top >= 1 && boxOf(L, 1) && (alwaysKeep || scriptsOwn(L, 1))) keepOwner(L, 1);
 }
 
-int guardedCollector(lua_State* L) {
-    BoundBox* box = boxOf(L, 1);
-    if (!box || !box->object) return 0;
-    // Called by the runtime's finaliser, or by a script that found the function in
-    // the class table: only an object of this class that the scripts own goes.
-    const char* type = classNameOf(L, lua_upvalueindex(2));
-    if (!type || !classDerives(L, box->type, boundClassNamed(type)) || !scriptsOwn(L, 1)) return 0;
-    lua_settop(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushvalue(L, 1);
-    lua_call(L, 1, 0);
-    clearValue(L, 1);
-    return 0;
+// ---- the records ------------------------------------------------------------------------
+// The runtime keeps what it reads (accessor tables, constructor call, collector,
+// operators, event functions, identity table) in the class tables, which are its
+// objects' metatables and which scripts reach (`kestrel.Vector2F`): a script could
+// read, replace or remove any of it, the collector included, whose absence has the
+// runtime free() an object made with `new`. Sealing moves all of it into a record
+// per class that no script can reach, and the record becomes the objects' metatable:
+// its events are ours, its __metatable answers getmetatable with the class table,
+// and the class table keeps only methods, static functions, constants and whatever
+// scripts store in it. The class tables themselves get a metatable of ours (their
+// static variables, their base classes, their constructor call), hidden the same way.
+//
+// A record: [1] its class table, [2] the record of its base class (nil for a root),
+// the runtime's entries under their own names (".get", ".set", ".geti", ".seti",
+// ".call", ".collector", ".add", ...) and the objects' events.
+
+constexpr int kRecordClass = 1;
+constexpr int kRecordBase = 2;
+// The field of a class table's metatable that holds its record.
+constexpr int kClassMetaRecord = 1;
+constexpr const char* kArithmetic[][2] = {{"__add", ".add"}, {"__sub", ".sub"}, {"__mul", ".mul"}, {"__div", ".div"},
+                                          {"__unm", ".sub"}};
+constexpr const char* kComparisons[][2] = {{"__eq", ".eq"}, {"__lt", ".lt"}, {"__le", ".le"}};
+
+// Whether the class table's key is one of the runtime's: what its event functions read
+// (accessor tables, operator[], the constructor call, the collector, the operators),
+// an event (two underscores), or its identity table. Other names with a dot are
+// methods (a conversion operator, ".unsigned int") and stay.
+bool isRuntimeKey(lua_State* L, int key) {
+    static const char* const kRead[] = {".get", ".set", ".geti", ".seti", ".call", ".collector", ".add",
+                                        ".sub", ".mul",  ".div", ".eq",   ".lt",   ".le"};
+    if (lua_type(L, key) != LUA_TSTRING) return false;
+    const char* name = lua_tostring(L, key);
+    if (std::strncmp(name, "__", 2) == 0 || std::strcmp(name, kRuntimeIdentityField) == 0) return true;
+    for (const char* read : kRead) {
+        if (std::strcmp(name, read) == 0) return true;
+    }
+    return false;
 }
 
-// The runtime's event functions sit in the class tables (an object's metatable is its
-// class table, and the root classes share one metatable), where a script can find them
-// and call them with anything, while they read the stack as Lua would have filled it.
-// Each is guarded: it gets only what Lua itself would hand it, or the call is refused.
-int refuseEvent(lua_State* L, const char* event) {
-    return luaL_error(L, "%s: not for this value (it serves the bindings' own objects and classes)", event);
-}
-
-// Whether the value at `index` is a class table, which the runtime files in the
-// registry under the table itself.
-bool isClassTable(lua_State* L, int index) { return lua_istable(L, index) && classNameOf(L, index) != nullptr; }
-
-// Calls the guarded original (upvalue 1) with the first `arguments` values.
-int callOriginal(lua_State* L, int arguments, int results) {
-    lua_settop(L, arguments);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, arguments, results);
-    return results;
-}
-
-// The runtime's finaliser reads a box from whatever it is given.
-int guardedFinaliser(lua_State* L) {
-    BoundBox* box = boxOf(L, 1);
-    if (!box || !box->object) return 0;
-    return callOriginal(L, 1, 0);
-}
-
-// Pushes what the accessor table `field` (".get" or ".set") of the class table on top
-// holds under the key at `key`, or nil.
+// Pushes what the table on top holds under `field`, and in the table found there
+// under the key at `key`; nil when either is missing.
 void pushAccessor(lua_State* L, const char* field, int key) {
     lua_pushstring(L, field);
     lua_rawget(L, -2);
@@ -452,167 +457,425 @@ void pushAccessor(lua_State* L, const char* field, int key) {
     lua_remove(L, -2);
 }
 
-// Lua assigns an object's fields (a variable of its class, or one of the script's own)
-// and a class table's missing keys through this. A class table's key is a static
-// variable of the class or of a base, else a field of the class table's own. The
-// runtime's walk handed the assignment to the metatable above the class's base, which
-// handed the same class table back: under a class two levels deep the walk went round
-// until the C stack ran out, and a collection that fell that deep could not run the
-// finalisers (their calls count against the same limit).
-int boundNewIndex(lua_State* L) {
-    if (boxOf(L, 1)) return callOriginal(L, 3, 0);
-    if (!isClassTable(L, 1)) return refuseEvent(L, "__newindex");
-    lua_settop(L, 3);
-    lua_pushvalue(L, 1);
+// Replaces the record on top by its base's (nil at a root).
+void toBaseRecord(lua_State* L) {
+    lua_rawgeti(L, -1, kRecordBase);
+    lua_remove(L, -2);
+}
+
+// Replaces the record on top by the function its class, or the nearest base that has
+// one, keeps under `name` (an operator, operator[], the collector), or by nil.
+void toFamilyFunction(lua_State* L, const char* name) {
     for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-        pushAccessor(L, ".set", 2);
-        if (lua_iscfunction(L, -1)) {
-            // A static variable's setter reads the value second, as for a member.
-            lua_pushvalue(L, 1);
-            lua_pushvalue(L, 3);
-            lua_call(L, 2, 0);
-            return 0;
+        lua_pushstring(L, name);
+        lua_rawget(L, -2);
+        if (lua_isfunction(L, -1)) {
+            lua_remove(L, -2);
+            return;
         }
         lua_pop(L, 1);
-        if (!lua_getmetatable(L, -1)) break;
+        toBaseRecord(L);
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+}
+
+// Pushes the function `name` of the family of the bound object at index 1, as
+// toFamilyFunction; false (nothing pushed) when there is none or no bound object.
+bool pushObjectFunction(lua_State* L, const char* name) {
+    if (!boxOf(L, 1) || !lua_getmetatable(L, 1)) return false;
+    toFamilyFunction(L, name);
+    if (lua_isfunction(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+// Calls the function on top with the first `arguments` values of the stack.
+int callWithFirst(lua_State* L, int arguments, int results) {
+    for (int i = 1; i <= arguments; ++i) lua_pushvalue(L, i);
+    lua_call(L, arguments, results);
+    return results;
+}
+
+// The object's own table, where the runtime keeps the fields scripts set on it: pushed
+// (made when `make` and it has none) and true, or nothing and false.
+bool pushOwnTable(lua_State* L, int object, bool make) {
+    lua_getfenv(L, object);
+    if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) return true;
+    lua_pop(L, 1);
+    if (!make) return false;
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfenv(L, object);
+    return true;
+}
+
+// Lua asks here for the keys an object lacks. A text key: each class up the family,
+// its method (the class table's entry), else its variable (an array field reads as a
+// table standing for it). A number key: its class's operator[]. Then the object's own
+// table, the fields the scripts set on it, which cannot hide a method.
+int objectIndex(lua_State* L) {
+    lua_settop(L, 2);
+    if (lua_type(L, 2) == LUA_TNUMBER && pushObjectFunction(L, ".geti")) return callWithFirst(L, 2, 1);
+    if (lua_type(L, 2) == LUA_TSTRING && boxOf(L, 1) && lua_getmetatable(L, 1)) {
+        for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
+            lua_rawgeti(L, -1, kRecordClass);
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                if (!lua_isnil(L, -1)) return 1;
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+            pushAccessor(L, ".get", 2);
+            if (lua_iscfunction(L, -1)) return callWithFirst(L, 2, 1);
+            if (lua_istable(L, -1)) {
+                // Holding the object itself keeps it alive as long as the table is.
+                lua_createtable(L, 0, 1);
+                lua_pushlightuserdata(L, &kBoundArrayKey);
+                lua_pushvalue(L, 1);
+                lua_rawset(L, -3);
+                lua_insert(L, -2);
+                lua_setmetatable(L, -2);
+                return 1;
+            }
+            lua_pop(L, 1);
+            toBaseRecord(L);
+        }
+        lua_settop(L, 2);
+    }
+    if (!boxOf(L, 1) || !pushOwnTable(L, 1, false)) return 0;
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    return 1;
+}
+
+// Lua assigns an object's missing keys through this: a variable of its class (or its
+// operator[] for a number key), else a field of the object's own table.
+int objectNewIndex(lua_State* L) {
+    lua_settop(L, 3);
+    if (!boxOf(L, 1)) return 0;
+    if (lua_type(L, 2) == LUA_TNUMBER && pushObjectFunction(L, ".seti")) return callWithFirst(L, 3, 0);
+    if (lua_type(L, 2) == LUA_TSTRING && lua_getmetatable(L, 1)) {
+        for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
+            pushAccessor(L, ".set", 2);
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 3);
+                lua_call(L, 2, 0);
+                return 0;
+            }
+            lua_pop(L, 1);
+            toBaseRecord(L);
+        }
+        lua_settop(L, 3);
+    }
+    pushOwnTable(L, 1, true);
+    lua_insert(L, 2);
+    lua_rawset(L, 2);
+    return 0;
+}
+
+// The finaliser of every bound object: only an object the scripts own is freed, by
+// the collector of its class (or of the nearest base that has one) read from the
+// records, never by a default: memory made with `new` goes only with `delete`. The
+// collector is called as a plain function, counting no nested call.
+int objectFinaliser(lua_State* L) {
+    lua_settop(L, 1);
+    BoundBox* box = boxOf(L, 1);
+    if (!box || !box->object || !scriptsOwn(L, 1) || !pushObjectFunction(L, ".collector")) return 0;
+    const lua_CFunction collector = lua_tocfunction(L, -1);
+    lua_settop(L, 1);
+    if (!collector) return 0;
+    collector(L);
+    lua_settop(L, 1);
+    clearValue(L, 1);
+    return 0;
+}
+
+// +, -, * and /: the operator of the first operand's class (upvalue 1 names it).
+// Unary minus (upvalue 2 true) is the class's `-` with one operand.
+int objectArithmetic(lua_State* L) {
+    lua_settop(L, 2);
+    if (!pushObjectFunction(L, lua_tostring(L, lua_upvalueindex(1)))) {
+        return luaL_error(L, "Attempt to perform operation on an invalid operand");
+    }
+    return callWithFirst(L, lua_toboolean(L, lua_upvalueindex(2)) ? 1 : 2, 1);
+}
+
+// ==, < and <=: Lua calls them only for two objects sharing the event function, which
+// a class shares with its read-only form alone. Without the class's == they are
+// different objects.
+int objectComparison(lua_State* L) {
+    lua_settop(L, 2);
+    const char* name = lua_tostring(L, lua_upvalueindex(1));
+    if (pushObjectFunction(L, name)) return callWithFirst(L, 2, 1);
+    if (std::strcmp(name, ".eq") != 0) return luaL_error(L, "Attempt to perform operation on an invalid operand");
+    lua_pushboolean(L, lua_rawequal(L, 1, 2));
+    return 1;
+}
+
+// A class table's missing keys: a static variable of the class (its getter takes no
+// object), then each base's entries and static variables.
+int classIndex(lua_State* L) {
+    lua_settop(L, 2);
+    if (!lua_getmetatable(L, 1)) return 0;
+    lua_rawgeti(L, -1, kClassMetaRecord);
+    lua_remove(L, -2);
+    for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
+        if (depth > 0) {
+            lua_rawgeti(L, -1, kRecordClass);
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                if (!lua_isnil(L, -1)) return 1;
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
+        pushAccessor(L, ".get", 2);
+        if (lua_iscfunction(L, -1)) {
+            lua_call(L, 0, 1);
+            return 1;
+        }
+        lua_pop(L, 1);
+        toBaseRecord(L);
+    }
+    return 0;
+}
+
+// Assignments of a class table's missing keys: a static variable's setter of the
+// class or of a base (it reads the value second, as for a member), else a field of
+// the class table's own. (The runtime's walk handed such an assignment to the
+// metatable above the class's base, which handed the same class table back: under a
+// class two levels deep it went round until the C stack ran out.)
+int classNewIndex(lua_State* L) {
+    lua_settop(L, 3);
+    if (lua_getmetatable(L, 1)) {
+        lua_rawgeti(L, -1, kClassMetaRecord);
         lua_remove(L, -2);
+        for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
+            pushAccessor(L, ".set", 2);
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 3);
+                lua_call(L, 2, 0);
+                return 0;
+            }
+            lua_pop(L, 1);
+            toBaseRecord(L);
+        }
     }
     lua_settop(L, 3);
     lua_rawset(L, 1);
     return 0;
 }
 
-// A class table called: its constructor for the collector.
-int guardedCall(lua_State* L) {
-    if (!isClassTable(L, 1)) return refuseEvent(L, "__call");
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
-}
-
-// +, -, *, / and the comparisons: the runtime takes the operator from the first
-// operand's class, and Lua hands it two values.
-int guardedOperator(lua_State* L) {
-    if (!boxOf(L, 1)) return refuseEvent(L, "operator");
-    return callOriginal(L, 2, 1);
-}
-
-// The method lookup of bound objects. The runtime's tries every key as a number
-// first (an operator[]) and reads the object's own table (the fields scripts set on
-// it) before its class; the methods come first here, each class up the family: its
-// entry under the key, else its variable (an array field reads as a table standing
-// for it). Then the object's own table, which cannot hide a method. Number keys and
-// anything else go to the runtime's lookup, upvalue 1.
-int boundIndex(lua_State* L) {
-    // Lua asks here for the keys an object lacks, and a class table's metatable for the
-    // keys the class table lacks; anything else is a script calling this itself.
-    if (!boxOf(L, 1)) {
-        if (!isClassTable(L, 1)) return refuseEvent(L, "__index");
-        return callOriginal(L, 2, 1);
-    }
-    if (lua_type(L, 2) != LUA_TSTRING || !lua_getmetatable(L, 1)) return callOriginal(L, 2, 1);
-    for (int depth = 0; depth < kMaxClassDepth; ++depth) {
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1)) return 1;
-        lua_pop(L, 1);
-        pushAccessor(L, ".get", 2);
-        if (lua_iscfunction(L, -1)) {
-            lua_pushvalue(L, 1);
-            lua_pushvalue(L, 2);
-            lua_call(L, 2, 1);
-            return 1;
-        }
+// A class table called: its constructor for the collector (the class's own only).
+int classCall(lua_State* L) {
+    if (lua_getmetatable(L, 1)) {
+        lua_rawgeti(L, -1, kClassMetaRecord);
         if (lua_istable(L, -1)) {
-            // Holding the object itself keeps it alive as long as the table is.
-            lua_createtable(L, 0, 1);
-            lua_pushlightuserdata(L, &kBoundArrayKey);
-            lua_pushvalue(L, 1);
-            lua_rawset(L, -3);
-            lua_insert(L, -2);
-            lua_setmetatable(L, -2);
-            return 1;
+            lua_pushliteral(L, ".call");
+            lua_rawget(L, -2);
+            if (lua_isfunction(L, -1)) {
+                lua_replace(L, -3);
+                lua_pop(L, 1);
+                lua_insert(L, 1);
+                lua_call(L, lua_gettop(L) - 1, 1);
+                return 1;
+            }
         }
-        lua_pop(L, 1);
-        if (!lua_getmetatable(L, -1)) break;
-        lua_remove(L, -2);
     }
-    lua_settop(L, 2);
-    lua_getfenv(L, 1);
-    if (lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        return 1;
-    }
-    lua_pushnil(L);
-    return 1;
+    return luaL_error(L, "Attempt to call a non-callable object.");
 }
 
-// Replaces the function under `field` of the table at `table` by `guard`, a closure
-// over the original (and `extra`, when given, as its second upvalue). Nothing when the
-// field holds no function or is guarded already.
-void guardField(lua_State* L, int table, const char* field, lua_CFunction guard, int extra = 0) {
-    lua_pushstring(L, field);
-    lua_rawget(L, table);
-    if (lua_isfunction(L, -1) && lua_tocfunction(L, -1) != guard) {
-        if (extra) {
-            lua_pushvalue(L, extra);
-            lua_pushcclosure(L, guard, 2);
+// Pushes the event function `name` of the state, one closure for every class (made
+// once): the shared ones are in a table kept in the registry.
+void pushSharedEvent(lua_State* L, const char* name, lua_CFunction function, const char* upvalue = nullptr) {
+    pushBoundTable(L, &kBoundEventsKey);
+    lua_getfield(L, -1, name);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        if (upvalue) {
+            lua_pushstring(L, upvalue);
+            lua_pushboolean(L, std::strcmp(name, "__unm") == 0);
+            lua_pushcclosure(L, function, 2);
         } else {
-            lua_pushcclosure(L, guard, 1);
+            lua_pushcfunction(L, function);
         }
-        lua_pushstring(L, field);
-        lua_insert(L, -2);
-        lua_rawset(L, table);
-    } else {
-        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, name);
     }
+    lua_remove(L, -2);
 }
 
-// Lua compares two userdata with ==, < and <= only when both carry the same
-// metamethod, and the runtime gives a class and its const form separate ones: a
-// colour made by a script would never equal the read-only ColorI.Red.
-void shareComparisons(lua_State* L, int constMt, const char* name) {
-    if (std::strncmp(name, "const ", 6) != 0) return;
-    luaL_getmetatable(L, name + 6);
+// Pushes the record of the class table at `classTable`, made now if it has none.
+void pushRecord(lua_State* L, int classTable) {
+    pushBoundTable(L, &kBoundRecordsKey);
+    lua_pushvalue(L, classTable);
+    lua_rawget(L, -2);
     if (lua_istable(L, -1)) {
-        static const char* const kComparisons[] = {"__eq", "__lt", "__le"};
-        for (const char* event : kComparisons) {
-            lua_pushstring(L, event);
-            lua_pushstring(L, event);
-            lua_rawget(L, -3);
-            lua_rawset(L, constMt);
-        }
+        lua_remove(L, -2);
+        return;
     }
     lua_pop(L, 1);
+    const int records = lua_gettop(L);
+    lua_createtable(L, 2, 16);
+    const int record = lua_gettop(L);
+    lua_pushvalue(L, classTable);
+    lua_rawseti(L, record, kRecordClass);
+    lua_pushvalue(L, classTable);
+    lua_setfield(L, record, "__metatable");
+    pushSharedEvent(L, "__index", objectIndex);
+    lua_setfield(L, record, "__index");
+    pushSharedEvent(L, "__newindex", objectNewIndex);
+    lua_setfield(L, record, "__newindex");
+    pushSharedEvent(L, "__gc", objectFinaliser);
+    lua_setfield(L, record, "__gc");
+    for (const auto& event : kArithmetic) {
+        pushSharedEvent(L, event[0], objectArithmetic, event[1]);
+        lua_setfield(L, record, event[0]);
+    }
+    // A class and its read-only form compare with each other (a colour a script made
+    // equals the read-only ColorI.Red), and with no other class: their comparisons
+    // are one closure, made for whichever of the two comes first.
+    const char* name = classNameOf(L, classTable);
+    bool shared = false;
+    if (name) {
+        const std::string partner = std::strncmp(name, "const ", 6) == 0 ? std::string(name + 6) : "const " + std::string(name);
+        luaL_getmetatable(L, partner.c_str());
+        if (lua_istable(L, -1)) {
+            lua_rawget(L, records);
+            if (lua_istable(L, -1)) {
+                for (const auto& event : kComparisons) {
+                    lua_getfield(L, -1, event[0]);
+                    lua_setfield(L, record, event[0]);
+                }
+                shared = true;
+            }
+        }
+        lua_pop(L, 1);
+        // The runtime names an object's type by its metatable.
+        lua_pushvalue(L, record);
+        lua_pushstring(L, name);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    if (!shared) {
+        for (const auto& event : kComparisons) {
+            lua_pushstring(L, event[1]);
+            lua_pushcclosure(L, objectComparison, 1);
+            lua_setfield(L, record, event[0]);
+        }
+    }
+    lua_pushvalue(L, classTable);
+    lua_pushvalue(L, record);
+    lua_rawset(L, records);
+    lua_remove(L, records);
 }
 
-// Guards every event function of the table at `mt` (a class table, or the metatable the
-// root classes share). An array field's element events are its hand-written accessors
-// (cmake/ToluaChecks.lua), which check the table they are given.
-void sealEvents(lua_State* L, int mt) {
+// Whether the class table at `mt` has a record (sealed, or pushed).
+bool hasRecord(lua_State* L, int mt) {
+    pushBoundTable(L, &kBoundRecordsKey);
+    lua_pushvalue(L, mt);
+    lua_rawget(L, -2);
+    const bool has = lua_istable(L, -1);
+    lua_pop(L, 2);
+    return has;
+}
+
+// An array field's element accessors are a table that is its own metatable (and the
+// metatable of the tables standing for the field): getmetatable tells nothing of it.
+// Written raw: an ordinary write would reach the accessors.
+void hideMetatable(lua_State* L, int table) {
+    lua_pushliteral(L, "__metatable");
+    lua_pushboolean(L, 0);
+    lua_rawset(L, table);
+}
+
+// Moves the runtime's entries of the class table at `mt` into its record (at
+// `record`): accessor tables are merged into the record's; events and the identity
+// table go (the record's events are ours, the identity table is kept apart).
+void moveRuntimeEntries(lua_State* L, int mt, int record) {
+    std::vector<std::string> keys;
     lua_pushnil(L);
     while (lua_next(L, mt) != 0) {
-        // Replacing the value of a present key keeps the walk valid.
-        const char* key = lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : "";
-        if (lua_isfunction(L, -1) && std::strncmp(key, "__", 2) == 0) {
-            lua_CFunction guard = guardedOperator;
-            if (std::strcmp(key, "__index") == 0) guard = boundIndex;
-            if (std::strcmp(key, "__newindex") == 0) guard = boundNewIndex;
-            if (std::strcmp(key, "__gc") == 0) guard = guardedFinaliser;
-            if (std::strcmp(key, "__call") == 0) guard = guardedCall;
-            guardField(L, mt, key, guard);
-        }
         lua_pop(L, 1);
+        if (isRuntimeKey(L, -1)) keys.emplace_back(lua_tostring(L, -1));
+    }
+    for (const std::string& key : keys) {
+        lua_pushstring(L, key.c_str());
+        lua_rawget(L, mt);
+        if (key[0] == '.') {
+            lua_getfield(L, record, key.c_str());
+            if (lua_istable(L, -1) && lua_istable(L, -2)) {
+                // A table of accessors: its entries join the record's, and an array
+                // field's element accessors tell getmetatable nothing.
+                lua_pushnil(L);
+                while (lua_next(L, -3) != 0) {
+                    if (lua_istable(L, -1)) hideMetatable(L, lua_gettop(L));
+                    lua_pushvalue(L, -2);
+                    lua_insert(L, -2);
+                    lua_rawset(L, -4);
+                }
+                lua_pop(L, 2);
+            } else {
+                lua_pop(L, 1);
+                if (lua_istable(L, -1)) {
+                    lua_pushnil(L);
+                    while (lua_next(L, -2) != 0) {
+                        if (lua_istable(L, -1)) hideMetatable(L, lua_gettop(L));
+                        lua_pop(L, 1);
+                    }
+                }
+                lua_setfield(L, record, key.c_str());
+            }
+        } else {
+            lua_pop(L, 1);
+        }
+        lua_pushstring(L, key.c_str());
+        lua_pushnil(L);
+        lua_rawset(L, mt);
     }
 }
 
+// Seals the class table at `mt`: its runtime entries go to its record, its base is
+// the class its metatable was, and its metatable is ours from now on.
 void sealClass(lua_State* L, int mt) {
+    // The identity table of its family, found through the runtime's metatables.
     pushIdentityOf(L, mt);
     lua_pop(L, 1);
-    sealEvents(L, mt);
-    guardField(L, mt, kCollectorField, guardedCollector, mt);
+    pushRecord(L, mt);
+    const int record = lua_gettop(L);
+    moveRuntimeEntries(L, mt, record);
+    // The base: the class table the runtime made the metatable (a read-only class's
+    // is its class).
+    lua_pushboolean(L, 0);  // what getmetatable tells of a root class table
+    if (lua_getmetatable(L, mt)) {
+        const int base = lua_gettop(L);
+        const char* name = classNameOf(L, base);
+        if (name && std::strncmp(name, "tolua_", 6) != 0) {
+            pushRecord(L, base);
+            lua_rawseti(L, record, kRecordBase);
+            lua_replace(L, base - 1);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    const int told = lua_gettop(L);
+    lua_createtable(L, 1, 4);
+    lua_pushvalue(L, record);
+    lua_rawseti(L, -2, kClassMetaRecord);
+    lua_pushvalue(L, told);
+    lua_setfield(L, -2, "__metatable");
+    pushSharedEvent(L, "class __index", classIndex);
+    lua_setfield(L, -2, "__index");
+    pushSharedEvent(L, "class __newindex", classNewIndex);
+    lua_setfield(L, -2, "__newindex");
+    pushSharedEvent(L, "class __call", classCall);
+    lua_setfield(L, -2, "__call");
+    lua_setmetatable(L, mt);
+    lua_settop(L, record - 1);
 }
 
 void trimRuntimeTable(lua_State* L) {
@@ -722,31 +985,53 @@ void forgetBoundObjectIn(lua_State* L, void* object) {
 }
 
 void setBoundCollector(lua_State* L, const char* type, lua_CFunction collector) {
-    luaL_getmetatable(L, type);
-    if (lua_istable(L, -1)) {
-        const int mt = lua_gettop(L);
-        lua_pushstring(L, kCollectorField);
-        lua_pushcfunction(L, collector);
-        lua_pushvalue(L, mt);
-        lua_pushcclosure(L, guardedCollector, 2);
-        lua_rawset(L, mt);
+    // The read-only form too, as the runtime gives both its collector.
+    const std::string names[] = {type, std::string("const ") + type};
+    for (const std::string& name : names) {
+        luaL_getmetatable(L, name.c_str());
+        if (lua_istable(L, -1)) {
+            pushRecord(L, lua_gettop(L));
+            lua_pushcfunction(L, collector);
+            lua_setfield(L, -2, ".collector");
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
     }
-    lua_pop(L, 1);
+}
+
+bool pushRuntimeEntries(lua_State* L, int classTable) {
+    if (!lua_istable(L, classTable) || !hasRecord(L, classTable)) return false;
+    pushRecord(L, classTable);
+    const int record = lua_gettop(L);
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, record) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_tostring(L, -2)[0] == '.') {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, -4);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_remove(L, record);
+    return true;
 }
 
 void sealBoundClasses(lua_State* L) {
     const int top = lua_gettop(L);
-    // Every table of this file exists before the registry walk, which must not add keys.
     pushClassRelations(L);
     pushBoundTable(L, &kBoundFamiliesKey);
     pushBoundTable(L, &kBoundIdentitiesKey);
     pushBoundTable(L, &kBoundMadeKey);
     pushBoundTable(L, &kBoundViewsKey, "k");
+    pushBoundTable(L, &kBoundRecordsKey);
+    pushBoundTable(L, &kBoundEventsKey);
     pushBoundTable(L, &kBoundSealedKey);
     const int sealed = lua_gettop(L);
-    // The runtime files each class's metatable in the registry under its type name,
-    // and the name under the metatable.
-    std::vector<std::string> constClasses;
+    // The runtime files each class table in the registry under its type name, and the
+    // name under the table. Sealing adds registry keys: the names are gathered first.
+    std::vector<std::string> names;
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
         if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
@@ -758,26 +1043,20 @@ void sealBoundClasses(lua_State* L) {
             lua_pop(L, 1);
             const char* filed = classNameOf(L, mt);
             if (!done && filed && std::strcmp(filed, name) == 0 && std::strncmp(name, "tolua_", 6) != 0) {
-                // Changing fields of other tables keeps the registry walk valid.
-                sealClass(L, mt);
-                if (std::strncmp(name, "const ", 6) == 0) constClasses.emplace_back(name);
-                lua_pushvalue(L, mt);
-                lua_pushboolean(L, 1);
-                lua_rawset(L, sealed);
+                names.emplace_back(name);
             }
         }
         lua_pop(L, 1);
     }
-    // Every class's own events are guarded now: a read-only class takes its class's
-    // comparisons.
-    for (const std::string& name : constClasses) {
+    for (const std::string& name : names) {
         luaL_getmetatable(L, name.c_str());
-        shareComparisons(L, lua_gettop(L), name.c_str());
+        const int mt = lua_gettop(L);
+        sealClass(L, mt);
+        lua_pushvalue(L, mt);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, sealed);
         lua_pop(L, 1);
     }
-    luaL_getmetatable(L, kRuntimeCommonClass);
-    if (lua_istable(L, -1)) sealEvents(L, lua_gettop(L));
-    lua_pop(L, 1);
     trimRuntimeTable(L);
     lua_settop(L, top);
 }

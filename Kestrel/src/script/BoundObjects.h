@@ -13,6 +13,8 @@
 // - one native object pushed twice under one class family gives the same userdata,
 //   found in an identity table of ours that scripts cannot reach (the binding
 //   runtime's own sits in every class table, where a script could rewrite it);
+// - the runtime's own entries of a class are kept where no script reaches them
+//   (sealing, below): an object's metatable is a record of ours;
 // - what a script made with `new` or owns through the collector is the scripts' to
 //   free; everything else is native code's, and `delete` refuses it;
 // - a view (a field or a reference result) keeps the object it lies in alive and goes
@@ -97,20 +99,27 @@ bool giveUpScriptObject(lua_State* L, int lo, bool releasable, const char* where
 void forgetBoundObjectIn(lua_State* L, void* object);
 
 // ---- sealing ---------------------------------------------------------------------------
-// Run at the end of every package's open function (and again after later changes to
-// the class tables, such as a collector of native code): takes the identity tables
-// out of the class tables, guards the collectors and every event function of the
-// class tables and of the metatable the root classes share (a script can call them
-// itself) against values Lua would not hand them, installs a method lookup that tries
-// no number conversion, gives every read-only class the comparisons of its class, and
+// Run at the end of every package's open function: takes out of each class table the
+// binding runtime's own entries (accessor tables, constructor call, collector,
+// operators, event functions, identity table) into a record of the class that no
+// script can reach, which becomes the metatable of the class's objects and answers
+// getmetatable with the class table; gives each class table a metatable of ours,
+// hidden the same way (its static variables, its bases, its constructor call); and
 // takes from the scripts' `tolua` table what would let them retype, own, disown or
 // re-parent an object (cast, takeownership, releaseownership, setpeer, getpeer,
-// inherit). Idempotent: classes sealed before are left as they are.
+// inherit). Whatever a script then does to a class table, an object is freed only by
+// its class's collector, and only when the scripts own it. Classes sealed before are
+// left as they are.
 void sealBoundClasses(lua_State* L);
 
-// Sets the function the runtime frees a collected object of that type with (called
-// with the object's userdata), guarded as sealing guards the generated ones. Nothing
-// when no binding registered the type.
+// Sets the function an object of that type the scripts own is freed with when
+// collected (called with the object's userdata). Nothing when no binding registered
+// the type.
 void setBoundCollector(lua_State* L, const char* type, lua_CFunction collector);
+
+// For tests and tools, never for scripts: pushes a new table holding the runtime's
+// entries kept for the class table at `classTable` (".get", ".set", ".call",
+// ".collector", ...) and returns true; nothing and false for anything else.
+bool pushRuntimeEntries(lua_State* L, int classTable);
 
 }  // namespace kestrel

@@ -4,6 +4,7 @@
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/script/LuaSupport.h"
+#include "Kestrel/src/script/ScriptLimits.h"
 
 namespace kestrel {
 namespace {
@@ -31,32 +32,11 @@ LuaFunctor::~LuaFunctor() {
 bool LuaFunctor::isBound() const { return lookedUp_ && function_ != LUA_NOREF; }
 
 bool LuaFunctor::findFunction(lua_State* L, const std::string& path) {
-    const int top = lua_gettop(L);
-    size_t start = 0;
-    size_t dot = path.find('.');
-    if (dot == std::string::npos) {
-        lua_getglobal(L, path.c_str());
-    } else {
-        lua_pushlstring(L, path.data(), dot);
-        lua_gettable(L, LUA_GLOBALSINDEX);
-        for (;;) {
-            if (!lua_istable(L, -1)) {
-                lua_settop(L, top);
-                return false;
-            }
-            start = dot + 1;
-            dot = path.find('.', start);
-            const size_t end = dot == std::string::npos ? path.size() : dot;
-            lua_pushlstring(L, path.data() + start, end - start);
-            lua_gettable(L, -2);
-            lua_remove(L, -2);
-            if (dot == std::string::npos) break;
-        }
+    const FunctionLookup found = pushScriptFunction(L, path.data(), path.size(), NameSplit::EachDot);
+    if (found == FunctionLookup::MissingLast) {
+        Logger::instance()->error(kFunctorTag, "fail to find lua function: %s", path.c_str());
     }
-    if (lua_isfunction(L, -1)) return true;
-    lua_settop(L, top);
-    Logger::instance()->error(kFunctorTag, "fail to find lua function: %s", path.c_str());
-    return false;
+    return found == FunctionLookup::Found;
 }
 
 bool LuaFunctor::lookUp() {
@@ -64,6 +44,7 @@ bool LuaFunctor::lookUp() {
         lookedUp_ = true;
         function_ = LUA_NOREF;
         if (state_ && findFunction(state_, name_)) {
+            NativeAllocationScope native(state_);
             function_ = luaL_ref(state_, LUA_REGISTRYINDEX);
             traceback_ = luaTracebackRef(state_);
         }
@@ -72,15 +53,17 @@ bool LuaFunctor::lookUp() {
 }
 
 int LuaFunctor::pushCall() {
+    // Neither push allocates.
     lua_rawgeti(state_, LUA_REGISTRYINDEX, traceback_);
     const int handler = lua_gettop(state_);
     lua_rawgeti(state_, LUA_REGISTRYINDEX, function_);
     return handler;
 }
 
-void LuaFunctor::logFailure() {
+void LuaFunctor::logFailure(const ScriptCallScope& scope) {
+    if (scope.refused()) return;
     Logger::instance()->error(kFunctorTag, "fail to call lua function: %s, error(%s)", name_.c_str(),
-                              lua_tostring(state_, -1) ? lua_tostring(state_, -1) : "");
+                              scriptFailureText(state_, scope).c_str());
 }
 
 int LuaFunctor::call(int n) {
@@ -88,8 +71,9 @@ int LuaFunctor::call(int n) {
     const int handler = pushCall();
     lua_pushnumber(state_, n);
     int result = 0;
-    if (lua_pcall(state_, 1, 1, handler) != 0) {
-        logFailure();
+    ScriptCallScope scope(state_, name_.c_str());
+    if (scope.protectedCall(1, 1, handler) != 0) {
+        logFailure(scope);
     } else {
         const int type = lua_type(state_, -1);
         if (type == LUA_TNUMBER) {
@@ -108,8 +92,9 @@ bool LuaFunctor::call(int n, const char* typeName, void* object) {
     lua_pushnumber(state_, n);
     pushBoundObject(state_, typeName, object);
     bool result = true;
-    if (lua_pcall(state_, 2, 1, handler) != 0) {
-        logFailure();
+    ScriptCallScope scope(state_, name_.c_str());
+    if (scope.protectedCall(2, 1, handler) != 0) {
+        logFailure(scope);
     } else if (lua_isboolean(state_, -1) && !lua_toboolean(state_, -1)) {
         result = false;
     }

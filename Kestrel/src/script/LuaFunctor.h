@@ -6,6 +6,8 @@ struct lua_State;
 
 namespace kestrel {
 
+class ScriptCallScope;
+
 // A handle to one script function named by a dotted path of any depth ("A.b.c"
 // walks A, then b, then c). It looks the function up once, at its first call, keeps
 // it in the Lua registry and calls it in protected mode; a failed lookup is logged
@@ -31,8 +33,9 @@ public:
     bool call(int n, const char* typeName, void* object);
 
     // Pushes the function at a dotted path (ordinary table reads, metamethods
-    // included) and succeeds when it is one; otherwise leaves the stack as it was,
-    // logging only when the last step is missing or not a function.
+    // included, each in a protected and bounded call: see pushScriptFunction) and
+    // succeeds when it is one; otherwise leaves the stack as it was, logging only when
+    // the last step is missing or not a function (or a metamethod failed).
     static bool findFunction(lua_State* L, const std::string& path);
 
     const std::string& name() const { return name_; }
@@ -45,7 +48,7 @@ private:
     bool lookUp();
     // Pushes the message handler and the function; returns the handler's index.
     int pushCall();
-    void logFailure();
+    void logFailure(const ScriptCallScope& scope);
 
     lua_State* state_;
     std::string name_;

@@ -7,10 +7,15 @@ struct lua_State;
 namespace kestrel {
 
 // Scripts arrive by download, so the state they run in reaches neither the shell
-// nor files nor native libraries: base (without dofile and loadfile), package
-// (without loadlib and C modules), table, string, math, and os with only time,
-// clock, date and difftime. The module searchers are the preload table and
-// `searcher`. load and loadstring refuse precompiled chunks.
+// nor files nor native libraries: base (without dofile, loadfile and newproxy),
+// package (without loadlib and C modules), table, string, math, and os with only
+// time, clock, date and difftime. The module searchers are the preload table and
+// `searcher`. load and loadstring refuse precompiled chunks. On a state made by
+// newBoundedState (ScriptLimits.h), pcall, xpcall and coroutine.resume do not catch
+// the error of a call past its budget, and the library loops that execute no
+// instruction (pattern matches, table shifts and sorts, an empty text repeated) are
+// charged to it. The pattern functions are ours (LuaPatterns.h): they match without
+// recursion.
 void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*));
 
 // Precompiled chunks start with this byte; Lua 5.1 runs them without verifying

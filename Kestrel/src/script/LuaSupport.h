@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct lua_State;
 
@@ -23,6 +25,33 @@ int luaTracebackRef(lua_State* L);
 // the same object and type. Nil for a null object, and for a type no binding
 // registered (see BoundObjects.h).
 void pushBoundObject(lua_State* L, const char* typeName, void* object);
+
+class ScriptCallScope;
+
+// Where the lookup of a function by a dotted name ended.
+enum class FunctionLookup {
+    Found,        // the function is pushed
+    Missing,      // a table on the way is missing or not a table
+    MissingLast,  // the last component is missing or not a function
+    Failed,       // a script's metamethod raised an error (logged)
+};
+
+// How a name is split into the keys of its lookup.
+enum class NameSplit {
+    Whole,     // the whole name is one global's ("a.b" is the global named "a.b")
+    FirstDot,  // "A.b.c": the global table A, then its key "b.c" (the call interface)
+    EachDot,   // "A.b.c": A, then b, then c (a handle's path)
+};
+
+// Pushes the function a name names, split as `split` says. Reads are ordinary reads, metamethods included, but every
+// metamethod runs inside a protected call under the scripts' bounds (ScriptLimits.h):
+// raw reads come first, and only a key they miss in a table with a metatable is read
+// the ordinary way. Nothing is pushed unless Found.
+FunctionLookup pushScriptFunction(lua_State* L, const char* name, size_t length, NameSplit split);
+
+// The message of a failed protected call, on top of the stack; a call stopped for its
+// budget may have ended on a refused allocation, and the text then says so.
+std::string scriptFailureText(lua_State* L, const ScriptCallScope& scope);
 
 // The states the script systems hold open (main thread). A native object that goes
 // away while scripts may hold it is forgotten in each of them: their values of it read

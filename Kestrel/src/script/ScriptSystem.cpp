@@ -17,6 +17,7 @@ extern "C" {
 #include "Kestrel/src/script/KestrelBindings.h"
 #include "Kestrel/src/script/LuaSupport.h"
 #include "Kestrel/src/script/LuaSandbox.h"
+#include "Kestrel/src/script/ScriptLimits.h"
 #include "Kestrel/src/script/ScriptFiles.h"
 #include "Kestrel/src/script/bindings/SceneAdapters.h"
 
@@ -69,6 +70,19 @@ int compileModule(lua_State* L, const char* name) {
     if (loadSourceBuffer(L, bytes.data(), bytes.size(), path.c_str()) == 0) return 1;
     lua_pushfstring(L, "error loading module %s from file %s :\n\t%s", name, path.c_str(), lua_tostring(L, -1));
     return -1;
+}
+
+// The panic handler: a Lua error outside every protected call. Every call into the
+// scripts is protected, so this is a fault of ours; nothing of the state may be used
+// on the way out (the exit handlers forget native objects in the open states).
+int onPanic(lua_State* L) {
+    const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(not a text)";
+    Logger::instance()->error(kScriptTag, "the scripts' state failed outside a protected call: %s; the program stops",
+                              message);
+    removeOpenScriptState(L);
+    std::fflush(nullptr);
+    // Lua ends the process when this returns.
+    return 0;
 }
 
 }  // namespace
@@ -140,12 +154,13 @@ void ScriptSystem::uninstallTimerCaller() {
 
 bool ScriptSystem::init() {
     if (state_) return true;
-    state_ = luaL_newstate();
+    state_ = newBoundedState();
     if (!state_) {
         Logger::instance()->error(kScriptTag, "cannot create the Lua state");
         return false;
     }
     lua_State* L = state_;
+    lua_atpanic(L, onPanic);
     openSandboxedLibraries(L, loadModule);
 
     lua_getglobal(L, LUA_LOADLIBNAME);
@@ -177,24 +192,35 @@ void ScriptSystem::shutdown() {
     // The handles' references go back to the state before it closes.
     groups_.clear();
     WRHTTPRequest::forgetScriptCallbacks(state_);
-    lua_pushnil(state_);
-    lua_setglobal(state_, "pemlor");
+    {
+        NativeAllocationScope native(state_);
+        lua_pushliteral(state_, "pemlor");
+        lua_pushnil(state_);
+        lua_rawset(state_, LUA_GLOBALSINDEX);
+    }
     uninstallTimerCaller();
     // Objects the scripts own are collected while the state closes: none of them
     // may reach back into it by then.
     removeOpenScriptState(state_);
-    lua_close(state_);
+    closeBoundedState(state_);
     state_ = nullptr;
 }
 
 void ScriptSystem::addSearchPath(const char* dir) {
     if (!state_ || !dir) return;
+    NativeAllocationScope native(state_);
     const int top = lua_gettop(state_);
-    lua_getglobal(state_, LUA_LOADLIBNAME);
-    lua_getfield(state_, -1, "path");
-    const char* old = lua_tostring(state_, -1);
-    lua_pushfstring(state_, "%s;%s/?.lua", old ? old : "", dir);
-    lua_setfield(state_, -3, "path");
+    // Raw reads and writes: the scripts may have given these tables metamethods.
+    lua_pushliteral(state_, LUA_LOADLIBNAME);
+    lua_rawget(state_, LUA_GLOBALSINDEX);
+    if (lua_istable(state_, -1)) {
+        lua_pushliteral(state_, "path");
+        lua_rawget(state_, -2);
+        const char* old = lua_type(state_, -1) == LUA_TSTRING ? lua_tostring(state_, -1) : "";
+        lua_pushliteral(state_, "path");
+        lua_pushfstring(state_, "%s;%s/?.lua", old, dir);
+        lua_rawset(state_, -4);
+    }
     lua_settop(state_, top);
 }
 
@@ -209,21 +235,23 @@ void ScriptSystem::executeFile(const std::string& name) {
     lua_State* L = state_;
     const int top = lua_gettop(L);
     const std::string path = scriptRoot_.empty() ? name : scriptRoot_ + "/" + name;
-    int status = 0;
-    {
-        std::string bytes;
-        if (readScriptFile(path, bytes) != ScriptFileStatus::Found) return;
-        status = loadSourceBuffer(L, bytes.data(), bytes.size(), name.c_str());
-    }
+    std::string bytes;
+    if (readScriptFile(path, bytes) != ScriptFileStatus::Found) return;
+    // Compiling counts against the bounds as running does.
+    ScriptCallScope scope(L, name.c_str());
+    const int status = loadSourceBuffer(L, bytes.data(), bytes.size(), name.c_str());
+    bytes.clear();
+    bytes.shrink_to_fit();
     if (status != 0) {
-        Logger::instance()->error(kScriptTag, "fail to load lua file: %s, ERR_MSG: %s", name.c_str(), lua_tostring(L, -1));
+        Logger::instance()->error(kScriptTag, "fail to load lua file: %s, ERR_MSG: %s", name.c_str(),
+                                  scriptFailureText(L, scope).c_str());
         lua_settop(L, top);
         return;
     }
     const int handler = insertHandler(lua_gettop(L));
-    if (lua_pcall(L, 0, 0, handler) != 0) {
+    if (scope.protectedCall(0, 0, handler) != 0) {
         Logger::instance()->error(kScriptTag, "fail to execute lua file: %s, ERR_MSG: %s", name.c_str(),
-                                  lua_tostring(L, -1));
+                                  scriptFailureText(L, scope).c_str());
     }
     lua_settop(L, top);
 }
@@ -232,15 +260,15 @@ int ScriptSystem::evaluateGlobal(const std::string& name) {
     if (!state_) return -1;
     lua_State* L = state_;
     const int top = lua_gettop(L);
-    lua_getglobal(L, name.c_str());
-    if (!lua_isfunction(L, -1)) {
+    if (!pushGlobalFunction(name.data(), name.size(), true)) {
         lua_settop(L, top);
         Logger::instance()->error(kScriptTag, "fail to get Lua global: %s", name.c_str());
         return -1;
     }
+    ScriptCallScope scope(L, name.c_str());
     const int handler = insertHandler(lua_gettop(L));
-    if (lua_pcall(L, 0, 1, handler) != 0) {
-        const std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    if (scope.protectedCall(0, 1, handler) != 0) {
+        const std::string message = scriptFailureText(L, scope);
         lua_settop(L, top);
         Logger::instance()->error(kScriptTag, "fail to evaluate Lua global: %s, ERR_MSG: %s", name.c_str(),
                                   message.c_str());
@@ -261,13 +289,14 @@ void ScriptSystem::evaluateString(const std::string& source) {
     if (!state_) return;
     lua_State* L = state_;
     const int top = lua_gettop(L);
+    ScriptCallScope scope(L, "(a source text)");
     int status = loadSourceBuffer(L, source.data(), source.size(), source.c_str());
     if (status == 0) {
         const int handler = insertHandler(lua_gettop(L));
-        status = lua_pcall(L, 0, 0, handler);
+        status = scope.protectedCall(0, 0, handler);
     }
     if (status != 0) {
-        const std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        const std::string message = scriptFailureText(L, scope);
         lua_settop(L, top);
         Logger::instance()->error(kScriptTag, "fail to evaluate Lua string: %s, ERR_MSG: %s", source.c_str(),
                                   message.c_str());
@@ -277,8 +306,12 @@ void ScriptSystem::evaluateString(const std::string& source) {
 
 void ScriptSystem::registerGlobalObject(const char* typeName, const char* globalName, void* object) {
     if (!state_ || !globalName) return;
+    NativeAllocationScope native(state_);
+    // Raw: the scripts that ran before (the update's) may have given the globals a
+    // __newindex.
+    lua_pushstring(state_, globalName);
     pushUserType(typeName, object);
-    lua_setglobal(state_, globalName);
+    lua_rawset(state_, LUA_GLOBALSINDEX);
 }
 
 void ScriptSystem::registerLuaFunction(const std::string& key, const std::string& functionName,
@@ -314,31 +347,11 @@ bool ScriptSystem::getFunction(const char* name) { return name && getFunction(na
 bool ScriptSystem::getFunction(const char* name, size_t length) {
     if (!state_) return false;
     lua_State* L = state_;
+    NativeAllocationScope native(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_);
-    const char* dot = static_cast<const char*>(std::memchr(name, '.', length));
-    if (!dot) {
-        lua_pushlstring(L, name, length);
-        lua_gettable(L, LUA_GLOBALSINDEX);
-        if (!lua_isfunction(L, -1)) {
-            lua_pop(L, 2);
-            return false;
-        }
-    } else {
-        const size_t table = static_cast<size_t>(dot - name);
-        lua_pushlstring(L, name, table);
-        lua_gettable(L, LUA_GLOBALSINDEX);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 2);
-            return false;
-        }
-        // Everything after the first dot is one key.
-        lua_pushlstring(L, dot + 1, length - table - 1);
-        lua_gettable(L, -2);
-        if (!lua_isfunction(L, -1)) {
-            lua_pop(L, 3);
-            return false;
-        }
-        lua_remove(L, -2);
+    if (!pushGlobalFunction(name, length, false)) {
+        lua_pop(L, 1);
+        return false;
     }
     handler_ = lua_gettop(L) - 1;
     // Kept for the error message of the call; a long name is cut.
@@ -346,6 +359,11 @@ bool ScriptSystem::getFunction(const char* name, size_t length) {
     std::memcpy(calling_, name, kept);
     calling_[kept] = '\0';
     return true;
+}
+
+bool ScriptSystem::pushGlobalFunction(const char* name, size_t length, bool wholeName) {
+    const NameSplit split = wholeName ? NameSplit::Whole : NameSplit::FirstDot;
+    return pushScriptFunction(state_, name, length, split) == FunctionLookup::Found;
 }
 
 void ScriptSystem::pushInt(int32_t value) { lua_pushinteger(state_, value); }
@@ -356,6 +374,7 @@ void ScriptSystem::pushDouble(double value) { lua_pushnumber(state_, value); }
 void ScriptSystem::pushLong(int64_t value) { lua_pushnumber(state_, static_cast<double>(value)); }
 
 void ScriptSystem::pushString(const char* value) {
+    NativeAllocationScope native(state_);
     if (value) {
         lua_pushstring(state_, value);
     } else {
@@ -364,9 +383,11 @@ void ScriptSystem::pushString(const char* value) {
 }
 
 void ScriptSystem::pushLString(const char* bytes, int32_t length) {
+    NativeAllocationScope native(state_);
     lua_pushlstring(state_, bytes, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
+// pushBoundObject allocates in a native scope of its own.
 void ScriptSystem::pushUserType(const char* typeName, void* object) { pushBoundObject(state_, typeName, object); }
 
 bool ScriptSystem::call(int arguments, int results) {
@@ -380,13 +401,22 @@ bool ScriptSystem::call(int arguments, int results) {
         function > 1 && (handler_ == function - 1 || lua_tocfunction(L, function - 1) == luaTraceback);
     const int handler = prepared ? function - 1 : insertHandler(function);
     handler_ = 0;
-    if (lua_pcall(L, arguments, results, handler) == 0) {
-        lua_remove(L, handler);
-        return true;
+    {
+        // A nested sequence started by the call replaces calling_: its own name is kept.
+        char name[sizeof calling_];
+        std::memcpy(name, calling_, sizeof name);
+        ScriptCallScope scope(L, name);
+        if (scope.protectedCall(arguments, results, handler) == 0) {
+            lua_remove(L, handler);
+            return true;
+        }
+        if (!scope.refused()) {
+            Logger::instance()->error(kCallTag, "fail to call lua function: %s, error(%s)", name,
+                                      scriptFailureText(L, scope).c_str());
+        }
     }
-    Logger::instance()->error(kCallTag, "fail to call lua function: %s, error(%s)", calling_,
-                              lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
     lua_settop(L, handler - 1);
+    NativeAllocationScope native(L);
     if (results > 0 && lua_checkstack(L, results)) {
         for (int i = 0; i < results; ++i) lua_pushnil(L);
     }
@@ -424,6 +454,8 @@ bool ScriptSystem::popBool() {
 
 std::string ScriptSystem::popString() {
     if (!state_ || lua_gettop(state_) < 1) return std::string();
+    // A number's text is made in the state.
+    NativeAllocationScope native(state_);
     std::string value;
     if (lua_isstring(state_, -1)) value = lua_tostring(state_, -1);
     lua_pop(state_, 1);
@@ -433,6 +465,7 @@ std::string ScriptSystem::popString() {
 bool ScriptSystem::popTable(std::map<std::string, Variant>& values) {
     if (!state_ || lua_gettop(state_) < 1) return false;
     lua_State* L = state_;
+    NativeAllocationScope native(L);
     const int table = lua_gettop(L);
     if (!lua_istable(L, table)) {
         lua_pop(L, 1);

@@ -19,7 +19,10 @@ struct ScriptEventGroup {
     bool enabled = false;
 };
 
-// The program's one Lua state. It opens the sandboxed libraries, finds modules
+// The program's one Lua state, made with the bounds of ScriptLimits.h: every call
+// into it (a file run, a global evaluated, a function called, a lookup that runs a
+// script's metamethod) has a budget of work, and the state a memory cap. It opens the
+// sandboxed libraries, finds modules
 // through the layer's folders, preloads "cjson", registers the `kestrel` module
 // and publishes the logger ("xlog") and the network facade ("network"). Native
 // code runs script files, evaluates globals and strings, publishes its objects and
@@ -119,6 +122,10 @@ private:
 
     // The message handler goes below the function; returns its index.
     int insertHandler(int function);
+    // Pushes the function of a call interface name (or, with `wholeName`, of the global
+    // of that whole name) and returns true; false with nothing pushed when there is
+    // none, or the lookup failed (logged).
+    bool pushGlobalFunction(const char* name, size_t length, bool wholeName);
     void uninstallTimerCaller();
 
     lua_State* state_ = nullptr;

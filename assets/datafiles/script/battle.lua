@@ -10,6 +10,7 @@ end
 
 local EVT_BATTLE_SHOW_RESOULT = 12
 local SAMPLE_VIDEO = 1
+local LIVE_DEFENCE = 6
 
 BattleDefend = BattleDefend or {}
 -- The battle clock runs from the start, through the screen's 3.4 s countdown: the 6.6 s
@@ -36,6 +37,19 @@ BattleDefend.raid = {
 }
 
 function BattleDefend.getCanDrpSoldierNum() return 20 end
+
+-- The spell the defender may drop in a live defence besides his own: the strengthen,
+-- which raises the hit points of what stands where it falls. It acts only for the
+-- defence's side, so an attacker is never given it. The freeze is given to nobody: for
+-- the attacker it acts on nothing, for the defender only on the tick it ends, which
+-- comes after this short defence is over.
+BattleDefend.spells = { { "StrengthenSpell", 0, 2 } }
+
+-- A live defence is on: the player answered the announced attack (world/defence.lua)
+-- or the battle screen fights one.
+function BattleDefend.isLive()
+    return BattleDefend.announced == true or (client ~= nil and client:getGameMode() == LIVE_DEFENCE)
+end
 
 function BattleDefend.visitInfo(v)
     BattleDefend.visitor = v

@@ -16,8 +16,7 @@ local BUILD, UPGRADE, TROOPS, SPELLS, RESEARCH, TOWERS = 1, 4, 2, 3, 5, 9
 -- Seconds a unit takes, and the room it takes in the camps.
 local units = {
     Archers = { 4, 1 }, BountyHunter = { 6, 2 }, Oracle = { 8, 2 }, Griffin = { 10, 4 }, Treants = { 12, 5 },
-    FireBallSpell = { 20, 1 }, HealingSpell = { 20, 1 }, BerserkSpell = { 30, 1 }, StrengthenSpell = { 40, 1 },
-    IceSpell = { 50, 1 },
+    FireBallSpell = { 20, 1 }, HealingSpell = { 20, 1 }, BerserkSpell = { 30, 1 },
     HeavyCrossbow = { 30, 1 }, Catapult = { 40, 1 }, Prophet = { 50, 1 },
 }
 local byKey = {}
@@ -30,7 +29,12 @@ local capacity = { [TROOPS] = 20, [SPELLS] = 4, [TOWERS] = 5 }
 local seeds = { [TROOPS] = { { "Archers", 1 }, { "Oracle", 1 } } }
 
 local queues = {}
-local ready = { spells = { { "FireBallSpell", 1, 2 } }, towers = { { "HeavyCrossbow", 0, 1 } } }
+-- The spells ready for an attack are the ones that act for the attacker: the fire
+-- ball, the healing and the berserk (the spell factory makes no others).
+local ready = {
+    spells = { { "FireBallSpell", 1, 2 }, { "HealingSpell", 0, 1 }, { "BerserkSpell", 0, 1 } },
+    towers = { { "HeavyCrossbow", 0, 1 } },
+}
 local research = nil
 local researchListener = nil
 local clock = 0
@@ -318,7 +322,14 @@ local function deliver(visitor, list, method)
         visitor[method](visitor, key(entry[1]), entry[2], entry[3])
     end
 end
-function TroopMgr.visitSpell(visitor) deliver(visitor, ready.spells, "onReceiveSpell") end
+function TroopMgr.visitSpell(visitor)
+    deliver(visitor, ready.spells, "onReceiveSpell")
+    -- In a live defence the defender also has the spell that acts only for the
+    -- defence's side (battle.lua).
+    if BattleDefend and BattleDefend.isLive and BattleDefend.isLive() then
+        deliver(visitor, BattleDefend.spells, "onReceiveSpell")
+    end
+end
 function TroopMgr.visitDefenseTower(visitor) deliver(visitor, ready.towers, "onReceiveDefenseTower") end
 function TroopMgr.numDefenseTower()
     local n = 0

@@ -1,5 +1,6 @@
 #include "src/script/update/UpdateManager.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -35,6 +37,25 @@ namespace {
 constexpr const char* kUpdateLogTag = "AssetUpdater";
 constexpr const char* kVersionFileLeaf = "flist.bin";
 constexpr const char* kTemporaryPrefix = ".update-";
+constexpr size_t kTemporaryLetters = 8;
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// The deadlines in force, in milliseconds; 0 for the constants.
+std::atomic<int64_t> s_versionFileDeadline{0};
+std::atomic<int64_t> s_fileDeadline{0};
+
+std::chrono::milliseconds deadlineOf(const std::atomic<int64_t>& set, std::chrono::seconds standard) {
+    const int64_t millis = set.load(std::memory_order_relaxed);
+    return millis > 0 ? std::chrono::milliseconds(millis) : std::chrono::milliseconds(standard);
+}
+
+std::mutex s_observerMutex;
+std::function<void(const std::string&)> s_digestObserver;
+
+void noteLocalDigest(const std::string& path) {
+    std::lock_guard<std::mutex> lock(s_observerMutex);
+    if (s_digestObserver) s_digestObserver(path);
+}
 
 std::string writableFolder() { return kestrel::FileSystem::instance()->getCachePath(); }
 
@@ -66,32 +87,70 @@ std::string digestOfOpenFile(int fd) {
     return failed ? std::string() : md5.toString();
 }
 
-// A file of the writable folder reached without following any link: each folder on the
-// way is opened from the one before it and must be a plain folder, so a link planted
-// at a folder, before the walk or while it runs, ends the walk instead of leading out;
-// the file is then only ever named inside the folder held open. Nothing here creates a
-// link or writes through one.
+// The folder `folders` below `root` (both may be ""), opened without following any
+// link: each folder on the way is opened from the one before it and must be a plain
+// folder, so a link planted at a folder, before the walk or while it runs, ends the
+// walk instead of leading out. With `make`, missing folders on the way are made. -1
+// when it cannot be reached.
+int openFolderBelow(const std::string& root, const std::string& folders, bool make) {
+    int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t start = 0;
+    while (folder >= 0 && start < folders.size()) {
+        size_t end = folders.find('/', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string step = folders.substr(start, end - start);
+        start = end + 1;
+        if (step.empty() || step == ".") continue;
+        int next = -1;
+        if (step != ".." && (!make || mkdirat(folder, step.c_str(), 0755) == 0 || errno == EEXIST)) {
+            next = openat(folder, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        close(folder);
+        folder = next;
+    }
+    return folder;
+}
+
+// The names of the temporary files this process is writing: the sweep of what earlier
+// runs left runs beside this run's transfers and its storing of the version file, and
+// leaves these alone. (A name is drawn from 36^8: one of another folder by the same
+// name is left for the next sweep.)
+class LiveTemporaries {
+public:
+    // False when the name is in use already.
+    bool take(const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return names_.insert(name).second;
+    }
+    void forget(const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        names_.erase(name);
+    }
+    // Removes `name` in the folder `folder` unless it is in use; true when removed.
+    bool removeLeftover(int folder, const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !names_.count(name) && unlinkat(folder, name.c_str(), 0) == 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> names_;
+};
+
+LiveTemporaries& liveTemporaries() {
+    // Never destroyed: a transfer left running at the exit may still finish.
+    static LiveTemporaries* const live = new LiveTemporaries();
+    return *live;
+}
+
+// A file of the writable folder reached without following any link (see
+// openFolderBelow): the file is only ever named inside the folder held open. Nothing
+// here creates a link or writes through one.
 class LocalFile {
 public:
     // `relative` below `root`; with `makeFolders`, missing folders on the way are made.
-    LocalFile(const std::string& root, const std::string& relative, bool makeFolders) : leaf_(leafPart(relative)) {
-        folder_ = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const std::string folders = folderPart(relative);
-        size_t start = 0;
-        while (folder_ >= 0 && start < folders.size()) {
-            size_t end = folders.find('/', start);
-            if (end == std::string::npos) end = folders.size();
-            const std::string step = folders.substr(start, end - start);
-            start = end + 1;
-            if (step.empty() || step == ".") continue;
-            if (step == ".." || (makeFolders && mkdirat(folder_, step.c_str(), 0755) != 0 && errno != EEXIST)) {
-                reset();
-                break;
-            }
-            const int next = openat(folder_, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            reset();
-            folder_ = next;
-        }
+    LocalFile(const std::string& root, const std::string& relative, bool makeFolders)
+        : folder_(openFolderBelow(root, folderPart(relative), makeFolders)), leaf_(leafPart(relative)) {
         if (leaf_.empty() || leaf_ == "." || leaf_ == "..") reset();
     }
     ~LocalFile() { reset(); }
@@ -114,24 +173,30 @@ public:
     // A new temporary file beside it, created exclusively (nothing already there, a link
     // included, is opened); its name is short whatever the target's. -1 when none can
     // be made.
+    // The name stays known as in use until replaceWith or removeTemporary.
     int createTemporary(std::string& name) const {
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         thread_local std::mt19937 random{std::random_device{}()};
         for (int attempt = 0; folder_ >= 0 && attempt < 64; ++attempt) {
             name = kTemporaryPrefix;
-            for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+            for (size_t i = 0; i < kTemporaryLetters; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+            if (!liveTemporaries().take(name)) continue;
             const int fd = openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0 || errno != EEXIST) return fd;
+            if (fd >= 0) return fd;
+            liveTemporaries().forget(name);
+            if (errno != EEXIST) return -1;
         }
         return -1;
     }
     // The temporary file renamed over this one: a link at the target is replaced, never
     // followed.
     bool replaceWith(const std::string& temporary) const {
-        return folder_ >= 0 && renameat(folder_, temporary.c_str(), folder_, leaf_.c_str()) == 0;
+        const bool renamed = folder_ >= 0 && renameat(folder_, temporary.c_str(), folder_, leaf_.c_str()) == 0;
+        if (renamed) liveTemporaries().forget(temporary);
+        return renamed;
     }
     void removeTemporary(const std::string& temporary) const {
         if (folder_ >= 0) unlinkat(folder_, temporary.c_str(), 0);
+        liveTemporaries().forget(temporary);
     }
     // Removes it when it is a plain file: never a folder, never a link's target.
     void removeIfRegular() const {
@@ -148,8 +213,6 @@ private:
     std::string leaf_;
 };
 
-bool isRegularFile(const std::string& root, const std::string& path) { return LocalFile(root, path, false).isRegular(); }
-
 // Removals from the server delete plain files only: never a folder, never a link's
 // target.
 void removeRegularFile(const std::string& root, const std::string& path) {
@@ -157,7 +220,45 @@ void removeRegularFile(const std::string& root, const std::string& path) {
 }
 
 std::string localDigest(const std::string& root, const std::string& path) {
+    noteLocalDigest(path);
     return LocalFile(root, path, false).digest();
+}
+
+// Removes the temporary files that updates killed on their way (the process ended
+// under them) left anywhere below `root`, with a log line each: nothing else removes
+// them, and each holds up to a whole file. Folders are walked one after the other
+// from a list, without following a link and without recursion. Stops early when
+// `cancelled` is set.
+void sweepTemporaries(const std::string& root, const std::atomic<bool>& cancelled) {
+    std::vector<std::string> folders{std::string()};
+    while (!folders.empty() && !cancelled.load(std::memory_order_acquire)) {
+        const std::string folder = std::move(folders.back());
+        folders.pop_back();
+        const int fd = openFolderBelow(root, folder, false);
+        DIR* listing = fd >= 0 ? fdopendir(fd) : nullptr;
+        if (!listing) {
+            if (fd >= 0) close(fd);
+            continue;
+        }
+        while (const dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = entry->d_type;
+            struct stat info {};
+            if (type == DT_UNKNOWN && fstatat(dirfd(listing), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            const std::string relative = folder.empty() ? name : folder + "/" + name;
+            if (type == DT_DIR) {
+                folders.push_back(relative);
+            } else if (type == DT_REG && UpdateManager::isTemporaryName(name) &&
+                       liveTemporaries().removeLeftover(dirfd(listing), name)) {
+                kestrel::Logger::instance()->warn(kUpdateLogTag, "removed a temporary file an earlier update left: %s",
+                                                  relative.c_str());
+            }
+        }
+        closedir(listing);
+    }
 }
 
 // A record's path as the path of a URL: bytes other than unreserved ones and "/" are
@@ -181,7 +282,8 @@ std::string urlPath(const std::string& path) {
 // One transfer of the updater. Bodies arrive through `write` (false fails the
 // transfer); `progress` sees the expected and received byte counts and may abort. A
 // transfer succeeds only with the status 200 and a body exactly as long as declared
-// and no longer than `cap`. Connect and stall time-outs always apply.
+// and no longer than `cap`. The connect time-out, the speed floor and the overall
+// deadline always apply.
 class UpdateTransfer {
 public:
     enum class Outcome { Done, Failed, WriteFailed, Aborted };
@@ -189,21 +291,25 @@ public:
     std::function<bool(const char* data, size_t size)> write;
     std::function<bool(int64_t expected, int64_t received)> progress;
 
-    UpdateTransfer(std::string url, uint32_t timeoutSeconds, size_t cap)
-        : url_(std::move(url)), timeoutSeconds_(timeoutSeconds), cap_(cap) {}
+    UpdateTransfer(std::string url, uint32_t timeoutSeconds, std::chrono::milliseconds deadline, size_t cap)
+        : url_(std::move(url)), timeoutSeconds_(timeoutSeconds), deadline_(deadline), cap_(cap) {}
 
     Outcome run() {
         CURL* curl = kestrel::newHttpHandle(url_.c_str());
         if (!curl) return fail("cannot make a transfer");
+        char why[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, why);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &UpdateTransfer::bodyArrived);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &UpdateTransfer::progressed);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds_));
-        // A transfer that delivers next to nothing for that long has stalled.
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        // A transfer slower than the floor for that long, or not over by its deadline,
+        // fails: a server that sends a byte now and then must not hold the game for ever.
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, UpdateManager::kLowSpeedBytes);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeoutSeconds_));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline_.count()));
         // A declared length over the cap fails before any byte of the body arrives.
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap_));
         const CURLcode result = kestrel::performHttpTransfer(curl);
@@ -216,7 +322,8 @@ public:
         if (aborted_) return Outcome::Aborted;
         if (writeFailed_) return fail("cannot write what arrives", Outcome::WriteFailed);
         if (tooLarge_) return fail("the body is over the cap");
-        if (result != CURLE_OK) return fail(curl_easy_strerror(result));
+        // libcurl's own words say which time-out it was, with its figures.
+        if (result != CURLE_OK) return fail(why[0] ? why : curl_easy_strerror(result));
         if (status != 200) return fail(("the status " + std::to_string(status)).c_str());
         if (declared >= 0 && static_cast<uint64_t>(declared) != received_) return fail("the body is short");
         return Outcome::Done;
@@ -257,6 +364,7 @@ private:
 
     std::string url_;
     uint32_t timeoutSeconds_;
+    std::chrono::milliseconds deadline_;
     size_t cap_;
     uint64_t received_ = 0;
     bool tooLarge_ = false;
@@ -293,6 +401,38 @@ struct UpdateManager::Shared {
     std::string packageUrl;
 };
 
+// The removal of the temporary files earlier runs left, which `start` begins on a
+// worker: the checks of an update wait for it, as its transfers make temporary files of
+// their own. It counts as over once its job has run or was dropped unrun.
+struct UpdateManager::Sweep {
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::atomic<bool> cancelled{false};
+
+    void finish() {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        over.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        over.wait(lock, [this] { return done; });
+    }
+    // Starts it on the pool; it is over at once when no worker takes it.
+    static std::shared_ptr<Sweep> begin(kestrel::TransferPool& pool, const std::string& root) {
+        auto sweep = std::make_shared<Sweep>();
+        // Whatever becomes of the job, its end says the sweep is over.
+        struct Finisher {
+            std::shared_ptr<Sweep> sweep;
+            ~Finisher() { sweep->finish(); }
+        };
+        auto finisher = std::make_shared<Finisher>(Finisher{sweep});
+        pool.submit([finisher, root] { sweepTemporaries(root, finisher->sweep->cancelled); });
+        return sweep;
+    }
+};
+
 struct UpdateManager::Helper::Mailbox {
     std::mutex mutex;
     std::deque<_Message> messages;
@@ -314,8 +454,8 @@ struct UpdateManager::Helper::Mailbox {
 // while its transfers run frees nothing under them.
 struct UpdateManager::Run {
     // A file as it stood when its digest was checked. The same file unchanged since (by
-    // identity, size and times) needs no second reading at the update's end; any write
-    // or replacement changes what this records.
+    // identity, size and times) needs no second reading; any write or replacement
+    // changes what this records.
     struct Identity {
         bool known = false;
         dev_t device = 0;
@@ -343,26 +483,56 @@ struct UpdateManager::Run {
                    same(now.modified, modified) && same(now.changed, changed);
         }
     };
+    // What the one reading of a local copy found, for as long as it stays as it was.
+    struct Checked {
+        Identity identity;
+        bool inPlace = false;  // it has the listed digest
 
-    // Fixed before the first transfer starts.
+        // Reads the copy's digest (when there is a plain file to read).
+        static Checked of(const std::string& root, const std::string& path, const std::string& expected) {
+            Checked checked;
+            // What the digest is taken of is at least as new as the identity kept.
+            checked.identity = Identity::of(root, path);
+            checked.inPlace = checked.identity.known && localDigest(root, path) == expected;
+            return checked;
+        }
+        // Whether the copy is in place now, read again only when it changed since.
+        bool inPlaceNow(const std::string& root, const std::string& path, const std::string& expected) const {
+            if (identity.unchanged(root, path)) return inPlace;
+            return of(root, path, expected).inPlace;
+        }
+    };
+
+    // Fixed before the checks start.
     std::string writable;
     std::string baseUrl;
     uint32_t timeoutSeconds = kDefaultTimeoutSeconds;
+    std::chrono::milliseconds deadline{kFileDeadline};
     bool current = false;  // the newest version recorded is the one compared
-    std::vector<std::string> downloads;
+    // The files the versions call for, then the other listed files, whose local copies
+    // the checks read.
+    std::vector<std::string> candidates;
     std::vector<std::string> removals;
     std::map<std::string, std::string> digests;
     std::shared_ptr<Helper::Mailbox> mailbox;
     std::shared_ptr<Shared> shared;
+    std::weak_ptr<kestrel::TransferPool> pool;
+    std::shared_ptr<Sweep> sweep;
     std::atomic<bool> cancelled{false};
-    // Each file as its transfer checked it; written by that transfer only, read by the
-    // completion after every transfer has finished.
-    std::vector<Identity> checked;
+    // Fixed by the checks before the first transfer starts: the files to fetch, each
+    // as its copy was checked (then written by that file's transfer only, and read by
+    // the completion after every transfer has finished).
+    std::vector<std::string> downloads;
+    std::vector<Checked> checked;
 
-    // Under `mutex`: the transfers still to finish, whether one failed, and the
-    // progress of the started ones by path.
+    // Under `mutex`: the transfers still to finish (the checks count as one until they
+    // are over), whether one failed, and the progress of the started ones by path.
+    // `planned` is set, and `progressText` made, once the checks have fixed the
+    // downloads.
     std::mutex mutex;
     size_t running = 0;
+    bool planned = false;
+    std::string progressText;
     bool failed = false;
     std::map<std::string, int64_t> totals;
     int64_t sumTotals = 0;
@@ -435,6 +605,22 @@ std::string UpdateManager::fileDigest(const std::string& path) {
     return digestOfOpenFile(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+bool UpdateManager::isTemporaryName(std::string_view name) {
+    const std::string_view prefix = kTemporaryPrefix;
+    return name.size() == prefix.size() + kTemporaryLetters && name.substr(0, prefix.size()) == prefix &&
+           name.substr(prefix.size()).find_first_not_of(kLetters) == std::string_view::npos;
+}
+
+void UpdateManager::setDeadlines(std::chrono::milliseconds versionFile, std::chrono::milliseconds file) {
+    s_versionFileDeadline.store(versionFile.count(), std::memory_order_relaxed);
+    s_fileDeadline.store(file.count(), std::memory_order_relaxed);
+}
+
+void UpdateManager::observeLocalDigests(std::function<void(const std::string& path)> observer) {
+    std::lock_guard<std::mutex> lock(s_observerMutex);
+    s_digestObserver = std::move(observer);
+}
+
 UpdateManager::UpdateManager() : shared_(std::make_shared<Shared>()) {}
 
 UpdateManager::~UpdateManager() {
@@ -447,9 +633,10 @@ UpdateManager::~UpdateManager() {
 
 void UpdateManager::cancelTransfers() {
     if (run_) run_->cancelled.store(true, std::memory_order_release);
+    if (sweep_) sweep_->cancelled.store(true, std::memory_order_release);
     // The workers end here, not at the process's exit: what their threads keep (the TLS
     // library's state among it) goes with them while the program still runs.
-    if (!pool_.close(kCancelWait)) {
+    if (!pool_->close(kCancelWait)) {
         kestrel::Logger::instance()->warn(kUpdateLogTag, "transfers still running after the update was cancelled");
     }
 }
@@ -459,6 +646,8 @@ void UpdateManager::start(std::string& a, std::string& b, std::string& c) {
     versionFileUrl_ = a + "/" + b + "/" + AppGame::instance()->getPlatformName() + "/" + c + "/" + kVersionFileLeaf;
     mailbox_ = std::make_shared<Helper::Mailbox>();
     pump_ = new Helper(this, mailbox_);
+    // An update killed on its way (the process ended under it) left its temporary files.
+    sweep_ = Sweep::begin(*pool_, writableFolder());
     BaseAppState* loading = AppGame::instance()->findState("LoadingBarState");
     if (auto* screen = dynamic_cast<UpdateManagerDelegateProtocol*>(loading)) {
         delegate_ = screen;
@@ -469,6 +658,7 @@ void UpdateManager::start(std::string& a, std::string& b, std::string& c) {
 void UpdateManager::clear() {
     cancelTransfers();
     run_.reset();
+    sweep_.reset();
     if (pump_) {
         Helper* pump = pump_;
         pump_ = nullptr;
@@ -483,6 +673,20 @@ void UpdateManager::clear() {
     timeoutSeconds_ = 0;
     restartAll_ = false;
     maxVersionDifference_ = 10;
+}
+
+std::vector<std::string> UpdateManager::downloadList() const {
+    if (run_) {
+        std::lock_guard<std::mutex> lock(run_->mutex);
+        if (run_->planned) return run_->downloads;
+    }
+    return downloads_;
+}
+
+std::string UpdateManager::progressText() const {
+    if (!run_) return std::string();
+    std::lock_guard<std::mutex> lock(run_->mutex);
+    return run_->progressText;
 }
 
 void UpdateManager::post(int32_t kind, int32_t value) {
@@ -514,7 +718,7 @@ bool UpdateManager::isDownloading() const {
 bool UpdateManager::fetchVersionFile(std::string& body) {
     body.clear();
     UpdateTransfer transfer(versionFileUrl_, timeoutSeconds_ ? timeoutSeconds_ : kDefaultTimeoutSeconds,
-                            versionfile::kMaxBytes);
+                            deadlineOf(s_versionFileDeadline, kVersionFileDeadline), versionfile::kMaxBytes);
     transfer.write = [&body](const char* data, size_t size) {
         body.append(data, size);
         return true;
@@ -527,10 +731,8 @@ bool UpdateManager::fetchVersionFile(std::string& body) {
 
 bool UpdateManager::recordPathsAllowed(const std::vector<versionfile::Records>& records) const {
     auto allowed = [](const std::string& path) {
-        // The writable folder's own rule (links on the way included) after the format's.
-        if (versionfile::isSafeRecordPath(path) && !kestrel::scriptWritablePath(path.c_str(), "update").empty()) {
-            return true;
-        }
+        // The writable folder's own rule (links on the way included), after the format's.
+        if (!kestrel::scriptWritablePath(path.c_str(), "update").empty()) return true;
         kestrel::Logger::instance()->error(kUpdateLogTag, "the version file names a refused path: %s", path.c_str());
         return false;
     };
@@ -552,6 +754,7 @@ bool UpdateManager::checkUpdate() {
     entries_.clear();
     downloads_.clear();
     removals_.clear();
+    checks_.clear();
     digests_.clear();
     if (body.empty()) return false;
 
@@ -560,6 +763,14 @@ bool UpdateManager::checkUpdate() {
     if (!versionfile::readRecords(entries, records)) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "the version file names more than %zu records",
                                            versionfile::kMaxRecords);
+        post(3, kCreateFile);
+        return false;
+    }
+    // Before anything of it is kept or acted on: one spelling of a file, one listing of
+    // it in a block and texts of a bounded length, or nothing.
+    const std::string refused = versionfile::refusal(records);
+    if (!refused.empty()) {
+        kestrel::Logger::instance()->error(kUpdateLogTag, "the version file %s", refused.c_str());
         post(3, kCreateFile);
         return false;
     }
@@ -591,14 +802,14 @@ bool UpdateManager::checkUpdate() {
         }
     }
 
+    // The local copies are read by the update, on a worker: reading them here would
+    // hold the frame for as long as the files take.
     versionfile::Plan plan = versionfile::comparePlan(records, version_, restartAll_);
-    const std::string writable = writableFolder();
-    std::set<std::string> listed(plan.downloads.begin(), plan.downloads.end());
-    for (const std::string& path : plan.checks) {
-        if (!listed.count(path) && localDigest(writable, path) != plan.digests[path]) plan.downloads.push_back(path);
-    }
+    const std::set<std::string> listed(plan.downloads.begin(), plan.downloads.end());
+    std::erase_if(plan.checks, [&listed](const std::string& path) { return listed.count(path) != 0; });
     downloads_ = std::move(plan.downloads);
     removals_ = std::move(plan.removals);
+    checks_ = std::move(plan.checks);
     digests_ = std::move(plan.digests);
     return true;
 }
@@ -606,48 +817,91 @@ bool UpdateManager::checkUpdate() {
 bool UpdateManager::update() {
     if (isDownloading()) return false;
     if (!checkUpdate()) return false;
-    const std::string writable = writableFolder();
-    std::erase_if(removals_, [&writable](const std::string& path) { return !isRegularFile(writable, path); });
-    std::erase_if(downloads_, [&](const std::string& path) {
-        const auto digest = digests_.find(path);
-        return digest != digests_.end() && localDigest(writable, path) == digest->second;
-    });
-    for (const std::string& path : removals_) removeRegularFile(writable, path);
 
     auto run = std::make_shared<Run>();
-    run->writable = writable;
+    run->writable = writableFolder();
     run->baseUrl = versionFileUrl_.substr(0, versionFileUrl_.rfind('/') + 1);
     run->timeoutSeconds = timeoutSeconds_ ? timeoutSeconds_ : kDefaultTimeoutSeconds;
+    run->deadline = deadlineOf(s_fileDeadline, kFileDeadline);
     run->current = !newestVersion_.empty() && newestVersion_ == version_;
-    run->downloads = downloads_;
+    run->candidates = downloads_;
+    run->candidates.insert(run->candidates.end(), checks_.begin(), checks_.end());
     run->removals = removals_;
     run->digests = digests_;
     run->mailbox = mailbox_;
     run->shared = shared_;
-    run->running = run->downloads.size();
-    run->checked.resize(run->downloads.size());
+    run->pool = pool_;
+    run->sweep = sweep_;
+    // The removals and the checks count as a running transfer: `update` is refused until
+    // they and the transfers they start are over.
+    run->running = 1;
     run_ = run;
-    if (run->downloads.empty()) {
-        complete(*run);
-        return true;
-    }
-    progressText_ = kProgressPrefix;
-    for (const std::string& path : run->downloads) progressText_ += path + ",";
-    progressText_.erase(progressText_.rfind(','));
-    // The transfers the pool begins at once count as started before any of them runs:
-    // otherwise the first to tell its length could report a percentage over itself alone
-    // while the others' threads are still starting.
-    for (size_t i = 0; i < std::min(run->downloads.size(), kMaxTransfers); ++i) run->started(run->downloads[i]);
-    for (size_t i = 0; i < run->downloads.size(); ++i) {
-        if (!pool_.submit([run, i] { fetchFile(run, i); })) {
-            kestrel::Logger::instance()->error(kUpdateLogTag, "no thread for %s", run->downloads[i].c_str());
-            finishFile(run, kNetwork);
-        }
+    if (!pool_->submit([run] { planFiles(run); })) {
+        kestrel::Logger::instance()->error(kUpdateLogTag, "no thread to check the local files on");
+        std::lock_guard<std::mutex> lock(run->mutex);
+        run->running = 0;
+        run->post(3, kNetwork);
     }
     return true;
 }
 
 // ---- on the transfer threads --------------------------------------------------------------------
+
+void UpdateManager::planFiles(const std::shared_ptr<Run>& run) {
+    // The sweep is not to take the temporary files of this update's transfers.
+    if (run->sweep) run->sweep->wait();
+    // The dropped files go before any is fetched. (Each is reached folder by folder: here
+    // too many of them would hold the frame up.)
+    for (const std::string& path : run->removals) {
+        if (run->cancelled.load(std::memory_order_acquire)) break;
+        removeRegularFile(run->writable, path);
+    }
+    // Each listed file is read once: a file the versions call for is fetched unless its
+    // copy is in place; any other listed file is fetched when its copy is missing or
+    // differs.
+    std::vector<std::string> downloads;
+    std::vector<Run::Checked> checked;
+    for (const std::string& path : run->candidates) {
+        if (run->cancelled.load(std::memory_order_acquire)) break;
+        Run::Checked copy = Run::Checked::of(run->writable, path, run->digestOf(path));
+        if (copy.inPlace) continue;
+        downloads.push_back(path);
+        checked.push_back(copy);
+    }
+    std::string progressText = kProgressPrefix;
+    for (const std::string& path : downloads) progressText += path + ",";
+    if (!downloads.empty()) progressText.erase(progressText.rfind(','));
+    {
+        std::lock_guard<std::mutex> lock(run->mutex);
+        run->downloads = std::move(downloads);
+        run->checked = std::move(checked);
+        run->progressText = std::move(progressText);
+        run->planned = true;
+        if (run->cancelled.load(std::memory_order_acquire)) {
+            run->running = 0;
+            return;
+        }
+        // The checks hand their count on to the transfers.
+        run->running = std::max<size_t>(run->downloads.size(), 1);
+    }
+    if (run->downloads.empty()) {
+        complete(*run);
+        std::lock_guard<std::mutex> lock(run->mutex);
+        run->running = 0;
+        return;
+    }
+    // The transfers the pool begins at once count as started before any of them runs:
+    // otherwise the first to tell its length could report a percentage over itself alone
+    // while the others' threads are still starting.
+    for (size_t i = 0; i < std::min(run->downloads.size(), kMaxTransfers); ++i) run->started(run->downloads[i]);
+    const std::shared_ptr<kestrel::TransferPool> pool = run->pool.lock();
+    for (size_t i = 0; i < run->downloads.size(); ++i) {
+        if (!pool || !pool->submit([run, i] { fetchFile(run, i); })) {
+            kestrel::Logger::instance()->error(kUpdateLogTag, "no thread for %s", run->downloads[i].c_str());
+            finishFile(run, kNetwork);
+        }
+    }
+}
 
 void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
     const std::string& path = run->downloads[index];
@@ -658,10 +912,13 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
     }
     const std::string& expected = run->digestOf(path);
     // Nothing to fetch is a success like any other: the completion checks it with the
-    // rest. What the digest is taken of is at least as new as the identity kept.
-    const Run::Identity before = Run::Identity::of(run->writable, path);
-    if (run->current || localDigest(run->writable, path) == expected) {
-        run->checked[index] = before;
+    // rest. A copy written since the checks read it (while this transfer waited its
+    // turn) is read again; one left as it was is not.
+    Run::Checked& copy = run->checked[index];
+    if (!run->current && !copy.identity.unchanged(run->writable, path)) {
+        copy = Run::Checked::of(run->writable, path, expected);
+    }
+    if (run->current || copy.inPlace) {
         run->fetchesNothing(path);
         finishFile(run, -1);
         return;
@@ -688,7 +945,7 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
         run->shared->packageUrl = url;
     }
     kestrel::MD5 digest;
-    UpdateTransfer transfer(url, run->timeoutSeconds, kestrel::WRHTTPRequest::maxResponseBytes());
+    UpdateTransfer transfer(url, run->timeoutSeconds, run->deadline, kestrel::WRHTTPRequest::maxResponseBytes());
     transfer.write = [fd, &digest](const char* data, size_t size) {
         digest.update(data, size);
         for (size_t written = 0; written < size;) {
@@ -717,7 +974,9 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
         kestrel::Logger::instance()->error(kUpdateLogTag, "cannot put %s in place", path.c_str());
         error = kCreateFile;
     } else {
-        run->checked[index] = Run::Identity::of(run->writable, path);
+        // Digested as it arrived.
+        copy.identity = Run::Identity::of(run->writable, path);
+        copy.inPlace = true;
     }
     if (error >= 0) target.removeTemporary(temporary);
     finishFile(run, error);
@@ -749,7 +1008,7 @@ void UpdateManager::complete(Run& run) {
     if (run.failed) return;
     for (size_t i = 0; i < run.downloads.size(); ++i) {
         const std::string& path = run.downloads[i];
-        if (!run.checked[i].unchanged(run.writable, path) && localDigest(run.writable, path) != run.digestOf(path)) {
+        if (!run.checked[i].inPlaceNow(run.writable, path, run.digestOf(path))) {
             kestrel::Logger::instance()->error(kUpdateLogTag, "%s is not as listed after the update", path.c_str());
             run.post(3, kNetwork);
             return;
@@ -783,7 +1042,7 @@ void UpdateManager::deliver(const _Message& message) {
         if (delegate_) delegate_->onSuccess();
         break;
     case 2:
-        if (delegate_) delegate_->onProgress(message.value, progressText_);
+        if (delegate_) delegate_->onProgress(message.value, progressText());
         break;
     case 3:
         if (delegate_) delegate_->onError(message.value);

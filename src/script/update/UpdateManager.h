@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Kestrel/src/net/TransferPool.h"
@@ -30,9 +32,15 @@
 // writes, reads or removes through one; a link at a target is replaced, a link at a
 // folder on the way fails the file.
 //
-// Every operation is for the main thread; transfers run on a pool of at most
-// kMaxTransfers workers and report through a message pump that delivers one message
-// per frame.
+// Nothing from the server holds the game up either: every transfer has an overall
+// deadline and a floor on its speed, and fails as any other failed transfer does when
+// it misses either; the local copies are checked on the workers, each file read once
+// an update; and the temporary files of an update killed on its way are removed by the
+// next one.
+//
+// Every operation is for the main thread; transfers and the checks of local copies run
+// on a pool of at most kMaxTransfers workers and report through a message pump that
+// delivers one message per frame.
 class UpdateManager {
 public:
     // Error codes, as the scripts know them (only the first two are reported).
@@ -44,8 +52,22 @@ public:
     static constexpr const char* kNewVersionKey = "new-version";
     static constexpr const char* kProgressPrefix = "downloading   ";
     static constexpr size_t kMaxTransfers = 4;
-    // Connect and stall time-out of a transfer when the scripts set none.
+    // Connect time-out of a transfer, and how long one may stay under kLowSpeedBytes a
+    // second, when the scripts set no time-out.
     static constexpr uint32_t kDefaultTimeoutSeconds = 30;
+    // The floor on a transfer's speed, in bytes a second, averaged over the time-out
+    // above: a slow mobile link shared by four transfers still brings more, while a
+    // server that trickles a byte now and then to hold the loading screen up does not.
+    static constexpr long kLowSpeedBytes = 1024;
+    // How long a transfer may take in all, however it trickles. The version file (at
+    // most 4 MiB, and fetched on the main thread while the loading screen waits for the
+    // answer, since the scripts' call for it returns the outcome) has half a minute, the
+    // longest the game stands still for it: a version file of some hundred kilobytes
+    // takes a few seconds on a slow mobile link. A file (at most the engine's 64 MiB
+    // response cap) has ten minutes, which a link of a megabit a second meets for the
+    // largest.
+    static constexpr std::chrono::seconds kVersionFileDeadline{30};
+    static constexpr std::chrono::seconds kFileDeadline{600};
     // How long clearing waits for the transfers it cancels.
     static constexpr std::chrono::milliseconds kCancelWait{3000};
 
@@ -91,12 +113,14 @@ public:
     // restart flag, the version difference and the highest percentage. URLs, file names
     // and the lists stay.
     void clear();
-    // Fetches the version file and works out what to fetch and remove. False on any
-    // failure (the errors are reported) and for maintenance or a new build (told to the
-    // delegate); true otherwise, also with nothing to fetch.
+    // Fetches the version file and works out what the versions call for fetching and
+    // removing (the local copies are left to `update`). False on any failure (the
+    // errors are reported), for a refused version file, and for maintenance or a new
+    // build (told to the delegate); true otherwise, also with nothing to fetch.
     virtual bool checkUpdate();
-    // checkUpdate, then removes the dropped files and starts the downloads (or reports
-    // success at once when nothing is to be fetched). False while downloads run.
+    // checkUpdate, then, on a worker, removes the dropped files, reads the local copies
+    // and starts the downloads of those not in place (or reports success when nothing
+    // is to be fetched). False while an update runs.
     virtual bool update();
 
     std::string getPackageUrl() const;
@@ -121,23 +145,39 @@ public:
     // The digest local copies are checked by: 32 lower-case hex digits of the file's MD5;
     // empty when it is no readable regular file.
     static std::string fileDigest(const std::string& path);
+    // A name of the temporary files downloads are written to (".update-" and eight
+    // lower-case letters or digits): `start` removes those an earlier run left.
+    static bool isTemporaryName(std::string_view name);
+
+    // ---- for tests --------------------------------------------------------------------
+    // The deadlines of the transfers that start from now on, in place of
+    // kVersionFileDeadline and kFileDeadline (a test cannot wait for those); zero
+    // restores them.
+    static void setDeadlines(std::chrono::milliseconds versionFile, std::chrono::milliseconds file);
+    // Called with the path of every local copy just before its digest is taken, on the
+    // thread that takes it; null for none.
+    static void observeLocalDigests(std::function<void(const std::string& path)> observer);
 
     // ---- state ------------------------------------------------------------------------
-    // Transfers of the last update still run.
+    // The last update still runs: its removals, its checks or its transfers.
     bool isDownloading() const;
     UpdateManagerDelegateProtocol* delegate() const { return delegate_; }
     Helper* pump() const { return pump_; }
     const std::vector<downInfoItem>& entries() const { return entries_; }
-    const std::vector<std::string>& downloadList() const { return downloads_; }
+    // The files to fetch: after checkUpdate, those the versions call for; once update
+    // has checked the local copies, those it fetches.
+    std::vector<std::string> downloadList() const;
     const std::vector<std::string>& removalList() const { return removals_; }
     const std::string& versionToCompare() const { return version_; }
     const std::string& newestVersion() const { return newestVersion_; }
     int32_t maxVersionDifference() const { return maxVersionDifference_; }
-    const std::string& progressText() const { return progressText_; }
+    // "downloading   " and the paths being fetched, once update has worked them out.
+    std::string progressText() const;
 
 private:
     struct Run;
     struct Shared;
+    struct Sweep;
 
     // The version file's bytes; false (reported) when the transfer fails.
     bool fetchVersionFile(std::string& body);
@@ -147,6 +187,9 @@ private:
     void deliver(const _Message& message);
     void cancelTransfers();
 
+    // On a worker, once the start's sweep is over: removes the files the versions drop,
+    // reads the local copies and starts the transfers of those not in place.
+    static void planFiles(const std::shared_ptr<Run>& run);
     static void fetchFile(const std::shared_ptr<Run>& run, size_t index);
     // `error` -1 for a file that is in place.
     static void finishFile(const std::shared_ptr<Run>& run, int32_t error);
@@ -163,13 +206,16 @@ private:
     std::string downFileName_;
     std::vector<std::string> downloads_;
     std::vector<std::string> removals_;
+    // The listed files whose local copies are checked, beside the downloads.
+    std::vector<std::string> checks_;
     std::map<std::string, std::string> digests_;
     UpdateManagerDelegateProtocol* delegate_ = nullptr;
     bool restartAll_ = false;
     int32_t maxVersionDifference_ = 10;
-    std::string progressText_;
     // The package URL, which each transfer records.
     std::shared_ptr<Shared> shared_;
     std::shared_ptr<Run> run_;
-    kestrel::TransferPool pool_{kMaxTransfers};
+    std::shared_ptr<Sweep> sweep_;
+    // Shared with the running update, whose checks start its transfers from a worker.
+    std::shared_ptr<kestrel::TransferPool> pool_ = std::make_shared<kestrel::TransferPool>(kMaxTransfers);
 };

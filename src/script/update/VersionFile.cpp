@@ -103,7 +103,7 @@ std::vector<Entry> parseEntries(std::string_view text) {
         case ParseState::InName:
             if (c == '"') {
                 state = ParseState::BeforeFiles;
-            } else {
+            } else if (entry.name.size() <= kMaxNameBytes) {
                 entry.name += c;
             }
             break;
@@ -161,11 +161,27 @@ bool readRecords(const std::vector<Entry>& entries, std::vector<Records>& out) {
     return true;
 }
 
-bool isSafeRecordPath(std::string_view path) {
-    if (path.empty() || path.size() > kMaxPathBytes) return false;
-    if (std::any_of(path.begin(), path.end(), [](char c) { return c == '\\' || isControlByte(c); })) return false;
-    return kestrel::isContainedName(std::string(path));
+const char* recordPathFault(std::string_view path) {
+    if (path.empty()) return "empty";
+    if (path.size() > kMaxPathBytes) return "too long";
+    if (std::any_of(path.begin(), path.end(), [](char c) { return c == '\\' || isControlByte(c); })) {
+        return "a backslash or a control byte";
+    }
+    if (path.front() == '/') return "absolute";
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view step = path.substr(start, end - start);
+        if (step.empty()) return "an empty step";
+        if (step == ".") return "a '.' step";
+        if (step == "..") return "a '..' step";
+        start = end + 1;
+    }
+    // The scripts' own rule for a name inside the writable folder, after the format's.
+    return kestrel::isContainedName(std::string(path)) ? nullptr : "not inside the writable folder";
 }
+
+bool isSafeRecordPath(std::string_view path) { return recordPathFault(path) == nullptr; }
 
 bool readMaintenance(std::string_view name, uint32_t& start, uint32_t& period) {
     if (name.substr(0, kMaintenancePrefix.size()) != kMaintenancePrefix) return false;
@@ -183,6 +199,41 @@ bool readNewApp(std::string_view name, std::string& link) {
     if (name.substr(0, kNewAppPrefix.size()) != kNewAppPrefix) return false;
     link.assign(name.substr(kNewAppPrefix.size()));
     return true;
+}
+
+std::string refusal(const std::vector<Records>& entries) {
+    // Texts from the server go to the log cut short.
+    auto shown = [](std::string_view text) {
+        constexpr size_t kShownBytes = 64;
+        return text.size() <= kShownBytes ? std::string(text) : std::string(text.substr(0, kShownBytes)) + "...";
+    };
+    std::set<std::string_view> seen;
+    for (const Records& entry : entries) {
+        if (entry.name.size() > kMaxNameBytes) {
+            return "names a version longer than " + std::to_string(kMaxNameBytes) + " bytes: " + shown(entry.name);
+        }
+        seen.clear();
+        for (const FileRecord& file : entry.files) {
+            if (const char* fault = recordPathFault(file.path)) {
+                return "names a refused path: " + file.path + " (" + fault + ")";
+            }
+            if (file.digest.size() > kMaxFieldBytes || file.mode.size() > kMaxFieldBytes) {
+                return "gives " + file.path + " a digest or mode longer than " + std::to_string(kMaxFieldBytes) +
+                       " bytes";
+            }
+            if (!seen.insert(file.path).second) {
+                return "lists " + file.path + " twice in the files of the version " + shown(entry.name);
+            }
+        }
+        seen.clear();
+        for (const std::string& path : entry.removals) {
+            if (const char* fault = recordPathFault(path)) return "names a refused path: " + path + " (" + fault + ")";
+            if (!seen.insert(path).second) {
+                return "lists " + path + " twice in the removals of the version " + shown(entry.name);
+            }
+        }
+    }
+    return std::string();
 }
 
 Plan comparePlan(const std::vector<Records>& entries, const std::string& installed, bool restartAll) {

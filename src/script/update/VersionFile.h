@@ -24,6 +24,13 @@ inline constexpr size_t kMaxBytes = size_t{4} << 20;
 inline constexpr size_t kMaxRecords = 20000;
 // The longest path a record may name, in bytes.
 inline constexpr size_t kMaxPathBytes = 255;
+// The longest entry name, in bytes: a version, a maintenance notice or "download:" and
+// a store link. The last entry's name is kept in the user defaults, so a version file
+// with a longer one is refused rather than stored.
+inline constexpr size_t kMaxNameBytes = 1024;
+// The longest digest or mode a record may give, in bytes: a digest is 32 hexadecimal
+// digits and a mode a few, so this leaves room without keeping what no record needs.
+inline constexpr size_t kMaxFieldBytes = 64;
 inline constexpr std::string_view kMaintenancePrefix = "underMaintenance:";
 inline constexpr std::string_view kNewAppPrefix = "download:";
 
@@ -43,7 +50,8 @@ struct FileRecord {
 // The entries in file order. The text ends at its first zero byte; carriage returns
 // and line feeds are skipped everywhere. Bytes before an entry's name and between its
 // fields are ignored, and an entry counts once its removals block closes. Empty when
-// the text holds no complete entry.
+// the text holds no complete entry. A name is kept cut one byte past kMaxNameBytes,
+// so that refusal() still sees it is too long.
 std::vector<Entry> parseEntries(std::string_view text);
 
 // The records of a block: while the rest of the block holds a "}", the next three
@@ -54,10 +62,14 @@ bool readFileRecords(std::string_view block, std::vector<FileRecord>& out, size_
 // The same with the path alone.
 bool readRemovalRecords(std::string_view block, std::vector<std::string>& out, size_t limit = kMaxRecords);
 
-// A path the update may write or delete: relative, without a ".." step, a backslash,
-// a zero or control byte, and at most kMaxPathBytes long. (Links on the way are the
-// file system's to check.)
+// A path the update may write or delete, in its one normal spelling: relative, its
+// steps separated by single slashes, none of them empty, "." or "..", without a
+// backslash, a zero or control byte, and at most kMaxPathBytes long. (Links on the way
+// are the file system's to check.) So one file has one name: a version file cannot
+// have the same file planned and checked again under "./a", ".//a" or "a/".
 bool isSafeRecordPath(std::string_view path);
+// Why a path is not one to take ("absolute", "an empty step", ...), or null.
+const char* recordPathFault(std::string_view path);
 
 // "underMaintenance:start=%u, period=%u", read as sscanf would: blanks before each
 // number and after the comma are optional, and a number that does not read is 0.
@@ -74,6 +86,13 @@ struct Records {
 };
 // The records of every entry; false when they number more than kMaxRecords.
 bool readRecords(const std::vector<Entry>& entries, std::vector<Records>& out);
+
+// What refuses the whole version file, as the end of a log line ("names a refused
+// path: ./a (a '.' step)"), or empty when nothing does: an entry name over
+// kMaxNameBytes, a digest or mode over kMaxFieldBytes, a path that is not safe and
+// normal, or a path listed twice in one block. (Across entries a path may stand again:
+// a file changed in two versions is listed by both.)
+std::string refusal(const std::vector<Records>& entries);
 
 // What an update does, worked out from the entries and the installed version.
 struct Plan {

@@ -129,7 +129,8 @@ protected:
 
 TEST_F(ClientTest, TheBootRunsOnceAfterTheAssetUpdate) {
     record({"Boost.startWithAssetUpdateEnd"});
-    // The order in which the globals arrive.
+    // What reaches the globals through a script's __newindex: the native objects are
+    // published raw, past it (a downloaded script may have set one that raises).
     runLua("ARRIVED = {} setmetatable(_G, {__newindex = function(t, k, v) rawset(t, k, v) "
            "ARRIVED[#ARRIVED + 1] = k end})");
     client_.notifyAssetupdaterFinish(1);
@@ -141,7 +142,7 @@ TEST_F(ClientTest, TheBootRunsOnceAfterTheAssetUpdate) {
     client_.notifyAssetupdaterFinish(0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"Boost.startWithAssetUpdateEnd()", "Boost.startWithAssetUpdateEnd()"}));
     EXPECT_EQ(evalLua("MAIN_RUNS"), "1");
-    EXPECT_EQ(evalLua("table.concat(ARRIVED, ' ')"), "cppEffectMan world cppmapSeralizer videoMgr MAIN_RUNS MAIN_SAW");
+    EXPECT_EQ(evalLua("table.concat(ARRIVED, ' ')"), "MAIN_RUNS MAIN_SAW");
     // The main script ran with the world loaded and its objects published.
     EXPECT_EQ(evalLua("MAIN_SAW"), "kestrel::EffectMan GameWorld MapSeralizer VideoMgr");
     EXPECT_NE(GameWorld::instance().buildingCenter(), nullptr);

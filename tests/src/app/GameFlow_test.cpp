@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/script/update/UpdateManager.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/GameFixture.h"
@@ -209,6 +211,74 @@ TEST(GameFlowProgram, AnUpdateOverTlsBootsItsOwnScript) {
     EXPECT_GT(greenTipPixels(picture), 40);
     EXPECT_EQ(folders.readWritable("datafiles/script/main.lua"), mainScript);
 
+    wren::setTrustedCertificatesFile("");
+    folders.clear();
+}
+
+// An update server that attacks: one file under two names, a file listed twice, a
+// version name of megabytes, a version file that trickles in past its deadline (a
+// short one, set here), and a temporary file a killed update left beside a good update.
+// The game draws on: each refused version file ends in the loading screen's notice
+// (its sure button green over the loading background) with nothing of it kept, and the
+// good update boots with the leftover gone.
+TEST(GameFlowProgram, AHostileUpdateServerIsRefusedAndTheGameDrawsOn) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    const kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
+    HttpTestServer server(HttpTestServer::Security::Tls);
+    ASSERT_TRUE(server.running());
+    wren::test::TempDir served;
+    server.serveFolder(served.path());
+    const std::string root = "update/linux/release/";
+    const std::string main = "datafiles/script/main.lua";
+    const std::string mainScript = sampleFile(main) + "\ntips:addTips(\"Your base was updated\", false)\n";
+    ASSERT_TRUE(served.write(root + main, mainScript));
+    const wren::test::VersionRecord record = wren::test::recordOf(served.file(root), main);
+    const std::string leftover = "datafiles/script/.update-k1lled00";
+    wren::setTrustedCertificatesFile(server.certificateFile());
+    wren::test::TempDir dir;
+    constexpr Pixel kSure{60, 190, 70, 255};
+    struct Row {
+        const char* name;
+        std::vector<wren::test::VersionEntry> entries;
+        bool trickles;
+        bool boots;
+    } rows[] = {
+        {"one file under two names", {{"1.0.1", {record, {"./" + main, record.digest}}, {}}}, false, false},
+        {"a file listed twice", {{"1.0.1", {record, record}, {}}}, false, false},
+        {"a version name of 3 MiB", {{"1.0.1", {record}, {}}, {std::string(size_t{3} << 20, '9'), {}, {}}}, false,
+         false},
+        {"a trickling version file", {{"1.0.1", {record}, {}}}, true, false},
+        {"a temporary file left", {{"1.0.1", {record}, {}}}, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        folders.clear();
+        ASSERT_TRUE(served.write(root + "flist.bin", wren::test::versionFileText(row.entries)));
+        server.clearFaults();
+        if (row.trickles) server.setFault(root + "flist.bin", HttpTestServer::Fault::Drip);
+        UpdateManager::setDeadlines(row.trickles ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(0),
+                                    std::chrono::milliseconds(0));
+        ASSERT_TRUE(folders.writeWritable("datafiles/script/UpdateServer.lua",
+                                          "UpdateServer = { base = \"" + server.url("/files") +
+                                              "\", branch = \"update\", channel = \"release\" }\n"));
+        ASSERT_TRUE(writeReturningPlayer(folders));
+        ASSERT_TRUE(folders.writeWritable(leftover, "half a file"));
+        Picture picture;
+        std::string errors;
+        ASSERT_TRUE(runScene("", row.boots ? 240 : 60, dir.file("hostile.png"), picture, errors)) << errors;
+        UpdateManager::setDeadlines({}, {});
+        EXPECT_EQ(folders.readWritable(leftover), "") << "swept at the start";
+        if (row.boots) {
+            expectHomeOverTheBase(picture);
+            EXPECT_GT(greenTipPixels(picture), 40);
+            continue;
+        }
+        EXPECT_TRUE(near(picture.at(4, 4), kLoadingBackground)) << show(picture.at(4, 4));
+        EXPECT_TRUE(near(picture.atScene(498.0f, 175.0f), kSure)) << show(picture.atScene(498.0f, 175.0f));
+        EXPECT_EQ(folders.readWritable(main), "");
+        EXPECT_EQ(folders.readWritable(UpdateManager::kVersionFileName), "");
+    }
+    server.clearFaults();
     wren::setTrustedCertificatesFile("");
     folders.clear();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,16 +147,37 @@ inline void shootScene(const std::string& scene, int frames, Picture& picture) {
     EXPECT_EQ(wren::getClock(), before);
 }
 
+// The exit status of the program's process `child`; -1 when it did not exit by itself,
+// -2 when it was still running after `limitSeconds` (when not 0) and was killed.
+inline int waitForProgram(pid_t child, int limitSeconds) {
+    int status = 0;
+    if (limitSeconds > 0) {
+        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+            if (waited >= limitSeconds * 10) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return -2;
+            }
+            usleep(100000);
+        }
+    } else if (waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The program in a process of its own, its writable folder under `home`; the exit
-// status. The drivers' own allocations are not ours to check in that process. Given a
-// limit in seconds, a process still running then is killed and -2 returned: for runs
-// that must end by themselves. Each of `changes` ("NAME=value", or a bare "NAME" that
-// leaves NAME out) replaces that variable of this process's environment.
+// status. The process has the tests' sanitizer settings, leak detection included: by
+// its exit the program has freed what it made. Given a limit in seconds, a process
+// still running then is killed and -2 returned: for runs that must end by themselves.
+// Each of `changes` ("NAME=value", or a bare "NAME" that leaves NAME out) replaces that
+// variable of this process's environment. Given `errors`, what the program writes on its
+// standard error goes there instead of onto the test's.
 inline int runProgramProcess(const std::vector<std::string>& arguments, const std::string& home,
-                             int limitSeconds = 0, const std::vector<std::string>& changes = {}) {
-    std::vector<std::string> environment{"XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home + "/cache",
-                                         "ASAN_OPTIONS=detect_leaks=0"};
-    std::vector<std::string> replaced{"XDG_DATA_HOME=", "XDG_CACHE_HOME=", "ASAN_OPTIONS="};
+                             int limitSeconds = 0, const std::vector<std::string>& changes = {},
+                             std::string* errors = nullptr) {
+    std::vector<std::string> environment{"XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home + "/cache"};
+    std::vector<std::string> replaced{"XDG_DATA_HOME=", "XDG_CACHE_HOME="};
     for (const std::string& change : changes) {
         const size_t equals = change.find('=');
         replaced.push_back(change.substr(0, equals) + "=");
@@ -175,27 +198,30 @@ inline int runProgramProcess(const std::vector<std::string>& arguments, const st
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
+    // Into a file that has no name: a pipe could fill while the test waits for the end.
+    int errorsFile = -1;
+    if (errors) {
+        char name[] = "/tmp/skyfort-stderr-XXXXXX";
+        errorsFile = mkostemp(name, O_CLOEXEC);
+        if (errorsFile < 0) return -1;
+        unlink(name);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01 /* O_WRONLY */, 0);
+    if (errorsFile >= 0) posix_spawn_file_actions_adddup2(&actions, errorsFile, 2);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (limitSeconds > 0) {
-        for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
-            if (waited >= limitSeconds * 10) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return -2;
-            }
-            usleep(100000);
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = spawned == 0 ? waitForProgram(child, limitSeconds) : -1;
+    if (errorsFile >= 0) {
+        errors->clear();
+        char buffer[4096];
+        lseek(errorsFile, 0, SEEK_SET);
+        for (ssize_t n; (n = read(errorsFile, buffer, sizeof buffer)) > 0;) errors->append(buffer, static_cast<size_t>(n));
+        close(errorsFile);
     }
-    if (waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 }  // namespace skyfort::test

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +151,30 @@ TEST(Program, WithoutASceneTheGameStartsOnItsLoadingScreen) {
     EXPECT_EQ(push->registeredTypes(), 7u);
     EXPECT_FALSE(kestrel::Kestrel::isCreated());
     EXPECT_EQ(AppGame::instance()->getScene(), nullptr);
+}
+
+// In a process of its own, with the tests' sanitizer settings and leak detection on
+// whatever this process was given, the program has freed what it made by its exit: the
+// empty scene, and the game's start-up in a fresh writable folder.
+TEST(Program, InAProcessOfItsOwnExitsHavingFreedWhatItMade) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string leakDetection = std::string("ASAN_OPTIONS=") + (given ? given : "") + ":detect_leaks=1";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } runs[] = {
+        {"empty scene", {"--headless", "--scene", "empty", "--frames", "3"}},
+        {"game start-up", {"--headless", "--frames", "3", "--data", SKYFORT_SOURCE_DIR "/assets"}},
+    };
+    for (const auto& run : runs) {
+        wren::test::TempDir home;
+        std::string errors;
+        EXPECT_EQ(skyfort::test::runProgramProcess(run.arguments, home.path(), 120, {leakDetection}, &errors), 0)
+            << run.what << ":\n" << errors;
+        EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << run.what << ":\n" << errors;
+        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << run.what << ":\n" << errors;
+    }
 }
 
 TEST(Program, ReportsAMissingDataFolder) {

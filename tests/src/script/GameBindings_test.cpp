@@ -345,12 +345,13 @@ TEST_F(GameBindingsTest, SafetyRows) {
         {"world:taskCenter():taskDisplayer()", "BuildingTaskCenter:taskDisplayer"},
         {"vector_GameObject__():push_back(nil)", "push_back"},
         {"tower:setNode(nil)", "GameObject:setNode"},
-        // The binding runtime's event functions, called by a script itself.
-        {"getmetatable(GameObject).__index({})", "__index"},
-        {"getmetatable(GameObject).__newindex({})", "__newindex"},
-        {"GameObject.__newindex({})", "__newindex"},
-        {"vector_GameObject__.__call({})", "__call"},
-        {"Coord.__eq({}, {})", "operator"},
+        // The binding runtime's event functions are out of the scripts' reach.
+        {"getmetatable(GameObject).__index({})", "attempt to index a boolean value"},
+        {"getmetatable(tower).__newindex({})", "attempt to call field '__newindex' (a nil value)"},
+        {"GameObject.__newindex({})", "attempt to call field '__newindex' (a nil value)"},
+        {"vector_GameObject__.__call({})", "attempt to call field '__call' (a nil value)"},
+        {"Coord.__eq({}, {})", "attempt to call field '__eq' (a nil value)"},
+        {"rawget(Coord, '.collector')()", "attempt to call a nil value"},
     };
     for (const auto& c : cases) EXPECT_THAT(eval(c.call), HasSubstr(c.error)) << c.call;
 

@@ -1,5 +1,7 @@
 // Every function the binding packages put in the scripts' reach, called as a hostile
-// downloaded script would call it, with the game running over the sample data: first
+// downloaded script would call it, after the class tables themselves were meddled with
+// (the runtime's keys read, replaced and removed with rawget and rawset, their
+// metatables asked for and replaced, then a collection), with the game running over the sample data: first
 // with arguments its checks accept, then with each argument (`self` too) replaced by
 // nil, wrong types, huge, negative, fractional and non-finite numbers, the edges of a
 // 32-bit integer, long texts, names that climb out of the writable folder, absolute
@@ -278,6 +280,11 @@ int nativeIsLive(lua_State* L) {
     return 1;
 }
 
+// The runtime's entries kept for a class table, out of the scripts' reach: the walk
+// calls the accessors, operators and constructor calls there as a script reaches them
+// through the objects' events, only directly and with anything.
+int nativeRuntimeEntries(lua_State* L) { return kestrel::pushRuntimeEntries(L, 1) ? 1 : 0; }
+
 int nativeLightUserdata(lua_State* L) {
     static char somewhere[64];
     lua_pushlightuserdata(L, somewhere);
@@ -337,6 +344,7 @@ protected:
         const luaL_Reg helpers[] = {{"trace", nativeTrace},           {"className", nativeClassName},
                                     {"isCFunction", nativeIsCFunction}, {"isLive", nativeIsLive},
                                     {"functionKey", nativeFunctionKey},
+                                    {"runtimeEntries", nativeRuntimeEntries},
                                     {"lightUserdata", nativeLightUserdata}, {nullptr, nullptr}};
         for (const luaL_Reg* h = helpers; h->name; ++h) {
             lua_pushcfunction(L, h->func);
@@ -415,7 +423,7 @@ protected:
         ASSERT_TRUE(callWalk(L, walker, "enumerate", {}, 1));
         inFlight.targets = strings(L, -1);
         lua_pop(L, 1);
-        ASSERT_GT(inFlight.targets.size(), 800u) << "the packages' functions were not found";
+        ASSERT_GT(inFlight.targets.size(), 700u) << "the packages' functions were not found";
 
         const auto settle = [&] {
             collectEvents();
@@ -427,6 +435,10 @@ protected:
 
         ASSERT_TRUE(callWalk(L, walker, "seed", {}));
         settle();
+        // What a script can do to the class tables themselves is done before the calls,
+        // and the game runs on with it.
+        ASSERT_TRUE(callWalk(L, walker, "meddle", {}));
+        for (int i = 0; i < 5; ++i) settle();
         // Rounds of well-typed calls: an object one call gives lets a target probed before
         // it find its arguments in the next round.
         std::vector<bool> settled(inFlight.targets.size());

@@ -1,7 +1,8 @@
 -- Walks every function the binding packages put in the scripts' reach, as a downloaded
--- script could: the class tables (their methods, operators, field accessors and the
--- runtime's event functions in them or in their metatables), the module tables and
--- the global functions of the bindings. Found in the running state, so that a class
+-- script could: the class tables (their methods, and the operators, field accessors and
+-- constructor calls the runtime keeps out of the scripts' reach, which they reach
+-- through the objects' events), the module tables and the global functions of the
+-- bindings; and meddles first with the class tables themselves. Found in the running state, so that a class
 -- bound later is walked too. Run by HostileCalls_test.cpp, which gives the native
 -- helpers and the names that lead out of the program's folders, and checks after each
 -- target that nothing crashed and nothing outside was opened.
@@ -84,9 +85,19 @@ local function addFunctions(t, path)
     end
 end
 
+-- The runtime's entries kept for a class (out of the scripts' reach; a script reaches
+-- them through the events of the objects): the accessors of its variables, its
+-- operators, its constructor call. Never its collector, which only the finaliser calls.
 local function addAccessors(t, path, owner)
+    local entries = native.runtimeEntries(t) or {}
+    for _, key in ipairs(sortedKeys(entries)) do
+        local v = entries[key]
+        if type(v) == "function" and native.isCFunction(v) and key ~= ".collector" then
+            addTarget(path .. "." .. key, v)
+        end
+    end
     for _, which in ipairs({".get", ".set"}) do
-        local accessors = rawget(t, which)
+        local accessors = entries[which]
         if type(accessors) == "table" then
             for _, field in ipairs(sortedKeys(accessors)) do
                 local v = rawget(accessors, field)
@@ -585,6 +596,59 @@ function W.hostile(index, skippedKind)
         end
     end
     return calls
+end
+
+-- What a script can do to the class tables themselves, with the runtime's keys: read
+-- them, remove them, put others there (a value of another class's, a function of the
+-- script's, a text), ask for their metatables and try to replace them, as for the
+-- metatables getmetatable gives of the tables and of the pooled objects; then collect.
+-- None of it may reach what frees or reads native memory.
+local kRuntimeKeys = {".get", ".set", ".geti", ".seti", ".call", ".collector", ".add", ".sub", ".mul", ".div",
+                      ".eq", ".lt", ".le", "__index", "__newindex", "__call", "__gc", "__add", "__sub", "__mul",
+                      "__div", "__eq", "__lt", "__le", "__metatable", "__mode", "tolua_ubox"}
+
+function W.meddle()
+    local tables, listed = {}, {}
+    local function list(t)
+        if type(t) == "table" and not listed[t] then
+            listed[t] = true
+            tables[#tables + 1] = t
+        end
+    end
+    for _, class in ipairs(classes) do
+        list(class.table)
+        list(getmetatable(class.table))
+    end
+    for _, entry in ipairs(pool) do
+        list(getmetatable(entry.value))
+        local ok, proxy = pcall(function() for _, f in ipairs({"m"}) do return entry.value[f] end end)
+        if ok and type(proxy) == "table" then list(getmetatable(proxy)) end
+    end
+    local seenValues = {}
+    for _, t in ipairs(tables) do
+        for _, key in ipairs(kRuntimeKeys) do
+            local v = rawget(t, key)
+            if v ~= nil then seenValues[#seenValues + 1] = v end
+        end
+    end
+    local planted = {print, function() error("meddled") end, function() return 1 end, "text", 7, {}}
+    for _, v in ipairs(seenValues) do planted[#planted + 1] = v end
+    for round, t in ipairs(tables) do
+        for i, key in ipairs(kRuntimeKeys) do
+            pcall(rawset, t, key, nil)
+            pcall(rawset, t, key, planted[(round + i) % #planted + 1])
+        end
+        pcall(setmetatable, t, {})
+        pcall(setmetatable, t, nil)
+        pcall(setmetatable, t, getmetatable(t))
+    end
+    collectgarbage("collect")
+    collectgarbage("collect")
+    -- The objects go on working through it all.
+    for _, entry in ipairs(pool) do
+        if native.isLive(entry.value) then pcall(function() return entry.value.noSuchMember end) end
+    end
+    return #tables
 end
 
 -- The end of the walk: every pooled object goes through `delete`, which frees what the

@@ -50,6 +50,21 @@ TEST_F(KeyBackTest, AddingTwiceKeepsOneEntry) {
     EXPECT_TRUE(stack()->listeners().empty());
 }
 
+// A window destroyed without taking itself off (a screen torn down with the scene under
+// it) leaves the stack as if it had: the back key then reached freed memory.
+TEST_F(KeyBackTest, AWindowThatGoesAwayLeavesTheStack) {
+    stack()->addListener(&a);
+    {
+        Window gone{"G", log};
+        stack()->addListener(&gone);
+        stack()->addListener(&b);
+    }
+    EXPECT_EQ(order(), "AB");
+    stack()->back();
+    stack()->back();
+    EXPECT_EQ(log, "BA");
+}
+
 TEST_F(KeyBackTest, BackClosesTheTopAndPopToBottomAllButTheFirst) {
     for (Window* w : {&a, &b, &c}) stack()->addListener(w);
     stack()->back();

@@ -7,12 +7,16 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace wren::platform {
 
@@ -29,6 +33,42 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
+// The libraries that setting up a GL display loads (the driver and what it needs) stay
+// loaded until the process ends, from the end of the scope of one of these on. The end of
+// the display unloads the driver, yet the driver keeps state for the life of the process
+// in its own globals that it neither frees when it is unloaded nor offers a way to free:
+// Mesa's heap for the vertex-fetch code it generates at the first draw (a 10 MiB
+// executable mapping and its bookkeeping). Unloaded, that was lost, once more with every
+// display after it, and the leak checker reported the last one at every exit.
+class KeepLoadedWhatGLLoads {
+public:
+    KeepLoadedWhatGLLoads() : before_(loaded()) {}
+    ~KeepLoadedWhatGLLoads() {
+        for (const std::string& name : loaded()) {
+            if (before_.count(name) != 0) continue;
+            // Only marks the library that is already there; the reference the call takes
+            // is given back at once.
+            if (void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+        }
+    }
+    KeepLoadedWhatGLLoads(const KeepLoadedWhatGLLoads&) = delete;
+    KeepLoadedWhatGLLoads& operator=(const KeepLoadedWhatGLLoads&) = delete;
+
+private:
+    static std::set<std::string> loaded() {
+        std::set<std::string> names;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* out) {
+                if (info->dlpi_name && *info->dlpi_name) static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
+                return 0;
+            },
+            &names);
+        return names;
+    }
+
+    const std::set<std::string> before_;
+};
+
 // eglTerminate ends every context on a display, and all our headless contexts share
 // one display, so it is terminated only when the last of them goes.
 std::mutex g_displayMutex;
@@ -36,6 +76,7 @@ int g_displayUsers = 0;
 
 EGLDisplay acquireHeadlessDisplay() {
     std::lock_guard<std::mutex> lock(g_displayMutex);
+    const KeepLoadedWhatGLLoads keep;
     EGLDisplay display = EGL_NO_DISPLAY;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
@@ -194,6 +235,8 @@ bool createWindowed(GLContext::Impl& impl, const GLContextOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The window loads the GL library, and its context the driver.
+    const KeepLoadedWhatGLLoads keep;
     impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!impl.window) {

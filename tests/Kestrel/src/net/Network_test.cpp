@@ -12,6 +12,7 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/ScopedEnv.h"
 #include "wren/platform/DeviceIdentity.h"
 #include "wren/platform/linux/DeviceIdentityLinux.h"
@@ -151,6 +152,37 @@ TEST_F(DeviceIdentityTest, OpenUrlTakesTheWebOnly) {
     });
     EXPECT_THAT(wren::platform::openedURLs(), testing::ElementsAre("https://example.com/a?b=c", "HTTP://example.com/"));
     EXPECT_THAT(log, HasSubstr("refused to open a URL that is not http or https: file:///etc/passwd"));
+}
+
+// A script opening pages in a loop: four in a minute reach the system, the calls past
+// them are dropped with a log line, and a minute after the first the next one goes.
+TEST_F(DeviceIdentityTest, OpenUrlTakesAFewAMinute) {
+    wren::test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    wren::test::ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
+    wren::test::FakeClock clock;
+    std::string log = logOf([&clock] {
+        for (int i = 0; i < 6; ++i) {
+            Kestrel::openUrl(("https://example.com/" + std::to_string(i)).c_str());
+            clock.advanceSeconds(1);
+        }
+    });
+    EXPECT_THAT(wren::platform::openedURLs(), testing::ElementsAre("https://example.com/0", "https://example.com/1",
+                                                                   "https://example.com/2", "https://example.com/3"));
+    EXPECT_THAT(log, HasSubstr("dropped a URL to open: 4 were opened in the last minute: https://example.com/4"));
+    EXPECT_THAT(log, HasSubstr("https://example.com/5"));
+    // 60 s after the first: one more.
+    clock.advanceSeconds(54);
+    log = logOf([&clock] {
+        Kestrel::openUrl("https://example.com/6");
+        Kestrel::openUrl("https://example.com/7");
+        clock.advanceSeconds(1);
+        Kestrel::openUrl("https://example.com/8");
+    });
+    EXPECT_EQ(wren::platform::openedURLs().size(), 6u);
+    EXPECT_EQ(wren::platform::openedURLs()[4], "https://example.com/6");
+    EXPECT_EQ(wren::platform::openedURLs()[5], "https://example.com/8");
+    EXPECT_THAT(log, HasSubstr("example.com/7"));
+    EXPECT_THAT(log, testing::Not(HasSubstr("example.com/8")));
 }
 
 // The scripts' side of the facade.

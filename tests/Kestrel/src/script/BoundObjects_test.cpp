@@ -37,15 +37,15 @@ TEST_F(BoundObjectsTest, ObjectsOfAnotherClassOrReadOnlyAreRefused) {
         {"kestrel.Vector2F.getLength('v')", "argument #1 is 'string'; 'const kestrel::Vector2F' expected"},
         {"kestrel.Vector2F.getLength({})", "Vector2F:getLength"},
         {"kestrel.Vector2F.getLength(kestrel.Vector2F)", "Vector2F:getLength"},
-        {"kestrel.Vector2F.getLength(newproxy(true))", "Vector2F:getLength"},
+        {"kestrel.Vector2F.getLength(xlog)", "Vector2F:getLength"},
         {"kestrel.RectF.getWidth(kestrel.Matrix3F())", "RectF:getWidth"},
         // object arguments: of another class, or missing where a reference is taken
         {"v:dotProduct(r)", "error in function 'Vector2F:dotProduct'"},
         {"v:dotProduct(nil)", "Vector2F:dotProduct"},
         {"v:dotProduct()", "Vector2F:dotProduct"},
-        // a field accessor reached through the class table
-        {"kestrel.Vector2F['.get'].X(r)", "invalid 'self' in accessing variable 'Vector2F:X'"},
-        {"kestrel.Vector2F['.set'].Y(kestrel.Matrix3F(), 5)", "Vector2F:Y"},
+        // a field accessor reached through the class table, which is no object
+        {"return kestrel.Vector2F.X", "invalid 'self' in accessing variable 'Vector2F:X'"},
+        {"kestrel.Vector2F.Y = 5", "Vector2F:Y"},
         // read-only objects answer only the read-only methods
         {"kestrel.ColorI.Red:fromStr('0,0,255')", "error in function 'ColorI:fromStr'"},
         {"kestrel.Matrix3F.IDENTITY:makeIdentity()", "Matrix3F:makeIdentity"},
@@ -113,23 +113,19 @@ TEST_F(BoundObjectsTest, OnlyWhatTheScriptsOwnIsFreedByThem) {
         {"tolua.setpeer(native, {})", "attempt to call field 'setpeer'"},
         {"tolua.inherit({}, native)", "attempt to call field 'inherit'"},
         {"assert(kestrel.Vector2F.tolua_ubox == nil)", nullptr},
-        // native code's object: no delete, no collection
+        // native code's object: no delete, no collection, and no collector to call
         {"native:delete()", "HashString:delete: the object belongs to native code, not to the scripts"},
-        {"kestrel.HashString['.collector'](native)", nullptr},
-        {"kestrel.HashString.__gc(native)", nullptr},
-        // the finaliser and a collector given what is not theirs
-        {"kestrel.Vector2F.__gc(5)", nullptr},
-        {"kestrel.Vector2F.__gc(newproxy(true))", nullptr},
-        {"kestrel.Matrix3F['.collector'](kestrel.Vector2F(1, 2))", nullptr},
+        {"kestrel.HashString['.collector'](native)", "a nil value"},
+        {"kestrel.HashString.__gc(native)", "a nil value"},
         // a view of another class at the object's address owns nothing
-        {"rect = kestrel.RectF(1, 2, 3, 4) kestrel.Vector2F['.collector'](rect.lt)", nullptr},
+        {"rect = kestrel.RectF(1, 2, 3, 4) local lt = rect.lt lt = nil collectgarbage()", nullptr},
         {"assert(rect:getWidth() == 2 and rect.lt.X == 1)", nullptr},
         // the scripts' own: freed once, and gone for the script afterwards
         {"made = kestrel.HashString:new('made') made:delete()", nullptr},
         {"made:s_str()", "'[an object that still exists]' expected"},
         {"made:delete()", "HashString:delete"},
         {"local h = kestrel.HashString('local') h:delete() collectgarbage()", nullptr},
-        {"held = kestrel.HashString('held') kestrel.HashString['.collector'](held)", nullptr},
+        {"held = kestrel.HashString('held') held:delete()", nullptr},
         {"held:s_str()", "HashString:s_str"},
         {"page = kestrel.WebView:new() page:delete() page:delete()", "WebView:delete"},
     };
@@ -141,71 +137,79 @@ TEST_F(BoundObjectsTest, OnlyWhatTheScriptsOwnIsFreedByThem) {
     EXPECT_EQ(eval("tolua.type(native)"), "kestrel::HashString");
 }
 
-// The binding runtime's event functions are fields of the class tables, and the root
-// classes share one metatable: a script can call them itself. They take only what Lua
-// would hand them, and normal use of the classes goes on.
-TEST_F(BoundObjectsTest, TheRuntimesEventFunctionsServeOnlyTheirOwn) {
+// The binding runtime's own entries (accessor tables, constructor call, collector,
+// operators, event functions, identity table) are kept where no script reaches them:
+// not in the class tables, not behind getmetatable, not replaceable. Whatever a script
+// does to a class table, objects are freed only by their class's collector, and normal
+// use of the classes goes on.
+TEST_F(BoundObjectsTest, TheRuntimesEntriesAreOutOfTheScriptsReach) {
+    // Every class table the module offers, and the read-only forms behind objects.
+    run("Classes = {} for _, class in pairs(kestrel) do "
+        "  if type(class) == 'table' and tolua.type(class):sub(1, 6) == 'class ' then Classes[#Classes + 1] = class end "
+        "end Classes[#Classes + 1] = MD5 Classes[#Classes + 1] = getmetatable(kestrel.ColorI.Red) "
+        "RuntimeKeys = {'.get', '.set', '.geti', '.seti', '.call', '.collector', '.add', '.sub', '.mul', '.div', "
+        "  '.eq', '.lt', '.le', '__index', '__newindex', '__call', '__gc', '__add', '__sub', '__mul', '__div', "
+        "  '__eq', '__lt', '__le', '__metatable', 'tolua_ubox'}");
+    EXPECT_EQ(eval("#Classes > 30"), "true");
     const test::ErrorCase cases[] = {
-        // the metatable the root classes share
-        {"getmetatable(kestrel.Vector2F).__gc()", nullptr},
-        {"getmetatable(kestrel.Vector2F).__gc({})", nullptr},
-        {"getmetatable(kestrel.Vector2F).__index({})", "__index: not for this value"},
-        {"getmetatable(kestrel.Vector2F).__index()", "__index"},
-        {"getmetatable(kestrel.Vector2F).__newindex({})", "__newindex: not for this value"},
-        {"getmetatable(kestrel.HashString).__newindex({}, 'k', 1)", "__newindex"},
-        {"getmetatable(kestrel.Vector2F).__call({['.call'] = print}, 1)", "__call: not for this value"},
-        {"getmetatable(kestrel.Vector2F).__add()", "operator: not for this value"},
-        // a class table's own, which are its objects' metatable
-        {"kestrel.Vector2F.__index({})", "__index"},
-        {"kestrel.Vector2F.__index(newproxy(true), 'X')", "__index"},
-        {"kestrel.Vector2F.__newindex({})", "__newindex"},
-        {"kestrel.Vector2F.__newindex(newproxy(true), 'k', 1)", "__newindex"},
-        {"kestrel.Matrix3F.__call()", "__call"},
-        {"kestrel.Vector2F.__add({}, 1)", "operator"},
-        {"kestrel.Vector2F.__eq(1, 2)", "operator"},
-        {"kestrel.Vector2F.__lt(newproxy(true), kestrel.Vector2F())", "operator"},
-        {"kestrel.Vector2F.__le()", "operator"},
-        {"kestrel.Vector2F.__gc()", nullptr},
-        {"kestrel.Vector2F['.collector']()", nullptr},
-        // a derived class's, which are its base class table's
-        {"getmetatable(kestrel.SpriteNode).__index({})", "__index"},
-        {"getmetatable(kestrel.SpriteNode).__newindex({}, 'k', 1)", "__newindex"},
-        {"getmetatable(kestrel.SpriteNode).__gc()", nullptr},
-        // an array field's element accessors
-        {"getmetatable(kestrel.Matrix3F().m).__index({}, 0)", "Matrix3F.m: not a matrix"},
-        {"getmetatable(kestrel.Matrix3F().m).__newindex({}, 0, 1)", "Matrix3F.m: not a matrix that can be written"},
-        {"kestrel.Matrix3F['.get'].m.__index()", "Matrix3F.m"},
-        // variables through the class tables
-        {"kestrel.Vector2F['.get'].X({})", "invalid 'self' in accessing variable 'Vector2F:X'"},
-        {"kestrel.Vector2F['.set'].Y({}, 1)", "Vector2F:Y"},
-        {"assert(kestrel.Matrix3F['.get'].IDENTITY() == kestrel.Matrix3F.IDENTITY)", nullptr},
-        {"assert(rawget(kestrel.Vector2F, 'tolua_ubox') == nil and rawget(kestrel.SpriteNode, 'tolua_ubox') == nil)",
+        // nothing of the runtime's in a class table, nor in what getmetatable gives
+        {"for _, class in ipairs(Classes) do for _, key in ipairs(RuntimeKeys) do "
+         "  assert(rawget(class, key) == nil, tolua.type(class) .. ' ' .. key) end end",
          nullptr},
-        // what Lua itself does with them still works
+        {"assert(getmetatable(kestrel.Vector2F(1, 2)) == kestrel.Vector2F)", nullptr},
+        {"assert(getmetatable(kestrel.ColorI.Red) ~= kestrel.ColorI and tolua.type(kestrel.ColorI.Red) == "
+         "'const kestrel::ColorI')",
+         nullptr},
+        {"assert(getmetatable(kestrel.Vector2F) == false and getmetatable(kestrel.SpriteNode) == kestrel.Node2D)",
+         nullptr},
+        {"assert(getmetatable(kestrel.Matrix3F().m) == false)", nullptr},
+        {"assert(kestrel.Vector2F['.get'] == nil and kestrel.Vector2F['.collector'] == nil and "
+         "kestrel.SpriteNode.__index == nil)",
+         nullptr},
+        {"setmetatable(kestrel.Vector2F, {})", "cannot change a protected metatable"},
+        {"setmetatable(kestrel.SpriteNode, nil)", "cannot change a protected metatable"},
+        // what a script writes under the runtime's names is its own field, read by no one
+        {"for _, class in ipairs(Classes) do for _, key in ipairs(RuntimeKeys) do "
+         "  if key ~= '__metatable' then rawset(class, key, nil) end end end",
+         nullptr},
+        {"rawset(kestrel.Vector2F, '.collector', print) rawset(kestrel.Vector2F, '__gc', print) "
+         "rawset(kestrel.HashString, '.collector', kestrel.Vector2F.getLength) "
+         "kestrel.Matrix3F['.get'] = {} kestrel.Matrix3F.__index = error",
+         nullptr},
+        {"for i = 1, 50 do local v = kestrel.Vector2F(i, i) local h = kestrel.HashString('h' .. i) "
+         "local m = kestrel.Matrix3F:new(1) end collectgarbage() collectgarbage()",
+         nullptr},
+        // what Lua itself does with the classes still works
         {"local v = kestrel.Vector2F(1, 2) + kestrel.Vector2F(3, 4) assert(v.X == 4 and v.Y == 6)", nullptr},
         {"assert(kestrel.Vector2F(1, 2) == kestrel.Vector2F(1, 2) and kestrel.Vector2F(1, 2) ~= kestrel.Vector2F(2, 1))",
          nullptr},
         {"assert(kestrel.Vector2F(1, 2) < kestrel.Vector2F(3, 4) and kestrel.Vector2F(1, 2) <= kestrel.Vector2F(1, 2))",
          nullptr},
         {"assert(kestrel.ColorI.Red == kestrel.ColorI(255, 0, 0, 255))", nullptr},
+        {"assert(kestrel.Vector2F(1, 2) ~= kestrel.ColorI(1, 2, 0, 0))", nullptr},
         {"local m = kestrel.Matrix3F() m.m[1] = 5 assert(m.m[1] == 5 and m * 2 == m + m)", nullptr},
-        {"local v = kestrel.Vector2F() v.Y = 3 v.tag = 'mine' assert(v.Y == 3 and v.tag == 'mine')", nullptr},
+        {"local v = kestrel.Vector2F() v.Y = 3 v.tag = 'mine' v[7] = 'seven' "
+         "assert(v.Y == 3 and v.tag == 'mine' and v[7] == 'seven')",
+         nullptr},
         {"kestrel.Vector2F.helper = 7 assert(kestrel.Vector2F.helper == 7 and kestrel.Vector2F().helper == 7)", nullptr},
-        // a class's own field however deep the class lies (under a base of a base the
-        // assignment went round until the C stack ran out), and its base keeps none
+        // a class's own field however deep the class lies, and its base keeps none
         {"kestrel.StreakNode.helper = 8 assert(kestrel.StreakNode.helper == 8 and kestrel.StreakNode().helper == 8)",
          nullptr},
         {"kestrel.StreakNode.other = 9 assert(rawget(kestrel.Node2D, 'other') == nil and kestrel.Node2D.other == nil)",
          nullptr},
+        // a base's methods through a derived class table and its objects
+        {"local s = kestrel.StreakNode() assert(s.getName == kestrel.Node2D.getName and s:getType() == 5)", nullptr},
+        {"assert(kestrel.StreakNode.getName == kestrel.Node2D.getName)", nullptr},
         // a variable's name still reaches its setter, which wants an object
         {"kestrel.Vector2F.X = 5", "invalid 'self' in accessing variable 'Vector2F:X'"},
         {"assert(rawget(kestrel.Vector2F, 'X') == nil and kestrel.Vector2F(1, 2).X == 1)", nullptr},
-        {"local s = kestrel.StreakNode() assert(s.getName == kestrel.Node2D.getName and s:getType() == 5)", nullptr},
         {"assert(kestrel.Vector2F.nothing == nil and kestrel.SpriteNode.nothing == nil)", nullptr},
         {"assert(kestrel.Matrix3F.IDENTITY.m[0] == 1 and kestrel.ColorI.Red:as_rgba() ~= 0)", nullptr},
         {"local h = kestrel.HashString:new('made') assert(h:s_str() == 'made') h:delete()", nullptr},
         {"assert(tolua.type(MD5('a')) == 'MD5' and tolua.type(kestrel.Vector2F) == 'class kestrel::Vector2F')", nullptr},
         {"local v = kestrel.Vector2F(1, 1) v()", "call"},
+        {"local v = kestrel.Vector2F(1, 1) return v + 1, 1 + v", "invalid operand"},
+        {"return kestrel.Vector2F(1, 1) < kestrel.ColorI(1, 1, 1, 1)", "compare"},
     };
     test::expectErrors(L, cases);
     run("collectgarbage() collectgarbage()");

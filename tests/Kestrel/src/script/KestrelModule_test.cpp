@@ -69,7 +69,6 @@ TEST_F(KestrelModuleTest, ValueTypesAndServices) {
         {"kestrel.HashString('abc'):s_str()", "abc"},
         {"kestrel.HashString('abc'):u_id()", std::to_string(HashString("abc").id())},
         {"select(2, kestrel.HashString:new_local('given back'))", "given back"},
-        {"select(2, kestrel.HashString['.eq'](kestrel.HashString('t'), 't'))", "t"},
         // MD5
         {"MD5('abc'):toString()", "900150983cd24fb0d6963f7d28e17f72"},
         {"MD5():toString()", "d41d8cd98f00b204e9800998ecf8427e"},
@@ -88,7 +87,7 @@ TEST_F(KestrelModuleTest, ValueTypesAndServices) {
         {"(function() local v = kestrel.Vector2F() v.X = 7 v.Y = 8 return v:x() + v:y() end)()", "15"},
         {"(kestrel.Vector2F(1, 2) + 1).Y", "3"},
         {"(kestrel.Vector2F(1, 2) * kestrel.Vector2F(3, 4)).Y", "8"},
-        {"kestrel.Vector2F['.sub'](kestrel.Vector2F(1, 2)).Y", "-2"},
+        {"(-kestrel.Vector2F(1, 2)).Y", "-2"},
         {"(kestrel.Vector2F(5, 5) - kestrel.Vector2F(1, 2)).Y", "3"},
         {"kestrel.Vector2F(1, 2) == kestrel.Vector2F(1, 2)", "true"},
         {"kestrel.Vector2F(kestrel.Vector2F(6, 1)).X", "6"},

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "Kestrel/src/script/BoundObjects.h"
+
 namespace kestrel::test {
 
 // One sorted line per bound item of a module: its classes (with native type and
 // base), their functions and operators, fields (read-only or writable), constants
 // and nested classes. The binding runtime's own entries (metamethods, the userdata
-// cache, the collector) are left out.
+// cache, the collector) are left out; its operators, constructor call and accessors,
+// kept out of the scripts' reach, are read where the bindings keep them.
 //
 //   kestrel.Vector2F class kestrel::Vector2F
 //   kestrel.Vector2F:X field rw
@@ -53,18 +56,33 @@ private:
         const std::string member = isClass ? path + ":" : path + ".";
         if (isClass) {
             std::string line = path + " class " + type;
+            // What getmetatable tells a script: the base's class table.
             if (lua_getmetatable(L_, table)) {
-                const std::string base = typeName(lua_gettop(L_));
-                lua_pop(L_, 1);
-                if (!base.empty() && base.rfind("tolua_", 0) != 0) line += " base " + base;
+                lua_getfield(L_, -1, "__metatable");
+                const std::string base = lua_istable(L_, -1) ? typeName(lua_gettop(L_)) : "";
+                lua_pop(L_, 2);
+                if (!base.empty()) line += " base " + base;
             }
             lines_.push_back(line);
-            fields(member, table);
+            if (pushRuntimeEntries(L_, table)) {
+                const int entries = lua_gettop(L_);
+                fields(member, entries);
+                lua_pushnil(L_);
+                while (lua_next(L_, entries) != 0) {
+                    const std::string key = lua_tostring(L_, -2);
+                    if (lua_type(L_, -1) == LUA_TFUNCTION && key != ".collector") {
+                        lines_.push_back(member + key + " function");
+                    }
+                    lua_pop(L_, 1);
+                }
+                lua_pop(L_, 1);
+            }
         }
         lua_pushnil(L_);
         while (lua_next(L_, table) != 0) {
             if (lua_type(L_, -2) == LUA_TSTRING) {
                 const std::string key = lua_tostring(L_, -2);
+                // Sealed class tables hold none of the runtime's entries; a module may.
                 const bool internal = key.rfind("__", 0) == 0 || key == "tolua_ubox" || key == ".collector" ||
                                       key == ".get" || key == ".set";
                 if (!internal) {

@@ -171,9 +171,15 @@ TEST_F(ScriptSystemTest, AddSearchPathExtendsThePackagePath) {
 }
 
 TEST_F(ScriptSystemTest, ShutdownClearsPemlorBeforeClosingAndOnlyOnce) {
-    // The finaliser runs while the state closes and reports what "pemlor" holds then.
-    run("pemlor = newproxy(true) "
-        "getmetatable(pemlor).__gc = function() xlog:log('t', tostring(rawget(_G, 'pemlor')), 0) end");
+    // A finaliser runs while the state closes and reports what "pemlor" holds then (the
+    // scripts have no newproxy: the test makes the userdata).
+    lua_newuserdata(L, 1);
+    lua_newtable(L);
+    run("function reportPemlor() xlog:log('t', tostring(rawget(_G, 'pemlor')), 0) end");
+    lua_getglobal(L, "reportPemlor");
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "pemlor");
     scripts_.registerLuaFunction("k", "F.g", "");
     EXPECT_EQ(logOf([&] { scripts_.shutdown(); }), "t    info   nil\n");
     EXPECT_EQ(scripts_.state(), nullptr);

@@ -10,8 +10,11 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tests/src/script/update/UpdateFixture.h"
@@ -67,8 +70,8 @@ TEST_F(UpdateTransferTest, ThreeFilesOverTls) {
     startUpdater(tls_);
     updater_->setVersion("1.0.0");
     ASSERT_TRUE(updater_->update());
-    EXPECT_EQ(updater_->progressText(), "downloading   datafiles/script/main.lua,datafiles/data/table.bin,top.txt");
     ASSERT_TRUE(settle());
+    EXPECT_EQ(updater_->progressText(), "downloading   datafiles/script/main.lua,datafiles/data/table.bin,top.txt");
 
     EXPECT_THAT(delegate_.outcomes(), ElementsAre("onSuccess", "onSuccess", "onSuccess", "onSuccess"));
     EXPECT_THAT(stored, ElementsAre("1.0.0", "1.0.0", "1.0.0", ""));
@@ -269,7 +272,8 @@ TEST_F(UpdateTransferTest, LinksPlantedInTheWritableFolderAreNeverFollowed) {
 }
 
 // A transfer queued behind four slow ones finds its file current when its turn comes
-// (the test puts it there meanwhile): nothing is fetched, and it counts as a success.
+// (the test puts it there after the local copies were read): the new copy is read,
+// nothing is fetched, and it counts as a success.
 TEST_F(UpdateTransferTest, AFileFoundCurrentCountsAsASuccess) {
     std::vector<VersionRecord> files;
     for (int i = 0; i < 4; ++i) {
@@ -282,8 +286,11 @@ TEST_F(UpdateTransferTest, AFileFoundCurrentCountsAsASuccess) {
     serve("late", "late bytes");
     files.push_back(served("late"));
     serveVersionFile({{"1.0.1", files, {}}});
+    plain_->clearRequests();
     startUpdater(plain_);
     ASSERT_TRUE(updater_->update());
+    // Once the local copies were read and the first transfers asked for.
+    ASSERT_TRUE(pumpUntil([] { return plain_->requestCount() >= 2; }));
     ASSERT_TRUE(writeLocal("late", "late bytes"));
     ASSERT_TRUE(settle());
     EXPECT_EQ(delegate_.outcomes(), std::vector<std::string>(6, "onSuccess"));
@@ -331,6 +338,156 @@ TEST_F(UpdateTransferTest, ClearCancelsRunningTransfers) {
     ASSERT_TRUE(updater_->update());
     ASSERT_TRUE(settle());
     EXPECT_THAT(delegate_.outcomes(), ElementsAre("onSuccess", "onSuccess"));
+}
+
+// The local copies are read on the workers, and each once in an update however often
+// the versions list it: a 4 MiB file changed in three versions is read once, a current
+// file and a differing one once each, and the files put in place are not read again
+// for the final check. A second update reads each once more and fetches nothing.
+TEST_F(UpdateTransferTest, EachLocalCopyIsReadOnceOffTheMainThread) {
+    serve("big.bin", HttpTestServer::patternBody(size_t{4} << 20));
+    serve("same.txt", "same");
+    serve("changed.txt", "new");
+    const VersionRecord big = served("big.bin");
+    serveVersionFile({{"1.0.0", {big, served("same.txt")}, {}},
+                      {"1.0.1", {big, served("changed.txt")}, {}},
+                      {"1.0.2", {big}, {}}});
+    ASSERT_TRUE(writeLocal("big.bin", "an older big file"));
+    ASSERT_TRUE(writeLocal("same.txt", "same"));
+    ASSERT_TRUE(writeLocal("changed.txt", "old"));
+    std::mutex mutex;
+    std::map<std::string, int> reads;
+    int readsOnTheMainThread = 0;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    UpdateManager::observeLocalDigests([&](const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++reads[path];
+        if (std::this_thread::get_id() == mainThread) ++readsOnTheMainThread;
+    });
+    const std::map<std::string, int> once{{"big.bin", 1}, {"changed.txt", 1}, {"same.txt", 1}};
+    startUpdater(plain_);
+    updater_->setVersion("1.0.0");
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        plain_->clearRequests();
+        delegate_.calls.clear();
+        ASSERT_TRUE(updater_->update());
+        ASSERT_TRUE(settle());
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(reads, once);
+        EXPECT_EQ(readsOnTheMainThread, 0);
+        reads.clear();
+        if (round == 1) {
+            EXPECT_THAT(fetched(plain_), ElementsAre("flist.bin", testing::_, testing::_));
+            EXPECT_THAT(delegate_.outcomes(), ElementsAre("onSuccess", "onSuccess", "onSuccess"));
+            EXPECT_EQ(readLocal("changed.txt"), "new");
+        } else {
+            EXPECT_THAT(fetched(plain_), ElementsAre("flist.bin"));
+            EXPECT_THAT(delegate_.outcomes(), ElementsAre("onSuccess"));
+        }
+    }
+    UpdateManager::observeLocalDigests(nullptr);
+}
+
+// The deadlines of a test, undone when it ends.
+class ShortDeadlines {
+public:
+    ShortDeadlines(std::chrono::milliseconds versionFile, std::chrono::milliseconds file) {
+        UpdateManager::setDeadlines(versionFile, file);
+    }
+    ~ShortDeadlines() { UpdateManager::setDeadlines({}, {}); }
+};
+
+// A server that sends a byte every 20 ms, for ever as far as the updater can tell: the
+// transfer fails at its deadline (a short one, set here) or under the speed floor
+// (over the time-out the scripts set), and the update fails as for any failed transfer,
+// told on a later frame. A file's transfer runs while frames go on; the version file's
+// holds the check until its deadline. The file there stays as it was and no temporary
+// file is left; the log names the transfer and the limit it missed.
+TEST_F(UpdateTransferTest, TricklingTransfersEndAtTheirLimits) {
+    struct Row {
+        const char* name;
+        bool versionFile;  // the version file trickles, else the file
+        uint32_t timeout;
+        std::chrono::milliseconds deadline;
+        const char* logged;
+    } rows[] = {
+        {"a file past its deadline", false, 30, std::chrono::milliseconds(800), "Operation timed out after"},
+        {"a file under the speed floor", false, 1, std::chrono::milliseconds(0),
+         "Less than 1024 bytes/sec transferred the last 1 seconds"},
+        {"the version file past its deadline", true, 30, std::chrono::milliseconds(800), "Operation timed out after"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        folders_.clear();
+        plain_->clearFaults();
+        serve("f.bin", HttpTestServer::patternBody(5000));
+        serveVersionFile({{"1.0.1", {served("f.bin")}, {}}});
+        plain_->setFault(folderOnServer() + (row.versionFile ? "flist.bin" : "f.bin"), Fault::Drip);
+        ASSERT_TRUE(writeLocal("f.bin", "old"));
+        const ShortDeadlines deadlines(row.versionFile ? row.deadline : std::chrono::milliseconds(0),
+                                       row.versionFile ? std::chrono::milliseconds(0) : row.deadline);
+        delegate_.calls.clear();
+        startUpdater(plain_);
+        updater_->setConnectionTimeout(row.timeout);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(updater_->update(), !row.versionFile);
+        int framesWhileFetching = 0;
+        EXPECT_TRUE(pumpUntil([&] { return !updater_->isDownloading() || (++framesWhileFetching, false); }));
+        EXPECT_TRUE(settle());
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(log, HasSubstr(row.versionFile ? "flist.bin failed: " : "f.bin failed: "));
+        EXPECT_THAT(log, HasSubstr(row.logged));
+        if (!row.versionFile) {
+            EXPECT_GT(framesWhileFetching, 0);
+        }
+        EXPECT_THAT(delegate_.outcomes(), ElementsAre("onError(1)"));
+        EXPECT_EQ(readLocal("f.bin"), "old");
+        EXPECT_EQ(localExists(UpdateManager::kVersionFileName), !row.versionFile);
+        EXPECT_THAT(leftovers(), testing::IsEmpty());
+    }
+}
+
+// An update killed on its way (the process ended under it) leaves its temporary files;
+// the next start removes them wherever they are in the writable folder, whatever the
+// update then does, and says so in the log. Nothing else goes: not a file of another
+// name, not a file behind a link.
+TEST_F(UpdateTransferTest, TemporariesLeftByAKilledUpdateGoAtTheNextStart) {
+    wren::test::TempDir outside;
+    ASSERT_TRUE(outside.write(".update-0utside0", "outside"));
+    serve("f.bin", "fresh");
+    const char* const kLeft[] = {".update-abc12345", "datafiles/deep/.update-zz99zz99"};
+    for (const bool versionFileFound : {true, false}) {
+        SCOPED_TRACE(versionFileFound);
+        folders_.clear();
+        plain_->clearFaults();
+        for (const char* left : kLeft) ASSERT_TRUE(writeLocal(left, "half a file"));
+        ASSERT_TRUE(writeLocal(".update-notes", "mine"));
+        ASSERT_EQ(symlink(outside.path().c_str(), (folders_.writable() + "/linked").c_str()), 0);
+        serveVersionFile({{"1.0.1", {served("f.bin")}, {}}});
+        if (!versionFileFound) plain_->setFault(folderOnServer() + "flist.bin", Fault::NotFound);
+        delegate_.calls.clear();
+        testing::internal::CaptureStderr();
+        startUpdater(plain_);
+        EXPECT_EQ(updater_->update(), versionFileFound);
+        ASSERT_TRUE(pumpUntil([&] { return !localExists(kLeft[0]) && !localExists(kLeft[1]); }));
+        ASSERT_TRUE(settle());
+        // The sweep's last line is written once it is over.
+        updater_->clear();
+        const std::string log = testing::internal::GetCapturedStderr();
+        for (const char* left : kLeft) {
+            EXPECT_THAT(log, HasSubstr(std::string("removed a temporary file an earlier update left: ") + left));
+        }
+        EXPECT_EQ(readLocal(".update-notes"), "mine");
+        // (The fixture's own check counts any such name as left.)
+        std::filesystem::remove(folders_.writable() + "/.update-notes");
+        EXPECT_EQ(outside.read(".update-0utside0"), "outside");
+        const std::vector<std::string> outcomes = versionFileFound
+                                                      ? std::vector<std::string>{"onSuccess", "onSuccess"}
+                                                      : std::vector<std::string>{"onError(1)"};
+        EXPECT_EQ(delegate_.outcomes(), outcomes);
+        EXPECT_EQ(readLocal("f.bin"), versionFileFound ? "fresh" : "");
+    }
 }
 
 }  // namespace

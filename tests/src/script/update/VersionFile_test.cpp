@@ -53,6 +53,69 @@ TEST(VersionFile, RecordTable) {
     EXPECT_FALSE(versionfile::isSafeRecordPath(files[0].path));
 }
 
+// A version file is refused whole for one file named two ways, a file listed twice in
+// one block, or a text over its cap; a path may stand again in another entry, and in
+// the removals beside the files. The refusal names what was refused.
+TEST(VersionFile, RefusalTable) {
+    using versionfile::FileRecord;
+    using versionfile::Records;
+    const std::string digest(32, 'a');
+    auto files = [&digest](std::vector<std::string> paths) {
+        std::vector<FileRecord> out;
+        for (const std::string& path : paths) out.push_back({path, digest, "0"});
+        return out;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Records> entries;
+        std::string refusal;  // a part of it; empty for none
+    } rows[] = {
+        {"plain paths", {{"1.0.1", files({"a", "d/b"}), {"r", "d/r"}}}, ""},
+        {"a file changed in two versions", {{"1.0.0", files({"a"}), {}}, {"1.0.1", files({"a"}), {"a"}}}, ""},
+        {"a file fetched and removed by one version", {{"1.0.1", files({"a"}), {"a"}}}, ""},
+        {"a '.' step", {{"1.0.1", files({"./big.bin"}), {}}}, "names a refused path: ./big.bin (a '.' step)"},
+        {"a '.' step within", {{"1.0.1", files({"d/./big.bin"}), {}}}, "(a '.' step)"},
+        {"two slashes", {{"1.0.1", files({"d//big.bin"}), {}}}, "names a refused path: d//big.bin (an empty step)"},
+        {"a slash at the end", {{"1.0.1", {}, {"d/"}}}, "names a refused path: d/ (an empty step)"},
+        {"a lone dot", {{"1.0.1", {}, {"."}}}, "(a '.' step)"},
+        {"absolute", {{"1.0.1", files({"/etc/x"}), {}}}, "(absolute)"},
+        {"a '..' step", {{"1.0.1", files({"d/../x"}), {}}}, "(a '..' step)"},
+        {"too long", {{"1.0.1", files({std::string(256, 'p')}), {}}}, "(too long)"},
+        {"a control byte", {{"1.0.1", files({"a\nb"}), {}}}, "(a backslash or a control byte)"},
+        {"twice in one entry's files", {{"1.0.1", files({"big.bin", "x", "big.bin"}), {}}},
+         "lists big.bin twice in the files of the version 1.0.1"},
+        {"twice in one entry's removals", {{"1.0.1", {}, {"r", "r"}}},
+         "lists r twice in the removals of the version 1.0.1"},
+        {"a name at its cap", {{std::string(versionfile::kMaxNameBytes, 'v'), {}, {}}}, ""},
+        {"a name over its cap", {{std::string(versionfile::kMaxNameBytes + 1, 'v'), {}, {}}},
+         "names a version longer than 1024 bytes: " + std::string(64, 'v') + "..."},
+        {"a digest over its cap", {{"1.0.1", {{"a", std::string(65, 'd'), "0"}}, {}}},
+         "gives a a digest or mode longer than 64 bytes"},
+        {"a mode over its cap", {{"1.0.1", {{"a", digest, std::string(65, '0')}}, {}}},
+         "gives a a digest or mode longer than 64 bytes"},
+    };
+    for (const Row& row : rows) {
+        const std::string refusal = versionfile::refusal(row.entries);
+        if (row.refusal.empty()) {
+            EXPECT_EQ(refusal, "") << row.name;
+        } else {
+            EXPECT_THAT(refusal, testing::HasSubstr(row.refusal)) << row.name;
+        }
+    }
+}
+
+// A name as long as the text is kept only one byte past its cap, to be refused: a
+// 3 MiB version name costs no 3 MiB.
+TEST(VersionFile, LongNamesAreKeptCut) {
+    const std::string text = "{{\"" + std::string(size_t{3} << 20, 'v') + "\", {}, {}}}";
+    const std::vector<versionfile::Entry> entries = versionfile::parseEntries(text);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name.size(), versionfile::kMaxNameBytes + 1);
+    std::vector<versionfile::Records> records;
+    ASSERT_TRUE(versionfile::readRecords(entries, records));
+    EXPECT_THAT(versionfile::refusal(records), testing::HasSubstr("names a version longer than"));
+}
+
 TEST(VersionFile, NoticesReadAsTheirPatternsDo) {
     struct Row {
         const char* name;

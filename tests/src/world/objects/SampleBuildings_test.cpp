@@ -1,8 +1,9 @@
 // What the sample data must hold for every building and task each camp has: each level
-// a building, troop or spell can reach has its row and its price; a destroyed building
-// leaves the ruin of its size (datafiles/scene/nodes/<camp>/dead<size>.x, as
-// GameObject::setDestroyed loads it), and a battle task shows the camp's soldier picture
-// (datafiles/ui/solider_high/<camp>/Battle.png). A missing file shows nothing at all.
+// a building, troop, spell or tower can reach has its row and its price (a tower its
+// figures too); a destroyed building leaves the ruin of its size (datafiles/scene/nodes/
+// <camp>/dead<size>.x, as GameObject::setDestroyed loads it), and a battle task shows
+// the camp's soldier picture (datafiles/ui/solider_high/<camp>/Battle.png). A missing
+// file shows nothing at all.
 
 #include <gtest/gtest.h>
 
@@ -91,13 +92,51 @@ TEST(SampleData, EveryLevelABuildingTroopOrSpellReachesHasItsRowAndPrice) {
             const size_t kind = column("Class");
             for (const Record& record : all) {
                 const std::string what = camp + "/" + table + " " + record[0][0];
-                // The defence facility's towers are priced by their own column.
+                // The defence facility's towers are priced by their own column (below).
                 if (cell(record[0], kind) == "Tower") continue;
                 const int levels = std::max(1, std::atoi(cell(record[0], maxLevel).c_str()));
                 EXPECT_EQ(static_cast<int>(record.size()), levels) << what << ": one row a level";
                 for (size_t level = 1; level < record.size(); ++level) {
                     EXPECT_GT(std::atoi(cell(record[level], cost).c_str()), 0) << what << " level " << level + 1;
                 }
+            }
+        }
+    }
+}
+
+// The defence facility makes the towers its level table names (datafiles/data/share/
+// towers.csv); the laboratory takes each up to its "MaxLevel". Every level shows its
+// price in the facility and its figures in the information window, and fights with its
+// hit points: a level without them shows and fights with nothing.
+TEST(SampleData, EveryLevelOfEachTowerTheDefenceFacilityMakesHasItsFigures) {
+    std::vector<std::string> offered;
+    records(kData / "data/share/towers.csv", offered);
+    ASSERT_GT(offered.size(), 1u) << "the facility's table names no tower";
+    offered.erase(offered.begin());
+    for (const std::string camp : {"mankind", "orc"}) {
+        std::vector<std::string> header;
+        const std::vector<Record> all = records(kData / "data" / camp / "production.csv", header);
+        const auto column = [&](const char* name) {
+            const auto at = std::find(header.begin(), header.end(), name);
+            EXPECT_NE(at, header.end()) << camp << " production table has no column " << name;
+            return static_cast<size_t>(at - header.begin());
+        };
+        for (const std::string& tower : offered) {
+            const std::string what = camp + " " + tower;
+            const auto record = std::find_if(all.begin(), all.end(), [&](const Record& r) { return r[0][0] == tower; });
+            ASSERT_NE(record, all.end()) << what << ": the facility makes a tower the camp has no record of";
+            const int levels = std::atoi(cell(record->front(), column("MaxLevel")).c_str());
+            EXPECT_GE(levels, 1) << what;
+            EXPECT_EQ(static_cast<int>(record->size()), levels) << what << ": one row a level";
+            for (size_t level = 0; level < record->size(); ++level) {
+                for (const char* figure : {"CastleBuildingCost", "BuildingCost", "HitPoint", "Damage"}) {
+                    EXPECT_GT(std::atof(cell((*record)[level], column(figure)).c_str()), 0.0)
+                        << what << " level " << level + 1 << ": no " << figure;
+                }
+            }
+            // Read at the first level, as the battle reads them.
+            for (const char* figure : {"AttackSpeed", "AttackRange", "AttackTargetType"}) {
+                EXPECT_GT(std::atof(cell(record->front(), column(figure)).c_str()), 0.0) << what << ": no " << figure;
             }
         }
     }

@@ -1,0 +1,227 @@
+#include "Kestrel/src/script/ScriptLimits.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace kestrel {
+
+struct ScriptLimits {
+    size_t memoryCap = 0;
+    size_t memoryInUse = 0;
+    size_t memoryPeak = 0;
+    // What the state held after the hook's last full collection.
+    size_t collectedAt = 0;
+    uint64_t instructionBudget = 0;
+    // Work of the running outermost call, and the most any call has used.
+    uint64_t spent = 0;
+    uint64_t largestCall = 0;
+    int callDepth = 0;
+    int nativeDepth = 0;
+    bool budgetExhausted = false;
+    char callName[96] = {};
+};
+
+namespace {
+
+// The hook runs every this many instructions: cheap beside them, and a call past its
+// budget is stopped within as many.
+constexpr int kHookEvery = 1000;
+// An allocated byte costs this fraction of an instruction: a loop of instructions
+// that each copy a long string is stopped by what it copies.
+constexpr uint64_t kBytesPerUnit = 16;
+
+ScriptLimits* limitsOf(lua_State* L);
+
+bool refusesForScripts(const ScriptLimits* limits) { return limits->callDepth > 0 && limits->nativeDepth == 0; }
+
+void* boundedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+    auto* limits = static_cast<ScriptLimits*>(ud);
+    if (newSize == 0) {
+        std::free(block);
+        limits->memoryInUse -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize && refusesForScripts(limits)) {
+        const size_t grow = newSize - oldSize;
+        limits->spent += grow / kBytesPerUnit;
+        if (limits->spent > limits->instructionBudget) limits->budgetExhausted = true;
+        // Lua turns a refused allocation into its "not enough memory" error.
+        if (limits->budgetExhausted || limits->memoryInUse + grow > limits->memoryCap) return nullptr;
+    }
+    void* moved = std::realloc(block, newSize);
+    if (!moved) return nullptr;
+    limits->memoryInUse = limits->memoryInUse - oldSize + newSize;
+    if (limits->memoryInUse > limits->memoryPeak) limits->memoryPeak = limits->memoryInUse;
+    return moved;
+}
+
+ScriptLimits* limitsOf(lua_State* L) {
+    if (!L) return nullptr;
+    void* ud = nullptr;
+    return lua_getallocf(L, &ud) == boundedAlloc ? static_cast<ScriptLimits*>(ud) : nullptr;
+}
+
+void countHook(lua_State* L, lua_Debug*) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits || limits->callDepth == 0) return;
+    limits->spent += kHookEvery;
+    if (limits->budgetExhausted || limits->spent > limits->instructionBudget) raiseBudgetError(L);
+    // Lua 5.1 collects nothing when an allocation fails: a script that makes garbage
+    // quickly would meet the cap with little of it alive. Close to the cap, a full
+    // collection runs here, at most once for each eighth of the cap allocated since.
+    const size_t nearCap = limits->memoryCap / 4 * 3;
+    if (limits->memoryInUse > nearCap && limits->memoryInUse > limits->collectedAt + limits->memoryCap / 8) {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        limits->collectedAt = limits->memoryInUse;
+    }
+}
+
+}  // namespace
+
+lua_State* newBoundedState(size_t memoryCap, uint64_t instructionBudget) {
+    auto* limits = new ScriptLimits();
+    limits->memoryCap = memoryCap;
+    limits->instructionBudget = instructionBudget;
+    lua_State* L = lua_newstate(boundedAlloc, limits);
+    if (!L) {
+        delete limits;
+        return nullptr;
+    }
+    // Threads made later take the hook of the thread that makes them.
+    lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
+    return L;
+}
+
+void closeBoundedState(lua_State* L) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!L) return;
+    lua_close(L);
+    delete limits;
+}
+
+bool isBoundedState(lua_State* L) { return limitsOf(L) != nullptr; }
+
+size_t scriptMemoryInUse(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? limits->memoryInUse : 0;
+}
+
+size_t scriptMemoryPeak(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? limits->memoryPeak : 0;
+}
+
+uint64_t scriptLargestCall(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? limits->largestCall : 0;
+}
+
+void setScriptMemoryCap(lua_State* L, size_t bytes) {
+    if (ScriptLimits* limits = limitsOf(L)) limits->memoryCap = bytes;
+}
+
+void setScriptInstructionBudget(lua_State* L, uint64_t instructions) {
+    if (ScriptLimits* limits = limitsOf(L)) limits->instructionBudget = instructions;
+}
+
+ScriptCallScope::ScriptCallScope(lua_State* L, const char* name) : state_(L), limits_(limitsOf(L)) {
+    if (!limits_) return;
+    refused_ = limits_->callDepth > 0 && limits_->budgetExhausted;
+    if (limits_->callDepth == 0) {
+        limits_->spent = 0;
+        limits_->budgetExhausted = false;
+        const char* text = name ? name : "?";
+        const size_t kept = std::min(std::strlen(text), sizeof limits_->callName - 1);
+        std::memcpy(limits_->callName, text, kept);
+        limits_->callName[kept] = '\0';
+    }
+    ++limits_->callDepth;
+    // The script's own allocations are capped, whatever its native caller was doing.
+    savedNativeDepth_ = limits_->nativeDepth;
+    limits_->nativeDepth = 0;
+}
+
+ScriptCallScope::~ScriptCallScope() {
+    if (!limits_) return;
+    // A native scope that a Lua error unwound through never ended: none opened inside
+    // the call is open once it is over.
+    limits_->nativeDepth = savedNativeDepth_;
+    if (--limits_->callDepth == 0 && limits_->spent > limits_->largestCall) limits_->largestCall = limits_->spent;
+}
+
+bool ScriptCallScope::budgetSpent() const { return limits_ && limits_->budgetExhausted; }
+
+int ScriptCallScope::protectedCall(int arguments, int results, int handler) {
+    if (!refused_) return lua_pcall(state_, arguments, results, handler);
+    lua_settop(state_, lua_gettop(state_) - arguments - 1);
+    char message[160];
+    std::snprintf(message, sizeof message, "not called: %s ran past its budget of %llu instructions",
+                  limits_->callName, static_cast<unsigned long long>(limits_->instructionBudget));
+    NativeAllocationScope::enter(state_);
+    lua_pushstring(state_, message);
+    NativeAllocationScope::leave(state_);
+    return LUA_ERRRUN;
+}
+
+NativeAllocationScope::NativeAllocationScope(lua_State* L) : limits_(limitsOf(L)) {
+    if (limits_) ++limits_->nativeDepth;
+}
+
+NativeAllocationScope::~NativeAllocationScope() {
+    if (limits_ && limits_->nativeDepth > 0) --limits_->nativeDepth;
+}
+
+void NativeAllocationScope::enter(lua_State* L) {
+    if (ScriptLimits* limits = limitsOf(L)) ++limits->nativeDepth;
+}
+
+void NativeAllocationScope::leave(lua_State* L) {
+    ScriptLimits* limits = limitsOf(L);
+    if (limits && limits->nativeDepth > 0) --limits->nativeDepth;
+}
+
+void chargeScriptWork(lua_State* L, size_t units) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits || limits->callDepth == 0) return;
+    limits->spent += units;
+    if (limits->budgetExhausted || limits->spent > limits->instructionBudget) raiseBudgetError(L);
+}
+
+bool scriptBudgetSpent(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits && limits->callDepth > 0 && limits->budgetExhausted;
+}
+
+int raiseBudgetError(lua_State* L) {
+    ScriptLimits* limits = limitsOf(L);
+    char message[256];
+    char where[96] = "";
+    lua_Debug ar;
+    // Level 0 is the running function: the Lua function the hook interrupted, or the
+    // C function that charged its work.
+    for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+        if (lua_getinfo(L, "Sl", &ar) && ar.currentline > 0) {
+            std::snprintf(where, sizeof where, "%s:%d: ", ar.short_src, ar.currentline);
+            break;
+        }
+    }
+    if (limits) {
+        limits->budgetExhausted = true;
+        std::snprintf(message, sizeof message, "%s%s ran past its budget of %llu instructions", where,
+                      limits->callName, static_cast<unsigned long long>(limits->instructionBudget));
+    } else {
+        std::snprintf(message, sizeof message, "%sthe script ran past its budget", where);
+    }
+    // The message is pushed past the cap: a refused push would replace it. No scope
+    // object: the error unwinds through here, and the call's scope ends the count.
+    NativeAllocationScope::enter(L);
+    lua_pushstring(L, message);
+    NativeAllocationScope::leave(L);
+    return lua_error(L);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct lua_State;
+
+namespace kestrel {
+
+struct ScriptLimits;
+
+// The bounds the downloaded scripts run under. The state's memory is counted by its
+// own allocator, and every call from native code into the scripts (a ScriptCallScope)
+// has a budget of work: the virtual machine's instructions, counted by a count hook,
+// the bytes the call allocates, and what the state's C functions charge for loops
+// that execute no instruction (a pattern match, a table shift). Past the budget the
+// call is stopped with a Lua error, and stays stopped however the script catches it;
+// past the memory cap an allocation fails as Lua's "not enough memory". The sample
+// game stays far below both (the README gives the figures).
+//
+// Nested calls (native code called by a script calling the scripts again) share the
+// budget of the outermost call. Allocations made while native code pushes values (a
+// NativeAllocationScope) are never refused for the cap: a Lua error raised there
+// would unwind through native frames.
+
+// The sample game's state holds at most about 2 MiB (its whole play-through). The cap also bounds what a
+// script can make of Lua 5.1's string interning, whose cost grows with the square of
+// the long texts held that hash alike.
+constexpr size_t kScriptMemoryCap = size_t{32} << 20;
+// Instructions (and charged units of work) one call into the scripts may use: the
+// sample game's largest call, its boot, uses about 110 thousand. A call past it ends
+// within a fraction of a second.
+constexpr uint64_t kScriptInstructionBudget = 100'000'000;
+
+// A new Lua state whose allocations count against the cap and whose calls count
+// against the budget; null when it cannot be made. Close it with closeBoundedState.
+lua_State* newBoundedState(size_t memoryCap = kScriptMemoryCap, uint64_t instructionBudget = kScriptInstructionBudget);
+// Closes the state and frees its bookkeeping. Nothing for null.
+void closeBoundedState(lua_State* L);
+// Whether `L` (or the state its thread belongs to) was made by newBoundedState.
+bool isBoundedState(lua_State* L);
+
+// Bytes the state holds now, and the most it has held.
+size_t scriptMemoryInUse(lua_State* L);
+size_t scriptMemoryPeak(lua_State* L);
+// The most instructions (and charged work) one outermost call has used so far.
+uint64_t scriptLargestCall(lua_State* L);
+void setScriptMemoryCap(lua_State* L, size_t bytes);
+void setScriptInstructionBudget(lua_State* L, uint64_t instructions);
+
+// One call from native code into the scripts, from its construction to its
+// destruction: `name` names the function for the error of a call past its budget.
+// Nothing on a state not made by newBoundedState. Holds no Lua value: a Lua error
+// raised while it lives must be caught by a protected call inside it.
+class ScriptCallScope {
+public:
+    ScriptCallScope(lua_State* L, const char* name);
+    ~ScriptCallScope();
+    ScriptCallScope(const ScriptCallScope&) = delete;
+    ScriptCallScope& operator=(const ScriptCallScope&) = delete;
+
+    // Whether the call ran past its budget (the outermost call's, when nested).
+    bool budgetSpent() const;
+
+    // lua_pcall of the function below `arguments` values, with the message handler at
+    // `handler`. A call nested in one already past its budget is not made: it fails at
+    // once (the function and arguments dropped, the budget's error pushed), so that the
+    // script that called native code meets the budget's error itself, instead of a
+    // loop of nested calls each stopped in turn.
+    int protectedCall(int arguments, int results, int handler);
+    // Whether the call was not made for that reason (its failure is the outer call's,
+    // logged there).
+    bool refused() const { return refused_; }
+
+private:
+    lua_State* state_;
+    ScriptLimits* limits_;
+    int savedNativeDepth_ = 0;
+    bool refused_ = false;
+};
+
+// Native code pushing values or cleaning up in the state: nothing it allocates is
+// refused for the cap.
+class NativeAllocationScope {
+public:
+    explicit NativeAllocationScope(lua_State* L);
+    ~NativeAllocationScope();
+    NativeAllocationScope(const NativeAllocationScope&) = delete;
+    NativeAllocationScope& operator=(const NativeAllocationScope&) = delete;
+
+    // The same by hand, for a C function a Lua error may unwind through: the count
+    // of a scope left open ends with the call's scope (ScriptCallScope).
+    static void enter(lua_State* L);
+    static void leave(lua_State* L);
+
+private:
+    ScriptLimits* limits_;
+};
+
+// Charges `units` of work a C function does for the running call (a unit is about an
+// instruction's worth); raises the budget's error when the budget is spent. Nothing
+// outside a call or on a state not made by newBoundedState.
+void chargeScriptWork(lua_State* L, size_t units);
+
+// Whether the running call's budget is spent: a protected call inside it that caught
+// the budget's error raises it again (see LuaSandbox.cpp).
+bool scriptBudgetSpent(lua_State* L);
+// Raises the budget's error (the call is past its budget). Does not return.
+int raiseBudgetError(lua_State* L);
+
+}  // namespace kestrel

@@ -1,0 +1,265 @@
+// The bounds of the scripts' state: every call from native code into the scripts has a
+// budget of work and the state a memory cap; past either the call is stopped with a
+// logged error, and the next call runs as if nothing had happened.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+
+#include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/common/TimeSystem.h"
+#include "Kestrel/src/script/LuaFunctor.h"
+#include "Kestrel/src/script/ScriptLimits.h"
+#include "Kestrel/src/script/ScriptSystem.h"
+#include "tests/Kestrel/src/script/ScriptFixture.h"
+#include "tests/support/FakeClock.h"
+
+namespace kestrel {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class ScriptLimitsTest : public test::ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        // Small bounds keep the hostile cases quick; the sample game's own are checked
+        // by the game's tests.
+        setScriptInstructionBudget(L, kBudget);
+        setScriptMemoryCap(L, kCap);
+    }
+
+    // Defines `Hostile.f` as the body and calls it through the call interface; the log.
+    std::string callBody(const std::string& body) {
+        run("Hostile = {} function Hostile.f() " + body + " end");
+        return logOf([&] {
+            ASSERT_TRUE(scripts_.getFunction("Hostile.f"));
+            EXPECT_FALSE(scripts_.call(0, 1));
+            scripts_.popInt();
+            scripts_.endCall();
+        });
+    }
+
+    // A call that does nothing wrong works after whatever went before.
+    void expectStillWorking() {
+        run("function ok(n) local s = 0 for i = 1, n do s = s + i end return s end");
+        ASSERT_TRUE(scripts_.getFunction("ok"));
+        scripts_.pushInt(1000);
+        EXPECT_TRUE(scripts_.call(1, 1));
+        EXPECT_EQ(scripts_.popInt(), 500500);
+        scripts_.endCall();
+    }
+
+    static constexpr uint64_t kBudget = 2'000'000;
+    static constexpr size_t kCap = size_t{8} << 20;
+};
+
+// Each way a script spends its call without end: stopped, logged with the function's
+// name and where it was, and the state answers the next call.
+TEST_F(ScriptLimitsTest, ACallPastItsBudgetIsStoppedHoweverItHides) {
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"an endless loop", "while true do end"},
+        {"caught by pcall", "while true do pcall(function() while true do end end) end"},
+        {"caught by xpcall", "while true do xpcall(function() while true do end end, function(e) return e end) end"},
+        {"in a coroutine", "while true do coroutine.resume(coroutine.create(function() while true do end end)) end"},
+        {"in a wrapped coroutine", "coroutine.wrap(function() while true do end end)()"},
+        {"in a metamethod", "local t = setmetatable({}, {__index = function() while true do end end}) return t.x"},
+        {"in a sort's comparison", "local t = {3, 2, 1} table.sort(t, function(a, b) while true do end end)"},
+        {"in a replacement function", "string.gsub('abc', '%w', function() while true do end end)"},
+        {"in __tostring of an error", "error(setmetatable({}, {__tostring = function() while true do end end}))"},
+        {"deep recursion, caught", "local function f() return pcall(f) end while true do f() end"},
+        {"an empty text repeated", "for i = 1, 1e9 do string.rep('', 1e15) end"},
+        {"shifting a long table", "local t = {} for i = 1, 2e5 do t[i] = i end while true do table.insert(t, 1, 0) table.remove(t, 1) end"},
+        {"sorting a long table", "local t = {} for i = 1, 1e5 do t[i] = i end while true do table.sort(t) end"},
+        {"copying long texts", "local s = string.rep('x', 1e5) while true do local c = s .. 'y' end"},
+    };
+    for (const auto& c : cases) {
+        const std::string log = callBody(c.body);
+        EXPECT_THAT(log, HasSubstr("fail to call lua function: Hostile.f")) << c.name;
+        EXPECT_THAT(log, HasSubstr("budget")) << c.name << "\n" << log;
+        expectStillWorking();
+    }
+}
+
+// Every way into the scripts is budgeted: a handle, a file run, a global evaluated, a
+// source text, a script timer, and a lookup that runs a script's metamethod.
+TEST_F(ScriptLimitsTest, EveryWayIntoTheScriptsIsBudgeted) {
+    run("Loop = {} function Loop.f() while true do end end");
+    EXPECT_THAT(logOf([&] { EXPECT_EQ(LuaFunctor(L, "Loop.f").call(1), 0); }), HasSubstr("budget"));
+    int object = 0;
+    EXPECT_THAT(logOf([&] { LuaFunctor(L, "Loop.f").call(1, "kestrel::Logger", &object); }), HasSubstr("budget"));
+
+    ASSERT_TRUE(folders_.writeBundle("loop.lua", "while true do end\n"));
+    EXPECT_THAT(logOf([&] { scripts_.executeFile("loop.lua"); }), HasSubstr("fail to execute lua file: loop.lua"));
+    run("function loop() while true do end end");
+    EXPECT_THAT(logOf([&] { EXPECT_EQ(scripts_.evaluateGlobal("loop"), -1); }), HasSubstr("budget"));
+    EXPECT_THAT(logOf([&] { scripts_.evaluateString("while true do end"); }), HasSubstr("budget"));
+
+    wren::test::FakeClock clock;
+    TimeSystem timeSystem;
+    timeSystem.reset();
+    timeSystem.start();
+    timeSystem.addTimer("Loop.f", 100, true);
+    clock.advanceMicros(100 * 1000);
+    EXPECT_THAT(logOf([&] { timeSystem.update(); }), HasSubstr("budget"));
+
+    // A metamethod on the way of a dotted name: the lookup itself is bounded.
+    run("setmetatable(_G, {__index = function(t, k) if k == 'Slow' then while true do end end end})");
+    EXPECT_THAT(logOf([&] { EXPECT_FALSE(scripts_.getFunction("Slow.f")); }), HasSubstr("budget"));
+    run("setmetatable(_G, nil)");
+    expectStillWorking();
+}
+
+// Nested calls (a script calling native code that calls the scripts) share the budget
+// of the outermost call: a loop of nested calls cannot renew it.
+TEST_F(ScriptLimitsTest, NestedCallsShareTheOutermostBudget) {
+    run("Inner = {} function Inner.f() for i = 1, 1000 do end return 1 end");
+    run("Outer = {} function Outer.f() while true do callInner() end end");
+    lua_pushlightuserdata(L, &scripts_);
+    lua_pushcclosure(
+        L,
+        [](lua_State* state) {
+            auto* scripts = static_cast<ScriptSystem*>(lua_touserdata(state, lua_upvalueindex(1)));
+            if (scripts->getFunction("Inner.f")) {
+                scripts->call(0, 1);
+                scripts->popInt();
+                scripts->endCall();
+            }
+            return 0;
+        },
+        1);
+    lua_setglobal(L, "callInner");
+    const std::string log = logOf([&] {
+        ASSERT_TRUE(scripts_.getFunction("Outer.f"));
+        EXPECT_FALSE(scripts_.call(0, 0));
+        scripts_.endCall();
+    });
+    EXPECT_THAT(log, HasSubstr("fail to call lua function: Outer.f"));
+    EXPECT_THAT(log, HasSubstr("budget"));
+    expectStillWorking();
+}
+
+// Past the cap an allocation fails as Lua's own memory error, whatever allocates;
+// what the scripts hold then is theirs to let go, and the next call allocates again.
+TEST_F(ScriptLimitsTest, AllocationsPastTheCapFailAsNotEnoughMemory) {
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"a table of texts", "Kept = {} for i = 1, 1e9 do Kept[i] = string.rep('x', 1000) .. i end"},
+        {"one long text", "return string.rep('x', 1e9)"},
+        {"doubling a text", "local s = 'x' while true do s = s .. s end"},
+        {"a long table", "local t = {} for i = 1, 1e9 do t[i] = i end"},
+        {"caught and tried again",
+         "local t = {} while true do pcall(function() t[#t + 1] = string.rep('y', 1e5) .. #t end) end"},
+    };
+    for (const auto& c : cases) {
+        const std::string log = callBody(c.body);
+        EXPECT_THAT(log, HasSubstr("fail to call lua function: Hostile.f")) << c.name;
+        EXPECT_THAT(log, testing::AnyOf(HasSubstr("not enough memory"), HasSubstr("budget"))) << c.name << "\n" << log;
+        EXPECT_LE(scriptMemoryPeak(L), kCap + (size_t{1} << 20)) << c.name;
+        run("Kept = nil collectgarbage()");
+        expectStillWorking();
+    }
+    EXPECT_LT(scriptMemoryInUse(L), kCap / 2);
+}
+
+// Native code is never refused its pushes, even with the scripts at the cap: a Lua
+// error there would unwind through native frames.
+TEST_F(ScriptLimitsTest, NativePushesAreNotRefusedAtTheCap) {
+    run("Inner = {} function Inner.f(text) return #text end");
+    run("Full = {} function Full.f() Held = {} for i = 1, 1e9 do local ok = pcall(function() "
+        "Held[i] = string.rep('z', 4096) .. i end) if not ok then break end end return callInner() end");
+    lua_pushlightuserdata(L, &scripts_);
+    lua_pushcclosure(
+        L,
+        [](lua_State* state) {
+            auto* scripts = static_cast<ScriptSystem*>(lua_touserdata(state, lua_upvalueindex(1)));
+            int length = -1;
+            if (scripts->getFunction("Inner.f")) {
+                // The state is full: this push of native code still goes through.
+                const std::string text(100000, 'a');
+                scripts->pushString(text.c_str());
+                scripts->call(1, 1);
+                length = scripts->popInt();
+                scripts->endCall();
+            }
+            lua_pushinteger(state, length);
+            return 1;
+        },
+        1);
+    lua_setglobal(L, "callInner");
+    ASSERT_TRUE(scripts_.getFunction("Full.f"));
+    EXPECT_TRUE(scripts_.call(0, 1));
+    EXPECT_EQ(scripts_.popInt(), 100000);
+    scripts_.endCall();
+    run("Held = nil collectgarbage()");
+    expectStillWorking();
+}
+
+// The lookup of a dotted name reads raw first; a script's metamethod on the way runs
+// protected: an error there is logged and the lookup fails, never the program.
+TEST_F(ScriptLimitsTest, LookupsThroughAScriptsMetamethodAreProtected) {
+    run("setmetatable(_G, {__index = function() error('hostile index') end, "
+        "__newindex = function() error('hostile assignment') end})");
+    std::string log = logOf([&] { EXPECT_FALSE(scripts_.getFunction("Missing.f")); });
+    EXPECT_THAT(log, HasSubstr("fail to look up lua function: Missing.f, error("));
+    EXPECT_THAT(log, HasSubstr("hostile index"));
+    log = logOf([&] { EXPECT_EQ(LuaFunctor(L, "Missing.a.b").call(1), 0); });
+    EXPECT_THAT(log, HasSubstr("hostile index"));
+    // Globals published by native code are written raw.
+    int object = 0;
+    scripts_.registerGlobalObject("kestrel::Logger", "published", &object);
+    EXPECT_EQ(eval("rawget(_G, 'published') ~= nil"), "true");
+    // A function present raw is found without the metamethod.
+    run("rawset(_G, 'Present', {f = function() return 7 end})");
+    ASSERT_TRUE(scripts_.getFunction("Present.f"));
+    EXPECT_TRUE(scripts_.call(0, 1));
+    EXPECT_EQ(scripts_.popInt(), 7);
+    scripts_.endCall();
+    // A table's metamethod that answers is still followed, as an ordinary read.
+    run("rawset(_G, 'Proxy', setmetatable({}, {__index = function(t, k) return function() return 9 end end}))");
+    ASSERT_TRUE(scripts_.getFunction("Proxy.anything"));
+    EXPECT_TRUE(scripts_.call(0, 1));
+    EXPECT_EQ(scripts_.popInt(), 9);
+    scripts_.endCall();
+    EXPECT_EQ(LuaFunctor(L, "Proxy.other").call(0), 9);
+    // A global evaluated by name is the global of the whole name, dots and all.
+    run("rawset(_G, 'dotted.name', function() return 5 end)");
+    EXPECT_EQ(scripts_.evaluateGlobal("dotted.name"), 5);
+    run("setmetatable(_G, nil)");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// No script can make userdata with a finaliser of its own (it would run unbudgeted).
+TEST_F(ScriptLimitsTest, NoUserdataWithAScriptsFinaliser) { EXPECT_EQ(eval("newproxy"), "nil"); }
+
+// The figures of a call are kept for the benchmarks and the README.
+TEST_F(ScriptLimitsTest, TheLargestCallAndThePeakAreKept) {
+    run("function fill() local t = {} for i = 1, 10000 do t[i] = i end return #t end");
+    EXPECT_EQ(scripts_.evaluateGlobal("fill"), 10000);
+    EXPECT_GT(scriptLargestCall(L), 10000u);
+    EXPECT_LT(scriptLargestCall(L), kBudget);
+    EXPECT_GT(scriptMemoryPeak(L), scriptMemoryInUse(L) / 2);
+}
+
+// A Lua error outside every protected call is a fault of ours: logged, and the program
+// ends without touching the state again on the way out.
+TEST(ScriptPanicTest, AnErrorOutsideEveryProtectedCallEndsTheProgramCleanly) {
+    EXPECT_EXIT(
+        {
+            ScriptSystem scripts;
+            scripts.init();
+            lua_pushliteral(scripts.state(), "unprotected");
+            lua_error(scripts.state());
+        },
+        testing::ExitedWithCode(EXIT_FAILURE), "the scripts' state failed outside a protected call: unprotected");
+}
+
+}  // namespace
+}  // namespace kestrel
