@@ -116,10 +116,19 @@ std::string bar(const char* name, const Colour& colour, float x, float y, float 
                                     ", \"direction\": " + number(direction) + ", \"percent\": 0" + tint("color", colour));
 }
 
+// The input line takes a message of at most 40 width units (a Chinese character counts
+// two): two lines of a chat cell at the most.
 std::string field(const char* name, float x, float y, float w, float h) {
     return widget("TextField", place(name, x, y, w, h) +
                                    ", \"anchorPointX\": 0, \"anchorPointY\": 0.5, \"text\": \"\", \"placeHolder\": \"\", "
-                                   "\"fontSize\": 20, \"touchAble\": true");
+                                   "\"fontSize\": 20, \"touchAble\": true, \"maxLengthEnable\": true, \"maxLength\": 40");
+}
+
+// A message's words, standing on their first line's foot: a message that wraps grows
+// upwards into the room its cell grows by, under the sender's line.
+std::string words(float x, float y) {
+    return widget("Label", place("PlayerSendText", x, y, 0, 0) +
+                               ", \"text\": \"\", \"fontSize\": 20, \"anchorPointX\": 0, \"anchorPointY\": 0");
 }
 
 // ---- the chat ----
@@ -134,10 +143,9 @@ constexpr float kChatCellWidth = kChatWidth - 30;
 std::string chatItem() {
     const float w = kChatCellWidth;
     return panel("ChatItem", 0, 0, w, 84, &kChatCell,
-                 {label("PlayerName", 12, 64, 20, true, true), label("guild_pt", 190, 64, 16, true, true),
-                  label("guildName", 270, 64, 16, false, true), image("guild_icon", kWhiteColour, 400, 64, 22, 22),
-                  label("time", w - 50, 64, 14), panel("clip", 12, 8, w - 40, 36, nullptr),
-                  label("PlayerSendText", 12, 26, 20, true, true)});
+                 {label("PlayerName", 12, 68, 20, true, true), label("guild_pt", 190, 68, 16, true, true),
+                  label("guildName", 270, 68, 16, false, true), image("guild_icon", kWhiteColour, 400, 68, 22, 22),
+                  label("time", w - 50, 68, 14), panel("clip", 12, 6, w - 40, 36, nullptr), words(12, 6)});
 }
 
 // A guild-channel entry: a message, a shared battle, a troop request, a join request or
@@ -163,8 +171,8 @@ std::string chatGuildItem() {
         false);
     return panel("ChatGuildItem", 0, 0, w, 100, &kChatGuildCell,
                  {label("PlayerName", 12, 84, 20, true, true), label("guild_pt", 190, 84, 16, true, true),
-                  label("time", w - 50, 84, 14), panel("clip", 12, 52, w - 40, 24, nullptr),
-                  label("PlayerSendText", 12, 64, 20, true, true), label("inform", w / 2, 64, 18, false), war,
+                  label("time", w - 50, 84, 14), panel("clip", 12, 18, w - 40, 24, nullptr), words(12, 18),
+                  label("inform", w / 2, 64, 18, false), war,
                   support, apply});
 }
 

@@ -366,6 +366,13 @@ std::string text(const char* name, float x, float y, const char* content, int si
     return widget("Label", place(name, x, y, 0, 0) + ", \"text\": \"" + content + "\", \"fontSize\": " + number(size));
 }
 
+// A label the layout keeps hidden: the home screen words "tip" ("Attack coming!"), but
+// the attack's warning (the defence schedule's panel) shows only while an attack comes.
+std::string hiddenText(const char* name, float x, float y, int size) {
+    return widget("Label", place(name, x, y, 0, 0) + ", \"visible\": false, \"text\": \"\", \"fontSize\": " +
+                               number(size));
+}
+
 // A label whose left end stands at x: for texts the screen sets one after another.
 std::string leftText(const char* name, float x, float y, const char* content, int size) {
     return widget("Label", place(name, x, y, 0, 0) + ", \"anchorPointX\": 0, \"anchorPointY\": 0.5, \"text\": \"" +
@@ -802,8 +809,7 @@ std::string homeLayout(const Design& d) {
             homeButton("addShield", "home_button.png", 490, H - 26, 28, 28, "+"),
             text("WorkerNumber", 420, H - 62, "0/0", 16),
             homeButton("addWorker", "home_button.png", 490, H - 62, 28, 28, "+"), resources, camp,
-            // The attack's announcement, which the attack's own strip makes while one comes.
-            hidden(text("tip", W / 2, 18, "", 16)), text("Label_remind", W / 2, 110, "", 18),
+            hiddenText("tip", W / 2, 18, 16), text("Label_remind", W / 2, 110, "", 18),
             captioned("Button_DailyTask", "home_btn_daily.png", 44, 200, 56, {homeBadge("bg_new", 22, 22)}),
             captioned("mailButton", "home_btn_mail.png", 44, 270, 56, {homeBadge("bg_new_mail", 22, 22)}),
             captioned("btn_Login_reward", "home_btn_reward.png", 44, 340, 56),

@@ -96,9 +96,12 @@ std::string lightLabel(const char* name, float x, float y, int size, bool visibl
 // A text field that keeps its box whatever it shows: with nothing typed and its
 // placeholder cleared by the touch that opens the keyboard, a field sized by its text
 // would have no size left to touch.
+// It takes a name of at most 16 width units (a Chinese character counts two), as the
+// naming rule of the sample scripts (account.lua) allows: one line of its box.
 std::string field(const char* name, float x, float y, float w, float h) {
     return widget("TextField", place(name, x, y, w, h) +
-                                   ", \"ignoreSize\": false, \"text\": \"\", \"fontSize\": 24, \"touchAble\": true");
+                                   ", \"ignoreSize\": false, \"text\": \"\", \"fontSize\": 24, \"touchAble\": true, "
+                                   "\"maxLengthEnable\": true, \"maxLength\": 16");
 }
 
 // The advisor's words wrap inside the box, right of the framed portrait.

@@ -22,6 +22,17 @@ const wren::Color3B Tips::kImportantColour{255, 102, 0};
 const wren::Color3B Tips::kPlainColour{0, 255, 0};
 
 Tips* Tips::instance() {
+    // Tips that no scene took (the UI configuration read before the scene, in a run
+    // that ended there) are bound to that run's director, whose scheduler and actions
+    // no longer run: the next run makes its own, with their configuration.
+    if (s_tips && !s_tips->getParent() &&
+        s_tips->getActionManager() != wren::Director::getInstance()->getActionManager()) {
+        Tips* stale = s_tips;
+        s_tips = nullptr;
+        Tips* fresh = instance();
+        fresh->setConfig(stale->colour_, stale->maxLines_, stale->opacity_);
+        stale->release();
+    }
     if (!s_tips) {
         auto* tips = new Tips();
         tips->init();

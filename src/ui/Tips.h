@@ -34,7 +34,8 @@ public:
     static const wren::Color3B kPlainColour;      // green
 
     // Made on first use, at the centre of the window. Once the scene holding it has
-    // gone, the next call makes a new one.
+    // gone, the next call makes a new one; so it does for tips no scene took once the
+    // director they were made under has given way to another.
     static Tips* instance();
 
     ~Tips() override;

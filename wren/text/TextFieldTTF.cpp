@@ -1,7 +1,11 @@
 #include "wren/text/TextFieldTTF.h"
 
+#include <algorithm>
+
 #include "wren/base/Director.h"
 #include "wren/base/StringUtils.h"
+#include "wren/math/AffineTransform.h"
+#include "wren/platform/Device.h"
 #include "wren/platform/GLView.h"
 #include "wren/renderer/TextureAtlas.h"
 #include "wren/text/IMEDispatcher.h"
@@ -233,10 +237,9 @@ void TextFieldTTF::setCursorFontSize(int size) {
 
 void TextFieldTTF::blinkCursor(float /*dt*/) {
     if (!cursor_) return;
-    if (!cursor_->getParent() && parent_) {
-        parent_->addChild(cursor_, cursor_->getLocalZOrder());
-        updateCursor();
-    }
+    if (!cursor_->getParent() && parent_) parent_->addChild(cursor_, cursor_->getLocalZOrder());
+    // The field may have been laid out anew since the text last changed.
+    if (!cursor_->isVisible()) updateCursor();
     cursor_->setVisible(!cursor_->isVisible());
 }
 
@@ -247,25 +250,100 @@ void TextFieldTTF::stopCursorBlink() {
     if (cursor_) cursor_->setVisible(false);
 }
 
+// The width and height of one line of `text` in the field's system font, unwrapped.
+Size TextFieldTTF::lineSize(const std::string& text) const {
+    FontDefinition definition = fontDefinition_;
+    definition.dimensions = Size::ZERO;
+    definition.fontName = getSystemFontName();
+    definition.fontSize = static_cast<int>(getSystemFontSize());
+    return Device::measureText(text.empty() ? "I" : text.c_str(), definition).size;
+}
+
+// Where the text shown ends, in the field's own points: after its last character, at
+// the middle of its line; the start of the first line for an empty field.
+Vec2 TextFieldTTF::textEnd() {
+    const Size box = getContentSize();  // lays the text out when it is dirty
+    const std::string shown = inputText_.empty() ? std::string() : shownText();
+    float lineEnd = 0.0f;
+    float lineHeight = 0.0f;
+    int line = 1;
+    if (!shown.empty() && fontAtlas_ && !batchNodes_.empty()) {
+        // Letters of a font atlas: the last glyph's right edge and middle.
+        V3F_C4B_T2F_Quad quad;
+        if (lastQuad(batchNodes_.front(), quad)) lineEnd = quad.br.vertices.x;
+        if (lastQuad(batchNodes_.back(), quad)) return Vec2(lineEnd, (quad.tl.vertices.y + quad.br.vertices.y) / 2.0f);
+        return Vec2(lineEnd, box.height / 2.0f);
+    }
+    const Size one = lineSize(std::string());
+    lineHeight = one.height;
+    if (!shown.empty()) {
+        FontDefinition definition = fontDefinition_;
+        definition.fontName = getSystemFontName();
+        definition.fontSize = static_cast<int>(getSystemFontSize());
+        definition.dimensions = Size(static_cast<float>(labelWidth_), 0.0f);
+        const Device::TextLines lines = Device::measureText(shown.c_str(), definition);
+        std::string last = shown;
+        if (lines.lines > 1 && labelWidth_ > 0) {
+            // Wrapped: the last line starts after the longest beginning that fills the
+            // lines before it.
+            size_t low = 0;
+            size_t high = shown.size();
+            while (low < high) {
+                size_t middle = (low + high + 1) / 2;
+                while (middle > low && middle < shown.size() &&
+                       (static_cast<unsigned char>(shown[middle]) & 0xC0) == 0x80) {
+                    --middle;
+                }
+                if (middle == low) break;
+                if (Device::measureText(shown.substr(0, middle).c_str(), definition).lines < lines.lines) {
+                    low = middle;
+                } else {
+                    high = middle - 1;
+                }
+            }
+            last = shown.substr(low);
+            const size_t start = last.find_first_not_of(' ');
+            last = start == std::string::npos ? std::string() : last.substr(start);
+            line = std::max(1, std::min(lines.lines, lines.shown));
+            if (lines.shown > 0) lineHeight = lines.size.height / static_cast<float>(lines.shown);
+        }
+        lineEnd = last.empty() ? 0.0f : lineSize(last).width;
+        if (line == 1) lineHeight = lineSize(shown).height;
+    }
+    float x = lineEnd;
+    if (hAlignment_ == TextHAlignment::CENTER) {
+        x = (box.width + lineEnd) / 2.0f;
+    } else if (hAlignment_ == TextHAlignment::RIGHT) {
+        x = box.width;
+    }
+    x = std::min(std::max(x, 0.0f), std::max(box.width, lineEnd));
+    float top = box.height;
+    if (vAlignment_ == TextVAlignment::CENTER) {
+        top = (box.height + lineHeight) / 2.0f;
+    } else if (vAlignment_ == TextVAlignment::BOTTOM) {
+        top = lineHeight;
+    }
+    const float y = top - lineHeight * (static_cast<float>(line) - 0.5f);
+    return Vec2(x, box.height > 0.0f ? std::min(std::max(y, 0.0f), box.height) : y);
+}
+
 void TextFieldTTF::updateCursor() {
     if (!cursor_) return;
-    float x = 0.0f;
-    float y = 0.0f;
-    if (!inputText_.empty()) {
-        getContentSize();  // lays the text out when it is dirty
-        V3F_C4B_T2F_Quad quad;
-        if (lastQuad(batchNodes_.front(), quad)) x = quad.br.vertices.x;
-        if (lastQuad(batchNodes_.back(), quad)) y = (quad.tl.vertices.y + quad.br.vertices.y) / 2.0f;
-    } else if (Node* cursorParent = cursor_->getParent()) {
-        const Rect p = parent_ ? parent_->getBoundingBox() : Rect();
-        const Rect f = getBoundingBox();
-        const Rect c = cursorParent->getBoundingBox();
-        x = p.origin.x + f.origin.x - c.origin.x;
-        y = p.origin.y + f.origin.y - c.origin.y + c.size.height / 2.0f;
-    }
-    cursor_->setPosition(Vec2(x, y));
+    // The cursor stands among the field's siblings: the end of the text is taken from
+    // the field's points into its parent's.
+    // Laid out first: the transform's anchor offset follows the size of the text.
+    const Vec2 end = textEnd();
+    Vec2 at = PointApplyAffineTransform(end, getNodeToParentAffineTransform());
     cursor_->setString("I");
-    cursor_->setScaleY(1.4f);
+    // Kept inside the field's box: no taller than the box, and within its height.
+    const Rect box = getBoundingBox();
+    const float height = cursor_->getContentSize().height;
+    float scale = 1.4f;
+    if (height > 0.0f && box.size.height > 0.0f) scale = std::min(scale, box.size.height / height);
+    cursor_->setScaleY(scale);
+    const float half = height * scale / 2.0f;
+    if (box.size.height >= 2.0f * half) at.y = std::min(std::max(at.y, box.getMinY() + half), box.getMaxY() - half);
+    cursor_->setPosition(at);
 }
 
 }  // namespace wren

@@ -34,7 +34,7 @@ public:
 // A label that takes keyboard text: it keeps what was typed, shows a placeholder in
 // its own colour while empty, can show bullets instead of the text, and carries a
 // blinking cursor (a label "I" named "cursor") after the last character while it is
-// attached to the keyboard.
+// attached to the keyboard, in the middle of that character's line.
 //
 // The cursor lives among the field's siblings, under the field's parent, so that it
 // is not clipped or laid out with the text; the field keeps its own reference to it
@@ -113,6 +113,9 @@ protected:
     void blinkCursor(float dt);
     // What the label shows for a non-empty text.
     std::string shownText() const;
+    // The end of the text shown (the start of an empty line) in the field's points.
+    Vec2 textEnd();
+    Size lineSize(const std::string& text) const;
 
     TextFieldDelegate* delegate_ = nullptr;
     int charCount_ = 0;

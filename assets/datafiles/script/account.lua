@@ -39,3 +39,23 @@ function Account.saveCamp(camp)
     fileSystem:writeString(Account.file, cjson.encode({ camp = camp }))
     Account.isNew = true
 end
+
+-- The width of a text as the text fields count it: a character of the Latin alphabet 1,
+-- any other character 2.
+function Account.textWidth(text)
+    local width = 0
+    for i = 1, #text do
+        local byte = text:byte(i)
+        if byte < 0x80 then
+            width = width + 1
+        elseif byte >= 0xC0 then
+            width = width + 2
+        end
+    end
+    return width
+end
+
+-- The longest fortress name and chat message, in that width (the text fields of the
+-- naming panel and the chat take no more).
+Account.NAME_WIDTH = 16
+Account.CHAT_WIDTH = 60

@@ -31,6 +31,7 @@ local function validRecord(r)
         and type(r.name) == "string" and #r.name <= 64 and isCount(r.stars) and r.stars <= 3
         and isCount(r.percent) and r.percent <= 100 and isCount(r.crystal) and isCount(r.magicspring)
         and type(r.rings) == "number" and type(r.time) == "number"
+        and (r.collected == nil or type(r.collected) == "boolean")
 end
 
 -- The records kept; a file that does not read whole as records is ignored.
@@ -86,6 +87,8 @@ function CommonBattle.deployed(routes)
     local battle = world and world:battleCenter()
     if battle == nil then return end
     fight = { townHall = false }
+    -- The troops the air ships carry leave the army now; the strip's others stay in it.
+    routes:costTroop("TroopMgr.costSoldier")
     battle:startBattle(LENGTH, "CommonBattle.onBattleEnd")
     local o = opponent()
     battle:addHarriableResouce(key("crystal"), o.crystal)
@@ -144,6 +147,11 @@ function CommonBattle.onBattleEnd(reason)
     end
     earn("crystal", crystal)
     earn("magicspring", magicspring)
+    -- The trophies the result panel shows are won or lost.
+    if Standing then
+        Standing.addRings(rings)
+        if stars > 0 then Standing.addWin() end
+    end
     Battles.saving = { name = o.name, stars = stars, percent = percent, crystal = crystal,
                        magicspring = magicspring, rings = rings, time = client:getTime() }
     -- Each battle's video takes an id of its own: one above the last kept.
@@ -163,8 +171,10 @@ local defenceShot = BattleDefend.onVideoShootingFinish
 function BattleDefend.onVideoShootingFinish(first, second)
     local record = Battles.saving
     if record == nil then
-        -- The live defence's: its result panel replays it.
+        -- The live defence's: its result panel replays it, and so does its entry of
+        -- the battle log.
         Battles.lastFought = { video = second, defence = true }
+        if BattleDeployedUpdater and BattleDeployedUpdater.keepVideo then BattleDeployedUpdater.keepVideo(second) end
         return defenceShot(first, second)
     end
     Battles.lastFought = record
@@ -291,19 +301,32 @@ function MailMgr.battleReplay(index)
     sampleBattleReplay(index)
 end
 
--- The battle log: the battles fought first, each a trophy whose cell replays it.
-local sampleTrophies = Trophies.visitTrophies
-function Trophies.visitTrophies(visitor)
-    if visitor == nil then return end
+-- The battle log: the battles fought, each a trophy whose cell replays it; its
+-- Collect finds the plunder carried home already, and the entry leaves the log.
+Trophies.addSource(10, function()
+    local list = {}
     for i, r in ipairs(Battles.all()) do
-        visitor:onReceiveTrophiesInfo(5, 0, r.name, 1, "", 0, r.time)
-        visitor:onReceiveTrophiesResult(r.crystal, r.magicspring, r.rings, r.stars, r.percent, FOUGHT + i)
+        if not r.collected then
+            list[#list + 1] = {
+                id = FOUGHT + i, kind = 5, name = r.name, noGuild = 1, guildName = "", guildIcon = 0, time = r.time,
+                crystal = r.crystal, magicspring = r.magicspring, rings = r.rings, stars = r.stars,
+                percent = r.percent,
+                collect = function()
+                    r.collected = true
+                    save()
+                end,
+                replay = function() Battles.prepareReplay(i, 3) end,
+            }
+        end
     end
-    sampleTrophies(visitor)
-end
+    return list
+end)
 
--- A trophy's cell tapped (source 3): its battle's replay, when it was fought here.
-function Trophies.replay(entryId)
-    Battles.replaying = nil
-    if entryId > FOUGHT then Battles.prepareReplay(entryId - FOUGHT, 3) end
+-- A record's replay made ready for a screen (the source of its event): the battle
+-- log's defences keep their records elsewhere (world/defence.lua).
+function Battles.prepareRecordReplay(record, source)
+    if record == nil or record.video == nil then return false end
+    Battles.replaying = record
+    client:postUserEvent(EVT_VIDEO_PREPARE_OK, source, 0, 0)
+    return true
 end

@@ -113,10 +113,20 @@ local function send(list, channel, entry)
     pending[#pending + 1] = entry
 end
 
+-- A message longer than the chat takes is refused, and the player told.
+local function tooLong(text)
+    if not (Account and Account.textWidth) or Account.textWidth(text) <= Account.CHAT_WIDTH then return false end
+    local words = kestrel.Kestrel:text(kestrel.HashString("TID_CHAT_TOO_LONG"):u_id())
+    if tips then tips:addTips((words:gsub("%%d", tostring(Account.CHAT_WIDTH), 1)), true) end
+    return true
+end
+
 function Chat.sendCampsChat(text)
+    if tooLong(text) then return end
     send(Chat.camp, "camp", { 0, "", 0, 1, 0, "", text, 0 })
 end
 function Chat.sendGuildChat(text)
+    if tooLong(text) then return end
     send(Chat.guild, "guild", { kind = GUILD_KIND, sender = 0, name = "", post = 0, words = text, ago = 0 })
 end
 

@@ -11,6 +11,7 @@ end
 local EVT_LOAD_MAIL_OK = 20
 local EVT_VIDEO_PREPARE_OK = 44
 local EVT_MAIL_REWARD = 45
+local EVT_GOTO_SEARCH = 38
 local COUNTS_LOADED = 10
 local TAB_BATTLE, TAB_DEFENSE, TAB_NORMAL = 0, 1, 2
 local MINUTE = 60000
@@ -180,10 +181,17 @@ function MailMgr.getUserGd(tab, position)
     return tab == TAB_NORMAL and entry[5] or entry[6]
 end
 
+-- A mail's reward claimed: its resources go into the player's stores, once.
+local rewardKeys = { crystal = "crystal", magicspring = "magicspring", gems = "Diamond" }
 function MailMgr.acceptReward(index)
     for _, m in ipairs(Mail.normal) do
         if m[1] == index and m[9] == 1 then
             m[9] = 2
+            for name, amount in pairs(m[11] or {}) do
+                if rewardKeys[name] and ResouceMgr and ResouceMgr.earn then
+                    ResouceMgr.earn(key(rewardKeys[name]), amount)
+                end
+            end
             client:postUserEvent(EVT_MAIL_REWARD, 1, 0, 0)
             return 1
         end
@@ -197,6 +205,13 @@ function MailMgr.battleReplay(index) client:postUserEvent(EVT_VIDEO_PREPARE_OK, 
 function MailMgr.defenseReplay(index) client:postUserEvent(EVT_VIDEO_PREPARE_OK, 2, index, 0) end
 function MailMgr.replayVideo() return false end
 function MailMgr.shareVideo(index) end
+
+-- A lost defence avenged: the server starts the search for the raider's base, and the
+-- battle preparation opens on it (embattle.lua answers it as the sample opponent).
+BattleSearch = BattleSearch or {}
+function BattleSearch.revenge(opponent, index)
+    client:postUserEvent(EVT_GOTO_SEARCH, 0, 0, 0)
+end
 
 GuildManage = GuildManage or {}
 function GuildManage.handleInviteJoin(guildId, index, refused)

@@ -63,11 +63,15 @@ local function loadHomeBase(camp)
     require "datafiles.script.world.mines"
     require "datafiles.script.world.camp"
     SampleState.save()
+    -- The shield counts on, and the announced attack comes once a run.
+    Standing.start()
+    BattleDeployedUpdater.start()
 end
 
 function Boost.startWithAssetUpdateEnd()
     require("datafiles.script.world.state")
     require("datafiles.script.world.resources")
+    require("datafiles.script.world.standing")
     require("datafiles.script.world.defence")
     cppgame:initLogic()
     cppgame:initGame()

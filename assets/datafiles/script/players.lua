@@ -1,6 +1,6 @@
--- The players the players' screens read, from local sample data: the player (level 12,
+-- The players the players' screens read, from local sample data: the player (level 5,
 -- no guild, VIP level 0 with 50 points), a neighbour with a guild, the guild, the
--- player's achievements and the remains of a battle; the answers the screens wait for
+-- player's achievements and a battle's remains; the answers the screens wait for
 -- are posted as the user events a server's replies would raise.
 
 local EVT_INVITE_USED = 0
@@ -12,12 +12,14 @@ local EVT_LOAD_ACHIEVEMENT_OK = 18
 local EVT_LOAD_VIP_INFO = 22
 local EVT_FIGHT_NUM_OK = 29
 local EVT_GETOTHERPLAYER_INFO_OK = 30
+-- The remains screen's way home.
+local LEAVE_REMAINS = -1000
 
 Players = {
     me = {
         id = "100234",
         name = "Rowan",
-        level = 12,
+        level = 5,
         camp = 1,
         icon = 3,
         guildId = 1,
@@ -61,11 +63,9 @@ Players = {
     -- reward
     achievements = {
         { 1, "TID_ACHIEVEMENT_BUILDER", "TID_ACHIEVEMENT_BUILDER_INFO", 3, 50, 50, 3, 0, 0 },
-        { 2, "TID_ACHIEVEMENT_RAIDER", "TID_ACHIEVEMENT_RAIDER_INFO", 2, 14, 25, 1, 50, 5 },
+        { 2, "TID_ACHIEVEMENT_RAIDER", "TID_ACHIEVEMENT_RAIDER_INFO", 2, 14, 25, 1, 100, 10 },
         { 3, "TID_ACHIEVEMENT_HOARDER", "TID_ACHIEVEMENT_HOARDER_INFO", 1, 30, 100, 1, 100, 10 },
     },
-    -- building object id, resource type, amount, destruction percent
-    remains = { { 1, 7, 40, 100 }, { 2, 7, 25, 60 } },
 }
 
 local me = Players.me
@@ -82,7 +82,8 @@ UserManage = UserManage or {}
 function UserManage.getMeName() return me.name end
 function UserManage.getMeId() return me.id end
 function UserManage.getMeLv() return me.level end
-function UserManage.getMeCamp() return me.camp end
+-- The camp the player chose (account.lua); the sample's own before one is chosen.
+function UserManage.getMeCamp() return Account and Account.current or me.camp end
 function UserManage.getMeIcon() return me.icon end
 function UserManage.setMeIcon(icon) me.icon = icon end
 function UserManage.getMePt() return me.post end
@@ -154,20 +155,79 @@ function Energy.getEveryCost(kind) return 2 end
 BigMapMgr = BigMapMgr or {}
 function BigMapMgr.getPreMode() return 0 end
 
--- The player's achievements and the VIP gift.
+-- The player's achievements and the VIP gift. The builder's and the hoarder's stars are
+-- the sample player's from before this device; the raider's count the attacks won
+-- (world/standing.lua), and the stars collected are kept with the account. A star's
+-- reward is collected once it is earned, and only then.
 Achievement = Achievement or {}
+local raider = { id = 2, targets = { 1, 10, 25 }, rewards = { { 50, 5 }, { 100, 10 }, { 200, 20 } } }
+
+local function raiderCollected()
+    local saved = Account and Account.get and Account.get("achievements")
+    local n = type(saved) == "table" and saved.raider or 0
+    if type(n) ~= "number" or n < 0 or n > 3 or n ~= math.floor(n) then return 0 end
+    return n
+end
+
+-- The raider's row: stars earned, progress towards the next, stars collected and the
+-- reward of the next star to collect.
+local function raiderRow()
+    local wins = Standing and Standing.wins() or 0
+    local stars = 0
+    for _, target in ipairs(raider.targets) do
+        if wins >= target then stars = stars + 1 end
+    end
+    local collected = math.min(raiderCollected(), stars)
+    local target = raider.targets[math.min(stars + 1, #raider.targets)]
+    local reward = raider.rewards[math.min(collected + 1, #raider.rewards)]
+    return { raider.id, "TID_ACHIEVEMENT_RAIDER", "TID_ACHIEVEMENT_RAIDER_INFO", stars, math.min(wins, target), target,
+             collected, reward[1], reward[2] }
+end
+
+local function rows(other)
+    local list = {}
+    for _, a in ipairs(Players.achievements) do
+        list[#list + 1] = (a[1] == raider.id and not other) and raiderRow() or a
+    end
+    return list
+end
+
+-- The stars earned whose reward waits (the home screen's knapsack badge).
+function Achievement.waiting()
+    local row = raiderRow()
+    return math.max(0, row[4] - row[7])
+end
+
+-- The home screen's badges follow what is left to collect.
+local EVT_CORNER_MARKS = 39
+local function tellMarks()
+    local waiting = Achievement.waiting()
+    client:postUserEvent(EVT_CORNER_MARKS, waiting, 0, waiting)
+end
+
 function Achievement.getAchievementList(playerId) client:postUserEvent(EVT_LOAD_ACHIEVEMENT_OK, 0, 0, 0) end
 function Achievement.visit(visitor, all, other)
-    for _, a in ipairs(Players.achievements) do
+    for _, a in ipairs(rows(other)) do
         visitor:onReceiveAchievement(a[1], text(a[2]), text(a[3]), a[4], a[5], a[6], a[7], a[8], a[9])
     end
     visitor:onReceiveVipAchievement(me.vipLevel, false, 0, 0, 0)
 end
+-- The reward of the next star earned and not collected: its crystal and gems.
 function Achievement.getReward(id)
-    for _, a in ipairs(Players.achievements) do
-        if a[1] == id and a[7] < a[4] then a[7] = a[7] + 1 end
+    local row = id == raider.id and raiderRow() or nil
+    if row == nil or row[4] <= row[7] then
+        if tips then tips:addTips(text("TID_ACHIEVEMENT_ACCEPT_FAILED"), true) end
+        client:postUserEvent(EVT_LOAD_ACHIEVEMENT_OK, 0, 0, 0)
+        return
     end
+    local reward = raider.rewards[row[7] + 1]
+    if ResouceMgr and ResouceMgr.earn then
+        ResouceMgr.earn(kestrel.HashString("crystal"):u_id(), reward[1])
+        ResouceMgr.earn(kestrel.HashString("Diamond"):u_id(), reward[2])
+    end
+    if Account and Account.put then Account.put("achievements", { raider = row[7] + 1 }) end
     client:postUserEvent(EVT_LOAD_ACHIEVEMENT_OK, 0, 0, 0)
+    tellMarks()
 end
 function Achievement.getVipReward() end
 
@@ -187,49 +247,86 @@ function GuildManage.checkHaveGuildCaste() return true end
 function GuildManage.joinGuild(guildId) client:postUserEvent(EVT_JOIN_GUILD, 0, 0, 0) end
 function GuildManage.applyJoinGuild(guildId) client:postUserEvent(EVT_APPLY_JOIN_GUILD, 0, 0, 0) end
 function GuildManage.quitGuild() client:postUserEvent(EVT_EXIT_GUILD, 0, 0, 0) end
-function UserManage.getMeRing() return 1020 end
+function UserManage.getMeRing() return Standing and Standing.rings() or 1020 end
 
--- The remains of the last battle, collected one by one.
+-- The remains of the battle whose trophy the battle log's Collect opened (home.lua's
+-- Trophies.collecting): what it left lies on buildings of the base, each picked by a
+-- tap or all of them one by one; each goes into the stores. What is still there when
+-- the screen closes is the player's too, and the battle leaves the log.
 PickRemains = PickRemains or {}
-local collected = {}
-local function collect(visitor, index)
-    local r = Players.remains[index]
-    if r and not collected[index] then
-        collected[index] = true
-        visitor:onReceiveRemains(1, r[1], r[2], r[3], 0)
-        return true
-    end
-    return false
+-- The remains' model: datafiles/scene/nodes/common/7.x.
+local REMAINS_MODEL = 7
+local sites = {}
+local pickingAll = false
+
+local function hash(name)
+    return kestrel.HashString(name):u_id()
 end
+
+-- The battle's remains laid on the base: crystal by the town hall, magic water by a
+-- tower (the first building of the base when it has neither).
+function PickRemains.prepare(entry)
+    sites = {}
+    pickingAll = false
+    local left = entry and entry.left or {}
+    for _, place in ipairs({ { "crystal", "TownHall" }, { "magicspring", "Tower" } }) do
+        local amount = left[place[1]] or 0
+        local building = HomeBase and (HomeBase.ofType(place[2])[1] or (HomeBase.list[1] or {}).object)
+        if amount > 0 and building ~= nil then
+            sites[#sites + 1] = { id = building:ID(), resource = place[1], amount = amount }
+        end
+    end
+end
+
+local function collect(visitor, site)
+    if site.picked then return false end
+    site.picked = true
+    if ResouceMgr and ResouceMgr.earn then ResouceMgr.earn(hash(site.resource), site.amount) end
+    if visitor then visitor:onReceiveRemains(1, site.id, hash(site.resource), site.amount, 0) end
+    return true
+end
+
 function PickRemains.visitDefenseInfo(visitor)
-    visitor:onReceiveOtherPlayerInfo(other.name, other.level, other.ring, other.camp, other.id)
-    visitor:onReceiveOtherPlayerGuildInfo(Players.guild.name, Players.guild.flag)
+    local entry = Trophies and Trophies.collecting
+    if entry == nil then
+        visitor:onReceiveOtherPlayerInfo(other.name, other.level, other.ring, other.camp, other.id)
+        return
+    end
+    visitor:onReceiveOtherPlayerInfo(entry.name, other.level, other.ring, other.camp, other.id)
+    if entry.noGuild ~= 1 then visitor:onReceiveOtherPlayerGuildInfo(entry.guildName, entry.guildIcon) end
 end
 function PickRemains.visitRemains(visitor)
-    for index, r in ipairs(Players.remains) do
-        if not collected[index] then visitor:onReceiveRemains(0, r[1], r[2], r[3], r[4]) end
+    for _, site in ipairs(sites) do
+        if not site.picked then visitor:onReceiveRemains(0, site.id, REMAINS_MODEL, site.amount, 0) end
     end
 end
 function PickRemains.getIsExistRemains()
-    for index in ipairs(Players.remains) do
-        if not collected[index] then return 1 end
+    for _, site in ipairs(sites) do
+        if not site.picked then return 1 end
     end
     return 0
 end
-local pickingAll = false
 function PickRemains.pickAll() pickingAll = true end
 function PickRemains.effect(visitor)
     if not pickingAll then return end
-    for index in ipairs(Players.remains) do
-        if collect(visitor, index) then return end
+    for _, site in ipairs(sites) do
+        if collect(visitor, site) then return end
     end
     pickingAll = false
 end
 function PickRemains.pick(visitor, objectId)
-    for index, r in ipairs(Players.remains) do
-        if r[1] == objectId then return collect(visitor, index) end
+    for _, site in ipairs(sites) do
+        if site.id == objectId then return collect(visitor, site) end
     end
     return false
 end
-function PickRemains.getTrophy() end
-function PickRemains.submit() end
+-- Nothing was left to pick: the trophy is taken, and the player goes home.
+function PickRemains.getTrophy()
+    client:postUserEvent(LEAVE_REMAINS, 0, 0, 0)
+end
+function PickRemains.submit()
+    for _, site in ipairs(sites) do collect(nil, site) end
+    sites = {}
+    pickingAll = false
+    if Trophies and Trophies.finishCollect then Trophies.finishCollect() end
+end

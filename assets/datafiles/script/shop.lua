@@ -64,21 +64,37 @@ function Buy.ReceviePow() log("energy received: " .. wallet.energy.max) end
 
 function Buy.initShiledCD() client:postUserEvent(EVENT_SHIELD_CD_OK, 0, 0, 0) end
 
-function Buy.getShiledCD(index, cd)
+-- An offer's cooldown: the one the player's purchase started (kept with the shield in
+-- the sample state, world/standing.lua), else the sample's own.
+local function cooldownOf(index)
+    local bought = Standing and Standing.offerCooldown(index) or 0
+    if bought > 0 then return bought end
     return wallet.shieldCooldowns[index] or 0
 end
 
+function Buy.getShiledCD(index, cd)
+    return cooldownOf(index)
+end
+
+-- A shield bought: the gems go, the base is shielded for its days (the home screen
+-- shows the time left), and the offer waits that long before it sells again.
 function Buy.buyShiled(days, price, name)
     local index
     for i, p in ipairs(wallet.shieldPrices) do
         if p == price then index = i end
     end
-    if index == nil or wallet.shieldCooldowns[index] > 0 then
+    if index == nil or cooldownOf(index) > 0 or days <= 0 then
         log("shield refused: " .. tostring(name))
         return
     end
     if not ResouceMgr.spend(GEMS, price) then return end
-    wallet.shieldCooldowns[index] = days * 86400
+    local seconds = days * 86400
+    wallet.shieldCooldowns[index] = 0
+    if Standing then
+        Standing.setOfferCooldown(index, seconds)
+        Standing.addShield(seconds)
+    end
+    client:postUserEvent(EVENT_SHIELD_CD_OK, 0, 0, 0)
 end
 
 CornerMark = CornerMark or {}

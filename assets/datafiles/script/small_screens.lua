@@ -6,34 +6,55 @@ local function hash(name)
 end
 
 -- ---- daily tasks ------------------------------------------------------------------
--- id, kind (0 recommended, 1 research and upgrade, 2 infrastructure, 3 battle),
--- state (1: the reward waits), the record of the task table it reads and its reward
--- (as that record's TaskCrystal, TaskMagicspring and Taskgem give it). A collected
--- reward is kept with the account for the day.
+-- id, kind (0 recommended, 1 research and upgrade, 2 infrastructure, 3 battle), the
+-- record of the task table it reads, what it counts and how many (the record's
+-- NeedNum), and its reward (as the record's TaskCrystal, TaskMagicspring and Taskgem
+-- give it). A task's reward waits once the player has done what it asks today; what
+-- was done and the rewards collected are kept with the account for the day. The
+-- sample has no guild, reinforcements or campaign to count.
 DailyTask = {
     tasks = {
-        { id = 1, kind = 0, state = 1, record = "Infantry", reward = { crystal = 200 } },
-        { id = 2, kind = 2, state = 0, record = "Reinforce", reward = { crystal = 100, magicspring = 100 } },
-        { id = 3, kind = 2, state = 0, record = "JojnGuild", reward = { Diamond = 5 } },
-        { id = 4, kind = 1, state = 0, record = "Infantry", reward = { magicspring = 300 } },
-        { id = 5, kind = 3, state = 1, record = "SingleBattle", reward = { crystal = 300 } },
-        { id = 6, kind = 3, state = 0, record = "OnlineBattle", reward = { Diamond = 10 } },
+        { id = 1, kind = 0, record = "Infantry", counts = "trained", need = 10, reward = { crystal = 200 } },
+        { id = 2, kind = 2, record = "Reinforce", reward = { crystal = 100, magicspring = 100 } },
+        { id = 3, kind = 2, record = "JojnGuild", reward = { Diamond = 5 } },
+        { id = 4, kind = 1, record = "Infantry", counts = "trained", need = 30, reward = { magicspring = 300 } },
+        { id = 5, kind = 3, record = "SingleBattle", reward = { crystal = 300 } },
+        { id = 6, kind = 3, record = "OnlineBattle", counts = "wins", need = 3, reward = { Diamond = 10 } },
     },
 }
 
 local DAY_MS = 24 * 60 * 60 * 1000
+local EVENT_TASK_NUM = 47
 
 local function today()
     return math.floor(client:getTime() / DAY_MS)
 end
 
--- The ids of the tasks whose reward was collected today.
-local function collectedToday()
+local function isCount(n)
+    return type(n) == "number" and n >= 0 and n == math.floor(n) and n < 2 ^ 31
+end
+
+-- Today's record: the ids whose reward was collected and what was done ("trained",
+-- "wins"); a record of another day, or one that does not read as such, is a new day.
+local function todays()
     local saved = Account and Account.get and Account.get("dailyTasks")
-    if type(saved) == "table" and saved.day == today() and type(saved.collected) == "table" then
-        return saved.collected
+    local day = { day = today(), collected = {}, done = {} }
+    if type(saved) ~= "table" or saved.day ~= day.day then return day end
+    if type(saved.collected) == "table" then
+        for _, id in ipairs(saved.collected) do
+            if isCount(id) then day.collected[#day.collected + 1] = id end
+        end
     end
-    return {}
+    if type(saved.done) == "table" then
+        for _, what in ipairs({ "trained", "wins" }) do
+            if isCount(saved.done[what]) then day.done[what] = saved.done[what] end
+        end
+    end
+    return day
+end
+
+local function keep(day)
+    if Account and Account.put then Account.put("dailyTasks", day) end
 end
 
 local function findTask(id)
@@ -43,18 +64,44 @@ local function findTask(id)
     return nil
 end
 
-local function stateOf(task)
-    if task.state == 1 then
-        for _, id in ipairs(collectedToday()) do
-            if id == task.id then return 2 end
-        end
+local function progressOf(task, day)
+    return task.counts and (day or todays()).done[task.counts] or 0
+end
+
+-- 2 collected today, 1 done and its reward waiting, 0 not done yet.
+local function stateOf(task, day)
+    day = day or todays()
+    for _, id in ipairs(day.collected) do
+        if id == task.id then return 2 end
     end
-    return task.state
+    if task.need and progressOf(task, day) >= task.need then return 1 end
+    return 0
+end
+
+-- The tasks whose reward waits: the home screen's badge.
+function DailyTask.getShowNum()
+    local day = todays()
+    local n = 0
+    for _, task in ipairs(DailyTask.tasks) do
+        if stateOf(task, day) == 1 then n = n + 1 end
+    end
+    return n
+end
+
+-- Something a task counts was done (troops trained, an attack won); the home screen's
+-- badge follows.
+function DailyTask.count(what, n)
+    local day = todays()
+    local before = DailyTask.getShowNum()
+    day.done[what] = (day.done[what] or 0) + n
+    keep(day)
+    if DailyTask.getShowNum() ~= before then client:postUserEvent(EVENT_TASK_NUM, 0, 0, 0) end
 end
 
 function DailyTask.visit(visitor)
+    local day = todays()
     for _, t in ipairs(DailyTask.tasks) do
-        visitor:onReceiveDailyTask(t.id, t.kind, 0, stateOf(t), 0, 0, 0)
+        visitor:onReceiveDailyTask(t.id, t.kind, progressOf(t, day), stateOf(t, day), t.need or 0, 0, 0)
     end
 end
 
@@ -69,14 +116,17 @@ function DailyTask.getStatebyID(id)
     return task and stateOf(task) or 0
 end
 
--- The waiting reward goes to the player's resources, once.
+-- The waiting reward goes to the player's resources, once; a task not done yet gives
+-- nothing.
 function DailyTask.getReward(id)
     local task = findTask(id)
-    if task == nil or stateOf(task) ~= 1 then return false end
-    local collected = collectedToday()
-    collected[#collected + 1] = id
-    if Account and Account.put then Account.put("dailyTasks", { day = today(), collected = collected }) end
-    task.state = 2
+    local day = todays()
+    if task == nil or stateOf(task, day) ~= 1 then
+        if tips then tips:addTips(kestrel.Kestrel:text(hash("TID_TASK_NOT_DONE")), true) end
+        return false
+    end
+    day.collected[#day.collected + 1] = id
+    keep(day)
     for name, amount in pairs(task.reward) do
         if ResouceMgr and ResouceMgr.addResource then ResouceMgr.addResource(hash(name), amount) end
     end

@@ -38,9 +38,15 @@ local steps = course
 
 FirstGuide.step = 0
 
+-- The course runs: started and not finished.
+function FirstGuide.isRunning()
+    return FirstGuide.started == true and not FirstGuide.finished
+end
+
 -- Starts the course from its first step: the tutorial lays its overlay on the game,
 -- then asks for the first step.
 function FirstGuide.start()
+    FirstGuide.started = true
     FirstGuide.step = 0
     steps = course
     client:postUserEvent(GUIDE_INIT, 0, 0, 0)
@@ -72,6 +78,16 @@ function FirstGuide.initRouteController(routes)
     FirstGuide.routes = routes
 end
 
+-- The course is over: the game is told, and what waited for the player to see the
+-- home base is told a moment later, once the course's overlay has gone.
+local function endCourse()
+    FirstGuide.finished = true
+    client:postUserEvent(GUIDE_END, 0, 0, 0)
+    if BattleDeployedUpdater and BattleDeployedUpdater.answerCheck then
+        kestrel.Kestrel:timeSystem():addTimer("BattleDeployedUpdater.answerCheck", 500, false)
+    end
+end
+
 function FirstGuide.nextStep(v)
     FirstGuide.visitor = v
     FirstGuide.step = FirstGuide.step + 1
@@ -79,8 +95,7 @@ function FirstGuide.nextStep(v)
     if step then
         step(v)
     else
-        FirstGuide.finished = true
-        client:postUserEvent(GUIDE_END, 0, 0, 0)
+        endCourse()
     end
 end
 
@@ -88,14 +103,20 @@ end
 -- the server's, hides the panel, shows the name on the home screen and goes on to the
 -- next step: past the last one the course ends.
 function FirstGuide.updateNickname(name)
+    if Account and Account.textWidth and Account.textWidth(name) > Account.NAME_WIDTH then
+        -- Refused: the panel asks again.
+        local words = kestrel.Kestrel:text(kestrel.HashString("TID_NAME_TOO_LONG"):u_id())
+        if tips then tips:addTips((words:gsub("%%d", tostring(Account.NAME_WIDTH), 1)), true) end
+        if FirstGuide.visitor then FirstGuide.visitor:onReceiveGuideUpdateNickname() end
+        return
+    end
     FirstGuide.nickname = name
     if Account and Account.put then Account.put("name", name) end
     FirstGuide.step = #course
     if FirstGuide.visitor then
         FirstGuide.visitor:onReceiveUpdateNicknameFinish(name)
     else
-        FirstGuide.finished = true
-        client:postUserEvent(GUIDE_END, 0, 0, 0)
+        endCourse()
     end
 end
 

@@ -268,11 +268,12 @@ void GameSet::chooseLanguage(int32_t language) {
 }
 
 void GameSet::onLanguageConfirm(int32_t result) {
-    if (result == XMessageBox::kResultCancel) {
+    // Closed without OK (Cancel, the box's close button, the back key): the language
+    // stays, and choosing that other one again asks again.
+    if (result != XMessageBox::kResultOk) {
         currentLanguage_ = previousLanguage_;
         return;
     }
-    if (result != XMessageBox::kResultOk) return;
     if (WaittingState* overlay = WaittingState::instance()) {
         overlay->show(kLanguageOverlayType, this, static_cast<wren::SEL_CallFunc>(&GameSet::onOverlayClosed));
     }

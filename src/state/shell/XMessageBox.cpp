@@ -68,6 +68,7 @@ XMessageBox::XMessageBox(AppGame* owner, const char* name, const std::string& la
 }
 
 XMessageBox::~XMessageBox() {
+    KeyBackController::instance()->removeListener(this);
     setCallback(nullptr, nullptr);
     if (s_messageBox == this) s_messageBox = nullptr;
 }
@@ -134,6 +135,7 @@ void XMessageBox::wireButtons() {
 }
 
 void XMessageBox::closeState(State_Action action) {
+    KeyBackController::instance()->removeListener(this);
     panel_ = nullptr;
     energyOk_ = nullptr;
     // Closed without an answer (a reconnect, a shutdown): nobody is told.
@@ -158,6 +160,8 @@ void XMessageBox::show(int32_t kind, const std::string& title, const std::string
     setCallback(target, callback);
     if (panel_) panel_->stopAllActions();
     if (!root()) return;
+    // The question is the window opened last: the back key closes it first.
+    KeyBackController::instance()->addListener(this);
 
     const char* wanted = panelOfKind(kind);
     for (const char* panelName : kPanels) {
@@ -264,6 +268,14 @@ void XMessageBox::answer(int32_t result) {
     kind_ = kChoosing;
     result_ = result;
     startClose();
+}
+
+void XMessageBox::onKeyBack() {
+    // An answer already given closes the box on its own.
+    if (kind_ == kChoosing || !root()) return;
+    retain();
+    startClose();
+    release();
 }
 
 void XMessageBox::startClose() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/state/shell/BaseAppState.h"
+#include "src/ui/KeyBackController.h"
 #include "wren/math/Vec2.h"
 
 namespace wren::ui {
@@ -16,8 +17,9 @@ class Widget;
 // A screen names the kind, a title, a content text, an optional cost and a callback;
 // the box answers the callback once with the button chosen, after its close
 // animation, and then closes. Titles and contents are shown as they are (callers
-// translate them).
-class XMessageBox : public BaseAppState {
+// translate them). While a question shows, the back key closes it as its close
+// button does, before any window under it.
+class XMessageBox : public BaseAppState, public KeyBackListener {
 public:
     enum Kind : int32_t {
         kOk = 0,
@@ -56,6 +58,9 @@ public:
               void (T::*callback)(int32_t), uint32_t cost = 0) {
         show(kind, title, content, target, static_cast<Callback>(callback), cost);
     }
+
+    // The back key: the close button's answer (none).
+    void onKeyBack() override;
 
     int32_t kind() const { return kind_; }
     int32_t result() const { return result_; }

@@ -400,9 +400,9 @@ TEST_F(ClientTest, TheReconnectCleanUpRunsItsStepsInOrder) {
         }
         // The three windows, over the home screen, its defence schedule panel and the
         // notice board it opens once it has been entered (they stay at the bottom of the
-        // stack).
+        // stack), and the question, which the back key closes like any window.
         const size_t stacked = backStack().size();
-        EXPECT_EQ(stacked, c.fromHome ? 6u : 4u) << c.what;
+        EXPECT_EQ(stacked, (c.fromHome ? 6u : 4u) + (c.boxOpen ? 1u : 0u)) << c.what;
         GameController& controller = GameController::instance();
         controller.defendScreen = true;
         controller.touchEnabled = controller.moveEnabled = false;

@@ -7,7 +7,7 @@
 // opponent search through the battle preparation to the battle's result and home
 // through the curtain with its plunder; that battle replayed from the battle log and
 // from the mail box at each speed, tick for tick as it was fought; the chat, the
-// rankings, the mail box, a daily task, the login reward, the notice board, the guild
+// rankings, the mail box, the daily tasks, the login reward, the notice board, the guild
 // button's tip, and the settings' language, music and sounds. The back key is pressed
 // at each step, and the screen check runs over what shows at each. A second start from
 // the same folder goes straight home with all of it.
@@ -55,209 +55,14 @@
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/PlayerHand.h"
 #include "tests/support/SampleGame.h"
+#include "tests/src/app/PlayerSteps.h"
 #include "wren/extension/TableView.h"
 #include "wren/platform/linux/PlatformWebViewLinux.h"
 #include "wren/text/Label.h"
 #include "wren/ui/ListView.h"
 #include "wren/ui/TextBMFont.h"
 
-namespace {
-
-using skyfort::test::FightDigests;
-using skyfort::test::onScreen;
-using skyfort::test::PlayerHand;
-using skyfort::test::playerResource;
-using skyfort::test::SampleGame;
-using skyfort::test::ScreenFault;
-using skyfort::test::ScreenSetting;
-using skyfort::test::textOf;
-using skyfort::test::translated;
-
-const char* const kName = "Eagle Rock";
-// The sample's enemy big town (datafiles/script/sample/worldmap.lua), in scene units.
-const kestrel::Vector2F kAttackedTown(-6.0f, 3.0f);
-// The troops of each of the first two kinds of the troop strip that board the ship.
-constexpr int kBoardedEach = 5;
-uint32_t mineRecord() { return kestrel::HashString("Mine").id(); }
-
-const BuildingCenter::TypeList* buildingsOf(uint32_t record) {
-    const BuildingCenter* buildings = GameWorld::instance().buildingCenter();
-    return buildings ? buildings->buildingsOfType(record) : nullptr;
-}
-size_t countOf(uint32_t record) {
-    const BuildingCenter::TypeList* list = buildingsOf(record);
-    return list ? list->size() : 0;
-}
-GameObject* buildingOf(uint32_t record) {
-    const BuildingCenter::TypeList* list = buildingsOf(record);
-    return list && !list->empty() ? list->front() : nullptr;
-}
-// Where the design shows a point of the home base.
-wren::Vec2 onBase(const kestrel::Vector2F& scene) {
-    kestrel::Vector2F design;
-    GameController::instance().toScreen(scene, design);
-    return {design.x, design.y};
-}
-
-// The steps a player takes, each checked on the way; the language is the test's.
-class PlayerSteps : public wren::test::GLTest {
-protected:
-    void SetUp() override {
-        wren::test::GLTest::SetUp();
-        if (!IsSkipped()) kestrel::test::TestFolders::get().clear();
-    }
-    void TearDown() override {
-        skyfort::test::stopDigests();
-        kestrel::test::TestFolders::get().clear();
-    }
-
-    virtual const char* language() const = 0;
-    ScreenSetting setting() const { return {1136, 640, language()}; }
-
-    // What shows now through the screen check; a step with no screen up is frozen.
-    void look(const std::string& step) {
-        SCOPED_TRACE(step);
-        for (ScreenFault& fault : check_->checkRunningScene()) faults_.push_back(std::move(fault));
-        bool any = false;
-        for (const auto& [id, state] : hand_->game().app->states()) any = any || state->isActive();
-        EXPECT_TRUE(any) << step << ": no screen is up";
-    }
-
-    // The back key closes the state, and only it: what was under it shows. An entry of
-    // the back-key stack that does nothing (the home's, the defence schedule's) may
-    // stand above it, once.
-    void backCloses(const char* name, const char* under = "HomeState") {
-        ASSERT_NE(hand_->state(name), nullptr) << name << " is not up before the back key";
-        for (int press = 0; press < 3 && hand_->state(name); ++press) hand_->back(30);
-        EXPECT_EQ(hand_->state(name), nullptr) << "the back key leaves " << name << " open";
-        EXPECT_NE(hand_->state(under), nullptr) << "the back key closed " << under << " too";
-    }
-
-    // The building tapped where the camera shows it, unless it is selected already (a
-    // second tap lets it go): selected, its bar up.
-    void select(const GameObject* building) {
-        ASSERT_NE(building, nullptr);
-        if (GameController::instance().dragController().selected() != building) {
-            hand_->game().tap(onBase(building->scenePosition()));
-            hand_->frames(30);
-        }
-        ASSERT_EQ(GameController::instance().dragController().selected(), building) << "the tap selects no building";
-    }
-    void barButton(int32_t code) {
-        wren::ui::Widget* button = GameController::instance().operationBar().button(code);
-        ASSERT_TRUE(hand_->tap(button)) << "the bar shows no button " << operationName(code);
-    }
-    // The selection let go by a tap on open ground, as a player does.
-    void deselect() {
-        hand_->back(10);
-        if (GameController::instance().dragController().selected()) hand_->game().tap({568, 130});
-        hand_->frames(20);
-    }
-
-    void campChoice(int32_t race = MANKIND);
-    void tutorial();
-    void building();
-    void shop();
-    void training();
-    void attack();
-    void replays();
-    void smallScreens();
-    void settings();
-    // The replay now on screen stepped through its speeds, 1, 2 and 4, to its result
-    // panel, then home.
-    void watchReplay(const char* from);
-
-    PlayerHand* hand_ = nullptr;
-    skyfort::test::ScreenCheck* check_ = nullptr;
-    std::vector<ScreenFault> faults_;
-    FightDigests live_;
-    int32_t recorded_ = 0;
-    int32_t magicLevel_ = 0;
-    size_t mines_ = 0;
-    int32_t army_ = 0;
-    size_t standing_ = 0;
-    // The name the camp gives its archers.
-    const char* archerName_ = "TID_ARCHERS";
-};
-
-class PlayThrough : public PlayerSteps, public testing::WithParamInterface<const char*> {
-protected:
-    const char* language() const override { return GetParam(); }
-};
-
-// Loading, then the camp choice: the preface tapped through, the camp chosen, joined and
-// confirmed; the back key leaves the choice standing.
-void PlayerSteps::campChoice(int32_t race) {
-    PlayerHand& hand = *hand_;
-    hand.frames(2);
-    look("loading");
-    // The update's end, as the updater announces it.
-    ASSERT_TRUE(hand.game().reachBoot());
-    ASSERT_TRUE(hand.game().isCurrent("RegisterState")) << "a new player is not asked for a camp";
-    wren::ui::Widget* camp = hand.screen("RegisterState");
-    ASSERT_NE(camp, nullptr);
-    look("the camp choice's preface");
-    hand.back(10);
-    EXPECT_TRUE(hand.game().isCurrent("RegisterState")) << "the back key left the camp choice";
-    wren::ui::Widget* preface = hand.find(camp, "preface");
-    // Three taps show the preface's lines at once, the fourth ends it.
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(hand.tap(preface, 1)) << "no preface to tap";
-    ASSERT_TRUE(hand.until([&] { return !onScreen(preface); }, 240)) << "the preface stays";
-    // Each side described, the chosen one last: a side takes a tap once the other's
-    // swing ends.
-    const char* const orc = "touchLayerOrc";
-    const char* const mankind = "touchLayerMand";
-    for (const char* side : {race == ORC ? mankind : orc, race == ORC ? orc : mankind}) {
-        wren::ui::Widget* area = hand.find(camp, side);
-        ASSERT_TRUE(hand.until([&] { return area && area->isTouchEnabled(); }, 120)) << side << " takes no touch";
-        ASSERT_TRUE(hand.tap(area, 10)) << side;
-        look(std::string("the camp choice on ") + side);
-    }
-    wren::ui::Widget* join = hand.find(camp, "JoinButton");
-    ASSERT_TRUE(hand.until([&] { return onScreen(join); }, 120)) << "no join button";
-    ASSERT_TRUE(hand.tap(join));
-    look("the camp's confirmation");
-    ASSERT_TRUE(hand.confirm());
-    ASSERT_TRUE(hand.reach("HomeState")) << "the confirmed camp does not open the home base";
-    EXPECT_EQ(countOf(DataKeys::TownHall), 1u);
-    EXPECT_EQ(GameWorld::instance().race(), race) << "not the camp chosen";
-}
-
-// The course: the preface and the advisor tapped through, the naming panel kept by the
-// back key, the name typed into its field and confirmed.
-void PlayerSteps::tutorial() {
-    PlayerHand& hand = *hand_;
-    ASSERT_TRUE(FirstGuide::instance()->isRunning()) << "the new player's course did not start";
-    FirstGuideState* overlay = FirstGuide::instance()->overlay();
-    ASSERT_NE(overlay, nullptr);
-    wren::ui::Widget* nickname = hand.find(overlay->root(), "nickname");
-    ASSERT_NE(nickname, nullptr);
-    for (int i = 0; i < 12 && !onScreen(nickname); ++i) {
-        look("the course's step " + std::to_string(i));
-        hand.game().tap({568, 560});
-        hand.frames(60);
-    }
-    ASSERT_TRUE(onScreen(nickname)) << "the naming panel never shows";
-    look("the naming");
-    hand.back(20);
-    ASSERT_TRUE(onScreen(nickname)) << "the back key closed the naming";
-    wren::ui::Widget* field = hand.find(nickname, "input");
-    ASSERT_TRUE(hand.tap(field, 5)) << "no name field to touch";
-    hand.game().type(kName);
-    EXPECT_EQ(textOf(field), kName) << "the typing does not show in the field";
-    look("the name typed");
-    ASSERT_TRUE(hand.tap(hand.find(nickname, "nickname_ok")));
-    EXPECT_FALSE(FirstGuide::instance()->isRunning()) << "the course does not end with the name";
-    EXPECT_EQ(textOf(hand.find(hand.screen("HomeState"), "PlayerName")), kName);
-    // The first entry's notice board and login reward, and the daily tasks the end of
-    // the course opens, put away by the back key.
-    for (const char* name : {"GameActivityNoticeState", "GameActivityState", "DailyTaskState"}) {
-        if (!hand.state(name)) continue;
-        look(std::string("home with ") + name);
-        ASSERT_NO_FATAL_FAILURE(backCloses(name));
-    }
-    look("home");
-}
+namespace skyfort::test::play {
 
 // A building selected, moved by a drag and upgraded: the crystals pay, the task bar
 // counts down, gems finish it; another upgrade is more than the crystals, and says so.
@@ -400,131 +205,6 @@ void PlayerSteps::training() {
     look("home after the training");
 }
 
-// The world map's enemy town looked at, an opponent searched; in the battle preparation
-// the first team's route drawn and confirmed on its flag, troops boarded, the team
-// confirmed and launched; the battle fought a while and ended from its button, its
-// result, home through the curtain with the plunder added. The battle's digests are
-// kept, clock by clock.
-void PlayerSteps::attack() {
-    PlayerHand& hand = *hand_;
-    wren::ui::Widget* goManor = hand.find(hand.screen("HomeState"), "BtnGoManor");
-    ASSERT_TRUE(hand.until([&] { return goManor && goManor->isTouchEnabled(); }, 120));
-    ASSERT_TRUE(hand.tap(goManor, 1));
-    ASSERT_TRUE(hand.until([&] {
-        BigMapState* map = BigMapState::find();
-        wren::ui::Widget* back = map && map->root() ? hand.find(map->root(), "BtnBackTown") : nullptr;
-        return back && back->isTouchEnabled() && !PlayerHand::curtainDown();
-    }, 600)) << "no world map";
-    BigMapState* map = BigMapState::find();
-    look("the world map");
-    kestrel::Vector2F pixels;
-    kestrel::Kestrel::sceneMgr()->toScreen(kAttackedTown, pixels);
-    wren::GLView* view = hand.game().director->getOpenGLView();
-    hand.game().tap(wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
-    hand.frames(10);
-    ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
-    look("the town's dialog");
-    // The world map is no entry of the back-key stack: the key leaves it as it is.
-    hand.back(20);
-    EXPECT_TRUE(hand.arrived("BigMapState")) << "the back key left the world map";
-    // The opponent search: the common mode's search finds an opponent and the battle
-    // preparation opens over its base (the town's own attack is the world map flow's).
-    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnOnLine")) << "no opponent search on the world map";
-    look("the opponent search");
-    // It is no entry of the back-key stack either: its close button closes it.
-    hand.back(20);
-    EXPECT_NE(hand.state("BigMapMatchState"), nullptr) << "the back key closed the opponent search";
-    ASSERT_TRUE(hand.tapIn("BigMapMatchState", "btn_close"));
-    EXPECT_EQ(hand.state("BigMapMatchState"), nullptr) << "its close button leaves the opponent search open";
-    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnOnLine"));
-    ASSERT_TRUE(hand.tapIn("BigMapMatchState", "btn_search_normal", 1)) << "no common search";
-    auto* war = dynamic_cast<EmbattleState*>(hand.game().app->findState("WarState"));
-    ASSERT_TRUE(hand.reach("WarState")) << "the search found no opponent";
-    EXPECT_EQ(hand.state("BigMapMatchState"), nullptr) << "the opponent search stays over the battle preparation";
-    look("the battle preparation");
-    hand.back(20);
-    EXPECT_TRUE(hand.arrived("WarState")) << "the back key left the battle preparation";
-
-    ASSERT_TRUE(hand.tap(war->teamButton(0), 20)) << "no first team";
-    ASSERT_TRUE(GameController::instance().drawRouteEnabled()) << "the team took no route";
-    // Across the base from its left, clear of the buttons at the foot of the screen.
-    hand.drag(PlayerHand::line({300.0f, 310.0f}, {600.0f, 298.0f}, 15));
-    hand.frames(10);
-    ASSERT_TRUE(war->isFlagButtonVisible()) << "the drawn route put up no flag";
-    look("a route drawn");
-    ASSERT_TRUE(hand.tap(war->getFlagOkButton(), 1));
-    wren::ui::Widget* countdown = war->widget("Image_Countdown");
-    ASSERT_TRUE(onScreen(countdown)) << "no countdown";
-    ASSERT_TRUE(hand.until([&] { return !onScreen(countdown); }, 300)) << "the countdown never ended";
-    wren::ui::Widget* panel = war->widget("ArmyStoredTemp");
-    wren::ui::Widget* cell = war->widget("ArmyCellTemp");
-    ASSERT_TRUE(cell && onScreen(panel)) << "no troop strip";
-    look("the troop strip");
-    const wren::Size cellSize = cell->getContentSize();
-    // The first two cells of the strip, the army's first kinds: a tap boards as many
-    // as the drop set lets, so each is tapped until five of its kind are aboard.
-    for (int i = 0; i < 2; ++i) {
-        for (int n = 0; n < kBoardedEach; ++n) {
-            hand.game().tap(panel->convertToWorldSpace(
-                wren::Vec2(cellSize.width * (float(i) + 0.5f), panel->getContentSize().height / 2)));
-            hand.frames(20);
-        }
-    }
-    EXPECT_EQ(war->droppedCount(), 2 * kBoardedEach) << "the tapped troops did not board";
-    ASSERT_TRUE(hand.until([&] { return war->isFlagButtonVisible() && war->dropsIdle(); }, 1200))
-        << "no flag once the ship arrived";
-    ASSERT_TRUE(hand.tap(war->getFlagOkButton(), 1));
-    EXPECT_EQ(war->preparedCount(), 1) << "the flag confirmed no team";
-    ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
-    look("the launch asked");
-    // Two teams are left behind: the player attacks anyway.
-    skyfort::test::recordDigests(live_);
-    ASSERT_TRUE(hand.confirm()) << "the launch asks nothing";
-
-    const int32_t crystal = playerResource("crystal");
-    DefendState* battle = nullptr;
-    ASSERT_TRUE(hand.until([&] {
-        battle = DefendState::find();
-        return battle && battle->isActive() && !PlayerHand::curtainDown();
-    }, 900)) << "no battle after the launch";
-    look("the battle");
-    hand.back(10);
-    EXPECT_TRUE(battle->isActive()) << "the back key left the battle";
-    // The troops land, find the buildings and bring them down: the battle is won (the
-    // town hall and half the base fallen: two stars) well within its first 40 s, and
-    // the player ends it from the battle's button.
-    BattleCenter* centre = GameWorld::instance().battleCenter();
-    EXPECT_TRUE(hand.until([] { return FightResult::instance().stars >= 2; }, 60 * 40))
-        << "the troops did not win the battle: " << FightResult::instance().percentage() << " % destroyed";
-    EXPECT_GT(centre ? centre->harriedResouce(kestrel::HashString("crystal").id()) : 0, 0)
-        << "the troops took nothing on the way";
-    wren::ui::Widget* endWar = hand.find(battle->root(), "Button_end_war");
-    ASSERT_TRUE(hand.tap(endWar)) << "no button to end the battle";
-    look("the battle's end asked");
-    ASSERT_TRUE(hand.confirm());
-    wren::ui::Widget* resultTop = hand.find(battle->root(), "bg_result_top");
-    ASSERT_TRUE(hand.until([&] { return onScreen(resultTop); }, 600)) << "no result panel";
-    skyfort::test::stopDigests();
-    recorded_ = VideoMgr::instance().fightTimes.empty() ? 0 : VideoMgr::instance().fightTimes[0];
-    EXPECT_GT(recorded_, 0) << "the battle kept no length";
-    const int32_t plunder = centre ? centre->harriedResouce(kestrel::HashString("crystal").id()) : 0;
-    EXPECT_GT(plunder, 0) << "the troops took nothing";
-    wren::ui::Widget* sure = hand.find(battle->root(), "btn_sure");
-    ASSERT_TRUE(hand.until([&] { return onScreen(sure); }, 300));
-    // The battle's summary comes up behind the result half a second after its stars.
-    wren::ui::Widget* summary = hand.find(battle->root(), "DefendOver");
-    EXPECT_TRUE(hand.until([&] { return onScreen(summary); }, 120)) << "no battle summary";
-    look("the battle's result");
-    ASSERT_TRUE(hand.tap(sure, 1));
-    ASSERT_TRUE(hand.reach("HomeState")) << "the battle's way home stays behind the curtain";
-    EXPECT_EQ(countOf(DataKeys::TownHall), 1u) << "home without its base";
-    EXPECT_EQ(playerResource("crystal"), crystal + plunder) << "the plunder was not added";
-    look("home after the battle");
-    army_ = skyfort::test::scriptNumber("TroopMgr.numArmy");
-    EXPECT_EQ(buildingOf(DataKeys::MilitaryCamp)->storedObjectCount(), standing_)
-        << "the troops trained do not stand in the camp of the base built anew";
-}
-
 void PlayerSteps::watchReplay(const char* from) {
     SCOPED_TRACE(from);
     PlayerHand& hand = *hand_;
@@ -533,6 +213,9 @@ void PlayerSteps::watchReplay(const char* from) {
     wren::ui::Widget* speed = hand.find(replay->root(), "btn_replay_speed");
     ASSERT_TRUE(hand.until([&] { return onScreen(speed); }, 600)) << "the countdown never ended";
     look(std::string("the replay from ") + from);
+    // The replay is no entry of the back-key stack: the key leaves it as it is.
+    hand.back(10);
+    EXPECT_TRUE(hand.arrived("ReplayState")) << "the back key left the replay";
     wren::ui::Widget* result = hand.find(replay->root(), "result");
     ASSERT_NE(result, nullptr);
     for (const int wanted : {1, 2, 4}) {
@@ -598,12 +281,16 @@ void PlayerSteps::replays() {
     }
 }
 
-// The chat's message sent, its rankings, the mail box, a daily task, the login reward
-// once a day and the notice board, each closed by the back key; the guild button's tip.
+// The chat's message sent, its rankings, the mail box, the daily tasks (none done yet),
+// the login reward once a day and the notice board, each closed by the back key; the
+// guild button's tip.
 void PlayerSteps::smallScreens() {
     PlayerHand& hand = *hand_;
     auto* chat = dynamic_cast<ChatState*>(hand.state("ChatState"));
     ASSERT_NE(chat, nullptr) << "no chat on the home base";
+    // The attack's warning, told again as the home screen opened, slides in within its
+    // second: the chat, opened after it, puts it aside.
+    hand.frames(90);
     ASSERT_TRUE(hand.tapIn("ChatState", "chat_cursor")) << "no chat tab";
     ASSERT_TRUE(chat->isPanelOpen());
     ASSERT_TRUE(hand.tap(hand.find(chat->panel(), "SendText"), 5)) << "no chat field";
@@ -625,15 +312,14 @@ void PlayerSteps::smallScreens() {
     look("the mail box again");
     ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
 
-    int32_t crystal = playerResource("crystal");
+    // Three troops trained today, of the ten the first task asks: no reward waits yet.
     ASSERT_TRUE(hand.tapIn("HomeState", "Button_DailyTask")) << "no daily tasks' button";
     look("the daily tasks");
-    ASSERT_TRUE(hand.tapIn("DailyTaskState", "Button_receive", 10)) << "no task's reward waits";
-    EXPECT_GT(playerResource("crystal"), crystal) << "the task's reward added nothing";
-    look("a daily task's reward");
+    EXPECT_EQ(skyfort::test::shownNamed(hand.screen("DailyTaskState"), "Button_receive"), nullptr)
+        << "a task's reward waits before the task is done";
     ASSERT_NO_FATAL_FAILURE(backCloses("DailyTaskState"));
 
-    crystal = playerResource("crystal");
+    int32_t crystal = playerResource("crystal");
     ASSERT_TRUE(hand.tapIn("HomeState", "btn_Login_reward")) << "no login reward's button";
     look("the login reward");
     wren::ui::Widget* reward = nullptr;
@@ -700,6 +386,17 @@ void PlayerSteps::settings() {
     ASSERT_NO_FATAL_FAILURE(backCloses("GameSet"));
     look("home at the end");
 }
+
+}  // namespace skyfort::test::play
+
+namespace {
+
+using namespace skyfort::test::play;
+
+class PlayThrough : public PlayerSteps, public testing::WithParamInterface<const char*> {
+protected:
+    const char* language() const override { return GetParam(); }
+};
 
 TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
     kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();

@@ -210,11 +210,14 @@ TEST_F(SampleGameFlowBase, TroopsAreTrainedForTheirPriceIntoTheCampAsFarAsItHasR
         ASSERT_NO_FATAL_FAILURE(tapBarButton(game, OP_TRAIN_TROOPS));
         auto* window = dynamic_cast<TrainTroopsWindow*>(BuildingPopWindow::findWindow(TrainTroopsWindow::kWindowId));
         ASSERT_TRUE(window && window->panel() && window->panel()->isVisible()) << "Train opens no window";
-        // The sample's queue trains out first (two units, 12 s).
+        // The sample's army stands in the camp; the sample's queue trains out first (two
+        // units, 12 s) and joins it.
+        const size_t first = camp->storedObjectCount();
+        EXPECT_GT(first, 0u) << "the army does not stand in the camp";
         frames(game, 60 * 14);
         const int32_t army = scriptInt("TroopMgr.numArmy");
         const size_t standing = camp->storedObjectCount();
-        EXPECT_EQ(standing, 2u) << "the troops trained do not stand in the camp";
+        EXPECT_EQ(standing, first + 2u) << "the troops trained do not stand in the camp";
 
         auto* list = dynamic_cast<wren::ui::ListView*>(wren::ui::findWidgetByName(window->panel(), "ListView_info"));
         ASSERT_TRUE(list && list->getItems().size() > 1);

@@ -16,6 +16,7 @@
 #include "src/data/Race.h"
 #include "src/game/controller/CameraController.h"
 #include "src/game/controller/GameController.h"
+#include "src/game/controller/operations/OperationCodes.h"
 #include "src/state/shell/BaseAppState.h"
 #include "src/state/shell/XMessageBox.h"
 #include "src/state/tutorial/FirstGuide.h"
@@ -256,7 +257,14 @@ TEST_F(PlayerFlow, RewardsNoticesGemsAndAShortUpgradeAnswer) {
         }
         ASSERT_TRUE(tap(game, find(reward, "close")));
 
-        // A daily task's reward: its button goes and the resources rise.
+        // A daily task done (ten infantry trained today, as the training screen counts
+        // them): its reward's button goes and the resources rise.
+        kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+        ASSERT_TRUE(scripts.getFunction("DailyTask.count"));
+        scripts.pushString("trained");
+        scripts.pushInt(10);
+        scripts.call(2, 0);
+        scripts.endCall();
         ASSERT_TRUE(tap(game, find(screen(game, "HomeState"), "Button_DailyTask")));
         wren::ui::Widget* tasks = screen(game, "DailyTaskState");
         ASSERT_NE(tasks, nullptr);
@@ -297,6 +305,17 @@ TEST_F(PlayerFlow, RewardsNoticesGemsAndAShortUpgradeAnswer) {
         ASSERT_NO_FATAL_FAILURE(askUpgrade(DataKeys::DefenseFacility));
         EXPECT_EQ(resource("crystal"), crystals - 2000);
         crystals = resource("crystal");
+        // Gems finish it, so that its builder is free again (the other one upgrades the
+        // town hall).
+        GameObject* facility = GameWorld::instance().buildingById(DataKeys::DefenseFacility);
+        kestrel::Vector2F at;
+        GameController::instance().toScreen(facility->position().toScene(), at);
+        game.tap({at.x, at.y});
+        frames(game, 40);
+        ASSERT_EQ(GameController::instance().dragController().selected(), facility);
+        const int32_t level = facility->level();
+        ASSERT_TRUE(tap(game, GameController::instance().operationBar().button(OP_FINISH_NOW), 10));
+        EXPECT_EQ(facility->level(), level + 1) << "gems finished nothing";
         ASSERT_NO_FATAL_FAILURE(askUpgrade(DataKeys::Laboratory));
         EXPECT_TRUE(tipShown(translated("TID_CRYSTAL_NOT_ENOUGH"))) << "no word that the crystals fall short";
         EXPECT_EQ(resource("crystal"), crystals);

@@ -142,4 +142,29 @@ TEST_F(TipsTest, ALineCountOfZeroOrLessStillShowsOneLine) {
     }
 }
 
+// Tips read before any scene took them (the UI configuration's colours, in a run that
+// ended there) belong to that run's director: the next run's tips are its own, in the
+// middle of its window, with the colours and line count read.
+TEST_F(TipsTest, TipsNoSceneTookAreMadeAgainForTheNextRunWithTheirConfiguration) {
+    director_->setOpenGLView(skyfort::test::FrameView::create(960, 640));
+    Tips::instance()->setConfig(wren::Color3B(1, 2, 3), 4, 128);
+    purge();
+    director_ = wren::Director::getInstance();
+    director_->setOpenGLView(skyfort::test::FrameView::create(kFrameWidth, kFrameHeight));
+    Tips* tips = Tips::instance();
+    EXPECT_EQ(tips->getActionManager(), director_->getActionManager()) << "the tips run on the ended run's actions";
+    EXPECT_EQ(tips->getScheduler(), director_->getScheduler());
+    EXPECT_EQ(tips->getPosition(), wren::Vec2(kFrameWidth / 2.0f, kFrameHeight / 2.0f));
+    EXPECT_EQ(tips->configuredColour(), wren::Color3B(1, 2, 3));
+    EXPECT_EQ(tips->maxLines(), 4);
+    EXPECT_EQ(tips->lineOpacity(), 128);
+    // The scene takes them as the game starts, and their lines live and end there.
+    startScreens();
+    EXPECT_EQ(Tips::instance(), tips);
+    tips->addTips("one", true);
+    ASSERT_EQ(tipLines().size(), 1u);
+    step(kLifeFrames + 2);
+    EXPECT_TRUE(tipLines().empty());
+}
+
 }  // namespace

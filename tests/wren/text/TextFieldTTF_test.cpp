@@ -220,12 +220,73 @@ TEST_F(TextFieldTTFTest, TheCursorBlinksBesideTheFieldWhileAttached) {
     EXPECT_EQ(cursor->getParent(), scene_);
     EXPECT_EQ(cursor->getLocalZOrder(), TextFieldTTF::kCursorZOrder);
     EXPECT_TRUE(cursor->isVisible());
-    EXPECT_FLOAT_EQ(cursor->getScaleY(), 1.4f);
+    // Stretched to 1.4 times its height, as far as the field is tall.
+    EXPECT_LE(cursor->getScaleY(), 1.4f);
+    EXPECT_LE(cursor->getBoundingBox().size.height, f->getBoundingBox().size.height + 0.5f);
     frames(30);
     EXPECT_FALSE(cursor->isVisible());
     f->detachWithIME();
     EXPECT_FALSE(cursor->isVisible());
     EXPECT_FALSE(keyboardOpen());
+}
+
+// The cursor stands after the last letter, in the middle of the text's line, inside
+// the field's box as its parent sees it: in a one-line box, a box that wraps, a box
+// that centres its text, and an empty field (the start of the line).
+TEST_F(TextFieldTTFTest, TheCursorStandsAtTheEndOfTheTextInsideTheField) {
+    struct Case {
+        const char* what;
+        unsigned width;
+        unsigned height;
+        TextHAlignment align;
+        TextVAlignment vertical;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a line without a box", 0, 0, TextHAlignment::LEFT, TextVAlignment::TOP, "Eagle Rock"},
+        {"a one-line box", 360, 44, TextHAlignment::LEFT, TextVAlignment::TOP, "Eagle Rock"},
+        {"a box centring its line", 360, 44, TextHAlignment::CENTER, TextVAlignment::CENTER, "Eagle Rock"},
+        {"a box the text wraps in", 160, 120, TextHAlignment::LEFT, TextVAlignment::TOP,
+         "Eagle Rock of the Northern Skies"},
+        {"an empty box", 360, 44, TextHAlignment::LEFT, TextVAlignment::CENTER, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextFieldTTF* f = field("");
+        f->setAnchorPoint(Vec2(0.5f, 0.5f));
+        f->setDimensions(c.width, c.height);
+        f->setAlignment(c.align, c.vertical);
+        ASSERT_TRUE(f->attachWithIME());
+        frames(31);
+        f->setString(c.text);
+        const Rect box = f->getBoundingBox();
+        const Vec2 at = f->getCursor()->getPosition();
+        EXPECT_GE(at.x, box.getMinX() - 0.5f);
+        EXPECT_LE(at.x, box.getMaxX() + 0.5f);
+        EXPECT_GE(at.y, box.getMinY() - 0.5f);
+        EXPECT_LE(at.y, box.getMaxY() + 0.5f);
+        if (c.height > 0) {
+            const Rect caret = f->getCursor()->getBoundingBox();
+            EXPECT_GE(caret.getMinY(), box.getMinY() - 0.5f) << "the cursor reaches below its field";
+            EXPECT_LE(caret.getMaxY(), box.getMaxY() + 0.5f) << "the cursor reaches above its field";
+            EXPECT_FLOAT_EQ(f->getCursor()->getScaleY(), 1.4f) << "a field with room gets the whole cursor";
+        }
+        if (*c.text == 0) {
+            EXPECT_NEAR(at.x, box.getMinX(), 0.5f) << "an empty field's cursor is not at its start";
+        } else if (c.align == TextHAlignment::LEFT && c.width == 0) {
+            // The box is the text: the cursor is at its right end, mid-height.
+            EXPECT_NEAR(at.x, box.getMaxX(), 1.0f);
+            EXPECT_NEAR(at.y, (box.getMinY() + box.getMaxY()) / 2.0f, 1.0f);
+        } else {
+            // After the letters, not over the first one.
+            EXPECT_GT(at.x, box.getMinX() + 20.0f);
+        }
+        if (c.vertical == TextVAlignment::TOP && c.height > 0 && std::strlen(c.text) > 0 && c.width > 200) {
+            EXPECT_GT(at.y, (box.getMinY() + box.getMaxY()) / 2.0f) << "a top line's cursor is not in its upper half";
+        }
+        f->detachWithIME();
+        f->removeFromParent();
+    }
 }
 
 TEST_F(TextFieldTTFTest, AFieldDestroyedWhileAttachedClosesTheKeyboardAndTakesItsCursorAlong) {

@@ -79,7 +79,11 @@ function BigMapMgr.getChangeEnemyCostGems() return 5 end
 function BigMapMgr.loadTownMapData() return true end
 function BigMapMgr.changeEnemy(paid) end
 function BigMapMgr.unLockArea() return true end
-function BigMapMgr.onReceiveGoHome() end
+-- Home from the map: the player's base is built again, as on the way home from a
+-- battle (main.lua), before the home screen opens over it.
+function BigMapMgr.onReceiveGoHome()
+    if LuaEntry and LuaEntry.buildHomeload then LuaEntry.buildHomeload() end
+end
 function BigMapMgr.getLayedTowerNum() return map.laid end
 function BigMapMgr.calcCanLayTowerNum() return 3 end
 

@@ -25,9 +25,11 @@ local layout = {
 for x = 16, 24 do
     layout[#layout + 1] = { "Wall", 2, x, 17 }
 end
--- The game's base has an army camp, where the troops trained stand.
+-- The game's base has an army camp, where the troops trained stand, and a second
+-- worker hut: its builder is free while the first one upgrades the town hall.
 if SampleState then
     layout[#layout + 1] = { "MilitaryCamp", 0, 30, 11 }
+    layout[#layout + 1] = { "WorkerHut", 0, 8, 28 }
 end
 
 -- The buildings of this run, in the order of the base, each with its entry of the

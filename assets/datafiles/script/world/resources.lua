@@ -42,9 +42,13 @@ function ResouceMgr.getResouceCapsWithId(id)
     return caps[id] or 0
 end
 
+-- The screen that follows the resources (the home screen's heads-up display) hears of
+-- each change, and so does the popup that last asked for them (the shop's counters).
 local function report(id)
     local visitor = ResouceMgr.visitor
     if visitor ~= nil then visitor:onUpdateResource(id, stock[id], caps[id] or 0) end
+    local asked = ResouceMgr.asked
+    if asked ~= nil and asked ~= visitor then asked:onUpdateResource(id, stock[id], caps[id] or 0) end
 end
 
 local function changed(id)

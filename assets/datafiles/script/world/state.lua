@@ -1,7 +1,8 @@
 -- The sample player's base as the server would keep it between two starts, saved as
 -- JSON in the writable folder: the buildings (record name, level, cell and the build
--- task running on each), the resources, the mines' filling, the troops trained and
--- the announced attack once fought.
+-- task running on each), the resources, the mines' filling, the army, the trophies,
+-- the shield, the announced attack once fought and the defences fought, and the
+-- battle log's entries collected.
 -- A file that does not read whole as such a state is ignored: the sample base starts
 -- as new, and nothing of the refused file is taken.
 
@@ -30,6 +31,29 @@ local function validBuilding(b)
     return b.stored == nil or isCount(b.stored)
 end
 
+local function isNumber(n)
+    return type(n) == "number" and n == n and n > -2 ^ 53 and n < 2 ^ 53
+end
+
+-- A list of at most `most` entries, each one passing the check.
+local function validList(list, check, most)
+    if type(list) ~= "table" or #list > most then return false end
+    for _, entry in ipairs(list) do
+        if not check(entry) then return false end
+    end
+    return true
+end
+
+-- A defence fought (live or without the player): the raider, when, what it took and
+-- its result, and its video when one was kept.
+local function validDefence(d)
+    return type(d) == "table" and type(d.name) == "string" and #d.name <= 64 and isNumber(d.time)
+        and isCount(d.crystal) and isCount(d.magicspring) and isNumber(d.rings) and isCount(d.stars)
+        and d.stars <= 3 and isCount(d.percent) and d.percent <= 100
+        and (d.video == nil or (type(d.video) == "string" and d.video:match("^%d+%.video$") ~= nil))
+        and (d.collected == nil or type(d.collected) == "boolean") and (d.told == nil or type(d.told) == "boolean")
+end
+
 local function validTroop(t)
     return type(t) == "table" and isName(t[1]) and isCount(t[2]) and isCount(t[3])
 end
@@ -52,6 +76,13 @@ function SampleState.valid(saved)
     end
     -- The announced attack that was fought, by its id.
     if saved.defended ~= nil and not isCount(saved.defended) then return false end
+    if saved.rings ~= nil and not isCount(saved.rings) then return false end
+    if saved.wins ~= nil and not isCount(saved.wins) then return false end
+    -- The shield's end and each shield offer's end of cooldown (wall-clock seconds).
+    if saved.shield ~= nil and type(saved.shield) ~= "number" then return false end
+    if saved.shieldOffers ~= nil and not validList(saved.shieldOffers, isNumber, 8) then return false end
+    if saved.defences ~= nil and not validList(saved.defences, validDefence, 64) then return false end
+    if saved.collected ~= nil and not validList(saved.collected, isCount, 64) then return false end
     return saved.savedAt == nil or type(saved.savedAt) == "number"
 end
 

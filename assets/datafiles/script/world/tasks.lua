@@ -1,8 +1,10 @@
 -- The base's build tasks, as the server would keep them: a building built or upgraded
 -- takes its record's time, with its progress bar, the time left and the task's icon
 -- hanging over it; the task clock moves it on, gems finish it at once, and a cancelled
--- task gives its cost back. At the start the town hall is being upgraded, half its two
--- hours gone. The game keeps the tasks in the sample state (world/state.lua).
+-- task gives its cost back. Each task keeps a builder at work, one from each worker
+-- hut: with none free no other task starts. At the start the town hall is being
+-- upgraded, half its two hours gone. The game keeps the tasks in the sample state
+-- (world/state.lua).
 
 local function key(name)
     return kestrel.HashString(name):u_id()
@@ -16,6 +18,38 @@ BuildTasks = { byId = {} }
 
 local function save()
     if SampleState then SampleState.save() end
+end
+
+-- ---- the builders ----------------------------------------------------------------------
+
+local EVENT_WORKERS = 3
+
+-- A worker hut whose builder is free, or nil.
+local function freeHut()
+    for _, hut in ipairs(HomeBase and HomeBase.ofType("WorkerHut") or {}) do
+        if hut:getStatus() ~= STATUS_WORKING then return hut end
+    end
+    return nil
+end
+
+-- The home screen's count of free builders follows.
+local function tellWorkers()
+    if client then client:postUserEvent(EVENT_WORKERS, 0, 0, 0) end
+end
+
+local function takeBuilder(task)
+    local hut = freeHut()
+    if hut == nil then return end
+    task.hut = hut
+    hut:setStatus(STATUS_WORKING)
+    tellWorkers()
+end
+
+local function freeBuilder(task)
+    if task.hut == nil then return end
+    task.hut:setStatus(STATUS_IDLE)
+    task.hut = nil
+    tellWorkers()
 end
 
 local function show(task)
@@ -51,11 +85,13 @@ local function begin(building, kind, total, left)
     task.display = world:taskCenter():taskDisplayer(building)
     if task.display ~= nil then task.display:newHeader(key("TaskUpgrade")) end
     BuildTasks.byId[building:ID()] = task
+    takeBuilder(task)
     show(task)
     return task
 end
 
 local function stop(task)
+    freeBuilder(task)
     BuildTasks.byId[task.building:ID()] = nil
     if task.display ~= nil then world:taskCenter():backTaskDisplayer(task.display) end
     task.display = nil
@@ -88,8 +124,12 @@ function BuildTasks.newTask(kind, building)
     local level = kind == BUILD and 0 or building:level() + 1
     if kind == UPGRADE and level >= intOf(building, "MaxLevel", 0) then return 1 end
     local cost, resource = BuildTasks.costOf(building, level)
-    if not ResouceMgr.spend(resource, cost) then return 1 end
     local seconds = intOf(building, "BuildingTime", level)
+    if seconds > 0 and freeHut() == nil then
+        if tips then tips:addTips(kestrel.Kestrel:text(key("TID_WORKERS_BUSY")), true) end
+        return 1
+    end
+    if not ResouceMgr.spend(resource, cost) then return 1 end
     local entry = HomeBase and HomeBase.entryOf(building)
     if kind == BUILD then
         -- The placement ends, and the building stands on the map from now on.

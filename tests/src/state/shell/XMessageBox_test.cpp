@@ -93,6 +93,37 @@ TEST_F(MessageBoxTest, ButtonsAnswerOnceAfterTheCloseAnimation) {
     }
 }
 
+// A question shown is the last entry of the back-key stack: the key takes it away as its
+// close button does (no answer), before the window under it; once it has gone, or while
+// an answer closes it, the key reaches the window again.
+TEST_F(MessageBoxTest, TheBackKeyTakesTheQuestionAwayBeforeTheWindowUnderIt) {
+    struct Window : KeyBackListener {
+        int backs = 0;
+        void onKeyBack() override { ++backs; }
+    } window;
+    KeyBackController* keys = KeyBackController::instance();
+    keys->addListener(&window);
+    ask(XMessageBox::kOkCancel);
+    keys->back();
+    EXPECT_EQ(window.backs, 0) << "the window under the question went first";
+    finishClose();
+    EXPECT_EQ(asker_->answers, std::vector<int32_t>{3});
+    EXPECT_FALSE(box_->isActive());
+    keys->back();
+    EXPECT_EQ(window.backs, 1) << "the key does not reach the window once the question has gone";
+
+    keys->addListener(&window);
+    asker_->answers.clear();
+    ask(XMessageBox::kOkCancel);
+    tap(widget("btn_ok"));
+    keys->back();
+    finishClose();
+    EXPECT_EQ(asker_->answers, std::vector<int32_t>{0}) << "the key changed the answer given";
+    keys->back();
+    EXPECT_EQ(window.backs, 2);
+    keys->removeListener(&window);
+}
+
 TEST_F(MessageBoxTest, KindsArrangeTheirPanelAndButtons) {
     ask(XMessageBox::kOk);
     EXPECT_TRUE(widget("okCancel")->isVisible());
