@@ -93,12 +93,20 @@ std::string bitmapLabel(const char* name, float x, float y, const char* text = "
 }
 
 
+// The same label standing on its side at `ax` (0 left, 1 right) of its text.
+std::string anchored(const std::string& json, float ax) {
+    const size_t at = json.find("\"name\"");
+    return json.substr(0, at) + "\"anchorPointX\": " + std::to_string(ax) + ", \"anchorPointY\": 0.5, " +
+           json.substr(at);
+}
+
 std::string battleLayout(const Design& d) {
     const float W = static_cast<float>(d.width), H = static_cast<float>(d.height);
     const float rw = 900, rx = (W - rw) / 2;
     const std::vector<std::string> defensing = {
         label("battletime", W / 2, 110, 26),
-        label("attackerIdPrex", 90, 110, 18), label("attackername", 200, 110, 20),
+        // The attacker's name follows its prefix, however long either is.
+        anchored(label("attackerIdPrex", 110, 110, 18), 1.0f), anchored(label("attackername", 120, 110, 20), 0.0f),
         image("Image_guild_icon", "battle_cell.png", 90, 75, 30, 30, true, {label("attackerGuildName", 60, 15, 16)}),
         panel("Panel_had_got_resource", 20, 0, 360, 50, nullptr,
               {label("harryabletext", 60, 40, 14), label("harriedText", 60, 12, 14)}),

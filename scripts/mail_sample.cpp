@@ -132,8 +132,12 @@ std::string mailLayout(const Design& d) {
     const float w = 960, h = 560, x = (d.width - w) / 2, y = (d.height - h) / 2;
     const float listX = 210, listW = w - listX - 20, cellW = listW - 10;
     auto tab = [&](const char* layer, const char* button, const char* badge, float ty) {
+        // The mark of the chosen tab lies under the tab's words: below zero, as a tab's
+        // drawn words go ahead of a mark not yet drawn at the tabs' next sort.
+        std::string mark = image("image_click", "mail_tab_click.png", 90, 35, 180, 70, false);
+        mark.insert(mark.find("\"name\""), "\"ZOrder\": -1, ");
         return panel(layer, 10, ty, 180, 70, nullptr,
-                     {image("image_click", "mail_tab_click.png", 90, 35, 180, 70, false),
+                     {mark,
                       ::button(button, 90, 35, 180, 70), label("name", 90, 35, 22),
                       image(badge, "mail_badge.png", 165, 60, 34, 34, false, {label("num", 0, 0, 18)})});
     };

@@ -214,7 +214,7 @@ std::string visitLayout(const Design& d) {
     return layout(
         d, "\"colorType\": 0, \"backGroundImageData\": null",
         {panel("Panel_Player_Info", 10, h - 250, 440, 240,
-               {image("Image_Info", "dlg_gem.png", 30, 210, 40, 40), sampleLabel("Label_Name", 170, 210, 24),
+               {homeImage("Image_Info", "home_head.png", 30, 210, 40, 40), sampleLabel("Label_Name", 170, 210, 24),
                 sampleLabel("Label_Lv", 330, 210), image("Image_Guild_Icon", "dlg_green.png", 60, 170, 30, 30),
                 sampleLabel("Label_Guild_Name", 180, 170), image("Image_Ring_Bg", "dlg_gem.png", 60, 130, 30, 30),
                 sampleLabel("Label_Ring_Num", 180, 130),

@@ -223,7 +223,9 @@ std::string unitTablePanel(const Design& d, const char* name, const char* body) 
                          hidden()));
     rows.push_back(image("templeteReadyItem", "activeower.png", 40, 40, 64, 64,
                          {image("Spell_type", "prod_slot.png", 0, 4, 44, 44), label("num", 0, -24, 14),
-                          label("level", -22, 22, 14)},
+                          // The level on a dark mark of its own: the spell's picture under
+                          // it may be of any colour.
+                          image("bg_lv", "prod_strip.png", -22, 22, 20, 20), label("level", -22, 22, 14)},
                          hidden()));
     rows.push_back(panel("tempReadyTableSize", 20, 190, 500, 80, &kBody));
     rows.push_back(queuePanel(-11));

@@ -678,9 +678,6 @@ std::string searchLayout(const Design& d) {
             button("btn_close", "dlg_red.png", d.width - 40.0f, d.height - 40.0f, 50, 50, "X")});
 }
 
-#include "player_views_sample.h"
-#include "guild_sample.h"
-
 // ---- the home screen and its side panels ------------------------------------------------
 
 std::string homeFrame(const char* name) { return frameImage(name, kHomeSheet); }
@@ -695,6 +692,10 @@ std::string homeImage(const char* name, const char* frame, float x, float y, flo
                       ", \"fileNameData\": " + homeFrame(frame),
                   children);
 }
+
+// The player views and the guild's screens draw the player's head from the home sheet.
+#include "player_views_sample.h"
+#include "guild_sample.h"
 
 // A bar the screen fills (empty until then), drawn from a frame of its own size.
 std::string homeBar(const char* name, const char* frame, float x, float y, float w, float h, int direction = 0) {

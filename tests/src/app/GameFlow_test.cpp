@@ -234,7 +234,7 @@ TEST(GameFlowProgram, AHostileUpdateServerIsRefusedAndTheGameDrawsOn) {
     const std::string leftover = "datafiles/script/.update-k1lled00";
     wren::setTrustedCertificatesFile(server.certificateFile());
     wren::test::TempDir dir;
-    constexpr Pixel kSure{60, 190, 70, 255};
+    constexpr Pixel kSure{40, 130, 60, 255};
     struct Row {
         const char* name;
         std::vector<wren::test::VersionEntry> entries;
