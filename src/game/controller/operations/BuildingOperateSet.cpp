@@ -23,9 +23,11 @@
 #include "src/world/GameWorld.h"
 #include "src/world/objects/BuildingCenter.h"
 #include "src/world/objects/GameObject.h"
+#include "src/world/visuals/TextureController.h"
 #include "wren/actions/ActionInstant.h"
 #include "wren/actions/ActionInterval.h"
 #include "wren/layout-readers/GUIReader.h"
+#include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/Widget.h"
@@ -270,8 +272,9 @@ void BuildingOperateSet::chooseCodes(GameObject* building, const IDatabaseObject
                 add(OP_CANCEL);
             } else {
                 add(OP_REMOVE);
-                setCost(OP_REMOVE, intOf(record, DataKeys::BuildingCost, 0),
-                        record ? resourceKey(record->value({DataKeys::BuildingResouce, 0})) : 0);
+                const uint32_t resource = record ? resourceKey(record->value({DataKeys::BuildingResouce, 0})) : 0;
+                setCost(OP_REMOVE, intOf(record, DataKeys::BuildingCost, 0), resource);
+                setCostIcon(OP_REMOVE, resource);
             }
         } else {
             add(OP_INFO);
@@ -387,7 +390,17 @@ void BuildingOperateSet::setUpgradeCost(int32_t code, GameObject* building, cons
         MoatController* moats = GameController::instance().moatController();
         if (moats && moats->lineUpgradeCost(lineCost, nullptr, nullptr)) cost = lineCost;
     }
-    setCost(code, cost, record ? resourceKey(record->value({DataKeys::BuildingResouce, 0})) : 0, true);
+    const uint32_t resource = record ? resourceKey(record->value({DataKeys::BuildingResouce, 0})) : 0;
+    setCost(code, cost, resource, true);
+    setCostIcon(code, resource);
+}
+
+// The cost's picture is the resource it is paid in, whatever the layout drew there.
+void BuildingOperateSet::setCostIcon(int32_t code, uint32_t resource) {
+    auto* icon = dynamic_cast<wren::ui::ImageView*>(childOf(button(code), "costResIcon"));
+    if (!icon || resource == 0) return;
+    const std::string frame = TextureController::instance()->getRes(resource);
+    if (!frame.empty()) icon->loadTexture(frame, wren::ui::Widget::TextureResType::PLIST);
 }
 
 void BuildingOperateSet::setCost(int32_t code, int32_t cost, uint32_t resource, bool redBelowOne) {

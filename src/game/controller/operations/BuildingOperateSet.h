@@ -76,6 +76,7 @@ private:
     // The cost text of the button: red when the player has less of the resource.
     void setCost(int32_t code, int32_t cost, uint32_t resource, bool redBelowOne = false);
     void setUpgradeCost(int32_t code, GameObject* building, const IDatabaseObject* record);
+    void setCostIcon(int32_t code, uint32_t resource);
     void startCollectDimming();
     void countBoostDown();
 

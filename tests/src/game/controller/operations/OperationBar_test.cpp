@@ -9,6 +9,7 @@
 #include "tests/src/game/controller/HomeFixture.h"
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/EventKeyboard.h"
+#include "wren/ui/ImageView.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/WidgetLookup.h"
 
@@ -76,9 +77,11 @@ TEST_F(HomeTest, TheBarShowsTheButtonsOfTheBuildingsState) {
     }
 }
 
+// A cost shows the picture of the resource it is paid in, red when the player has less.
 TEST_F(HomeTest, CostsAreRedWhenThePlayerHasLess) {
-    record({"ResouceMgr.getResouceWithId"});
+    record({"ResouceMgr.getResouceWithId", "Texture.getRes"});
     answer("ResouceMgr.getResouceWithId", "function(id) return HAVE end");
+    answer("Texture.getRes", "function(id) return 'res' .. id .. '.png' end");
     GameObject* tower = building("Tower", 10, 10);
     for (const auto& [have, colour] : {std::pair{199, wren::Color3B(255, 0, 0)}, std::pair{200, wren::Color3B(255, 255, 255)}}) {
         runLua("HAVE = " + std::to_string(have));
@@ -87,8 +90,11 @@ TEST_F(HomeTest, CostsAreRedWhenThePlayerHasLess) {
         ASSERT_NE(cost, nullptr);
         EXPECT_EQ(cost->getString(), "200");
         EXPECT_EQ(cost->getColor(), colour) << have;
+        auto* icon = dynamic_cast<wren::ui::ImageView*>(wren::ui::findWidgetByName(bar().button(OP_UPGRADE_BUILDING), "costResIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getTextureFile(), "res" + std::to_string(key("crystal")) + ".png");
     }
-    EXPECT_EQ(calls().back(), "ResouceMgr.getResouceWithId(" + std::to_string(key("crystal")) + ")");
+    EXPECT_THAT(calls(), testing::Contains("ResouceMgr.getResouceWithId(" + std::to_string(key("crystal")) + ")"));
 }
 
 // The buttons slide in as a centred row, 0.05 s apart.
