@@ -218,7 +218,7 @@ std::string visitLayout(const Design& d) {
                 sampleLabel("Label_Lv", 330, 210), image("Image_Guild_Icon", "dlg_green.png", 60, 170, 30, 30),
                 sampleLabel("Label_Guild_Name", 180, 170), image("Image_Ring_Bg", "dlg_gem.png", 60, 130, 30, 30),
                 sampleLabel("Label_Ring_Num", 180, 130),
-                button("Button_Go_Home", "dlg_green.png", 370, 40, 120, 50, "", {sampleLabel("Label_Go_Home", 60, 25)}),
+                button("Button_Go_Home", "dlg_green.png", 370, 40, 120, 50, "", {sampleLabel("Label_Go_Home", 0, 0)}),
                 sampleLabel("Label_Magic_Spring", 100, 90, 16), sampleLabel("Label_Cur_Spring_Num", 250, 90, 16),
                 sampleBar("ProgressBar_Spring", 150, 72, 200, 12, "dlg_shield.png"),
                 sampleLabel("Label_Crystal", 100, 50, 16), sampleLabel("Label_Cur_Num", 250, 50, 16),
@@ -227,7 +227,7 @@ std::string visitLayout(const Design& d) {
          button("Button_Return", "dlg_grey.png", w - 110, 60, 180, 60, "", {sampleLabel("name", 90, 30, 22)}),
          button("Button_Attack", "dlg_red.png", w - 110, 150, 180, 70, "",
                 {sampleLabel("name", 90, 45, 22), sampleLabel("label", 90, 18, 16)}),
-         button("Pick_All", "dlg_green.png", w - 320, 60, 180, 60, "All"),
+         button("Pick_All", "dlg_pick_all.png", w - 320, 60, 180, 60, ""),
          widget("Button", place("Button_accept_ring", w - 320, 150, 180, 60) +
                               ", \"touchAble\": true, \"visible\": false, \"ignoreSize\": false, \"normalData\": " +
                               frameImage("dlg_green.png", kDialogSheet) + ", \"text\": \"\", \"fontSize\": 24")});

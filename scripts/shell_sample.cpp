@@ -82,6 +82,8 @@ const SheetFrame kDialogFrames[] = {
     {"vip_off.png", 466, 180, 40, 40, 110, 110, 120},
     // The bar under the attack's countdown that opens its list.
     {"dlg_strip.png", 184, 2, 200, 20, 180, 130, 30},
+    // The remains screen's button that picks them all, a third of the size it is drawn at.
+    {"dlg_pick_all.png", 390, 2, 60, 20, 40, 130, 60},
 };
 constexpr int kDialogSheetWidth = 512;
 constexpr int kDialogSheetHeight = 256;
@@ -99,6 +101,7 @@ const std::vector<FrameMark> kDialogMarks = {
     {"map_big_town.png", "\u265C", {255, 255, 255}, 0.8f}, {"map_village.png", "\u2302", {255, 255, 255}, 0.8f},
     {"map_crystal.png", "\u2666", {230, 130, 240}, 0.8f},  {"map_spring.png", "\u2248", {120, 190, 255}, 0.8f},
     {"dlg_strip.png", "\u25BC", {255, 255, 255}, 0.8f},
+    {"dlg_pick_all.png", "\u21CA", {255, 255, 255}, 0.8f},
 };
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
 
