@@ -552,22 +552,30 @@ int objectIndex(lua_State* L) {
 
 // Lua assigns an object's missing keys through this: a variable of its class (or its
 // operator[] for a number key), else a field of the object's own table.
+// The setter of the variable named at 2 in the record on the top of the stack or in
+// one of its base classes' records, called with the object or class at 1 and the value
+// at 3; false when no class of the family has one.
+bool setThroughFamily(lua_State* L) {
+    for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
+        pushAccessor(L, ".set", 2);
+        if (lua_iscfunction(L, -1)) {
+            lua_pushvalue(L, 1);
+            lua_pushvalue(L, 3);
+            lua_call(L, 2, 0);
+            return true;
+        }
+        lua_pop(L, 1);
+        toBaseRecord(L);
+    }
+    return false;
+}
+
 int objectNewIndex(lua_State* L) {
     lua_settop(L, 3);
     if (!boxOf(L, 1)) return 0;
     if (lua_type(L, 2) == LUA_TNUMBER && pushObjectFunction(L, ".seti")) return callWithFirst(L, 3, 0);
     if (lua_type(L, 2) == LUA_TSTRING && lua_getmetatable(L, 1)) {
-        for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-            pushAccessor(L, ".set", 2);
-            if (lua_iscfunction(L, -1)) {
-                lua_pushvalue(L, 1);
-                lua_pushvalue(L, 3);
-                lua_call(L, 2, 0);
-                return 0;
-            }
-            lua_pop(L, 1);
-            toBaseRecord(L);
-        }
+        if (setThroughFamily(L)) return 0;
         lua_settop(L, 3);
     }
     pushOwnTable(L, 1, true);
@@ -654,17 +662,7 @@ int classNewIndex(lua_State* L) {
     if (lua_getmetatable(L, 1)) {
         lua_rawgeti(L, -1, kClassMetaRecord);
         lua_remove(L, -2);
-        for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-            pushAccessor(L, ".set", 2);
-            if (lua_iscfunction(L, -1)) {
-                lua_pushvalue(L, 1);
-                lua_pushvalue(L, 3);
-                lua_call(L, 2, 0);
-                return 0;
-            }
-            lua_pop(L, 1);
-            toBaseRecord(L);
-        }
+        if (setThroughFamily(L)) return 0;
     }
     lua_settop(L, 3);
     lua_rawset(L, 1);
