@@ -105,7 +105,8 @@ std::string detailCell(const char* name, float w, bool defence) {
                      false)}),
         panel("battle_result", 10, 100, 260, 44, &kPart, {label("result_ring", 60, 22, 20), bitmapLabel("BitmapLabel_star", 180, 22)}),
         panel("battle_percent", 280, 100, 200, 44, &kPart, {label("result", 100, 22, 20)}),
-        armyPanel(10, 30, w - 300),
+        // A defence's army strip ends short of its revenge button.
+        armyPanel(10, 30, defence ? w - 420 : w - 300),
         button("btn_replay", w - 210, 40, 120, 40),
         button("btn_share_video", w - 80, 40, 120, 40, false),
         label("label_replay_failed", w - 210, 80, 16, false),
@@ -121,7 +122,8 @@ std::string reportCell(const char* name, float w, bool defence) {
         label("name", 120, 125, 20), label("ring_num", 300, 125, 18), label("time", w - 120, 125, 16),
         image("bg_win", "mail_cell_win_title.png", 500, 125, 160, 30, false), label("result", 500, 125, 20),
         label("result_ring", 120, 95, 18), label("crystal_num", 260, 95, 18), label("magicspring_num", 380, 95, 18),
-        label("result_ratio", 500, 95, 18), bitmapLabel("BitmapLabel_star", 650, 125), armyPanel(10, 10, w - 300),
+        label("result_ratio", 500, 95, 18), bitmapLabel("BitmapLabel_star", 650, 125),
+        armyPanel(10, 10, defence ? w - 420 : w - 300),
         button("btn_replay", w - 210, 40, 120, 40), button("btn_share_video", w - 80, 40, 120, 40, false),
         label("label_replay_failed", w - 210, 80, 16, false), label("Label_cannot_revenge", w - 350, 80, 16, false),
         button(defence ? "btn_revenge" : "btn_clear", w - 350, 40, 120, 40, !defence ? false : true)};
