@@ -75,10 +75,12 @@ std::string bitmapLabel(const char* name, float x, float y) {
     return widget("TextBMFont", place(name, x, y, 0, 0) + ", \"scaleX\": 0.5, \"scaleY\": 0.5, " + starFontOptions("000"));
 }
 
-// The army strip of a report: its caption, its list and the unit template.
-std::string armyPanel(float x, float y, float w) {
+// The army strip of a report: its caption, its list and the unit template. Only the
+// battle reports' strip is captioned (the troops sent); a defence's shows the
+// attacker's army without a word.
+std::string armyPanel(float x, float y, float w, bool captioned) {
     return panel("bg_loss", x, y, w, 60, &kPart,
-                 {label("label", 50, 45, 16),
+                 {label("label", 50, 45, 16, captioned),
                   // The units side by side.
                   widget("ListView", place("army_list", 100, 0, w - 110, 60) +
                                          ", \"direction\": 2, \"gravity\": 5, \"itemMargin\": 4, \"clipAble\": true, "
@@ -106,7 +108,7 @@ std::string detailCell(const char* name, float w, bool defence) {
         panel("battle_result", 10, 100, 260, 44, &kPart, {label("result_ring", 60, 22, 20), bitmapLabel("BitmapLabel_star", 180, 22)}),
         panel("battle_percent", 280, 100, 200, 44, &kPart, {label("result", 100, 22, 20)}),
         // A defence's army strip ends short of its revenge button.
-        armyPanel(10, 30, defence ? w - 420 : w - 300),
+        armyPanel(10, 30, defence ? w - 420 : w - 300, !defence),
         button("btn_replay", w - 210, 40, 120, 40),
         button("btn_share_video", w - 80, 40, 120, 40, false),
         label("label_replay_failed", w - 210, 80, 16, false),
@@ -123,7 +125,7 @@ std::string reportCell(const char* name, float w, bool defence) {
         image("bg_win", "mail_cell_win_title.png", 500, 125, 160, 30, false), label("result", 500, 125, 20),
         label("result_ring", 120, 95, 18), label("crystal_num", 260, 95, 18), label("magicspring_num", 380, 95, 18),
         label("result_ratio", 500, 95, 18), bitmapLabel("BitmapLabel_star", 650, 125),
-        armyPanel(10, 10, defence ? w - 420 : w - 300),
+        armyPanel(10, 10, defence ? w - 420 : w - 300, !defence),
         button("btn_replay", w - 210, 40, 120, 40), button("btn_share_video", w - 80, 40, 120, 40, false),
         label("label_replay_failed", w - 210, 80, 16, false), label("Label_cannot_revenge", w - 350, 80, 16, false),
         button(defence ? "btn_revenge" : "btn_clear", w - 350, 40, 120, 40, !defence ? false : true)};
