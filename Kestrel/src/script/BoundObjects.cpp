@@ -463,6 +463,20 @@ void toBaseRecord(lua_State* L) {
     lua_remove(L, -2);
 }
 
+// The member named at 2 of the class table that the record on the top of the stack
+// stands for, pushed when the class has it (true); otherwise the stack as it was.
+bool pushClassMember(lua_State* L) {
+    lua_rawgeti(L, -1, kRecordClass);
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1)) return true;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
 // Replaces the record on top by the function its class, or the nearest base that has
 // one, keeps under `name` (an operator, operator[], the collector), or by nil.
 void toFamilyFunction(lua_State* L, const char* name) {
@@ -519,14 +533,7 @@ int objectIndex(lua_State* L) {
     if (lua_type(L, 2) == LUA_TNUMBER && pushObjectFunction(L, ".geti")) return callWithFirst(L, 2, 1);
     if (lua_type(L, 2) == LUA_TSTRING && boxOf(L, 1) && lua_getmetatable(L, 1)) {
         for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-            lua_rawgeti(L, -1, kRecordClass);
-            if (lua_istable(L, -1)) {
-                lua_pushvalue(L, 2);
-                lua_rawget(L, -2);
-                if (!lua_isnil(L, -1)) return 1;
-                lua_pop(L, 1);
-            }
-            lua_pop(L, 1);
+            if (pushClassMember(L)) return 1;
             pushAccessor(L, ".get", 2);
             if (lua_iscfunction(L, -1)) return callWithFirst(L, 2, 1);
             if (lua_istable(L, -1)) {
@@ -631,16 +638,7 @@ int classIndex(lua_State* L) {
     lua_rawgeti(L, -1, kClassMetaRecord);
     lua_remove(L, -2);
     for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-        if (depth > 0) {
-            lua_rawgeti(L, -1, kRecordClass);
-            if (lua_istable(L, -1)) {
-                lua_pushvalue(L, 2);
-                lua_rawget(L, -2);
-                if (!lua_isnil(L, -1)) return 1;
-                lua_pop(L, 1);
-            }
-            lua_pop(L, 1);
-        }
+        if (depth > 0 && pushClassMember(L)) return 1;
         pushAccessor(L, ".get", 2);
         if (lua_iscfunction(L, -1)) {
             lua_call(L, 0, 1);
