@@ -70,6 +70,16 @@ std::string button(const char* name, float x, float y, float w, float h, bool vi
                   children);
 }
 
+// A resource's picture as the home screen's counters draw it (the home sheet, made by
+// make-shell-sample.sh), so that a figure of crystal or magic water looks the same here.
+std::string resourceIcon(const char* name, const char* frame, float x, float y, float size,
+                         const std::vector<std::string>& children = {}) {
+    return widget("ImageView",
+                  place(name, x, y, size, size, true) + ", \"ignoreSize\": false, \"fileNameData\": { \"path\": \"" +
+                      frame + "\", \"plistFile\": \"datafiles/ui/image/home.plist\", \"resourceType\": 1 }",
+                  children);
+}
+
 // The star mask ("110") in the star font (sample_stars.h), at half its size.
 std::string bitmapLabel(const char* name, float x, float y) {
     return widget("TextBMFont", place(name, x, y, 0, 0) + ", \"scaleX\": 0.5, \"scaleY\": 0.5, " + starFontOptions("000"));
@@ -102,8 +112,10 @@ std::string detailCell(const char* name, float w, bool defence) {
               {label("label_result", 120, 22, 20),
                panel("label_damage", 0, 0, w - 410, 44, nullptr,
                      {label("label_info", 60, 22, 18),
-                      panel("crystal", 140, 0, 80, 44, nullptr, {label("num", 40, 22, 18)}),
-                      panel("magicspring", 230, 0, 80, 44, nullptr, {label("num", 40, 22, 18)})},
+                      panel("crystal", 140, 0, 80, 44, nullptr,
+                            {resourceIcon("icon", "home_crystal.png", 0, 22, 18), label("num", 44, 22, 18)}),
+                      panel("magicspring", 230, 0, 80, 44, nullptr,
+                            {resourceIcon("icon", "home_magic.png", 0, 22, 18), label("num", 44, 22, 18)})},
                      false)}),
         panel("battle_result", 10, 100, 260, 44, &kPart, {label("result_ring", 60, 22, 20), bitmapLabel("BitmapLabel_star", 180, 22)}),
         panel("battle_percent", 280, 100, 200, 44, &kPart, {label("result", 100, 22, 20)}),
@@ -123,7 +135,9 @@ std::string reportCell(const char* name, float w, bool defence) {
     std::vector<std::string> parts = {
         label("name", 120, 125, 20), label("ring_num", 300, 125, 18), label("time", w - 120, 125, 16),
         image("bg_win", "mail_cell_win_title.png", 500, 125, 160, 30, false), label("result", 500, 125, 20),
-        label("result_ring", 120, 95, 18), label("crystal_num", 260, 95, 18), label("magicspring_num", 380, 95, 18),
+        label("result_ring", 120, 95, 18), resourceIcon("crystal_icon", "home_crystal.png", 215, 95, 18),
+        label("crystal_num", 260, 95, 18), resourceIcon("magicspring_icon", "home_magic.png", 335, 95, 18),
+        label("magicspring_num", 380, 95, 18),
         label("result_ratio", 500, 95, 18), bitmapLabel("BitmapLabel_star", 650, 125),
         armyPanel(10, 10, defence ? w - 420 : w - 300, !defence),
         button("btn_replay", w - 210, 40, 120, 40), button("btn_share_video", w - 80, 40, 120, 40, false),
@@ -142,8 +156,11 @@ std::string mailLayout(const Design& d) {
         mark.insert(mark.find("\"name\""), "\"ZOrder\": -1, ");
         return panel(layer, 10, ty, 180, 70, nullptr,
                      {mark,
-                      ::button(button, 90, 35, 180, 70), label("name", 90, 35, 22),
-                      image(badge, "mail_badge.png", 165, 60, 34, 34, false, {label("num", 0, 0, 18)})});
+                      // The badge goes with its button, which the screen raises over the
+                      // others when its tab is chosen.
+                      ::button(button, 90, 35, 180, 70, true,
+                               {image(badge, "mail_badge.png", 75, 25, 34, 34, false, {label("num", 0, 0, 18)})}),
+                      label("name", 90, 35, 20)});
     };
     // "title" only marks where the screen puts the report's title, a rich text of its own.
     const std::vector<std::string> header = {
@@ -156,9 +173,10 @@ std::string mailLayout(const Design& d) {
                image("guild_icon", "mail_badge.png", 380, 15, 24, 24)}),
         label("sys_name", 100, 70, 18, false),
         button("reward", cellW - 90, 30, 140, 44, false,
-               {image("Image_crystal", "pillage_icon.png", 20, -10, 16, 16, true, {label("Label_crystal_num", 8, -10, 14)}),
-                image("Image_spring", "mail_tab.png", 70, -10, 16, 16, true, {label("Label_spring_num", 8, -10, 14)}),
-                image("Image_gems", "battle_icon.png", 120, -10, 16, 16, true, {label("Label_gems_num", 8, -10, 14)})}),
+               // What it gives stands left of the button, clear of its caption.
+               {resourceIcon("Image_crystal", "home_crystal.png", -130, 14, 12, {label("Label_crystal_num", 24, 0, 12)}),
+                resourceIcon("Image_spring", "home_magic.png", -130, 0, 12, {label("Label_spring_num", 24, 0, 12)}),
+                resourceIcon("Image_gems", "home_gem.png", -130, -14, 12, {label("Label_gems_num", 24, 0, 12)})}),
         button("Button_accept", cellW - 260, 30, 110, 40, false, {button("Button_refuse", 170, 20, 110, 40)}),
         label("time", cellW - 120, 75, 14)};
     return layout(d, {
