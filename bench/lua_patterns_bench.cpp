@@ -90,3 +90,5 @@ PATTERN_USE(digits);
 PATTERN_USE(pairs);
 
 }  // namespace
+
+BENCHMARK_MAIN();
