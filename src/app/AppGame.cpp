@@ -253,9 +253,7 @@ bool AppGame::startScript() {
     for (const PublishedGlobal& global : publishedGlobals()) {
         if (std::string_view(global.globalName) == "tips") {
             // The scene owns the tip lines from now on.
-            Tips* tips = Tips::instance();
-            scene_->addChild(tips, kTipsZOrder);
-            tips->autorelease();
+            Tips::giveToScene(scene_, kTipsZOrder);
         }
         scripts.registerGlobalObject(global.typeName, global.globalName, global.object(*this));
     }

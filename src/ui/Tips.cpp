@@ -13,6 +13,8 @@
 namespace {
 
 Tips* s_tips = nullptr;
+// Whether s_tips holds a reference of its own: until a scene takes the tips.
+bool s_tipsOwned = false;
 
 wren::Size tipsWindowSize() { return wren::Director::getInstance()->getWinSize(); }
 
@@ -28,10 +30,13 @@ Tips* Tips::instance() {
     if (s_tips && !s_tips->getParent() &&
         s_tips->getActionManager() != wren::Director::getInstance()->getActionManager()) {
         Tips* stale = s_tips;
+        const bool owned = s_tipsOwned;
         s_tips = nullptr;
         Tips* fresh = instance();
         fresh->setConfig(stale->colour_, stale->maxLines_, stale->opacity_);
-        stale->release();
+        // Tips a scene took and let go are held only by what still runs on them (a
+        // line's last call, waiting in the old run's pool): they go with it.
+        if (owned) stale->release();
     }
     if (!s_tips) {
         auto* tips = new Tips();
@@ -39,12 +44,26 @@ Tips* Tips::instance() {
         const wren::Size window = tipsWindowSize();
         tips->setPosition(window.width / 2.0f, window.height / 2.0f);
         s_tips = tips;
+        s_tipsOwned = true;
     }
     return s_tips;
 }
 
+void Tips::giveToScene(wren::Node* scene, int zOrder) {
+    Tips* tips = instance();
+    if (!scene || tips->getParent()) return;
+    scene->addChild(tips, zOrder);
+    if (s_tipsOwned) {
+        s_tipsOwned = false;
+        tips->release();
+    }
+}
+
 Tips::~Tips() {
-    if (s_tips == this) s_tips = nullptr;
+    if (s_tips == this) {
+        s_tips = nullptr;
+        s_tipsOwned = false;
+    }
     // The scene that took the tips frees them; the scripts' "tips" may outlive it.
     kestrel::forgetScriptOwnership(this);
 }

@@ -37,6 +37,9 @@ public:
     // gone, the next call makes a new one; so it does for tips no scene took once the
     // director they were made under has given way to another.
     static Tips* instance();
+    // The scene takes the tips (at `zOrder`) and with them the reference instance()
+    // held: from then on the scene, and whatever still runs on them, keeps them alive.
+    static void giveToScene(wren::Node* scene, int zOrder);
 
     ~Tips() override;
 

@@ -98,11 +98,7 @@ bool BaseScene::initBase(bool fixedStep) {
 void BaseScene::startHomeControls(bool fixedStep) {
     // The operation bar's layout is the frame's design; the tips carry the camera's moves.
     AppGame::instance()->loadGuiConfig(AppGame::kGuiConfigFile);
-    Tips* tips = Tips::instance();
-    if (!tips->getParent()) {
-        addChild(tips, AppGame::kTipsZOrder);
-        tips->autorelease();
-    }
+    Tips::giveToScene(this, AppGame::kTipsZOrder);
     // The bar's captions are language texts, as in the game.
     kestrel::Kestrel::setLanguage(AppGame::instance()->getLanguageCode(true));
     GameController& controller = GameController::instance();
