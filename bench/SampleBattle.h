@@ -9,6 +9,7 @@
 
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/script/ScriptSystem.h"
 #include "src/data/DataCenter.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"
@@ -24,7 +25,8 @@ class SampleBattle {
 public:
     SampleBattle() {
         // Made first, so that they outlive this: its end resets the fight, which reaches
-        // each of them.
+        // each of them (the registry's clearing tells the scripts).
+        kestrel::ScriptSystem::instance();
         FightResult::instance();
         MapGrid::instance();
         SpellEffectMgr::instance();

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <chrono>
+#include <new>
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/Vector2F.h"
@@ -17,12 +18,34 @@ namespace {
 constexpr int kBoundCallsPerRun = 1000;
 
 // Vector2F:getLength() written by hand against the C API, as a binding without a
-// generator would be: the argument's class checked by its metatable, the vector read,
-// the length pushed.
+// generator would be: a userdata boxing the vector under a metatable this binding
+// registered itself, its methods in that metatable's __index, the argument's class checked
+// by that metatable, the vector read, the length pushed.
+constexpr const char* kPlainVectorClass = "bench.PlainVector2F";
+
 int plainLength(lua_State* L) {
-    auto* box = static_cast<kestrel::Vector2F**>(luaL_checkudata(L, 1, "kestrel::Vector2F"));
-    lua_pushnumber(L, (*box)->getLength());
+    auto* box = static_cast<kestrel::Vector2F*>(luaL_checkudata(L, 1, kPlainVectorClass));
+    lua_pushnumber(L, box->getLength());
     return 1;
+}
+
+int plainVector(lua_State* L) {
+    const auto x = static_cast<float>(luaL_checknumber(L, 1));
+    const auto y = static_cast<float>(luaL_checknumber(L, 2));
+    new (lua_newuserdata(L, sizeof(kestrel::Vector2F))) kestrel::Vector2F(x, y);
+    luaL_getmetatable(L, kPlainVectorClass);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+void registerPlainVector(lua_State* L) {
+    luaL_newmetatable(L, kPlainVectorClass);
+    lua_newtable(L);
+    lua_pushcfunction(L, plainLength);
+    lua_setfield(L, -2, "getLength");
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+    lua_register(L, "plainVector", plainVector);
 }
 
 class Scripts {
@@ -36,8 +59,10 @@ public:
             "function lengths(n) local l = 0 for i = 1, n do l = v:getLength() end return l end "
             "function empty(n) local l = 0 for i = 1, n do l = i end return l end");
         L = system.state();
-        lua_register(L, "vectorLength", plainLength);
-        system.evaluateString("function plainLengths(n) local l = 0 for i = 1, n do l = vectorLength(v) end return l end");
+        registerPlainVector(L);
+        system.evaluateString(
+            "pv = plainVector(3, 4) "
+            "function plainLengths(n) local l = 0 for i = 1, n do l = pv:getLength() end return l end");
         handler = kestrel::luaTracebackRef(L);
     }
     ~Scripts() { system.shutdown(); }
@@ -139,12 +164,14 @@ BENCHMARK(BM_BoundGetLength);
 BENCHMARK(BM_PlainCApiLength);
 BENCHMARK(BM_EmptyLuaLoop);
 
-double timedLoop(Scripts& s, const char* function) {
+// The loop's time; `length` is what its last call answered (5 for the vector (3, 4)).
+double timedLoop(Scripts& s, const char* function, double& length) {
     const auto start = std::chrono::steady_clock::now();
     s.system.getFunction(function);
     s.system.pushInt(kBoundCallsPerRun);
     s.system.call(1, 1);
-    benchmark::DoNotOptimize(s.system.popDouble());
+    length = s.system.popDouble();
+    s.system.endCall();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -155,8 +182,15 @@ void BM_BoundOverCApi(benchmark::State& state) {
     double bound = 0;
     double plain = 0;
     for (auto _ : state) {
-        bound += timedLoop(s, "lengths");
-        plain += timedLoop(s, "plainLengths");
+        double boundLength = 0;
+        double plainLength = 0;
+        bound += timedLoop(s, "lengths", boundLength);
+        plain += timedLoop(s, "plainLengths", plainLength);
+        // A loop that failed would time its error path, not the calls.
+        if (boundLength != 5.0 || plainLength != 5.0) {
+            state.SkipWithError("a loop's call did not answer the vector's length");
+            return;
+        }
     }
     const double calls = static_cast<double>(state.iterations()) * kBoundCallsPerRun;
     state.counters["bound_ns"] = 1e9 * bound / calls;
