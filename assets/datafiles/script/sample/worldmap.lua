@@ -20,7 +20,11 @@ local energy = { now = 30, most = 100 }
 
 BigMapMgr = BigMapMgr or {}
 function BigMapMgr.setVisitor(visitor) map.visitor = visitor end
-function BigMapMgr.init() end
+-- The world map takes the home base's place: its buildings go with the scene, and the
+-- tasks and mines go on from the state alone until the base is built again.
+function BigMapMgr.init()
+    if HomeBase and HomeBase.leave then HomeBase.leave() end
+end
 function BigMapMgr.initTownHallLevel() end
 
 -- The map scene: the towns under the scene's root, then the screen is told it is ready.
