@@ -1,6 +1,7 @@
 #include "wren/base/Ref.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -68,7 +69,15 @@ bool PoolManager::isObjectInPools(const Ref* object) const {
                        [object](const AutoreleasePool* p) { return p->contains(object); });
 }
 
+namespace {
+std::atomic<bool> s_logEnabled{true};
+}  // namespace
+
+void setLogEnabled(bool enabled) { s_logEnabled.store(enabled, std::memory_order_relaxed); }
+bool isLogEnabled() { return s_logEnabled.load(std::memory_order_relaxed); }
+
 void log(const char* format, ...) {
+    if (!isLogEnabled()) return;
     constexpr size_t kMax = 16 * 1024;
     char buf[kMax];
     va_list args;

@@ -66,8 +66,11 @@ private:
     std::vector<AutoreleasePool*> releasePoolStack_;
 };
 
-// printf-style helpers: `log` writes "wren: <text>\n" to standard output.
+// printf-style helpers: `log` writes "wren: <text>\n" to standard output, while the
+// engine's log is on (the default; the program turns it off unless asked for it).
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void setLogEnabled(bool enabled);
+bool isLogEnabled();
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Small helpers for the retain/release idiom.

@@ -12,6 +12,7 @@ namespace {
 // so the pointer itself is guarded; the lines are formatted outside the lock.
 std::mutex s_instanceMutex;
 Logger* s_logger = nullptr;
+std::atomic<bool> s_enabledByDefault{true};
 
 std::string formatMessage(const char* format, va_list args) {
     char buffer[Logger::kMessageBytes];
@@ -32,6 +33,14 @@ std::string makeLine(const char* tag, const char* separator, const char* word, c
 }
 
 }  // namespace
+
+Logger::Logger() : enabled_(s_enabledByDefault.load(std::memory_order_relaxed)), debug_(debugAskedFor()) {}
+
+void Logger::setEnabledByDefault(bool enabled) {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    s_enabledByDefault.store(enabled, std::memory_order_relaxed);
+    if (s_logger) s_logger->setEnabled(enabled);
+}
 
 Logger* Logger::instance() {
     std::lock_guard<std::mutex> lock(s_instanceMutex);

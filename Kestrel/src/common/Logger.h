@@ -9,8 +9,8 @@ namespace kestrel {
 // one whole line per call, so lines from the main thread and the workers never
 // interleave mid-line; debug lines (what only whoever works on the program reads) only
 // when asked for: SKYFORT_DEBUG=1 in the environment, or setDebugEnabled. One per
-// process; the facade destroys it at shutdown and a later use makes a fresh, enabled
-// one.
+// process; the facade destroys it at shutdown and a later use makes a fresh one, enabled
+// as the process's default says (on, unless the program turned it off).
 class Logger {
 public:
     enum Level : int {
@@ -40,6 +40,9 @@ public:
     bool isEnabled() const { return enabled_.load(std::memory_order_relaxed); }
     void setDebugEnabled(bool enabled) { debug_.store(enabled, std::memory_order_relaxed); }
     bool isDebugEnabled() const { return debug_.load(std::memory_order_relaxed); }
+    // Whether loggers of this process start enabled, this one and those made after it;
+    // the program ships quiet, while tests read the log.
+    static void setEnabledByDefault(bool enabled);
     // Whether the environment asks for debug lines: SKYFORT_DEBUG set and not "0".
     static bool debugAskedFor();
 
@@ -47,10 +50,10 @@ public:
     static const char* levelWord(int level);
 
 private:
-    Logger() : debug_(debugAskedFor()) {}
+    Logger();
     void print(const std::string& line);
 
-    std::atomic<bool> enabled_{true};
+    std::atomic<bool> enabled_;
     std::atomic<bool> debug_;
 };
 

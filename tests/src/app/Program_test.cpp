@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "src/app/AppDelegate.h"
+#include "src/scenes/SceneCatalog.h"
 #include "src/scenes/engine/DemoScene.h"
 #include "src/scenes/engine/TestScene.h"
+#include "tests/src/app/PrintedLines.h"
 #include "tests/src/app/ProgramFixture.h"
 #include "tests/support/TempDir.h"
 #include "Kestrel/src/common/Kestrel.h"
@@ -203,40 +205,67 @@ TEST(Program, AWindowWithoutADisplayServerFailsTheRun) {
               0);
 }
 
-// A normal run prints on standard output only what the README says: the battle's two
-// block pools' trace lines at the end. Debug lines are off unless SKYFORT_DEBUG asks for
-// them, and then they go with the log to standard error.
-TEST(Program, PrintsOnStandardOutputOnlyWhatTheReadmeSays) {
+// A normal run prints only what the README lists: the game's start-up, the battle's two
+// block pools' trace lines at the end and nothing else, nothing on standard error. Debug
+// lines are off unless SKYFORT_DEBUG asks for them, and then they go with the log to
+// standard error.
+TEST(Program, PrintsOnlyWhatTheReadmeLists) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
-    const auto lines = [](const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) out.push_back(line);
-        return out;
-    };
+    using skyfort::test::linesOf;
     wren::test::TempDir home;
     std::string out, err;
     ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--frames", "240", "--data", SKYFORT_SOURCE_DIR "/assets"},
                                                home.path(), 0, {"SKYFORT_DEBUG"}, &err, &out),
               0)
         << err;
-    const std::vector<std::string> printed = lines(out);
+    const std::vector<std::string> printed = linesOf(out);
     EXPECT_LE(printed.size(), 2u);
     for (const std::string& line : printed) {
         EXPECT_TRUE(std::regex_match(line, std::regex("MemoryNodeMgr size[0-9]+"))) << line;
     }
-    for (const std::string& line : lines(err)) EXPECT_EQ(line.find("    debug  "), std::string::npos) << line;
+    EXPECT_EQ(err, "");
 
     ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--frames", "3", "--data", SKYFORT_SOURCE_DIR "/assets"},
                                                home.path(), 0, {"SKYFORT_DEBUG=1"}, &err, &out),
               0)
         << err;
-    for (const std::string& line : lines(out)) EXPECT_EQ(line.find("alias"), std::string::npos) << line;
-    const std::vector<std::string> logged = lines(err);
+    for (const std::string& line : linesOf(out)) EXPECT_EQ(line.find("alias"), std::string::npos) << line;
+    const std::vector<std::string> logged = linesOf(err);
     EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
         return line.rfind("push    debug  alias set: result ", 0) == 0;
     })) << "the push client's answer, asked for";
 }
+
+// Each scene of the catalog, 60 frames off screen: on standard output at most the
+// battle's trace lines and the scene's own closing line, as the README lists them, and
+// nothing on standard error.
+class SceneOutput : public testing::TestWithParam<std::string> {};
+
+TEST_P(SceneOutput, PrintsOnlyWhatTheReadmeLists) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    wren::test::TempDir home;
+    std::string out, err;
+    ASSERT_EQ(skyfort::test::runProgramProcess({"--headless", "--scene", GetParam(), "--frames", "60", "--data",
+                                                SKYFORT_SOURCE_DIR "/assets"},
+                                               home.path(), 120, {"SKYFORT_DEBUG"}, &err, &out),
+              0)
+        << err;
+    for (const std::string& line : skyfort::test::unlistedLines(out)) ADD_FAILURE() << "printed: " << line;
+    EXPECT_EQ(err, "");
+}
+
+std::vector<std::string> sceneNames() {
+    std::vector<std::string> names;
+    for (const SceneCatalog::Entry& entry : SceneCatalog::entries()) names.emplace_back(entry.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScene, SceneOutput, testing::ValuesIn(sceneNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
