@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=${SKYFORT_JOBS:-$(nproc)}
+# As in scripts/test.sh: a test that cannot draw fails instead of skipping.
+export SKYFORT_REQUIRE_GL=${SKYFORT_REQUIRE_GL:-1}
 build=build/tsan
 # The flags of scripts/test.sh, for the same reasons.
 cmake -S . -B "$build" -G Ninja \

@@ -8,15 +8,14 @@ jobs=${SKYFORT_JOBS:-$(nproc)}
 # Tests that cannot draw fail instead of skipping: a machine without GL must not pass.
 export SKYFORT_REQUIRE_GL=${SKYFORT_REQUIRE_GL:-1}
 build=build/asan
-# The benchmarks are built here for a developer's runs; no test runs them, and CI
-# (SKYFORT_BENCH=OFF) leaves them out: they were about an eighth of its build.
+# Every benchmark is built too, and the suite runs each once for a moment (label bench).
 # -g1: line tables only, so sanitizer reports still name file and line; full debug
 # information made the build a good deal slower. -Og: optimised as far as debugging
 # allows; with the sanitizers it compiles in little more than half the time of -O1, and
 # the suite runs about as fast.
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -Og" -DCMAKE_C_FLAGS_DEBUG="-g1 -Og" \
-  -DSKYFORT_SANITIZE=address -DSKYFORT_TESTS=ON -DSKYFORT_BENCH="${SKYFORT_BENCH:-ON}"
+  -DSKYFORT_SANITIZE=address -DSKYFORT_TESTS=ON -DSKYFORT_BENCH=ON
 cmake --build "$build" -j "$jobs"
 # The test programs run in shards (see tests/CMakeLists.txt); with arguments (say -R Name)
 # the selection is yours, and each test can be picked on its own.
