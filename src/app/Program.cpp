@@ -7,6 +7,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/os/DeviceNotificationCenter.h"
 #include "src/app/AppController.h"
 #include "src/app/AppDelegate.h"
@@ -15,6 +16,7 @@
 #include "wren/base/EventCustom.h"
 #include "wren/base/EventDispatcher.h"
 #include "wren/base/EventListenerCustom.h"
+#include "wren/base/Ref.h"
 #include "wren/platform/GLView.h"
 #include "wren/platform/linux/ES2Renderer.h"
 #include "wren/platform/linux/FileUtilsLinux.h"
@@ -60,6 +62,11 @@ bool writeScreenshot(wren::platform::RenderView* renderView, const std::string& 
 }  // namespace
 
 void Program::requestStop() { g_stopRequested = 1; }
+
+void Program::setLogsOn(bool on) {
+    kestrel::Logger::setEnabledByDefault(on);
+    wren::setLogEnabled(on);
+}
 
 void Program::installSignalHandlers() {
     std::signal(SIGINT, onStopSignal);

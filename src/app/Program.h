@@ -15,4 +15,8 @@ public:
     static void requestStop();
     // SIGINT and SIGTERM end the program cleanly.
     static void installSignalHandlers();
+    // The program ships quiet: the engine's and the engine layer's logs are for whoever
+    // works on it, on only when asked for (SKYFORT_DEBUG, with the debug lines). Tests,
+    // which read the logs, leave them on.
+    static void setLogsOn(bool on);
 };

@@ -4,7 +4,6 @@
 #include "Kestrel/src/common/Logger.h"
 #include "src/app/CommandLine.h"
 #include "src/app/Program.h"
-#include "wren/base/Ref.h"
 #include "wren/platform/linux/ProcessMemory.h"
 
 int main(int argc, char** argv) {
@@ -20,11 +19,7 @@ int main(int argc, char** argv) {
         std::cout << CommandLine::usage(name);
         return 0;
     }
-    // The program ships quiet: the engine's and the engine layer's logs are for whoever
-    // works on it, who asks for them (with the debug lines) by SKYFORT_DEBUG=1.
-    const bool logAskedFor = kestrel::Logger::debugAskedFor();
-    kestrel::Logger::setEnabledByDefault(logAskedFor);
-    wren::setLogEnabled(logAskedFor);
+    Program::setLogsOn(kestrel::Logger::debugAskedFor());
     Program::installSignalHandlers();
     return Program::run(options, std::cerr);
 }

@@ -6,10 +6,16 @@
 // replay and defend scenes end with; on standard error nothing unless SKYFORT_DEBUG asks
 // for the log.
 
+#include <gtest/gtest.h>
+
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "Kestrel/src/common/Logger.h"
+#include "src/app/Program.h"
+#include "wren/base/Ref.h"
 
 namespace skyfort::test {
 
@@ -46,5 +52,45 @@ inline std::vector<std::string> unlistedLines(const std::string& output) {
     }
     return unlisted;
 }
+
+// What the game in this process prints on either stream while this lives, with the logs
+// as the program ships them (off): the test's own failures print on standard output
+// too, and then show among the lines.
+class ShippedOutput {
+public:
+    ShippedOutput()
+        : loggerWasOn_(kestrel::Logger::instance()->isEnabled()), engineLogWasOn_(wren::isLogEnabled()) {
+        Program::setLogsOn(false);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+    }
+    ~ShippedOutput() { finish(); }
+    ShippedOutput(const ShippedOutput&) = delete;
+    ShippedOutput& operator=(const ShippedOutput&) = delete;
+
+    // The lines the README does not list, on standard output, then everything on
+    // standard error.
+    void expectOnlyListed(const std::string& what) {
+        finish();
+        for (const std::string& line : unlistedLines(out_)) ADD_FAILURE() << what << " printed: " << line;
+        EXPECT_EQ(err_, "") << what;
+    }
+
+private:
+    void finish() {
+        if (done_) return;
+        done_ = true;
+        out_ = testing::internal::GetCapturedStdout();
+        err_ = testing::internal::GetCapturedStderr();
+        Program::setLogsOn(true);
+        kestrel::Logger::instance()->setEnabled(loggerWasOn_);
+        wren::setLogEnabled(engineLogWasOn_);
+    }
+    bool loggerWasOn_;
+    bool engineLogWasOn_;
+    bool done_ = false;
+    std::string out_;
+    std::string err_;
+};
 
 }  // namespace skyfort::test
