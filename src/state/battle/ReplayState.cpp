@@ -270,6 +270,13 @@ void ReplayState::onRemainTime(int32_t milliseconds) {
         if (auto* widget = dynamic_cast<Widget*>(child)) widget->setVisible(false);
     }
     screen::setVisible(replayFind(resultPanel_, "btn_replay"), true);
+    // The end tells the whole result: the destruction beside the stars and the outcome,
+    // the outcome also for a battle in which nothing fell (no result was reported).
+    const FightResult& result = FightResult::instance();
+    if (Widget* percent = replayFind(resultPanel_, "Label_Result_percent")) {
+        screen::setText(percent, screen::format("TID_REPLAY_RESULT", {static_cast<int32_t>(result.percentage())}));
+    }
+    replayText(find("Label_Result"), outcomeText(result.stars));
 }
 
 void ReplayState::onFightResultChanged(int32_t stars, float percentage) {
@@ -290,9 +297,12 @@ void ReplayState::showResultLabel(int32_t stars) {
         mask->setVisible(true);
         setWidgetText(mask, starMaskText(isAttacker_ ? stars : 3 - stars));
     }
-    const char* outcome = isAttacker_ ? (stars < 1 ? "TID_ATTACK_LOSE" : "TID_ATTACK_SUCCESS")
-                                      : (stars > 2 ? "TID_DEFEND_LOSE" : "TID_DEFEND_SUCCESS");
-    replayText(find("Label_Result"), outcome);
+    replayText(find("Label_Result"), outcomeText(stars));
+}
+
+const char* ReplayState::outcomeText(int32_t stars) const {
+    return isAttacker_ ? (stars < 1 ? "TID_ATTACK_LOSE" : "TID_ATTACK_SUCCESS")
+                       : (stars > 2 ? "TID_DEFEND_LOSE" : "TID_DEFEND_SUCCESS");
 }
 
 void ReplayState::notifyHarriedResouce(uint32_t type, int32_t remaining, int32_t plundered) {
