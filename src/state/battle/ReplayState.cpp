@@ -149,7 +149,12 @@ bool ReplayState::openState(State_Action action) {
     }
     // The scripts may have closed the screen while they answered.
     if (!isActive()) return false;
-    if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->setListener(this);
+    if (BattleCenter* battle = GameWorld::instance().battleCenter()) {
+        battle->setListener(this);
+        // The books the battle was given again before this screen opened: what can be
+        // plundered shows from the start, as it did live, not only from the first plunder.
+        for (const auto& [type, left] : battle->stored()) notifyHarriedResouce(type, left, battle->harriedResouce(type));
+    }
     FightResult::instance().setListener(this);
     VideoMgr::instance().setUIListener(this);
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {

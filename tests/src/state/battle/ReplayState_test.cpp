@@ -515,6 +515,22 @@ TEST_F(ReplayScreenTest, GuildsOfTheSides) {
 
 // The first plunder shows at once; later ones count up over 0.8 s; the icons pulse at
 // most once per 0.2 s. Other resources are ignored.
+// A replay's battle is given its plunderable books before the screen opens: they show
+// from the entry, with nothing taken yet.
+TEST_F(ReplayScreenTest, TheBooksGivenBeforeTheEntryShowAtOnce) {
+    BattleCenter* battle = GameWorld::instance().battleCenter();
+    battle->clearResources();
+    battle->addHarriableResouce(DataKeys::crystal, 1500);
+    battle->addHarriableResouce(DataKeys::magicspring, 500);
+    enter();
+    stepSeconds(0.9);
+    EXPECT_EQ(text(in("battle_info", "crystal_num")), "1500");
+    EXPECT_EQ(text(in("battle_info", "magicspring_num")), "500");
+    EXPECT_EQ(text(in("defense_info", "crystal_num")), "0");
+    EXPECT_EQ(text(in("defense_info", "magicspring_num")), "0");
+    battle->clearResources();
+}
+
 TEST_F(ReplayScreenTest, PlunderCountersGrowAndPulse) {
     enter();
     Widget* plundered = in("defense_info", "crystal_num");
