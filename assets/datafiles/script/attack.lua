@@ -26,12 +26,17 @@ local function isCount(n)
     return type(n) == "number" and n >= 0 and n == math.floor(n) and n < 2 ^ 31
 end
 
+-- A troop's id: a hash of its record's name, any 32-bit unsigned value.
+local function isTroopId(n)
+    return type(n) == "number" and n >= 0 and n == math.floor(n) and n < 2 ^ 32
+end
+
 -- The troops a record says were sent: a list of { troop id, count, level }.
 local function validArmy(army)
     if army == nil then return true end
     if type(army) ~= "table" or #army > 64 then return false end
     for _, t in ipairs(army) do
-        if type(t) ~= "table" or not isCount(t[1]) or t[1] >= 2 ^ 32 or not isCount(t[2]) or not isCount(t[3]) then
+        if type(t) ~= "table" or not isTroopId(t[1]) or not isCount(t[2]) or not isCount(t[3]) then
             return false
         end
     end

@@ -290,6 +290,7 @@ void PlayerSteps::replays() {
     ASSERT_TRUE(hand.until([&] { return !log->list()->getItems().empty(); }, 120)) << "the battle log is empty";
     ASSERT_TRUE(hand.tapIn("BattleInfoState", "Button_trophies")) << "no battle log's tab";
     look("the battle log");
+    logEntry_ = logEntryText(log->list()->getItems().front());
     FightDigests fromLog;
     skyfort::test::recordDigests(fromLog);
     ASSERT_TRUE(hand.tap(log->list()->getItems().front(), 1)) << "the battle's entry does not show";
@@ -497,6 +498,16 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
     EXPECT_EQ(skyfort::test::scriptNumber("TroopMgr.numArmy"), army_) << "the army trained is gone";
     ASSERT_NE(buildingOf(DataKeys::MilitaryCamp), nullptr);
     EXPECT_EQ(buildingOf(DataKeys::MilitaryCamp)->storedObjectCount(), standing_) << "the camp stands empty";
+    // The battle fought is kept with the troops it sent: the log lists it again.
+    auto* log = dynamic_cast<BattleInfoState*>(hand.state("BattleInfoState"));
+    ASSERT_TRUE(log && log->list() && hand.tapIn("BattleInfoState", "Button_trophies")) << "no battle log";
+    const auto listed = [&] {
+        for (wren::ui::Widget* item : log->list()->getItems()) {
+            if (logEntryText(item) == logEntry_) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(hand.until(listed, 120)) << "the battle fought (" << logEntry_ << ") is not in the log";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PlayThrough, testing::Values("ZHO", "ENG"),

@@ -104,6 +104,13 @@ inline std::vector<std::string> shownCellTexts(wren::ui::ListView* list, const c
     return out;
 }
 
+// What a battle log's entry shows: its name, destruction and trophies.
+inline std::string logEntryText(wren::ui::Widget* item) {
+    std::string out;
+    for (const char* name : {"name", "percent", "ring"}) out += textOf(wren::ui::findWidgetByName(item, name)) + "|";
+    return out;
+}
+
 // Where the design shows a point of the home base.
 inline wren::Vec2 onBase(const kestrel::Vector2F& scene) {
     kestrel::Vector2F design;
@@ -195,6 +202,8 @@ protected:
     int32_t livePlunder_[2] = {0, 0};
     // The troops the air ships carried.
     int32_t boarded_ = 0;
+    // The battle log's entry of the battle fought: its name, destruction and trophies.
+    std::string logEntry_;
     int32_t magicLevel_ = 0;
     size_t mines_ = 0;
     int32_t army_ = 0;
@@ -440,9 +449,18 @@ inline void PlayerSteps::attack(bool win, int teams) {
     EXPECT_EQ(war->preparedCount(), 1) << "the flag confirmed no team";
     boarded_ = kinds * boardedEach;
     // Each next team: revealed by the add button, its own button touched where it
-    // shows, its route drawn higher up the base, one troop of the strip's kinds in turn
-    // aboard, confirmed once its ship arrived.
-    const uint32_t kindTypes[] = {strip[0].type, strip[1].type};
+    // shows, its route drawn higher up the base, one troop aboard, confirmed once its
+    // ship arrived. The second takes the first kind; the last a kind whose id has its
+    // top bit set, where the strip has one (the report keeps ids of every value).
+    std::vector<uint32_t> kindTypes;
+    for (const TroopEntry& entry : strip) kindTypes.push_back(entry.type);
+    size_t highKind = 1;
+    for (size_t i = 0; i < kindTypes.size(); ++i) {
+        if (kindTypes[i] >= 0x80000000u && strip[i].count > 0) {
+            highKind = i;
+            break;
+        }
+    }
     for (int team = 1; team < teams; ++team) {
         SCOPED_TRACE(team);
         ASSERT_TRUE(hand.tap(war->widget("Button_Add_Warteam"), 10)) << "no add button";
@@ -455,7 +473,7 @@ inline void PlayerSteps::attack(bool win, int teams) {
         ASSERT_TRUE(war->isFlagButtonVisible()) << "the drawn route put up no flag";
         ASSERT_TRUE(hand.tap(war->getFlagOkButton(), 1));
         ASSERT_TRUE(hand.until([&] { return !onScreen(countdown); }, 300)) << "the countdown never ended";
-        const int kind = (team - 1) % 2;
+        const size_t kind = team == 1 ? 0 : highKind;
         hand.game().tap(panel->convertToWorldSpace(
             wren::Vec2(cellSize.width * (float(kind) + 0.5f), panel->getContentSize().height / 2)));
         hand.frames(20);
