@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sample_lettering.h"
@@ -28,9 +29,10 @@ const SheetFrame kBattleFrames[] = {
     // The tower control, on and off: a target.
     {"btn_selected_defend.png", 120, 204, 80, 40, 240, 200, 60},
     {"btn_unselected_defend.png", 210, 204, 80, 40, 120, 110, 90},
-    {"icon_countdown1.png", 102, 2, 16, 16, 250, 250, 250},
-    {"icon_countdown2.png", 122, 2, 16, 16, 230, 230, 120},
-    {"icon_countdown3.png", 142, 2, 16, 16, 240, 150, 60},
+    // Large enough for their digits to keep their shape when the image grows them.
+    {"icon_countdown1.png", 300, 198, 56, 56, 250, 250, 250},
+    {"icon_countdown2.png", 360, 198, 56, 56, 230, 230, 120},
+    {"icon_countdown3.png", 420, 198, 56, 56, 240, 150, 60},
     // The banner's words, on clear ground over the band's colour.
     {"word_win.png", 2, 44, 240, 72, 250, 220, 80},
     {"word_fail.png", 250, 44, 240, 72, 200, 210, 230},
@@ -100,6 +102,16 @@ std::string anchored(const std::string& json, float ax) {
            json.substr(at);
 }
 
+// A list whose cells stand side by side: a result's resources and trophies in one row.
+std::string row(const char* name, float x, float y, float w, float h) {
+    std::string json = list(name, x, y, w, h);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"direction\": 1", "\"direction\": 2"},
+                                   {"\"gravity\": 2", "\"gravity\": 5"}}) {
+        json.replace(json.find(from), from.size(), to);
+    }
+    return json;
+}
+
 std::string battleLayout(const Design& d) {
     const float W = static_cast<float>(d.width), H = static_cast<float>(d.height);
     const float rw = 900, rx = (W - rw) / 2;
@@ -148,7 +160,7 @@ std::string battleLayout(const Design& d) {
     // From the bottom: the buttons, the lost units, the resources got, the losses.
     const std::vector<std::string> bottom = {
         label("Label_lose", 80, 268, 16),
-        list("LoseListView", 160, 244, 500, 48),
+        row("LoseListView", 160, 244, 500, 48),
         panel("losecell", 0, 0, 90, 46, nullptr, {image("icon", "ring.png", 20, 23, 24, 24), label("num", 60, 23, 16)}, false),
         list("SoldierListView", 20, 72, rw - 40, 116),
         panel("SoldierCell", 0, 0, 80, 110, &kPanel,
@@ -158,7 +170,7 @@ std::string battleLayout(const Design& d) {
               false),
         panel("slip_dowm", 0, 0, rw, 80, nullptr),
         panel("bg_get", 0, 192, rw, 48, nullptr,
-              {list("GetListView", 160, 0, 500, 48),
+              {row("GetListView", 160, 0, 500, 48),
                panel("Getcell", 0, 0, 90, 46, nullptr, {image("icon", "ring.png", 20, 23, 24, 24), label("num", 60, 23, 16)}, false),
                label("Label_got_resource", 80, 25, 16)}),
         button("btn_sure", rw - 120, 40, 160, 50), button("btn_replay", rw - 320, 40, 160, 50, false),
@@ -173,7 +185,7 @@ std::string battleLayout(const Design& d) {
         image("GuildCellTemp", "battle_cell.png", 50, 50, 90, 96, false),
         image("CurCellFlag", "battle_mark.png", 50, 50, 92, 98, false),
         panel("star_bg", W / 2 - 60, H - 180, 120, 40, nullptr),
-        image("Image_Countdown", "icon_countdown3.png", W / 2, H / 2, 160, 160, false),
+        wholeImage("Image_Countdown", "icon_countdown3.png", kBattleSheet, W / 2, H / 2, 160, 160, false),
         panel("arrow_airship", 0, 0, 60, 60, nullptr, {image("arrow", "battle_arrow.png", 30, 30, 40, 40)}, false),
         panel("bg_result_top", rx, 330, rw, H - 340, &kResult, top, false),
         panel("bg_result_down", rx, 20, rw, 300, &kResult, bottom, false),
@@ -226,7 +238,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path effects = root / "datafiles/fireeffect";
     std::vector<uint8_t> sheet = flatSheetPixels(kBattleFrames, std::size(kBattleFrames), kBattleSheetWidth,
                                                  kBattleSheetHeight, 1);
-    bool ok = markFrames(sheet, kBattleSheetWidth, kBattleFrames, kBattleMarks);
+    bool ok = markFrames(sheet, kBattleSheetWidth, kBattleFrames, kBattleMarks) &&
+              markFrames(sheet, kBattleSheetWidth, kBattleFrames, countdownMarks());
     // The words, each in its language, with a shadow that keeps them apart from the band.
     const struct {
         const char* frame;

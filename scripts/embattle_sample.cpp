@@ -35,12 +35,13 @@ const SheetFrame kFrames[] = {
     {"war_mark.png", 122, 2, 16, 16, 250, 250, 120},
     {"war_knob.png", 142, 2, 16, 16, 250, 140, 20},
     {"war_add.png", 122, 24, 90, 90, 60, 120, 200},
-    {"icon_countdown3.png", 182, 2, 16, 16, 230, 60, 60},
-    {"icon_countdown2.png", 202, 2, 16, 16, 230, 150, 60},
-    {"icon_countdown1.png", 222, 2, 16, 16, 60, 200, 60},
+    // Large enough for their digits to keep their shape when the image grows them.
+    {"icon_countdown3.png", 2, 130, 56, 56, 230, 60, 60},
+    {"icon_countdown2.png", 62, 130, 56, 56, 230, 150, 60},
+    {"icon_countdown1.png", 122, 130, 56, 56, 60, 200, 60},
 };
 
-constexpr int kSheetWidth = 256, kSheetHeight = 128;
+constexpr int kSheetWidth = 256, kSheetHeight = 192;
 const std::vector<FrameMark> kMarks = {
     {"war_flag_ok.png", "\u2714", {255, 255, 255}},     {"war_flag_cancel.png", "\u2716", {255, 255, 255}},
     {"war_add.png", "+", {255, 255, 255}, 0.8f},         {"war_crystal.png", "\u2666", {230, 130, 240}, 0.9f},
@@ -174,7 +175,7 @@ std::string warLayout(const Design& d) {
         label("label_DropSet", w / 2, 112, 16, false),
         label("Label_Tips", w / 2, 225, 20, false),
         image("Image_airship_selected", "war_mark.png", 0, 0, 24, 24, false),
-        image("Image_Countdown", "icon_countdown3.png", w / 2, h / 2, 160, 160, false),
+        wholeImage("Image_Countdown", "icon_countdown3.png", kSheet, w / 2, h / 2, 160, 160, false),
         dialog("dialog_left", h / 2 + 20),
         dialog("dialog_right", h / 2 - 150),
         panel("Button_flag", 0, 0, 124, 60, nullptr,
@@ -244,7 +245,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     const std::filesystem::path images = root / "datafiles/ui/image";
     std::vector<uint8_t> sheet = flatSheetPixels(kFrames, std::size(kFrames), kSheetWidth, kSheetHeight, 1);
-    bool ok = markFrames(sheet, kSheetWidth, kFrames, kMarks) &&
+    bool ok = markFrames(sheet, kSheetWidth, kFrames, kMarks) && markFrames(sheet, kSheetWidth, kFrames, countdownMarks()) &&
               writeTextFile(images / "embattle.plist", sheetPlist(kFrames, "embattle.png")) &&
               writeRgbaPng((images / "embattle.png").string(), kSheetWidth, kSheetHeight, sheet);
     for (const Glow& glow : kGlows) {

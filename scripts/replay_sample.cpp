@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_lettering.h"
 #include "sample_stars.h"
 #include "sample_support.h"
 
@@ -20,10 +21,12 @@ constexpr const char* kReplaySheet = "datafiles/ui/image/replay.plist";
 constexpr const char* kListSheet = "datafiles/ui/image/lists.plist";
 
 // Keep in step with ReplayScene_test.cpp.
+// The countdown's pictures are large enough for their digits to keep their shape when
+// the image grows them.
 const SheetFrame kReplayFrames[] = {
-    {"icon_countdown3.png", 2, 2, 16, 16, 240, 80, 60},
-    {"icon_countdown2.png", 22, 2, 16, 16, 240, 160, 60},
-    {"icon_countdown1.png", 42, 2, 16, 16, 90, 220, 90},
+    {"icon_countdown3.png", 2, 22, 64, 64, 240, 80, 60},
+    {"icon_countdown2.png", 70, 22, 64, 64, 240, 160, 60},
+    {"icon_countdown1.png", 138, 22, 64, 64, 90, 220, 90},
     {"replay_button.png", 62, 2, 16, 16, 180, 110, 20},
     {"replay_home.png", 82, 2, 16, 16, 200, 90, 40},
     {"replay_crystal.png", 102, 2, 16, 16, 220, 120, 230},
@@ -32,7 +35,7 @@ const SheetFrame kReplayFrames[] = {
     {"replay_speed.png", 162, 2, 16, 16, 120, 200, 220},
 };
 constexpr int kReplaySheetWidth = 256;
-constexpr int kReplaySheetHeight = 32;
+constexpr int kReplaySheetHeight = 128;
 
 const Colour kResult{46, 62, 104};
 const Colour kAttacker{104, 46, 46};
@@ -95,17 +98,25 @@ std::string stars(const char* name, float x, float y, bool visible, const std::v
 
 std::string replayLayout(const Design& d) {
     // The end's card under the HUD's place: at the end the screen hides the HUD, the
-    // sides and everything the card holds but its replay button; the outcome (the stars
-    // as the viewer's side won them, and the words under them), which the battle's
-    // results show from the first building down, stands over the card's top.
+    // sides and everything the card holds but its replay button. The outcome (the stars
+    // as the viewer's side won them, the destruction and the words under them) stands
+    // on that button over the card's top: the battle's results set it from the first
+    // building down, and only the end shows it, never a replay still running.
     const float w = 360, h = 170, x = (d.width - w) / 2, y = d.height - 270;
     std::vector<std::string> result = {
         panel("armybg", 0, 0, 70, 70, &kCell,
               {image("armyicon", "Icon_TableView_Unknow.png", kListSheet, 35, 40, 44, 44), label("losenum", 35, 10, 16),
                label("armylvl", 58, 60, 14)},
               false),
-        // A button's children stand relative to its middle.
-        button("btn_replay", "replay_button.png", w / 2, 34, 200, 52, {label("name", 0, 0, 24)}),
+        // A button's children stand relative to its middle. The stars are the first the
+        // screen's search of the whole tree finds, before the HUD's own.
+        button("btn_replay", "replay_button.png", w / 2, 34, 200, 52,
+               {label("name", 0, 0, 24),
+                panel("outcome", -170, 30, 340, 104, nullptr,
+                      {stars("BitmapLabel_starts", 170, 82, true), label("Label_Result_percent", 170, 50, 18),
+                       widget("Label", place("Label_Result", 170, 18, 0, 0) +
+                                           ", \"areaWidth\": 340, \"areaHeight\": 30, \"hAlignment\": 1, "
+                                           "\"vAlignment\": 1, \"text\": \"\", \"fontSize\": 22")})}),
         // What the card holds besides, which the end hides; before it the whole card
         // stays hidden.
         label("Label_attacker", 200, h - 100, 18), label("Label_defender", 600, h - 100, 18),
@@ -126,14 +137,6 @@ std::string replayLayout(const Design& d) {
     };
     return layout(d, {
         panel("result", x, y, w, h, &kResult, result, false),
-        // Found by the screen's search of the whole tree before the HUD's own; shown with
-        // the first result, the words under it with it (a text's children stand from its
-        // middle).
-        stars("BitmapLabel_starts", d.width / 2, d.height - 130, false,
-              {panel("outcome", -180, -80, 360, 44, nullptr,
-                     {widget("Label", place("Label_Result", 180, 22, 0, 0) +
-                                          ", \"areaWidth\": 340, \"areaHeight\": 32, \"hAlignment\": 1, "
-                                          "\"vAlignment\": 1, \"text\": \"\", \"fontSize\": 24")})}),
         panel("Panel_other", (d.width - 360) / 2, d.height - 106, 360, 100, &kHud,
               // The stars show with the first result the battle reaches.
               {label("time", 60, 78, 22), stars("BitmapLabel_starts", 200, 78, false), label("label_tip", 120, 48, 16),
@@ -142,7 +145,7 @@ std::string replayLayout(const Design& d) {
         sidePanel("defense_info", "label_defense", 10, d.height - 160, &kAttacker),
         sidePanel("battle_info", "label_battle", d.width - 310, d.height - 160, &kDefender),
         button("btn_go_home", "replay_home.png", 80, 40, 140, 52, {label("title", 0, 0, 20)}),
-        image("Image_Countdown", "icon_countdown3.png", kReplaySheet, d.width / 2, d.height / 2, 160, 160, false),
+        wholeImage("Image_Countdown", "icon_countdown3.png", kReplaySheet, d.width / 2, d.height / 2, 160, 160, false),
         panel("arrow_airship", 0, 0, 60, 60, nullptr,
               {image("arrow", "replay_arrow.png", kReplaySheet, 30, 30, 40, 24)}, false),
     });
@@ -157,8 +160,11 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path assets = argv[1];
     const std::filesystem::path sheet = assets / kReplaySheet;
-    if (!writeTextFile(sheet, sheetPlist(kReplayFrames, "replay.png")) ||
-        !writeFlatSheet(sheet.parent_path() / "replay.png", kReplayFrames, kReplaySheetWidth, kReplaySheetHeight, 1)) {
+    std::vector<uint8_t> pixels = flatSheetPixels(kReplayFrames, std::size(kReplayFrames), kReplaySheetWidth,
+                                                  kReplaySheetHeight, 1);
+    if (!markFrames(pixels, kReplaySheetWidth, kReplayFrames, countdownMarks()) ||
+        !writeTextFile(sheet, sheetPlist(kReplayFrames, "replay.png")) ||
+        !writeRgbaPng((sheet.parent_path() / "replay.png").string(), kReplaySheetWidth, kReplaySheetHeight, pixels)) {
         std::fprintf(stderr, "cannot write %s\n", sheet.c_str());
         return 1;
     }

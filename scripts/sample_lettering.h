@@ -147,6 +147,15 @@ bool markFrames(std::vector<uint8_t>& rgba, int width, const SheetFrame (&frames
     return true;
 }
 
+// The countdown's digits over its pictures. The pictures of the battle preparation,
+// the battle and the replay share their names, and whichever sheet was loaded first
+// gives them to all three screens: each sheet carries its digits, dark over any colour.
+inline std::vector<FrameMark> countdownMarks() {
+    return {{"icon_countdown3.png", "3", {24, 24, 36}, 0.8f},
+            {"icon_countdown2.png", "2", {24, 24, 36}, 0.8f},
+            {"icon_countdown1.png", "1", {24, 24, 36}, 0.8f}};
+}
+
 // Leaves a frame clear (with the ring of its colour the sheet gives it), for letters
 // that stand on whatever the screen puts under them.
 inline void clearFrame(std::vector<uint8_t>& rgba, int width, const SheetFrame& frame, int ring) {

@@ -46,6 +46,15 @@ inline std::string label(const std::string& name, float x, float y, int size, bo
     return widget("Label", place(name, x, y, 0, 0, visible) + ", \"text\": \"\", \"fontSize\": " + number(size));
 }
 
+// A frame of a sheet stretched whole over w x h, centred on (x, y): a picture that must
+// keep its shape (a digit, words), where nine slices would stretch its middle alone.
+inline std::string wholeImage(const std::string& name, const std::string& frame, const std::string& sheet, float x,
+                              float y, float w, float h, bool visible = true) {
+    return widget("ImageView", place(name, x, y, w, h, visible) +
+                                   ", \"ignoreSize\": false, \"fileNameData\": { \"path\": \"" + frame +
+                                   "\", \"plistFile\": \"" + sheet + "\", \"resourceType\": 1 }");
+}
+
 // A clear vertical list that clips and bounces, its items 4 apart.
 inline std::string list(const std::string& name, float x, float y, float w, float h, bool visible = true) {
     return widget("ListView", place(name, x, y, w, h, visible) +

@@ -26,8 +26,26 @@ local function isCount(n)
     return type(n) == "number" and n >= 0 and n == math.floor(n) and n < 2 ^ 31
 end
 
+-- A troop's id: a hash of its record's name, any 32-bit unsigned value.
+local function isTroopId(n)
+    return type(n) == "number" and n >= 0 and n == math.floor(n) and n < 2 ^ 32
+end
+
+-- The troops a record says were sent: a list of { troop id, count, level }.
+local function validArmy(army)
+    if army == nil then return true end
+    if type(army) ~= "table" or #army > 64 then return false end
+    for _, t in ipairs(army) do
+        if type(t) ~= "table" or not isTroopId(t[1]) or not isCount(t[2]) or not isCount(t[3]) then
+            return false
+        end
+    end
+    return true
+end
+
 local function validRecord(r)
     return type(r) == "table" and type(r.video) == "string" and r.video:match("^%d+%.video$") ~= nil
+        and validArmy(r.army)
         and type(r.name) == "string" and #r.name <= 64 and isCount(r.stars) and r.stars <= 3
         and isCount(r.percent) and r.percent <= 100 and isCount(r.crystal) and isCount(r.magicspring)
         and type(r.rings) == "number" and type(r.time) == "number"
@@ -88,15 +106,34 @@ function CommonBattle.deployed(routes)
     if battle == nil then return end
     fight = { townHall = false }
     -- The troops the air ships carry leave the army now; the strip's others stay in it.
-    routes:costTroop("TroopMgr.costSoldier")
+    -- The battle's report lists them.
+    fight.sent = {}
+    routes:costTroop("CommonBattle.costSoldier")
     battle:startBattle(LENGTH, "CommonBattle.onBattleEnd")
     local o = opponent()
     battle:addHarriableResouce(key("crystal"), o.crystal)
     battle:addHarriableResouce(key("magicspring"), o.magicspring)
+    -- Kept with the battle's video: its replay books each plunder against the same.
+    fight.harriable = { crystal = o.crystal, magicspring = o.magicspring }
     routes:startState(4)
     routes:translateShips(1, -1, 0)
     -- The battle is there: the curtain opens on it.
     client:postUserEvent(EVT_BATTLE_SHOW_RESOULT, -1, 0, 0)
+end
+
+-- A troop the air ships carry into the battle: counted for the report, out of the army.
+function CommonBattle.costSoldier(id, level, count)
+    local sent = fight.sent or {}
+    fight.sent = sent
+    local counted = false
+    for _, t in ipairs(sent) do
+        if t[1] == id and t[3] == level then
+            t[2] = t[2] + count
+            counted = true
+        end
+    end
+    if not counted then sent[#sent + 1] = { id, count, level } end
+    TroopMgr.costSoldier(id, level, count)
 end
 
 function CommonBattle.visitInfo(v)
@@ -153,7 +190,7 @@ function CommonBattle.onBattleEnd(reason)
         if stars > 0 then Standing.addWin() end
     end
     Battles.saving = { name = o.name, stars = stars, percent = percent, crystal = crystal,
-                       magicspring = magicspring, rings = rings, time = client:getTime() }
+                       magicspring = magicspring, rings = rings, time = client:getTime(), army = fight.sent or {} }
     -- Each battle's video takes an id of its own: one above the last kept.
     local last = 0
     for _, r in ipairs(Battles.all()) do
@@ -165,6 +202,13 @@ function CommonBattle.onBattleEnd(reason)
 end
 
 function CommonBattle.visitResoult(v) end
+
+-- What the attack's video keeps beside its inputs: what the base held for plunder, which
+-- the replay gives its battle again (replay.lua). A live defence's video keeps nothing.
+function BattleDefend.getVideoExtraData()
+    if Battles.saving == nil or fight.harriable == nil then return "" end
+    return cjson.encode({ harriable = fight.harriable })
+end
 
 -- The store wrote the video under the name given: the attack's record keeps it.
 local defenceShot = BattleDefend.onVideoShootingFinish
@@ -241,7 +285,23 @@ function LuaEntry.mapJson(withHost)
         for _, e in ipairs(HomeBase.entries) do layout[#layout + 1] = { e.name, e.level, e.x, e.y } end
         return cjson.encode({ race = race, layout = layout })
     end
-    return cjson.encode({ race = race, layout = opponent().layout })
+    return cjson.encode({ race = race, layout = opponent().layout, stores = BattleEmbattle.stores })
+end
+
+local STORED = { crystal = true, magicspring = true }
+
+-- The stores a map text fills: each { place in the layout, resource, amount }. Nil
+-- when there are none; false when they do not read whole.
+local function storesOf(map)
+    if map.stores == nil then return nil end
+    if type(map.stores) ~= "table" or #map.stores > #map.layout * 2 then return false end
+    for _, s in ipairs(map.stores) do
+        if type(s) ~= "table" or not isCount(s[1]) or s[1] < 1 or s[1] > #map.layout or not STORED[s[2]]
+            or not isCount(s[3]) then
+            return false
+        end
+    end
+    return map.stores
 end
 
 -- A replay's base, from the map text its video keeps; a text that does not read whole
@@ -255,6 +315,8 @@ function LuaEntry.mapLoadWithReliveHost(text)
             return
         end
     end
+    local stores = storesOf(map)
+    if stores == false then return end
     if HomeBase and HomeBase.leave then HomeBase.leave() end
     local serializer = cppmapSeralizer
     serializer:beginSeralize(map.race)
@@ -263,6 +325,11 @@ function LuaEntry.mapLoadWithReliveHost(text)
         serializer:newBuilding(map.race, key(b[1]), i, b[2], b[3], b[4], false)
     end
     serializer:endSeralize()
+    -- The stores as the battle met them: the replay's plunder is taken from the same.
+    for _, s in ipairs(stores or {}) do
+        local building = world and world:buildingById(s[1])
+        if building then building:updateResouceStored(key(s[2]), s[3], false) end
+    end
 end
 
 -- ---- the mail box's reports and the battle log ----------------------------------------
@@ -280,7 +347,7 @@ local function listReports()
     for i, r in ipairs(Battles.all()) do
         local minutes = math.max(0, math.floor((now - r.time) / MINUTE))
         list[#list + 1] = { FOUGHT + i, 0, r.stars, 0, r.name, 1, "", minutes, r.rings, r.percent, false,
-                            r.crystal, r.magicspring, true, 0, 0, {} }
+                            r.crystal, r.magicspring, true, 0, 0, r.army or {} }
     end
     for _, r in ipairs(sampleReports) do list[#list + 1] = r end
     Mail.battle = list

@@ -97,8 +97,12 @@ function BattleSearch.getBattleMode() return 1 end
 LuaEntry = LuaEntry or {}
 
 -- The opponent's resources lie in its buildings' stores, each filled up to its room in
--- the layout's order: what the attackers damage there is their plunder.
+-- the layout's order: what the attackers damage there is their plunder. The stores as
+-- filled ({ place in the layout, resource, amount }) go with the battle's video, whose
+-- replay fills them again (attack.lua).
 local function fillOpponentStores()
+    local filled = {}
+    BattleEmbattle.stores = filled
     for _, kind in ipairs({ { "crystal", "MaxStoredCrystal" }, { "magicspring", "MaxStoredMagicspring" } }) do
         local left = opponent[kind[1]]
         for i = 1, #opponent.layout do
@@ -108,6 +112,7 @@ local function fillOpponentStores()
             local amount = room and room:valid() and math.min(room:asInt(), left) or 0
             if amount > 0 then
                 building:updateResouceStored(key(kind[1]), amount, false)
+                filled[#filled + 1] = { i, kind[1], amount }
                 left = left - amount
             end
         end

@@ -121,7 +121,8 @@ local function visitDetail(visitor, tab, position)
     local ring = r[9] >= 0 and ("+" .. r[9]) or tostring(r[9])
     visitor:onReceiveEnermyInfo(r[1], r[4], r[5], ring)
     for _, unit in ipairs(r[17]) do
-        visitor:onReceiveWarMailSoldier(key(unit[1]), unit[2], unit[3])
+        -- The sample's reports name their troops; a battle fought keeps their ids.
+        visitor:onReceiveWarMailSoldier(type(unit[1]) == "number" and unit[1] or key(unit[1]), unit[2], unit[3])
     end
     if r[6] > 1 then visitor:onReceiveWarMailGuild(r[6], r[7], 0, 3) end
     visitor:onReceiveResult(r[11] and 1 or 0, r[10], r[3], r[9], r[12], r[13])

@@ -517,11 +517,13 @@ void EmbattleState::onTouchAddWarTeam() {
             effects_->setState(1);
         }
     }
-    if (shipCount_ > 2) {
-        if (Widget* following = t + 1 < shipCount_ ? teamButton(t + 1) : nullptr) {
-            add->setPosition(following->getPosition());
-            add->setTag(t + 1);
-        }
+    // The add button stands where the next team's button will show. Once no team
+    // follows it goes: kept in its place it would cover the team just revealed, whose
+    // button could then never be touched.
+    Widget* following = shipCount_ > 2 && t + 1 < shipCount_ ? teamButton(t + 1) : nullptr;
+    if (following) {
+        add->setPosition(following->getPosition());
+        add->setTag(t + 1);
     } else {
         teamActive(add, false);
     }

@@ -149,7 +149,12 @@ bool ReplayState::openState(State_Action action) {
     }
     // The scripts may have closed the screen while they answered.
     if (!isActive()) return false;
-    if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->setListener(this);
+    if (BattleCenter* battle = GameWorld::instance().battleCenter()) {
+        battle->setListener(this);
+        // The books the battle was given again before this screen opened: what can be
+        // plundered shows from the start, as it did live, not only from the first plunder.
+        for (const auto& [type, left] : battle->stored()) notifyHarriedResouce(type, left, battle->harriedResouce(type));
+    }
     FightResult::instance().setListener(this);
     VideoMgr::instance().setUIListener(this);
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
@@ -270,6 +275,13 @@ void ReplayState::onRemainTime(int32_t milliseconds) {
         if (auto* widget = dynamic_cast<Widget*>(child)) widget->setVisible(false);
     }
     screen::setVisible(replayFind(resultPanel_, "btn_replay"), true);
+    // The end tells the whole result: the destruction beside the stars and the outcome,
+    // the outcome also for a battle in which nothing fell (no result was reported).
+    const FightResult& result = FightResult::instance();
+    if (Widget* percent = replayFind(resultPanel_, "Label_Result_percent")) {
+        screen::setText(percent, screen::format("TID_REPLAY_RESULT", {static_cast<int32_t>(result.percentage())}));
+    }
+    replayText(find("Label_Result"), outcomeText(result.stars));
 }
 
 void ReplayState::onFightResultChanged(int32_t stars, float percentage) {
@@ -290,9 +302,12 @@ void ReplayState::showResultLabel(int32_t stars) {
         mask->setVisible(true);
         setWidgetText(mask, starMaskText(isAttacker_ ? stars : 3 - stars));
     }
-    const char* outcome = isAttacker_ ? (stars < 1 ? "TID_ATTACK_LOSE" : "TID_ATTACK_SUCCESS")
-                                      : (stars > 2 ? "TID_DEFEND_LOSE" : "TID_DEFEND_SUCCESS");
-    replayText(find("Label_Result"), outcome);
+    replayText(find("Label_Result"), outcomeText(stars));
+}
+
+const char* ReplayState::outcomeText(int32_t stars) const {
+    return isAttacker_ ? (stars < 1 ? "TID_ATTACK_LOSE" : "TID_ATTACK_SUCCESS")
+                       : (stars > 2 ? "TID_DEFEND_LOSE" : "TID_DEFEND_SUCCESS");
 }
 
 void ReplayState::notifyHarriedResouce(uint32_t type, int32_t remaining, int32_t plundered) {

@@ -129,6 +129,8 @@ private:
     void actionCountdown();
     void countdownStep(const char* frame, bool last);
     void showResultLabel(int32_t stars);
+    // The outcome's text id for these stars, as the viewer's side reads them.
+    const char* outcomeText(int32_t stars) const;
     void receiveSide(const Side& side, const char* name, const char* guildName, int32_t noGuild, int32_t guildIcon);
     void addArmyCell(const char* list, uint32_t type, int32_t level, int32_t count, bool attackerList);
     void addGuildCell(const Side& side);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@
 #include "src/state/tutorial/FirstGuide.h"
 #include "src/state/tutorial/FirstGuideState.h"
 #include "src/state/worldmap/BigMapState.h"
+#include "src/ui/FormatHelpers.h"
+#include "src/ui/ScreenWidgets.h"
 #include "src/ui/XListView.h"
 #include "src/world/GameWorld.h"
 #include "src/world/RecordValues.h"
@@ -218,21 +221,62 @@ void PlayerSteps::watchReplay(const char* from) {
     EXPECT_TRUE(hand.arrived("ReplayState")) << "the back key left the replay";
     wren::ui::Widget* result = hand.find(replay->root(), "result");
     ASSERT_NE(result, nullptr);
+    // While the clock runs, frame by frame: no outcome shows, the clock's caption is no
+    // end of time, and the plunder counts as the battle took it.
+    wren::ui::Widget* hud = hand.find(replay->root(), "Panel_other");
+    wren::ui::Widget* outcome = hand.find(replay->root(), "Label_Result");
+    wren::ui::Widget* caption = hand.find(hud, "label_tip");
+    wren::ui::Widget* taken = hand.find(hand.find(replay->root(), "defense_info"), "crystal_num");
+    wren::ui::Widget* left = hand.find(hand.find(replay->root(), "battle_info"), "crystal_num");
+    int32_t mostTaken = 0, mostLeft = 0, runningFrames = 0;
+    bool looked = false;
+    const auto watch = [&] {
+        if (onScreen(result)) return true;
+        if (!onScreen(hud)) return false;
+        ++runningFrames;
+        EXPECT_FALSE(onScreen(outcome) && !textOf(outcome).empty())
+            << "an outcome while the replay runs: " << textOf(outcome);
+        const std::string words = textOf(caption);
+        EXPECT_TRUE(onScreen(caption) && words != "Time is up" && words != "\u65f6\u95f4\u5230")
+            << "the clock's caption: " << words;
+        mostTaken = std::max(mostTaken, std::atoi(textOf(taken).c_str()));
+        mostLeft = std::max(mostLeft, std::atoi(textOf(left).c_str()));
+        if (!looked && mostTaken > 0) {
+            look(std::string("the replay's plunder from ") + from);
+            looked = true;
+        }
+        return false;
+    };
     for (const int wanted : {1, 2, 4}) {
         while (ReplayState::speedOfTag(speed->getTag()) != wanted) ASSERT_TRUE(hand.tap(speed, 0));
-        hand.until([&] { return onScreen(result); }, 60);
+        hand.until(watch, 60);
     }
-    ASSERT_TRUE(hand.until([&] { return onScreen(result); }, 60 * 60)) << "the replay never ended";
+    ASSERT_TRUE(hand.until(watch, 60 * 60)) << "the replay never ended";
     skyfort::test::stopDigests();
+    EXPECT_GT(runningFrames, 0);
+    // Booked against what the base held, as live: the plunder shows and sums as it did.
+    EXPECT_GT(mostLeft, 0) << "the replay shows nothing to plunder";
+    EXPECT_GT(mostTaken, 0) << "the replay shows no plunder";
+    EXPECT_LE(mostTaken, livePlunder_[0]);
+    if (BattleCenter* centre = GameWorld::instance().battleCenter()) {
+        EXPECT_EQ(centre->harriedResouce(kestrel::HashString("crystal").id()), livePlunder_[0]);
+        EXPECT_EQ(centre->harriedResouce(kestrel::HashString("magicspring").id()), livePlunder_[1]);
+    }
     look(std::string("the replay's result from ") + from);
     // What it replayed stands over the end's card: the stars, pictures of the star font
-    // (a font that fails leaves digits), and the outcome's words.
+    // (a font that fails leaves digits), the destruction and the outcome's words, those
+    // of the battle fought.
     auto* stars = dynamic_cast<wren::ui::TextBMFont*>(hand.find(replay->root(), "BitmapLabel_starts"));
     ASSERT_NE(stars, nullptr);
     EXPECT_TRUE(onScreen(stars)) << "no stars at the replay's end";
+    EXPECT_EQ(stars->getString(), starMaskText(liveStars_));
     const auto* glyphs = dynamic_cast<const wren::Label*>(stars->getVirtualRenderer());
     EXPECT_TRUE(glyphs && glyphs->getFontKind() == wren::LabelFontKind::BMFONT) << "the stars show as digits";
-    EXPECT_FALSE(textOf(hand.find(replay->root(), "Label_Result")).empty()) << "no outcome at the replay's end";
+    wren::ui::Widget* percent = hand.find(result, "Label_Result_percent");
+    EXPECT_TRUE(onScreen(percent)) << "no destruction at the replay's end";
+    EXPECT_EQ(textOf(percent), screen::format("TID_REPLAY_RESULT", {livePercent_}));
+    EXPECT_TRUE(onScreen(outcome)) << "no outcome at the replay's end";
+    EXPECT_EQ(textOf(outcome), translated(liveStars_ > 0 ? "TID_ATTACK_SUCCESS" : "TID_ATTACK_LOSE"));
     ASSERT_TRUE(hand.tap(hand.find(replay->root(), "btn_go_home"), 1));
     ASSERT_TRUE(hand.reach("HomeState")) << "the replay's way home stays behind the curtain";
 }
@@ -246,6 +290,7 @@ void PlayerSteps::replays() {
     ASSERT_TRUE(hand.until([&] { return !log->list()->getItems().empty(); }, 120)) << "the battle log is empty";
     ASSERT_TRUE(hand.tapIn("BattleInfoState", "Button_trophies")) << "no battle log's tab";
     look("the battle log");
+    logEntry_ = logEntryText(log->list()->getItems().front());
     FightDigests fromLog;
     skyfort::test::recordDigests(fromLog);
     ASSERT_TRUE(hand.tap(log->list()->getItems().front(), 1)) << "the battle's entry does not show";
@@ -261,6 +306,15 @@ void PlayerSteps::replays() {
     wren::ui::Widget* report = reports->getItems().front();
     ASSERT_TRUE(hand.tap(hand.find(report, "cell_head") ? hand.find(report, "cell_head") : report));
     look("the battle's report");
+    // The troops the air ships carried, in the report's army strip.
+    int32_t listed = 0;
+    for (wren::ui::Widget* item : reports->getItems()) {
+        for (const std::string& count :
+             shownCellTexts(dynamic_cast<wren::ui::ListView*>(hand.find(item, "army_list")), "num")) {
+            listed += std::atoi(count.c_str() + (count.empty() ? 0 : 1));
+        }
+    }
+    EXPECT_EQ(listed, boarded_) << "the report does not list the troops sent";
     wren::ui::Widget* replayButton = nullptr;
     for (wren::ui::Widget* item : reports->getItems()) {
         wren::ui::Widget* button = hand.find(item, "btn_replay");
@@ -419,7 +473,8 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
         ASSERT_NO_FATAL_FAILURE(building());
         ASSERT_NO_FATAL_FAILURE(shop());
         ASSERT_NO_FATAL_FAILURE(training());
-        ASSERT_NO_FATAL_FAILURE(attack());
+        // Every war team the battle preparation offers.
+        ASSERT_NO_FATAL_FAILURE(attack(true, 3));
         ASSERT_NO_FATAL_FAILURE(replays());
         ASSERT_NO_FATAL_FAILURE(smallScreens());
         ASSERT_NO_FATAL_FAILURE(settings());
@@ -443,6 +498,16 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
     EXPECT_EQ(skyfort::test::scriptNumber("TroopMgr.numArmy"), army_) << "the army trained is gone";
     ASSERT_NE(buildingOf(DataKeys::MilitaryCamp), nullptr);
     EXPECT_EQ(buildingOf(DataKeys::MilitaryCamp)->storedObjectCount(), standing_) << "the camp stands empty";
+    // The battle fought is kept with the troops it sent: the log lists it again.
+    auto* log = dynamic_cast<BattleInfoState*>(hand.state("BattleInfoState"));
+    ASSERT_TRUE(log && log->list() && hand.tapIn("BattleInfoState", "Button_trophies")) << "no battle log";
+    const auto listed = [&] {
+        for (wren::ui::Widget* item : log->list()->getItems()) {
+            if (logEntryText(item) == logEntry_) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(hand.until(listed, 120)) << "the battle fought (" << logEntry_ << ") is not in the log";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PlayThrough, testing::Values("ZHO", "ENG"),

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kestrel/src/common/Kestrel.h"
@@ -36,7 +37,9 @@
 #include "src/world/objects/BuildingCenter.h"
 #include "src/world/objects/GameObject.h"
 #include "wren/text/TextFieldTTF.h"
+#include "wren/ui/ListView.h"
 #include "wren/ui/TextField.h"
+#include "wren/ui/WidgetLookup.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
 #include "tests/support/FightDigests.h"
 #include "tests/support/GameScreenCheck.h"
@@ -78,6 +81,36 @@ inline GameObject* buildingOf(uint32_t record) {
     const BuildingCenter::TypeList* list = buildingsOf(record);
     return list && !list->empty() ? list->front() : nullptr;
 }
+// The node's box lies within the other's, on the screen: a list's cell that the list
+// does not clip away.
+inline bool within(const wren::Node* outer, const wren::Node* inner) {
+    const auto corners = [](const wren::Node* n) {
+        const wren::Size size = n->getContentSize();
+        return std::pair{n->convertToWorldSpace(wren::Vec2(0, 0)), n->convertToWorldSpace(wren::Vec2(size.width, size.height))};
+    };
+    const auto [o0, o1] = corners(outer);
+    const auto [i0, i1] = corners(inner);
+    constexpr float slack = 0.5f;
+    return i0.x >= o0.x - slack && i0.y >= o0.y - slack && i1.x <= o1.x + slack && i1.y <= o1.y + slack;
+}
+
+// The texts of the `name` children of the list's cells that show, in the list's order.
+inline std::vector<std::string> shownCellTexts(wren::ui::ListView* list, const char* name) {
+    std::vector<std::string> out;
+    if (!list || !onScreen(list)) return out;
+    for (wren::ui::Widget* item : list->getItems()) {
+        if (onScreen(item) && within(list, item)) out.push_back(textOf(wren::ui::findWidgetByName(item, name)));
+    }
+    return out;
+}
+
+// What a battle log's entry shows: its name, destruction and trophies.
+inline std::string logEntryText(wren::ui::Widget* item) {
+    std::string out;
+    for (const char* name : {"name", "percent", "ring"}) out += textOf(wren::ui::findWidgetByName(item, name)) + "|";
+    return out;
+}
+
 // Where the design shows a point of the home base.
 inline wren::Vec2 onBase(const kestrel::Vector2F& scene) {
     kestrel::Vector2F design;
@@ -148,7 +181,9 @@ protected:
     void building();
     void shop();
     void training();
-    void attack(bool win = true);
+    // `teams` war teams sent: the first as above, each other one revealed by the add
+    // button with one troop aboard.
+    void attack(bool win = true, int teams = 1);
     void replays();
     void smallScreens();
     void settings();
@@ -161,6 +196,14 @@ protected:
     std::vector<ScreenFault> faults_;
     FightDigests live_;
     int32_t recorded_ = 0;
+    // The live battle's result: its stars, destruction and plunder (crystal, magic water).
+    int32_t liveStars_ = 0;
+    int32_t livePercent_ = 0;
+    int32_t livePlunder_[2] = {0, 0};
+    // The troops the air ships carried.
+    int32_t boarded_ = 0;
+    // The battle log's entry of the battle fought: its name, destruction and trophies.
+    std::string logEntry_;
     int32_t magicLevel_ = 0;
     size_t mines_ = 0;
     int32_t army_ = 0;
@@ -301,7 +344,8 @@ inline int32_t housingOf(const std::vector<TroopEntry>& entries) {
 // result, home through the curtain with the plunder added and the trophies the result
 // gives. The troop strip is the army, and the troops dropped leave it. A battle lost
 // boards one troop and is ended at once. The battle's digests are kept, clock by clock.
-inline void PlayerSteps::attack(bool win) {
+// The result panel lists each resource plundered and the trophies won.
+inline void PlayerSteps::attack(bool win, int teams) {
     PlayerHand& hand = *hand_;
     const int32_t ringsBefore = skyfort::test::scriptNumber("UserManage.getMeRing");
     const int32_t armyBefore = skyfort::test::scriptNumber("TroopMgr.numArmy");
@@ -344,6 +388,26 @@ inline void PlayerSteps::attack(bool win) {
     hand.back(20);
     EXPECT_TRUE(hand.arrived("WarState")) << "the back key left the battle preparation";
 
+    // The next teams' routes run higher up the base: their ends are taken on the scene
+    // now, before a flying ship moves the camera.
+    wren::GLView* glView = hand.game().director->getOpenGLView();
+    const auto sceneOf = [&](wren::Vec2 design) {
+        const wren::Vec2 frame = hand.game().framePoint(design);
+        kestrel::Vector2F scene;
+        kestrel::Kestrel::sceneMgr()->toScene(kestrel::Vector2F(frame.x, frame.y), scene);
+        return scene;
+    };
+    const auto designOf = [&](const kestrel::Vector2F& scene) {
+        kestrel::Vector2F screen;
+        kestrel::Kestrel::sceneMgr()->toScreen(scene, screen);
+        const wren::Rect& port = glView->getViewPortRect();
+        return wren::Vec2((screen.x - port.origin.x) / glView->getScaleX(), (screen.y - port.origin.y) / glView->getScaleY());
+    };
+    std::vector<std::pair<kestrel::Vector2F, kestrel::Vector2F>> nextRoutes;
+    for (int team = 1; team < teams; ++team) {
+        const float y = 310.0f + 60.0f * float(team);
+        nextRoutes.emplace_back(sceneOf({300.0f, y}), sceneOf({600.0f, y - 12.0f}));
+    }
     ASSERT_TRUE(hand.tap(war->teamButton(0), 20)) << "no first team";
     ASSERT_TRUE(GameController::instance().drawRouteEnabled()) << "the team took no route";
     // Across the base from its left, clear of the buttons at the foot of the screen.
@@ -383,11 +447,55 @@ inline void PlayerSteps::attack(bool win) {
         << "no flag once the ship arrived";
     ASSERT_TRUE(hand.tap(war->getFlagOkButton(), 1));
     EXPECT_EQ(war->preparedCount(), 1) << "the flag confirmed no team";
-    ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
-    look("the launch asked");
-    // Two teams are left behind: the player attacks anyway.
-    skyfort::test::recordDigests(live_);
-    ASSERT_TRUE(hand.confirm()) << "the launch asks nothing";
+    boarded_ = kinds * boardedEach;
+    // Each next team: revealed by the add button, its own button touched where it
+    // shows, its route drawn higher up the base, one troop aboard, confirmed once its
+    // ship arrived. The second takes the first kind; the last a kind whose id has its
+    // top bit set, where the strip has one (the report keeps ids of every value).
+    std::vector<uint32_t> kindTypes;
+    for (const TroopEntry& entry : strip) kindTypes.push_back(entry.type);
+    size_t highKind = 1;
+    for (size_t i = 0; i < kindTypes.size(); ++i) {
+        if (kindTypes[i] >= 0x80000000u && strip[i].count > 0) {
+            highKind = i;
+            break;
+        }
+    }
+    for (int team = 1; team < teams; ++team) {
+        SCOPED_TRACE(team);
+        ASSERT_TRUE(hand.tap(war->widget("Button_Add_Warteam"), 10)) << "no add button";
+        ASSERT_TRUE(onScreen(war->teamButton(team))) << "the add button revealed no team";
+        ASSERT_TRUE(hand.tap(war->teamButton(team), 20)) << "no team's button";
+        ASSERT_TRUE(GameController::instance().drawRouteEnabled()) << "the team took no route";
+        const auto& [from, to] = nextRoutes[size_t(team - 1)];
+        hand.drag(PlayerHand::line(designOf(from), designOf(to), 15));
+        hand.frames(10);
+        ASSERT_TRUE(war->isFlagButtonVisible()) << "the drawn route put up no flag";
+        ASSERT_TRUE(hand.tap(war->getFlagOkButton(), 1));
+        ASSERT_TRUE(hand.until([&] { return !onScreen(countdown); }, 300)) << "the countdown never ended";
+        const size_t kind = team == 1 ? 0 : highKind;
+        hand.game().tap(panel->convertToWorldSpace(
+            wren::Vec2(cellSize.width * (float(kind) + 0.5f), panel->getContentSize().height / 2)));
+        hand.frames(20);
+        boardedRoom += housingOf(kindTypes[kind]);
+        ++boarded_;
+        ASSERT_TRUE(hand.until([&] { return war->isFlagButtonVisible() && war->dropsIdle(); }, 1200))
+            << "no flag once the ship arrived";
+        ASSERT_TRUE(hand.tap(war->getFlagOkButton(), 1));
+        ASSERT_EQ(war->preparedCount(), team + 1) << "the flag confirmed no team";
+    }
+    const int32_t offered = war->shipCount();
+    if (teams < offered) {
+        ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
+        look("the launch asked");
+        // Teams are left behind: the player attacks anyway.
+        skyfort::test::recordDigests(live_);
+        ASSERT_TRUE(hand.confirm()) << "the launch asks nothing";
+    } else {
+        // Every team is confirmed: the launch asks nothing.
+        skyfort::test::recordDigests(live_);
+        ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
+    }
 
     const int32_t crystal = playerResource("crystal");
     DefendState* battle = nullptr;
@@ -428,6 +536,22 @@ inline void PlayerSteps::attack(bool win) {
     wren::ui::Widget* summary = hand.find(battle->root(), "DefendOver");
     EXPECT_TRUE(hand.until([&] { return onScreen(summary); }, 120)) << "no battle summary";
     look("the battle's result");
+    liveStars_ = FightResult::instance().stars;
+    livePercent_ = static_cast<int32_t>(FightResult::instance().percentage());
+    livePlunder_[0] = plunder;
+    livePlunder_[1] = centre ? centre->harriedResouce(kestrel::HashString("magicspring").id()) : 0;
+    if (win) {
+        // Side by side under the attacker's caption: each resource plundered and the
+        // trophies won.
+        std::vector<std::string> got =
+            shownCellTexts(dynamic_cast<wren::ui::ListView*>(hand.find(battle->root(), "GetListView")), "num");
+        std::vector<std::string> expected = {std::to_string(livePlunder_[0]), std::to_string(livePlunder_[1]),
+                                             std::to_string(kRingsWon)};
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected) << "the result panel does not list the plunder and the trophies";
+        EXPECT_EQ(textOf(hand.find(battle->root(), "Label_got_resource")), translated("TID_PLUNDERED_RESOURCE"));
+    }
     // The result panel is no entry of the back-key stack: the key leaves it as it is.
     hand.back(10);
     EXPECT_TRUE(onScreen(sure)) << "the back key took the result panel away";
@@ -441,7 +565,7 @@ inline void PlayerSteps::attack(bool win) {
     army_ = skyfort::test::scriptNumber("TroopMgr.numArmy");
     EXPECT_EQ(army_, armyBefore - boardedRoom) << "the troops dropped did not leave the army";
     const size_t standing = buildingOf(DataKeys::MilitaryCamp)->storedObjectCount();
-    EXPECT_EQ(standing + size_t(kinds * boardedEach), standing_)
+    EXPECT_EQ(standing + size_t(boarded_), standing_)
         << "the army does not stand in the camp of the base built anew";
     standing_ = standing;
     const int32_t rings = skyfort::test::scriptNumber("UserManage.getMeRing");

@@ -25,10 +25,10 @@ using Pixel = std::array<uint8_t, 4>;
 // points of it; a point of the band clear of its labels.
 constexpr Pixel kDefendSceneWin{219, 46, 0, 255};
 constexpr float kDefendSceneBandX = 800, kDefendSceneBandY = 360;
-// The crystal's cell in the plunder list under the band: its icon, the shop's crystal
-// picture (scripts/shop_sample.cpp).
+// The crystal's cell, the first of the row of plunder under the band: its icon, the
+// shop's crystal picture (scripts/shop_sample.cpp).
 constexpr Pixel kDefendSceneCrystal{200, 90, 220, 255};
-constexpr float kDefendSceneCrystalX = 503, kDefendSceneCrystalY = 226;
+constexpr float kDefendSceneCrystalX = 298, kDefendSceneCrystalY = 236;
 // The upper part's star bar, 60 points up its middle, and the banner's words 210 up: the
 // gold letters of "Victory" (the English game's frame) on the panel's own colour.
 constexpr float kDefendSceneStarsX = 568, kDefendSceneStarsY = 390;

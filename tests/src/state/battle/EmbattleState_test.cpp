@@ -232,7 +232,9 @@ TEST_F(WarTest, EntryShowsTheFirstTeamAndTheAddButtonWalksTheSlots) {
     ASSERT_EQ(s->preparedCount(), 2);
     s->onTouchAddWarTeam();
     EXPECT_TRUE(s->teamButton(2)->isVisible());
-    EXPECT_EQ(add->getTag(), 2) << "no fourth slot: the button stays";
+    // No fourth slot: the button goes, and leaves the third team's button to touches.
+    EXPECT_FALSE(add->isVisible()) << "the add button covers the last team";
+    EXPECT_FALSE(add->isTouchEnabled());
 }
 
 TEST_F(WarTest, NoShipsNoTeamsAndNoEffects) {

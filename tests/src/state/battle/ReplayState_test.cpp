@@ -58,6 +58,7 @@ FixtureLayout replayLayout(bool countdown = true) {
         {"armylvl", Kind::Label, "armybg", 70, 50, 0, 0, kWhite, "-"},
         {"btn_replay", Kind::Button, "result", 800, 40, 120, 40, kButton},
         {"name", Kind::Label, "btn_replay", 60, 20, 0, 0, kWhite, "-"},
+        {"Label_Result_percent", Kind::Label, "btn_replay", 60, 60, 0, 0, kWhite, "-"},
         {"BitmapLabel_starts", Kind::Label, "result", 468, 450, 0, 0, kWhite, "-"},
         {"Label_Result", Kind::Label, "result", 468, 420, 0, 0, kWhite, "-"},
         {"Label_attacker_name", Kind::Label, "result", 200, 380, 0, 0, kWhite, "-"},
@@ -348,8 +349,13 @@ TEST_F(ReplayScreenTest, TheEndOfTheVideoShowsTheResultPanel) {
     EXPECT_EQ(FightModel::instance().getState(), FightModel::kStateRunning) << "a live battle is fought";
     EXPECT_TRUE(w("Panel_other")->isVisible());
 
+    // Nothing fell in this video: the end still tells the destruction and the outcome.
+    replay_->onReceiveIsAttacker(true);
+    EXPECT_EQ(text(w("Label_Result_percent")), "-");
     battle->setFighting(false);
     replay_->onRemainTime(0);
+    EXPECT_EQ(text(w("Label_Result_percent")), "TID_REPLAY_RESULT 0");
+    EXPECT_EQ(text(w("Label_Result")), "TID_ATTACK_LOSE");
     EXPECT_EQ(FightModel::instance().getState(), FightModel::kStateOver);
     EXPECT_THAT(cells("attacker_end_armylist"), ElementsAre("X5 1"));
     EXPECT_THAT(cells("attacker_lose_armylist"), ElementsAre("X2 1"));
@@ -509,6 +515,22 @@ TEST_F(ReplayScreenTest, GuildsOfTheSides) {
 
 // The first plunder shows at once; later ones count up over 0.8 s; the icons pulse at
 // most once per 0.2 s. Other resources are ignored.
+// A replay's battle is given its plunderable books before the screen opens: they show
+// from the entry, with nothing taken yet.
+TEST_F(ReplayScreenTest, TheBooksGivenBeforeTheEntryShowAtOnce) {
+    BattleCenter* battle = GameWorld::instance().battleCenter();
+    battle->clearResources();
+    battle->addHarriableResouce(DataKeys::crystal, 1500);
+    battle->addHarriableResouce(DataKeys::magicspring, 500);
+    enter();
+    stepSeconds(0.9);
+    EXPECT_EQ(text(in("battle_info", "crystal_num")), "1500");
+    EXPECT_EQ(text(in("battle_info", "magicspring_num")), "500");
+    EXPECT_EQ(text(in("defense_info", "crystal_num")), "0");
+    EXPECT_EQ(text(in("defense_info", "magicspring_num")), "0");
+    battle->clearResources();
+}
+
 TEST_F(ReplayScreenTest, PlunderCountersGrowAndPulse) {
     enter();
     Widget* plundered = in("defense_info", "crystal_num");
