@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,34 +25,48 @@ int safeLoadString(lua_State* L) {
     return 2;
 }
 
-// load(reader [, chunkname]): the pieces are gathered first, so that the first byte
-// of the whole chunk can be checked before anything is compiled.
+// load(reader [, chunkname]) as Lua 5.1's: the reader runs inside the protected
+// load, so a reader that raises, or returns what is not a string, makes load return
+// nil and the message. The first byte of the chunk is checked before anything is
+// compiled.
+struct ChunkReader {
+    lua_State* L;
+    const char* chunkName;
+    bool first;
+};
+
+// The reader's last piece stays in slot 3 while the parser reads it (as 5.1 keeps it).
+const char* readChunkPiece(lua_State* L, void* data, size_t* size) {
+    auto* reader = static_cast<ChunkReader*>(data);
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+    lua_replace(L, 3);
+    const char* piece = lua_tolstring(L, 3, size);
+    if (reader->first && *size > 0) {
+        reader->first = false;
+        if (isPrecompiledChunk(piece, *size)) {
+            lua_pushfstring(L, "%s: %s", reader->chunkName, kRefusedMessage);
+            lua_error(L);
+        }
+    }
+    return piece;
+}
+
 int safeLoad(lua_State* L) {
     luaL_checktype(L, 1, LUA_TFUNCTION);
     const char* chunkName = luaL_optstring(L, 2, "=(load)");
-    lua_settop(L, 2);
-    luaL_Buffer b;
-    luaL_buffinit(L, &b);
-    for (;;) {
-        lua_pushvalue(L, 1);
-        lua_call(L, 0, 1);
-        if (lua_isnil(L, -1)) {
-            lua_pop(L, 1);
-            break;
-        }
-        if (!lua_isstring(L, -1)) return luaL_error(L, "reader function must return a string");
-        size_t pieceLength = 0;
-        lua_tolstring(L, -1, &pieceLength);
-        if (pieceLength == 0) {
-            lua_pop(L, 1);
-            break;
-        }
-        luaL_addvalue(&b);
-    }
-    luaL_pushresult(&b);
-    size_t length = 0;
-    const char* chunk = lua_tolstring(L, -1, &length);
-    if (loadSourceBuffer(L, chunk, length, chunkName) == 0) return 1;
+    lua_settop(L, 3);
+    ChunkReader reader{L, chunkName, true};
+    const int status = lua_load(L, readChunkPiece, &reader, chunkName);
+    if (status == 0) return 1;
+    // The reader met the budget's error: load does not catch it.
+    if (scriptBudgetSpent(L)) return lua_error(L);
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
@@ -64,7 +79,9 @@ int safeLoad(lua_State* L) {
 // pcall(f, ...)
 int boundedPcall(lua_State* L) {
     luaL_checkany(L, 1);
+    lua_State* running = exchangeScriptThread(L, L);
     const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    exchangeScriptThread(L, running);
     if (status != 0 && scriptBudgetSpent(L)) return lua_error(L);
     lua_pushboolean(L, status == 0);
     lua_insert(L, 1);
@@ -76,29 +93,57 @@ int boundedXpcall(lua_State* L) {
     luaL_checkany(L, 2);
     lua_settop(L, 2);
     lua_insert(L, 1);
+    lua_State* running = exchangeScriptThread(L, L);
     const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    exchangeScriptThread(L, running);
     if (status != 0 && scriptBudgetSpent(L)) return lua_error(L);
     lua_pushboolean(L, status == 0);
     lua_replace(L, 1);
     return lua_gettop(L);
 }
 
-// Calls the library's own function (upvalue 1) with every argument.
-int callLibraryFunction(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
+// Runs the library's own function (upvalue 1) in this C function's own call, as if
+// the script had called it: its errors name it and the script's line as 5.1's do
+// ("x.lua:7: bad argument #1 to 'insert'"), and it takes no C level of its own (a
+// nested coroutine.resume reaches 5.1's depth). The functions wrapped use no upvalue.
+int callLibraryFunction(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
-// coroutine.resume(co, ...)
+// coroutine.resume(co, ...): while the coroutine runs, work charged outside an
+// instruction stops it rather than its resumer.
 int boundedResume(lua_State* L) {
+    lua_State* co = lua_tothread(L, 1);
+    lua_State* before = co ? exchangeScriptThread(L, co) : nullptr;
     const int results = callLibraryFunction(L);
-    if (results >= 2 && lua_type(L, 1) == LUA_TBOOLEAN && !lua_toboolean(L, 1) && scriptBudgetSpent(L)) {
-        lua_settop(L, 2);
+    if (co) exchangeScriptThread(L, before);
+    if (results >= 2 && lua_type(L, -results) == LUA_TBOOLEAN && !lua_toboolean(L, -results) &&
+        scriptBudgetSpent(L)) {
         return lua_error(L);
     }
     return results;
+}
+
+// The function coroutine.wrap makes, around the library's own (upvalue 2), which
+// reads its coroutine from upvalue 1 as it would from its own.
+int boundedWrapped(lua_State* L) {
+    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
+    lua_State* before = exchangeScriptThread(L, co);
+    // An error raised here leaves the exchange to the protected call that catches it.
+    const int results = lua_tocfunction(L, lua_upvalueindex(2))(L);
+    exchangeScriptThread(L, before);
+    return results;
+}
+
+// coroutine.wrap(f)
+int boundedWrap(lua_State* L) {
+    const int results = callLibraryFunction(L);
+    if (results != 1 || !lua_iscfunction(L, -1) || !lua_getupvalue(L, -1, 1)) return results;
+    if (!lua_isthread(L, -1)) {
+        lua_pop(L, 1);
+        return results;
+    }
+    lua_pushcfunction(L, lua_tocfunction(L, -2));
+    lua_pushcclosure(L, boundedWrapped, 2);
+    return 1;
 }
 
 // Loops of the libraries that run no instruction are charged for what they do: the
@@ -117,16 +162,50 @@ int boundedRep(lua_State* L) {
     return callLibraryFunction(L);
 }
 
-// table.insert(t, [pos,] v) and table.remove(t [, pos]) move every element after pos.
+// table.insert(t, [pos,] v) moves every element from pos to the end up by one, for
+// any pos below the end (5.1 takes pos as an int and shifts from it, below 1 too);
+// table.remove(t [, pos]) moves those after pos down, pos inside [1, #t] only.
 int boundedInsertOrRemove(lua_State* L) {
-    const size_t length = tableLength(L);
-    size_t moved = 1;
-    if (lua_gettop(L) >= (lua_toboolean(L, lua_upvalueindex(2)) ? 2 : 3) && lua_isnumber(L, 2)) {
-        const double at = lua_tonumber(L, 2);
-        if (at >= 1 && at <= static_cast<double>(length)) moved += length - static_cast<size_t>(at);
+    const bool removing = lua_toboolean(L, lua_upvalueindex(2));
+    const long long end = static_cast<long long>(tableLength(L)) + (removing ? 0 : 1);
+    long long moved = 0;
+    if (lua_gettop(L) == (removing ? 2 : 3) && lua_isnumber(L, 2)) {
+        const long long at = static_cast<int>(lua_tointeger(L, 2));
+        if (!removing || at >= 1) moved = end - at;
     }
-    chargeScriptWork(L, moved);
+    chargeScriptWork(L, 1 + static_cast<size_t>(std::max(moved, 0LL)));
     return callLibraryFunction(L);
+}
+
+// table.concat(t [, sep [, i [, j]]]) as Lua 5.1's, with each item joined charged: a
+// million empty texts allocate nothing the budget would see.
+constexpr int kItemsPerCharge = 64;
+
+int boundedConcat(lua_State* L) {
+    size_t separatorLength = 0;
+    const char* separator = luaL_optlstring(L, 2, "", &separatorLength);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    int i = luaL_optint(L, 3, 1);
+    const int last = luaL_opt(L, luaL_checkint, 4, static_cast<int>(lua_objlen(L, 1)));
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    int uncharged = 0;
+    for (; i <= last; ++i) {
+        if (++uncharged == kItemsPerCharge) {
+            chargeScriptWork(L, kItemsPerCharge);
+            uncharged = 0;
+        }
+        lua_rawgeti(L, 1, i);
+        if (!lua_isstring(L, -1)) {
+            return luaL_error(L, "invalid value (%s) at index %d in table for 'concat'", luaL_typename(L, -1), i);
+        }
+        luaL_addvalue(&b);
+        if (i == last) break;
+        luaL_addlstring(&b, separator, separatorLength);
+    }
+    chargeScriptWork(L, static_cast<size_t>(uncharged));
+    luaL_pushresult(&b);
+    return 1;
 }
 
 // table.sort(t [, less]): n log n comparisons (a comparison of the script's own
@@ -197,6 +276,7 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
     lua_getglobal(L, "coroutine");
     bindLibraryFunction(L, "resume", boundedResume);
+    bindLibraryFunction(L, "wrap", boundedWrap);
     lua_pop(L, 1);
     lua_getglobal(L, LUA_STRLIBNAME);
     bindLibraryFunction(L, "rep", boundedRep);
@@ -205,6 +285,8 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     bindLibraryFunction(L, "insert", boundedInsertOrRemove, 0);
     bindLibraryFunction(L, "remove", boundedInsertOrRemove, 1);
     bindLibraryFunction(L, "sort", boundedSort);
+    lua_pushcfunction(L, boundedConcat);
+    lua_setfield(L, -2, "concat");
     lua_pop(L, 1);
 
     // os keeps the clock and the calendar only. The table is trimmed in place:

@@ -159,6 +159,13 @@ ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes) {
     return ScriptFileStatus::Found;
 }
 
+std::string scriptFilePlaces(const std::string& path) {
+    std::string places = "\n\tno file '" + writableFolder() + path + "'";
+    const std::string bundled = bundlePathOf(path);
+    if (!bundled.empty()) places += "\n\tno file '" + bundled + "'";
+    return places;
+}
+
 std::string scriptReadString(FileSystem* fileSystem, const char* name) {
     ref_ptr<XFile> file(new XFile());
     if (!fileSystem || !openReadable(name, *file)) return std::string();

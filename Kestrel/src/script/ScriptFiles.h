@@ -19,6 +19,9 @@ enum class ScriptFileStatus { Found, Missing, Refused };
 // the bundle's; packed files are unpacked. Refused (and logged) for any other name,
 // and for a file that lies outside the two folders (a link there that leads out).
 ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes);
+// Where readScriptFile looked for `path`, as require's message lists the places it
+// tried: "\n\tno file '<folder>/<path>'" for each.
+std::string scriptFilePlaces(const std::string& path);
 
 // The file system as the scripts see it (bound as the methods of FileSystem). Reads
 // take a contained name (writable folder first, then bundle) or an absolute path

@@ -77,6 +77,8 @@ private:
     ScriptLimits* limits_;
     int savedNativeDepth_ = 0;
     bool refused_ = false;
+    lua_State* savedRunning_ = nullptr;
+    ScriptLimits* savedRunningLimits_ = nullptr;
 };
 
 // Native code pushing values or cleaning up in the state: nothing it allocates is
@@ -101,6 +103,20 @@ private:
 // instruction's worth); raises the budget's error when the budget is spent. Nothing
 // outside a call or on a state not made by newBoundedState.
 void chargeScriptWork(lua_State* L, size_t units);
+
+// The same without raising, for native code that may not unwind (a Lua error would
+// skip its destructors): returns whether the budget holds. Once it is spent, the
+// running thread meets the budget's error at its next instruction.
+bool addScriptWork(lua_State* L, size_t units);
+
+// Whether an allocation of `bytes` by the running call would stay under the memory
+// cap (always, outside a call, in a NativeAllocationScope, or on another state).
+bool scriptMemoryFits(lua_State* L, size_t bytes);
+
+// The thread (coroutine) the running call executes on, which the work charged from
+// outside an instruction stops (addScriptWork); returns the one before. The sandbox's
+// coroutine.resume sets it for the time the coroutine runs. Nothing outside a call.
+lua_State* exchangeScriptThread(lua_State* L, lua_State* running);
 
 // Whether the running call's budget is spent: a protected call inside it that caught
 // the budget's error raises it again (see LuaSandbox.cpp).

@@ -64,7 +64,10 @@ int compileModule(lua_State* L, const char* name) {
         if (found == ScriptFileStatus::Missing) {
             Logger::instance()->error(kCallTag, "kestrel_lua_loader load script fail: %s", path.c_str());
         }
-        lua_pushvalue(L, 1);
+        // require adds this to its message, which lists every place looked in.
+        const std::string places = scriptFilePlaces(path);
+        NativeAllocationScope native(L);
+        lua_pushlstring(L, places.data(), places.size());
         return 1;
     }
     if (loadSourceBuffer(L, bytes.data(), bytes.size(), path.c_str()) == 0) return 1;
