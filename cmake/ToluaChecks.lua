@@ -110,6 +110,9 @@ local gluePieces = {
     {'tolua_register_gc%(', 'kestrel::registerBoundCollector('},
 }
 
+-- The functions that hash the texts they are given: charged at hashing's rate.
+local hashing = {['MD5.new'] = true, ['MD5:update'] = true, ['Network:makeMd5'] = true}
+
 -- The pieces of one output call rewritten for a bound call (see the header), or nil
 -- when they need nothing; `name` names the function in a refused push's error.
 local function boundCallPieces(pieces, name)
@@ -168,7 +171,8 @@ function classFunction:supcode(local_constructor)
         end
         if text == ' {' and not opened then
             opened = true
-            return ' {\n  kestrel::chargeBoundArguments(tolua_S);'
+            local charge = hashing[qualifiedName(self)] and 'chargeHashedArguments' or 'chargeBoundArguments'
+            return ' {\n  kestrel::' .. charge .. '(tolua_S);'
         end
         if last and strfind(text, '^%s*!tolua_isnoobj%(') then
             return '     0\n )'

@@ -921,8 +921,11 @@ void* toBoundObject(lua_State* L, int lo, void* def) {
 // ---- a bound call ---------------------------------------------------------------------
 namespace {
 
-// Bytes of text a unit of the budget pays for, as the scripts' own allocations.
+// A unit of the budget is about an instruction's time (2 to 3 ns). Bytes of text a
+// unit pays for, copied or compared, as the scripts' own allocations; and units a
+// byte hashed costs (MD5 takes about 10 ns a byte).
 constexpr size_t kTextBytesPerUnit = 16;
+constexpr size_t kHashUnitsPerByte = 4;
 
 // The push refused in the running adapter (there is one at a time: nothing runs
 // between an adapter's pushes and its end).
@@ -932,15 +935,25 @@ struct RefusedPush {
 };
 thread_local RefusedPush tRefused;
 
-}  // namespace
 
-void chargeBoundArguments(lua_State* L) {
+size_t textArgumentBytes(lua_State* L) {
     size_t bytes = 0;
     for (int i = lua_gettop(L); i >= 1; --i) {
         if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
     }
+    return bytes;
+}
+
+}  // namespace
+
+void chargeBoundArguments(lua_State* L) {
+    const size_t bytes = textArgumentBytes(L);
     if (bytes >= kTextBytesPerUnit) chargeScriptWork(L, bytes / kTextBytesPerUnit);
 }
+
+void chargeHashedArguments(lua_State* L) { chargeScriptWork(L, textArgumentBytes(L) * kHashUnitsPerByte); }
+
+bool addHashingWork(lua_State* L, size_t bytes) { return addScriptWork(L, bytes * kHashUnitsPerByte); }
 
 const char* toBoundText(lua_State* L, int index, const char* def) {
     if (lua_gettop(L) < std::abs(index)) return def;
@@ -958,9 +971,8 @@ void pushBoundText(lua_State* L, const char* text) {
     constexpr size_t kStringOverhead = 64;
     if (!scriptMemoryFits(L, length + kStringOverhead)) {
         // What the state holds may be mostly garbage (Lua 5.1 collects nothing when
-        // an allocation fails): one full collection first, charged for its walk (of
-        // the objects held, not of their bytes).
-        addScriptWork(L, scriptMemoryInUse(L) / (kTextBytesPerUnit * 16));
+        // an allocation fails): one full collection first, charged for its walk.
+        addScriptWork(L, scriptMemoryInUse(L) / kTextBytesPerUnit);
         NativeAllocationScope native(L);
         lua_gc(L, LUA_GCCOLLECT, 0);
     }

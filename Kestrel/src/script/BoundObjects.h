@@ -67,8 +67,9 @@ private:
 //
 //   chargeBoundArguments  first: the bytes of every text argument are charged to the
 //                         running call's budget (the work of a bound function grows
-//                         with the texts it is given: hashed, copied, compared); may
-//                         raise the budget's error.
+//                         with the texts it is given: copied, compared; hashed at a
+//                         higher rate, chargeHashedArguments); may raise the
+//                         budget's error.
 //   toBoundText           a text argument (tolua_tostring, tolua_tocppstring): a
 //                         number converted to its text is never refused.
 //   pushBoundText         a text result: one that would not fit under the scripts'
@@ -79,6 +80,12 @@ private:
 //                         else returns `results`.
 // The object pushes below never raise either.
 void chargeBoundArguments(lua_State* L);
+// The same for a function that hashes the texts it is given, whose work per byte is
+// far above a copy's (the glue generator lists them).
+void chargeHashedArguments(lua_State* L);
+// Charges hashing `bytes` (a file's, say) without raising (addScriptWork): whether the
+// budget holds, so that the caller hashes nothing past it.
+bool addHashingWork(lua_State* L, size_t bytes);
 const char* toBoundText(lua_State* L, int index, const char* def);
 // The same for a native string argument (tolua_tocppstring): never null.
 inline const char* toBoundCppText(lua_State* L, int index, const char* def) {

@@ -147,7 +147,11 @@ int boundedWrap(lua_State* L) {
 }
 
 // Loops of the libraries that run no instruction are charged for what they do: the
-// instruction count alone would let one line run for hours.
+// instruction count alone would let one line run for hours. A unit is about an
+// instruction's time (2 to 3 ns); an element moved (a read and a write of the table)
+// takes about 15 ns, an item joined about 25.
+constexpr size_t kUnitsPerElementMoved = 8;
+constexpr int kUnitsPerItemJoined = 10;
 size_t tableLength(lua_State* L) { return lua_istable(L, 1) ? lua_objlen(L, 1) : 0; }
 
 // string.rep(s, n): an empty text repeated loops n times to make nothing.
@@ -173,7 +177,7 @@ int boundedInsertOrRemove(lua_State* L) {
         const long long at = static_cast<int>(lua_tointeger(L, 2));
         if (!removing || at >= 1) moved = end - at;
     }
-    chargeScriptWork(L, 1 + static_cast<size_t>(std::max(moved, 0LL)));
+    chargeScriptWork(L, 1 + static_cast<size_t>(std::max(moved, 0LL)) * kUnitsPerElementMoved);
     return callLibraryFunction(L);
 }
 
@@ -192,7 +196,7 @@ int boundedConcat(lua_State* L) {
     int uncharged = 0;
     for (; i <= last; ++i) {
         if (++uncharged == kItemsPerCharge) {
-            chargeScriptWork(L, kItemsPerCharge);
+            chargeScriptWork(L, kItemsPerCharge * kUnitsPerItemJoined);
             uncharged = 0;
         }
         lua_rawgeti(L, 1, i);
@@ -203,7 +207,7 @@ int boundedConcat(lua_State* L) {
         if (i == last) break;
         luaL_addlstring(&b, separator, separatorLength);
     }
-    chargeScriptWork(L, static_cast<size_t>(uncharged));
+    chargeScriptWork(L, static_cast<size_t>(uncharged * kUnitsPerItemJoined));
     luaL_pushresult(&b);
     return 1;
 }

@@ -8,6 +8,7 @@
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/os/FileSystem.h"
+#include "Kestrel/src/script/BoundObjects.h"
 #include "wren/platform/FileUtils.h"
 
 namespace kestrel {
@@ -195,9 +196,10 @@ bool scriptExists(FileSystem* fileSystem, const char* path) {
     return false;
 }
 
-std::string scriptFileMd5Value(FileSystem* fileSystem, const char* path) {
+std::string scriptFileMd5Value(FileSystem* fileSystem, lua_State* L, const char* path) {
     ref_ptr<XFile> file(new XFile());
-    return fileSystem && openReadable(path, *file) ? file->getMd5() : std::string();
+    if (!fileSystem || !openReadable(path, *file) || !addHashingWork(L, file->length())) return std::string();
+    return file->getMd5();
 }
 
 bool scriptRemoveDirectory(FileSystem* fileSystem, const char* path) {

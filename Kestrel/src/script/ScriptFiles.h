@@ -2,6 +2,8 @@
 
 #include <string>
 
+struct lua_State;
+
 namespace kestrel {
 
 class FileSystem;
@@ -31,7 +33,9 @@ std::string scriptFilePlaces(const std::string& path);
 std::string scriptReadString(FileSystem* fileSystem, const char* name);
 void scriptWriteString(FileSystem* fileSystem, const char* name, const std::string& data);
 bool scriptExists(FileSystem* fileSystem, const char* path);
-std::string scriptFileMd5Value(FileSystem* fileSystem, const char* path);
+// The digest of a file is charged to the running call in `L` for the bytes it hashes
+// (none is made past the budget, which the adapter then raises).
+std::string scriptFileMd5Value(FileSystem* fileSystem, lua_State* L, const char* path);
 bool scriptRemoveDirectory(FileSystem* fileSystem, const char* path);
 
 // Where a script may have a file written or sent (`what` names the use in the log

@@ -91,8 +91,12 @@ TEST_F(ScriptLimitsTest, ACallPastItsBudgetIsStoppedHoweverItHides) {
         {"inserting far below the start", "table.insert({1, 2, 3}, -2^31 + 1, 'x')"},
         {"hashing long texts", "collectgarbage() local s = string.rep('x', 2e6) local m = MD5() while true do m:update(s) end"},
         {"hashing long texts at once", "collectgarbage() local s = string.rep('x', 2e6) while true do local m = MD5(s, #s) end"},
+        {"hashing a long file",
+         "collectgarbage() fileSystem:writeString('long.txt', string.rep('x', 2e6)) "
+         "while true do fileSystem:getFileMd5Value('long.txt') end"},
         {"hashing long texts by the network", "collectgarbage() local s = string.rep('x', 2e6) while true do network:makeMd5(s) end"},
     };
+    scripts_.registerGlobalObject("kestrel::FileSystem", "fileSystem", FileSystem::instance());
     for (const auto& c : cases) {
         const std::string log = callBody(c.body);
         EXPECT_THAT(log, HasSubstr("fail to call lua function: Hostile.f")) << c.name;
@@ -110,7 +114,7 @@ TEST_F(ScriptLimitsTest, ANativeResultPastTheCapIsRefusedAndFreed) {
     scripts_.registerGlobalObject("kestrel::FileSystem", "fileSystem", FileSystem::instance());
     run("Hostile = {} function Hostile.f() "
         "  Held = {} for i = 1, 4 do Held[i] = string.rep(tostring(i), 2^20) end "
-        "  for i = 1, 20 do Ok, Message = pcall(fileSystem.readString, fileSystem, 'big.txt') end "
+        "  for i = 1, 3 do Ok, Message = pcall(fileSystem.readString, fileSystem, 'big.txt') end "
         "  Small = fileSystem:readString('small.txt') Held = nil return 0 "
         "end");
     ASSERT_TRUE(scripts_.getFunction("Hostile.f"));
