@@ -969,14 +969,7 @@ void pushBoundText(lua_State* L, const char* text) {
     const size_t length = std::strlen(text);
     // The string's header and the string table's growth besides its bytes.
     constexpr size_t kStringOverhead = 64;
-    if (!scriptMemoryFits(L, length + kStringOverhead)) {
-        // What the state holds may be mostly garbage (Lua 5.1 collects nothing when
-        // an allocation fails): one full collection first, charged for its walk.
-        addScriptWork(L, scriptMemoryInUse(L) / kTextBytesPerUnit);
-        NativeAllocationScope native(L);
-        lua_gc(L, LUA_GCCOLLECT, 0);
-    }
-    if (!scriptMemoryFits(L, length + kStringOverhead)) {
+    if (!makeScriptRoom(L, length + kStringOverhead)) {
         tRefused = RefusedPush{L, length};
         lua_pushnil(L);
         return;

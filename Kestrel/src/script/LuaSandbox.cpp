@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+extern "C" {
+#include <lua-cjson.h>
+}
+
 #include "Kestrel/src/script/LuaPatterns.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 
@@ -14,11 +18,25 @@ namespace {
 
 constexpr const char* kRefusedMessage = "precompiled chunks are not loaded";
 
+// Loops of the libraries that run no instruction are charged for what they do: the
+// instruction count alone would let one line run for hours. A unit is about an
+// instruction's time (2 to 3 ns); an element moved (a read and a write of the table)
+// takes about 15 ns, an item joined about 25.
+constexpr size_t kUnitsPerElementMoved = 8;
+constexpr int kUnitsPerItemJoined = 10;
+// Bytes of the state a collection walks for a unit, as the scripts' allocations are
+// charged; units a byte of source compiled costs (the compiler takes a few ns a byte).
+constexpr size_t kBytesPerUnitWalked = 16;
+constexpr size_t kUnitsPerSourceByte = 2;
+// Items walked between two charges.
+constexpr int kItemsPerCharge = 64;
+
 // loadstring(source [, chunkname])
 int safeLoadString(lua_State* L) {
     size_t length = 0;
     const char* source = luaL_checklstring(L, 1, &length);
     const char* chunkName = luaL_optstring(L, 2, source);
+    chargeScriptWork(L, length * kUnitsPerSourceByte);
     if (loadSourceBuffer(L, source, length, chunkName) == 0) return 1;
     lua_pushnil(L);
     lua_insert(L, -2);
@@ -48,6 +66,7 @@ const char* readChunkPiece(lua_State* L, void* data, size_t* size) {
     if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
     lua_replace(L, 3);
     const char* piece = lua_tolstring(L, 3, size);
+    chargeScriptWork(L, *size * kUnitsPerSourceByte);
     if (reader->first && *size > 0) {
         reader->first = false;
         if (isPrecompiledChunk(piece, *size)) {
@@ -146,12 +165,7 @@ int boundedWrap(lua_State* L) {
     return 1;
 }
 
-// Loops of the libraries that run no instruction are charged for what they do: the
-// instruction count alone would let one line run for hours. A unit is about an
-// instruction's time (2 to 3 ns); an element moved (a read and a write of the table)
-// takes about 15 ns, an item joined about 25.
-constexpr size_t kUnitsPerElementMoved = 8;
-constexpr int kUnitsPerItemJoined = 10;
+// Loops of the libraries that run no instruction are charged (the rates above).
 size_t tableLength(lua_State* L) { return lua_istable(L, 1) ? lua_objlen(L, 1) : 0; }
 
 // string.rep(s, n): an empty text repeated loops n times to make nothing.
@@ -183,7 +197,6 @@ int boundedInsertOrRemove(lua_State* L) {
 
 // table.concat(t [, sep [, i [, j]]]) as Lua 5.1's, with each item joined charged: a
 // million empty texts allocate nothing the budget would see.
-constexpr int kItemsPerCharge = 64;
 
 int boundedConcat(lua_State* L) {
     size_t separatorLength = 0;
@@ -212,12 +225,205 @@ int boundedConcat(lua_State* L) {
     return 1;
 }
 
+// Walks every entry of the table at 1 with lua_next, charging them as it goes, and
+// calls `visit` on each (key and value on top); as Lua 5.1's table.maxn and
+// table.foreach, whose walks run no instruction of their own.
+template <typename Visit>
+int chargedWalk(lua_State* L, Visit visit) {
+    int uncharged = 0;
+    lua_pushnil(L);
+    while (lua_next(L, 1) != 0) {
+        if (++uncharged == kItemsPerCharge) {
+            chargeScriptWork(L, kItemsPerCharge * kUnitsPerItemJoined);
+            uncharged = 0;
+        }
+        if (const int results = visit(); results >= 0) return results;
+    }
+    chargeScriptWork(L, static_cast<size_t>(uncharged * kUnitsPerItemJoined));
+    return -1;
+}
+
+// table.maxn(t)
+int boundedMaxn(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_Number max = 0;
+    chargedWalk(L, [&] {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) > max) max = lua_tonumber(L, -1);
+        return -1;
+    });
+    lua_pushnumber(L, max);
+    return 1;
+}
+
+// table.foreach(t, f): f(k, v) for each entry until one returns a value.
+int boundedForeach(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    const int found = chargedWalk(L, [&] {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -3);
+        lua_pushvalue(L, -3);
+        lua_call(L, 2, 1);
+        if (!lua_isnil(L, -1)) return 1;
+        lua_pop(L, 2);
+        return -1;
+    });
+    return found > 0 ? 1 : 0;
+}
+
+// table.foreachi(t, f): f(i, t[i]) for i = 1, #t until one returns a value.
+int boundedForeachi(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    const int n = static_cast<int>(lua_objlen(L, 1));
+    for (int i = 1; i <= n; ++i) {
+        if (i % kItemsPerCharge == 0) chargeScriptWork(L, kItemsPerCharge * kUnitsPerItemJoined);
+        lua_pushvalue(L, 2);
+        lua_pushinteger(L, i);
+        lua_rawgeti(L, 1, i);
+        lua_call(L, 2, 1);
+        if (!lua_isnil(L, -1)) return 1;
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
+// collectgarbage(["collect" | "step", ...]): a collection walks what the state holds,
+// in one call.
+int boundedCollectGarbage(lua_State* L) {
+    const char* option = luaL_optstring(L, 1, "collect");
+    if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0) {
+        chargeScriptWork(L, scriptMemoryInUse(L) / kBytesPerUnitWalked);
+    }
+    return callLibraryFunction(L);
+}
+
 // table.sort(t [, less]): n log n comparisons (a comparison of the script's own
 // counts its instructions besides).
 int boundedSort(lua_State* L) {
     const size_t length = tableLength(L);
     chargeScriptWork(L, length * static_cast<size_t>(std::log2(static_cast<double>(length) + 1) + 1));
     return callLibraryFunction(L);
+}
+
+// ---- cjson ------------------------------------------------------------------------------
+// Its encoder builds the text in native memory, and both directions recurse as deep as
+// the data nests (to a depth a script may raise): encode measures the value first,
+// charging what it walks and refusing a text past the memory cap or a nesting past
+// kJsonDepth; decode is charged by the bytes it parses and refuses input nested
+// deeper. The library's functions keep their one upvalue (their configuration) and
+// run in the wrapper's own call, as the table functions do.
+constexpr int kJsonDepth = 1000;
+constexpr size_t kUnitsPerJsonByte = 2;
+
+struct JsonMeasure {
+    size_t bytes = 0;
+    int uncharged = 0;
+};
+
+void measureJson(lua_State* L, int index, int depth, JsonMeasure& measure) {
+    switch (lua_type(L, index)) {
+    case LUA_TSTRING:
+        measure.bytes += lua_objlen(L, index) + 2;
+        break;
+    case LUA_TTABLE:
+        if (depth >= kJsonDepth) luaL_error(L, "cjson.encode: nesting deeper than %d refused", kJsonDepth);
+        luaL_checkstack(L, 3, "cjson.encode");
+        lua_pushnil(L);
+        while (lua_next(L, index) != 0) {
+            if (++measure.uncharged == kItemsPerCharge) {
+                chargeScriptWork(L, kItemsPerCharge * kUnitsPerItemJoined);
+                measure.uncharged = 0;
+            }
+            measureJson(L, lua_gettop(L) - 1, depth + 1, measure);
+            measureJson(L, lua_gettop(L), depth + 1, measure);
+            measure.bytes += 2;
+            lua_pop(L, 1);
+        }
+        measure.bytes += 2;
+        break;
+    default:
+        measure.bytes += 24;
+    }
+}
+
+int callWithConfiguration(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(2))(L); }
+
+// cjson.encode(value)
+int boundedJsonEncode(lua_State* L) {
+    if (lua_gettop(L) >= 1) {
+        JsonMeasure measure;
+        measureJson(L, 1, 0, measure);
+        if (!makeScriptRoom(L, measure.bytes)) {
+            return luaL_error(L, "cjson.encode: a text of about %d bytes refused: past the scripts' memory cap",
+                              static_cast<int>(std::min<size_t>(measure.bytes, INT32_MAX)));
+        }
+        chargeScriptWork(L, measure.uncharged * kUnitsPerItemJoined + measure.bytes / kUnitsPerJsonByte);
+    }
+    return callWithConfiguration(L);
+}
+
+// cjson.decode(text): brackets outside strings give the depth.
+int boundedJsonDecode(lua_State* L) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 1, &length);
+    if (text) {
+        chargeScriptWork(L, length * kUnitsPerJsonByte);
+        int depth = 0;
+        bool quoted = false;
+        for (size_t i = 0; i < length; ++i) {
+            const char c = text[i];
+            if (quoted) {
+                if (c == '\\') ++i;
+                else if (c == '"') quoted = false;
+            } else if (c == '"') {
+                quoted = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth > kJsonDepth) return luaL_error(L, "cjson.decode: nesting deeper than %d refused", kJsonDepth);
+            } else if (c == ']' || c == '}') {
+                --depth;
+            }
+        }
+    }
+    return callWithConfiguration(L);
+}
+
+int boundedJsonNew(lua_State* L);
+
+// Puts the bounded forms into the module table on top.
+void bindJson(lua_State* L) {
+    const struct {
+        const char* name;
+        lua_CFunction bounded;
+    } kBound[] = {{"encode", boundedJsonEncode}, {"decode", boundedJsonDecode}};
+    for (const auto& bound : kBound) {
+        lua_getfield(L, -1, bound.name);
+        // The configuration, and the function itself.
+        if (!lua_iscfunction(L, -1) || !lua_getupvalue(L, -1, 1)) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pushcfunction(L, lua_tocfunction(L, -2));
+        lua_pushcclosure(L, bound.bounded, 2);
+        lua_setfield(L, -3, bound.name);
+        lua_pop(L, 1);
+    }
+    lua_getfield(L, -1, "new");
+    if (lua_iscfunction(L, -1)) {
+        lua_pushcclosure(L, boundedJsonNew, 1);
+        lua_setfield(L, -2, "new");
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+// cjson.new(): a module of its own, bounded as well.
+int boundedJsonNew(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_call(L, 0, 1);
+    if (lua_istable(L, -1)) bindJson(L);
+    return 1;
 }
 
 // Replaces the function `name` of the library table on top by `bounded`, which
@@ -240,6 +446,14 @@ void openLibrary(lua_State* L, lua_CFunction opener, const char* name) {
 }
 
 }  // namespace
+
+int openBoundedJson(lua_State* L) {
+    lua_pushcfunction(L, luaopen_cjson);
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    if (lua_istable(L, -1)) bindJson(L);
+    return 1;
+}
 
 int loadSourceBuffer(lua_State* L, const char* bytes, size_t length, const char* chunkName) {
     if (isPrecompiledChunk(bytes, length)) {
@@ -276,6 +490,9 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_setfield(L, LUA_GLOBALSINDEX, "loadstring");
     lua_pushcfunction(L, boundedPcall);
     lua_setfield(L, LUA_GLOBALSINDEX, "pcall");
+    lua_getglobal(L, "_G");
+    bindLibraryFunction(L, "collectgarbage", boundedCollectGarbage);
+    lua_pop(L, 1);
     lua_pushcfunction(L, boundedXpcall);
     lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
     lua_getglobal(L, "coroutine");
@@ -291,6 +508,12 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     bindLibraryFunction(L, "sort", boundedSort);
     lua_pushcfunction(L, boundedConcat);
     lua_setfield(L, -2, "concat");
+    lua_pushcfunction(L, boundedMaxn);
+    lua_setfield(L, -2, "maxn");
+    lua_pushcfunction(L, boundedForeach);
+    lua_setfield(L, -2, "foreach");
+    lua_pushcfunction(L, boundedForeachi);
+    lua_setfield(L, -2, "foreachi");
     lua_pop(L, 1);
 
     // os keeps the clock and the calendar only. The table is trimmed in place:

@@ -233,6 +233,18 @@ bool scriptMemoryFits(lua_State* L, size_t bytes) {
            bytes <= limits->memoryCap - limits->memoryInUse;
 }
 
+bool makeScriptRoom(lua_State* L, size_t bytes) {
+    if (scriptMemoryFits(L, bytes)) return true;
+    ScriptLimits* limits = limitsOf(L);
+    if (!addWork(limits, limits->memoryInUse / kBytesPerUnit)) return false;
+    {
+        NativeAllocationScope native(L);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        limits->collectedAt = limits->memoryInUse;
+    }
+    return scriptMemoryFits(L, bytes);
+}
+
 lua_State* exchangeScriptThread(lua_State* L, lua_State* running) {
     ScriptLimits* limits = limitsOf(L);
     if (!limits || limits->callDepth == 0) return nullptr;

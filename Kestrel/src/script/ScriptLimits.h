@@ -113,6 +113,11 @@ bool addScriptWork(lua_State* L, size_t units);
 // cap (always, outside a call, in a NativeAllocationScope, or on another state).
 bool scriptMemoryFits(lua_State* L, size_t bytes);
 
+// The same, after a full collection when it would not fit otherwise (Lua 5.1 collects
+// nothing when an allocation fails: what the state holds may be mostly garbage). The
+// collection is charged to the running call for what it walks.
+bool makeScriptRoom(lua_State* L, size_t bytes);
+
 // The thread (coroutine) the running call executes on, which the work charged from
 // outside an instruction stops (addScriptWork); returns the one before. The sandbox's
 // coroutine.resume sets it for the time the coroutine runs. Nothing outside a call.

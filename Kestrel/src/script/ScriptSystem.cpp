@@ -5,10 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-extern "C" {
-#include <lua-cjson.h>
-}
-
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/net/Network.h"
@@ -168,7 +164,7 @@ bool ScriptSystem::init() {
 
     lua_getglobal(L, LUA_LOADLIBNAME);
     lua_getfield(L, -1, "preload");
-    lua_pushcfunction(L, luaopen_cjson);
+    lua_pushcfunction(L, openBoundedJson);
     lua_setfield(L, -2, "cjson");
     lua_pop(L, 2);
 

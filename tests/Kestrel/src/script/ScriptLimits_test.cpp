@@ -94,6 +94,13 @@ TEST_F(ScriptLimitsTest, ACallPastItsBudgetIsStoppedHoweverItHides) {
         {"hashing a long file",
          "collectgarbage() fileSystem:writeString('long.txt', string.rep('x', 2e6)) "
          "while true do fileSystem:getFileMd5Value('long.txt') end"},
+        {"walking a long table", "collectgarbage() local t = {} for i = 1, 1e5 do t[i] = i end while true do table.maxn(t) end"},
+        {"walking a long table with a native function",
+         "collectgarbage() local t = {} for i = 1, 1e5 do t[i] = i end while true do table.foreachi(t, rawequal) table.foreach(t, rawequal) end"},
+        {"collecting a full state", "collectgarbage() local t = {} for i = 1, 2e4 do t[i] = {} end while true do collectgarbage() end"},
+        {"compiling a long text", "collectgarbage() local s = string.rep(' ', 2e6) while true do loadstring(s) end"},
+        {"encoding a long text", "collectgarbage() local s = string.rep('x', 5e5) local cjson = require('cjson') while true do cjson.encode({s}) end"},
+        {"decoding a long text", "collectgarbage() local s = '\"' .. string.rep('x', 1e6) .. '\"' local cjson = require('cjson') while true do cjson.decode(s) end"},
         {"hashing long texts by the network", "collectgarbage() local s = string.rep('x', 2e6) while true do network:makeMd5(s) end"},
     };
     scripts_.registerGlobalObject("kestrel::FileSystem", "fileSystem", FileSystem::instance());
@@ -109,11 +116,13 @@ TEST_F(ScriptLimitsTest, ACallPastItsBudgetIsStoppedHoweverItHides) {
 // raises an error naming the function and the size (a protected call catches it), and
 // the native string is freed (the sanitizer's leak check at exit sees none).
 TEST_F(ScriptLimitsTest, ANativeResultPastTheCapIsRefusedAndFreed) {
+    // The collections that make room for each refused push are charged: room for three.
+    setScriptInstructionBudget(L, 20'000'000);
     ASSERT_TRUE(folders_.writeWritable("big.txt", std::string(size_t{4} << 20, 'b')));
     ASSERT_TRUE(folders_.writeWritable("small.txt", "small"));
     scripts_.registerGlobalObject("kestrel::FileSystem", "fileSystem", FileSystem::instance());
     run("Hostile = {} function Hostile.f() "
-        "  Held = {} for i = 1, 4 do Held[i] = string.rep(tostring(i), 2^20) end "
+        "  Held = {} for i = 1, 5 do Held[i] = string.rep(string.char(64 + i), 2^20) collectgarbage() end "
         "  for i = 1, 3 do Ok, Message = pcall(fileSystem.readString, fileSystem, 'big.txt') end "
         "  Small = fileSystem:readString('small.txt') Held = nil return 0 "
         "end");
@@ -127,10 +136,10 @@ TEST_F(ScriptLimitsTest, ANativeResultPastTheCapIsRefusedAndFreed) {
     expectStillWorking();
 }
 
-// The bounded libraries answer ordinary scripts as Lua 5.1 does: load with a reader,
-// the errors of the wrapped table and coroutine functions (their names and the
-// script's line), coroutine.wrap, the comparison of texts, the depth nested resumes
-// reach. The answers are the stock 5.1 interpreter's, each case a chunk named x.lua
+// The bounded libraries answer ordinary scripts as Lua 5.1 does: load and loadstring,
+// the results and errors of the wrapped table and coroutine functions (their names and
+// the script's line), coroutine.wrap, collectgarbage, the comparison of texts, the
+// depth nested resumes reach. The answers are the stock 5.1 interpreter's, each case a chunk named x.lua
 // run as the interpreter runs its main chunk (two C levels deep: the depth counts
 // them).
 TEST_F(ScriptLimitsTest, OrdinaryScriptsKeepLua51Answers) {
@@ -204,6 +213,18 @@ TEST_F(ScriptLimitsTest, OrdinaryScriptsKeepLua51Answers) {
          "abc | 321"},
         {"return show('a' < 'b', 'b' < 'a', 'a\\0b' < 'a\\0c', 'abc' <= 'abc', '' < 'a', 'Z' < 'a', 'ab' < 'a')",
          "true | false | true | true | true | true | false"},
+        {"return show(table.maxn({1, 2, [7.5] = 1, x = 3}), table.maxn({}), pcall(table.maxn, nil))",
+         "7.5 | 0 | false | bad argument #1 to '?' (table expected, got nil)"},
+        {"local s = '' table.foreachi({'a', 'b', 'c'}, function(i, v) s = s .. i .. v end) return show(s, table.foreachi({5, 6}, function(i, v) if v == 6 then return i end end))",
+         "1a2b3c | 2"},
+        {"local n = 0 table.foreach({a = 1, b = 2}, function(k, v) n = n + v end) return show(n, table.foreach({a = 1}, function(k, v) return k .. v end), pcall(table.foreach, {}, 1))",
+         "3 | a1 | false | bad argument #2 to '?' (function expected, got number)"},
+        {"return show(type(collectgarbage('count')), collectgarbage(), pcall(collectgarbage, 'bogus'))",
+         "number | 0 | false | bad argument #1 to '?' (invalid option 'bogus')"},
+        {"return show(loadstring('return 1 +')) ",
+         "nil | [string \"return 1 +\"]:1: unexpected symbol near '<eof>'"},
+        {"return show(loadstring('return ...', '=chunk')(4, 5))",
+         "4 | 5"},
         {"local depth = 0 local function nest() depth = depth + 1 local ok, e = coroutine.resume(coroutine.create(nest)) if not ok then error(e, 0) end end local ok, e = pcall(nest) return show(depth, ok, e)",
          "198 | false | C stack overflow"},
     };
@@ -226,6 +247,35 @@ TEST_F(ScriptLimitsTest, OrdinaryScriptsKeepLua51Answers) {
         }
         EXPECT_EQ(eval("Answer"), c.lua51) << c.chunk;
     }
+}
+
+// cjson refuses what it could not make or recurse on: a text past the memory cap
+// (built in native memory), data nested deeper than it recurses; a module from its
+// `new` is bounded alike. What is ordinary encodes and decodes as before.
+TEST_F(ScriptLimitsTest, JsonRefusesWhatItCouldNotMakeOrRecurseOn) {
+    run("cjson = require('cjson')");
+    const struct {
+        const char* chunk;
+        const char* expected;
+    } cases[] = {
+        {"local s = string.rep('x', 2^20) local t = {} for i = 1, 64 do t[i] = s end return cjson.encode(t)",
+         "cjson.encode: a text of about"},
+        {"local t = {} local top = t for i = 1, 2000 do t[1] = {} t = t[1] end cjson.encode_max_depth(100000) "
+         "return cjson.encode(top)",
+         "cjson.encode: nesting deeper than 1000 refused"},
+        {"cjson.decode_max_depth(100000) return cjson.decode(string.rep('[', 5000) .. string.rep(']', 5000))",
+         "cjson.decode: nesting deeper than 1000 refused"},
+        {"local j = cjson.new() local s = string.rep('x', 2^20) local t = {} for i = 1, 64 do t[i] = s end "
+         "return j.encode(t)",
+         "cjson.encode: a text of about"},
+    };
+    for (const auto& c : cases) {
+        ScriptCallScope scope(L, "json");
+        EXPECT_THAT(test::errorOfLua(L, c.chunk), HasSubstr(c.expected)) << c.chunk;
+    }
+    EXPECT_EQ(eval("cjson.encode({1, 'a', {b = true}})"), "[1,\"a\",{\"b\":true}]");
+    EXPECT_EQ(eval("cjson.decode('{\"a\":[1,2,\"]]\"]}').a[3]"), "]]");
+    EXPECT_EQ(eval("cjson.new().decode('[[[7]]]')[1][1][1]"), "7");
 }
 
 // require of a missing module lists every place it looked, in 5.1's form: the preload
