@@ -300,5 +300,5 @@ extern "C" int strcoll(const char* left, const char* right) {
     if (kestrel::ScriptLimits* limits = kestrel::tRunningLimits; limits && limits->callDepth > 0) {
         kestrel::addWork(limits, 1 + std::strlen(left) / kestrel::kBytesPerUnit);
     }
-    return collate(left, right);
+    return collate ? collate(left, right) : std::strcmp(left, right);
 }

@@ -13,7 +13,8 @@ struct ScriptLimits;
 // own allocator, and every call from native code into the scripts (a ScriptCallScope)
 // has a budget of work: the virtual machine's instructions, counted by a count hook,
 // the bytes the call allocates, and what the state's C functions charge for loops
-// that execute no instruction (a pattern match, a table shift). Past the budget the
+// that execute no instruction (a pattern match, a table shift, a bound function's
+// texts, a string comparison: LuaSandbox.h, BoundObjects.h). Past the budget the
 // call is stopped with a Lua error, and stays stopped however the script catches it;
 // past the memory cap an allocation fails as Lua's "not enough memory". The sample
 // game stays far below both (the README gives the figures).
