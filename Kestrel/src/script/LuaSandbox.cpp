@@ -78,8 +78,8 @@ const char* readChunkPiece(lua_State* L, void* data, size_t* size) {
 }
 
 int safeLoad(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TFUNCTION);
     const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    luaL_checktype(L, 1, LUA_TFUNCTION);
     lua_settop(L, 3);
     ChunkReader reader{L, chunkName, true};
     const int status = lua_load(L, readChunkPiece, &reader, chunkName);
