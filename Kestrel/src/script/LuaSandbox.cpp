@@ -30,6 +30,10 @@ constexpr size_t kBytesPerUnitWalked = 16;
 constexpr size_t kUnitsPerSourceByte = 2;
 // Items walked between two charges.
 constexpr int kItemsPerCharge = 64;
+// Units a byte of text built a byte at a time costs (string.rep, upper: 2 to 6 ns),
+// and the extra units of a number turned into text (about 150 ns).
+constexpr double kUnitsPerByteBuilt = 1;
+constexpr int kUnitsPerNumberText = 50;
 
 // loadstring(source [, chunkname])
 int safeLoadString(lua_State* L) {
@@ -166,17 +170,35 @@ int boundedWrap(lua_State* L) {
 }
 
 // Loops of the libraries that run no instruction are charged (the rates above).
+size_t builtBytesUnits(double bytes) {
+    const double units = bytes * kUnitsPerByteBuilt;
+    return units >= 1e18 ? size_t{1} << 60 : static_cast<size_t>(units);
+}
+
 size_t tableLength(lua_State* L) { return lua_istable(L, 1) ? lua_objlen(L, 1) : 0; }
 
 // string.rep(s, n): an empty text repeated loops n times to make nothing.
 int boundedRep(lua_State* L) {
     size_t length = 0;
     luaL_checklstring(L, 1, &length);
-    luaL_checknumber(L, 2);
+    const lua_Number times = luaL_checknumber(L, 2);
     if (length == 0) {
         lua_pushliteral(L, "");
         return 1;
     }
+    // The text is built a byte at a time: charged before it is built.
+    if (times > 0) chargeScriptWork(L, builtBytesUnits(static_cast<double>(length) * times));
+    return callLibraryFunction(L);
+}
+
+// string.upper, lower, reverse and format build their texts a byte at a time from
+// the texts they are given.
+int boundedByteBuilder(lua_State* L) {
+    double bytes = 0;
+    for (int i = lua_gettop(L); i >= 1; --i) {
+        if (lua_type(L, i) == LUA_TSTRING) bytes += static_cast<double>(lua_objlen(L, i));
+    }
+    chargeScriptWork(L, builtBytesUnits(bytes));
     return callLibraryFunction(L);
 }
 
@@ -216,6 +238,7 @@ int boundedConcat(lua_State* L) {
         if (!lua_isstring(L, -1)) {
             return luaL_error(L, "invalid value (%s) at index %d in table for 'concat'", luaL_typename(L, -1), i);
         }
+        if (lua_type(L, -1) == LUA_TNUMBER) chargeScriptWork(L, kUnitsPerNumberText);
         luaL_addvalue(&b);
         if (i == last) break;
         luaL_addlstring(&b, separator, separatorLength);
@@ -501,6 +524,7 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_pop(L, 1);
     lua_getglobal(L, LUA_STRLIBNAME);
     bindLibraryFunction(L, "rep", boundedRep);
+    for (const char* name : {"upper", "lower", "reverse", "format"}) bindLibraryFunction(L, name, boundedByteBuilder);
     lua_pop(L, 1);
     lua_getglobal(L, LUA_TABLIBNAME);
     bindLibraryFunction(L, "insert", boundedInsertOrRemove, 0);

@@ -236,6 +236,13 @@ bool scriptMemoryFits(lua_State* L, size_t bytes) {
 bool makeScriptRoom(lua_State* L, size_t bytes) {
     if (scriptMemoryFits(L, bytes)) return true;
     ScriptLimits* limits = limitsOf(L);
+    // A collection frees at most what was allocated since the last one: when that
+    // could not make the room, the refusal costs no collection (a loop of refused
+    // pushes would otherwise collect the whole state each time).
+    const size_t room = limits->memoryCap > limits->memoryInUse ? limits->memoryCap - limits->memoryInUse : 0;
+    const size_t sinceCollected =
+        limits->memoryInUse > limits->collectedAt ? limits->memoryInUse - limits->collectedAt : 0;
+    if (limits->budgetExhausted || bytes - room > sinceCollected) return false;
     if (!addWork(limits, limits->memoryInUse / kBytesPerUnit)) return false;
     {
         NativeAllocationScope native(L);

@@ -114,9 +114,10 @@ bool addScriptWork(lua_State* L, size_t units);
 // cap (always, outside a call, in a NativeAllocationScope, or on another state).
 bool scriptMemoryFits(lua_State* L, size_t bytes);
 
-// The same, after a full collection when it would not fit otherwise (Lua 5.1 collects
-// nothing when an allocation fails: what the state holds may be mostly garbage). The
-// collection is charged to the running call for what it walks.
+// The same, after a full collection when it would not fit otherwise and enough was
+// allocated since the last one (Lua 5.1 collects nothing when an allocation fails:
+// what the state holds may be mostly garbage). The collection is charged to the
+// running call for what it walks.
 bool makeScriptRoom(lua_State* L, size_t bytes);
 
 // The thread (coroutine) the running call executes on, which the work charged from

@@ -101,6 +101,10 @@ TEST_F(ScriptLimitsTest, ACallPastItsBudgetIsStoppedHoweverItHides) {
         {"compiling a long text", "collectgarbage() local s = string.rep(' ', 2e6) while true do loadstring(s) end"},
         {"encoding a long text", "collectgarbage() local s = string.rep('x', 5e5) local cjson = require('cjson') while true do cjson.encode({s}) end"},
         {"decoding a long text", "collectgarbage() local s = '\"' .. string.rep('x', 1e6) .. '\"' local cjson = require('cjson') while true do cjson.decode(s) end"},
+        {"repeating a text", "collectgarbage() while true do local s = string.rep('x', 2^20) end"},
+        {"upper-casing a long text", "collectgarbage() local s = string.rep('x', 1e6) while true do local u = s:upper() end"},
+        {"formatting a long text", "collectgarbage() local s = string.rep('x', 1e6) while true do local u = string.format('%q', s) end"},
+        {"joining many numbers", "collectgarbage() local t = {} for i = 1, 1e5 do t[i] = i end while true do table.concat(t) end"},
         {"hashing long texts by the network", "collectgarbage() local s = string.rep('x', 2e6) while true do network:makeMd5(s) end"},
     };
     scripts_.registerGlobalObject("kestrel::FileSystem", "fileSystem", FileSystem::instance());
@@ -229,6 +233,12 @@ TEST_F(ScriptLimitsTest, OrdinaryScriptsKeepLua51Answers) {
          "nil | [string \"return 1 +\"]:1: unexpected symbol near '<eof>'"},
         {"return show(loadstring('return ...', '=chunk')(4, 5))",
          "4 | 5"},
+        {"return show(string.rep('ab', 3), string.rep('x', 0), string.rep('x', -1), ('Ab'):upper(), ('Ab'):lower(), ('abc'):reverse(), string.format('%5.1f|%q|%s', 3.14159, 'a\"b', 7))",
+         "ababab |  |  | AB | ab | cba |   3.1|\"a\\\"b\"|7"},
+        {"return show(pcall(string.rep), pcall(string.upper), pcall(string.format, '%d', 'x'))",
+         "false | false | false | bad argument #2 to '?' (number expected, got string)"},
+        {"return show(pcall(function() string.rep() end))",
+         "false | x.lua:1: bad argument #1 to 'rep' (string expected, got no value)"},
         {"local depth = 0 local function nest() depth = depth + 1 local ok, e = coroutine.resume(coroutine.create(nest)) if not ok then error(e, 0) end end local ok, e = pcall(nest) return show(depth, ok, e)",
          "198 | false | C stack overflow"},
     };
@@ -257,6 +267,8 @@ TEST_F(ScriptLimitsTest, OrdinaryScriptsKeepLua51Answers) {
 // (built in native memory), data nested deeper than it recurses; a module from its
 // `new` is bounded alike. What is ordinary encodes and decodes as before.
 TEST_F(ScriptLimitsTest, JsonRefusesWhatItCouldNotMakeOrRecurseOn) {
+    // Building the long texts is charged: a budget for it.
+    setScriptInstructionBudget(L, 50'000'000);
     run("cjson = require('cjson')");
     const struct {
         const char* chunk;
@@ -378,6 +390,8 @@ TEST_F(ScriptLimitsTest, AllocationsPastTheCapFailAsNotEnoughMemory) {
 // Native code is never refused its pushes, even with the scripts at the cap: a Lua
 // error there would unwind through native frames.
 TEST_F(ScriptLimitsTest, NativePushesAreNotRefusedAtTheCap) {
+    // Building the texts that fill the state is charged: a budget for it.
+    setScriptInstructionBudget(L, 50'000'000);
     run("Inner = {} function Inner.f(text) return #text end");
     run("Full = {} function Full.f() Held = {} for i = 1, 1e9 do local ok = pcall(function() "
         "Held[i] = string.rep('z', 4096) .. i end) if not ok then break end end return callInner() end");
