@@ -19,6 +19,10 @@
 --   and `delete` frees only what the scripts own. A field or a reference result keeps
 --   the object it lies in alive (a field of a read-only object is read-only), and so
 --   does a pointer result taken from an object the scripts own (a holder's node).
+-- - No Lua error unwinds through an adapter holding a native value (BoundObjects.h, "a
+--   bound call"): an adapter charges its text arguments first, converts and pushes
+--   with the helpers that never raise, and ends with kestrel::endBoundCall, which
+--   raises what they refused once every native value is gone.
 -- - A package's open function ends by sealing the classes it registered.
 
 local rawOutput = output
@@ -96,6 +100,42 @@ function classDeclaration:builddeclaration(narg, cplusplus)
     return line
 end
 
+-- The runtime's conversions and pushes that may raise, and the helpers that never do
+-- (a text result's c_str() as the runtime's macro takes it).
+local gluePieces = {
+    {'tolua_pushcppstring%(tolua_S,(.-)%);', 'kestrel::pushBoundText(tolua_S,%1.c_str());'},
+    {'tolua_pushstring%(', 'kestrel::pushBoundText('},
+    {'tolua_tocppstring%(', 'kestrel::toBoundCppText('},
+    {'tolua_tostring%(', 'kestrel::toBoundText('},
+    {'tolua_register_gc%(', 'kestrel::registerBoundCollector('},
+}
+
+-- The functions that hash the texts they are given: charged at hashing's rate.
+local hashing = {['MD5.new'] = true, ['MD5:update'] = true, ['Network:makeMd5'] = true}
+
+-- The pieces of one output call rewritten for a bound call (see the header), or nil
+-- when they need nothing; `name` names the function in a refused push's error.
+local function boundCallPieces(pieces, name)
+    local text = ''
+    for i = 1, pieces.n do
+        if type(pieces[i]) ~= 'string' then
+            return nil
+        end
+        text = text .. pieces[i]
+    end
+    local _, _, results = strfind(text, '^ return (%d+);$')
+    if results then
+        return ' return kestrel::endBoundCall(tolua_S,' .. results .. ',"' .. name .. '");'
+    end
+    local changed = 0
+    for _, piece in ipairs(gluePieces) do
+        local count
+        text, count = gsub(text, piece[1], piece[2])
+        changed = changed + count
+    end
+    return changed > 0 and text or nil
+end
+
 -- Runs `write` with the generator's output going through `filter`, which is given
 -- the pieces of one output call as a table and returns the text to write instead, or
 -- nil to keep them. (tolua++ loads this file rewriting each closing of a vararg list to
@@ -123,10 +163,16 @@ function classFunction:supcode(local_constructor)
     local _, _, static = strfind(self.mod, '^%s*(static)')
     local method = class and self.name ~= 'new' and not static
     local last = tonumber(strsub(self.cname, -2, -1)) == 0
+    local opened = false
     local filter = function(pieces)
         local text = pieces[1]
         if pieces.n ~= 1 or type(text) ~= 'string' then
-            return nil
+            return boundCallPieces(pieces, qualifiedName(self))
+        end
+        if text == ' {' and not opened then
+            opened = true
+            local charge = hashing[qualifiedName(self)] and 'chargeHashedArguments' or 'chargeBoundArguments'
+            return ' {\n  kestrel::' .. charge .. '(tolua_S);'
         end
         if last and strfind(text, '^%s*!tolua_isnoobj%(') then
             return '     0\n )'
@@ -138,7 +184,7 @@ function classFunction:supcode(local_constructor)
             return '  if (kestrel::giveUpScriptObject(tolua_S,1,kestrel::scriptReleasable(self),"'
                 .. qualifiedName(self) .. '")) Mtolua_delete(self);'
         end
-        return nil
+        return boundCallPieces(pieces, qualifiedName(self))
     end
     filtered(filter, function()
         -- The generator writes a constructor's new_local from within its new.
@@ -173,7 +219,7 @@ function classVariable:supcode()
                 .. '",0,&tolua_selferr)) tolua_error(tolua_S,"#finvalid \'self\' in accessing variable \''
                 .. qualifiedName(self) .. '\'.",&tolua_selferr); }'
         end
-        return nil
+        return boundCallPieces(pieces, qualifiedName(self))
     end
     filtered(filter, function()
         current, converting, pushing = self, true, nil

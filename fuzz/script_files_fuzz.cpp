@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
     case Md5:
-        if (kestrel::scriptFileMd5Value(files, name.c_str()) == secretDigest) {
+        if (kestrel::scriptFileMd5Value(files, nullptr, name.c_str()) == secretDigest) {
             ScriptWorld::violated("md5", name.c_str());
         }
         break;

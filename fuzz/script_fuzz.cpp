@@ -60,6 +60,15 @@ local h = kestrel.HashString('name')
 local d = MD5('abc', 2)
 return d:toString() .. h:s_str() .. c:as_rgba() .. #d:digest() .. r.lt.X .. m:rowAsVec2(2).Y
 )"));
+    seeds.add("json", std::string(R"(
+local cjson = require('cjson')
+local text = cjson.encode({1, 'a\"]', {b = {true, false}}, [9] = 2.5})
+pcall(cjson.decode, text)
+pcall(cjson.decode, '[[{"x":"]]\\""}]]')
+pcall(cjson.decode, string.rep('[', 1200) .. string.rep(']', 1200))
+local j = cjson.new()
+pcall(j.encode, setmetatable({}, {__index = function() return 1 end}))
+)"));
     seeds.add("wrong-objects", std::string(R"(
 local v, r = kestrel.Vector2F(1, 2), kestrel.RectF(1, 2, 3, 4)
 for _, call in ipairs({

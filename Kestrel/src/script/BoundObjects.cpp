@@ -1,5 +1,8 @@
 #include "Kestrel/src/script/BoundObjects.h"
 
+#include "Kestrel/src/script/ScriptLimits.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -302,7 +305,7 @@ bool scriptsOwn(lua_State* L, int index) {
 // The userdata on top (made by this push) keeps the one at `owner` alive, through its
 // own table (where the runtime also keeps the fields scripts set on an object) under
 // a key no script can write: a weak table would keep the owner for cycles after both
-// are unreachable. The view is listed, weakly, for clearOrphanedViews.
+// are unreachable. The view is listed, weakly, under its owner, for clearViewsOf.
 void keepOwner(lua_State* L, int owner) {
     lua_createtable(L, 0, 1);
     lua_pushlightuserdata(L, &kBoundOwnerKey);
@@ -310,25 +313,19 @@ void keepOwner(lua_State* L, int owner) {
     lua_rawset(L, -3);
     lua_setfenv(L, -2);
     pushBoundTable(L, &kBoundViewsKey, "k");
-    lua_pushvalue(L, -2);
+    lua_pushvalue(L, owner);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        newWeakTable(L, "k");
+        lua_pushvalue(L, owner);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_pushvalue(L, -3);
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
-    lua_pop(L, 1);
-}
-
-// Whether the view at `index` lies in an object that has been freed or forgotten.
-bool ownerCleared(lua_State* L, int index) {
-    lua_getfenv(L, index);
-    bool cleared = false;
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, &kBoundOwnerKey);
-        lua_rawget(L, -2);
-        BoundBox* owner = boxOf(L, -1);
-        cleared = owner && !owner->object;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return cleared;
+    lua_pop(L, 2);
 }
 
 // The scripts no longer own the object, by either way.
@@ -372,27 +369,43 @@ void clearValue(lua_State* L, int index) {
     box->object = nullptr;
 }
 
-// Clears every view lying in a cleared object, and the views of those, until none is
-// left: what lay inside a freed object goes with it.
-void clearOrphanedViews(lua_State* L) {
+// Clears every view lying in the object of the userdata at `index` (just cleared),
+// and the views of those, until none is left: what lay inside a freed object goes
+// with it. Only that object's own views are walked, however many others are held.
+void clearViewsOf(lua_State* L, int index) {
+    const int top = lua_gettop(L);
+    index = index < 0 ? top + 1 + index : index;
     pushBoundTable(L, &kBoundViewsKey, "k");
     const int views = lua_gettop(L);
-    for (bool cleared = true; cleared;) {
-        cleared = false;
-        lua_pushnil(L);
-        while (lua_next(L, views) != 0) {
-            lua_pop(L, 1);
-            if (ownerCleared(L, lua_gettop(L))) {
-                clearValue(L, lua_gettop(L));
-                // Assigning nil to a present key keeps the walk valid.
-                lua_pushvalue(L, -1);
-                lua_pushnil(L);
-                lua_rawset(L, views);
-                cleared = true;
+    lua_createtable(L, 4, 0);
+    const int queue = lua_gettop(L);
+    lua_pushvalue(L, index);
+    lua_rawseti(L, queue, 1);
+    int queued = 1;
+    for (int next = 1; next <= queued; ++next) {
+        lua_rawgeti(L, queue, next);
+        const int owner = lua_gettop(L);
+        lua_pushvalue(L, owner);
+        lua_rawget(L, views);
+        if (lua_istable(L, -1)) {
+            const int set = lua_gettop(L);
+            lua_pushvalue(L, owner);
+            lua_pushnil(L);
+            lua_rawset(L, views);
+            lua_pushnil(L);
+            while (lua_next(L, set) != 0) {
+                lua_pop(L, 1);
+                BoundBox* box = boxOf(L, -1);
+                if (box && box->object) {
+                    clearValue(L, lua_gettop(L));
+                    lua_pushvalue(L, -1);
+                    lua_rawseti(L, queue, ++queued);
+                }
             }
         }
+        lua_settop(L, queue);
     }
-    lua_pop(L, 1);
+    lua_settop(L, top);
 }
 
 // A view is pushed under `type` for the method or field of the object at index 1.
@@ -905,9 +918,94 @@ void* toBoundObject(lua_State* L, int lo, void* def) {
     return lua_gettop(L) < std::abs(lo) ? def : nullptr;
 }
 
-void pushBoundUserType(lua_State* L, void* object, const char* type) { pushIdentified(L, object, type); }
+// ---- a bound call ---------------------------------------------------------------------
+namespace {
+
+// A unit of the budget is about an instruction's time (2 to 3 ns). Bytes of text a
+// unit pays for, copied or compared, as the scripts' own allocations; and units a
+// byte hashed costs (MD5 takes about 10 ns a byte).
+constexpr size_t kTextBytesPerUnit = 16;
+constexpr size_t kHashUnitsPerByte = 4;
+
+// The push refused in the running adapter (there is one at a time: nothing runs
+// between an adapter's pushes and its end).
+struct RefusedPush {
+    lua_State* state = nullptr;
+    size_t bytes = 0;
+};
+thread_local RefusedPush tRefused;
+
+
+size_t textArgumentBytes(lua_State* L) {
+    size_t bytes = 0;
+    for (int i = lua_gettop(L); i >= 1; --i) {
+        if (lua_type(L, i) == LUA_TSTRING) bytes += lua_objlen(L, i);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void chargeBoundArguments(lua_State* L) {
+    const size_t bytes = textArgumentBytes(L);
+    if (bytes >= kTextBytesPerUnit) chargeScriptWork(L, bytes / kTextBytesPerUnit);
+}
+
+void chargeHashedArguments(lua_State* L) { chargeScriptWork(L, textArgumentBytes(L) * kHashUnitsPerByte); }
+
+bool addHashingWork(lua_State* L, size_t bytes) { return addScriptWork(L, bytes * kHashUnitsPerByte); }
+
+const char* toBoundText(lua_State* L, int index, const char* def) {
+    if (lua_gettop(L) < std::abs(index)) return def;
+    NativeAllocationScope native(L);
+    return lua_tostring(L, index);
+}
+
+void pushBoundText(lua_State* L, const char* text) {
+    if (!text) {
+        lua_pushnil(L);
+        return;
+    }
+    const size_t length = std::strlen(text);
+    // The string's header and the string table's growth besides its bytes.
+    constexpr size_t kStringOverhead = 64;
+    if (!makeScriptRoom(L, length + kStringOverhead)) {
+        tRefused = RefusedPush{L, length};
+        lua_pushnil(L);
+        return;
+    }
+    addScriptWork(L, length / kTextBytesPerUnit);
+    NativeAllocationScope native(L);
+    lua_pushlstring(L, text, length);
+}
+
+int endBoundCall(lua_State* L, int results, const char* where) {
+    const RefusedPush refused = tRefused.state == L ? tRefused : RefusedPush{};
+    if (refused.state) tRefused = RefusedPush{};
+    if (scriptBudgetSpent(L)) return raiseBudgetError(L);
+    if (!refused.state) return results;
+    // The message itself is never refused: the cap would replace it with its own.
+    NativeAllocationScope::enter(L);
+    luaL_where(L, 1);
+    lua_pushfstring(L, "%s: a result of %d bytes refused: past the scripts' memory cap", where,
+                    static_cast<int>(std::min<size_t>(refused.bytes, INT32_MAX)));
+    lua_concat(L, 2);
+    NativeAllocationScope::leave(L);
+    return lua_error(L);
+}
+
+void registerBoundCollector(lua_State* L, int index) {
+    NativeAllocationScope native(L);
+    tolua_register_gc(L, index);
+}
+
+void pushBoundUserType(lua_State* L, void* object, const char* type) {
+    NativeAllocationScope native(L);
+    pushIdentified(L, object, type);
+}
 
 void pushScriptMade(lua_State* L, void* object, const char* type) {
+    NativeAllocationScope native(L);
     pushIdentified(L, object, type);
     if (!object || !lua_getmetatable(L, -1)) return;
     pushBoundTable(L, &kBoundMadeKey);
@@ -917,11 +1015,18 @@ void pushScriptMade(lua_State* L, void* object, const char* type) {
     lua_pop(L, 2);
 }
 
-void pushViewOf(lua_State* L, void* object, const char* type) { pushView(L, object, type, true); }
+void pushViewOf(lua_State* L, void* object, const char* type) {
+    NativeAllocationScope native(L);
+    pushView(L, object, type, true);
+}
 
-void pushResultOf(lua_State* L, void* object, const char* type) { pushView(L, object, type, false); }
+void pushResultOf(lua_State* L, void* object, const char* type) {
+    NativeAllocationScope native(L);
+    pushView(L, object, type, false);
+}
 
 void pushFieldOf(lua_State* L, void* field, const char* type) {
+    NativeAllocationScope native(L);
     const BoundBox* self = boxOf(L, 1);
     const bool readOnly =
         self && self->type->name.compare(0, 6, "const ") == 0 && std::strncmp(type, "const ", 6) != 0;
@@ -951,15 +1056,17 @@ bool giveUpScriptObject(lua_State* L, int lo, bool releasable, const char* where
         luaL_error(L, "%s: the object belongs to native code, not to the scripts", where);
         return false;
     }
+    // What the clearing allocates is the binding's, never refused for the cap: a Lua
+    // error here would leave the object neither held nor freed.
+    NativeAllocationScope native(L);
     clearValue(L, lo);
-    clearOrphanedViews(L);
+    clearViewsOf(L, lo);
     return true;
 }
 
 void forgetBoundObjectIn(lua_State* L, void* object) {
     if (!L || !object) return;
     const int top = lua_gettop(L);
-    bool cleared = false;
     pushBoundTable(L, &kBoundIdentitiesKey);
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
@@ -971,13 +1078,12 @@ void forgetBoundObjectIn(lua_State* L, void* object) {
             lua_pushlightuserdata(L, object);
             lua_pushnil(L);
             lua_rawset(L, -4);
-            cleared = true;
+            clearViewsOf(L, -1);
         }
         lua_pop(L, 1);
     }
     lua_settop(L, top);
     forgetOwnership(L, object);
-    if (cleared) clearOrphanedViews(L);
 }
 
 void setBoundCollector(lua_State* L, const char* type, lua_CFunction collector) {

@@ -59,6 +59,44 @@ private:
     const char* text_;
 };
 
+// ---- a bound call from start to end -----------------------------------------------------
+// No Lua error may unwind through an adapter once it holds a native value (a native
+// string, a result object, a copy): its destructor would never run. So an adapter
+// charges its arguments before it makes anything, its conversions and pushes never
+// raise, and it meets what they refused only on its way out, when nothing is left:
+//
+//   chargeBoundArguments  first: the bytes of every text argument are charged to the
+//                         running call's budget (the work of a bound function grows
+//                         with the texts it is given: copied, compared; hashed at a
+//                         higher rate, chargeHashedArguments); may raise the
+//                         budget's error.
+//   toBoundText           a text argument (tolua_tostring, tolua_tocppstring): a
+//                         number converted to its text is never refused.
+//   pushBoundText         a text result: one that would not fit under the scripts'
+//                         memory cap is refused (nil pushed in its place); the bytes
+//                         pushed are charged to the budget without raising.
+//   endBoundCall          last, in place of `return results;`: raises the error of a
+//                         refused push (naming `where` and the size) or the budget's,
+//                         else returns `results`.
+// The object pushes below never raise either.
+void chargeBoundArguments(lua_State* L);
+// The same for a function that hashes the texts it is given, whose work per byte is
+// far above a copy's (the glue generator lists them).
+void chargeHashedArguments(lua_State* L);
+// Charges hashing `bytes` (a file's, say) without raising (addScriptWork): whether the
+// budget holds, so that the caller hashes nothing past it.
+bool addHashingWork(lua_State* L, size_t bytes);
+const char* toBoundText(lua_State* L, int index, const char* def);
+// The same for a native string argument (tolua_tocppstring): never null.
+inline const char* toBoundCppText(lua_State* L, int index, const char* def) {
+    const char* text = toBoundText(L, index, def);
+    return text ? text : "";
+}
+void pushBoundText(lua_State* L, const char* text);
+int endBoundCall(lua_State* L, int results, const char* where);
+// The runtime's tolua_register_gc, whose allocation is never refused.
+void registerBoundCollector(lua_State* L, int index);
+
 // ---- pushing ---------------------------------------------------------------------------
 // Pushes the object as a userdata of class `type` (its identity, see above); nil for a
 // null object or a type no binding registered. The runtime's tolua_pushusertype is

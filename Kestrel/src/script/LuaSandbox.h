@@ -13,10 +13,16 @@ namespace kestrel {
 // `searcher`. load and loadstring refuse precompiled chunks. On a state made by
 // newBoundedState (ScriptLimits.h), pcall, xpcall and coroutine.resume do not catch
 // the error of a call past its budget, and the library loops that execute no
-// instruction (pattern matches, table shifts and sorts, an empty text repeated) are
-// charged to it. The pattern functions are ours (LuaPatterns.h): they match without
+// instruction (pattern matches, table shifts, joins, walks and sorts, an empty text
+// repeated, collections, compiling) are charged to it; so are string comparisons
+// (ScriptLimits.cpp). The pattern functions are ours (LuaPatterns.h): they match without
 // recursion.
 void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*));
+
+// The cjson module (package.preload.cjson) with the same bounds: encode and decode are
+// charged for what they walk and parse, and refuse a text past the memory cap or data
+// nested past what they may recurse on.
+int openBoundedJson(lua_State* L);
 
 // Precompiled chunks start with this byte; Lua 5.1 runs them without verifying
 // them, so they are never loaded from anywhere.

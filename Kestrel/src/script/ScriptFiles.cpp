@@ -8,6 +8,7 @@
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/os/FileSystem.h"
+#include "Kestrel/src/script/BoundObjects.h"
 #include "wren/platform/FileUtils.h"
 
 namespace kestrel {
@@ -159,6 +160,13 @@ ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes) {
     return ScriptFileStatus::Found;
 }
 
+std::string scriptFilePlaces(const std::string& path) {
+    std::string places = "\n\tno file '" + writableFolder() + path + "'";
+    const std::string bundled = bundlePathOf(path);
+    if (!bundled.empty()) places += "\n\tno file '" + bundled + "'";
+    return places;
+}
+
 std::string scriptReadString(FileSystem* fileSystem, const char* name) {
     ref_ptr<XFile> file(new XFile());
     if (!fileSystem || !openReadable(name, *file)) return std::string();
@@ -188,9 +196,10 @@ bool scriptExists(FileSystem* fileSystem, const char* path) {
     return false;
 }
 
-std::string scriptFileMd5Value(FileSystem* fileSystem, const char* path) {
+std::string scriptFileMd5Value(FileSystem* fileSystem, lua_State* L, const char* path) {
     ref_ptr<XFile> file(new XFile());
-    return fileSystem && openReadable(path, *file) ? file->getMd5() : std::string();
+    if (!fileSystem || !openReadable(path, *file) || !addHashingWork(L, file->length())) return std::string();
+    return file->getMd5();
 }
 
 bool scriptRemoveDirectory(FileSystem* fileSystem, const char* path) {

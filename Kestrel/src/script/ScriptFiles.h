@@ -2,6 +2,8 @@
 
 #include <string>
 
+struct lua_State;
+
 namespace kestrel {
 
 class FileSystem;
@@ -19,6 +21,9 @@ enum class ScriptFileStatus { Found, Missing, Refused };
 // the bundle's; packed files are unpacked. Refused (and logged) for any other name,
 // and for a file that lies outside the two folders (a link there that leads out).
 ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes);
+// Where readScriptFile looked for `path`, as require's message lists the places it
+// tried: "\n\tno file '<folder>/<path>'" for each.
+std::string scriptFilePlaces(const std::string& path);
 
 // The file system as the scripts see it (bound as the methods of FileSystem). Reads
 // take a contained name (writable folder first, then bundle) or an absolute path
@@ -28,7 +33,9 @@ ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes);
 std::string scriptReadString(FileSystem* fileSystem, const char* name);
 void scriptWriteString(FileSystem* fileSystem, const char* name, const std::string& data);
 bool scriptExists(FileSystem* fileSystem, const char* path);
-std::string scriptFileMd5Value(FileSystem* fileSystem, const char* path);
+// The digest of a file is charged to the running call in `L` for the bytes it hashes
+// (none is made past the budget, which the adapter then raises).
+std::string scriptFileMd5Value(FileSystem* fileSystem, lua_State* L, const char* path);
 bool scriptRemoveDirectory(FileSystem* fileSystem, const char* path);
 
 // Where a script may have a file written or sent (`what` names the use in the log

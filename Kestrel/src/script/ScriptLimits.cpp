@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,9 @@ struct ScriptLimits {
     int callDepth = 0;
     int nativeDepth = 0;
     bool budgetExhausted = false;
+    // The thread (coroutine) running now in the call, whose hook stops it once work
+    // charged outside an instruction spends the budget.
+    lua_State* running = nullptr;
     char callName[96] = {};
 };
 
@@ -35,6 +40,23 @@ constexpr int kHookEvery = 1000;
 constexpr uint64_t kBytesPerUnit = 16;
 
 ScriptLimits* limitsOf(lua_State* L);
+
+// The limits of the call running on this thread: Lua 5.1 compares strings through the
+// C library's strcoll, which is charged here (below) without a state to ask.
+thread_local ScriptLimits* tRunningLimits = nullptr;
+
+void countHook(lua_State* L, lua_Debug*);
+
+// Adds work to the running call. Past the budget, the running thread's hook comes at
+// its next instruction: the error is raised there, from the virtual machine, where no
+// native frame lies between it and the protected call.
+bool addWork(ScriptLimits* limits, uint64_t units) {
+    limits->spent += units;
+    if (limits->spent <= limits->instructionBudget && !limits->budgetExhausted) return true;
+    if (!limits->budgetExhausted && limits->running) lua_sethook(limits->running, countHook, LUA_MASKCOUNT, 1);
+    limits->budgetExhausted = true;
+    return false;
+}
 
 bool refusesForScripts(const ScriptLimits* limits) { return limits->callDepth > 0 && limits->nativeDepth == 0; }
 
@@ -67,8 +89,12 @@ ScriptLimits* limitsOf(lua_State* L) {
 
 void countHook(lua_State* L, lua_Debug*) {
     ScriptLimits* limits = limitsOf(L);
-    if (!limits || limits->callDepth == 0) return;
-    limits->spent += kHookEvery;
+    if (!limits) return;
+    // A thread whose hook was brought forward (addWork) goes back to the usual period.
+    const int period = lua_gethookcount(L);
+    if (period != kHookEvery) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
+    if (limits->callDepth == 0) return;
+    limits->spent += static_cast<uint64_t>(period);
     if (limits->budgetExhausted || limits->spent > limits->instructionBudget) raiseBudgetError(L);
     // Lua 5.1 collects nothing when an allocation fails: a script that makes garbage
     // quickly would meet the cap with little of it alive. Close to the cap, a full
@@ -130,6 +156,10 @@ void setScriptInstructionBudget(lua_State* L, uint64_t instructions) {
 
 ScriptCallScope::ScriptCallScope(lua_State* L, const char* name) : state_(L), limits_(limitsOf(L)) {
     if (!limits_) return;
+    savedRunning_ = limits_->running;
+    savedRunningLimits_ = tRunningLimits;
+    limits_->running = L;
+    tRunningLimits = limits_;
     refused_ = limits_->callDepth > 0 && limits_->budgetExhausted;
     if (limits_->callDepth == 0) {
         limits_->spent = 0;
@@ -150,6 +180,8 @@ ScriptCallScope::~ScriptCallScope() {
     // A native scope that a Lua error unwound through never ended: none opened inside
     // the call is open once it is over.
     limits_->nativeDepth = savedNativeDepth_;
+    limits_->running = savedRunning_;
+    tRunningLimits = savedRunningLimits_;
     if (--limits_->callDepth == 0 && limits_->spent > limits_->largestCall) limits_->largestCall = limits_->spent;
 }
 
@@ -185,10 +217,47 @@ void NativeAllocationScope::leave(lua_State* L) {
 }
 
 void chargeScriptWork(lua_State* L, size_t units) {
+    if (!addScriptWork(L, units)) raiseBudgetError(L);
+}
+
+bool addScriptWork(lua_State* L, size_t units) {
     ScriptLimits* limits = limitsOf(L);
-    if (!limits || limits->callDepth == 0) return;
-    limits->spent += units;
-    if (limits->budgetExhausted || limits->spent > limits->instructionBudget) raiseBudgetError(L);
+    if (!limits || limits->callDepth == 0) return true;
+    return addWork(limits, units);
+}
+
+bool scriptMemoryFits(lua_State* L, size_t bytes) {
+    const ScriptLimits* limits = limitsOf(L);
+    if (!limits || !refusesForScripts(limits)) return true;
+    return !limits->budgetExhausted && limits->memoryInUse <= limits->memoryCap &&
+           bytes <= limits->memoryCap - limits->memoryInUse;
+}
+
+bool makeScriptRoom(lua_State* L, size_t bytes) {
+    if (scriptMemoryFits(L, bytes)) return true;
+    ScriptLimits* limits = limitsOf(L);
+    // A collection frees at most what was allocated since the last one: when that
+    // could not make the room, the refusal costs no collection (a loop of refused
+    // pushes would otherwise collect the whole state each time).
+    const size_t room = limits->memoryCap > limits->memoryInUse ? limits->memoryCap - limits->memoryInUse : 0;
+    const size_t sinceCollected =
+        limits->memoryInUse > limits->collectedAt ? limits->memoryInUse - limits->collectedAt : 0;
+    if (limits->budgetExhausted || bytes - room > sinceCollected) return false;
+    if (!addWork(limits, limits->memoryInUse / kBytesPerUnit)) return false;
+    {
+        NativeAllocationScope native(L);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        limits->collectedAt = limits->memoryInUse;
+    }
+    return scriptMemoryFits(L, bytes);
+}
+
+lua_State* exchangeScriptThread(lua_State* L, lua_State* running) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits || limits->callDepth == 0) return nullptr;
+    lua_State* before = limits->running;
+    limits->running = running;
+    return before;
 }
 
 bool scriptBudgetSpent(lua_State* L) {
@@ -225,3 +294,18 @@ int raiseBudgetError(lua_State* L) {
 }
 
 }  // namespace kestrel
+
+// Lua 5.1 orders two strings with strcoll over their whole length (piece by piece
+// between zero bytes) within one instruction: `s < s` on a long text would cost the
+// count hook one unit. Every strcoll of the program comes here and goes on to the C
+// library's; while a call into the scripts runs on this thread, the bytes it may
+// compare are charged to that call, at the rate of the bytes it allocates. Results
+// are the C library's own, so comparisons order as they always did.
+extern "C" int strcoll(const char* left, const char* right) {
+    using Collate = int (*)(const char*, const char*);
+    static const Collate collate = reinterpret_cast<Collate>(dlsym(RTLD_NEXT, "strcoll"));
+    if (kestrel::ScriptLimits* limits = kestrel::tRunningLimits; limits && limits->callDepth > 0) {
+        kestrel::addWork(limits, 1 + std::strlen(left) / kestrel::kBytesPerUnit);
+    }
+    return collate ? collate(left, right) : std::strcmp(left, right);
+}

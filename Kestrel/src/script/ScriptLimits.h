@@ -13,7 +13,8 @@ struct ScriptLimits;
 // own allocator, and every call from native code into the scripts (a ScriptCallScope)
 // has a budget of work: the virtual machine's instructions, counted by a count hook,
 // the bytes the call allocates, and what the state's C functions charge for loops
-// that execute no instruction (a pattern match, a table shift). Past the budget the
+// that execute no instruction (a pattern match, a table shift, a bound function's
+// texts, a string comparison: LuaSandbox.h, BoundObjects.h). Past the budget the
 // call is stopped with a Lua error, and stays stopped however the script catches it;
 // past the memory cap an allocation fails as Lua's "not enough memory". The sample
 // game stays far below both (the README gives the figures).
@@ -77,6 +78,8 @@ private:
     ScriptLimits* limits_;
     int savedNativeDepth_ = 0;
     bool refused_ = false;
+    lua_State* savedRunning_ = nullptr;
+    ScriptLimits* savedRunningLimits_ = nullptr;
 };
 
 // Native code pushing values or cleaning up in the state: nothing it allocates is
@@ -101,6 +104,26 @@ private:
 // instruction's worth); raises the budget's error when the budget is spent. Nothing
 // outside a call or on a state not made by newBoundedState.
 void chargeScriptWork(lua_State* L, size_t units);
+
+// The same without raising, for native code that may not unwind (a Lua error would
+// skip its destructors): returns whether the budget holds. Once it is spent, the
+// running thread meets the budget's error at its next instruction.
+bool addScriptWork(lua_State* L, size_t units);
+
+// Whether an allocation of `bytes` by the running call would stay under the memory
+// cap (always, outside a call, in a NativeAllocationScope, or on another state).
+bool scriptMemoryFits(lua_State* L, size_t bytes);
+
+// The same, after a full collection when it would not fit otherwise and enough was
+// allocated since the last one (Lua 5.1 collects nothing when an allocation fails:
+// what the state holds may be mostly garbage). The collection is charged to the
+// running call for what it walks.
+bool makeScriptRoom(lua_State* L, size_t bytes);
+
+// The thread (coroutine) the running call executes on, which the work charged from
+// outside an instruction stops (addScriptWork); returns the one before. The sandbox's
+// coroutine.resume sets it for the time the coroutine runs. Nothing outside a call.
+lua_State* exchangeScriptThread(lua_State* L, lua_State* running);
 
 // Whether the running call's budget is spent: a protected call inside it that caught
 // the budget's error raises it again (see LuaSandbox.cpp).

@@ -5,10 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-extern "C" {
-#include <lua-cjson.h>
-}
-
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/net/Network.h"
@@ -64,7 +60,10 @@ int compileModule(lua_State* L, const char* name) {
         if (found == ScriptFileStatus::Missing) {
             Logger::instance()->error(kCallTag, "kestrel_lua_loader load script fail: %s", path.c_str());
         }
-        lua_pushvalue(L, 1);
+        // require adds this to its message, which lists every place looked in.
+        const std::string places = scriptFilePlaces(path);
+        NativeAllocationScope native(L);
+        lua_pushlstring(L, places.data(), places.size());
         return 1;
     }
     if (loadSourceBuffer(L, bytes.data(), bytes.size(), path.c_str()) == 0) return 1;
@@ -165,7 +164,7 @@ bool ScriptSystem::init() {
 
     lua_getglobal(L, LUA_LOADLIBNAME);
     lua_getfield(L, -1, "preload");
-    lua_pushcfunction(L, luaopen_cjson);
+    lua_pushcfunction(L, openBoundedJson);
     lua_setfield(L, -2, "cjson");
     lua_pop(L, 2);
 

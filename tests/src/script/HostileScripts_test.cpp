@@ -78,6 +78,31 @@ const HostileScript kScripts[] = {
      "  HostileDone = true return true "
      "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
      nullptr},
+    // Work inside one instruction or one library call: charged by what it does.
+    {"comparing a long text with itself",
+     "UpdateServer = {} local s = string.rep('x', 8 * 2^20) while true do if s < s then end end", "budget"},
+    {"joining many empty texts",
+     "UpdateServer = {} local t = {} for i = 1, 2^19 do t[i] = '' end while true do table.concat(t) end", "budget"},
+    {"inserting far below the start", "UpdateServer = {} table.insert({1, 2, 3}, -2^31 + 1, 'x')", "budget"},
+    {"hashing a long text", "UpdateServer = {} local s = string.rep('x', 8 * 2^20) local m = MD5() while true do m:update(s) end",
+     "budget"},
+    {"hashing a long text by the network",
+     "UpdateServer = {} local s = string.rep('x', 8 * 2^20) while true do network:makeMd5(s) end", "budget"},
+    // A delete walks the views of the object it frees, not every view held.
+    {"deleting with many views held",
+     "UpdateServer = {} Views = {} for i = 1, 30000 do Views[i] = kestrel.RectF().rb end "
+     "for i = 1, 20000 do local r = kestrel.RectF:new() local v = r.lt r:delete() assert(not pcall(function() return v.X end)) end "
+     "HostileDone = true",
+     nullptr},
+    // The file's text does not fit under the cap (32 MiB) beside the 25 MiB the script
+    // holds: refused (and freed) each time.
+    {"a native result past the cap",
+     "UpdateServer = {} do local big = string.rep('b', 8 * 2^20) fileSystem:writeString('big.txt', big) end "
+     "collectgarbage() "
+     "Held = {} while collectgarbage('count') < 25 * 1024 do Held[#Held + 1] = string.rep('h', 2^19 + #Held) end "
+     "for i = 1, 40 do Ok, Message = pcall(fileSystem.readString, fileSystem, 'big.txt') end "
+     "Held = nil collectgarbage() error(Message)",
+     "FileSystem:readString: a result of 8388608 bytes refused"},
     {"the runtime's collectors swapped between classes",
      "UpdateServer = {} rawset(kestrel.Vector2F, '.collector', rawget(kestrel.Matrix3F, '.collector')) "
      "rawset(kestrel.Matrix3F, '.collector', rawget(kestrel.Vector2F, '.collector')) "

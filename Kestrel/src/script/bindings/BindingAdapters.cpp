@@ -140,13 +140,17 @@ int tolua_set_kestrel_kestrel_Matrix3F_m(lua_State* L) {
     return 0;
 }
 
+// As the generated adapters: the bytes to hash are charged before anything is made, and
+// nothing after the digest is made raises.
 int tolua_kestrel_MD5_new00(lua_State* L) {
+    kestrel::chargeHashedArguments(L);
     kestrel::pushScriptMade(L, kestrel::newDigest(L, "MD5.new"), kestrel::kDigestType);
     return 1;
 }
 
 int tolua_kestrel_MD5_new00_local(lua_State* L) {
+    kestrel::chargeHashedArguments(L);
     kestrel::pushBoundUserType(L, kestrel::newDigest(L, "MD5.new_local"), kestrel::kDigestType);
-    tolua_register_gc(L, lua_gettop(L));
+    kestrel::registerBoundCollector(L, lua_gettop(L));
     return 1;
 }

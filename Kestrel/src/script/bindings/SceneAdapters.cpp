@@ -132,7 +132,7 @@ int tolua_kestrel_kestrel_StreakNode_new00(lua_State* L) {
 
 int tolua_kestrel_kestrel_StreakNode_new00_local(lua_State* L) {
     kestrel::pushBoundUserType(L, kestrel::newScriptStreak(), kestrel::kStreakType);
-    tolua_register_gc(L, lua_gettop(L));
+    kestrel::registerBoundCollector(L, lua_gettop(L));
     return 1;
 }
 

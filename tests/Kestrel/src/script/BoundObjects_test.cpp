@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "Kestrel/src/common/ColorI.h"
@@ -25,6 +28,32 @@ class BoundObjectsTest : public test::ScriptTest {
 protected:
     std::string errorOf(const std::string& chunk) { return test::errorOfLua(L, chunk); }
 };
+
+// No Lua error may unwind through an adapter once it holds a native value: the glue
+// generator makes every adapter of the package charge its arguments before it makes
+// anything, convert and push only with the helpers that never raise, and end through
+// endBoundCall. A change in the generator's output (a piece written another way) would
+// leave an adapter with the runtime's raising calls: none may be left.
+TEST(GeneratedGlue, EveryAdapterChargesFirstAndRaisesOnlyAtItsEnd) {
+    std::ifstream file(SKYFORT_KESTREL_GLUE);
+    ASSERT_TRUE(file) << SKYFORT_KESTREL_GLUE;
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string glue = text.str();
+    const auto count = [&](const std::string& pattern) {
+        const std::regex re(pattern);
+        return std::distance(std::sregex_iterator(glue.begin(), glue.end(), re), std::sregex_iterator());
+    };
+    for (const char* raising : {"tolua_pushcppstring\\(", "tolua_pushstring\\(", "tolua_tostring\\(",
+                                "tolua_tocppstring\\(", "tolua_register_gc\\("}) {
+        EXPECT_EQ(count(raising), 0) << raising;
+    }
+    const auto adapters = count("goto tolua_lerror;");
+    EXPECT_GT(adapters, 100);
+    EXPECT_EQ(count("\\{\\n  kestrel::charge(Bound|Hashed)Arguments\\(tolua_S\\);"), adapters);
+    EXPECT_GE(count("return kestrel::endBoundCall\\(tolua_S,[0-9]+,\""), adapters);
+    EXPECT_GE(count("chargeHashedArguments"), 3);
+}
 
 TEST_F(BoundObjectsTest, ObjectsOfAnotherClassOrReadOnlyAreRefused) {
     run("r = kestrel.RectF(1, 2, 3, 4) v = kestrel.Vector2F(3, 4)");

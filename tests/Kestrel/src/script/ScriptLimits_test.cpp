@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstring>
 #include <string>
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/TimeSystem.h"
+#include "Kestrel/src/os/FileSystem.h"
 #include "Kestrel/src/script/LuaFunctor.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 #include "Kestrel/src/script/ScriptSystem.h"
@@ -77,13 +79,229 @@ TEST_F(ScriptLimitsTest, ACallPastItsBudgetIsStoppedHoweverItHides) {
         {"shifting a long table", "local t = {} for i = 1, 2e5 do t[i] = i end while true do table.insert(t, 1, 0) table.remove(t, 1) end"},
         {"sorting a long table", "local t = {} for i = 1, 1e5 do t[i] = i end while true do table.sort(t) end"},
         {"copying long texts", "local s = string.rep('x', 1e5) while true do local c = s .. 'y' end"},
+        // Work inside one instruction or one library call, charged by what it does.
+        {"comparing long texts", "collectgarbage() local s = string.rep('x', 2e6) while true do if s < s then end end"},
+        {"comparing long texts in a wrapped coroutine",
+         "collectgarbage() local s = string.rep('x', 2e6) coroutine.wrap(function() while true do if s <= s then end end end)()"},
+        {"comparing long texts split by zero bytes",
+         "collectgarbage() local s = string.rep('\\0', 2e6) while true do if s < s then end end"},
+        {"sorting long texts", "collectgarbage() local s = string.rep('x', 1e6) local t = {s, s, s, s} while true do table.sort(t) end"},
+        {"joining many empty texts",
+         "collectgarbage() local t = {} for i = 1, 1e5 do t[i] = '' end while true do table.concat(t) end"},
+        {"inserting far below the start", "table.insert({1, 2, 3}, -2^31 + 1, 'x')"},
+        {"hashing long texts", "collectgarbage() local s = string.rep('x', 2e6) local m = MD5() while true do m:update(s) end"},
+        {"hashing long texts at once", "collectgarbage() local s = string.rep('x', 2e6) while true do local m = MD5(s, #s) end"},
+        {"hashing a long file",
+         "collectgarbage() fileSystem:writeString('long.txt', string.rep('x', 2e6)) "
+         "while true do fileSystem:getFileMd5Value('long.txt') end"},
+        {"walking a long table", "collectgarbage() local t = {} for i = 1, 1e5 do t[i] = i end while true do table.maxn(t) end"},
+        {"walking a long table with a native function",
+         "collectgarbage() local t = {} for i = 1, 1e5 do t[i] = i end while true do table.foreachi(t, rawequal) table.foreach(t, rawequal) end"},
+        {"collecting a full state", "collectgarbage() local t = {} for i = 1, 2e4 do t[i] = {} end while true do collectgarbage() end"},
+        {"compiling a long text", "collectgarbage() local s = string.rep(' ', 2e6) while true do loadstring(s) end"},
+        {"encoding a long text", "collectgarbage() local s = string.rep('x', 5e5) local cjson = require('cjson') while true do cjson.encode({s}) end"},
+        {"decoding a long text", "collectgarbage() local s = '\"' .. string.rep('x', 1e6) .. '\"' local cjson = require('cjson') while true do cjson.decode(s) end"},
+        {"repeating a text", "collectgarbage() while true do local s = string.rep('x', 2^20) end"},
+        {"upper-casing a long text", "collectgarbage() local s = string.rep('x', 1e6) while true do local u = s:upper() end"},
+        {"formatting a long text", "collectgarbage() local s = string.rep('x', 1e6) while true do local u = string.format('%q', s) end"},
+        {"joining many numbers", "collectgarbage() local t = {} for i = 1, 1e5 do t[i] = i end while true do table.concat(t) end"},
+        {"hashing long texts by the network", "collectgarbage() local s = string.rep('x', 2e6) while true do network:makeMd5(s) end"},
     };
+    scripts_.registerGlobalObject("kestrel::FileSystem", "fileSystem", FileSystem::instance());
     for (const auto& c : cases) {
         const std::string log = callBody(c.body);
         EXPECT_THAT(log, HasSubstr("fail to call lua function: Hostile.f")) << c.name;
         EXPECT_THAT(log, HasSubstr("budget")) << c.name << "\n" << log;
         expectStillWorking();
     }
+}
+
+// A bound function whose native result would pass the memory cap refuses it: the call
+// raises an error naming the function and the size (a protected call catches it), and
+// the native string is freed (the sanitizer's leak check at exit sees none).
+TEST_F(ScriptLimitsTest, ANativeResultPastTheCapIsRefusedAndFreed) {
+    // The collections that make room for each refused push are charged: room for three.
+    setScriptInstructionBudget(L, 20'000'000);
+    ASSERT_TRUE(folders_.writeWritable("big.txt", std::string(size_t{4} << 20, 'b')));
+    ASSERT_TRUE(folders_.writeWritable("small.txt", "small"));
+    scripts_.registerGlobalObject("kestrel::FileSystem", "fileSystem", FileSystem::instance());
+    run("Hostile = {} function Hostile.f() "
+        "  Held = {} for i = 1, 5 do Held[i] = string.rep(string.char(64 + i), 2^20) collectgarbage() end "
+        "  for i = 1, 3 do Ok, Message = pcall(fileSystem.readString, fileSystem, 'big.txt') end "
+        "  Small = fileSystem:readString('small.txt') Held = nil return 0 "
+        "end");
+    ASSERT_TRUE(scripts_.getFunction("Hostile.f"));
+    EXPECT_TRUE(scripts_.call(0, 1));
+    scripts_.popInt();
+    scripts_.endCall();
+    EXPECT_EQ(eval("Ok"), "false");
+    EXPECT_THAT(eval("Message"), HasSubstr("FileSystem:readString: a result of 4194304 bytes refused"));
+    EXPECT_EQ(eval("Small"), "small");
+    expectStillWorking();
+}
+
+// The bounded libraries answer ordinary scripts as Lua 5.1 does: load and loadstring,
+// the results and errors of the wrapped table and coroutine functions (their names and
+// the script's line), coroutine.wrap, collectgarbage, the comparison of texts, the
+// depth nested resumes reach. The answers are the stock 5.1 interpreter's, each case a chunk named x.lua
+// run as the interpreter runs its main chunk (two C levels deep: the depth counts
+// them).
+TEST_F(ScriptLimitsTest, OrdinaryScriptsKeepLua51Answers) {
+    const struct {
+        const char* chunk;
+        const char* lua51;
+    } cases[] = {
+        {"return show(load(function() error('reader broke') end))",
+         "nil | x.lua:1: reader broke"},
+        {"return show(type((select(2, load(function() error({}) end)))))",
+         "table"},
+        {"return show(load(function() return {} end))",
+         "nil | x.lua:1: reader function must return a string"},
+        {"return show(load(function() return true end))",
+         "nil | x.lua:1: reader function must return a string"},
+        {"local n = 0 return show(load(function() n = n + 1 if n == 1 then return 42 end end))",
+         "nil | (load):1: unexpected symbol near '42'"},
+        {"local parts = {'return ', '1 + ', '2'} local i = 0 local f = load(function() i = i + 1 return parts[i] end) return show(f())",
+         "3"},
+        {"local done = false return show(load(function() if not done then done = true return 'x =' end end, '=named'))",
+         "nil | named:1: unexpected symbol near '<eof>'"},
+        {"local done = false return show(load(function() if not done then done = true return 'x =' end end, 'chunky'))",
+         "nil | [string \"chunky\"]:1: unexpected symbol near '<eof>'"},
+        {"return show(load(function() return nil end) ~= nil, load(function() return '' end) ~= nil)",
+         "true | true"},
+        {"return show(pcall(load, 1, {}))",
+         "false | bad argument #2 to '?' (string expected, got table)"},
+        {"return show(pcall(load))",
+         "false | bad argument #1 to '?' (function expected, got no value)"},
+        {"return show(pcall(table.insert, nil, 1))",
+         "false | bad argument #1 to '?' (table expected, got nil)"},
+        {"return show(pcall(function() table.insert(nil, 1) end))",
+         "false | x.lua:1: bad argument #1 to 'insert' (table expected, got nil)"},
+        {"return show(pcall(function() table.insert({}, 1, 2, 3) end))",
+         "false | x.lua:1: wrong number of arguments to 'insert'"},
+        {"return show(pcall(function() table.insert({}, 'a', 2) end))",
+         "false | x.lua:1: bad argument #2 to 'insert' (number expected, got string)"},
+        {"return show(pcall(function() table.remove(nil) end))",
+         "false | x.lua:1: bad argument #1 to 'remove' (table expected, got nil)"},
+        {"return show(pcall(function() table.remove({}, {}) end))",
+         "false | x.lua:1: bad argument #2 to 'remove' (number expected, got table)"},
+        {"return show(pcall(function() table.sort(nil) end))",
+         "false | x.lua:1: bad argument #1 to 'sort' (table expected, got nil)"},
+        {"return show(pcall(function() table.sort({3, 2, 1}, 5) end))",
+         "false | x.lua:1: bad argument #2 to 'sort' (function expected, got number)"},
+        {"return show(pcall(function() table.sort({3, 2, 1, 5, 4, 7, 6, 9, 8, 10, 12, 11}, function(a, b) return true end) end))",
+         "false | x.lua:1: invalid order function for sorting"},
+        {"return show(pcall(function() coroutine.resume(nil) end))",
+         "false | x.lua:1: bad argument #1 to 'resume' (coroutine expected)"},
+        {"return show(pcall(function() coroutine.resume(42) end))",
+         "false | x.lua:1: bad argument #1 to 'resume' (coroutine expected)"},
+        {"local co = coroutine.create(function() end) coroutine.resume(co) return show(coroutine.resume(co))",
+         "false | cannot resume dead coroutine"},
+        {"return show(coroutine.resume(coroutine.create(function(a, b) return a + b, coroutine.yield(a * b) end), 3, 4))",
+         "true | 12"},
+        {"return show(coroutine.resume(coroutine.create(function() error('inside') end)))",
+         "false | x.lua:1: inside"},
+        {"return show(pcall(coroutine.wrap(function() error('inside') end)))",
+         "false | x.lua:1: inside"},
+        {"local f = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end) return show(f(1), f(5), pcall(f))",
+         "2 | 10 | false | cannot resume dead coroutine"},
+        {"return show(pcall(coroutine.wrap, print))",
+         "false | bad argument #1 to '?' (Lua function expected)"},
+        {"return show(pcall(function() table.concat({1, {}, 3}) end))",
+         "false | x.lua:1: invalid value (table) at index 2 in table for 'concat'"},
+        {"return show(pcall(function() table.concat({1, 2}, ',', 1, 5) end))",
+         "false | x.lua:1: invalid value (nil) at index 3 in table for 'concat'"},
+        {"return show(table.concat({1, 2, 'x', 4.5}, ', '), table.concat({}, 'x'), table.concat({'a', 'b', 'c'}, '-', 2), table.concat({'a', 'b', 'c'}, '', 3, 2))",
+         "1, 2, x, 4.5 |  | b-c | "},
+        {"local t = {} table.insert(t, 'a') table.insert(t, 1, 'b') table.insert(t, 5, 'c') return show(table.concat(t, ',', 1, 2), t[5], #t)",
+         "b,a | c | 2"},
+        {"return show(table.remove({}), table.remove({1, 2, 3}), table.remove({1, 2, 3}, 1), table.remove({1, 2, 3}, 7))",
+         "nil | 3 | 1"},
+        {"local t = {'b', 'c', 'a'} table.sort(t) local u = {3, 1, 2} table.sort(u, function(a, b) return a > b end) return show(table.concat(t), table.concat(u))",
+         "abc | 321"},
+        {"return show('a' < 'b', 'b' < 'a', 'a\\0b' < 'a\\0c', 'abc' <= 'abc', '' < 'a', 'Z' < 'a', 'ab' < 'a')",
+         "true | false | true | true | true | true | false"},
+        {"return show(table.maxn({1, 2, [7.5] = 1, x = 3}), table.maxn({}), pcall(table.maxn, nil))",
+         "7.5 | 0 | false | bad argument #1 to '?' (table expected, got nil)"},
+        {"local s = '' table.foreachi({'a', 'b', 'c'}, function(i, v) s = s .. i .. v end) return show(s, table.foreachi({5, 6}, function(i, v) if v == 6 then return i end end))",
+         "1a2b3c | 2"},
+        {"local n = 0 table.foreach({a = 1, b = 2}, function(k, v) n = n + v end) return show(n, table.foreach({a = 1}, function(k, v) return k .. v end), pcall(table.foreach, {}, 1))",
+         "3 | a1 | false | bad argument #2 to '?' (function expected, got number)"},
+        {"return show(type(collectgarbage('count')), collectgarbage(), pcall(collectgarbage, 'bogus'))",
+         "number | 0 | false | bad argument #1 to '?' (invalid option 'bogus')"},
+        {"return show(loadstring('return 1 +')) ",
+         "nil | [string \"return 1 +\"]:1: unexpected symbol near '<eof>'"},
+        {"return show(loadstring('return ...', '=chunk')(4, 5))",
+         "4 | 5"},
+        {"return show(string.rep('ab', 3), string.rep('x', 0), string.rep('x', -1), ('Ab'):upper(), ('Ab'):lower(), ('abc'):reverse(), string.format('%5.1f|%q|%s', 3.14159, 'a\"b', 7))",
+         "ababab |  |  | AB | ab | cba |   3.1|\"a\\\"b\"|7"},
+        {"return show(pcall(string.rep), pcall(string.upper), pcall(string.format, '%d', 'x'))",
+         "false | false | false | bad argument #2 to '?' (number expected, got string)"},
+        {"return show(pcall(function() string.rep() end))",
+         "false | x.lua:1: bad argument #1 to 'rep' (string expected, got no value)"},
+        {"local depth = 0 local function nest() depth = depth + 1 local ok, e = coroutine.resume(coroutine.create(nest)) if not ok then error(e, 0) end end local ok, e = pcall(nest) return show(depth, ok, e)",
+         "198 | false | C stack overflow"},
+    };
+    run("function show(...) local t = {} for i = 1, select('#', ...) do t[#t + 1] = tostring((select(i, ...))) end "
+        "return table.concat(t, ' | ') end");
+    // lua.c's own path into its main chunk: a C call, then a protected one.
+    const lua_CFunction mainChunk = [](lua_State* state) -> int {
+        const char* chunk = static_cast<const char*>(lua_touserdata(state, 1));
+        lua_settop(state, 0);
+        if (luaL_loadbuffer(state, chunk, std::strlen(chunk), "=x.lua") != 0 || lua_pcall(state, 0, 1, 0) != 0) {
+            lua_pushfstring(state, "error: %s", lua_tostring(state, -1));
+        }
+        lua_setglobal(state, "Answer");
+        return 0;
+    };
+    for (const auto& c : cases) {
+        {
+            ScriptCallScope scope(L, "case");
+            ASSERT_EQ(lua_cpcall(L, mainChunk, const_cast<char*>(c.chunk)), 0) << c.chunk;
+        }
+        EXPECT_EQ(eval("Answer"), c.lua51) << c.chunk;
+    }
+}
+
+// cjson refuses what it could not make or recurse on: a text past the memory cap
+// (built in native memory), data nested deeper than it recurses; a module from its
+// `new` is bounded alike. What is ordinary encodes and decodes as before.
+TEST_F(ScriptLimitsTest, JsonRefusesWhatItCouldNotMakeOrRecurseOn) {
+    // Building the long texts is charged: a budget for it.
+    setScriptInstructionBudget(L, 50'000'000);
+    run("cjson = require('cjson')");
+    const struct {
+        const char* chunk;
+        const char* expected;
+    } cases[] = {
+        {"local s = string.rep('x', 2^20) local t = {} for i = 1, 64 do t[i] = s end return cjson.encode(t)",
+         "cjson.encode: a text of about"},
+        {"local t = {} local top = t for i = 1, 2000 do t[1] = {} t = t[1] end cjson.encode_max_depth(100000) "
+         "return cjson.encode(top)",
+         "cjson.encode: nesting deeper than 1000 refused"},
+        {"cjson.decode_max_depth(100000) return cjson.decode(string.rep('[', 5000) .. string.rep(']', 5000))",
+         "cjson.decode: nesting deeper than 1000 refused"},
+        {"local j = cjson.new() local s = string.rep('x', 2^20) local t = {} for i = 1, 64 do t[i] = s end "
+         "return j.encode(t)",
+         "cjson.encode: a text of about"},
+    };
+    for (const auto& c : cases) {
+        ScriptCallScope scope(L, "json");
+        EXPECT_THAT(test::errorOfLua(L, c.chunk), HasSubstr(c.expected)) << c.chunk;
+    }
+    EXPECT_EQ(eval("cjson.encode({1, 'a', {b = true}})"), "[1,\"a\",{\"b\":true}]");
+    EXPECT_EQ(eval("cjson.decode('{\"a\":[1,2,\"]]\"]}').a[3]"), "]]");
+    EXPECT_EQ(eval("cjson.new().decode('[[[7]]]')[1][1][1]"), "7");
+}
+
+// require of a missing module lists every place it looked, in 5.1's form: the preload
+// table's field, then a "no file" line for each file tried.
+TEST_F(ScriptLimitsTest, RequireOfAMissingModuleListsWhereItLooked) {
+    run("Ok, Message = pcall(require, 'no.such.module')");
+    const std::string text = eval("Message");
+    EXPECT_THAT(text, testing::StartsWith("module 'no.such.module' not found:\n"
+                                          "\tno field package.preload['no.such.module']\n\tno file '"));
+    EXPECT_THAT(text, testing::EndsWith("no/such/module.lua'"));
 }
 
 // Every way into the scripts is budgeted: a handle, a file run, a global evaluated, a
@@ -172,6 +390,8 @@ TEST_F(ScriptLimitsTest, AllocationsPastTheCapFailAsNotEnoughMemory) {
 // Native code is never refused its pushes, even with the scripts at the cap: a Lua
 // error there would unwind through native frames.
 TEST_F(ScriptLimitsTest, NativePushesAreNotRefusedAtTheCap) {
+    // Building the texts that fill the state is charged: a budget for it.
+    setScriptInstructionBudget(L, 50'000'000);
     run("Inner = {} function Inner.f(text) return #text end");
     run("Full = {} function Full.f() Held = {} for i = 1, 1e9 do local ok = pcall(function() "
         "Held[i] = string.rep('z', 4096) .. i end) if not ok then break end end return callInner() end");
