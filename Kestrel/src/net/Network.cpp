@@ -54,7 +54,7 @@ WRHTTPRequest* Network::createHTTPRequest(WRHTTPRequestDelegate* delegate, const
 WRHTTPRequest* Network::createHTTPRequestLua(const char* callbackName, const char* url, const char* session,
                                              int method, lua_State* L) {
     WRHTTPRequest* request = WRHTTPRequest::createWithUrlLua(callbackName, url, session, method, L);
-    request->start();
+    if (request) request->start();
     return request;
 }
 

@@ -50,7 +50,7 @@ public:
     WRHTTPRequest* createHTTPRequest(WRHTTPRequestDelegate* delegate, const char* url, const char* session,
                                      int method);
     // The callback is called in the main state of the script system `L` belongs to
-    // (null: the script system's), as createWithUrlLua does.
+    // (null: the script system's), as createWithUrlLua does; null when that refuses it.
     WRHTTPRequest* createHTTPRequestLua(const char* callbackName, const char* url, const char* session, int method,
                                         lua_State* L = nullptr);
 

@@ -72,12 +72,21 @@ protected:
 // after itself.
 class WRHTTPRequest : public wren::Ref {
 public:
+    // The workers that run transfers; more transfers wait their turn in a queue.
+    static constexpr size_t kMaxWorkers = 8;
+    // Requests the scripts may hold alive at once (each is native memory: its handle,
+    // settings and body).
+    static constexpr size_t kMaxScriptRequests = 64;
+
     // The delegate is not owned; a null session is the empty text. Autoreleased, Idle.
     static WRHTTPRequest* createWithUrl(WRHTTPRequestDelegate* delegate, const char* url, const char* session,
                                         int method);
     // Completes through the script function of that dotted name, looked up when the
     // request is delivered in the main state of the script system that `L` belongs to
-    // (null: the script system's): a request made in a coroutine outlives it.
+    // (null: the script system's): a request made in a coroutine outlives it. Null
+    // (logged) past kMaxScriptRequests requests made so and alive, or for a name over
+    // kMaxCallbackNameBytes. Its delivery waits while the frame's budget for the
+    // scripts' callbacks is spent (see admitScriptCallback).
     static WRHTTPRequest* createWithUrlLua(const char* callbackName, const char* url, const char* session,
                                            int method, lua_State* L = nullptr);
 
@@ -163,8 +172,11 @@ public:
     // Bodies larger than this fail their transfer (64 MiB at start).
     static void setMaxResponseBytes(size_t bytes);
     static size_t maxResponseBytes();
-    // Requests alive now (main thread).
+    // Requests alive now (main thread), and those of them made for the scripts.
     static size_t liveCount();
+    static size_t scriptRequestCount();
+    // The transfer workers alive now.
+    static size_t workerCount();
     // Forgets the script callbacks made in `L` before that state is closed.
     static void forgetScriptCallbacks(lua_State* L);
     // The engine layer's shutdown: cancels every request, waits up to `wait` for the
@@ -182,8 +194,9 @@ private:
     struct Transfer;
 
     void deliver();
-    // True (logged) when the worker owns the transfer.
-    bool refuseSetting(const char* what) const;
+    // True (logged) when the worker owns the transfer, or when the setting's `bytes`
+    // would take the request's settings past their cap; otherwise counts them.
+    bool refuseSetting(const char* what, size_t bytes) const;
     bool resultsReady() const;
 
     std::string session_;
@@ -197,6 +210,7 @@ private:
     bool delivered_ = false;
     bool holdsItself_ = false;
     bool releasedByScript_ = false;
+    bool madeForScripts_ = false;
 };
 
 }  // namespace kestrel
