@@ -47,8 +47,10 @@ struct HostileScript {
     // its own takes some 200 MiB under the address sanitizer, whose quarantine keeps up
     // to 256 MiB of what was freed besides.)
     size_t rssGrowthMiB = 0;
-    // The process never has this many threads more than before the row. The source's
-    // %URL% then names a listener on the loopback that accepts and never answers.
+    // The process never has this many threads more than before the row (the transfers'
+    // eight workers and the test listener's threads for their connections stay under
+    // 24). The source's %URL% then names a listener on the loopback that accepts and
+    // never answers.
     size_t extraThreads = 0;
 };
 
