@@ -164,12 +164,14 @@ uint64_t scriptLargestFrame(lua_State* L) {
 
 CallbackAdmission admitScriptCallback(lua_State* L, const char* name) {
     const ScriptLimits* limits = limitsOf(L);
-    if (!limits || limits->callDepth > 0) return CallbackAdmission::Run;
+    if (!limits) return CallbackAdmission::Run;
     // Kept as the call's name was: cut to its length.
     const std::string_view text = std::string_view(name ? name : "").substr(0, kMaxCallbackNameBytes);
     for (const std::string& dropped : limits->dropped) {
         if (dropped == text) return CallbackAdmission::Dropped;
     }
+    // A nested call is part of its outer call's work, counted when that ends.
+    if (limits->callDepth > 0) return CallbackAdmission::Run;
     return limits->frameSpent >= limits->frameBudget ? CallbackAdmission::Wait : CallbackAdmission::Run;
 }
 

@@ -70,7 +70,7 @@ constexpr size_t kMaxCallbackNameBytes = 128;
 // it back later: a timer, a request's completion, an animator's listener) may be
 // called now. A callback whose call once ran past its budget is dropped for good: it
 // stays broken, and each further call would only spend another budget. Calls nested
-// in another call always run (they share its budget).
+// in another call do not wait (they share its budget).
 enum class CallbackAdmission { Run, Wait, Dropped };
 CallbackAdmission admitScriptCallback(lua_State* L, const char* name);
 // Callbacks dropped so far (at most kMaxDroppedCallbacks are remembered: past that the
