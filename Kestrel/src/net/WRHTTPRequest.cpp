@@ -73,6 +73,8 @@ const std::vector<std::string>& emptyLines() {
 
 std::string textOf(const char* text) { return text ? std::string(text) : std::string(); }
 
+size_t lengthOfText(const char* text) { return text ? std::strlen(text) : 0; }
+
 // The form's name for a missing one.
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
@@ -278,9 +280,26 @@ WRHTTPRequest::~WRHTTPRequest() {
     forgetScriptOwnership(this);
 }
 
+bool WRHTTPRequest::admits(const char* url, const char* session) {
+    const size_t given = lengthOfText(url) + lengthOfText(session);
+    if (given > kMaxSettingsBytes) {
+        Logger::instance()->error(kHttpTag, "refused: a request whose URL and session take %zu bytes (at most %zu)",
+                                  given, kMaxSettingsBytes);
+        return false;
+    }
+    if (liveCount() >= kMaxLiveRequests) {
+        Logger::instance()->error(kHttpTag, "refused: a request for %s, past %zu requests alive",
+                                  urlForLog(textOf(url)).c_str(), kMaxLiveRequests);
+        return false;
+    }
+    return true;
+}
+
 WRHTTPRequest* WRHTTPRequest::createWithUrl(WRHTTPRequestDelegate* delegate, const char* url, const char* session,
                                             int method) {
+    if (!admits(url, session)) return nullptr;
     auto* request = new WRHTTPRequest();
+    request->transfer_->settingsBytes = lengthOfText(url) + lengthOfText(session);
     request->delegate_ = delegate;
     request->session_ = textOf(session);
     request->init(url, method);
@@ -296,20 +315,9 @@ WRHTTPRequest* WRHTTPRequest::createWithUrlLua(const char* callbackName, const c
                                   name.size(), kMaxCallbackNameBytes);
         return nullptr;
     }
-    const size_t given = (url ? std::strlen(url) : 0) + (session ? std::strlen(session) : 0);
-    if (given > kMaxSettingsBytes) {
-        Logger::instance()->error(kHttpTag, "refused: a request whose URL and session take %zu bytes (at most %zu)",
-                                  given, kMaxSettingsBytes);
-        return nullptr;
-    }
-    if (scriptRequestCount() >= kMaxScriptRequests) {
-        Logger::instance()->error(kHttpTag, "refused: a request for %s, past %zu requests of the scripts alive",
-                                  urlForLog(textOf(url)).c_str(), kMaxScriptRequests);
-        return nullptr;
-    }
+    if (!admits(url, session)) return nullptr;
     auto* request = new WRHTTPRequest();
-    request->madeForScripts_ = true;
-    request->transfer_->settingsBytes = given;
+    request->transfer_->settingsBytes = lengthOfText(url) + lengthOfText(session);
     // The state the function is called in must live as long as the request: a
     // coroutine that made the request may be long gone when it is delivered.
     lua_State* state = L ? mainScriptState(L) : ScriptSystem::instance().state();
@@ -358,30 +366,24 @@ bool WRHTTPRequest::refuseSetting(const char* what, size_t bytes) const {
     return false;
 }
 
-namespace {
-
-size_t lengthOf(const char* text) { return text ? std::strlen(text) : 0; }
-
-}  // namespace
-
 void WRHTTPRequest::setRequestUrl(const char* url) {
-    if (refuseSetting("setRequestUrl", lengthOf(url))) return;
+    if (refuseSetting("setRequestUrl", lengthOfText(url))) return;
     transfer_->url = textOf(url);
     curl_easy_setopt(transfer_->handle, CURLOPT_URL, transfer_->url.c_str());
 }
 
 void WRHTTPRequest::addRequestHeader(const char* line) {
-    if (refuseSetting("addRequestHeader", lengthOf(line))) return;
+    if (refuseSetting("addRequestHeader", lengthOfText(line))) return;
     transfer_->requestHeaders.push_back(textOf(line));
 }
 
 void WRHTTPRequest::addPOSTValue(const char* key, const char* value) {
-    if (refuseSetting("addPOSTValue", lengthOf(key) + lengthOf(value))) return;
+    if (refuseSetting("addPOSTValue", lengthOfText(key) + lengthOfText(value))) return;
     transfer_->postValues[textOf(key)] = textOf(value);
 }
 
 void WRHTTPRequest::setPOSTData(const char* data) {
-    if (refuseSetting("setPOSTData", lengthOf(data))) return;
+    if (refuseSetting("setPOSTData", lengthOfText(data))) return;
     transfer_->postValues.clear();
     CURL* curl = transfer_->handle;
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -389,7 +391,7 @@ void WRHTTPRequest::setPOSTData(const char* data) {
 }
 
 void WRHTTPRequest::addFormFile(const char* name, const char* filePath, const char* contentType) {
-    if (refuseSetting("addFormFile", lengthOf(name) + lengthOf(filePath) + lengthOf(contentType))) return;
+    if (refuseSetting("addFormFile", lengthOfText(name) + lengthOfText(filePath) + lengthOfText(contentType))) return;
     const std::string path = scriptWritablePath(filePath, "upload");
     if (path.empty()) return;
     if (!transfer_->form) transfer_->form = curl_mime_init(transfer_->handle);
@@ -403,7 +405,7 @@ void WRHTTPRequest::addFormFile(const char* name, const char* filePath, const ch
 }
 
 void WRHTTPRequest::addFormContents(const char* name, const char* value) {
-    if (refuseSetting("addFormContents", lengthOf(name) + lengthOf(value))) return;
+    if (refuseSetting("addFormContents", lengthOfText(name) + lengthOfText(value))) return;
     if (!transfer_->form) transfer_->form = curl_mime_init(transfer_->handle);
     curl_mimepart* part = curl_mime_addpart(transfer_->form);
     curl_mime_name(part, orEmpty(name));
@@ -411,7 +413,7 @@ void WRHTTPRequest::addFormContents(const char* name, const char* value) {
 }
 
 void WRHTTPRequest::setCookieString(const char* text) {
-    if (refuseSetting("setCookieString", lengthOf(text))) return;
+    if (refuseSetting("setCookieString", lengthOfText(text))) return;
     // No text sends no Cookie header at all rather than an empty one.
     curl_easy_setopt(transfer_->handle, CURLOPT_COOKIE, text && *text ? text : nullptr);
 }
@@ -636,12 +638,6 @@ void WRHTTPRequest::setMaxResponseBytes(size_t bytes) {
 size_t WRHTTPRequest::maxResponseBytes() { return transfers().maxResponseBytes.load(std::memory_order_relaxed); }
 
 size_t WRHTTPRequest::liveCount() { return transfers().live.size(); }
-
-size_t WRHTTPRequest::scriptRequestCount() {
-    const std::vector<WRHTTPRequest*>& live = transfers().live;
-    return static_cast<size_t>(
-        std::count_if(live.begin(), live.end(), [](const WRHTTPRequest* request) { return request->madeForScripts_; }));
-}
 
 size_t WRHTTPRequest::workerCount() { return transfers().pool.workers(); }
 

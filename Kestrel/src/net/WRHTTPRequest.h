@@ -74,18 +74,19 @@ class WRHTTPRequest : public wren::Ref {
 public:
     // The workers that run transfers; more transfers wait their turn in a queue.
     static constexpr size_t kMaxWorkers = 8;
-    // Requests the scripts may hold alive at once (each is native memory: its handle,
-    // settings and body).
-    static constexpr size_t kMaxScriptRequests = 64;
+    // Requests alive at once (each is native memory the scripts' cap does not see: its
+    // handle, settings and body; the scripts make every request of the game).
+    static constexpr size_t kMaxLiveRequests = 64;
 
     // The delegate is not owned; a null session is the empty text. Autoreleased, Idle.
+    // Null (logged) past kMaxLiveRequests requests alive, or for a URL and session over
+    // the cap of a request's settings (1 MiB).
     static WRHTTPRequest* createWithUrl(WRHTTPRequestDelegate* delegate, const char* url, const char* session,
                                         int method);
     // Completes through the script function of that dotted name, looked up when the
     // request is delivered in the main state of the script system that `L` belongs to
     // (null: the script system's): a request made in a coroutine outlives it. Null
-    // (logged) past kMaxScriptRequests requests made so and alive, or for a name over
-    // kMaxCallbackNameBytes. Its delivery waits while the frame's budget for the
+    // (logged) as for createWithUrl, or for a name over kMaxCallbackNameBytes. Its delivery waits while the frame's budget for the
     // scripts' callbacks is spent (see admitScriptCallback).
     static WRHTTPRequest* createWithUrlLua(const char* callbackName, const char* url, const char* session,
                                            int method, lua_State* L = nullptr);
@@ -172,9 +173,8 @@ public:
     // Bodies larger than this fail their transfer (64 MiB at start).
     static void setMaxResponseBytes(size_t bytes);
     static size_t maxResponseBytes();
-    // Requests alive now (main thread), and those of them made for the scripts.
+    // Requests alive now (main thread).
     static size_t liveCount();
-    static size_t scriptRequestCount();
     // The transfer workers alive now.
     static size_t workerCount();
     // Forgets the script callbacks made in `L` before that state is closed.
@@ -188,6 +188,8 @@ public:
 protected:
     WRHTTPRequest();
     bool init(const char* url, int method);
+    // Whether a new request for these may be made (logged when not).
+    static bool admits(const char* url, const char* session);
 
 private:
     // What the request shares with its worker (WRHTTPRequest.cpp).
@@ -210,7 +212,6 @@ private:
     bool delivered_ = false;
     bool holdsItself_ = false;
     bool releasedByScript_ = false;
-    bool madeForScripts_ = false;
 };
 
 }  // namespace kestrel

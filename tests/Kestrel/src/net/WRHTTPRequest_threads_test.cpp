@@ -501,8 +501,8 @@ TEST_F(HTTPRequestTest, ClosingAllEndsRunningTransfersWithoutDelivery) {
 }
 
 // What the scripts can make the network keep is bounded: transfers run on at most
-// kMaxWorkers workers (the others wait in the queue), at most kMaxScriptRequests of
-// their requests are alive, and a request's settings have a cap; each refusal is
+// kMaxWorkers workers (the others wait in the queue), at most kMaxLiveRequests
+// requests are alive, and a request's settings have a cap; each refusal is
 // logged and changes nothing else.
 TEST_F(HTTPRequestTest, TheScriptsRequestsAreBounded) {
     const size_t before = seen(*plain_, "/stall").size();
@@ -516,8 +516,10 @@ TEST_F(HTTPRequestTest, TheScriptsRequestsAreBounded) {
         EXPECT_LE(WRHTTPRequest::workerCount(), WRHTTPRequest::kMaxWorkers);
         run("Made = 0 for i = 21, 100 do Held[i] = network:createHTTPRequestLua('Cb_done', '" + stall +
             "', 's', 0) if Held[i] then Made = Made + 1 end end");
-        EXPECT_EQ(eval("Made"), std::to_string(WRHTTPRequest::kMaxScriptRequests - 20));
-        EXPECT_EQ(WRHTTPRequest::scriptRequestCount(), WRHTTPRequest::kMaxScriptRequests);
+        EXPECT_EQ(eval("Made"), std::to_string(WRHTTPRequest::kMaxLiveRequests - 20));
+        EXPECT_EQ(WRHTTPRequest::liveCount(), WRHTTPRequest::kMaxLiveRequests);
+        // However a script makes them.
+        EXPECT_EQ(eval("kestrel.WRHTTPRequest:createWithUrl(nil, '" + stall + "', 's', 0)"), "nil");
         run("for i = 1, 100 do if Held[i] then Held[i]:delete() end end Held = nil");
         ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
 
