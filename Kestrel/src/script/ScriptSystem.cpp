@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -106,11 +107,14 @@ public:
         switch (admitScriptCallback(system_->state(), function.c_str())) {
         case CallbackAdmission::Dropped: return;
         case CallbackAdmission::Wait:
-            // An animator nobody holds by reference cannot be kept for later.
-            if (waiting_.size() < kMaxWaiting && animator->getRefCount() > 0) {
+            // An animator nobody holds by reference cannot be kept for later; nor is a
+            // name longer than any callback's kept.
+            if (waiting_.size() < kMaxWaiting && animator->getRefCount() > 0 &&
+                function.size() <= kMaxCallbackNameBytes) {
                 waiting_.push_back({function, ref_ptr<Animator>(animator)});
             } else {
-                Logger::instance()->error(kCallTag, "not called: the animator listener %s (too many waiting)",
+                Logger::instance()->error(kCallTag, "not called: the animator listener %.*s (it cannot wait)",
+                                          static_cast<int>(std::min(function.size(), kMaxCallbackNameBytes)),
                                           function.c_str());
             }
             return;
