@@ -29,7 +29,8 @@ namespace {
 constexpr int kSequentialGets = 100;
 constexpr size_t kSmallBody = 1024;
 constexpr size_t kLargeBody = size_t{10} << 20;
-constexpr int kInFlight = 100;
+// As many requests as may be alive at once.
+constexpr int kInFlight = static_cast<int>(kestrel::WRHTTPRequest::kMaxLiveRequests);
 
 // The server makes each body once; the first request of a size pays for it, outside
 // the measurements.
@@ -304,7 +305,8 @@ void BM_LargeBodyPreallocated(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeBodyPreallocated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One frame of the main thread while 100 transfers wait on a stalled route.
+// One frame of the main thread while the most requests there may be wait on a stalled
+// route (the workers' transfers and the queue behind them).
 void BM_FrameWithRequestsInFlight(benchmark::State& state) {
     kestrel::Logger::instance()->setEnabled(false);
     const std::string url = server().url("/stall");

@@ -352,6 +352,11 @@ void HttpTestServer::setDripMillis(int millis) {
     dripMillis_ = millis;
 }
 
+void HttpTestServer::setDripBytes(size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dripBytes_ = bytes > 0 ? bytes : 1;
+}
+
 void HttpTestServer::record(const Request& request) {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(request);
@@ -456,12 +461,14 @@ bool HttpTestServer::serveFile(Connection& connection, const std::string& name) 
     std::string folder;
     Fault fault = Fault::None;
     int dripMillis = 0;
+    size_t dripBytes = 1;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         folder = folder_;
         const auto it = faults_.find(name);
         if (it != faults_.end()) fault = it->second;
         dripMillis = dripMillis_;
+        dripBytes = dripBytes_;
     }
     std::string content;
     const bool found = !folder.empty() && name.find("..") == std::string::npos &&
@@ -484,8 +491,8 @@ bool HttpTestServer::serveFile(Connection& connection, const std::string& name) 
         return false;
     case Fault::Drip: {
         if (!head(content.size())) return false;
-        for (const char byte : content) {
-            if (!connection.send(std::string(1, byte)) || !connection.pause(dripMillis)) return false;
+        for (size_t at = 0; at < content.size(); at += dripBytes) {
+            if (!connection.send(content.substr(at, dripBytes)) || !connection.pause(dripMillis)) return false;
         }
         return true;
     }

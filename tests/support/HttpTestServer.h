@@ -91,8 +91,9 @@ public:
     void serveFolder(const std::string& folder);
     void setFault(const std::string& path, Fault fault);
     void clearFaults();
-    // The pause between two dripped bytes (20 ms at start).
+    // The pause between two drips (20 ms at start), and the bytes of a drip (1 at start).
     void setDripMillis(int millis);
+    void setDripBytes(size_t bytes);
     // Ends every connection, stalled ones included, and waits for their threads.
     void stop();
 
@@ -135,6 +136,7 @@ private:
     std::string folder_;
     std::map<std::string, Fault> faults_;
     int dripMillis_;
+    size_t dripBytes_ = 1;
     // Accepted connections wait here for a serving thread. Threads are kept and reused,
     // so that a new connection costs no thread start, and one more is started whenever
     // the waiting connections outnumber the idle threads (stalled ones hold theirs).

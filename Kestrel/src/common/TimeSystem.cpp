@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/common/Logger.h"
 #include "wren/platform/Clock.h"
 
 namespace kestrel {
@@ -22,8 +23,9 @@ uint64_t TimeSystem::currentSeconds() {
     return static_cast<uint64_t>(now.seconds);
 }
 
-bool TimeSystem::scriptFunctionExists(const std::string& name) {
-    return !name.empty() && s_scriptCaller && s_scriptCaller->hasFunction(name);
+ScriptTimerCall TimeSystem::callScript(const std::string& name, uint64_t milliseconds) {
+    if (name.empty() || !s_scriptCaller) return ScriptTimerCall::Missing;
+    return s_scriptCaller->callTimer(name, milliseconds);
 }
 
 // ---- the list ------------------------------------------------------------------
@@ -52,6 +54,7 @@ size_t TimeSystem::timerCount() const {
 }
 
 void TimeSystem::discard(List::iterator it) {
+    if (!(*it)->callback && !(*it)->removed) --scriptTimers_;
     if (walking_ > 0) {
         (*it)->removed = true;
         (*it)->callback = nullptr;
@@ -74,14 +77,26 @@ void TimeSystem::addTimer(ITimerCallBack* callback, uint64_t periodMs, bool repe
     timers_.push_back(std::move(record));
 }
 
-void TimeSystem::addTimer(const std::string& function, uint64_t periodMs, bool repeat) {
-    if (findLive(function)) return;
+bool TimeSystem::addTimer(const std::string& function, uint64_t periodMs, bool repeat) {
+    if (function.size() > kMaxScriptTimerName) {
+        Logger::instance()->error("timer", "refused: a timer's name of %zu bytes (at most %zu)", function.size(),
+                                  kMaxScriptTimerName);
+        return false;
+    }
+    if (findLive(function)) return true;
+    if (scriptTimers_ >= kMaxScriptTimers) {
+        Logger::instance()->error("timer", "refused: the timer %s, past %zu script timers", function.c_str(),
+                                  kMaxScriptTimers);
+        return false;
+    }
+    ++scriptTimers_;
     auto record = std::make_unique<timer_call_back_t>();
     record->function = function;
     record->repeat = repeat;
     record->period = periodMs;
     record->last = getTime();
     timers_.push_back(std::move(record));
+    return true;
 }
 
 void TimeSystem::removeTimer(ITimerCallBack* callback) {
@@ -148,6 +163,7 @@ void TimeSystem::stop() {
 // ---- the frame -----------------------------------------------------------------
 
 void TimeSystem::update() {
+    if (s_scriptCaller) s_scriptCaller->beginFrame();
     nowStamp_ = currentMilliseconds();
     if (runCounter_ < 0) return;
     const uint64_t t = getTime();
@@ -182,8 +198,11 @@ bool TimeSystem::updateTimer(timer_call_back_t& record, uint64_t t) {
         const uint64_t frame = std::min(elapsed, kLongFrameMs);
         if (record.callback) {
             record.callback->onTimer(frame);
-        } else if (scriptFunctionExists(record.function)) {
-            s_scriptCaller->callTimer(record.function, frame);
+        } else {
+            const ScriptTimerCall outcome = callScript(record.function, frame);
+            if (outcome == ScriptTimerCall::Dropped) return true;
+            // Its next call gets the time since its last one.
+            if (outcome == ScriptTimerCall::Waiting) return false;
         }
         if (!record.removed) record.last = t;
         return false;
@@ -193,8 +212,11 @@ bool TimeSystem::updateTimer(timer_call_back_t& record, uint64_t t) {
     while (e >= record.period) {
         if (record.callback) {
             if (!record.callback->onTimer(record.period)) return true;
-        } else if (scriptFunctionExists(record.function)) {
-            if (s_scriptCaller->callTimer(record.function, record.period)) return true;
+        } else {
+            const ScriptTimerCall outcome = callScript(record.function, record.period);
+            if (outcome == ScriptTimerCall::Ended || outcome == ScriptTimerCall::Dropped) return true;
+            // The periods not yet called are caught up in the next frame.
+            if (outcome == ScriptTimerCall::Waiting) return false;
         }
         // The callback may have taken its own record out.
         if (record.removed) return false;
@@ -220,10 +242,10 @@ void TimeSystem::updateLongGap(timer_call_back_t& record, uint64_t t, bool& remo
             remove = true;
             return;
         }
-    } else if (scriptFunctionExists(record.function)) {
-        const bool done = s_scriptCaller->callTimer(record.function, record.period);
-        if (record.removed) return;
-        if (done) {
+    } else {
+        const ScriptTimerCall outcome = callScript(record.function, record.period);
+        if (record.removed || outcome == ScriptTimerCall::Waiting) return;
+        if (outcome == ScriptTimerCall::Ended || outcome == ScriptTimerCall::Dropped) {
             remove = true;
             return;
         }

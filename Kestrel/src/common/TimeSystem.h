@@ -20,14 +20,23 @@ protected:
     ~ITimerCallBack() = default;
 };
 
+// What became of a script timer's call.
+enum class ScriptTimerCall {
+    Missing,  // no such function: nothing was called
+    Kept,     // called; its result was not true (or the call failed)
+    Ended,    // called; it returned true
+    Waiting,  // not called: the frame's budget is spent, the timer waits for the next
+    Dropped,  // not called again: a call of it ran past its budget
+};
+
 // How script timers reach the scripts; the script system installs one. Without
 // it every script function counts as missing.
 class ITimerScriptCaller {
 public:
-    virtual bool hasFunction(const std::string& name) = 0;
-    // Calls the function with one unsigned argument and one result, read as a
-    // boolean (false for nothing or a failed call).
-    virtual bool callTimer(const std::string& name, uint64_t milliseconds) = 0;
+    // Calls the function with one unsigned argument and one result, read as a boolean.
+    virtual ScriptTimerCall callTimer(const std::string& name, uint64_t milliseconds) = 0;
+    // A frame begins: called by each update before its timers run.
+    virtual void beginFrame() = 0;
 
 protected:
     ~ITimerScriptCaller() = default;
@@ -41,6 +50,11 @@ class TimeSystem : public virtual IBase {
 public:
     // A frame at least this long drops the periods it missed.
     static constexpr uint64_t kLongFrameMs = 100;
+    // The script timers one time system keeps at once (the sample game's scripts keep
+    // a handful), and the longest name one may have: a timer's record is native
+    // memory the scripts' cap does not see. Past either the timer is refused (logged).
+    static constexpr size_t kMaxScriptTimers = 1000;
+    static constexpr size_t kMaxScriptTimerName = 128;
 
     struct timer_call_back_t {
         ITimerCallBack* callback = nullptr;  // not owned; null for a script timer
@@ -55,9 +69,10 @@ public:
     TimeSystem() = default;
     ~TimeSystem() override = default;
 
-    // A callback (or script name) already present keeps its first record.
+    // A callback (or script name) already present keeps its first record. A script
+    // timer past the caps above is refused: false (logged).
     void addTimer(ITimerCallBack* callback, uint64_t periodMs, bool repeat);
-    void addTimer(const std::string& function, uint64_t periodMs, bool repeat);
+    bool addTimer(const std::string& function, uint64_t periodMs, bool repeat);
     void removeTimer(ITimerCallBack* callback);
     void removeTimer(const std::string& function);
     void pauseTimer(ITimerCallBack* callback);
@@ -91,7 +106,7 @@ private:
     void discard(List::iterator it);
     void sweep();
     void updateLongGap(timer_call_back_t& record, uint64_t t, bool& remove);
-    static bool scriptFunctionExists(const std::string& name);
+    static ScriptTimerCall callScript(const std::string& name, uint64_t milliseconds);
 
     float scale_ = 1.0f;
     int32_t runCounter_ = 0;
@@ -100,6 +115,7 @@ private:
     uint64_t nowStamp_ = 0;
     uint64_t lastUpdate_ = 0;
     List timers_;
+    size_t scriptTimers_ = 0;
     // While the list is walked, removals only mark records; they are freed after.
     int walking_ = 0;
 };

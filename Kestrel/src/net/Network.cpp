@@ -47,14 +47,14 @@ std::string Network::makeMd5(const char* text) const { return MD5(std::string(te
 WRHTTPRequest* Network::createHTTPRequest(WRHTTPRequestDelegate* delegate, const char* url, const char* session,
                                           int method) {
     WRHTTPRequest* request = WRHTTPRequest::createWithUrl(delegate, url, session, method);
-    request->start();
+    if (request) request->start();
     return request;
 }
 
 WRHTTPRequest* Network::createHTTPRequestLua(const char* callbackName, const char* url, const char* session,
                                              int method, lua_State* L) {
     WRHTTPRequest* request = WRHTTPRequest::createWithUrlLua(callbackName, url, session, method, L);
-    request->start();
+    if (request) request->start();
     return request;
 }
 

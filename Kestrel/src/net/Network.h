@@ -46,11 +46,12 @@ public:
     // null text counts as empty.
     std::string makeMd5(const char* text) const;
 
-    // createWithUrl or createWithUrlLua, then start: the request already runs.
+    // createWithUrl or createWithUrlLua, then start: the request already runs (null when
+    // the creation was refused).
     WRHTTPRequest* createHTTPRequest(WRHTTPRequestDelegate* delegate, const char* url, const char* session,
                                      int method);
     // The callback is called in the main state of the script system `L` belongs to
-    // (null: the script system's), as createWithUrlLua does.
+    // (null: the script system's), as createWithUrlLua does; null when that refuses it.
     WRHTTPRequest* createHTTPRequestLua(const char* callbackName, const char* url, const char* session, int method,
                                         lua_State* L = nullptr);
 

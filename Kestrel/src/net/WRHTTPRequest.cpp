@@ -20,6 +20,7 @@
 #include "Kestrel/src/script/LuaFunctor.h"
 #include "Kestrel/src/script/LuaSupport.h"
 #include "Kestrel/src/script/ScriptFiles.h"
+#include "Kestrel/src/script/ScriptLimits.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "wren/base/Director.h"
 #include "wren/base/Scheduler.h"
@@ -33,14 +34,24 @@ constexpr long kDefaultTimeoutSeconds = 300;
 // time), which keeps reallocations few.
 constexpr size_t kBodyStep = 32768;
 constexpr size_t kDefaultMaxResponseBytes = size_t{64} << 20;
+// The bodies of all requests together, held in native memory the scripts' cap does not
+// see: a transfer that would take them past this fails as one over its own cap does.
+constexpr size_t kMaxResponseBytesHeld = size_t{256} << 20;
+// What a request's settings (URL, header lines, POST values and data, multipart parts,
+// cookie text) may hold in all: a script adding header lines in a loop would otherwise
+// grow native memory without bound.
+constexpr size_t kMaxSettingsBytes = size_t{1} << 20;
 
 // What every request shares: the requests alive (main thread) and the workers. Never
 // destroyed: a worker may still be on its way out when the process ends.
 struct Transfers {
     std::vector<WRHTTPRequest*> live;
     std::atomic<size_t> maxResponseBytes{kDefaultMaxResponseBytes};
-    // No limit: a request that stalls must not hold back the others.
-    TransferPool pool;
+    // Bytes of every body received and not yet freed (workers and main thread).
+    std::atomic<size_t> bodyBytesHeld{0};
+    // Past kMaxWorkers transfers wait their turn: a listener that never answers holds
+    // a worker for the request's time-out at most, never a new thread for each request.
+    TransferPool pool{WRHTTPRequest::kMaxWorkers};
 };
 
 Transfers& transfers() {
@@ -61,6 +72,8 @@ const std::vector<std::string>& emptyLines() {
 }
 
 std::string textOf(const char* text) { return text ? std::string(text) : std::string(); }
+
+size_t lengthOfText(const char* text) { return text ? std::strlen(text) : 0; }
 
 // The form's name for a missing one.
 const char* orEmpty(const char* text) { return text ? text : ""; }
@@ -93,12 +106,14 @@ struct WRHTTPRequest::Transfer {
     bool outOfMemory = false;
     std::string cookieText;
 
-    // Main thread only: handed to a worker.
+    // Main thread only: handed to a worker; what the settings took in all.
     bool launched = false;
+    size_t settingsBytes = 0;
 
     Transfer() = default;
     ~Transfer() {
         std::free(body);
+        transfers().bodyBytesHeld.fetch_sub(capacity, std::memory_order_relaxed);
         dropHandle();
     }
     Transfer(const Transfer&) = delete;
@@ -155,8 +170,16 @@ bool WRHTTPRequest::Transfer::appendBody(const char* data, size_t size) {
     const size_t needed = length + size + 1;
     if (capacity < needed) {
         const size_t grownCapacity = capacity + (needed - capacity + kBodyStep - 1) / kBodyStep * kBodyStep;
+        std::atomic<size_t>& held = transfers().bodyBytesHeld;
+        const size_t step = grownCapacity - capacity;
+        if (held.fetch_add(step, std::memory_order_relaxed) + step > kMaxResponseBytesHeld) {
+            held.fetch_sub(step, std::memory_order_relaxed);
+            bodyTooLarge = true;
+            return false;
+        }
         char* grown = static_cast<char*>(std::realloc(body, grownCapacity));
         if (!grown) {
+            held.fetch_sub(step, std::memory_order_relaxed);
             outOfMemory = true;
             return false;
         }
@@ -257,9 +280,26 @@ WRHTTPRequest::~WRHTTPRequest() {
     forgetScriptOwnership(this);
 }
 
+bool WRHTTPRequest::admits(const char* url, const char* session) {
+    const size_t given = lengthOfText(url) + lengthOfText(session);
+    if (given > kMaxSettingsBytes) {
+        Logger::instance()->error(kHttpTag, "refused: a request whose URL and session take %zu bytes (at most %zu)",
+                                  given, kMaxSettingsBytes);
+        return false;
+    }
+    if (liveCount() >= kMaxLiveRequests) {
+        Logger::instance()->error(kHttpTag, "refused: a request for %s, past %zu requests alive",
+                                  urlForLog(textOf(url)).c_str(), kMaxLiveRequests);
+        return false;
+    }
+    return true;
+}
+
 WRHTTPRequest* WRHTTPRequest::createWithUrl(WRHTTPRequestDelegate* delegate, const char* url, const char* session,
                                             int method) {
+    if (!admits(url, session)) return nullptr;
     auto* request = new WRHTTPRequest();
+    request->transfer_->settingsBytes = lengthOfText(url) + lengthOfText(session);
     request->delegate_ = delegate;
     request->session_ = textOf(session);
     request->init(url, method);
@@ -269,11 +309,19 @@ WRHTTPRequest* WRHTTPRequest::createWithUrl(WRHTTPRequestDelegate* delegate, con
 
 WRHTTPRequest* WRHTTPRequest::createWithUrlLua(const char* callbackName, const char* url, const char* session,
                                                int method, lua_State* L) {
+    const std::string name = textOf(callbackName);
+    if (name.size() > kMaxCallbackNameBytes) {
+        Logger::instance()->error(kHttpTag, "refused: a request whose callback's name has %zu bytes (at most %zu)",
+                                  name.size(), kMaxCallbackNameBytes);
+        return nullptr;
+    }
+    if (!admits(url, session)) return nullptr;
     auto* request = new WRHTTPRequest();
+    request->transfer_->settingsBytes = lengthOfText(url) + lengthOfText(session);
     // The state the function is called in must live as long as the request: a
     // coroutine that made the request may be long gone when it is delivered.
     lua_State* state = L ? mainScriptState(L) : ScriptSystem::instance().state();
-    request->scriptCallback_ = std::make_unique<LuaFunctor>(state, textOf(callbackName));
+    request->scriptCallback_ = std::make_unique<LuaFunctor>(state, name);
     request->session_ = textOf(session);
     request->init(url, method);
     request->autorelease();
@@ -302,33 +350,40 @@ const std::string& WRHTTPRequest::getRequestUrl() const { return transfer_->url;
 
 // ---- settings -------------------------------------------------------------------------
 
-bool WRHTTPRequest::refuseSetting(const char* what) const {
+bool WRHTTPRequest::refuseSetting(const char* what, size_t bytes) const {
     if (transfer_->launched || !transfer_->handle) {
         Logger::instance()->warn(kHttpTag, "%s ignored: the transfer of %s has begun", what,
                                  urlForLog(transfer_->url).c_str());
         return true;
     }
+    // Counted as given, a value replaced included: the sum only bounds what was kept.
+    if (bytes > kMaxSettingsBytes - std::min(transfer_->settingsBytes, kMaxSettingsBytes)) {
+        Logger::instance()->error(kHttpTag, "refused: %s of %zu bytes, past %zu bytes of settings for %s", what, bytes,
+                                  kMaxSettingsBytes, urlForLog(transfer_->url).c_str());
+        return true;
+    }
+    transfer_->settingsBytes += bytes;
     return false;
 }
 
 void WRHTTPRequest::setRequestUrl(const char* url) {
-    if (refuseSetting("setRequestUrl")) return;
+    if (refuseSetting("setRequestUrl", lengthOfText(url))) return;
     transfer_->url = textOf(url);
     curl_easy_setopt(transfer_->handle, CURLOPT_URL, transfer_->url.c_str());
 }
 
 void WRHTTPRequest::addRequestHeader(const char* line) {
-    if (refuseSetting("addRequestHeader")) return;
+    if (refuseSetting("addRequestHeader", lengthOfText(line))) return;
     transfer_->requestHeaders.push_back(textOf(line));
 }
 
 void WRHTTPRequest::addPOSTValue(const char* key, const char* value) {
-    if (refuseSetting("addPOSTValue")) return;
+    if (refuseSetting("addPOSTValue", lengthOfText(key) + lengthOfText(value))) return;
     transfer_->postValues[textOf(key)] = textOf(value);
 }
 
 void WRHTTPRequest::setPOSTData(const char* data) {
-    if (refuseSetting("setPOSTData")) return;
+    if (refuseSetting("setPOSTData", lengthOfText(data))) return;
     transfer_->postValues.clear();
     CURL* curl = transfer_->handle;
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -336,7 +391,7 @@ void WRHTTPRequest::setPOSTData(const char* data) {
 }
 
 void WRHTTPRequest::addFormFile(const char* name, const char* filePath, const char* contentType) {
-    if (refuseSetting("addFormFile")) return;
+    if (refuseSetting("addFormFile", lengthOfText(name) + lengthOfText(filePath) + lengthOfText(contentType))) return;
     const std::string path = scriptWritablePath(filePath, "upload");
     if (path.empty()) return;
     if (!transfer_->form) transfer_->form = curl_mime_init(transfer_->handle);
@@ -350,7 +405,7 @@ void WRHTTPRequest::addFormFile(const char* name, const char* filePath, const ch
 }
 
 void WRHTTPRequest::addFormContents(const char* name, const char* value) {
-    if (refuseSetting("addFormContents")) return;
+    if (refuseSetting("addFormContents", lengthOfText(name) + lengthOfText(value))) return;
     if (!transfer_->form) transfer_->form = curl_mime_init(transfer_->handle);
     curl_mimepart* part = curl_mime_addpart(transfer_->form);
     curl_mime_name(part, orEmpty(name));
@@ -358,13 +413,13 @@ void WRHTTPRequest::addFormContents(const char* name, const char* value) {
 }
 
 void WRHTTPRequest::setCookieString(const char* text) {
-    if (refuseSetting("setCookieString")) return;
+    if (refuseSetting("setCookieString", lengthOfText(text))) return;
     // No text sends no Cookie header at all rather than an empty one.
     curl_easy_setopt(transfer_->handle, CURLOPT_COOKIE, text && *text ? text : nullptr);
 }
 
 void WRHTTPRequest::setAcceptEncoding(int encoding) {
-    if (refuseSetting("setAcceptEncoding")) return;
+    if (refuseSetting("setAcceptEncoding", 0)) return;
     const char* name = encoding == kWRHTTPRequestAcceptEncodingDeflate ? "deflate"
                        : encoding == kWRHTTPRequestAcceptEncodingGzip  ? "gzip"
                                                                        : "identity";
@@ -372,7 +427,7 @@ void WRHTTPRequest::setAcceptEncoding(int encoding) {
 }
 
 void WRHTTPRequest::setTimeout(int seconds) {
-    if (refuseSetting("setTimeout")) return;
+    if (refuseSetting("setTimeout", 0)) return;
     CURL* curl = transfer_->handle;
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(seconds));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(seconds));
@@ -439,6 +494,11 @@ void WRHTTPRequest::update(float) {
     if (!started_ || delivered_) return;
     // Running, or waiting for its hand-over at the end of the tick.
     if (getState() == kWRHTTPRequestStateInProgress) return;
+    // The frame's budget for the scripts' callbacks is spent: delivered in a later frame.
+    if (scriptCallback_ && !releasedByScript_ &&
+        admitScriptCallback(scriptCallback_->state(), scriptCallback_->name().c_str()) == CallbackAdmission::Wait) {
+        return;
+    }
     if (!transfer_->launched) {
         // Cancelled before its hand-over: no worker ever runs.
         transfer_->curlState.store(kWRHTTPRequestCURLStateClosed, std::memory_order_relaxed);
@@ -578,6 +638,8 @@ void WRHTTPRequest::setMaxResponseBytes(size_t bytes) {
 size_t WRHTTPRequest::maxResponseBytes() { return transfers().maxResponseBytes.load(std::memory_order_relaxed); }
 
 size_t WRHTTPRequest::liveCount() { return transfers().live.size(); }
+
+size_t WRHTTPRequest::workerCount() { return transfers().pool.workers(); }
 
 void WRHTTPRequest::forgetScriptCallbacks(lua_State* L) {
     for (WRHTTPRequest* request : transfers().live) {

@@ -72,12 +72,22 @@ protected:
 // after itself.
 class WRHTTPRequest : public wren::Ref {
 public:
+    // The workers that run transfers; more transfers wait their turn in a queue.
+    static constexpr size_t kMaxWorkers = 8;
+    // Requests alive at once (each is native memory the scripts' cap does not see: its
+    // handle, settings and body; the scripts make every request of the game).
+    static constexpr size_t kMaxLiveRequests = 64;
+
     // The delegate is not owned; a null session is the empty text. Autoreleased, Idle.
+    // Null (logged) past kMaxLiveRequests requests alive, or for a URL and session over
+    // the cap of a request's settings (1 MiB).
     static WRHTTPRequest* createWithUrl(WRHTTPRequestDelegate* delegate, const char* url, const char* session,
                                         int method);
     // Completes through the script function of that dotted name, looked up when the
     // request is delivered in the main state of the script system that `L` belongs to
-    // (null: the script system's): a request made in a coroutine outlives it.
+    // (null: the script system's): a request made in a coroutine outlives it. Null
+    // (logged) as for createWithUrl, or for a name over kMaxCallbackNameBytes. Its delivery waits while the frame's budget for the
+    // scripts' callbacks is spent (see admitScriptCallback).
     static WRHTTPRequest* createWithUrlLua(const char* callbackName, const char* url, const char* session,
                                            int method, lua_State* L = nullptr);
 
@@ -165,6 +175,8 @@ public:
     static size_t maxResponseBytes();
     // Requests alive now (main thread).
     static size_t liveCount();
+    // The transfer workers alive now.
+    static size_t workerCount();
     // Forgets the script callbacks made in `L` before that state is closed.
     static void forgetScriptCallbacks(lua_State* L);
     // The engine layer's shutdown: cancels every request, waits up to `wait` for the
@@ -176,14 +188,17 @@ public:
 protected:
     WRHTTPRequest();
     bool init(const char* url, int method);
+    // Whether a new request for these may be made (logged when not).
+    static bool admits(const char* url, const char* session);
 
 private:
     // What the request shares with its worker (WRHTTPRequest.cpp).
     struct Transfer;
 
     void deliver();
-    // True (logged) when the worker owns the transfer.
-    bool refuseSetting(const char* what) const;
+    // True (logged) when the worker owns the transfer, or when the setting's `bytes`
+    // would take the request's settings past their cap; otherwise counts them.
+    bool refuseSetting(const char* what, size_t bytes) const;
     bool resultsReady() const;
 
     std::string session_;

@@ -1,7 +1,10 @@
 #include "Kestrel/src/os/DeviceNotificationCenter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+
+#include "Kestrel/src/common/Logger.h"
 
 #include "wren/platform/Clock.h"
 #include "wren/platform/LocalNotifications.h"
@@ -16,7 +19,21 @@ int64_t nowSeconds() {
 
 }  // namespace
 
+bool DeviceNotificationCenter::admits(const char* text) const {
+    const size_t length = text ? std::strlen(text) : 0;
+    if (length > kMaxTextBytes) {
+        Logger::instance()->error("notification", "refused: a text of %zu bytes (at most %zu)", length, kMaxTextBytes);
+        return false;
+    }
+    if (count_ >= kMaxPending) {
+        Logger::instance()->error("notification", "refused: %d notifications are pending already", count_);
+        return false;
+    }
+    return true;
+}
+
 void DeviceNotificationCenter::addNotification(const char* text, uint32_t seconds) {
+    if (!admits(text)) return;
     wren::LocalNotification notification;
     notification.body = text ? text : "";
     notification.fireTime = nowSeconds() + seconds;
@@ -25,7 +42,7 @@ void DeviceNotificationCenter::addNotification(const char* text, uint32_t second
 }
 
 void DeviceNotificationCenter::addDailyNotifycation(const char* text, int32_t hour) {
-    if (!text || hour < 0 || hour > 23) return;
+    if (!text || hour < 0 || hour > 23 || !admits(text)) return;
     // A day long past at that hour, local time: the device fires it at the next
     // occurrence of the hour and every day after.
     struct tm past {};

@@ -66,12 +66,16 @@ void LuaFunctor::logFailure(const ScriptCallScope& scope) {
                               scriptFailureText(state_, scope).c_str());
 }
 
+bool LuaFunctor::dropped() const {
+    return state_ && admitScriptCallback(state_, name_.c_str()) == CallbackAdmission::Dropped;
+}
+
 int LuaFunctor::call(int n) {
-    if (!lookUp()) return 0;
+    if (dropped() || !lookUp()) return 0;
     const int handler = pushCall();
     lua_pushnumber(state_, n);
     int result = 0;
-    ScriptCallScope scope(state_, name_.c_str());
+    ScriptCallScope scope(state_, name_.c_str(), ScriptCallScope::Kind::Callback);
     if (scope.protectedCall(1, 1, handler) != 0) {
         logFailure(scope);
     } else {
@@ -87,12 +91,12 @@ int LuaFunctor::call(int n) {
 }
 
 bool LuaFunctor::call(int n, const char* typeName, void* object) {
-    if (name_.empty() || !lookUp()) return false;
+    if (name_.empty() || dropped() || !lookUp()) return false;
     const int handler = pushCall();
     lua_pushnumber(state_, n);
     pushBoundObject(state_, typeName, object);
     bool result = true;
-    ScriptCallScope scope(state_, name_.c_str());
+    ScriptCallScope scope(state_, name_.c_str(), ScriptCallScope::Kind::Callback);
     if (scope.protectedCall(2, 1, handler) != 0) {
         logFailure(scope);
     } else if (lua_isboolean(state_, -1) && !lua_toboolean(state_, -1)) {

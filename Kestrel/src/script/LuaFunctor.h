@@ -12,7 +12,8 @@ class ScriptCallScope;
 // walks A, then b, then c). It looks the function up once, at its first call, keeps
 // it in the Lua registry and calls it in protected mode; a failed lookup is logged
 // once and the handle then calls nothing. The reference belongs to the state: the
-// handle must go before the state is closed. Main thread only.
+// handle must go before the state is closed. A function whose call once ran past its
+// budget is dropped: no handle calls it again. Main thread only.
 class LuaFunctor {
 public:
     LuaFunctor(lua_State* L, std::string name) : state_(L), name_(std::move(name)) {}
@@ -43,6 +44,9 @@ public:
     bool isLookedUp() const { return lookedUp_; }
     // Whether the lookup found the function.
     bool isBound() const;
+    // Whether a call of the function once ran past its budget: it is not called again
+    // (see admitScriptCallback), and each call does nothing.
+    bool dropped() const;
 
 private:
     bool lookUp();

@@ -138,14 +138,20 @@ std::string writablePath(const char* name, const char* what) {
 
 bool isContainedName(const std::string& name) { return !name.empty() && !isAbsolute(name) && !scriptPathHasParentStep(name); }
 
-ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes) {
+ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes, ScriptFileOrigin origin,
+                                bool* downloaded) {
     bytes.clear();
+    if (downloaded) *downloaded = false;
     if (!isContainedName(path)) {
         Logger::instance()->error(kScriptFilesTag, "refused script path: %s", path.c_str());
         return ScriptFileStatus::Refused;
     }
     ref_ptr<XFile> file(new XFile());
-    XFile::Opened opened = file->openInside(writableFolder() + path);
+    XFile::Opened opened = XFile::Opened::Missing;
+    if (origin == ScriptFileOrigin::Either) {
+        opened = file->openInside(writableFolder() + path);
+        if (downloaded) *downloaded = opened == XFile::Opened::Done;
+    }
     if (opened == XFile::Opened::Missing) {
         const std::string bundled = bundlePathOf(path);
         if (!bundled.empty()) opened = file->openInside(bundled);

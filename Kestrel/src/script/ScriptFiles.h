@@ -16,11 +16,15 @@ class FileSystem;
 bool isContainedName(const std::string& name);
 
 enum class ScriptFileStatus { Found, Missing, Refused };
+enum class ScriptFileOrigin { Either, Bundle };
 
 // The script file `path` (a contained name): the writable folder's copy first, then
-// the bundle's; packed files are unpacked. Refused (and logged) for any other name,
-// and for a file that lies outside the two folders (a link there that leads out).
-ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes);
+// the bundle's (only the bundle's for ScriptFileOrigin::Bundle); packed files are
+// unpacked. Refused (and logged) for any other name, and for a file that lies outside
+// the two folders (a link there that leads out). `downloaded`, when given, tells
+// whether the writable folder's copy was read.
+ScriptFileStatus readScriptFile(const std::string& path, std::string& bytes,
+                                ScriptFileOrigin origin = ScriptFileOrigin::Either, bool* downloaded = nullptr);
 // Where readScriptFile looked for `path`, as require's message lists the places it
 // tried: "\n\tno file '<folder>/<path>'" for each.
 std::string scriptFilePlaces(const std::string& path);

@@ -8,6 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "Kestrel/src/common/Logger.h"
 
 namespace kestrel {
 
@@ -27,7 +32,14 @@ struct ScriptLimits {
     // The thread (coroutine) running now in the call, whose hook stops it once work
     // charged outside an instruction spends the budget.
     lua_State* running = nullptr;
-    char callName[96] = {};
+    char callName[kMaxCallbackNameBytes + 1] = {};
+    // The frame's shared budget, the work of the frame's outermost calls so far, and
+    // the most a frame has used.
+    uint64_t frameBudget = 0;
+    uint64_t frameSpent = 0;
+    uint64_t largestFrame = 0;
+    // The callbacks dropped for running past their budget, oldest first.
+    std::deque<std::string> dropped;
 };
 
 namespace {
@@ -112,6 +124,7 @@ lua_State* newBoundedState(size_t memoryCap, uint64_t instructionBudget) {
     auto* limits = new ScriptLimits();
     limits->memoryCap = memoryCap;
     limits->instructionBudget = instructionBudget;
+    limits->frameBudget = std::min(instructionBudget, kScriptFrameBudget);
     lua_State* L = lua_newstate(boundedAlloc, limits);
     if (!L) {
         delete limits;
@@ -154,7 +167,47 @@ void setScriptInstructionBudget(lua_State* L, uint64_t instructions) {
     if (ScriptLimits* limits = limitsOf(L)) limits->instructionBudget = instructions;
 }
 
-ScriptCallScope::ScriptCallScope(lua_State* L, const char* name) : state_(L), limits_(limitsOf(L)) {
+void setScriptFrameBudget(lua_State* L, uint64_t instructions) {
+    if (ScriptLimits* limits = limitsOf(L)) limits->frameBudget = instructions;
+}
+
+void beginScriptFrame(lua_State* L) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits) return;
+    limits->largestFrame = std::max(limits->largestFrame, limits->frameSpent);
+    limits->frameSpent = 0;
+}
+
+uint64_t scriptFrameWork(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? limits->frameSpent : 0;
+}
+
+uint64_t scriptLargestFrame(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? std::max(limits->largestFrame, limits->frameSpent) : 0;
+}
+
+CallbackAdmission admitScriptCallback(lua_State* L, const char* name) {
+    const ScriptLimits* limits = limitsOf(L);
+    if (!limits) return CallbackAdmission::Run;
+    // Kept as the call's name was: cut to its length.
+    const std::string_view text = std::string_view(name ? name : "").substr(0, kMaxCallbackNameBytes);
+    for (const std::string& dropped : limits->dropped) {
+        if (dropped == text) return CallbackAdmission::Dropped;
+    }
+    // A nested call is part of its outer call's work, counted when that ends.
+    if (limits->callDepth > 0) return CallbackAdmission::Run;
+    return limits->frameSpent >= limits->frameBudget ? CallbackAdmission::Wait : CallbackAdmission::Run;
+}
+
+size_t droppedScriptCallbacks(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? limits->dropped.size() : 0;
+}
+
+ScriptCallScope::ScriptCallScope(lua_State* L, const char* name, Kind kind)
+    : state_(L), limits_(limitsOf(L)), kind_(kind) {
     if (!limits_) return;
     savedRunning_ = limits_->running;
     savedRunningLimits_ = tRunningLimits;
@@ -182,7 +235,15 @@ ScriptCallScope::~ScriptCallScope() {
     limits_->nativeDepth = savedNativeDepth_;
     limits_->running = savedRunning_;
     tRunningLimits = savedRunningLimits_;
-    if (--limits_->callDepth == 0 && limits_->spent > limits_->largestCall) limits_->largestCall = limits_->spent;
+    if (--limits_->callDepth > 0) return;
+    limits_->largestCall = std::max(limits_->largestCall, limits_->spent);
+    limits_->frameSpent += limits_->spent;
+    if (kind_ != Kind::Callback || !limits_->budgetExhausted) return;
+    // The callback would spend a whole budget at each call again.
+    if (limits_->dropped.size() >= kMaxDroppedCallbacks) limits_->dropped.pop_front();
+    limits_->dropped.emplace_back(limits_->callName);
+    Logger::instance()->error("script", "dropped: %s ran past its budget of %llu instructions and is not called again",
+                              limits_->callName, static_cast<unsigned long long>(limits_->instructionBudget));
 }
 
 bool ScriptCallScope::budgetSpent() const { return limits_ && limits_->budgetExhausted; }
@@ -190,7 +251,7 @@ bool ScriptCallScope::budgetSpent() const { return limits_ && limits_->budgetExh
 int ScriptCallScope::protectedCall(int arguments, int results, int handler) {
     if (!refused_) return lua_pcall(state_, arguments, results, handler);
     lua_settop(state_, lua_gettop(state_) - arguments - 1);
-    char message[160];
+    char message[kMaxCallbackNameBytes + 96];
     std::snprintf(message, sizeof message, "not called: %s ran past its budget of %llu instructions",
                   limits_->callName, static_cast<unsigned long long>(limits_->instructionBudget));
     NativeAllocationScope::enter(state_);
@@ -267,7 +328,7 @@ bool scriptBudgetSpent(lua_State* L) {
 
 int raiseBudgetError(lua_State* L) {
     ScriptLimits* limits = limitsOf(L);
-    char message[256];
+    char message[kMaxCallbackNameBytes + 256];
     char where[96] = "";
     lua_Debug ar;
     // Level 0 is the running function: the Lua function the hook interrupted, or the

@@ -32,6 +32,11 @@ constexpr size_t kScriptMemoryCap = size_t{32} << 20;
 // sample game's largest call, its boot, uses about 110 thousand. A call past it ends
 // within a fraction of a second.
 constexpr uint64_t kScriptInstructionBudget = 100'000'000;
+// Work the calls of one frame share (see beginScriptFrame): past it, the callbacks the
+// scripts set up (timers, request completions, animator listeners) wait for the next
+// frame. A callback that starts under it may use its whole call budget, so a frame
+// holds at most about two call budgets of callbacks' work.
+constexpr uint64_t kScriptFrameBudget = kScriptInstructionBudget;
 
 // A new Lua state whose allocations count against the cap and whose calls count
 // against the budget; null when it cannot be made. Close it with closeBoundedState.
@@ -48,6 +53,31 @@ size_t scriptMemoryPeak(lua_State* L);
 uint64_t scriptLargestCall(lua_State* L);
 void setScriptMemoryCap(lua_State* L, size_t bytes);
 void setScriptInstructionBudget(lua_State* L, uint64_t instructions);
+void setScriptFrameBudget(lua_State* L, uint64_t instructions);
+
+// A new frame: the work of the calls made from now on counts toward its budget.
+void beginScriptFrame(lua_State* L);
+// The work of the outermost calls since the frame began (instructions and charged
+// units), and the most a whole frame has used so far.
+uint64_t scriptFrameWork(lua_State* L);
+uint64_t scriptLargestFrame(lua_State* L);
+
+// The longest name of a function native code keeps to call back later (a timer's, a
+// request's completion's, an animator listener's): a dotted name of the sample game's
+// is under 64 bytes. Longer ones are refused where they are given.
+constexpr size_t kMaxCallbackNameBytes = 128;
+
+// Whether a callback the scripts set up (a function named to native code, which calls
+// it back later: a timer, a request's completion, an animator's listener) may be
+// called now. A callback whose call once ran past its budget is dropped for good: it
+// stays broken, and each further call would only spend another budget. Calls nested
+// in another call do not wait (they share its budget).
+enum class CallbackAdmission { Run, Wait, Dropped };
+CallbackAdmission admitScriptCallback(lua_State* L, const char* name);
+// Callbacks dropped so far (at most kMaxDroppedCallbacks are remembered: past that the
+// oldest is forgotten, and dropped again when it overruns again).
+size_t droppedScriptCallbacks(lua_State* L);
+constexpr size_t kMaxDroppedCallbacks = 256;
 
 // One call from native code into the scripts, from its construction to its
 // destruction: `name` names the function for the error of a call past its budget.
@@ -55,7 +85,10 @@ void setScriptInstructionBudget(lua_State* L, uint64_t instructions);
 // raised while it lives must be caught by a protected call inside it.
 class ScriptCallScope {
 public:
-    ScriptCallScope(lua_State* L, const char* name);
+    enum class Kind { Call, Callback };
+    // A Callback scope that ends past its budget drops its function (see
+    // admitScriptCallback) and logs it.
+    ScriptCallScope(lua_State* L, const char* name, Kind kind = Kind::Call);
     ~ScriptCallScope();
     ScriptCallScope(const ScriptCallScope&) = delete;
     ScriptCallScope& operator=(const ScriptCallScope&) = delete;
@@ -80,6 +113,7 @@ private:
     bool refused_ = false;
     lua_State* savedRunning_ = nullptr;
     ScriptLimits* savedRunningLimits_ = nullptr;
+    Kind kind_ = Kind::Call;
 };
 
 // Native code pushing values or cleaning up in the state: nothing it allocates is

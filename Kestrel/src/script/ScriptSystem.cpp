@@ -2,8 +2,11 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <utility>
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/TimeSystem.h"
@@ -86,44 +89,89 @@ int onPanic(lua_State* L) {
 
 }  // namespace
 
-// Script timers of the time system go through the call interface.
-class ScriptSystem::TimerCaller : public ITimerScriptCaller {
-public:
-    explicit TimerCaller(ScriptSystem* system) : system_(system) {}
-    virtual ~TimerCaller() = default;
-
-    bool hasFunction(const std::string& name) override {
-        if (!system_->getFunction(name)) return false;
-        system_->dropFunction();
-        return true;
-    }
-    bool callTimer(const std::string& name, uint64_t milliseconds) override {
-        if (!system_->getFunction(name)) return false;
-        system_->pushDouble(static_cast<double>(milliseconds));
-        system_->call(1, 1);
-        const bool done = system_->popBool();
-        system_->endCall();
-        return done;
-    }
-
-private:
-    ScriptSystem* system_;
-};
-
 // Animators' named listeners go through the call interface; installed for as long
-// as the caller lives.
+// as the caller lives. A listener's call that finds the frame's budget spent waits
+// for the next frame, with its animator held for it.
 class ScriptSystem::AnimatorCaller : public IAnimatorScriptCaller {
 public:
+    // Listener calls waiting for a frame; past this many more are dropped (logged).
+    static constexpr size_t kMaxWaiting = 256;
+
     explicit AnimatorCaller(ScriptSystem* system) : system_(system) { Animator::setScriptCaller(this); }
     virtual ~AnimatorCaller() {
         if (Animator::scriptCaller() == this) Animator::setScriptCaller(nullptr);
     }
 
     void callAnimatorListener(const std::string& function, Animator* animator) override {
+        switch (admitScriptCallback(system_->state(), function.c_str())) {
+        case CallbackAdmission::Dropped: return;
+        case CallbackAdmission::Wait:
+            // An animator nobody holds by reference cannot be kept for later; nor is a
+            // name longer than any callback's kept.
+            if (waiting_.size() < kMaxWaiting && animator->getRefCount() > 0 &&
+                function.size() <= kMaxCallbackNameBytes) {
+                waiting_.push_back({function, ref_ptr<Animator>(animator)});
+            } else {
+                Logger::instance()->error(kCallTag, "not called: the animator listener %.*s (it cannot wait)",
+                                          static_cast<int>(std::min(function.size(), kMaxCallbackNameBytes)),
+                                          function.c_str());
+            }
+            return;
+        case CallbackAdmission::Run: break;
+        }
+        call(function, animator);
+    }
+
+    // At the start of a frame: the calls that waited, while the frame's budget lasts.
+    void callWaiting() {
+        while (!waiting_.empty()) {
+            const CallbackAdmission admission = admitScriptCallback(system_->state(), waiting_.front().first.c_str());
+            if (admission == CallbackAdmission::Wait) return;
+            const std::pair<std::string, ref_ptr<Animator>> next = std::move(waiting_.front());
+            waiting_.pop_front();
+            if (admission == CallbackAdmission::Run) call(next.first, next.second.get());
+        }
+    }
+
+private:
+    void call(const std::string& function, Animator* animator) {
         if (!system_->getFunction(function)) return;
         system_->pushUserType("kestrel::Animator", animator);
-        system_->call(1, 0);
+        system_->callBack(1, 0);
         system_->endCall();
+    }
+
+    ScriptSystem* system_;
+    std::deque<std::pair<std::string, ref_ptr<Animator>>> waiting_;
+};
+
+// Script timers of the time system go through the call interface, each call a
+// callback under the frame's budget (see admitScriptCallback).
+class ScriptSystem::TimerCaller : public ITimerScriptCaller {
+public:
+    explicit TimerCaller(ScriptSystem* system) : system_(system) {}
+    virtual ~TimerCaller() = default;
+
+    ScriptTimerCall callTimer(const std::string& name, uint64_t milliseconds) override {
+        lua_State* L = system_->state();
+        switch (admitScriptCallback(L, name.c_str())) {
+        case CallbackAdmission::Wait: return ScriptTimerCall::Waiting;
+        case CallbackAdmission::Dropped: return ScriptTimerCall::Dropped;
+        case CallbackAdmission::Run: break;
+        }
+        if (!system_->getFunction(name)) return ScriptTimerCall::Missing;
+        system_->pushDouble(static_cast<double>(milliseconds));
+        system_->callBack(1, 1);
+        const bool done = system_->popBool();
+        system_->endCall();
+        // The call that ran past its budget dropped the function.
+        if (admitScriptCallback(L, name.c_str()) == CallbackAdmission::Dropped) return ScriptTimerCall::Dropped;
+        return done ? ScriptTimerCall::Ended : ScriptTimerCall::Kept;
+    }
+
+    void beginFrame() override {
+        beginScriptFrame(system_->state());
+        if (system_->animatorCaller_) system_->animatorCaller_->callWaiting();
     }
 
 private:
@@ -253,6 +301,63 @@ void ScriptSystem::executeFile(const std::string& name) {
                                   scriptFailureText(L, scope).c_str());
     }
     lua_settop(L, top);
+}
+
+bool ScriptSystem::requireWithFallback(const std::string& module) {
+    if (!state_) return false;
+    const std::string path = modulePath(module.c_str());
+    std::string bytes;
+    bool downloaded = false;
+    if (readScriptFile(path, bytes, ScriptFileOrigin::Either, &downloaded) != ScriptFileStatus::Found) return false;
+    if (!downloaded) return runModule(module, path, bytes, "the bundled");
+    if (runModule(module, path, bytes, "the downloaded")) return true;
+    Logger::instance()->error(kScriptTag, "the downloaded %s is set aside: the bundled copy runs instead", path.c_str());
+    // A copy stopped at the memory cap leaves what it made: gone before the next runs.
+    lua_gc(state_, LUA_GCCOLLECT, 0);
+    if (readScriptFile(path, bytes, ScriptFileOrigin::Bundle) != ScriptFileStatus::Found) return false;
+    return runModule(module, path, bytes, "the bundled");
+}
+
+bool ScriptSystem::runModule(const std::string& module, const std::string& path, const std::string& bytes,
+                             const char* origin) {
+    lua_State* L = state_;
+    const int top = lua_gettop(L);
+    bool ran = false;
+    {
+        // Its own call, with a budget of its own: a copy that spent its budget leaves
+        // the next one a whole budget.
+        ScriptCallScope scope(L, path.c_str());
+        int status = loadSourceBuffer(L, bytes.data(), bytes.size(), path.c_str());
+        if (status == 0) {
+            const int handler = insertHandler(lua_gettop(L));
+            NativeAllocationScope::enter(L);
+            lua_pushlstring(L, module.data(), module.size());
+            NativeAllocationScope::leave(L);
+            status = scope.protectedCall(1, 1, handler);
+        }
+        if (status != 0) {
+            Logger::instance()->error(kScriptTag, "fail to load %s %s: %s", origin, path.c_str(),
+                                      scriptFailureText(L, scope).c_str());
+        }
+        ran = status == 0;
+    }
+    if (ran) {
+        // As require records it: its result, or true. Raw: the scripts may have given the
+        // table metamethods.
+        NativeAllocationScope native(L);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushboolean(L, 1);
+        }
+        lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+        if (lua_istable(L, -1)) {
+            lua_pushlstring(L, module.data(), module.size());
+            lua_pushvalue(L, -3);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_settop(L, top);
+    return ran;
 }
 
 int ScriptSystem::evaluateGlobal(const std::string& name) {
@@ -389,7 +494,11 @@ void ScriptSystem::pushLString(const char* bytes, int32_t length) {
 // pushBoundObject allocates in a native scope of its own.
 void ScriptSystem::pushUserType(const char* typeName, void* object) { pushBoundObject(state_, typeName, object); }
 
-bool ScriptSystem::call(int arguments, int results) {
+bool ScriptSystem::call(int arguments, int results) { return callAs(arguments, results, false); }
+
+bool ScriptSystem::callBack(int arguments, int results) { return callAs(arguments, results, true); }
+
+bool ScriptSystem::callAs(int arguments, int results, bool callback) {
     if (!state_) return false;
     lua_State* L = state_;
     const int function = lua_gettop(L) - arguments;
@@ -404,7 +513,7 @@ bool ScriptSystem::call(int arguments, int results) {
         // A nested sequence started by the call replaces calling_: its own name is kept.
         char name[sizeof calling_];
         std::memcpy(name, calling_, sizeof name);
-        ScriptCallScope scope(L, name);
+        ScriptCallScope scope(L, name, callback ? ScriptCallScope::Kind::Callback : ScriptCallScope::Kind::Call);
         if (scope.protectedCall(arguments, results, handler) == 0) {
             lua_remove(L, handler);
             return true;

@@ -8,6 +8,7 @@
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Variant.h"
 #include "Kestrel/src/script/LuaFunctor.h"
+#include "Kestrel/src/script/ScriptLimits.h"
 
 struct lua_State;
 
@@ -49,6 +50,13 @@ public:
     // A missing file does nothing; a refused name (absolute, "..") or a precompiled
     // chunk is logged and not run.
     virtual void executeFile(const std::string& name);
+    // Runs a module's file ("a.b": a/b.lua, as `require` finds it) and records it as
+    // loaded, so that a later `require` of it runs nothing. A copy downloaded into the
+    // writable folder that fails (an error, its budget, the memory cap) is logged and
+    // set aside for this run: the bundle's copy runs instead, so a broken download of a
+    // script the start needs cannot keep the game from starting (and from the update
+    // that replaces it). False when no copy ran to its end.
+    virtual bool requireWithFallback(const std::string& module);
     // The global function's number result truncated toward zero; -1 when it is not
     // a function, fails or gives no number (logged).
     virtual int evaluateGlobal(const std::string& name);
@@ -92,6 +100,9 @@ public:
     // left. On an error it logs the message with its traceback, leaves `results` nils
     // (so the pops read their fallbacks) and returns false.
     bool call(int arguments, int results);
+    // The same for a callback the scripts set up, called back later by native code
+    // (see admitScriptCallback): one that runs past its budget is dropped.
+    bool callBack(int arguments, int results);
     // Each removes the top value. A number or numeric string reads as a number,
     // truncated toward zero and saturated for the integer forms; anything else 0.
     double popDouble();
@@ -127,6 +138,10 @@ private:
     // none, or the lookup failed (logged).
     bool pushGlobalFunction(const char* name, size_t length, bool wholeName);
     void uninstallTimerCaller();
+    bool callAs(int arguments, int results, bool callback);
+    // Compiles and runs the module's bytes in a call of its own; on success records
+    // its result in the loaded modules. False (logged with `origin`) on a failure.
+    bool runModule(const std::string& module, const std::string& path, const std::string& bytes, const char* origin);
 
     lua_State* state_ = nullptr;
     std::string scriptRoot_;
@@ -135,7 +150,7 @@ private:
     // Where the latest getFunction left its handler.
     int handler_ = 0;
     // The function of the running sequence, for its error message.
-    char calling_[96] = {};
+    char calling_[kMaxCallbackNameBytes + 1] = {};
     std::unique_ptr<TimerCaller> timerCaller_;
     std::unique_ptr<AnimatorCaller> animatorCaller_;
 };

@@ -43,6 +43,7 @@ constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 // The deadlines in force, in milliseconds; 0 for the constants.
 std::atomic<int64_t> s_versionFileDeadline{0};
 std::atomic<int64_t> s_fileDeadline{0};
+std::atomic<int64_t> s_updateDeadline{0};
 
 std::chrono::milliseconds deadlineOf(const std::atomic<int64_t>& set, std::chrono::seconds standard) {
     const int64_t millis = set.load(std::memory_order_relaxed);
@@ -508,6 +509,9 @@ struct UpdateManager::Run {
     std::string baseUrl;
     uint32_t timeoutSeconds = kDefaultTimeoutSeconds;
     std::chrono::milliseconds deadline{kFileDeadline};
+    // The whole update's deadline: no transfer runs past it.
+    std::chrono::milliseconds wholeDeadline{kUpdateDeadline};
+    std::chrono::steady_clock::time_point until;
     bool current = false;  // the newest version recorded is the one compared
     // The files the versions call for, then the other listed files, whose local copies
     // the checks read.
@@ -614,6 +618,10 @@ bool UpdateManager::isTemporaryName(std::string_view name) {
 void UpdateManager::setDeadlines(std::chrono::milliseconds versionFile, std::chrono::milliseconds file) {
     s_versionFileDeadline.store(versionFile.count(), std::memory_order_relaxed);
     s_fileDeadline.store(file.count(), std::memory_order_relaxed);
+}
+
+void UpdateManager::setUpdateDeadline(std::chrono::milliseconds update) {
+    s_updateDeadline.store(update.count(), std::memory_order_relaxed);
 }
 
 void UpdateManager::observeLocalDigests(std::function<void(const std::string& path)> observer) {
@@ -823,6 +831,8 @@ bool UpdateManager::update() {
     run->baseUrl = versionFileUrl_.substr(0, versionFileUrl_.rfind('/') + 1);
     run->timeoutSeconds = timeoutSeconds_ ? timeoutSeconds_ : kDefaultTimeoutSeconds;
     run->deadline = deadlineOf(s_fileDeadline, kFileDeadline);
+    run->wholeDeadline = deadlineOf(s_updateDeadline, kUpdateDeadline);
+    run->until = std::chrono::steady_clock::now() + run->wholeDeadline;
     run->current = !newestVersion_.empty() && newestVersion_ == version_;
     run->candidates = downloads_;
     run->candidates.insert(run->candidates.end(), checks_.begin(), checks_.end());
@@ -923,6 +933,15 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
         finishFile(run, -1);
         return;
     }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(run->until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        run->fetchesNothing(path);
+        kestrel::Logger::instance()->error(kUpdateLogTag, "%s is not fetched: the update ran past its deadline of %lld ms",
+                                           path.c_str(), static_cast<long long>(run->wholeDeadline.count()));
+        finishFile(run, kNetwork);
+        return;
+    }
     run->started(path);
     // The folder is held open from here to the rename: the file lands in it whatever is
     // done meanwhile to the names on the way.
@@ -945,7 +964,8 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
         run->shared->packageUrl = url;
     }
     kestrel::MD5 digest;
-    UpdateTransfer transfer(url, run->timeoutSeconds, run->deadline, kestrel::WRHTTPRequest::maxResponseBytes());
+    UpdateTransfer transfer(url, run->timeoutSeconds, std::min(run->deadline, left),
+                            kestrel::WRHTTPRequest::maxResponseBytes());
     transfer.write = [fd, &digest](const char* data, size_t size) {
         digest.update(data, size);
         for (size_t written = 0; written < size;) {
@@ -965,6 +985,10 @@ void UpdateManager::fetchFile(const std::shared_ptr<Run>& run, size_t index) {
     int32_t error = -1;
     if (outcome != UpdateTransfer::Outcome::Done) {
         error = outcome == UpdateTransfer::Outcome::WriteFailed ? kCreateFile : kNetwork;
+        if (outcome == UpdateTransfer::Outcome::Failed && std::chrono::steady_clock::now() >= run->until) {
+            kestrel::Logger::instance()->error(kUpdateLogTag, "the update ran past its deadline of %lld ms",
+                                               static_cast<long long>(run->wholeDeadline.count()));
+        }
     } else if (!closed) {
         error = kCreateFile;
     } else if (digest.toString() != expected) {

@@ -68,6 +68,12 @@ public:
     // largest.
     static constexpr std::chrono::seconds kVersionFileDeadline{30};
     static constexpr std::chrono::seconds kFileDeadline{600};
+    // How long an update may take in all, from `update` to its last file: many files each
+    // trickling just above the speed floor would otherwise hold the loading screen for as
+    // long as there are files. Past it the files not yet in place fail as a failed
+    // transfer does (the loading screen offers a retry); those already verified stay in
+    // place, so a retry of a large update on a slow link goes on from where it stopped.
+    static constexpr std::chrono::seconds kUpdateDeadline{900};
     // How long clearing waits for the transfers it cancels.
     static constexpr std::chrono::milliseconds kCancelWait{3000};
 
@@ -154,6 +160,8 @@ public:
     // kVersionFileDeadline and kFileDeadline (a test cannot wait for those); zero
     // restores them.
     static void setDeadlines(std::chrono::milliseconds versionFile, std::chrono::milliseconds file);
+    // The same for kUpdateDeadline.
+    static void setUpdateDeadline(std::chrono::milliseconds update);
     // Called with the path of every local copy just before its digest is taken, on the
     // thread that takes it; null for none.
     static void observeLocalDigests(std::function<void(const std::string& path)> observer);

@@ -92,7 +92,12 @@ bool LoadingBarState::onTimer(uint64_t) {
     const HoldState hold(this);
     if (!scriptStarted_) {
         scriptStarted_ = true;
-        kestrel::ScriptSystem::instance().executeFile(kUpdaterScript);
+        kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+        // The updater's script requires the server's description, which an update may
+        // have replaced: a broken download of it falls back to the bundle's, so that the
+        // update still runs and can mend it.
+        scripts.requireWithFallback(kUpdateServerModule);
+        scripts.executeFile(kUpdaterScript);
         setStatus(translated("TID_ASSERT_CHECK_UPDATE"));
         return true;
     }

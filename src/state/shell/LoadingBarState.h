@@ -26,6 +26,7 @@ class LoadingBarState : public BaseAppState,
                         public kestrel::TextureMan::Listener {
 public:
     static constexpr const char* kUpdaterScript = "datafiles/script/AssetUpdater.lua";
+    static constexpr const char* kUpdateServerModule = "datafiles.script.UpdateServer";
     static constexpr const char* kParticleFile = "datafiles/effect/DimlyD.plist";
     static constexpr uint64_t kTimerPeriodMs = 50;
     // The bar's steps for a success of the update and for a loaded texture.

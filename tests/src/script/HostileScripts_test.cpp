@@ -5,12 +5,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
+#include "src/scenes/GameSceneStart.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/SampleGame.h"
 
 namespace {
@@ -27,12 +36,43 @@ struct HostileScript {
     // What the log must hold; null: the script runs to its end, where it sets the
     // global HostileDone (nothing of it is refused, and what it does harms nothing).
     const char* logged;
+    // What else the row checks; 0 or false: nothing.
+    // The scripts' call and frame budget once the game has started (a small one keeps the
+    // row quick): every frame after the first does at most the frame's budget and one
+    // call's of the scripts' work.
+    uint64_t budget = 0;
+    // The game leaves the loading screen by itself and reaches the home base.
+    bool reachesHome = false;
+    // The process's resident memory grows by less than this over the row. (The game on
+    // its own takes some 200 MiB under the address sanitizer, whose quarantine keeps up
+    // to 256 MiB of what was freed besides.)
+    size_t rssGrowthMiB = 0;
+    // The process never has this many threads more than before the row (the transfers'
+    // eight workers and the test listener's threads for their connections stay under
+    // 24). The source's %URL% then names a listener on the loopback that accepts and
+    // never answers.
+    size_t extraThreads = 0;
 };
 
 // Each script defines the table the loading screen's script expects, then does its harm.
 // Timers fire once a second: the frames drawn pass a second and a half.
 const HostileScript kScripts[] = {
-    {"an endless loop at load", "UpdateServer = {} while true do end", "budget"},
+    // The broken download is set aside for the bundled copy: the update runs, the game
+    // boots.
+    {"an endless loop at load", "UpdateServer = {} while true do end", "budget", 0, true},
+    {"an error at load", "error('hostile at load')", "hostile at load", 0, true},
+    {"a fleet of timers that loop for ever",
+     "UpdateServer = {} Hostile = {} for i = 1, 300 do Hostile['t' .. i] = function() while true do end end "
+     "kestrel.Kestrel:timeSystem():addTimer('Hostile.t' .. i, 0, true) end",
+     "dropped: Hostile.t", 1'000'000},
+    {"timers named by long texts",
+     "UpdateServer = {} local name = string.rep('n', 256 * 1024) "
+     "for i = 1, 4000 do kestrel.Kestrel:timeSystem():addTimer(name .. i, 1000, true) end",
+     "refused: a timer's name", 0, false, 768},
+    {"requests to a listener that never answers",
+     "UpdateServer = {} Hostile = {} function Hostile.done() end "
+     "for i = 1, 1500 do network:createHTTPRequestLua('Hostile.done', '%URL%', 'hostile', 0) end",
+     "refused: a request for", 0, false, 0, 24},
     {"an endless loop in a timer",
      "UpdateServer = {} Hostile = {} function Hostile.tick() while true do end end "
      "kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 1000, true)",
@@ -111,27 +151,77 @@ const HostileScript kScripts[] = {
      nullptr},
 };
 
+// Resident bytes of the process.
+size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+size_t threadCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// Past the loading screen by itself (a new player is then asked for a camp, and chooses
+// as a tap would), up to the home base.
+bool reachesHomeByItself(skyfort::test::SampleGame& game) {
+    if (game.isCurrent("LoadingBarState")) return false;
+    if (game.isCurrent("RegisterState")) {
+        homeOfReturningPlayer();
+        for (int i = 0; i < 3; ++i) game.frame();
+    }
+    HomeState* home = HomeState::find();
+    return home && home->isActive();
+}
+
 class HostileScripts : public testing::TestWithParam<HostileScript> {};
 
 TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
     const HostileScript& script = GetParam();
     const kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
     folders.clear();
-    ASSERT_TRUE(folders.writeWritable(kPlanted, script.source));
+    std::string source = script.source;
+    std::unique_ptr<wren::test::HttpTestServer> listener;
+    if (script.extraThreads) {
+        listener = std::make_unique<wren::test::HttpTestServer>();
+        ASSERT_TRUE(listener->running());
+        listener->setFault("/never", wren::test::HttpTestServer::Fault::Stall);
+        source.replace(source.find("%URL%"), 5, listener->url("/never"));
+    }
+    ASSERT_TRUE(folders.writeWritable(kPlanted, source));
+    const size_t threadsBefore = threadCount();
+    const size_t residentBefore = residentBytes();
+    size_t threadsMost = threadsBefore;
+    size_t residentMost = residentBefore;
     testing::internal::CaptureStderr();
     uint32_t drawn = 0;
     bool ranToItsEnd = true;
+    bool home = false;
+    uint64_t frameWorkMost = 0;
     {
         skyfort::test::SampleGame game(folders.writable());
         // The game turns its log off once started: the script's later errors are what
         // this test reads.
         kestrel::Logger::instance()->setEnabled(true);
         ASSERT_NE(game.director, nullptr) << script.name;
-        const uint32_t before = game.director->getTotalFrames();
-        for (int i = 0; i < kFramesAfter; ++i) game.frame();
-        drawn = game.director->getTotalFrames() - before;
         lua_State* L = kestrel::ScriptSystem::instance().state();
         ASSERT_NE(L, nullptr) << script.name;
+        if (script.budget) {
+            kestrel::setScriptInstructionBudget(L, script.budget);
+            kestrel::setScriptFrameBudget(L, script.budget);
+        }
+        const uint32_t before = game.director->getTotalFrames();
+        for (int i = 0; i < kFramesAfter; ++i) {
+            game.frame();
+            if (i > 0) frameWorkMost = std::max(frameWorkMost, kestrel::scriptFrameWork(L));
+            threadsMost = std::max(threadsMost, threadCount());
+            residentMost = std::max(residentMost, residentBytes());
+        }
+        drawn = game.director->getTotalFrames() - before;
+        if (script.reachesHome) home = reachesHomeByItself(game);
         EXPECT_LE(kestrel::scriptMemoryPeak(L), kestrel::kScriptMemoryCap + (size_t{4} << 20)) << script.name;
         if (!script.logged) {
             lua_pushliteral(L, "HostileDone");
@@ -143,11 +233,27 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
     const std::string log = testing::internal::GetCapturedStderr();
     folders.clear();
     EXPECT_EQ(drawn, uint32_t(kFramesAfter)) << script.name;
+    if (script.budget) {
+        EXPECT_LE(frameWorkMost, 2 * script.budget) << script.name;
+    }
+    if (script.reachesHome) {
+        EXPECT_TRUE(home) << script.name << " kept the game from its home base:\n" << log.substr(0, 4000);
+        EXPECT_THAT(log, HasSubstr("the downloaded " + std::string(kPlanted) + " is set aside")) << script.name;
+    }
+    if (script.rssGrowthMiB) {
+        EXPECT_LT(residentMost - residentBefore, script.rssGrowthMiB << 20) << script.name;
+    }
+    if (script.extraThreads) {
+        EXPECT_LT(threadsMost - threadsBefore, script.extraThreads) << script.name;
+    }
     EXPECT_TRUE(ranToItsEnd) << script.name << " did not run to its end:\n" << log.substr(0, 4000);
     if (script.logged) {
         EXPECT_THAT(log, HasSubstr(script.logged)) << script.name << "\n" << log.substr(0, 4000);
     }
 }
+
+// A row is shown by its name.
+void PrintTo(const HostileScript& script, std::ostream* out) { *out << script.name; }
 
 INSTANTIATE_TEST_SUITE_P(Planted, HostileScripts, testing::ValuesIn(kScripts),
                          [](const testing::TestParamInfo<HostileScript>& info) {

@@ -200,18 +200,23 @@ TEST_F(TimeSystemTest, CallbacksMayChangeTheListWhileItIsWalked) {
 
 class FakeScripts : public ITimerScriptCaller {
 public:
-    bool hasFunction(const std::string& name) override { return results.count(name) > 0; }
-    bool callTimer(const std::string& name, uint64_t ms) override {
+    ScriptTimerCall callTimer(const std::string& name, uint64_t ms) override {
+        const auto it = outcomes.find(name);
+        if (it == outcomes.end()) return ScriptTimerCall::Missing;
         calls[name].push_back(ms);
-        return results[name];
+        return it->second;
     }
-    std::map<std::string, bool> results;
+    void beginFrame() override { ++frames; }
+    std::map<std::string, ScriptTimerCall> outcomes;
     std::map<std::string, Calls> calls;
+    int frames = 0;
 };
 
 TEST_F(TimeSystemTest, ScriptTimersEndWhenTheFunctionReturnsTrue) {
     FakeScripts scripts;
-    scripts.results = {{"Game.done", true}, {"Game.more", false}, {"Game.frame", true}};
+    scripts.outcomes = {{"Game.done", ScriptTimerCall::Ended},
+                        {"Game.more", ScriptTimerCall::Kept},
+                        {"Game.frame", ScriptTimerCall::Ended}};
     TimeSystem::setScriptCaller(&scripts);
     time_->addTimer("Game.done", 40, true);
     time_->addTimer("Game.more", 40, true);
@@ -237,6 +242,56 @@ TEST_F(TimeSystemTest, ScriptTimersEndWhenTheFunctionReturnsTrue) {
     time_->removeTimer(std::string("Game.missing"));
     EXPECT_EQ(time_->timerCount(), 0u);
     TimeSystem::setScriptCaller(nullptr);
+}
+
+// A script timer that waits (the frame's budget spent) is not advanced: a periodic one
+// catches up the periods it missed at its next call, a per-frame one gets the time
+// since its last call. A dropped one (its call ran past its budget) goes at once.
+TEST_F(TimeSystemTest, ScriptTimersWaitForTheFrameBudgetOrAreDropped) {
+    FakeScripts scripts;
+    scripts.outcomes = {{"Game.periodic", ScriptTimerCall::Waiting},
+                        {"Game.frame", ScriptTimerCall::Waiting},
+                        {"Game.hostile", ScriptTimerCall::Dropped}};
+    TimeSystem::setScriptCaller(&scripts);
+    time_->addTimer("Game.periodic", 40, true);
+    time_->addTimer("Game.frame", 0, true);
+    time_->addTimer("Game.hostile", 0, true);
+    frame(30);
+    frame(30);
+    EXPECT_EQ(scripts.frames, 2);
+    EXPECT_THAT(scripts.calls["Game.hostile"], ElementsAre(30));
+    EXPECT_EQ(time_->timerCount(), 2u);
+    // Tried once a frame while waiting: the first period fell due in the second frame.
+    EXPECT_THAT(scripts.calls["Game.periodic"], ElementsAre(40));
+    EXPECT_THAT(scripts.calls["Game.frame"], ElementsAre(30, 60));
+    scripts.outcomes["Game.periodic"] = ScriptTimerCall::Kept;
+    scripts.outcomes["Game.frame"] = ScriptTimerCall::Kept;
+    scripts.calls.clear();
+    frame(30);
+    EXPECT_THAT(scripts.calls["Game.periodic"], ElementsAre(40, 40));
+    EXPECT_THAT(scripts.calls["Game.frame"], ElementsAre(90));
+    time_->removeTimer(std::string("Game.periodic"));
+    time_->removeTimer(std::string("Game.frame"));
+    TimeSystem::setScriptCaller(nullptr);
+}
+
+// The script timers' records are native memory: their number and their names' length
+// are capped; a refused timer is not added, and a timer taken out makes room again.
+TEST_F(TimeSystemTest, ScriptTimersAreCapped) {
+    EXPECT_FALSE(time_->addTimer(std::string(TimeSystem::kMaxScriptTimerName + 1, 'a'), 40, true));
+    EXPECT_TRUE(time_->addTimer(std::string(TimeSystem::kMaxScriptTimerName, 'a'), 40, true));
+    for (size_t i = 1; i < TimeSystem::kMaxScriptTimers; ++i) {
+        ASSERT_TRUE(time_->addTimer("T.t" + std::to_string(i), 40, true)) << i;
+    }
+    EXPECT_FALSE(time_->addTimer("T.over", 40, true));
+    EXPECT_TRUE(time_->addTimer("T.t1", 40, true));  // present already: nothing added
+    Recorder native;
+    time_->addTimer(&native, 40, true);  // native timers are not the scripts'
+    EXPECT_EQ(time_->timerCount(), TimeSystem::kMaxScriptTimers + 1);
+    time_->removeTimer(std::string("T.t1"));
+    EXPECT_TRUE(time_->addTimer("T.over", 40, true));
+    EXPECT_FALSE(time_->addTimer("T.more", 40, true));
+    time_->removeTimer(&native);
 }
 
 class PressRecorder : public LongTouch {

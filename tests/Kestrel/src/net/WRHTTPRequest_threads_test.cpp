@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Kestrel/src/script/ScriptLimits.h"
 #include "tests/Kestrel/src/net/RequestFixture.h"
 
 namespace kestrel {
@@ -497,6 +498,67 @@ TEST_F(HTTPRequestTest, ClosingAllEndsRunningTransfersWithoutDelivery) {
     EXPECT_EQ(WRHTTPRequest::liveCount(), 0u);
     frames(3);
     EXPECT_TRUE(delegate.deliveries.empty());
+}
+
+// What the scripts can make the network keep is bounded: transfers run on at most
+// kMaxWorkers workers (the others wait in the queue), at most kMaxLiveRequests
+// requests are alive, and a request's settings have a cap; each refusal is
+// logged and changes nothing else.
+TEST_F(HTTPRequestTest, TheScriptsRequestsAreBounded) {
+    const size_t before = seen(*plain_, "/stall").size();
+    const std::string stall = plain_->url("/stall");
+    const std::string log = logOf([&] {
+        run("Held = {} function Cb_done() end for i = 1, 20 do "
+            "Held[i] = network:createHTTPRequestLua('Cb_done', '" + stall + "', 's', 0) end");
+        ASSERT_TRUE(pumpUntil([&] { return seen(*plain_, "/stall").size() == before + WRHTTPRequest::kMaxWorkers; }));
+        frames(20);
+        EXPECT_EQ(seen(*plain_, "/stall").size(), before + WRHTTPRequest::kMaxWorkers);
+        EXPECT_LE(WRHTTPRequest::workerCount(), WRHTTPRequest::kMaxWorkers);
+        run("Made = 0 for i = 21, 100 do Held[i] = network:createHTTPRequestLua('Cb_done', '" + stall +
+            "', 's', 0) if Held[i] then Made = Made + 1 end end");
+        EXPECT_EQ(eval("Made"), std::to_string(WRHTTPRequest::kMaxLiveRequests - 20));
+        EXPECT_EQ(WRHTTPRequest::liveCount(), WRHTTPRequest::kMaxLiveRequests);
+        // However a script makes them.
+        EXPECT_EQ(eval("kestrel.WRHTTPRequest:createWithUrl(nil, '" + stall + "', 's', 0)"), "nil");
+        run("for i = 1, 100 do if Held[i] then Held[i]:delete() end end Held = nil");
+        ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
+
+        run("Big = kestrel.WRHTTPRequest:createWithUrlLua('Cb_done', '" + plain_->url("/ok") + "', '', 0) "
+            "local line = 'X-Pad: ' .. string.rep('p', 1000) "
+            "for i = 1, 2000 do Big:addRequestHeader(line) end Big:delete() Big = nil");
+        run("Long = network:createHTTPRequestLua(string.rep('n', 200), '" + plain_->url("/ok") + "', '', 0)");
+        EXPECT_EQ(eval("Long"), "nil");
+    });
+    EXPECT_THAT(log, HasSubstr("refused: a request for"));
+    EXPECT_THAT(log, HasSubstr("refused: addRequestHeader of 1007 bytes, past 1048576 bytes of settings"));
+    EXPECT_THAT(log, HasSubstr("refused: a request whose callback's name has 200 bytes"));
+}
+
+// A completion waits while the frame's budget for the scripts' callbacks is spent, and
+// a completion whose call ran past its budget drops its function: a later request
+// naming it completes without calling it.
+TEST_F(HTTPRequestTest, CompletionsShareTheFrameBudgetAndOverrunsAreDropped) {
+    run("Cb = {n = 0} function Cb.done() Cb.n = Cb.n + 1 end function Cb.loop() Cb.n = Cb.n + 1 while true do end end");
+    setScriptFrameBudget(L, 0);
+    run("Req = network:createHTTPRequestLua('Cb.done', '" + plain_->url("/ok") + "', '', 0)");
+    // Its transfer over, it is kept from delivery frame after frame.
+    ASSERT_TRUE(pumpUntil([&] { return eval("Req:getState()") == "3"; }));
+    frames(10);
+    EXPECT_EQ(eval("Cb.n"), "0");
+    run("Req = nil");
+    EXPECT_EQ(WRHTTPRequest::liveCount(), 1u);
+    setScriptFrameBudget(L, kScriptFrameBudget);
+    ASSERT_TRUE(pumpUntil([&] { return eval("Cb.n") == "1"; }));
+
+    setScriptInstructionBudget(L, 2'000'000);
+    const std::string log = logOf([&] {
+        run("network:createHTTPRequestLua('Cb.loop', '" + plain_->url("/ok") + "', '', 0)");
+        ASSERT_TRUE(pumpUntil([&] { return eval("Cb.n") == "2"; }));
+        run("network:createHTTPRequestLua('Cb.loop', '" + plain_->url("/ok") + "', '', 0)");
+        ASSERT_TRUE(pumpUntil([] { return WRHTTPRequest::liveCount() == 0; }));
+    });
+    EXPECT_EQ(eval("Cb.n"), "2");
+    EXPECT_THAT(log, HasSubstr("dropped: Cb.loop ran past its budget"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Kestrel/src/os/NotificationCenter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -74,6 +75,33 @@ TEST_F(NotificationCenterTest, TheLastCentreMadeIsTheRegisteredOne) {
     DeviceNotificationCenter second;
     first.reset();
     EXPECT_EQ(NotificationCenter::get(), &second);
+}
+
+// What the scripts schedule is kept by the device: a text over its cap is refused, and
+// so is any notification past the pending ones a device keeps; a delivery or a clear
+// makes room again.
+TEST_F(NotificationCenterTest, PendingNotificationsAndTheirTextsAreCapped) {
+    DeviceNotificationCenter centre;
+    setNow(utc(2024, 3, 10, 12));
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    centre.addNotification(std::string(DeviceNotificationCenter::kMaxTextBytes + 1, 'x').c_str(), 60);
+    centre.addDailyNotifycation(std::string(DeviceNotificationCenter::kMaxTextBytes + 1, 'x').c_str(), 8);
+    EXPECT_TRUE(service_->scheduled().empty());
+    for (int i = 0; i < DeviceNotificationCenter::kMaxPending + 5; ++i) centre.addNotification("ready", 60 + i);
+    EXPECT_EQ(service_->scheduled().size(), size_t(DeviceNotificationCenter::kMaxPending));
+    centre.notificationDelivered();
+    centre.addDailyNotifycation(std::string(DeviceNotificationCenter::kMaxTextBytes, 'x').c_str(), 8);
+    EXPECT_EQ(service_->scheduled().size(), size_t(DeviceNotificationCenter::kMaxPending) + 1);
+    centre.addNotification("over", 60);
+    EXPECT_EQ(service_->scheduled().size(), size_t(DeviceNotificationCenter::kMaxPending) + 1);
+    ::testing::internal::GetCapturedStdout();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, ::testing::HasSubstr("refused: a text of 1025 bytes"));
+    EXPECT_THAT(log, ::testing::HasSubstr("refused: 64 notifications are pending already"));
+    centre.clear();
+    centre.addNotification("again", 60);
+    EXPECT_EQ(service_->scheduled().size(), 1u);
 }
 
 TEST_F(NotificationCenterTest, BadgesCountSinceTheLastClear) {

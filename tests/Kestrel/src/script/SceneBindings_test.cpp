@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/os/NotificationCenter.h"
 #include "Kestrel/src/scene/Animator.h"
 #include "Kestrel/src/scene/ImageNode.h"
 #include "Kestrel/src/scene/StreakNode.h"
+#include "Kestrel/src/script/ScriptLimits.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "tests/Kestrel/src/scene/EffectFixture.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
@@ -334,6 +336,38 @@ TEST_F(SceneBindingsTest, AnAnimatorCallsItsScriptListenerByName) {
     ASSERT_NE(Animator::scriptCaller(), nullptr);
     scripts_.shutdown();
     EXPECT_EQ(Animator::scriptCaller(), nullptr) << "the caller goes with the state";
+}
+
+// A listener whose call finds the frame's budget for the scripts' callbacks spent
+// waits, its animator held, and is called when the next frame begins; one that ran
+// past its budget is dropped and not called again.
+TEST_F(SceneBindingsTest, AnAnimatorListenerWaitsForTheNextFrameOrIsDropped) {
+    run("T = {calls = 0} function T.done(animator) T.calls = T.calls + 1 T.kind = tolua.type(animator) end "
+        "function T.loop() T.calls = T.calls + 1 while true do end end "
+        "holder = scene:createNode2D('glow', 'scene2d.image') scene:rootNode():addChild(holder:get()) "
+        "anim = kestrel.Animator:createColorAnimator(holder:get()) anim:setPeriod(100) "
+        "anim:setScriptListener('T.done')");
+    TimeSystem frames;
+    frames.reset();
+    frames.start();
+    setScriptFrameBudget(L, 0);
+    run("anim:play(false)");
+    for (int i = 0; i < 4; ++i) tick(40);
+    EXPECT_EQ(eval("T.calls"), "0");
+    setScriptFrameBudget(L, kScriptFrameBudget);
+    frames.update();
+    EXPECT_EQ(eval("T.calls"), "1");
+    EXPECT_EQ(eval("T.kind"), "kestrel::ColorAnimator");
+
+    setScriptInstructionBudget(L, 2'000'000);
+    run("anim:setScriptListener('T.loop')");
+    for (int round = 0; round < 2; ++round) {
+        frames.update();
+        run("anim:play(false)");
+        for (int i = 0; i < 4; ++i) tick(40);
+    }
+    EXPECT_EQ(eval("T.calls"), "2");
+    EXPECT_EQ(droppedScriptCallbacks(L), 1u);
 }
 
 // Native code frees what a script may still hold: an animator its node let go of or

@@ -307,10 +307,11 @@ TEST_F(ScriptLimitsTest, RequireOfAMissingModuleListsWhereItLooked) {
 // Every way into the scripts is budgeted: a handle, a file run, a global evaluated, a
 // source text, a script timer, and a lookup that runs a script's metamethod.
 TEST_F(ScriptLimitsTest, EveryWayIntoTheScriptsIsBudgeted) {
-    run("Loop = {} function Loop.f() while true do end end");
+    // Each way calls a function of its own: a callback past its budget is dropped.
+    run("Loop = {} function Loop.f() while true do end end Loop.g = Loop.f Loop.h = Loop.f");
     EXPECT_THAT(logOf([&] { EXPECT_EQ(LuaFunctor(L, "Loop.f").call(1), 0); }), HasSubstr("budget"));
     int object = 0;
-    EXPECT_THAT(logOf([&] { LuaFunctor(L, "Loop.f").call(1, "kestrel::Logger", &object); }), HasSubstr("budget"));
+    EXPECT_THAT(logOf([&] { LuaFunctor(L, "Loop.g").call(1, "kestrel::Logger", &object); }), HasSubstr("budget"));
 
     ASSERT_TRUE(folders_.writeBundle("loop.lua", "while true do end\n"));
     EXPECT_THAT(logOf([&] { scripts_.executeFile("loop.lua"); }), HasSubstr("fail to execute lua file: loop.lua"));
@@ -322,7 +323,7 @@ TEST_F(ScriptLimitsTest, EveryWayIntoTheScriptsIsBudgeted) {
     TimeSystem timeSystem;
     timeSystem.reset();
     timeSystem.start();
-    timeSystem.addTimer("Loop.f", 100, true);
+    timeSystem.addTimer("Loop.h", 100, true);
     clock.advanceMicros(100 * 1000);
     EXPECT_THAT(logOf([&] { timeSystem.update(); }), HasSubstr("budget"));
 
@@ -331,6 +332,83 @@ TEST_F(ScriptLimitsTest, EveryWayIntoTheScriptsIsBudgeted) {
     EXPECT_THAT(logOf([&] { EXPECT_FALSE(scripts_.getFunction("Slow.f")); }), HasSubstr("budget"));
     run("setmetatable(_G, nil)");
     expectStillWorking();
+}
+
+// A fleet of per-frame timers that each loop for ever: each frame the first due one
+// runs past its budget and is dropped (logged), and the rest wait for the next frame,
+// so no frame holds more than its budget and one call's; a well-behaved timer behind
+// them runs once they are gone. A handle whose call overran is dropped the same way.
+TEST_F(ScriptLimitsTest, CallbacksShareTheFrameBudgetAndOverrunsAreDropped) {
+    setScriptFrameBudget(L, kBudget);
+    run("Hostile = {} for i = 1, 3 do Hostile['t' .. i] = function() while true do end end end "
+        "Ok = {count = 0} function Ok.tick() Ok.count = Ok.count + 1 end");
+    wren::test::FakeClock clock;
+    TimeSystem timeSystem;
+    timeSystem.reset();
+    timeSystem.start();
+    for (int i = 1; i <= 3; ++i) timeSystem.addTimer("Hostile.t" + std::to_string(i), 0, true);
+    timeSystem.addTimer("Ok.tick", 0, true);
+    std::string log;
+    for (int frame = 1; frame <= 6; ++frame) {
+        clock.advanceMicros(16667);
+        log += logOf([&] { timeSystem.update(); });
+        EXPECT_LE(scriptFrameWork(L), 2 * kBudget) << "frame " << frame;
+        EXPECT_EQ(timeSystem.timerCount(), size_t(frame < 3 ? 4 - frame : 1)) << "frame " << frame;
+    }
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_THAT(log, HasSubstr("dropped: Hostile.t" + std::to_string(i) + " ran past its budget"));
+    }
+    EXPECT_EQ(eval("Ok.count"), "3");
+    EXPECT_EQ(droppedScriptCallbacks(L), 3u);
+
+    // A timer added again under a dropped name is not called, and goes.
+    timeSystem.addTimer("Hostile.t1", 0, true);
+    clock.advanceMicros(16667);
+    EXPECT_THAT(logOf([&] { timeSystem.update(); }), Not(HasSubstr("budget")));
+    EXPECT_EQ(timeSystem.timerCount(), 1u);
+    // A handle (a request's completion) of a dropped function calls nothing.
+    int object = 0;
+    EXPECT_THAT(logOf([&] { EXPECT_FALSE(LuaFunctor(L, "Hostile.t2").call(1, "kestrel::Logger", &object)); }),
+                Not(HasSubstr("budget")));
+    timeSystem.removeTimer(std::string("Ok.tick"));
+    expectStillWorking();
+}
+
+// A downloaded copy of a module the start needs that fails (an error, its budget, the
+// memory cap) is set aside for the bundle's, which then counts as the loaded module; a
+// sound download runs itself. The log names what failed.
+TEST_F(ScriptLimitsTest, ABrokenDownloadedModuleFallsBackToTheBundledOne) {
+    const struct {
+        const char* name;
+        const char* downloaded;
+        const char* ran;  // the copy whose Which was left
+        const char* logged;
+    } cases[] = {
+        {"an error at load", "Which = 'downloaded' error('broken')", "bundled", "broken"},
+        {"out of budget at load", "Which = 'downloaded' while true do end", "bundled", "budget"},
+        {"past the memory cap", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end",
+         "bundled", "not enough memory"},
+        {"not compiling", "Which = ", "bundled", "fail to load the downloaded"},
+        {"sound", "Which = 'downloaded' return 'module'", "downloaded", nullptr},
+    };
+    ASSERT_TRUE(folders_.writeBundle("start/Server.lua", "Which = 'bundled'\n"));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(folders_.writeWritable("start/Server.lua", c.downloaded));
+        run("Which = nil package.loaded['start.Server'] = nil");
+        const std::string log = logOf([&] { EXPECT_TRUE(scripts_.requireWithFallback("start.Server")) << c.name; });
+        EXPECT_EQ(eval("Which"), c.ran) << c.name;
+        // A require that follows runs nothing again.
+        run("Which = 'again' require('start.Server')");
+        EXPECT_EQ(eval("Which"), "again") << c.name;
+        if (c.logged) {
+            EXPECT_THAT(log, HasSubstr(c.logged)) << c.name;
+            EXPECT_THAT(log, HasSubstr("the downloaded start/Server.lua is set aside")) << c.name;
+        } else {
+            EXPECT_EQ(eval("package.loaded['start.Server']"), "module");
+            EXPECT_THAT(log, Not(HasSubstr("set aside")));
+        }
+        expectStillWorking();
+    }
 }
 
 // Nested calls (a script calling native code that calls the scripts) share the budget

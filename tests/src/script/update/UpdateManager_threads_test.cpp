@@ -27,6 +27,7 @@ using skyfort::test::UpdateTest;
 using testing::ElementsAre;
 using testing::Each;
 using testing::HasSubstr;
+using testing::Not;
 using wren::test::HttpTestServer;
 using wren::test::VersionEntry;
 using wren::test::VersionRecord;
@@ -446,6 +447,42 @@ TEST_F(UpdateTransferTest, TricklingTransfersEndAtTheirLimits) {
         EXPECT_EQ(localExists(UpdateManager::kVersionFileName), !row.versionFile);
         EXPECT_THAT(leftovers(), testing::IsEmpty());
     }
+}
+
+// Eight files, each trickling just above the speed floor and well inside its own
+// deadline: the update as a whole fails at its overall deadline (a short one, set
+// here) as for any failed transfer, the running transfers cut there and the queued ones
+// failing without a transfer. No file is replaced and no temporary file is left.
+TEST_F(UpdateTransferTest, AnUpdateTricklingAboveTheFloorFailsAtItsOverallDeadline) {
+    struct Undo {
+        HttpTestServer* server;
+        ~Undo() {
+            UpdateManager::setUpdateDeadline({});
+            server->setDripBytes(1);
+        }
+    } undo{plain_};
+    std::vector<VersionRecord> records;
+    for (int i = 0; i < 8; ++i) {
+        const std::string path = "trickle" + std::to_string(i) + ".bin";
+        serve(path, HttpTestServer::patternBody(33000));
+        plain_->setFault(folderOnServer() + path, Fault::Drip);
+        records.push_back(served(path));
+    }
+    serveVersionFile({{"1.0.1", records, {}}});
+    // 24 bytes every 20 ms: 1,200 bytes a second, above the floor of 1,024.
+    plain_->setDripBytes(24);
+    UpdateManager::setUpdateDeadline(std::chrono::milliseconds(1500));
+    startUpdater(plain_);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(updater_->update());
+    EXPECT_TRUE(settle());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, HasSubstr("the update ran past its deadline of 1500 ms"));
+    EXPECT_THAT(log, Not(HasSubstr("Less than 1024 bytes/sec")));
+    ASSERT_FALSE(delegate_.outcomes().empty());
+    EXPECT_THAT(delegate_.outcomes(), Each(testing::Eq("onError(1)")));
+    for (const VersionRecord& record : records) EXPECT_FALSE(localExists(record.path)) << record.path;
+    EXPECT_THAT(leftovers(), testing::IsEmpty());
 }
 
 // An update killed on its way (the process ended under it) leaves its temporary files;
