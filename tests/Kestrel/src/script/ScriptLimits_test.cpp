@@ -383,11 +383,14 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadedModuleFallsBackToTheBundledOne) {
         const char* downloaded;
         const char* ran;  // the copy whose Which was left
         const char* logged;
+        // The call's budget: the cap is reached only with more than the fixture's, as
+        // allocating is charged too.
+        uint64_t budget = kBudget;
     } cases[] = {
         {"an error at load", "Which = 'downloaded' error('broken')", "bundled", "broken"},
         {"out of budget at load", "Which = 'downloaded' while true do end", "bundled", "budget"},
         {"past the memory cap", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end",
-         "bundled", "not enough memory"},
+         "bundled", "not enough memory", 50'000'000},
         {"not compiling", "Which = ", "bundled", "fail to load the downloaded"},
         {"sound", "Which = 'downloaded' return 'module'", "downloaded", nullptr},
     };
@@ -395,7 +398,9 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadedModuleFallsBackToTheBundledOne) {
     for (const auto& c : cases) {
         ASSERT_TRUE(folders_.writeWritable("start/Server.lua", c.downloaded));
         run("Which = nil package.loaded['start.Server'] = nil");
+        setScriptInstructionBudget(L, c.budget);
         const std::string log = logOf([&] { EXPECT_TRUE(scripts_.requireWithFallback("start.Server")) << c.name; });
+        setScriptInstructionBudget(L, kBudget);
         EXPECT_EQ(eval("Which"), c.ran) << c.name;
         // A require that follows runs nothing again.
         run("Which = 'again' require('start.Server')");
