@@ -14,7 +14,11 @@
 
 #include "tests/support/TexelSampler.h"
 
+#include "wren/actions/ActionInstant.h"
+#include "wren/actions/ActionInterval.h"
 #include "wren/actions/ActionManager.h"
+#include "wren/actions/Animate.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
 #include "wren/base/UnicodeConversion.h"
 #include "wren/nodes/Layer.h"
@@ -229,6 +233,27 @@ bool isCloseButton(const wren::ui::Widget* widget) {
     if (name.find("close") != std::string::npos || name.find("exit") != std::string::npos) return true;
     const auto* button = dynamic_cast<const wren::ui::Button*>(widget);
     return button && (button->getTitleText() == "X" || button->getTitleText() == "\xC3\x97");
+}
+
+// Whether an action leaves its node where it stands: an endless loop (a glow, a flame)
+// never takes it to rest anywhere else, and neither does a fade, a tint, a scale, a turn,
+// a frame animation, a pause, a call, or a sequence or a spawn of those. Anything else
+// (a move, the game's own moves) takes it on its way to rest.
+bool staysInPlace(const wren::Action* action) {
+    if (!action || dynamic_cast<const wren::RepeatForever*>(action) || dynamic_cast<const wren::ActionInstant*>(action) ||
+        dynamic_cast<const wren::FadeTo*>(action) || dynamic_cast<const wren::TintTo*>(action) ||
+        dynamic_cast<const wren::ScaleTo*>(action) || dynamic_cast<const wren::RotateTo*>(action) ||
+        dynamic_cast<const wren::RotateBy*>(action) || dynamic_cast<const wren::Animate*>(action) ||
+        dynamic_cast<const wren::DelayTime*>(action)) {
+        return true;
+    }
+    if (const auto* sequence = dynamic_cast<const wren::Sequence*>(action)) {
+        return staysInPlace(sequence->getAction(0)) && staysInPlace(sequence->getAction(1));
+    }
+    if (const auto* spawn = dynamic_cast<const wren::Spawn*>(action)) {
+        return staysInPlace(spawn->getOne()) && staysInPlace(spawn->getTwo());
+    }
+    return false;
 }
 
 struct Seen {
@@ -688,23 +713,37 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
                std::abs(a.y - b.y) <= kSlack * 2;
     };
     // Whether the screen raised the branch of `cover` over that of `text` where the two
-    // part (a higher local z-order: a menu opened over the list it acts on).
+    // part (a higher local z-order) as a menu it opened over the list it acts on: the
+    // raised branch takes touches where it covers. A picture merely given a higher
+    // z-order (a colour square, a glow) is not a menu.
     const auto raisedOver = [&](int cover, int text) {
         std::vector<int> chain;
         for (int i = text; i >= 0; i = seen[i].parent) chain.push_back(i);
         for (int b = cover; b >= 0; b = seen[b].parent) {
             const auto it = std::find(chain.begin(), chain.end(), seen[b].parent);
             if (it == chain.end()) continue;
-            return it != chain.begin() && seen[b].node->getLocalZOrder() > seen[*(it - 1)].node->getLocalZOrder();
+            if (it == chain.begin() || seen[b].node->getLocalZOrder() <= seen[*(it - 1)].node->getLocalZOrder()) {
+                return false;
+            }
+            for (int i = cover;; i = seen[i].parent) {
+                const auto* widget = dynamic_cast<const wren::ui::Widget*>(seen[i].node);
+                if (widget && widget->isTouchEnabled()) return true;
+                if (i == b) return false;
+            }
         }
         return false;
     };
-    // A picture on its way somewhere (an action runs on it or what holds it) is judged
-    // where it comes to rest, not where this frame caught it.
+    // A picture on its way somewhere (a move runs on it or what holds it, to its end) is
+    // judged where it comes to rest, not where this frame caught it. What runs without
+    // moving it (a fade, a frame animation, a glow's endless loop) is judged where it is.
     const auto moving = [&](int index) {
         for (int i = index; i >= 0; i = seen[i].parent) {
             wren::Node* node = seen[i].node;
-            if (node->getActionManager() && node->getActionManager()->getNumberOfRunningActionsInTarget(node) > 0) return true;
+            const wren::ActionManager* actions = node->getActionManager();
+            if (!actions) continue;
+            for (int64_t a = 0; const wren::Action* action = actions->getRunningActionAt(a, node); ++a) {
+                if (!staysInPlace(action)) return true;
+            }
         }
         return false;
     };
@@ -719,10 +758,14 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
             if (over.order <= at.order || d.index == text.index) continue;
             if (over.top != at.top && d.kind != Drawn::Kind::Text) continue;
             if (walk.isAncestor(d.index, text.index) || contains(d.box, area)) continue;
-            // The tips that float over every screen for a moment cross what they pass.
-            if (floating_ && floating_(seen[over.top].node)) continue;
             const wren::Rect crossed = intersection(text.box, d.box);
             if (crossed.size.width <= kCoverSlack || crossed.size.height <= kCoverSlack) continue;
+            // The tips that float over every screen for a moment cross what they pass in
+            // their lane, not the texts that stand beyond it.
+            if (floating_) {
+                const wren::Rect lane = floating_(seen[over.top].node);
+                if (hasArea(lane) && contains(lane, crossed)) continue;
+            }
             if (d.kind != Drawn::Kind::Text) {
                 float rgb[3];
                 if (coverOf(d, crossed, rgb) < kCoverAlpha) continue;

@@ -63,7 +63,7 @@ protected:
     // The screen check's run is named by the test (its known faults are listed by it).
     struct Run {
         Run(AddsUp& test, const char* name)
-            : check(skyfort::test::gameScreenNamer(name), skyfort::test::gameForeignText()),
+            : check(skyfort::test::gameScreenNamer(name), skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips()),
               game(test.folder(), wren::Size(float(test.setting().width), float(test.setting().height))),
               hand(game) {
             test.hand_ = &hand;

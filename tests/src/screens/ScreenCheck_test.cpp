@@ -12,6 +12,7 @@
 #include "tests/support/KnownScreenFaults.h"
 #include "tests/support/TempDir.h"
 #include "tests/wren/ui/WidgetFixture.h"
+#include "wren/actions/ActionInterval.h"
 #include "wren/actions/PropertyActions.h"
 #include "wren/nodes/Sprite.h"
 #include "wren/ui/Button.h"
@@ -201,8 +202,20 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
              wren::ui::ImageView* menu = image(w, "menu", Vec2(400, 200), "badge.png");
              menu->setContentSize(Size(140, 60));
              menu->setLocalZOrder(1);
+             menu->setTouchEnabled(true);
+             text(menu, "visit", Vec2(70, 30), "Visit");
          },
          {}},
+        {"a colour square raised over a time, no menu (it takes no touch)",
+         [](wren::ui::Layout* w) {
+             text(w, "time", Vec2(400, 200), "4 min ago");
+             wren::ui::ImageView* square = image(w, "square", Vec2(400, 200), "badge.png");
+             square->setContentSize(Size(140, 30));
+             square->setLocalZOrder(1);
+         },
+         {"window text-covered time under square"},
+         // The square beside the time.
+         [](wren::ui::Layout* w) { w->getChildByName("square")->setPositionY(240); }},
         {"a bar on its way over a label",
          [](wren::ui::Layout* w) {
              text(w, "range", Vec2(400, 200), "Range 7");
@@ -211,6 +224,25 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
              bar->runAction(wren::MoveBy::create(1.0f, Vec2(0, -40)));
          },
          {}},
+        {"a glow looping in place over a caption (it never comes to rest elsewhere)",
+         [](wren::ui::Layout* w) {
+             text(w, "go", Vec2(400, 200), "Attack!");
+             wren::ui::ImageView* glow = image(w, "glow", Vec2(400, 200), "badge.png");
+             glow->setContentSize(Size(140, 40));
+             glow->runAction(wren::RepeatForever::create(wren::ScaleTo::create(0.5f, 1.0f)));
+         },
+         {"window text-covered go under glow"},
+         // A faint glow, the caption showing through.
+         [](wren::ui::Layout* w) { w->getChildByName("glow")->setOpacity(40); }},
+        {"a tip beyond its lane over a window's title",
+         [this](wren::ui::Layout*) {
+             wren::ui::Layout* tips = panel(nullptr, "tips", Vec2(0, 0), Size(0, 0));
+             scene_->addChild(tips);
+             text(tips, "line", Vec2(568, 540), "Every builder is busy");
+         },
+         {"window text-covered title under tips:line"},
+         // Laid in its lane, where it may cross the window's price for a moment.
+         [this](wren::ui::Layout*) { scene_->getChildByName("tips")->getChildByName("line")->setPosition(Vec2(348, 300)); }},
         {"a text over a text",
          [](wren::ui::Layout* w) {
              text(w, "lost", Vec2(400, 200), "War lost");
@@ -253,7 +285,11 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fault);
         scene_->removeAllChildren();
-        skyfort::test::ScreenCheck check({}, [](const std::string& shown) { return shown == "Plunder"; });
+        // The tips float over the middle half of the screen's height.
+        skyfort::test::ScreenCheck check({}, [](const std::string& shown) { return shown == "Plunder"; },
+                                         [](const wren::Node* top) {
+                                             return top->getName() == "tips" ? wren::Rect(0, 160, 1136, 320) : wren::Rect();
+                                         });
         wren::ui::Layout* w = window();
         row.add(w);
         const std::set<std::string> found = faultsOf(check);
