@@ -6,6 +6,7 @@
 // datafiles/fireeffect/flagmode0.plist. The embattle scene's test
 // (tests/src/scenes/battle/EmbattleScene_test.cpp) reads these colours. Built and run by
 // make-embattle-sample.sh.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -60,6 +61,8 @@ const Glow kGlows[] = {
     {"sureeffect0", "sureeffect_%d.png", 40, 255, 120},
 };
 constexpr int kGlowFrame = 32;
+// A glow's edge, in pixels of its frame.
+constexpr int kGlowRing = 5;
 
 // The flames: 64 x 64 frames, eight of each edge.
 const char* const kFlamePatterns[] = {"leftside_%d.png", "top_%d.png", "under_%d.png"};
@@ -209,7 +212,10 @@ std::string gridPlist(const Grid& g, const std::string& texture) {
            "  <key>textureFileName</key><string>" + texture + "</string>\n </dict>\n</dict>\n</plist>\n";
 }
 
-bool writeGrid(const std::filesystem::path& plist, const std::string& texture, const Grid& g) {
+// `ring` draws each frame as a glow round its edge, `ring` pixels thick and fading over as
+// many again inward, clear in the middle: laid over a button or a troop's cell, it lets
+// the symbol, caption or count under it show. 0 fills the frame.
+bool writeGrid(const std::filesystem::path& plist, const std::string& texture, const Grid& g, int ring = 0) {
     const int rows = static_cast<int>((g.names.size() + g.perRow - 1) / g.perRow);
     const int width = g.perRow * g.size, height = rows * g.size;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
@@ -217,11 +223,14 @@ bool writeGrid(const std::filesystem::path& plist, const std::string& texture, c
         const int x0 = static_cast<int>(i % g.perRow) * g.size, y0 = static_cast<int>(i / g.perRow) * g.size;
         for (int y = y0; y < y0 + g.size; ++y) {
             for (int x = x0; x < x0 + g.size; ++x) {
+                const int edge = std::min(std::min(x - x0, y - y0), std::min(x0 + g.size - 1 - x, y0 + g.size - 1 - y));
+                const int alpha = ring == 0 || edge < ring ? 255 : edge < 2 * ring ? 255 * (2 * ring - edge) / (ring + 1) : 0;
+                if (alpha == 0) continue;
                 uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
                 p[0] = static_cast<uint8_t>(g.colours[i].r);
                 p[1] = static_cast<uint8_t>(g.colours[i].g);
                 p[2] = static_cast<uint8_t>(g.colours[i].b);
-                p[3] = 255;
+                p[3] = static_cast<uint8_t>(alpha);
             }
         }
     }
@@ -254,7 +263,7 @@ int main(int argc, char** argv) {
             g.colours.push_back({glow.r, glow.g, glow.b});
         }
         ok = ok && writeGrid(root / "datafiles/embattleeffect" / (std::string(glow.sheet) + ".plist"),
-                             std::string(glow.sheet) + ".png", g);
+                             std::string(glow.sheet) + ".png", g, kGlowRing);
     }
     Grid flames{{}, {}, kFlameFrame, 8};
     for (const char* pattern : kFlamePatterns) {
