@@ -846,7 +846,8 @@ std::string battleLogLayout(const Design& d) {
               // The stars in the star font (sample_stars.h), at half its size.
               widget("TextBMFont", place("BitmapLabel_starts", 150, 20, 0, 0) +
                                        ", \"scaleX\": 0.5, \"scaleY\": 0.5, " + starFontOptions("000")),
-              homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
+              // Room round its longest caption ("Collect") in either language.
+              homeButton("accept", "home_gem.png", 240, 22, 92, 30, "")}));
     const std::string battle =
         logCell("cell_battle", with({text("label_trophies", 90, 40, "", 14), text("time", 90, 15, "", 14)}));
     // A lost war's cell tells no time (the screen gives it none): its banner under the
@@ -855,7 +856,7 @@ std::string battleLogLayout(const Design& d) {
         "cell_war_lose",
         with({panelWith("banner", 0, 38, 200, 22, "", {text("label_trophies", 100, 11, "", 14)}),
               text("crystal", 40, 18, "", 14), text("magicspring", 95, 18, "", 14),
-              homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
+              homeButton("accept", "home_gem.png", 240, 22, 92, 30, "")}));
     const float W = float(d.width);
     return dialogLayout(
         // Above the home's shop button and below its resources; the list clips the
