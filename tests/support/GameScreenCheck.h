@@ -114,11 +114,10 @@ inline ScreenCheck::ScreenNamer gameScreenNamer(const std::string& run) {
     };
 }
 
-// The game's floating tips, which stand over whatever screen is up until they fade, in
-// the middle half of the screen's height where they are laid: a line just above the
-// middle, a few older ones over it. The standing parts of a screen at its top and bottom
-// (the home's resources and its warning of an attack, a window's title) stay clear of
-// them, so a tip that reaches there (one that wraps, or many at once) covers.
+// The game's floating tips, which stand over whatever screen is up until they fade, laid
+// in the middle half of the screen's height: a line just above the middle, a few older
+// ones over it. A line laid beyond (a tip so long that it wraps climbs over the home's
+// resources and its warning of an attack) covers what it crosses.
 inline ScreenCheck::Floating gameFloatingTips() {
     return [](const wren::Node* top) {
         if (!dynamic_cast<const Tips*>(top)) return wren::Rect();

@@ -760,11 +760,12 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
             if (walk.isAncestor(d.index, text.index) || contains(d.box, area)) continue;
             const wren::Rect crossed = intersection(text.box, d.box);
             if (crossed.size.width <= kCoverSlack || crossed.size.height <= kCoverSlack) continue;
-            // The tips that float over every screen for a moment cross what they pass in
-            // their lane, not the texts that stand beyond it.
+            // The tips that float over every screen for a moment cross what they pass when
+            // they are laid in their lane; one laid beyond it covers.
             if (floating_) {
                 const wren::Rect lane = floating_(seen[over.top].node);
-                if (hasArea(lane) && contains(lane, crossed)) continue;
+                const wren::Vec2 middle(d.box.origin.x + d.box.size.width * 0.5f, d.box.origin.y + d.box.size.height * 0.5f);
+                if (hasArea(lane) && lane.containsPoint(middle)) continue;
             }
             if (d.kind != Drawn::Kind::Text) {
                 float rgb[3];

@@ -79,9 +79,10 @@ public:
     // Whether a whole shown text belongs to a language the screen does not speak.
     using ForeignText = std::function<bool(const std::string& shown)>;
 
-    // The lane of the screen a top-level node floats over for a moment (the game's
-    // tips), where what it crosses is not covered; an empty rectangle for a node that
-    // does not float. Beyond its lane a floating node covers like any other.
+    // The lane of the screen a top-level node floats in for a moment (the game's tips):
+    // what a picture or a text of it laid in the lane (its middle inside) crosses is not
+    // covered; one laid beyond the lane covers like any other. An empty rectangle for a
+    // node that does not float.
     using Floating = std::function<wren::Rect(const wren::Node* top)>;
 
     // Listens for the pictures widgets miss from now on, until it goes.

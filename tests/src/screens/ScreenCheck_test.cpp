@@ -234,7 +234,7 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          {"window text-covered go under glow"},
          // A faint glow, the caption showing through.
          [](wren::ui::Layout* w) { w->getChildByName("glow")->setOpacity(40); }},
-        {"a tip beyond its lane over a window's title",
+        {"a tip laid beyond its lane over a window's title",
          [this](wren::ui::Layout*) {
              wren::ui::Layout* tips = panel(nullptr, "tips", Vec2(0, 0), Size(0, 0));
              scene_->addChild(tips);
