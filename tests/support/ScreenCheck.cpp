@@ -530,8 +530,15 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         }
         if (foreign_ && foreign_(shown)) add(ScreenRule::TextLanguage, node, "", quoted(shown));
         if (hasArea(extent)) texts.push_back({static_cast<int>(i), label, intersection(extent, clip)});
+        // A field holding more than it shows scrolls its start under the left edge of the
+        // panel that clips it, its end and caret in view: its fit is that of what shows.
+        wren::Rect fitted = extent;
+        if (dynamic_cast<const wren::ui::TextField*>(node) && extent.getMinX() < clip.getMinX() - kSlack &&
+            extent.getMaxX() > clip.getMinX()) {
+            fitted = wren::Rect(clip.getMinX(), extent.getMinY(), extent.getMaxX() - clip.getMinX(), extent.size.height);
+        }
         // Cut by the screen's edge: what lies beyond it no one reads.
-        if (hasArea(intersection(extent, area)) && !contains(area, extent)) {
+        if (hasArea(intersection(fitted, area)) && !contains(area, fitted)) {
             add(ScreenRule::TextFit, node, "", quoted(shown) + " drawn at " + box(extent) + " leaves the screen");
             continue;
         }
@@ -548,7 +555,7 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         }
         wren::Rect parent = ownBox ? worldBox(node) : wren::Rect();
         if (!hasArea(extent) || !(ownBox ? hasArea(parent) : parentBox(static_cast<int>(i), parent))) continue;
-        if (!contains(parent, extent)) {
+        if (!contains(parent, fitted)) {
             add(ScreenRule::TextFit, node, "", quoted(shown) + " drawn at " + box(extent) + " leaves " + box(parent));
         }
     }
@@ -608,6 +615,13 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
     for (const Touchable& close : touchables) {
         const auto* button = dynamic_cast<const wren::ui::Widget*>(seen[close.index].node);
         if (!isCloseButton(button)) continue;
+        // Behind a modal layer it waits for the modal window to go: what that window
+        // draws over it (its own close button) covers nothing the player can reach.
+        const bool waits = std::any_of(touchables.begin(), touchables.end(), [&](const Touchable& other) {
+            return seen[other.index].order > seen[close.index].order && !walk.isAncestor(other.index, close.index) &&
+                   contains(other.rect, area);
+        });
+        if (waits) continue;
         for (const Touchable& cover : touchables) {
             if (cover.index == close.index || seen[cover.index].order < seen[close.index].order) continue;
             if (walk.isAncestor(cover.index, close.index) || contains(cover.rect, area)) continue;

@@ -19,6 +19,7 @@
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/Text.h"
+#include "wren/ui/TextField.h"
 
 namespace {
 
@@ -142,6 +143,18 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
              modal->setTouchEnabled(true);
              scene_->addChild(modal);
              button(modal, "ok", Vec2(568, 320), Size(100, 40), "OK");
+         },
+         {}},
+        {"a modal layer whose own close button lies over the window's close: nothing",
+         [this](wren::ui::Layout*) {
+             wren::ui::Layout* box = panel(nullptr, "box", Vec2(0, 0), Size(0, 0));
+             scene_->addChild(box);
+             wren::ui::Layout* cover = panel(box, "cover", Vec2(0, 0), Size(1136, 640));
+             cover->setTouchEnabled(true);
+             cover->setBackGroundColorType(wren::ui::Layout::BackGroundColorType::SOLID);
+             cover->setBackGroundColor(wren::Color3B(10, 10, 10));
+             cover->setBackGroundColorOpacity(160);
+             button(box, "box_close", Vec2(950, 545), Size(50, 50), "X")->setTag(-1);
          },
          {}},
         {"overlapping buttons",
@@ -275,6 +288,24 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          {"side text-fit log"},
          // The panel inside the screen.
          [this](wren::ui::Layout*) { scene_->getChildByName("side")->setPositionX(800); }},
+        {"a long message in a field running past the end of the panel that clips it",
+         [](wren::ui::Layout* w) {
+             wren::ui::Layout* clip = panel(w, "clip", Vec2(100, 380), Size(200, 30));
+             clip->setClippingEnabled(true);
+             auto* field = wren::ui::TextField::create();
+             field->setName("field");
+             field->setFontSize(20);
+             field->setText("A message far longer than its field shows");
+             field->setAnchorPoint(Vec2(0.0f, 0.5f));
+             field->setPosition(Vec2(4, 15));
+             clip->addChild(field);
+         },
+         {"window text-fit clip/field"},
+         // Scrolled so that its end shows, its start under the clip's left edge.
+         [](wren::ui::Layout* w) {
+             auto* field = static_cast<wren::ui::TextField*>(w->getChildByName("clip")->getChildByName("field"));
+             field->setPositionX(200 - 4 - field->getVirtualRendererSize().width);
+         }},
         {"a word of a language the screen does not speak",
          [](wren::ui::Layout* w) {
              text(w, "raid", Vec2(400, 200), "Plunder");
