@@ -456,11 +456,13 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
     };
 
     // ---- texts ----
-    // The nearest ancestor with a box: the parent a text must fit in.
+    // The nearest ancestor with a box: the parent a text must fit in. A text field's box
+    // follows its text, and its caret stands past its end: what is in a field fits in
+    // the field's own parent.
     const auto parentBox = [&](int index, wren::Rect& out) {
         for (int i = seen[index].parent; i >= 0; i = seen[i].parent) {
             const wren::Node* node = seen[i].node;
-            if (isInnerContainer(node)) continue;
+            if (isInnerContainer(node) || dynamic_cast<const wren::ui::TextField*>(node)) continue;
             const wren::Rect r = worldBox(node);
             if (hasArea(r)) {
                 out = r;
