@@ -84,9 +84,12 @@ const SheetFrame kDialogFrames[] = {
     {"dlg_strip.png", 184, 2, 200, 20, 180, 130, 30},
     // The remains screen's button that picks them all, a third of the size it is drawn at.
     {"dlg_pick_all.png", 390, 2, 60, 20, 40, 130, 60},
+    // The daily tasks' mark of the recommended group, short for the Chinese words and
+    // long for the English ones: a star on gold, no word.
+    {"dlg_recommend.png", 2, 258, 60, 26, 180, 130, 30}, {"dlg_recommend_long.png", 66, 258, 110, 26, 180, 130, 30},
 };
 constexpr int kDialogSheetWidth = 512;
-constexpr int kDialogSheetHeight = 256;
+constexpr int kDialogSheetHeight = 288;
 const std::vector<FrameMark> kDialogMarks = {
     {"map_home.png", "\u2302", {255, 255, 255}},      {"map_mail.png", "\u2709", {255, 255, 255}},
     {"map_vip.png", "\u265B", {60, 30, 0}},           {"map_daily.png", "\u2714", {255, 255, 255}},
@@ -102,6 +105,8 @@ const std::vector<FrameMark> kDialogMarks = {
     {"map_crystal.png", "\u2666", {230, 130, 240}, 0.8f},  {"map_spring.png", "\u2248", {120, 190, 255}, 0.8f},
     {"dlg_strip.png", "\u25BC", {255, 255, 255}, 0.8f},
     {"dlg_pick_all.png", "\u21CA", {255, 255, 255}, 0.8f},
+    {"dlg_recommend.png", "\u2605", {255, 255, 255}, 0.8f},
+    {"dlg_recommend_long.png", "\u2605\u2605", {255, 255, 255}, 0.8f},
 };
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
 

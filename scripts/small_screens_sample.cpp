@@ -154,8 +154,8 @@ std::string dailyTaskLayout(const Design& d) {
     const std::vector<std::string> group = {
         panel("bg_title", 0, 90, 700, 40, &kTitleBar,
               {labelAt("Label_tasktype", 200, 20, 22), image("dot", "dlg_gem.png", 20, 20, 14, 14),
-               image("bg_Recommend", "dlg_gem.png", 600, 20, 60, 26, false),
-               image("bg_Recommend_long", "dlg_gem.png", 620, 20, 110, 26, false)})};
+               image("bg_Recommend", "dlg_recommend.png", 600, 20, 60, 26, false),
+               image("bg_Recommend_long", "dlg_recommend_long.png", 620, 20, 110, 26, false)})};
     const std::vector<std::string> row = {button("Button_receive", "dlg_green.png", 620, 40, 120, 56),
                                           labelAt("Label_taskname", 250, 40, 22)};
     const std::vector<std::string> details = {
