@@ -120,12 +120,14 @@ std::string battleLayout(const Design& d) {
         // The attacker's name follows its prefix, however long either is.
         anchored(label("attackerIdPrex", 110, 110, 18), 1.0f), anchored(label("attackername", 120, 110, 20), 0.0f),
         image("Image_guild_icon", "battle_cell.png", 90, 75, 30, 30, true, {label("attackerGuildName", 60, 15, 16)}),
+        // The plunder's rows whole in the panel: without a guild the screen moves the
+        // panel up into the guild icon's place, and each caption goes with its figures.
         panel("Panel_had_got_resource", 20, 0, 360, 50, nullptr,
-              {label("harryabletext", 60, 40, 14), label("harriedText", 60, 12, 14)}),
-        image("stoneIcon", "battle_star.png", 150, 40, 20, 20), label("harryableStoneNum", 200, 40, 18),
-        image("stoneIcon_1", "battle_star.png", 150, 12, 20, 20), label("harriedStoneNum", 200, 12, 18),
-        image("waterIcon", "battle_bar.png", 260, 40, 20, 20), label("harryablewaerNum", 310, 40, 18),
-        image("waterIcon_2", "battle_bar.png", 260, 12, 20, 20), label("harriedWaterNum", 310, 12, 18),
+              {label("harryabletext", 60, 40, 14), label("harriedText", 60, 12, 14),
+               image("stoneIcon", "battle_star.png", 130, 40, 20, 20), label("harryableStoneNum", 180, 40, 18),
+               image("stoneIcon_1", "battle_star.png", 130, 12, 20, 20), label("harriedStoneNum", 180, 12, 18),
+               image("waterIcon", "battle_bar.png", 240, 40, 20, 20), label("harryablewaerNum", 290, 40, 18),
+               image("waterIcon_2", "battle_bar.png", 240, 12, 20, 20), label("harriedWaterNum", 290, 12, 18)}),
         label("sucRgNum", W - 200, 110, 18), label("loseRgNum", W - 100, 110, 18),
         // In the HUD's bar, so it goes with the bar when the result comes over the
         // battle; its caption stands at its middle, as a button's children do.

@@ -143,8 +143,9 @@ constexpr float kChatCellWidth = kChatWidth - 30;
 std::string chatItem() {
     const float w = kChatCellWidth;
     return panel("ChatItem", 0, 0, w, 84, &kChatCell,
-                 {label("PlayerName", 12, 68, 20, true, true), label("guild_pt", 190, 68, 16, true, true),
-                  label("guildName", 270, 68, 16, false, true), image("guild_icon", kWhiteColour, 400, 68, 22, 22),
+                 {label("PlayerName", 12, 68, 20, true, true), label("guild_pt", 150, 68, 16, true, true),
+                  // The guild's colour before its name, clear of the time at the row's end.
+                  label("guildName", 258, 68, 16, false, true), image("guild_icon", kWhiteColour, 242, 68, 22, 22),
                   label("time", w - 50, 68, 14), panel("clip", 12, 6, w - 40, 36, nullptr), words(12, 6)});
 }
 

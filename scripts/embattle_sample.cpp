@@ -6,6 +6,7 @@
 // datafiles/fireeffect/flagmode0.plist. The embattle scene's test
 // (tests/src/scenes/battle/EmbattleScene_test.cpp) reads these colours. Built and run by
 // make-embattle-sample.sh.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,9 @@ const SheetFrame kFrames[] = {
     {"war_spring.png", 30, 84, 24, 24, 40, 44, 62},
     {"war_cell.png", 102, 2, 16, 16, 44, 48, 70},
     {"war_mark.png", 122, 2, 16, 16, 250, 250, 120},
+    // The chosen troop's mark: the same colour round a clear middle (kCellMarkRing), so
+    // that the troop's picture and count show through it.
+    {"war_cell_mark.png", 222, 24, 16, 16, 250, 250, 120},
     {"war_knob.png", 142, 2, 16, 16, 250, 140, 20},
     {"war_add.png", 122, 24, 90, 90, 60, 120, 200},
     // Large enough for their digits to keep their shape when the image grows them.
@@ -42,6 +46,7 @@ const SheetFrame kFrames[] = {
 };
 
 constexpr int kSheetWidth = 256, kSheetHeight = 192;
+constexpr int kCellMarkRing = 2;
 const std::vector<FrameMark> kMarks = {
     {"war_flag_ok.png", "\u2714", {255, 255, 255}},     {"war_flag_cancel.png", "\u2716", {255, 255, 255}},
     {"war_add.png", "+", {255, 255, 255}, 0.8f},         {"war_crystal.png", "\u2666", {230, 130, 240}, 0.9f},
@@ -61,6 +66,8 @@ const Glow kGlows[] = {
     {"sureeffect0", "sureeffect_%d.png", 40, 255, 120},
 };
 constexpr int kGlowFrame = 32;
+// A glow's edge, in pixels of its frame.
+constexpr int kGlowRing = 6;
 
 // The flames: 64 x 64 frames, eight of each edge.
 const char* const kFlamePatterns[] = {"leftside_%d.png", "top_%d.png", "under_%d.png"};
@@ -171,7 +178,7 @@ std::string warLayout(const Design& d) {
         image("ArmyCellTemp", "war_cell.png", 32, 40, 64, 80, false,
               // Relative to the cell's middle: the count above the icon, the level below.
               {image("Image_Army_Type", "war_button.png", 0, -4, 40, 40), label("num", 0, 28, 14), label("level", 0, -32, 12)}),
-        image("CurCellFlag", "war_mark.png", 32, 40, 64, 80, false),
+        image("CurCellFlag", "war_cell_mark.png", 32, 40, 64, 80, false),
         label("label_DropSet", w / 2, 112, 16, false),
         label("Label_Tips", w / 2, 225, 20, false),
         image("Image_airship_selected", "war_mark.png", 0, 0, 24, 24, false),
@@ -210,7 +217,10 @@ std::string gridPlist(const Grid& g, const std::string& texture) {
            "  <key>textureFileName</key><string>" + texture + "</string>\n </dict>\n</dict>\n</plist>\n";
 }
 
-bool writeGrid(const std::filesystem::path& plist, const std::string& texture, const Grid& g) {
+// `ring` draws each frame as a glow round its edge, `ring` pixels thick and fading over
+// half as many again inward, clear in the middle: laid over a button or a troop's cell,
+// it lets the symbol, caption or count under it show. 0 fills the frame.
+bool writeGrid(const std::filesystem::path& plist, const std::string& texture, const Grid& g, int ring = 0) {
     const int rows = static_cast<int>((g.names.size() + g.perRow - 1) / g.perRow);
     const int width = g.perRow * g.size, height = rows * g.size;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
@@ -218,11 +228,15 @@ bool writeGrid(const std::filesystem::path& plist, const std::string& texture, c
         const int x0 = static_cast<int>(i % g.perRow) * g.size, y0 = static_cast<int>(i / g.perRow) * g.size;
         for (int y = y0; y < y0 + g.size; ++y) {
             for (int x = x0; x < x0 + g.size; ++x) {
+                const int edge = std::min(std::min(x - x0, y - y0), std::min(x0 + g.size - 1 - x, y0 + g.size - 1 - y));
+                const int fade = ring / 2 + 1;
+                const int alpha = ring == 0 || edge < ring ? 255 : edge < ring + fade ? 255 * (ring + fade - edge) / (fade + 1) : 0;
+                if (alpha == 0) continue;
                 uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
                 p[0] = static_cast<uint8_t>(g.colours[i].r);
                 p[1] = static_cast<uint8_t>(g.colours[i].g);
                 p[2] = static_cast<uint8_t>(g.colours[i].b);
-                p[3] = 255;
+                p[3] = static_cast<uint8_t>(alpha);
             }
         }
     }
@@ -245,6 +259,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     const std::filesystem::path images = root / "datafiles/ui/image";
     std::vector<uint8_t> sheet = flatSheetPixels(kFrames, std::size(kFrames), kSheetWidth, kSheetHeight, 1);
+    for (const SheetFrame& f : kFrames) {
+        if (std::string(f.name) != "war_cell_mark.png") continue;
+        for (int y = f.y + kCellMarkRing; y < f.y + f.h - kCellMarkRing; ++y) {
+            for (int x = f.x + kCellMarkRing; x < f.x + f.w - kCellMarkRing; ++x) {
+                sheet[(static_cast<size_t>(y) * kSheetWidth + x) * 4 + 3] = 0;
+            }
+        }
+    }
     bool ok = markFrames(sheet, kSheetWidth, kFrames, kMarks) && markFrames(sheet, kSheetWidth, kFrames, countdownMarks()) &&
               writeTextFile(images / "embattle.plist", sheetPlist(kFrames, "embattle.png")) &&
               writeRgbaPng((images / "embattle.png").string(), kSheetWidth, kSheetHeight, sheet);
@@ -255,7 +277,7 @@ int main(int argc, char** argv) {
             g.colours.push_back({glow.r, glow.g, glow.b});
         }
         ok = ok && writeGrid(root / "datafiles/embattleeffect" / (std::string(glow.sheet) + ".plist"),
-                             std::string(glow.sheet) + ".png", g);
+                             std::string(glow.sheet) + ".png", g, kGlowRing);
     }
     Grid flames{{}, {}, kFlameFrame, 8};
     for (const char* pattern : kFlamePatterns) {

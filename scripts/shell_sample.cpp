@@ -84,9 +84,12 @@ const SheetFrame kDialogFrames[] = {
     {"dlg_strip.png", 184, 2, 200, 20, 180, 130, 30},
     // The remains screen's button that picks them all, a third of the size it is drawn at.
     {"dlg_pick_all.png", 390, 2, 60, 20, 40, 130, 60},
+    // The daily tasks' mark of the recommended group, short for the Chinese words and
+    // long for the English ones: a star on gold, no word.
+    {"dlg_recommend.png", 2, 258, 60, 26, 180, 130, 30}, {"dlg_recommend_long.png", 66, 258, 110, 26, 180, 130, 30},
 };
 constexpr int kDialogSheetWidth = 512;
-constexpr int kDialogSheetHeight = 256;
+constexpr int kDialogSheetHeight = 288;
 const std::vector<FrameMark> kDialogMarks = {
     {"map_home.png", "\u2302", {255, 255, 255}},      {"map_mail.png", "\u2709", {255, 255, 255}},
     {"map_vip.png", "\u265B", {60, 30, 0}},           {"map_daily.png", "\u2714", {255, 255, 255}},
@@ -102,6 +105,8 @@ const std::vector<FrameMark> kDialogMarks = {
     {"map_crystal.png", "\u2666", {230, 130, 240}, 0.8f},  {"map_spring.png", "\u2248", {120, 190, 255}, 0.8f},
     {"dlg_strip.png", "\u25BC", {255, 255, 255}, 0.8f},
     {"dlg_pick_all.png", "\u21CA", {255, 255, 255}, 0.8f},
+    {"dlg_recommend.png", "\u2605", {255, 255, 255}, 0.8f},
+    {"dlg_recommend_long.png", "\u2605\u2605", {255, 255, 255}, 0.8f},
 };
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
 
@@ -846,7 +851,8 @@ std::string battleLogLayout(const Design& d) {
               // The stars in the star font (sample_stars.h), at half its size.
               widget("TextBMFont", place("BitmapLabel_starts", 150, 20, 0, 0) +
                                        ", \"scaleX\": 0.5, \"scaleY\": 0.5, " + starFontOptions("000")),
-              homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
+              // Room round its longest caption ("Collect") in either language.
+              homeButton("accept", "home_gem.png", 240, 22, 92, 30, "")}));
     const std::string battle =
         logCell("cell_battle", with({text("label_trophies", 90, 40, "", 14), text("time", 90, 15, "", 14)}));
     // A lost war's cell tells no time (the screen gives it none): its banner under the
@@ -855,7 +861,7 @@ std::string battleLogLayout(const Design& d) {
         "cell_war_lose",
         with({panelWith("banner", 0, 38, 200, 22, "", {text("label_trophies", 100, 11, "", 14)}),
               text("crystal", 40, 18, "", 14), text("magicspring", 95, 18, "", 14),
-              homeButton("accept", "home_gem.png", 245, 22, 80, 30, "")}));
+              homeButton("accept", "home_gem.png", 240, 22, 92, 30, "")}));
     const float W = float(d.width);
     return dialogLayout(
         // Above the home's shop button and below its resources; the list clips the

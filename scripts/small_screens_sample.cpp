@@ -101,9 +101,10 @@ std::string campLayout(const Design& d) {
     const float strip = 100;
     auto side = [&](const char* area, float x, const Colour& colour, const char* holder, const char* cover) {
         return panel(area, x, strip, half, h - strip, &colour,
-                     // The figure takes the holder's place at twice its picture's
-                     // size (the frame is 16 x 16); the cover lies over the figure.
-                     {image(holder, "dlg_grey.png", half / 2, h / 2 - 100 - strip, 32, 64, false),
+                     // The figure takes the holder's place at one and a quarter
+                     // times its own size (the holder's frame is 16 x 16), standing on
+                     // the holder's point; the cover lies over the figure.
+                     {image(holder, "dlg_grey.png", half / 2, h / 2 - 100 - strip, 20, 40, false),
                       coverPanel(cover, half, h - strip)},
                      true, true);
     };
@@ -111,9 +112,11 @@ std::string campLayout(const Design& d) {
                       side("touchLayerOrc", half, kOrcSide, "spineNodeOrc", "coverOrc"),
                       image("TopPanel", "dlg_gem.png", half, h - 30, 24, 90),
                       text("textTitle", half, h - 110, 34),
-                      // Above the description that comes in under them when a camp is chosen.
-                      textArea("textMand", half / 2, h / 2 + 100, half - 40, 64, 22),
-                      textArea("textOrc", half + half / 2, h / 2 + 100, half - 40, 64, 22),
+                      // Over the figures' heads, clear of them and of the camp's name
+                      // between them, above the description that comes in under them
+                      // when a camp is chosen.
+                      textArea("textMand", half / 2, h / 2 + 100, half - 120, 52, 20),
+                      textArea("textOrc", half + half / 2, h / 2 + 100, half - 120, 52, 20),
                       text("textCamp", half, h - 160, 40, false),
                       image("fireMand_line", "dlg_red.png", half / 2, 20, half - 80, 12, false),
                       image("fireOrc_line", "dlg_red.png", half + half / 2, 20, half - 80, 12, false),
@@ -159,8 +162,8 @@ std::string dailyTaskLayout(const Design& d) {
     const std::vector<std::string> group = {
         panel("bg_title", 0, 90, 700, 40, &kTitleBar,
               {labelAt("Label_tasktype", 200, 20, 22), image("dot", "dlg_gem.png", 20, 20, 14, 14),
-               image("bg_Recommend", "dlg_gem.png", 600, 20, 60, 26, false),
-               image("bg_Recommend_long", "dlg_gem.png", 620, 20, 110, 26, false)})};
+               image("bg_Recommend", "dlg_recommend.png", 600, 20, 60, 26, false),
+               image("bg_Recommend_long", "dlg_recommend_long.png", 620, 20, 110, 26, false)})};
     const std::vector<std::string> row = {button("Button_receive", "dlg_green.png", 620, 40, 120, 56),
                                           labelAt("Label_taskname", 250, 40, 22)};
     const std::vector<std::string> details = {

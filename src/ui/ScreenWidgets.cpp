@@ -1,5 +1,8 @@
 #include "src/ui/ScreenWidgets.h"
 
+#include <memory>
+#include <optional>
+
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Kestrel.h"
 #include "src/ui/Tips.h"
@@ -49,6 +52,17 @@ void setActive(wren::ui::Widget* widget, bool active) {
 }
 
 void refusalTip(const std::string& value) { Tips::instance()->addTips(value.c_str(), true); }
+
+void sayInputLimit(wren::ui::TextField* field, const char* textId) {
+    if (!field || !textId) return;
+    // Shared by the copies of the callback the field makes for each call.
+    auto saidAt = std::make_shared<std::optional<std::string>>();
+    field->setInputRefusedCallback([id = std::string(textId), saidAt](wren::ui::TextField* sender) {
+        if (*saidAt == sender->getText()) return;
+        *saidAt = sender->getText();
+        refusalTip(format(id.c_str(), {sender->getMaxLength()}));
+    });
+}
 
 }  // namespace screen
 

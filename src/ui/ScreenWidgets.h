@@ -9,6 +9,7 @@
 #include "wren/base/Ref.h"
 
 namespace wren::ui {
+class TextField;
 class Widget;
 }
 
@@ -52,6 +53,10 @@ void setVisible(wren::ui::Widget* widget, bool visible);
 void setActive(wren::ui::Widget* widget, bool active);
 // A refusal's tip line (orange).
 void refusalTip(const std::string& text);
+// Has the field say, by a refusal's tip of the id's text (a format taking the field's
+// maximum length), that what the player types past its maximum is left out: once for
+// the text it stopped at, not at every key pressed against it.
+void sayInputLimit(wren::ui::TextField* field, const char* textId);
 
 }  // namespace screen
 

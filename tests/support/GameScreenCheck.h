@@ -26,6 +26,7 @@
 #include "src/ui/Tips.h"
 #include "tests/support/KnownScreenFaults.h"
 #include "tests/support/ScreenCheck.h"
+#include "wren/base/Director.h"
 #include "wren/ui/Layout.h"
 
 namespace skyfort::test {
@@ -113,9 +114,16 @@ inline ScreenCheck::ScreenNamer gameScreenNamer(const std::string& run) {
     };
 }
 
-// The game's floating tips, which stand over whatever screen is up until they fade.
+// The game's floating tips, which stand over whatever screen is up until they fade, laid
+// in the middle half of the screen's height: a line just above the middle, a few older
+// ones over it. A line laid beyond (a tip so long that it wraps climbs over the home's
+// resources and its warning of an attack) covers what it crosses.
 inline ScreenCheck::Floating gameFloatingTips() {
-    return [](const wren::Node* top) { return dynamic_cast<const Tips*>(top) != nullptr; };
+    return [](const wren::Node* top) {
+        if (!dynamic_cast<const Tips*>(top)) return wren::Rect();
+        const wren::Size size = wren::Director::getInstance()->getWinSize();
+        return wren::Rect(0.0f, size.height * 0.25f, size.width, size.height * 0.5f);
+    };
 }
 
 // Whether a line's screen is one of the run's.

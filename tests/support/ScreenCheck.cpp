@@ -14,7 +14,11 @@
 
 #include "tests/support/TexelSampler.h"
 
+#include "wren/actions/ActionInstant.h"
+#include "wren/actions/ActionInterval.h"
 #include "wren/actions/ActionManager.h"
+#include "wren/actions/Animate.h"
+#include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
 #include "wren/base/UnicodeConversion.h"
 #include "wren/nodes/Layer.h"
@@ -231,6 +235,27 @@ bool isCloseButton(const wren::ui::Widget* widget) {
     return button && (button->getTitleText() == "X" || button->getTitleText() == "\xC3\x97");
 }
 
+// Whether an action leaves its node where it stands: an endless loop (a glow, a flame)
+// never takes it to rest anywhere else, and neither does a fade, a tint, a scale, a turn,
+// a frame animation, a pause, a call, or a sequence or a spawn of those. Anything else
+// (a move, the game's own moves) takes it on its way to rest.
+bool staysInPlace(const wren::Action* action) {
+    if (!action || dynamic_cast<const wren::RepeatForever*>(action) || dynamic_cast<const wren::ActionInstant*>(action) ||
+        dynamic_cast<const wren::FadeTo*>(action) || dynamic_cast<const wren::TintTo*>(action) ||
+        dynamic_cast<const wren::ScaleTo*>(action) || dynamic_cast<const wren::RotateTo*>(action) ||
+        dynamic_cast<const wren::RotateBy*>(action) || dynamic_cast<const wren::Animate*>(action) ||
+        dynamic_cast<const wren::DelayTime*>(action)) {
+        return true;
+    }
+    if (const auto* sequence = dynamic_cast<const wren::Sequence*>(action)) {
+        return staysInPlace(sequence->getAction(0)) && staysInPlace(sequence->getAction(1));
+    }
+    if (const auto* spawn = dynamic_cast<const wren::Spawn*>(action)) {
+        return staysInPlace(spawn->getOne()) && staysInPlace(spawn->getTwo());
+    }
+    return false;
+}
+
 struct Seen {
     wren::Node* node = nullptr;
     int parent = -1;
@@ -431,11 +456,13 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
     };
 
     // ---- texts ----
-    // The nearest ancestor with a box: the parent a text must fit in.
+    // The nearest ancestor with a box: the parent a text must fit in. A text field's box
+    // follows its text, and its caret stands past its end: what is in a field fits in
+    // the field's own parent.
     const auto parentBox = [&](int index, wren::Rect& out) {
         for (int i = seen[index].parent; i >= 0; i = seen[i].parent) {
             const wren::Node* node = seen[i].node;
-            if (isInnerContainer(node)) continue;
+            if (isInnerContainer(node) || dynamic_cast<const wren::ui::TextField*>(node)) continue;
             const wren::Rect r = worldBox(node);
             if (hasArea(r)) {
                 out = r;
@@ -505,8 +532,15 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         }
         if (foreign_ && foreign_(shown)) add(ScreenRule::TextLanguage, node, "", quoted(shown));
         if (hasArea(extent)) texts.push_back({static_cast<int>(i), label, intersection(extent, clip)});
+        // A field holding more than it shows scrolls its start under the left edge of the
+        // panel that clips it, its end and caret in view: its fit is that of what shows.
+        wren::Rect fitted = extent;
+        if (dynamic_cast<const wren::ui::TextField*>(node) && extent.getMinX() < clip.getMinX() - kSlack &&
+            extent.getMaxX() > clip.getMinX()) {
+            fitted = wren::Rect(clip.getMinX(), extent.getMinY(), extent.getMaxX() - clip.getMinX(), extent.size.height);
+        }
         // Cut by the screen's edge: what lies beyond it no one reads.
-        if (hasArea(intersection(extent, area)) && !contains(area, extent)) {
+        if (hasArea(intersection(fitted, area)) && !contains(area, fitted)) {
             add(ScreenRule::TextFit, node, "", quoted(shown) + " drawn at " + box(extent) + " leaves the screen");
             continue;
         }
@@ -523,7 +557,7 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         }
         wren::Rect parent = ownBox ? worldBox(node) : wren::Rect();
         if (!hasArea(extent) || !(ownBox ? hasArea(parent) : parentBox(static_cast<int>(i), parent))) continue;
-        if (!contains(parent, extent)) {
+        if (!contains(parent, fitted)) {
             add(ScreenRule::TextFit, node, "", quoted(shown) + " drawn at " + box(extent) + " leaves " + box(parent));
         }
     }
@@ -583,6 +617,13 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
     for (const Touchable& close : touchables) {
         const auto* button = dynamic_cast<const wren::ui::Widget*>(seen[close.index].node);
         if (!isCloseButton(button)) continue;
+        // Behind a modal layer it waits for the modal window to go: what that window
+        // draws over it (its own close button) covers nothing the player can reach.
+        const bool waits = std::any_of(touchables.begin(), touchables.end(), [&](const Touchable& other) {
+            return seen[other.index].order > seen[close.index].order && !walk.isAncestor(other.index, close.index) &&
+                   contains(other.rect, area);
+        });
+        if (waits) continue;
         for (const Touchable& cover : touchables) {
             if (cover.index == close.index || seen[cover.index].order < seen[close.index].order) continue;
             if (walk.isAncestor(cover.index, close.index) || contains(cover.rect, area)) continue;
@@ -688,23 +729,37 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
                std::abs(a.y - b.y) <= kSlack * 2;
     };
     // Whether the screen raised the branch of `cover` over that of `text` where the two
-    // part (a higher local z-order: a menu opened over the list it acts on).
+    // part (a higher local z-order) as a menu it opened over the list it acts on: the
+    // raised branch takes touches where it covers. A picture merely given a higher
+    // z-order (a colour square, a glow) is not a menu.
     const auto raisedOver = [&](int cover, int text) {
         std::vector<int> chain;
         for (int i = text; i >= 0; i = seen[i].parent) chain.push_back(i);
         for (int b = cover; b >= 0; b = seen[b].parent) {
             const auto it = std::find(chain.begin(), chain.end(), seen[b].parent);
             if (it == chain.end()) continue;
-            return it != chain.begin() && seen[b].node->getLocalZOrder() > seen[*(it - 1)].node->getLocalZOrder();
+            if (it == chain.begin() || seen[b].node->getLocalZOrder() <= seen[*(it - 1)].node->getLocalZOrder()) {
+                return false;
+            }
+            for (int i = cover;; i = seen[i].parent) {
+                const auto* widget = dynamic_cast<const wren::ui::Widget*>(seen[i].node);
+                if (widget && widget->isTouchEnabled()) return true;
+                if (i == b) return false;
+            }
         }
         return false;
     };
-    // A picture on its way somewhere (an action runs on it or what holds it) is judged
-    // where it comes to rest, not where this frame caught it.
+    // A picture on its way somewhere (a move runs on it or what holds it, to its end) is
+    // judged where it comes to rest, not where this frame caught it. What runs without
+    // moving it (a fade, a frame animation, a glow's endless loop) is judged where it is.
     const auto moving = [&](int index) {
         for (int i = index; i >= 0; i = seen[i].parent) {
             wren::Node* node = seen[i].node;
-            if (node->getActionManager() && node->getActionManager()->getNumberOfRunningActionsInTarget(node) > 0) return true;
+            const wren::ActionManager* actions = node->getActionManager();
+            if (!actions) continue;
+            for (int64_t a = 0; const wren::Action* action = actions->getRunningActionAt(a, node); ++a) {
+                if (!staysInPlace(action)) return true;
+            }
         }
         return false;
     };
@@ -719,10 +774,15 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
             if (over.order <= at.order || d.index == text.index) continue;
             if (over.top != at.top && d.kind != Drawn::Kind::Text) continue;
             if (walk.isAncestor(d.index, text.index) || contains(d.box, area)) continue;
-            // The tips that float over every screen for a moment cross what they pass.
-            if (floating_ && floating_(seen[over.top].node)) continue;
             const wren::Rect crossed = intersection(text.box, d.box);
             if (crossed.size.width <= kCoverSlack || crossed.size.height <= kCoverSlack) continue;
+            // The tips that float over every screen for a moment cross what they pass when
+            // they are laid in their lane; one laid beyond it covers.
+            if (floating_) {
+                const wren::Rect lane = floating_(seen[over.top].node);
+                const wren::Vec2 middle(d.box.origin.x + d.box.size.width * 0.5f, d.box.origin.y + d.box.size.height * 0.5f);
+                if (hasArea(lane) && lane.containsPoint(middle)) continue;
+            }
             if (d.kind != Drawn::Kind::Text) {
                 float rgb[3];
                 if (coverOf(d, crossed, rgb) < kCoverAlpha) continue;

@@ -8,8 +8,9 @@
 //   inside its parent's box as drawn (a text that its own box cuts lines off counts too)
 //   and inside the screen;
 // - no text is crossed by a picture, a bar, a panel or another text that its screen draws
-//   after it (a modal layer over the whole screen may, and so may a branch the screen
-//   raised over the text's, a tip floating by or a picture on its way);
+//   after it (a modal layer over the whole screen may, and so may a menu the screen
+//   raised over the text's branch, a tip floating by in its lane or a picture moving
+//   on its way to rest);
 // - every text stands out from what lies under it: a contrast ratio of at least 3, as the
 //   accessibility guidelines measure it (a text over nothing the tree draws is not held);
 // - every button shows what it does: a caption, or a picture that draws a symbol;
@@ -78,9 +79,11 @@ public:
     // Whether a whole shown text belongs to a language the screen does not speak.
     using ForeignText = std::function<bool(const std::string& shown)>;
 
-    // Whether a top-level node floats over every screen for a moment (the game's tips):
-    // what it crosses is not covered.
-    using Floating = std::function<bool(const wren::Node* top)>;
+    // The lane of the screen a top-level node floats in for a moment (the game's tips):
+    // what a picture or a text of it laid in the lane (its middle inside) crosses is not
+    // covered; one laid beyond the lane covers like any other. An empty rectangle for a
+    // node that does not float.
+    using Floating = std::function<wren::Rect(const wren::Node* top)>;
 
     // Listens for the pictures widgets miss from now on, until it goes.
     explicit ScreenCheck(ScreenNamer namer = {}, ForeignText foreign = {}, Floating floating = {});

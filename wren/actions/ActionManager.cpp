@@ -169,6 +169,12 @@ Action* ActionManager::getActionByTag(int32_t tag, const Node* target) const {
     return nullptr;
 }
 
+Action* ActionManager::getRunningActionAt(int64_t index, const Node* target) const {
+    TargetEntry* entry = findEntry(target);
+    if (!entry || !entry->actions || index < 0 || index >= entry->actions->count) return nullptr;
+    return static_cast<Action*>(entry->actions->items[index]);
+}
+
 bool ActionManager::isTargetPaused(const Node* target) const {
     TargetEntry* entry = findEntry(target);
     return entry && entry->paused;

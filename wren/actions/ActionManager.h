@@ -53,6 +53,8 @@ public:
     int64_t getNumberOfRunningActionsInTarget(const Node* target) const;
     // The first action of the node with that tag, or null.
     Action* getActionByTag(int32_t tag, const Node* target) const;
+    // The node's action at `index` in the order they were added, or null past the last.
+    Action* getRunningActionAt(int64_t index, const Node* target) const;
     bool hasEntryFor(const Node* target) const { return targets_.count(target) != 0; }
     bool isTargetPaused(const Node* target) const;
 

@@ -153,6 +153,16 @@ void TextField::update(float /*delta*/) {
         rendererResized();
         if (!running) return;
     }
+    if (renderer_->getInputRefused()) {
+        renderer_->setInputRefused(false);
+        if (inputRefused_) {
+            keepAliveThroughCallout(this);
+            // A copy: the callback may replace itself.
+            const InputRefusedCallback callback = inputRefused_;
+            callback(this);
+            if (!running_) return;
+        }
+    }
     if (renderer_->getDeleteBackward()) {
         renderer_->setDeleteBackward(false);
         sendEvent(EventType::DELETE_BACKWARD);
@@ -233,7 +243,9 @@ void TextField::copySpecialProperties(Widget* widget) {
     renderer_->setDetachWithIME(model->renderer_->getDetachWithIME());
     renderer_->setInsertText(model->renderer_->getInsertText());
     renderer_->setDeleteBackward(model->renderer_->getDeleteBackward());
+    renderer_->setInputRefused(model->renderer_->getInputRefused());
     eventFunction_ = model->eventFunction_;
+    inputRefused_ = model->inputRefused_;
     eventTarget_ = model->eventTarget_;
     eventSelector_ = model->eventSelector_;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "wren/ui/Widget.h"
@@ -48,6 +49,10 @@ public:
     void setAttachWithIME(bool attach);
 
     void addTargetEventListener(Ref* target, SEL_TextFieldEvent selector);
+    // Called the frame after typing went past the maximum length and was left out (in
+    // part or whole), so that the screen can say why; after the insert event.
+    using InputRefusedCallback = std::function<void(TextField*)>;
+    void setInputRefusedCallback(InputRefusedCallback callback) { inputRefused_ = std::move(callback); }
 
     UIWRTextField* getRenderer() const { return renderer_; }
 
@@ -84,6 +89,7 @@ protected:
     Ref* eventTarget_ = nullptr;
     SEL_TextFieldEvent eventSelector_ = nullptr;
     ccTextFieldCallback eventFunction_;
+    InputRefusedCallback inputRefused_;
     std::string passwordStyleText_;
     bool rendererDirty_ = true;
     std::string fontName_ = "Thonburi";

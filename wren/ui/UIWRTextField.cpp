@@ -75,10 +75,12 @@ void UIWRTextField::insertText(const char* text, size_t length) {
         const int used = textWidth(inputText_);
         const int remaining = maxLength_ - used;
         if (remaining <= 0) {
+            inputRefusedFlag_ = true;
             if (passwordEnabled_) setPasswordText(inputText_);
             return;
         }
         if (textWidth(inserted) + used > maxLength_) {
+            inputRefusedFlag_ = true;
             // Whole characters only: a cut inside one would hand broken UTF-8 on.
             inserted.resize(prefixWithinWidth(inserted, remaining));
             length = inserted.size();

@@ -48,6 +48,9 @@ public:
     bool getInsertText() const { return insertTextFlag_; }
     void setDeleteBackward(bool deleted) { deleteBackwardFlag_ = deleted; }
     bool getDeleteBackward() const { return deleteBackwardFlag_; }
+    // Typing the maximum length left out, in part or whole, since the flag was cleared.
+    void setInputRefused(bool refused) { inputRefusedFlag_ = refused; }
+    bool getInputRefused() const { return inputRefusedFlag_; }
 
     // Width of UTF-8 text in the units above.
     static int textWidth(const std::string& text);
@@ -69,6 +72,7 @@ protected:
     bool detachWithIMEFlag_ = false;
     bool insertTextFlag_ = false;
     bool deleteBackwardFlag_ = false;
+    bool inputRefusedFlag_ = false;
 };
 
 }  // namespace wren::ui

@@ -60,17 +60,15 @@ void WrenUIRender::renderUI() {
     if (uploadVertices()) {
         director->setDepthTest(true);
 
-        // The user-interface node's rectangle in world space is the viewport.
+        // The user-interface node's rectangle in world space is the viewport, through the
+        // node's own transform as well as its parents': an image widget draws its picture
+        // with a sprite scaled from the picture's size to the widget's, and a scene node
+        // shown in it fills the widget, not the picture's unscaled size (which drew a
+        // building as a dot). For an unscaled node it is its position less its anchor's
+        // share of its size, through its parents.
         const wren::Size size = uiNode_->getContentSize();
-        const wren::Vec2& anchor = uiNode_->getAnchorPoint();
-        wren::Vec2 lowerLeft = uiNode_->getPosition();
-        lowerLeft.x -= size.width * anchor.x;
-        lowerLeft.y -= size.height * anchor.y;
-        wren::Vec2 upperRight(lowerLeft.x + size.width, lowerLeft.y + size.height);
-        if (wren::Node* parent = uiNode_->getParent()) {
-            lowerLeft = parent->convertToWorldSpace(lowerLeft);
-            upperRight = parent->convertToWorldSpace(upperRight);
-        }
+        const wren::Vec2 lowerLeft = uiNode_->convertToWorldSpace(wren::Vec2::ZERO);
+        const wren::Vec2 upperRight = uiNode_->convertToWorldSpace(wren::Vec2(size.width, size.height));
         director->setViewportInPoints(lowerLeft.x, lowerLeft.y, upperRight.x - lowerLeft.x,
                                       upperRight.y - lowerLeft.y);
 

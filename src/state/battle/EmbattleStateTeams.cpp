@@ -211,6 +211,9 @@ void EmbattleState::onRouteLength(float length, float maxLength) {
 
 void EmbattleState::onEndDraw(const kestrel::Vector2F& lastPoint) {
     if (!root()) return;
+    // The finger is up: the hint to lift it is told, and would only lie over the base
+    // until the countdown gives the next one.
+    screen::setVisible(tips_, false);
     showFlag(true);
     flagScenePos_ = kestrel::Vector2F(lastPoint.x + kFlagOffsetX, lastPoint.y + kFlagOffsetY);
     onCameraChanged(0.0f);
@@ -307,6 +310,8 @@ void EmbattleState::endCountdown() {
     controller.touchEnabled = true;
     controller.moveEnabled = true;
     setWidgetText(tips_, translatedText("TID_TOUCH_AIRSHIP_END"));
+    // The route's end hid the hint to lift the finger; this one tells what comes now.
+    screen::setVisible(tips_, true);
 }
 
 void EmbattleState::onRouteFlown(int32_t drawState) {

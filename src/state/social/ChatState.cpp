@@ -1,5 +1,6 @@
 #include "src/state/social/ChatState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -46,6 +47,8 @@ using ChatTouch = wren::ui::Widget::TouchEventType;
 constexpr const char* kChatCloneName = "cloneCell";
 constexpr int32_t kChatNoGuild = 1;
 constexpr int kChatDonationZOrder = 100;
+// Room after a typed message for the field's caret, which stands past its text.
+constexpr float kInputCaretRoom = 12.0f;
 const wren::Color3B kChatOwnColour(255, 100, 1);
 const wren::Color3B kChatTabOff(179, 169, 157);
 const wren::Color3B kChatTabOn(245, 187, 118);
@@ -122,6 +125,7 @@ bool ChatState::openState(State_Action) {
     cursor_ = screen::find(layout, "chat_cursor");
     msgTip_ = screen::find(layout, "msgTip");
     sendText_ = screen::find(chatPanel_, "SendText");
+    if (sendText_) inputMargin_ = std::max(0.0f, sendText_->getPositionX());
     currentCell_ = pressedCell_ = assistanceTarget_ = nullptr;
     Widget* buttons = screen::child(chatPanel_, "ButtonPanel");
     onTouchEnded(screen::child(buttons, "CampButton"), [this] { selectCampChannel(true); });
@@ -364,9 +368,13 @@ void ChatState::onTextFieldEvent(wren::Ref*, wren::ui::TextField::EventType type
 void ChatState::onInputChanged() {
     Widget* clip = screen::child(chatPanel_, "send_clip");
     if (!sendText_ || !clip) return;
-    const float width = sendText_->getContentSize().width;
+    // The text keeps the layout's margin from the clip's left edge while it fits; longer,
+    // it scrolls left so that its end and the caret after it stay in view, the same
+    // margin from the right edge. The text's own width: the field takes it as its size
+    // only after its listeners heard of the insert.
+    const float width = sendText_->getVirtualRendererSize().width + kInputCaretRoom;
     const float clipWidth = clip->getContentSize().width;
-    sendText_->setPositionX(width > clipWidth ? clipWidth - width : 0.0f);
+    sendText_->setPositionX(std::min(inputMargin_, clipWidth - inputMargin_ - width));
 }
 
 void ChatState::sendMessage() {
@@ -378,7 +386,7 @@ void ChatState::sendMessage() {
     auto empty = [this, field] {
         if (!field) return;
         clearInput();
-        field->setPositionX(0.0f);
+        field->setPositionX(inputMargin_);
     };
     if (text.empty()) {
         empty();
@@ -485,6 +493,7 @@ void ChatState::refreshTexts() {
     for (const auto& [name, id] : kPanelTexts) setWidgetText(screen::find(chatPanel_, name), translatedText(id));
     if (auto* field = dynamic_cast<wren::ui::TextField*>(screen::find(chatPanel_, "SendText"))) {
         field->setPlaceHolder(translatedText("TID_INPUT_CHAT_CONTENT"));
+        screen::sayInputLimit(field, "TID_CHAT_TOO_LONG");
     }
     setWidgetText(screen::find(layout, "btn_camp_rank"), translatedText("TID_CAMP_RANK_NAME"));
     if (screen::find(chatPanel_, "apply")) {

@@ -126,6 +126,8 @@ private:
 
     wren::ui::Widget* chatPanel_ = nullptr;
     wren::ui::Widget* sendText_ = nullptr;
+    // The message field's distance from its clip's edges, as the layout places it.
+    float inputMargin_ = 0.0f;
     wren::ui::Widget* currentCell_ = nullptr;
     XListView* campList_ = nullptr;
     XListView* guildList_ = nullptr;

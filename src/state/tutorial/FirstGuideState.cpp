@@ -152,6 +152,7 @@ void FirstGuideState::initTexts() {
     }
     if (auto* input = dynamic_cast<wren::ui::TextField*>(screen::child(nickname_, "input"))) {
         input->setPlaceHolder(screen::text("TID_INPUT_YOUR_NAME"));
+        screen::sayInputLimit(input, "TID_NAME_TOO_LONG");
     }
     screen::setText(nicknameOk_, screen::text("TID_SURE_NAME"));
     if (wren::ui::Widget* title = screen::child(arrow_, "title")) screen::setText(title, screen::text("TID_TOUCH_FOREVER"));

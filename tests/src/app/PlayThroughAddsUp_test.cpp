@@ -63,7 +63,7 @@ protected:
     // The screen check's run is named by the test (its known faults are listed by it).
     struct Run {
         Run(AddsUp& test, const char* name)
-            : check(skyfort::test::gameScreenNamer(name), skyfort::test::gameForeignText()),
+            : check(skyfort::test::gameScreenNamer(name), skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips()),
               game(test.folder(), wren::Size(float(test.setting().width), float(test.setting().height))),
               hand(game) {
             test.hand_ = &hand;
@@ -403,8 +403,11 @@ void AddsUp::chat() {
     ASSERT_TRUE(hand.tap(field, 5));
     hand.game().type(kLongMessage);
     EXPECT_EQ(textOf(field), kLongMessage.substr(0, 40)) << "the chat takes more than its limit";
+    EXPECT_TRUE(skyfort::test::tipShown(screen::format("TID_CHAT_TOO_LONG", {40}))) << "no word of the limit";
     hand.frames(40);
     ASSERT_NO_FATAL_FAILURE(expectCaretAtTheEnd(field));
+    // The field scrolls its text to keep the caret in the clip it shows through.
+    ASSERT_NO_FATAL_FAILURE(expectCaretAtTheEnd(field, hand.find(chat->panel(), "send_clip")));
     look("a long message typed");
     ASSERT_TRUE(hand.tap(hand.find(chat->panel(), "SendButton"), 30));
     ASSERT_TRUE(chat->campList() && chat->campList()->getItems().size() > 1);

@@ -29,6 +29,7 @@
 #include "src/state/shell/XMessageBox.h"
 #include "src/state/worldmap/BigMapState.h"
 #include "src/ui/FormatHelpers.h"
+#include "src/ui/ScreenWidgets.h"
 #include "src/world/RecordValues.h"
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "src/state/tutorial/FirstGuide.h"
@@ -264,15 +265,18 @@ inline void PlayerSteps::tutorial(const std::string& typed, const std::string& k
 }
 
 // The caret of a text field the keyboard types into stands after its text, inside the
-// field's box.
-inline void expectCaretAtTheEnd(wren::ui::Widget* field) {
+// field's box, or whole inside the panel the field shows through (which clips it).
+inline void expectCaretAtTheEnd(wren::ui::Widget* field, const wren::ui::Widget* shownThrough = nullptr) {
     auto* text = dynamic_cast<wren::TextFieldTTF*>(field ? field->getVirtualRenderer() : nullptr);
     ASSERT_TRUE(text && text->getCursor() && text->getCursor()->getParent()) << "no caret";
     wren::Label* caret = text->getCursor();
     const wren::Vec2 at = caret->getParent()->convertToWorldSpace(caret->getPosition());
-    const wren::Size size = field->getContentSize();
-    const wren::Vec2 low = field->convertToWorldSpace(wren::Vec2(0, 0));
-    const wren::Vec2 high = field->convertToWorldSpace(wren::Vec2(size.width, size.height));
+    // Inside the field, or inside the panel the field shows through, whole.
+    const wren::ui::Widget* box = shownThrough ? shownThrough : field;
+    const wren::Size size = box->getContentSize();
+    const wren::Vec2 low = box->convertToWorldSpace(wren::Vec2(0, 0));
+    wren::Vec2 high = box->convertToWorldSpace(wren::Vec2(size.width, size.height));
+    if (shownThrough) high.x -= caret->getContentSize().width;
     EXPECT_GE(at.x, low.x - 1.0f) << "the caret stands left of its field";
     EXPECT_LE(at.x, high.x + 1.0f) << "the caret stands right of its field";
     EXPECT_GE(at.y, low.y - 1.0f) << "the caret stands below its field";
@@ -307,6 +311,10 @@ inline void PlayerSteps::nameInCourse(const std::string& typed, const std::strin
     ASSERT_TRUE(hand.tap(field, 5)) << "no name field to touch";
     hand.game().type(typed);
     EXPECT_EQ(textOf(field), kept) << "the typing does not show in the field as it should";
+    if (auto* input = dynamic_cast<wren::ui::TextField*>(field); input && typed.size() > kept.size()) {
+        EXPECT_TRUE(skyfort::test::tipShown(screen::format("TID_NAME_TOO_LONG", {input->getMaxLength()})))
+            << "no word that the name stops at its limit";
+    }
     hand.frames(40);
     ASSERT_NO_FATAL_FAILURE(expectCaretAtTheEnd(field));
     look("the name typed");

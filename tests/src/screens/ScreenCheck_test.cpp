@@ -12,12 +12,14 @@
 #include "tests/support/KnownScreenFaults.h"
 #include "tests/support/TempDir.h"
 #include "tests/wren/ui/WidgetFixture.h"
+#include "wren/actions/ActionInterval.h"
 #include "wren/actions/PropertyActions.h"
 #include "wren/nodes/Sprite.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/Text.h"
+#include "wren/ui/TextField.h"
 
 namespace {
 
@@ -143,6 +145,18 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
              button(modal, "ok", Vec2(568, 320), Size(100, 40), "OK");
          },
          {}},
+        {"a modal layer whose own close button lies over the window's close: nothing",
+         [this](wren::ui::Layout*) {
+             wren::ui::Layout* box = panel(nullptr, "box", Vec2(0, 0), Size(0, 0));
+             scene_->addChild(box);
+             wren::ui::Layout* cover = panel(box, "cover", Vec2(0, 0), Size(1136, 640));
+             cover->setTouchEnabled(true);
+             cover->setBackGroundColorType(wren::ui::Layout::BackGroundColorType::SOLID);
+             cover->setBackGroundColor(wren::Color3B(10, 10, 10));
+             cover->setBackGroundColorOpacity(160);
+             button(box, "box_close", Vec2(950, 545), Size(50, 50), "X")->setTag(-1);
+         },
+         {}},
         {"overlapping buttons",
          [](wren::ui::Layout* w) { button(w, "gift", Vec2(320, 110), Size(100, 40), "Gift"); },
          {"window overlap buy & gift", "window overlap gift & sell"}},
@@ -201,8 +215,20 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
              wren::ui::ImageView* menu = image(w, "menu", Vec2(400, 200), "badge.png");
              menu->setContentSize(Size(140, 60));
              menu->setLocalZOrder(1);
+             menu->setTouchEnabled(true);
+             text(menu, "visit", Vec2(70, 30), "Visit");
          },
          {}},
+        {"a colour square raised over a time, no menu (it takes no touch)",
+         [](wren::ui::Layout* w) {
+             text(w, "time", Vec2(400, 200), "4 min ago");
+             wren::ui::ImageView* square = image(w, "square", Vec2(400, 200), "badge.png");
+             square->setContentSize(Size(140, 30));
+             square->setLocalZOrder(1);
+         },
+         {"window text-covered time under square"},
+         // The square beside the time.
+         [](wren::ui::Layout* w) { w->getChildByName("square")->setPositionY(240); }},
         {"a bar on its way over a label",
          [](wren::ui::Layout* w) {
              text(w, "range", Vec2(400, 200), "Range 7");
@@ -211,6 +237,25 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
              bar->runAction(wren::MoveBy::create(1.0f, Vec2(0, -40)));
          },
          {}},
+        {"a glow looping in place over a caption (it never comes to rest elsewhere)",
+         [](wren::ui::Layout* w) {
+             text(w, "go", Vec2(400, 200), "Attack!");
+             wren::ui::ImageView* glow = image(w, "glow", Vec2(400, 200), "badge.png");
+             glow->setContentSize(Size(140, 40));
+             glow->runAction(wren::RepeatForever::create(wren::ScaleTo::create(0.5f, 1.0f)));
+         },
+         {"window text-covered go under glow"},
+         // A faint glow, the caption showing through.
+         [](wren::ui::Layout* w) { w->getChildByName("glow")->setOpacity(40); }},
+        {"a tip laid beyond its lane over a window's title",
+         [this](wren::ui::Layout*) {
+             wren::ui::Layout* tips = panel(nullptr, "tips", Vec2(0, 0), Size(0, 0));
+             scene_->addChild(tips);
+             text(tips, "line", Vec2(568, 540), "Every builder is busy");
+         },
+         {"window text-covered title under tips:line"},
+         // Laid in its lane, where it may cross the window's price for a moment.
+         [this](wren::ui::Layout*) { scene_->getChildByName("tips")->getChildByName("line")->setPosition(Vec2(348, 300)); }},
         {"a text over a text",
          [](wren::ui::Layout* w) {
              text(w, "lost", Vec2(400, 200), "War lost");
@@ -243,6 +288,24 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          {"side text-fit log"},
          // The panel inside the screen.
          [this](wren::ui::Layout*) { scene_->getChildByName("side")->setPositionX(800); }},
+        {"a long message in a field running past the end of the panel that clips it",
+         [](wren::ui::Layout* w) {
+             wren::ui::Layout* clip = panel(w, "clip", Vec2(100, 380), Size(200, 30));
+             clip->setClippingEnabled(true);
+             auto* field = wren::ui::TextField::create();
+             field->setName("field");
+             field->setFontSize(20);
+             field->setText("A message far longer than its field shows");
+             field->setAnchorPoint(Vec2(0.0f, 0.5f));
+             field->setPosition(Vec2(4, 15));
+             clip->addChild(field);
+         },
+         {"window text-fit clip/field"},
+         // Scrolled so that its end shows, its start under the clip's left edge.
+         [](wren::ui::Layout* w) {
+             auto* field = static_cast<wren::ui::TextField*>(w->getChildByName("clip")->getChildByName("field"));
+             field->setPositionX(200 - 4 - field->getVirtualRendererSize().width);
+         }},
         {"a word of a language the screen does not speak",
          [](wren::ui::Layout* w) {
              text(w, "raid", Vec2(400, 200), "Plunder");
@@ -253,7 +316,11 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fault);
         scene_->removeAllChildren();
-        skyfort::test::ScreenCheck check({}, [](const std::string& shown) { return shown == "Plunder"; });
+        // The tips float over the middle half of the screen's height.
+        skyfort::test::ScreenCheck check({}, [](const std::string& shown) { return shown == "Plunder"; },
+                                         [](const wren::Node* top) {
+                                             return top->getName() == "tips" ? wren::Rect(0, 160, 1136, 320) : wren::Rect();
+                                         });
         wren::ui::Layout* w = window();
         row.add(w);
         const std::set<std::string> found = faultsOf(check);

@@ -189,6 +189,10 @@ TEST_F(ActionManagerTest, RemoveByTagTakesTheFirstMatchOnly) {
     manager_->removeActionByTag(7, node_);
     EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(node_), 1);
     EXPECT_EQ(manager_->getActionByTag(7, node_), second);
+    EXPECT_EQ(manager_->getRunningActionAt(0, node_), second);
+    EXPECT_EQ(manager_->getRunningActionAt(1, node_), nullptr);
+    EXPECT_EQ(manager_->getRunningActionAt(-1, node_), nullptr);
+    EXPECT_EQ(manager_->getRunningActionAt(0, Node::create()), nullptr);
 
     // Null, unknown and absent arguments are ignored.
     manager_->removeAction(nullptr);

@@ -52,6 +52,8 @@ TEST_F(TextFieldTest, TypedTextIsCutToTheMaximumWidthAtWholeCharacters) {
         std::string typed;
         std::string kept;
         const char* why;
+        // Whether typing was left out, which the field tells its screen.
+        bool refused = true;
     };
     const Row rows[] = {
         {5, "", "abcdefg", "abcde", "seven letters keep five"},
@@ -60,7 +62,8 @@ TEST_F(TextFieldTest, TypedTextIsCutToTheMaximumWidthAtWholeCharacters) {
         {2, "", kSun + kSun + kSun, kSun, "a three-byte letter counts 2: one fits"},
         {3, "a", kE + kE, "a" + kE, "never a broken letter"},
         {3, "ab", kE, "ab", "a letter of width 2 does not fit in 1"},
-        {6, "", std::string("ab\0cd", 5), "ab", "text ends at a zero byte"},
+        {6, "", std::string("ab\0cd", 5), "ab", "text ends at a zero byte", false},
+        {5, "ab", "cde", "abcde", "up to the maximum, nothing left out", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -71,6 +74,7 @@ TEST_F(TextFieldTest, TypedTextIsCutToTheMaximumWidthAtWholeCharacters) {
         f->getRenderer()->insertText(row.typed.data(), row.typed.size());
         EXPECT_EQ(f->getText(), row.kept);
         EXPECT_LE(UIWRTextField::textWidth(f->getText()), row.maxLength);
+        EXPECT_EQ(f->getRenderer()->getInputRefused(), row.refused);
         f->removeFromParent();
     }
 }
@@ -145,6 +149,49 @@ TEST_F(TextFieldTest, KeyboardEventsArriveAFrameLater) {
     events_.clear();
     frames(3);
     EXPECT_TRUE(events_.empty());
+}
+
+// Typing past the maximum is told the next frame, after the insert, once a frame; a
+// field whose screen asked nothing stays quiet, and a callback that removes the field
+// is safe.
+TEST_F(TextFieldTest, TypingPastTheMaximumIsToldAFrameLater) {
+    TextField* f = field();
+    f->setMaxLengthEnabled(true);
+    f->setMaxLength(3);
+    int told = 0;
+    std::string heard;
+    f->setInputRefusedCallback([&](TextField* sender) {
+        ++told;
+        heard = sender->getText();
+    });
+    tap(Vec2(400, 300));
+    frames(1);
+    events_.clear();
+    type("ab");
+    frames(1);
+    EXPECT_EQ(told, 0) << "within the maximum";
+    type("cd");
+    type("e");
+    EXPECT_EQ(told, 0) << "nothing before the next frame";
+    frames(1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(heard, "abc");
+    EXPECT_EQ(events_, (std::vector<Event>{Event::INSERT_TEXT, Event::INSERT_TEXT}));
+    frames(2);
+    EXPECT_EQ(told, 1) << "told once";
+
+    f->setInputRefusedCallback([](TextField* sender) { sender->removeFromParent(); });
+    type("f");
+    frames(1);
+    EXPECT_EQ(f->getParent(), nullptr);
+    f->getRenderer()->detachWithIME();
+
+    TextField* quiet = field();
+    quiet->setMaxLengthEnabled(true);
+    quiet->setMaxLength(1);
+    quiet->getRenderer()->insertText("xy", 2);
+    frames(1);
+    EXPECT_FALSE(quiet->getRenderer()->getInputRefused()) << "the frame took the flag";
 }
 
 TEST_F(TextFieldTest, AttachCanBeReportedWithoutATouch) {

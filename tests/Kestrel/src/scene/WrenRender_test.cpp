@@ -318,5 +318,34 @@ TEST_F(WrenRenderTest, AUIRendererDrawsItsSubtreeInsideItsWidget) {
     EXPECT_EQ(rgbaAt(200, 200), (Color{0, 0, 0, 255}));
 }
 
+// An image widget draws its picture with a sprite of the picture's size scaled to the
+// widget's: a subtree shown in that sprite fills the box it is drawn in, not the
+// picture's unscaled 20 points at its middle.
+TEST_F(WrenRenderTest, AUIRendererInAScaledPictureFillsThePictureAsDrawn) {
+    ITextureSurface* red = texture("red.png", 255, 0, 0);
+    ref_ptr<Node2D> preview = manager_->createNode2D("preview", Node2D::KIND_NODE);
+    square(red, 0, 0, 1, preview.get());
+
+    wren::Scene* scene = wren::Scene::create();
+    wren::Node* picture = wren::Node::create();
+    picture->setContentSize(wren::Size(20, 20));
+    picture->setAnchorPoint(wren::Vec2(0.5f, 0.5f));
+    picture->setPosition(wren::Vec2(200, 200));
+    picture->setScale(10.0f);
+    scene->addChild(picture);
+    wren::Node* ui = manager_->attachUIRender(picture, preview.get(), 2, 0, nullptr);
+    ASSERT_NE(ui, nullptr);
+    picture->addChild(ui);
+    tick(40);
+
+    frame(scene);
+    // Drawn over 100..300 each way, the square fills its middle half, 150..250.
+    EXPECT_EQ(rgbaAt(200, 200), (Color{255, 0, 0, 255}));
+    EXPECT_EQ(rgbaAt(160, 240), (Color{255, 0, 0, 255}));
+    EXPECT_EQ(rgbaAt(240, 160), (Color{255, 0, 0, 255})) << "not squeezed into the picture's own 20 points";
+    EXPECT_EQ(rgbaAt(120, 120), (Color{0, 0, 0, 255}));
+    manager_->detachUIRender(ui);
+}
+
 }  // namespace
 }  // namespace kestrel
