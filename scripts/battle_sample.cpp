@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sample_lettering.h"
+#include "sample_resources.h"
 #include "sample_stars.h"
 #include "sample_support.h"
 
@@ -44,6 +45,9 @@ const SheetFrame kBattleFrames[] = {
     {"battle_cell.png", 102, 22, 16, 16, 60, 70, 90},
     {"battle_mark.png", 122, 22, 16, 16, 255, 255, 255},
     {"battle_bar.png", 142, 22, 16, 16, 90, 200, 90},
+    // The plunder's resources, in the home screen's pictures.
+    resourceFrame("battle_crystal.png", 162, 22, 16, 16, kCrystalPicture),
+    resourceFrame("battle_magic.png", 182, 22, 16, 16, kMagicPicture),
 };
 constexpr int kBattleSheetWidth = 512;
 constexpr int kBattleSheetHeight = 256;
@@ -110,10 +114,10 @@ std::string battleLayout(const Design& d) {
         image("Image_guild_icon", "battle_cell.png", 90, 75, 30, 30, true, {label("attackerGuildName", 60, 15, 16)}),
         panel("Panel_had_got_resource", 20, 0, 360, 50, nullptr,
               {label("harryabletext", 60, 40, 14), label("harriedText", 60, 12, 14)}),
-        image("stoneIcon", "battle_star.png", 150, 40, 20, 20), label("harryableStoneNum", 200, 40, 18),
-        image("stoneIcon_1", "battle_star.png", 150, 12, 20, 20), label("harriedStoneNum", 200, 12, 18),
-        image("waterIcon", "battle_bar.png", 260, 40, 20, 20), label("harryablewaerNum", 310, 40, 18),
-        image("waterIcon_2", "battle_bar.png", 260, 12, 20, 20), label("harriedWaterNum", 310, 12, 18),
+        image("stoneIcon", "battle_crystal.png", 150, 40, 20, 20), label("harryableStoneNum", 200, 40, 18),
+        image("stoneIcon_1", "battle_crystal.png", 150, 12, 20, 20), label("harriedStoneNum", 200, 12, 18),
+        image("waterIcon", "battle_magic.png", 260, 40, 20, 20), label("harryablewaerNum", 310, 40, 18),
+        image("waterIcon_2", "battle_magic.png", 260, 12, 20, 20), label("harriedWaterNum", 310, 12, 18),
         label("sucRgNum", W - 200, 110, 18), label("loseRgNum", W - 100, 110, 18),
         // In the HUD's bar, so it goes with the bar when the result comes over the
         // battle; its caption stands at its middle, as a button's children do.

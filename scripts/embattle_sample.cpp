@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sample_lettering.h"
+#include "sample_resources.h"
 #include "sample_support.h"
 
 namespace {
@@ -29,8 +30,9 @@ const SheetFrame kFrames[] = {
     {"war_flag_cancel.png", 62, 24, 56, 56, 200, 40, 40},
     {"war_go.png", 62, 2, 16, 16, 30, 100, 50},
     {"war_back.png", 82, 2, 16, 16, 200, 40, 40},
-    {"war_crystal.png", 2, 84, 24, 24, 40, 44, 62},
-    {"war_spring.png", 30, 84, 24, 24, 40, 44, 62},
+    // The plunder's resources, in the home screen's pictures.
+    resourceFrame("war_crystal.png", 2, 84, 24, 24, kCrystalPicture),
+    resourceFrame("war_spring.png", 30, 84, 24, 24, kMagicPicture),
     {"war_cell.png", 102, 2, 16, 16, 44, 48, 70},
     {"war_mark.png", 122, 2, 16, 16, 250, 250, 120},
     {"war_knob.png", 142, 2, 16, 16, 250, 140, 20},
@@ -43,8 +45,7 @@ const SheetFrame kFrames[] = {
 constexpr int kSheetWidth = 256, kSheetHeight = 128;
 const std::vector<FrameMark> kMarks = {
     {"war_flag_ok.png", "\u2714", {255, 255, 255}},     {"war_flag_cancel.png", "\u2716", {255, 255, 255}},
-    {"war_add.png", "+", {255, 255, 255}, 0.8f},         {"war_crystal.png", "\u2666", {230, 130, 240}, 0.9f},
-    {"war_spring.png", "\u2248", {120, 190, 255}, 0.9f},
+    {"war_add.png", "+", {255, 255, 255}, 0.8f},
 };
 
 // The glows: eight frames each, one colour per kind, a little lighter every frame.

@@ -118,6 +118,17 @@ inline ScreenCheck::Floating gameFloatingTips() {
     return [](const wren::Node* top) { return dynamic_cast<const Tips*>(top) != nullptr; };
 }
 
+// Each resource's one picture, the heads-up display's (the home sheet's frames), and the
+// words that show a picture or its widget is of it.
+inline std::vector<ResourcePictureOf> gameResourcePictures() {
+    const std::vector<std::string> none = {"bar", "pack", "loading", "back"};
+    return {
+        {"crystal", "home_crystal.png", {"crystal", "stone"}, none},
+        {"magic water", "home_magic.png", {"magicspring", "magic", "spring", "water"}, none},
+        {"gems", "home_gem.png", {"gem", "diamond"}, none},
+    };
+}
+
 // Whether a line's screen is one of the run's.
 inline bool screenOfRun(const std::string& screen, const std::string& run) {
     return screen.compare(0, run.size() + 1, run + ":") == 0 || screen == run;

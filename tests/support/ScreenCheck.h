@@ -17,7 +17,10 @@
 // - no touchable widget is drawn over a window's close button (but a modal layer over
 //   the whole screen);
 // - every picture a widget is given is found, and no white placeholder square shows
-//   where one should be.
+//   where one should be;
+// - a picture of a resource (a picture or a widget that a resource's word names) is that
+//   resource's one picture, as the heads-up display draws it;
+// - asked of a badge, its figure (none while hidden) is what the screen it opens counts.
 //
 // It reads the tree as the last frame left it (sorted children, laid-out labels), in
 // design points. A fault names the screen (the top-level node under the checked root it
@@ -25,6 +28,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wren/math/Geometry.h"
@@ -48,11 +52,13 @@ enum class ScreenRule {
     TextCovered,
     TextContrast,
     ButtonUnlabelled,
+    BadgeCount,
+    ResourcePicture,
 };
 
 // "text-empty", "text-id", "text-bytes", "text-fit", "text-language", "overlap",
 // "close-covered", "picture-missing", "picture-blank", "text-covered", "text-contrast",
-// "button-unlabelled".
+// "button-unlabelled", "badge-count", "resource-picture".
 const char* screenRuleName(ScreenRule rule);
 bool screenRuleFromName(const std::string& name, ScreenRule& rule);
 
@@ -68,6 +74,16 @@ struct ScreenFault {
 
     // "<screen> <rule> <path>": what the list of known faults names.
     std::string key() const;
+};
+
+// A resource's one picture: the sprite frame the heads-up display draws it with, and the
+// words (lower case) by which a picture's frame or its widget's name shows it is of the
+// resource. A name with any of `not` (a bar, a pack for sale) is no picture of it.
+struct ResourcePictureOf {
+    std::string resource;
+    std::string frame;
+    std::vector<std::string> words;
+    std::vector<std::string> not_;
 };
 
 class ScreenCheck {
@@ -97,12 +113,21 @@ public:
     // Misses so far are not this check's.
     void forgetMisses();
 
+    // The resources' pictures the checks from now on hold pictures to.
+    void setResourcePictures(std::vector<ResourcePictureOf> pictures) { resources_ = std::move(pictures); }
+    // A badge's figure (0 while it or what holds it is hidden) against what the screen it
+    // opens counts, told by `counter` for people: a fault when they differ, named under
+    // `root` as the other faults are.
+    std::vector<ScreenFault> checkBadge(wren::Node* root, const wren::Node* badge, int counted,
+                                        const std::string& counter);
+
 private:
     struct Miss;
     std::vector<Miss> misses_;
     ScreenNamer namer_;
     ForeignText foreign_;
     Floating floating_;
+    std::vector<ResourcePictureOf> resources_;
 };
 
 }  // namespace skyfort::test

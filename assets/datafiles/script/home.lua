@@ -17,7 +17,6 @@ local player = {
     rings = 1280,
     humanRing = 5400,
     orcRing = 4600,
-    newMail = 2,
 }
 
 -- The experience each level asks for in all.
@@ -95,8 +94,9 @@ function GuildManage.getAssistinfo() end
 function GuildManage.refreshAssistance() end
 
 MailMgr = MailMgr or {}
+-- The home screen's badge counts the mail box's new mails, all tabs together.
 function MailMgr.getNewMailNum()
-    client:postUserEvent(EVENT_NEW_MAIL, player.newMail, 0, 0)
+    client:postUserEvent(EVENT_NEW_MAIL, Mail and Mail.newTotal and Mail.newTotal() or 0, 0, 0)
 end
 
 Rank = Rank or {}

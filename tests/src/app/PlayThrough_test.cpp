@@ -408,6 +408,7 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
     {
         skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("play"),
                                                skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips());
+        screenCheck.setResourcePictures(skyfort::test::gameResourcePictures());
         SampleGame game(folder, wren::Size(float(setting().width), float(setting().height)));
         ASSERT_TRUE(game.started) << "the sample game did not start";
         PlayerHand hand(game);
@@ -460,6 +461,7 @@ TEST_F(OrcPlayThrough, TheOrcsTrainTheirTroopsAndWinTheAttack) {
     kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
     ASSERT_TRUE(folders.writeWritable(".settings", setting().settingsFile()));
     skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("orc"), skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips());
+    screenCheck.setResourcePictures(skyfort::test::gameResourcePictures());
     SampleGame game(folders.writable(), wren::Size(float(setting().width), float(setting().height)));
     ASSERT_TRUE(game.started) << "the sample game did not start";
     PlayerHand hand(game);
