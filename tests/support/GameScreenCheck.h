@@ -126,6 +126,7 @@ inline std::vector<ResourcePictureOf> gameResourcePictures() {
         {"crystal", "home_crystal.png", {"crystal", "stone"}, none},
         {"magic water", "home_magic.png", {"magicspring", "magic", "spring", "water"}, none},
         {"gems", "home_gem.png", {"gem", "diamond"}, none},
+        {"", "", {"resicon", "res_icon"}, none},
     };
 }
 

@@ -238,15 +238,15 @@ std::string lowered(std::string text) {
     return text;
 }
 
-// The resource a picture shows by its frame's or its widget's name; null for none.
+// The resource a picture shows by its widget's name (its frame's may be a sheet's
+// plain colour put to any use); null for none.
 const ResourcePictureOf* resourceNamed(const std::vector<ResourcePictureOf>& resources,
                                        const wren::ui::ImageView* image) {
-    for (const std::string& name : {lowered(image->getTextureFile()), lowered(image->getName())}) {
-        for (const ResourcePictureOf& resource : resources) {
-            const auto in = [&name](const std::string& word) { return name.find(word) != std::string::npos; };
-            if (std::any_of(resource.not_.begin(), resource.not_.end(), in)) return nullptr;
-            if (std::any_of(resource.words.begin(), resource.words.end(), in)) return &resource;
-        }
+    const std::string name = lowered(image->getName());
+    const auto in = [&name](const std::string& word) { return name.find(word) != std::string::npos; };
+    for (const ResourcePictureOf& resource : resources) {
+        if (std::any_of(resource.not_.begin(), resource.not_.end(), in)) return nullptr;
+        if (std::any_of(resource.words.begin(), resource.words.end(), in)) return &resource;
     }
     return nullptr;
 }
@@ -915,13 +915,22 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         if (!shown || !shown->getTexture() || !hasArea(intersection(worldBox(image), seen[i].clip))) continue;
         const ResourcePictureOf* resource = resourceNamed(resources_, image);
         if (!resource) continue;
-        wren::SpriteFrame* frame = wren::SpriteFrameCache::getInstance()->getSpriteFrameByName(resource->frame);
-        if (!frame) continue;
-        wren::Sprite* reference = wren::Sprite::createWithSpriteFrame(frame);
+        // A resource's own picture, or, for a cost of any resource, one of theirs.
+        bool alike = false;
+        bool compared = false;
         std::string detail;
-        if (reference && !samePicture(texels, shown, reference, detail)) {
+        for (const ResourcePictureOf& each : resources_) {
+            if (alike || (each.frame.empty() || (!resource->frame.empty() && &each != resource))) continue;
+            wren::SpriteFrame* frame = wren::SpriteFrameCache::getInstance()->getSpriteFrameByName(each.frame);
+            wren::Sprite* reference = frame ? wren::Sprite::createWithSpriteFrame(frame) : nullptr;
+            if (!reference) continue;
+            compared = true;
+            alike = samePicture(texels, shown, reference, detail);
+        }
+        if (compared && !alike) {
             add(ScreenRule::ResourcePicture, image, "",
-                resource->resource + " drawn as " + image->getTextureFile() + " " + detail);
+                (resource->resource.empty() ? std::string("a resource") : resource->resource) + " drawn as " +
+                    image->getTextureFile() + " " + detail);
         }
     }
 

@@ -18,7 +18,7 @@
 //   the whole screen);
 // - every picture a widget is given is found, and no white placeholder square shows
 //   where one should be;
-// - a picture of a resource (a picture or a widget that a resource's word names) is that
+// - a picture of a resource (a widget that a resource's word, or a cost's, names) is that
 //   resource's one picture, as the heads-up display draws it;
 // - asked of a badge, its figure (none while hidden) is what the screen it opens counts.
 //
@@ -77,8 +77,9 @@ struct ScreenFault {
 };
 
 // A resource's one picture: the sprite frame the heads-up display draws it with, and the
-// words (lower case) by which a picture's frame or its widget's name shows it is of the
-// resource. A name with any of `not` (a bar, a pack for sale) is no picture of it.
+// words (lower case) by which a picture's widget's name shows it is of the resource. A
+// name with any of `not_` (a bar, a pack for sale) is no picture of it. An entry with no
+// frame names the pictures of a cost in any resource: one of the others' pictures.
 struct ResourcePictureOf {
     std::string resource;
     std::string frame;

@@ -197,8 +197,9 @@ void AddsUp::builders() {
     deselect();
 }
 
-// A shield bought in the shop: its gems go (the shop's and the home's counters alike),
-// and the home screen shows its time left.
+// A shield bought in the shop while the attack is announced: its gems go (the shop's and
+// the home's counters alike), the home screen shows its time left, and the attack is
+// turned away: its warning goes.
 void AddsUp::shield() {
     PlayerHand& hand = *hand_;
     EXPECT_EQ(homeText("ShieldNumber"), translated("TID_NOTHING"));
@@ -218,6 +219,8 @@ void AddsUp::shield() {
     ASSERT_TRUE(hand.until([&] { return homeText("ShieldNumber") != translated("TID_NOTHING"); }, 120))
         << "the home screen shows no shield";
     EXPECT_EQ(homeText("gems_num"), std::to_string(gems - 100)) << "the home screen shows other gems";
+    wren::ui::Widget* warning = hand.find(hand.screen("DefendTimeState"), "defense_time");
+    EXPECT_TRUE(hand.until([&] { return !onScreen(warning); }, 120)) << "the attack still comes under the shield";
     look("home under a shield");
 }
 

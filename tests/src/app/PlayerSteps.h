@@ -109,6 +109,13 @@ protected:
         EXPECT_TRUE(any) << step << ": no screen is up";
     }
 
+    // The screen check's rule on a badge, against what the screen it opens counts.
+    void badgeCounts(const wren::Node* badge, int counted, const std::string& counter) {
+        ASSERT_NE(badge, nullptr) << counter << ": no badge";
+        const std::vector<skyfort::test::ScreenFault> found =
+            check_->checkBadge(wren::Director::getInstance()->getRunningScene(), badge, counted, counter);
+        for (const skyfort::test::ScreenFault& fault : found) ADD_FAILURE() << fault.key() << ": " << fault.detail;
+    }
     // The back key closes the state, and only it: what was under it shows. An entry of
     // the back-key stack that does nothing (the home's, the defence schedule's) may
     // stand above it, once.

@@ -236,13 +236,12 @@ function BattleDeployedUpdater.attackArrives()
 end
 
 -- A shield bought while the attack is announced turns it away at once: the screens'
--- warning goes with the shield's first tick (the schedule empties under a shield), and
--- the battle log lists the raid that took nothing, its attacker turned back.
+-- warning goes with the shield's first tick (the schedule empties under a shield), the
+-- player is told, and the battle log no longer lists the attack coming.
 function BattleDeployedUpdater.turnAway()
     if pending == nil or fought() or not shielded() then return end
     pending = nil
-    keepEntry({ name = attack.name, time = client:getTime(), crystal = 0, magicspring = 0, rings = 0, stars = 0,
-                percent = 0, told = true })
+    keepFought()
     if tips then tips:addTips(kestrel.Kestrel:text(key("TID_USER_IS_SHILEDING")), false) end
     if Trophies and Trophies.refresh then Trophies.refresh() end
 end
