@@ -117,8 +117,11 @@ std::string bar(const std::string& name, float x, float y, float w, float h) {
 
 std::string resourcePanel(const char* kind, float y) {
     const std::string k(kind);
+    // The player's own amount beside its resource's picture, as on the home screen.
+    const std::string picture = k == "crystal" ? "war_crystal.png" : "war_spring.png";
     return panel("bg_me_" + k, 0, y, 260, 50, &kPanel,
-                 {label("me_" + k, 60, 34, 18), label("maxCapacity_" + k, 190, 34, 14), bar("LoadingBar_me_" + k, 20, 12, 220, 10)});
+                 {image("icon_me_" + k, picture.c_str(), 22, 34, 20, 20), label("me_" + k, 75, 34, 18),
+                  label("maxCapacity_" + k, 190, 34, 14), bar("LoadingBar_me_" + k, 20, 12, 220, 10)});
 }
 
 std::string dialog(const char* name, float y) {

@@ -76,9 +76,17 @@ local resourceFrames = {
 }
 function Texture.getRes(resource) return resourceFrames[resource] or "" end
 
+-- The mail badge counts the mail box's new mails, all tabs together.
+local function tellNewMail()
+    client:postUserEvent(EVENT_NEW_MAIL, Mail and Mail.newTotal and Mail.newTotal() or 0, 0, 0)
+end
+
 CornerMark = CornerMark or {}
--- The knapsack's badge: the achievements' rewards waiting to be collected.
+-- The knapsack's badge: the achievements' rewards waiting to be collected. The home
+-- screen asks as it opens: the other badges it shows are told then too (the mail's,
+-- which its own poll asks again only later).
 function CornerMark.getKnapsackMark()
+    tellNewMail()
     return Achievement and Achievement.waiting and Achievement.waiting() or 0
 end
 function CornerMark.VisitHomeMark() end
@@ -94,9 +102,8 @@ function GuildManage.getAssistinfo() end
 function GuildManage.refreshAssistance() end
 
 MailMgr = MailMgr or {}
--- The home screen's badge counts the mail box's new mails, all tabs together.
 function MailMgr.getNewMailNum()
-    client:postUserEvent(EVENT_NEW_MAIL, Mail and Mail.newTotal and Mail.newTotal() or 0, 0, 0)
+    tellNewMail()
 end
 
 Rank = Rank or {}

@@ -298,7 +298,9 @@ void PlayerSteps::smallScreens() {
     ASSERT_TRUE(chat->isPanelOpen());
     int others = 0;
     for (wren::ui::Widget* item : chat->campList() ? chat->campList()->getItems() : std::vector<wren::ui::Widget*>{}) {
-        if (!skyfort::test::shownNamed(item, "PlayerSendText")) ++others;
+        // A message's sender by its name's tag: 0 is the player.
+        const wren::ui::Widget* sender = hand.find(item, "PlayerName");
+        if (sender && sender->getTag() != 0) ++others;
     }
     EXPECT_EQ(chatFigure, std::to_string(others)) << "the chat's badge counts other than its messages";
     ASSERT_TRUE(hand.tap(hand.find(chat->panel(), "SendText"), 5)) << "no chat field";
