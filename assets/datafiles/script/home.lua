@@ -76,9 +76,16 @@ local resourceFrames = {
 }
 function Texture.getRes(resource) return resourceFrames[resource] or "" end
 
--- The mail badge counts the mail box's new mails, all tabs together.
+MailMgr = MailMgr or {}
+-- The mail badge counts the mail box's new mails, all tabs together. The count comes a
+-- moment after the question, as a server's would: a screen that asks as it opens, in
+-- the middle of a round of events, hears only the next round.
 local function tellNewMail()
+    kestrel.Kestrel:timeSystem():addTimer("MailMgr.answerNewMailNum", 1, false)
+end
+function MailMgr.answerNewMailNum()
     client:postUserEvent(EVENT_NEW_MAIL, Mail and Mail.newTotal and Mail.newTotal() or 0, 0, 0)
+    return true
 end
 
 CornerMark = CornerMark or {}

@@ -318,15 +318,7 @@ void PlayerSteps::smallScreens() {
     ASSERT_TRUE(hand.tapIn("ChatState", "chat_cursor"));
     EXPECT_FALSE(chat->isPanelOpen()) << "the chat's tab leaves it open";
 
-    // The mail badge: the new mails of the mail box's tabs, all together.
-    wren::ui::Widget* mailBadge = hand.find(hand.screen("HomeState"), "bg_new_mail");
-    ASSERT_TRUE(hand.tapIn("HomeState", "mailButton"));
-    int newMails = 0;
-    for (const char* tab : {"battle_new", "defense_new", "normal_new"}) {
-        wren::ui::Widget* tabBadge = hand.find(hand.screen("MailState"), tab);
-        if (onScreen(tabBadge)) newMails += std::atoi(textOf(hand.find(tabBadge, "num")).c_str());
-    }
-    badgeCounts(mailBadge, newMails, "the mail box's tabs");
+    ASSERT_NO_FATAL_FAILURE(mailBadgeCounts("HomeState"));
     look("the mail box again");
     ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
 

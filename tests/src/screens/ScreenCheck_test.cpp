@@ -287,6 +287,18 @@ TEST_F(ScreenCheckTest, HoldsBadgesToTheirScreensAndEachResourceToOnePicture) {
         b->setVisible(shown);
         return b;
     };
+    // A picture added, with no badge to hold; a picture given another frame.
+    const auto picture = [](const char* name, const char* frame) {
+        return [name, frame](wren::ui::Layout* w) {
+            image(w, name, Vec2(600, 300), frame);
+            return std::make_pair<Widget*, int>(nullptr, 0);
+        };
+    };
+    const auto repaint = [](const char* name, const char* frame) {
+        return [name, frame](wren::ui::Layout* w) {
+            static_cast<wren::ui::ImageView*>(w->getChildByName(name))->loadTexture(frame, Widget::TextureResType::PLIST);
+        };
+    };
     struct Row {
         const char* fault;
         // Adds what is checked; returns the badge and what its screen counts, if any.
@@ -320,36 +332,12 @@ TEST_F(ScreenCheckTest, HoldsBadgesToTheirScreensAndEachResourceToOnePicture) {
              return std::make_pair<Widget*, int>(nullptr, 0);
          },
          {}},
-        {"gems cyan in the shop, green on the display",
-         [](wren::ui::Layout* w) {
-             image(w, "gems_price", Vec2(600, 300), "shop_gems.png");
-             return std::make_pair<Widget*, int>(nullptr, 0);
-         },
-         {"window resource-picture gems_price"},
-         [](wren::ui::Layout* w) {
-             static_cast<wren::ui::ImageView*>(w->getChildByName("gems_price"))
-                 ->loadTexture("shop_gems_hud.png", Widget::TextureResType::PLIST);
-         }},
-        {"a cost's picture in a plain square of the sheet",
-         [](wren::ui::Layout* w) {
-             image(w, "costResIcon", Vec2(600, 300), "badge.png");
-             return std::make_pair<Widget*, int>(nullptr, 0);
-         },
-         {"window resource-picture costResIcon"},
-         [](wren::ui::Layout* w) {
-             static_cast<wren::ui::ImageView*>(w->getChildByName("costResIcon"))
-                 ->loadTexture("hud_gem.png", Widget::TextureResType::PLIST);
-         }},
-        {"a gem's price told by its widget's name, in a picture of another colour",
-         [](wren::ui::Layout* w) {
-             image(w, "gems_icon", Vec2(600, 300), "badge.png");
-             return std::make_pair<Widget*, int>(nullptr, 0);
-         },
-         {"window resource-picture gems_icon"},
-         [](wren::ui::Layout* w) {
-             static_cast<wren::ui::ImageView*>(w->getChildByName("gems_icon"))
-                 ->loadTexture("hud_gem.png", Widget::TextureResType::PLIST);
-         }},
+        {"gems cyan in the shop, green on the display", picture("gems_price", "shop_gems.png"),
+         {"window resource-picture gems_price"}, repaint("gems_price", "shop_gems_hud.png")},
+        {"a cost's picture in a plain square of the sheet", picture("costResIcon", "badge.png"),
+         {"window resource-picture costResIcon"}, repaint("costResIcon", "hud_gem.png")},
+        {"a gem's price told by its widget's name, in a picture of another colour", picture("gems_icon", "badge.png"),
+         {"window resource-picture gems_icon"}, repaint("gems_icon", "hud_gem.png")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fault);
