@@ -122,11 +122,12 @@ inline ScreenCheck::Floating gameFloatingTips() {
 // words that show a picture or its widget is of it.
 inline std::vector<ResourcePictureOf> gameResourcePictures() {
     const std::vector<std::string> none = {"bar", "pack", "loading", "back"};
+    const std::string sheet = "datafiles/ui/image/home.plist";
     return {
-        {"crystal", "home_crystal.png", {"crystal", "stone"}, none},
-        {"magic water", "home_magic.png", {"magicspring", "magic", "spring", "water"}, none},
-        {"gems", "home_gem.png", {"gem", "diamond"}, none},
-        {"", "", {"resicon", "res_icon"}, none},
+        {"crystal", "home_crystal.png", {"crystal", "stone"}, none, sheet},
+        {"magic water", "home_magic.png", {"magicspring", "magic", "spring", "water"}, none, sheet},
+        {"gems", "home_gem.png", {"gem", "diamond"}, none, sheet},
+        {"", "", {"resicon", "res_icon"}, none, ""},
     };
 }
 

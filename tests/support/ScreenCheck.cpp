@@ -24,6 +24,7 @@
 #include "wren/nodes/Sprite.h"
 #include "wren/nodes/SpriteFrameCache.h"
 #include "wren/platform/Device.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/renderer/TextureCache.h"
 #include "wren/text/Label.h"
 #include "wren/ui/Button.h"
@@ -249,6 +250,31 @@ const ResourcePictureOf* resourceNamed(const std::vector<ResourcePictureOf>& res
         if (std::any_of(resource.words.begin(), resource.words.end(), in)) return &resource;
     }
     return nullptr;
+}
+
+// A resource's picture: its frame where a screen loaded its sheet, else the frame read
+// from the sheet's own files, so that the check changes no frame the screens look up.
+wren::Sprite* referencePicture(const ResourcePictureOf& resource) {
+    if (wren::SpriteFrame* frame = wren::SpriteFrameCache::getInstance()->getSpriteFrameByName(resource.frame)) {
+        return wren::Sprite::createWithSpriteFrame(frame);
+    }
+    if (resource.sheet.empty()) return nullptr;
+    wren::FileUtils* files = wren::FileUtils::getInstance();
+    const wren::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(resource.sheet));
+    const auto frames = sheet.find("frames");
+    if (frames == sheet.end() || frames->second.getType() != wren::Value::Type::MAP) return nullptr;
+    const auto entry = frames->second.asValueMap().find(resource.frame);
+    if (entry == frames->second.asValueMap().end() || entry->second.getType() != wren::Value::Type::MAP) return nullptr;
+    const auto rect = entry->second.asValueMap().find("frame");
+    float x = 0, y = 0, w = 0, h = 0;
+    if (rect == entry->second.asValueMap().end() ||
+        std::sscanf(rect->second.asString().c_str(), "{{%f,%f},{%f,%f}}", &x, &y, &w, &h) != 4) {
+        return nullptr;
+    }
+    const size_t dot = resource.sheet.rfind('.');
+    wren::Texture2D* texture =
+        wren::Director::getInstance()->getTextureCache()->addImage(resource.sheet.substr(0, dot) + ".png");
+    return texture ? wren::Sprite::createWithTexture(texture, wren::Rect(x, y, w, h)) : nullptr;
 }
 
 // Whether two pictures look alike, whatever their sizes: their mean colours, and both or
@@ -921,8 +947,7 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         std::string detail;
         for (const ResourcePictureOf& each : resources_) {
             if (alike || (each.frame.empty() || (!resource->frame.empty() && &each != resource))) continue;
-            wren::SpriteFrame* frame = wren::SpriteFrameCache::getInstance()->getSpriteFrameByName(each.frame);
-            wren::Sprite* reference = frame ? wren::Sprite::createWithSpriteFrame(frame) : nullptr;
+            wren::Sprite* reference = referencePicture(each);
             if (!reference) continue;
             compared = true;
             alike = samePicture(texels, shown, reference, detail);

@@ -76,15 +76,17 @@ struct ScreenFault {
     std::string key() const;
 };
 
-// A resource's one picture: the sprite frame the heads-up display draws it with, and the
-// words (lower case) by which a picture's widget's name shows it is of the resource. A
-// name with any of `not_` (a bar, a pack for sale) is no picture of it. An entry with no
-// frame names the pictures of a cost in any resource: one of the others' pictures.
+// A resource's one picture: the sprite frame the heads-up display draws it with (read
+// from `sheet` while no screen has that loaded), and the words (lower case) by which a
+// picture's widget's name shows it is of the resource. A name with any of `not_` (a bar,
+// a pack for sale) is no picture of it. An entry with no frame names the pictures of a
+// cost in any resource: one of the others' pictures.
 struct ResourcePictureOf {
     std::string resource;
     std::string frame;
     std::vector<std::string> words;
     std::vector<std::string> not_;
+    std::string sheet;
 };
 
 class ScreenCheck {

@@ -277,8 +277,8 @@ TEST_F(ScreenCheckTest, HoldsBadgesToTheirScreensAndEachResourceToOnePicture) {
     frames->addSpriteFramesWithFile(writeSheet("shopgreen", {"shop_gems_hud.png"}, 0, Size(16, 16),
                                                wren::Color4B(60, 220, 120, 255)));
     const std::vector<skyfort::test::ResourcePictureOf> resources = {
-        {"gems", "hud_gem.png", {"gem"}, {"pack"}},
-        {"", "", {"resicon"}, {}},
+        {"gems", "hud_gem.png", {"gem"}, {"pack"}, ""},
+        {"", "", {"resicon"}, {}, ""},
     };
     // A badge: a picture with its count.
     const auto badge = [](Widget* parent, const char* name, const char* figure, bool shown) {
@@ -360,6 +360,20 @@ TEST_F(ScreenCheckTest, HoldsBadgesToTheirScreensAndEachResourceToOnePicture) {
         row.mend(w);
         EXPECT_EQ(faults(), std::set<std::string>()) << "mended";
     }
+
+    // A screen that has not loaded the display's sheet (a battle's): its picture is read
+    // from the sheet's files, and the frames the screens look up stay as they were.
+    const std::string display =
+        writeSheet("display", {"display_gem.png"}, 0, Size(16, 16), wren::Color4B(60, 220, 120, 255));
+    scene_->removeAllChildren();
+    skyfort::test::ScreenCheck check;
+    check.setResourcePictures({{"gems", "display_gem.png", {"gem"}, {}, display}});
+    wren::ui::Layout* w = window();
+    picture("gems_price", "shop_gems.png")(w);
+    EXPECT_EQ(faultsOf(check), std::set<std::string>{"window resource-picture gems_price"});
+    repaint("gems_price", "shop_gems_hud.png")(w);
+    EXPECT_EQ(faultsOf(check), std::set<std::string>());
+    EXPECT_EQ(frames->getSpriteFrameByName("display_gem.png"), nullptr) << "the check loaded the display's sheet";
 }
 
 // Each fault names its screen by the namer, and pictures missed while a screen was not
