@@ -86,6 +86,8 @@ const SheetFrame kDialogFrames[] = {
     {"dlg_strip.png", 184, 2, 200, 20, 180, 130, 30},
     // The remains screen's button that picks them all, a third of the size it is drawn at.
     {"dlg_pick_all.png", 390, 2, 60, 20, 40, 130, 60},
+    // A cost's resource until the screen names it: crystal, in the home screen's picture.
+    resourceFrame("dlg_res_crystal.png", 462, 2, 16, 16, kCrystalPicture),
 };
 constexpr int kDialogSheetWidth = 512;
 constexpr int kDialogSheetHeight = 256;
@@ -559,7 +561,7 @@ std::string infoPanel(const Design& d) {
         panel("upgradeInfo", 40, 210, 220, 70,
               {text("time", 110, 50, "", 22), panel("upgradeTime", 0, 0, 220, 30, {text("label_time", 110, 15, "", 18)})}),
         button("upgrade", "dlg_go.png", w - 150, 55, 220, 70, "",
-               {image("resIcon", "dlg_gem.png", -70, 0, 28, 28), text("resNum", 20, 0, "", 32),
+               {image("resIcon", "dlg_res_crystal.png", -70, 0, 28, 28), text("resNum", 20, 0, "", 32),
                 text("hintTownhall", -340, 12, "", 18), text("label_warn", -340, -14, "", 18)}),
         hidden(panel("ItemTableView", 290, 110, 580, 150,
                      {text("titleName", 290, 135, "", 22), text("desc", 290, 11, "", 18),
