@@ -272,6 +272,9 @@ void AddsUp::battleLog() {
     PlayerHand& hand = *hand_;
     ASSERT_NO_FATAL_FAILURE(openLog());
     look("the battle log");
+    auto* log = dynamic_cast<BattleInfoState*>(hand.state("BattleInfoState"));
+    badgeCounts(hand.find(hand.screen("BattleInfoState"), "bg_new"), int(log->list()->getItems().size()),
+                "the battle log's entries");
     // In the log's order (the battles fought first), so that what is collected leaves
     // the next one at the top.
     for (const char* name : {"Sample raider", "Sample raider", "Stormcrest", "Red Fang", "Gullhaven"}) {
@@ -527,6 +530,13 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
             [&] { return skyfort::test::shownNamed(run.hand.screen("AchievementState"), "btn_accept") != nullptr; },
             120))
             << "no reward for the attack won";
+        // The knapsack's badge, shown again as its menu folded, counts the rewards waiting.
+        int waiting = 0;
+        for (wren::ui::Widget* accept : skyfort::test::allNamed(run.hand.screen("AchievementState"), "btn_accept")) {
+            if (onScreen(accept)) ++waiting;
+        }
+        badgeCounts(run.hand.find(run.hand.screen("HomeState"), "bg_new_knapsack"), waiting,
+                    "the achievements' rewards waiting");
         ASSERT_TRUE(run.hand.tapIn("AchievementState", "btn_accept", 40));
         EXPECT_GT(playerResource("Diamond"), gemsBefore) << "the achievement's reward gave nothing";
         EXPECT_EQ(skyfort::test::shownNamed(run.hand.screen("AchievementState"), "btn_accept"), nullptr)
