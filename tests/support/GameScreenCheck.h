@@ -127,7 +127,7 @@ inline std::vector<ResourcePictureOf> gameResourcePictures() {
         {"crystal", "home_crystal.png", {"crystal", "stone"}, none, sheet},
         {"magic water", "home_magic.png", {"magicspring", "magic", "spring", "water"}, none, sheet},
         {"gems", "home_gem.png", {"gem", "diamond"}, none, sheet},
-        {"", "", {"resicon", "res_icon"}, none, ""},
+        {"", "", {"resicon"}, none, ""},
     };
 }
 

@@ -17,6 +17,7 @@
 #include "wren/actions/ActionManager.h"
 #include "wren/base/Director.h"
 #include "wren/base/UnicodeConversion.h"
+#include "wren/extension/Scale9Sprite.h"
 #include "wren/nodes/Layer.h"
 #include "wren/nodes/Node.h"
 #include "wren/nodes/ProtectedNode.h"
@@ -935,9 +936,10 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
     // ---- one picture per resource ----
     for (size_t i = 0; !resources_.empty() && i < seen.size(); ++i) {
         const auto* image = dynamic_cast<const wren::ui::ImageView*>(seen[i].node);
-        const auto* shown = image ? dynamic_cast<const wren::Sprite*>(
-                                        const_cast<wren::ui::ImageView*>(image)->getVirtualRenderer())
-                                  : nullptr;
+        wren::Node* renderer = image ? const_cast<wren::ui::ImageView*>(image)->getVirtualRenderer() : nullptr;
+        // A stretched picture by its middle, which is all of a picture without insets.
+        const auto* stretched = dynamic_cast<const wren::extension::Scale9Sprite*>(renderer);
+        const auto* shown = stretched ? stretched->getCentreSlice() : dynamic_cast<const wren::Sprite*>(renderer);
         if (!shown || !shown->getTexture() || !hasArea(intersection(worldBox(image), seen[i].clip))) continue;
         const ResourcePictureOf* resource = resourceNamed(resources_, image);
         if (!resource) continue;
