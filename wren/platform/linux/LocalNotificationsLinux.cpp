@@ -22,7 +22,7 @@ bool RecordingNotificationService::schedule(const LocalNotification& notificatio
     const time_t fire = static_cast<time_t>(notification.fireTime);
     struct tm at {};
     char when[32] = "?";
-    if (localtime_r(&fire, &at)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &at);
+    if (gmtime_r(&fire, &at)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &at);
     log("notification scheduled for %s%s: %s", when, notification.repeatDaily ? ", daily" : "",
         notification.body.c_str());
     return true;
