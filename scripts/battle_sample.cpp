@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sample_lettering.h"
+#include "sample_resources.h"
 #include "sample_stars.h"
 #include "sample_support.h"
 
@@ -46,6 +47,9 @@ const SheetFrame kBattleFrames[] = {
     {"battle_cell.png", 102, 22, 16, 16, 60, 70, 90},
     {"battle_mark.png", 122, 22, 16, 16, 255, 255, 255},
     {"battle_bar.png", 142, 22, 16, 16, 90, 200, 90},
+    // The plunder's resources, in the home screen's pictures.
+    resourceFrame("battle_crystal.png", 162, 22, 16, 16, kCrystalPicture),
+    resourceFrame("battle_magic.png", 182, 22, 16, 16, kMagicPicture),
 };
 constexpr int kBattleSheetWidth = 512;
 constexpr int kBattleSheetHeight = 256;
@@ -124,10 +128,10 @@ std::string battleLayout(const Design& d) {
         // panel up into the guild icon's place, and each caption goes with its figures.
         panel("Panel_had_got_resource", 20, 0, 360, 50, nullptr,
               {label("harryabletext", 60, 40, 14), label("harriedText", 60, 12, 14),
-               image("stoneIcon", "battle_star.png", 130, 40, 20, 20), label("harryableStoneNum", 180, 40, 18),
-               image("stoneIcon_1", "battle_star.png", 130, 12, 20, 20), label("harriedStoneNum", 180, 12, 18),
-               image("waterIcon", "battle_bar.png", 240, 40, 20, 20), label("harryablewaerNum", 290, 40, 18),
-               image("waterIcon_2", "battle_bar.png", 240, 12, 20, 20), label("harriedWaterNum", 290, 12, 18)}),
+               image("stoneIcon", "battle_crystal.png", 130, 40, 20, 20), label("harryableStoneNum", 180, 40, 18),
+               image("stoneIcon_1", "battle_crystal.png", 130, 12, 20, 20), label("harriedStoneNum", 180, 12, 18),
+               image("waterIcon", "battle_magic.png", 240, 40, 20, 20), label("harryablewaerNum", 290, 40, 18),
+               image("waterIcon_2", "battle_magic.png", 240, 12, 20, 20), label("harriedWaterNum", 290, 12, 18)}),
         label("sucRgNum", W - 200, 110, 18), label("loseRgNum", W - 100, 110, 18),
         // In the HUD's bar, so it goes with the bar when the result comes over the
         // battle; its caption stands at its middle, as a button's children do.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sample_lettering.h"
+#include "sample_resources.h"
 #include "sample_support.h"
 
 namespace {
@@ -30,8 +31,9 @@ const SheetFrame kFrames[] = {
     {"war_flag_cancel.png", 62, 24, 56, 56, 200, 40, 40},
     {"war_go.png", 62, 2, 16, 16, 30, 100, 50},
     {"war_back.png", 82, 2, 16, 16, 200, 40, 40},
-    {"war_crystal.png", 2, 84, 24, 24, 40, 44, 62},
-    {"war_spring.png", 30, 84, 24, 24, 40, 44, 62},
+    // The plunder's resources, in the home screen's pictures.
+    resourceFrame("war_crystal.png", 2, 84, 24, 24, kCrystalPicture),
+    resourceFrame("war_spring.png", 30, 84, 24, 24, kMagicPicture),
     {"war_cell.png", 102, 2, 16, 16, 44, 48, 70},
     {"war_mark.png", 122, 2, 16, 16, 250, 250, 120},
     // The chosen troop's mark: the same colour round a clear middle (kCellMarkRing), so
@@ -49,8 +51,7 @@ constexpr int kSheetWidth = 256, kSheetHeight = 192;
 constexpr int kCellMarkRing = 2;
 const std::vector<FrameMark> kMarks = {
     {"war_flag_ok.png", "\u2714", {255, 255, 255}},     {"war_flag_cancel.png", "\u2716", {255, 255, 255}},
-    {"war_add.png", "+", {255, 255, 255}, 0.8f},         {"war_crystal.png", "\u2666", {230, 130, 240}, 0.9f},
-    {"war_spring.png", "\u2248", {120, 190, 255}, 0.9f},
+    {"war_add.png", "+", {255, 255, 255}, 0.8f},
 };
 
 // The glows: eight frames each, one colour per kind, a little lighter every frame.
@@ -124,8 +125,11 @@ std::string bar(const std::string& name, float x, float y, float w, float h) {
 
 std::string resourcePanel(const char* kind, float y) {
     const std::string k(kind);
+    // The player's own amount beside its resource's picture, as on the home screen.
+    const std::string picture = k == "crystal" ? "war_crystal.png" : "war_spring.png";
     return panel("bg_me_" + k, 0, y, 260, 50, &kPanel,
-                 {label("me_" + k, 60, 34, 18), label("maxCapacity_" + k, 190, 34, 14), bar("LoadingBar_me_" + k, 20, 12, 220, 10)});
+                 {image("icon_me_" + k, picture.c_str(), 22, 34, 20, 20), label("me_" + k, 75, 34, 18),
+                  label("maxCapacity_" + k, 190, 34, 14), bar("LoadingBar_me_" + k, 20, 12, 220, 10)});
 }
 
 std::string dialog(const char* name, float y) {

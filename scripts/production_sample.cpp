@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sample_lettering.h"
+#include "sample_resources.h"
 #include "sample_support.h"
 
 namespace {
@@ -36,6 +37,9 @@ const SheetFrame kFrames[] = {
     // A dark strip under a count or a price: white or red, either reads on it.
     {"prod_strip.png", 162, 2, 16, 16, 30, 34, 44},
     {"prod_info.png", 38, 22, 32, 32, 60, 110, 170},
+    // The price of a unit: crystal, in the home screen's picture of it (under its name,
+    // so that a cost shows the one picture wherever the sheets are loaded from).
+    resourceFrame("home_crystal.png", 74, 22, 16, 16, kCrystalPicture),
 };
 constexpr int kSheetWidth = 192;
 constexpr int kSheetHeight = 64;
@@ -179,7 +183,7 @@ std::string trainPanel(const Design& d) {
                                 {image("Image_head", "prod_slot.png", 0, 26, 52, 52), label("soliderName", 0, 59, 12),
                                  image("renkouIcon", "prod_slot.png", -30, -12, 14, 14), label("renkou", -12, -12, 14),
                                  note("tip", 0, -36, 90), image("costBack", "prod_strip.png", 0, -58, 86, 16),
-                                 label("resNum", 10, -58, 14), image("resIcon", "prod_slot.png", -28, -58, 14, 14)}),
+                                 label("resNum", 10, -58, 14), image("resIcon", "home_crystal.png", -28, -58, 14, 14)}),
                           panel("touchLayer", 0, 0, 100, 146, nullptr, {}, layer)},
                          hidden()));
     rows.push_back(panel(
@@ -219,7 +223,7 @@ std::string unitTablePanel(const Design& d, const char* name, const char* body) 
                           button("infoCheck", "prod_info.png", 34, 48, 24, 24), note("tip", 0, -30, 96),
                           image("bg_lv", "prod_slot.png", -34, 48, 22, 22), label("level", -34, 48, 14, true, "1"),
                           image("costBack", "prod_strip.png", 0, -56, 86, 18), label("resNum", 10, -56, 14),
-                          image("resIcon", "prod_slot.png", -26, -56, 14, 14)},
+                          image("resIcon", "home_crystal.png", -26, -56, 14, 14)},
                          hidden()));
     rows.push_back(image("templeteReadyItem", "activeower.png", 40, 40, 64, 64,
                          {image("Spell_type", "prod_slot.png", 0, 4, 44, 44), label("num", 0, -24, 14),

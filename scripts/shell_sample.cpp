@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sample_lettering.h"
+#include "sample_resources.h"
 #include "sample_sheet.h"
 #include "sample_stars.h"
 #include "sample_texts.h"
@@ -68,9 +69,10 @@ const SheetFrame kDialogFrames[] = {
     // flag of each one's colours, no word.
     {"lang_eng.png", 426, 104, 80, 34, 40, 70, 150},    {"lang_zho.png", 426, 142, 80, 34, 190, 40, 40},
     // What the world map's left panel counts: big towns, villages, crystal and magic
-    // water towns.
+    // water towns (these two in their resource's picture).
     {"map_big_town.png", 320, 104, 24, 24, 70, 60, 90},  {"map_village.png", 346, 104, 24, 24, 70, 60, 90},
-    {"map_crystal.png", 372, 104, 24, 24, 70, 60, 90},   {"map_spring.png", 398, 104, 24, 24, 70, 60, 90},
+    resourceFrame("map_crystal.png", 372, 104, 24, 24, kCrystalPicture),
+    resourceFrame("map_spring.png", 398, 104, 24, 24, kMagicPicture),
     // The world map's town dialogs, light under their dark, blue and green lines: an
     // enemy's town, the player's own.
     {"map_dialog_enemy.png", 322, 134, 16, 16, 240, 200, 190}, {"map_dialog_own.png", 342, 134, 16, 16, 205, 235, 205},
@@ -87,6 +89,8 @@ const SheetFrame kDialogFrames[] = {
     // The daily tasks' mark of the recommended group, short for the Chinese words and
     // long for the English ones: a star on gold, no word.
     {"dlg_recommend.png", 2, 258, 60, 26, 180, 130, 30}, {"dlg_recommend_long.png", 66, 258, 110, 26, 180, 130, 30},
+    // A cost's resource until the screen names it: crystal, in the home screen's picture.
+    resourceFrame("dlg_res_crystal.png", 462, 2, 16, 16, kCrystalPicture),
 };
 constexpr int kDialogSheetWidth = 512;
 constexpr int kDialogSheetHeight = 288;
@@ -102,7 +106,6 @@ const std::vector<FrameMark> kDialogMarks = {
     {"vip_off.png", "\u265B", {210, 210, 220}},
     {"lang_eng.png", "\u2691", {255, 255, 255}, 0.8f}, {"lang_zho.png", "\u2691", {255, 220, 60}, 0.8f},
     {"map_big_town.png", "\u265C", {255, 255, 255}, 0.8f}, {"map_village.png", "\u2302", {255, 255, 255}, 0.8f},
-    {"map_crystal.png", "\u2666", {230, 130, 240}, 0.8f},  {"map_spring.png", "\u2248", {120, 190, 255}, 0.8f},
     {"dlg_strip.png", "\u25BC", {255, 255, 255}, 0.8f},
     {"dlg_pick_all.png", "\u21CA", {255, 255, 255}, 0.8f},
     {"dlg_recommend.png", "\u2605", {255, 255, 255}, 0.8f},
@@ -145,8 +148,8 @@ const SheetFrame kHomeFrames[] = {
     {"home_bar_back.png", 2, 42, 160, 16, 30, 30, 40},      {"home_bar_exp.png", 2, 62, 120, 10, 230, 200, 40},
     {"home_bar_orc.png", 2, 76, 160, 8, 200, 70, 50},       {"home_bar_mankind.png", 2, 88, 160, 8, 60, 90, 200},
     {"home_badge.png", 170, 2, 16, 16, 220, 40, 40},        {"home_button.png", 190, 2, 16, 16, 90, 140, 200},
-    {"home_crystal.png", 230, 2, 16, 16, 220, 120, 230},
-    {"home_magic.png", 170, 22, 16, 16, 90, 170, 250},      {"home_gem.png", 190, 22, 16, 16, 60, 220, 120},
+    resourceFrame("home_crystal.png", 230, 2, 16, 16, kCrystalPicture),
+    resourceFrame("home_magic.png", 170, 22, 16, 16, kMagicPicture), resourceFrame("home_gem.png", 190, 22, 16, 16, kGemPicture),
     {"home_ring.png", 210, 22, 16, 16, 240, 210, 60},
     {"home_cell.png", 170, 42, 16, 16, 50, 60, 80},         {"home_white.png", 190, 42, 16, 16, 255, 255, 255},
     // The mark of an orc's row in the camp contest's lists.
@@ -509,7 +512,8 @@ std::string barLayout(const Design& d) {
         // Information, collecting and cancelling cost nothing.
         const std::string name = b.name;
         if (name != "btn_info" && name != "btn_collect" && name != "btn_cancel") {
-            parts.push_back(image("costResIcon", "dlg_gem.png", -34, -22, 20, 20));
+            // Gems, the finish-now's price, until the building's cost names its resource.
+            parts.push_back(image("costResIcon", "home_gem.png", -34, -22, 20, 20));
             parts.push_back(text("costResNum", 10, -22, "", 18));
         }
         children.push_back(button(b.name, b.frame, -200, -200, 110, 90, "", parts));
@@ -562,7 +566,7 @@ std::string infoPanel(const Design& d) {
         panel("upgradeInfo", 40, 210, 220, 70,
               {text("time", 110, 50, "", 22), panel("upgradeTime", 0, 0, 220, 30, {text("label_time", 110, 15, "", 18)})}),
         button("upgrade", "dlg_go.png", w - 150, 55, 220, 70, "",
-               {image("resIcon", "dlg_gem.png", -70, 0, 28, 28), text("resNum", 20, 0, "", 32),
+               {image("resIcon", "dlg_res_crystal.png", -70, 0, 28, 28), text("resNum", 20, 0, "", 32),
                 text("hintTownhall", -340, 12, "", 18), text("label_warn", -340, -14, "", 18)}),
         hidden(panel("ItemTableView", 290, 110, 580, 150,
                      {text("titleName", 290, 135, "", 22), text("desc", 290, 11, "", 18),
@@ -821,7 +825,7 @@ std::string homeLayout(const Design& d) {
             hiddenText("tip", W / 2, 18, 16), text("Label_remind", W / 2, 110, "", 18),
             captioned("Button_DailyTask", "home_btn_daily.png", 44, 200, 56, {homeBadge("bg_new", 22, 22)}),
             captioned("mailButton", "home_btn_mail.png", 44, 270, 56, {homeBadge("bg_new_mail", 22, 22)}),
-            captioned("btn_Login_reward", "home_btn_reward.png", 44, 340, 56),
+            captioned("btn_Login_reward", "home_btn_reward.png", 44, 340, 56, {homeBadge("bg_new", 22, 22)}),
             captioned("btn_Limit_privilege", "home_btn_offer.png", 44, 410, 56),
             captioned("button_pow", "home_btn_pow.png", 110, 340, 56),
             captioned("button_vip", "home_btn_vip.png", 110, 410, 56),

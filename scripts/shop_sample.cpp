@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_resources.h"
 #include "sample_support.h"
 
 namespace {
@@ -39,12 +40,12 @@ const SheetFrame kShopFrames[] = {
     {"shop_tab_on.png", 42, 2, 16, 16, 180, 130, 30},   {"shop_cursor.png", 62, 2, 16, 16, 250, 250, 0},
     {"shop_clip.png", 82, 2, 16, 16, 70, 70, 70},       {"shop_bar.png", 102, 2, 16, 16, 80, 200, 90},
     {"shop_green.png", 122, 2, 16, 16, 40, 130, 60},    {"shop_red.png", 142, 2, 16, 16, 200, 40, 40},
-    {"gems.png", 162, 2, 16, 16, 0, 220, 220},          {"res_crystal.png", 182, 2, 16, 16, 200, 90, 220},
+    resourceFrame("gems.png", 162, 2, 16, 16, kGemPicture), resourceFrame("res_crystal.png", 182, 2, 16, 16, kCrystalPicture),
     {"res_energy.png", 202, 2, 16, 16, 240, 240, 120},  {"shield_1.png", 222, 2, 16, 16, 90, 140, 220},
     {"shield_2.png", 242, 2, 16, 16, 90, 160, 240},     {"shield_3.png", 2, 22, 16, 16, 110, 180, 250},
     {"gem_pack_1.png", 22, 22, 16, 16, 40, 230, 200},   {"gem_pack_2.png", 42, 22, 16, 16, 40, 210, 180},
-    {"gem_pack_3.png", 62, 22, 16, 16, 40, 190, 160},   {"crystal.png", 82, 22, 16, 16, 200, 90, 220},
-    {"magicspring.png", 102, 22, 16, 16, 60, 110, 230}, {"shop_picture.png", 122, 22, 16, 16, 170, 140, 90},
+    {"gem_pack_3.png", 62, 22, 16, 16, 40, 190, 160},   resourceFrame("crystal.png", 82, 22, 16, 16, kCrystalPicture),
+    resourceFrame("magicspring.png", 102, 22, 16, 16, kMagicPicture), {"shop_picture.png", 122, 22, 16, 16, 170, 140, 90},
 };
 constexpr int kShopSheetWidth = 256;
 constexpr int kShopSheetHeight = 128;

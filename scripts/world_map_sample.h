@@ -106,9 +106,10 @@ std::string worldMapLayout(const Design& d) {
             // symbol.
             button("BtnBackTown", "map_home.png", 70, 90, 120, 60, "", {caption("name", 60)}),
             button("mailButton", "map_mail.png", 200, 90, 90, 60, "", {caption("name", 45)}),
-            image("bg_new_mail", "dlg_red.png", 235, 115, 22, 22, 0.5f, 0.5f, {text("new_num", 11, 11, "0", 14)}),
+            // The badges' counts stand at their middles, as an image's children do.
+            image("bg_new_mail", "dlg_red.png", 235, 115, 22, 22, 0.5f, 0.5f, {text("new_num", 0, 0, "0", 14)}),
             button("vipbtn", "map_vip.png", 300, 90, 90, 60, "", {caption("name", 45)}),
-            button("Button_DailyTask", "map_daily.png", 400, 90, 80, 60, "", {image("bg_new", "dlg_red.png", 70, 50, 18, 18)}),
+            button("Button_DailyTask", "map_daily.png", 400, 90, 80, 60, "", {image("bg_new", "dlg_red.png", 32, 22, 20, 20, 0.5f, 0.5f, {text("new_num", 0, 0, "0", 12)})}),
             button("BtnOnSingle", "map_campaign.png", W - 240, 50, 140, 70, "", {caption("label", 70)}),
             button("BtnOnLine", "map_plunder.png", W - 85, 50, 140, 70, "", {caption("label", 70)}),
             panel("controlButtonWindow", W / 2 - 100, H / 2, 200, 60,

@@ -126,6 +126,19 @@ inline ScreenCheck::Floating gameFloatingTips() {
     };
 }
 
+// Each resource's one picture, the heads-up display's (the home sheet's frames), and the
+// words that show a picture or its widget is of it.
+inline std::vector<ResourcePictureOf> gameResourcePictures() {
+    const std::vector<std::string> none = {"bar", "pack", "loading", "back"};
+    const std::string sheet = "datafiles/ui/image/home.plist";
+    return {
+        {"crystal", "home_crystal.png", {"crystal", "stone"}, none, sheet},
+        {"magic water", "home_magic.png", {"magicspring", "magic", "spring", "water"}, none, sheet},
+        {"gems", "home_gem.png", {"gem", "diamond"}, none, sheet},
+        {"", "", {"resicon"}, none, ""},
+    };
+}
+
 // Whether a line's screen is one of the run's.
 inline bool screenOfRun(const std::string& screen, const std::string& run) {
     return screen.compare(0, run.size() + 1, run + ":") == 0 || screen == run;

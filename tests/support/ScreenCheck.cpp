@@ -21,12 +21,15 @@
 #include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
 #include "wren/base/UnicodeConversion.h"
+#include "wren/extension/Scale9Sprite.h"
 #include "wren/nodes/Layer.h"
 #include "wren/nodes/Node.h"
 #include "wren/nodes/ProtectedNode.h"
 #include "wren/nodes/Scene.h"
 #include "wren/nodes/Sprite.h"
+#include "wren/nodes/SpriteFrameCache.h"
 #include "wren/platform/Device.h"
+#include "wren/platform/FileUtils.h"
 #include "wren/renderer/TextureCache.h"
 #include "wren/text/Label.h"
 #include "wren/ui/Button.h"
@@ -61,6 +64,7 @@ constexpr RuleName kRuleNames[] = {
     {ScreenRule::PictureMissing, "picture-missing"}, {ScreenRule::PictureBlank, "picture-blank"},
     {ScreenRule::TextCovered, "text-covered"},   {ScreenRule::TextContrast, "text-contrast"},
     {ScreenRule::ButtonUnlabelled, "button-unlabelled"},
+    {ScreenRule::BadgeCount, "badge-count"},     {ScreenRule::ResourcePicture, "resource-picture"},
 };
 
 std::string shortClassName(const wren::Node* node) {
@@ -256,6 +260,67 @@ bool staysInPlace(const wren::Action* action) {
     return false;
 }
 
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The resource a picture shows by its widget's name (its frame's may be a sheet's
+// plain colour put to any use); null for none.
+const ResourcePictureOf* resourceNamed(const std::vector<ResourcePictureOf>& resources,
+                                       const wren::ui::ImageView* image) {
+    const std::string name = lowered(image->getName());
+    const auto in = [&name](const std::string& word) { return name.find(word) != std::string::npos; };
+    for (const ResourcePictureOf& resource : resources) {
+        if (std::any_of(resource.not_.begin(), resource.not_.end(), in)) return nullptr;
+        if (std::any_of(resource.words.begin(), resource.words.end(), in)) return &resource;
+    }
+    return nullptr;
+}
+
+// A resource's picture: its frame where a screen loaded its sheet, else the frame read
+// from the sheet's own files, so that the check changes no frame the screens look up.
+wren::Sprite* referencePicture(const ResourcePictureOf& resource) {
+    if (wren::SpriteFrame* frame = wren::SpriteFrameCache::getInstance()->getSpriteFrameByName(resource.frame)) {
+        return wren::Sprite::createWithSpriteFrame(frame);
+    }
+    if (resource.sheet.empty()) return nullptr;
+    wren::FileUtils* files = wren::FileUtils::getInstance();
+    const wren::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(resource.sheet));
+    const auto frames = sheet.find("frames");
+    if (frames == sheet.end() || frames->second.getType() != wren::Value::Type::MAP) return nullptr;
+    const auto entry = frames->second.asValueMap().find(resource.frame);
+    if (entry == frames->second.asValueMap().end() || entry->second.getType() != wren::Value::Type::MAP) return nullptr;
+    const auto rect = entry->second.asValueMap().find("frame");
+    float x = 0, y = 0, w = 0, h = 0;
+    if (rect == entry->second.asValueMap().end() ||
+        std::sscanf(rect->second.asString().c_str(), "{{%f,%f},{%f,%f}}", &x, &y, &w, &h) != 4) {
+        return nullptr;
+    }
+    const size_t dot = resource.sheet.rfind('.');
+    wren::Texture2D* texture =
+        wren::Director::getInstance()->getTextureCache()->addImage(resource.sheet.substr(0, dot) + ".png");
+    return texture ? wren::Sprite::createWithTexture(texture, wren::Rect(x, y, w, h)) : nullptr;
+}
+
+// Whether two pictures look alike, whatever their sizes: their mean colours, and both or
+// neither drawing a symbol.
+bool samePicture(TexelSampler& texels, const wren::Sprite* a, const wren::Sprite* b, std::string& detail) {
+    const wren::Rect whole(0, 0, 1, 1);
+    const TexelSampler::Mean ma = texels.mean(a, whole);
+    const TexelSampler::Mean mb = texels.mean(b, whole);
+    if (!ma.known || !mb.known) return true;
+    constexpr float kTolerance = 0.06f;
+    const bool alike = std::abs(ma.r - mb.r) <= kTolerance && std::abs(ma.g - mb.g) <= kTolerance &&
+                       std::abs(ma.b - mb.b) <= kTolerance && std::abs(ma.a - mb.a) <= kTolerance &&
+                       texels.showsSymbol(a) == texels.showsSymbol(b);
+    char text[160];
+    std::snprintf(text, sizeof text, "(%d,%d,%d) where the display's is (%d,%d,%d)", int(ma.r * 255), int(ma.g * 255),
+                  int(ma.b * 255), int(mb.r * 255), int(mb.g * 255), int(mb.b * 255));
+    detail = text;
+    return alike;
+}
+
 struct Seen {
     wren::Node* node = nullptr;
     int parent = -1;
@@ -399,6 +464,45 @@ ScreenCheck::~ScreenCheck() {
 void ScreenCheck::forgetMisses() {
     for (Miss& miss : misses_) miss.renderer->release();
     misses_.clear();
+}
+
+std::vector<ScreenFault> ScreenCheck::checkBadge(wren::Node* root, const wren::Node* badge, int counted,
+                                               const std::string& counter) {
+    if (!root || !badge) return {};
+    // Shown only when it and all that holds it are.
+    bool visible = true;
+    const wren::Node* top = badge;
+    for (const wren::Node* at = badge; at && at != root; at = at->getParent()) {
+        visible = visible && at->isVisible();
+        top = at;
+    }
+    // Its figure: the first text under it that shows one.
+    int figure = 0;
+    if (visible) {
+        std::vector<const wren::Node*> pending = {badge};
+        while (!pending.empty() && figure == 0) {
+            const wren::Node* node = pending.front();
+            pending.erase(pending.begin());
+            std::string shown;
+            if (const auto* text = dynamic_cast<const wren::ui::Text*>(node)) shown = text->getString();
+            if (const auto* label = dynamic_cast<const wren::Label*>(node)) shown = label->getString();
+            if (!trimmed(shown).empty()) figure = std::atoi(trimmed(shown).c_str());
+            for (const wren::Node* child : node->getChildren()) pending.push_back(child);
+        }
+    }
+    if (figure == counted) return {};
+    ScreenFault fault;
+    fault.rule = ScreenRule::BadgeCount;
+    std::string name = namer_ ? namer_(top) : std::string();
+    fault.screen = name.empty() ? elementName(top) : name;
+    std::vector<std::string> names;
+    for (const wren::Node* at = badge; at && at != top; at = at->getParent()) {
+        if (!isInnerContainer(at)) names.push_back(elementName(at));
+    }
+    for (auto it = names.rbegin(); it != names.rend(); ++it) fault.path += (fault.path.empty() ? "" : "/") + *it;
+    if (fault.path.empty()) fault.path = ".";
+    fault.detail = "shows " + std::to_string(figure) + " where " + counter + " counts " + std::to_string(counted);
+    return {fault};
 }
 
 std::vector<ScreenFault> ScreenCheck::checkRunningScene() {
@@ -888,6 +992,34 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
     }
     for (const Miss& miss : misses_) add(ScreenRule::PictureMissing, miss.renderer, " = " + miss.name, "not found");
     forgetMisses();
+
+    // ---- one picture per resource ----
+    for (size_t i = 0; !resources_.empty() && i < seen.size(); ++i) {
+        const auto* image = dynamic_cast<const wren::ui::ImageView*>(seen[i].node);
+        wren::Node* renderer = image ? const_cast<wren::ui::ImageView*>(image)->getVirtualRenderer() : nullptr;
+        // A stretched picture by its middle, which is all of a picture without insets.
+        const auto* stretched = dynamic_cast<const wren::extension::Scale9Sprite*>(renderer);
+        const auto* shown = stretched ? stretched->getCentreSlice() : dynamic_cast<const wren::Sprite*>(renderer);
+        if (!shown || !shown->getTexture() || !hasArea(intersection(worldBox(image), seen[i].clip))) continue;
+        const ResourcePictureOf* resource = resourceNamed(resources_, image);
+        if (!resource) continue;
+        // A resource's own picture, or, for a cost of any resource, one of theirs.
+        bool alike = false;
+        bool compared = false;
+        std::string detail;
+        for (const ResourcePictureOf& each : resources_) {
+            if (alike || (each.frame.empty() || (!resource->frame.empty() && &each != resource))) continue;
+            wren::Sprite* reference = referencePicture(each);
+            if (!reference) continue;
+            compared = true;
+            alike = samePicture(texels, shown, reference, detail);
+        }
+        if (compared && !alike) {
+            add(ScreenRule::ResourcePicture, image, "",
+                (resource->resource.empty() ? std::string("a resource") : resource->resource) + " drawn as " +
+                    image->getTextureFile() + " " + detail);
+        }
+    }
 
     std::vector<ScreenFault> out;
     out.reserve(faults.size());

@@ -18,7 +18,10 @@
 // - no touchable widget is drawn over a window's close button (but a modal layer over
 //   the whole screen);
 // - every picture a widget is given is found, and no white placeholder square shows
-//   where one should be.
+//   where one should be;
+// - a picture of a resource (a widget that a resource's word, or a cost's, names) is that
+//   resource's one picture, as the heads-up display draws it;
+// - asked of a badge, its figure (none while hidden) is what the screen it opens counts.
 //
 // It reads the tree as the last frame left it (sorted children, laid-out labels), in
 // design points. A fault names the screen (the top-level node under the checked root it
@@ -26,6 +29,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wren/math/Geometry.h"
@@ -49,11 +53,13 @@ enum class ScreenRule {
     TextCovered,
     TextContrast,
     ButtonUnlabelled,
+    BadgeCount,
+    ResourcePicture,
 };
 
 // "text-empty", "text-id", "text-bytes", "text-fit", "text-language", "overlap",
 // "close-covered", "picture-missing", "picture-blank", "text-covered", "text-contrast",
-// "button-unlabelled".
+// "button-unlabelled", "badge-count", "resource-picture".
 const char* screenRuleName(ScreenRule rule);
 bool screenRuleFromName(const std::string& name, ScreenRule& rule);
 
@@ -69,6 +75,19 @@ struct ScreenFault {
 
     // "<screen> <rule> <path>": what the list of known faults names.
     std::string key() const;
+};
+
+// A resource's one picture: the sprite frame the heads-up display draws it with (read
+// from `sheet` while no screen has that loaded), and the words (lower case) by which a
+// picture's widget's name shows it is of the resource. A name with any of `not_` (a bar,
+// a pack for sale) is no picture of it. An entry with no frame names the pictures of a
+// cost in any resource: one of the others' pictures.
+struct ResourcePictureOf {
+    std::string resource;
+    std::string frame;
+    std::vector<std::string> words;
+    std::vector<std::string> not_;
+    std::string sheet;
 };
 
 class ScreenCheck {
@@ -100,12 +119,21 @@ public:
     // Misses so far are not this check's.
     void forgetMisses();
 
+    // The resources' pictures the checks from now on hold pictures to.
+    void setResourcePictures(std::vector<ResourcePictureOf> pictures) { resources_ = std::move(pictures); }
+    // A badge's figure (0 while it or what holds it is hidden) against what the screen it
+    // opens counts, told by `counter` for people: a fault when they differ, named under
+    // `root` as the other faults are.
+    std::vector<ScreenFault> checkBadge(wren::Node* root, const wren::Node* badge, int counted,
+                                        const std::string& counter);
+
 private:
     struct Miss;
     std::vector<Miss> misses_;
     ScreenNamer namer_;
     ForeignText foreign_;
     Floating floating_;
+    std::vector<ResourcePictureOf> resources_;
 };
 
 }  // namespace skyfort::test

@@ -40,9 +40,8 @@ Chat = {
         { kind = GUILD_KIND, sender = 100700, name = "Moro", post = 0, ago = 900, apply = 100700 },
         { kind = GUILD_KIND, sender = 100455, name = "Wren", post = 2, ago = 300, inform = "Wren is now an elder." },
     },
-    -- What the next refresh of each channel delivers, and the unread count.
+    -- What the next refresh of each channel delivers.
     pending = { camp = {}, guild = {} },
-    unread = 5,
     blocked = {},
     reports = {},
     refreshes = 0,
@@ -130,8 +129,20 @@ function Chat.sendGuildChat(text)
     send(Chat.guild, "guild", { kind = GUILD_KIND, sender = 0, name = "", post = 0, words = text, ago = 0 })
 end
 
-function Chat.getMsgNum() return Chat.unread end
-function Chat.clearMsgNum() Chat.unread = 0 end
+-- The unread messages: the camp feed's, of the other players, until the player opens
+-- the chat; that they were read is kept with the account ("chatRead"), so a new start
+-- does not count them again.
+function Chat.getMsgNum()
+    if Account and Account.get and Account.get("chatRead") then return 0 end
+    local unread = 0
+    for _, m in ipairs(Chat.camp) do
+        if m[1] ~= 0 and not Chat.blocked[m[1]] then unread = unread + 1 end
+    end
+    return unread
+end
+function Chat.clearMsgNum()
+    if Account and Account.put and not Account.get("chatRead") then Account.put("chatRead", true) end
+end
 function Chat.refuse(id) Chat.blocked[id] = true end
 function Chat.inform(id) Chat.reports[#Chat.reports + 1] = id end
 

@@ -17,7 +17,6 @@ local player = {
     rings = 1280,
     humanRing = 5400,
     orcRing = 4600,
-    newMail = 2,
 }
 
 -- The experience each level asks for in all.
@@ -77,9 +76,24 @@ local resourceFrames = {
 }
 function Texture.getRes(resource) return resourceFrames[resource] or "" end
 
+MailMgr = MailMgr or {}
+-- The mail badge counts the mail box's new mails, all tabs together. The count comes a
+-- moment after the question, as a server's would: a screen that asks as it opens, in
+-- the middle of a round of events, hears only the next round.
+local function tellNewMail()
+    kestrel.Kestrel:timeSystem():addTimer("MailMgr.answerNewMailNum", 1, false)
+end
+function MailMgr.answerNewMailNum()
+    client:postUserEvent(EVENT_NEW_MAIL, Mail and Mail.newTotal and Mail.newTotal() or 0, 0, 0)
+    return true
+end
+
 CornerMark = CornerMark or {}
--- The knapsack's badge: the achievements' rewards waiting to be collected.
+-- The knapsack's badge: the achievements' rewards waiting to be collected. The home
+-- screen asks as it opens: the other badges it shows are told then too (the mail's,
+-- which its own poll asks again only later).
 function CornerMark.getKnapsackMark()
+    tellNewMail()
     return Achievement and Achievement.waiting and Achievement.waiting() or 0
 end
 function CornerMark.VisitHomeMark() end
@@ -96,7 +110,7 @@ function GuildManage.refreshAssistance() end
 
 MailMgr = MailMgr or {}
 function MailMgr.getNewMailNum()
-    client:postUserEvent(EVENT_NEW_MAIL, player.newMail, 0, 0)
+    tellNewMail()
 end
 
 Rank = Rank or {}

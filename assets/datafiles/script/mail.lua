@@ -2,7 +2,8 @@
 -- reports, the defence reports with their revenge states, and normal mails of every
 -- kind (system notices, guild messages, an invitation, a battle notice, a reward). A
 -- list request is answered as a server's reply would be: the list's event (20), then
--- the new-mail counts' event.
+-- the new-mail counts' event. A tab's mails are new until the tab is first opened; what
+-- was read is kept with the account, so a new start counts it read.
 
 local function key(name)
     return kestrel.HashString(name):u_id()
@@ -18,7 +19,9 @@ local MINUTE = 60000
 
 Mail = {
     pageSize = 4,
-    counts = { 0, 3, 12 },
+    -- The mails of each tab (battle, defence, normal) that came since the player last
+    -- looked, by index: the defence reports of the last day and the newest mails.
+    new = { {}, { 11, 12, 13 }, { 21, 22, 23 } },
     -- Reports: index, fight kind (0 plunder, 1 war, 2 fight), stars, the opponent's id,
     -- name and guild, the other side's name, minutes ago, trophies, destruction percent,
     -- occupied, crystal, magicspring, whether a replay is kept, revenges left, whether
@@ -90,9 +93,57 @@ local function listOf(tab)
     return Mail.normal
 end
 
+-- The indices the player has read, kept with the account ("mailRead").
+local function readSet()
+    local saved = Account and Account.get and Account.get("mailRead")
+    local set = {}
+    if type(saved) == "table" then
+        for _, index in ipairs(saved) do
+            if type(index) == "number" then set[index] = true end
+        end
+    end
+    return set
+end
+
+-- The new mails of a tab: those of its list not read yet.
+local function newOf(tab)
+    local read = readSet()
+    local present = {}
+    for _, entry in ipairs(tab == TAB_NORMAL and Mail.listed() or listOf(tab)) do present[entry[1]] = true end
+    local count = 0
+    for _, index in ipairs(Mail.new[tab + 1]) do
+        if present[index] and not read[index] then count = count + 1 end
+    end
+    return count
+end
+
+function Mail.newCounts()
+    return newOf(TAB_BATTLE), newOf(TAB_DEFENSE), newOf(TAB_NORMAL)
+end
+
+-- All the new mails: what the home screen's badge counts.
+function Mail.newTotal()
+    local battle, defence, normal = Mail.newCounts()
+    return battle + defence + normal
+end
+
+-- A tab opened: its new mails are read, for good.
+local function markRead(tab)
+    if newOf(tab) == 0 then return end
+    local read = readSet()
+    local kept = {}
+    for index in pairs(read) do kept[#kept + 1] = index end
+    for _, index in ipairs(Mail.new[tab + 1]) do
+        if not read[index] then kept[#kept + 1] = index end
+    end
+    table.sort(kept)
+    if Account and Account.put then Account.put("mailRead", kept) end
+end
+
 -- The first page of a tab, then the counts.
 local function firstPage(tab)
     Mail.pages[tab + 1] = 1
+    markRead(tab)
     post(tab)
     post(COUNTS_LOADED)
 end
@@ -143,11 +194,11 @@ function MailMgr.visitBattleMailDetail(visitor, position) visitDetail(visitor, T
 function MailMgr.visitDefenseMailDetail(visitor, position) visitDetail(visitor, TAB_DEFENSE, position) end
 
 function MailMgr.visitNewMailNum(visitor)
-    visitor:onReceiveNewMailNum(Mail.counts[1], Mail.counts[2], Mail.counts[3])
+    visitor:onReceiveNewMailNum(Mail.newCounts())
 end
 
 -- The mails the box lists, in its order: invitations without a guild are left out.
-local function listedMails()
+function Mail.listed()
     local listed = {}
     for _, m in ipairs(Mail.normal) do
         if not (m[2] == 5 and m[5] == 1) then listed[#listed + 1] = m end
@@ -165,7 +216,7 @@ function MailMgr.visitNormalMail(visitor)
                                     now - m[10] * MINUTE)
     end
     -- The amounts of each reward, by the mail's place in the list.
-    for position, m in ipairs(listedMails()) do
+    for position, m in ipairs(Mail.listed()) do
         if m[11] and m[9] == 1 then
             for name, amount in pairs(m[11]) do
                 visitor:onReceiveNormalMailRes(key(name), amount, position)
@@ -177,7 +228,7 @@ end
 
 -- The guild of the player a report or a mail names (1: none).
 function MailMgr.getUserGd(tab, position)
-    local entry = tab == TAB_NORMAL and listedMails()[position] or listOf(tab)[position]
+    local entry = tab == TAB_NORMAL and Mail.listed()[position] or listOf(tab)[position]
     if entry == nil then return 1 end
     return tab == TAB_NORMAL and entry[5] or entry[6]
 end

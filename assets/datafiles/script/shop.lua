@@ -130,7 +130,13 @@ GharryShopMgr = {
 local names = { [key("shiled")] = "TID_GOODS_SHIELD", [key("crystal")] = "TID_GOODS_CRYSTAL",
                 [key("magicspring")] = "TID_GOODS_MAGICSPRING", [key("Diamond")] = "TID_GOODS_GEMS" }
 
-function GharryShopMgr.getIcon(id, count) return "dlg_gem.png" end
+-- A resource's goods and prices show the resource's own picture (home.lua's); the
+-- shield its own.
+function GharryShopMgr.getIcon(id, count)
+    local picture = Texture.getRes and Texture.getRes(id) or ""
+    if picture ~= "" then return picture end
+    return "dlg_shield.png"
+end
 function GharryShopMgr.getText(id)
     if names[id] == nil then return "" end
     return kestrel.Kestrel:text(key(names[id]))

@@ -160,6 +160,14 @@ void DefendTimeState::onReceivedDeployedState(const char* name, uint32_t, double
     if (entries_.size() >= 2) std::sort(entries_.begin(), entries_.end(), DefenseUserDataSort);
 }
 
+void DefendTimeState::onShieldTime(int32_t seconds) {
+    if (seconds < 1 || entries_.empty()) return;
+    entries_.clear();
+    clearCells();
+    screen::setVisible(detailsPanel_, false);
+    refreshPanel();
+}
+
 void DefendTimeState::onTick(uint64_t) {
     if (entries_.empty()) return;
     const double now = serverTime();

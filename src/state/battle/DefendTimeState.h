@@ -84,7 +84,8 @@ public:
     void onKeyBack() override {}
 
     // ---- the battle centre ----
-    void onShieldTime(int32_t) override {}
+    // A shield keeps every attack away: the attacks announced before it are turned away.
+    void onShieldTime(int32_t seconds) override;
     void onReceivedDeployedState(const char* name, uint32_t extra, double id, uint32_t remaining, int32_t delayLocked,
                                  int32_t param1, int32_t param2, int32_t param3) override;
     // At most once a second of server time: the countdowns, then the panel.

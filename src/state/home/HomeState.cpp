@@ -188,6 +188,7 @@ bool HomeState::openState(State_Action action) {
     }
     callScriptFunction("Achievement.tryCheckAchievement");
     updateDailyTaskBadge();
+    updateLoginRewardBadge();
     if (guide->isRunning()) {
         setAllButtonsTouchEnabled(false);
         guide->hideArrow();

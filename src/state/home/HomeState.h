@@ -197,6 +197,8 @@ public:
     // The shares of the two counts (50 each for two zeros), sliding in when asked.
     void updateCampCompare(int32_t first, int32_t second, bool slide);
     void updateDailyTaskBadge();
+    // The login reward's badge: 1 while a day's reward waits to be collected.
+    void updateLoginRewardBadge();
     void initCounterTags();
 
     // The first direct child of that name; null without the parent.

@@ -8,6 +8,7 @@
 #include "src/data/DataKeys.h"
 #include "src/script/ScriptCall.h"
 #include "src/state/home/HomeState.h"
+#include "src/state/popups/LoginReward.h"
 #include "src/ui/CheckedFormat.h"
 #include "src/ui/FormatHelpers.h"
 #include "src/ui/ScreenWidgets.h"
@@ -262,6 +263,10 @@ void HomeState::applyBadge(wren::ui::Widget* badge, int32_t count) {
     } else {
         badge->setVisible(false);
     }
+}
+
+void HomeState::updateLoginRewardBadge() {
+    applyBadge(child(widget("btn_Login_reward"), "bg_new"), LoginReward::isValid() ? 1 : 0);
 }
 
 void HomeState::updateDailyTaskBadge() {

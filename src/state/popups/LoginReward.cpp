@@ -2,6 +2,7 @@
 
 #include "src/app/AppGame.h"
 #include "src/script/ScriptCall.h"
+#include "src/state/home/HomeState.h"
 #include "src/ui/CheckedFormat.h"
 #include "src/ui/Tips.h"
 #include "src/ui/WidgetText.h"
@@ -144,6 +145,8 @@ bool LoginReward::onUserEvent(kestrel::XEvent* event) {
         Tips::instance()->addTips(translatedText("TID_ACCEPT_RESOUCE_SUCCESS").c_str(), false);
         setLabelOrTitle(rewardButton_, translatedText("TID_LOGIN_HAD"));
         greyRewardClaim(rewardButton_);
+        // The home screen's badge counted the reward collected.
+        if (HomeState* home = HomeState::find()) home->updateLoginRewardBadge();
         break;
     default:
         rewardButton_->setTouchEnabled(true);

@@ -197,8 +197,9 @@ void AddsUp::builders() {
     deselect();
 }
 
-// A shield bought in the shop: its gems go (the shop's and the home's counters alike),
-// and the home screen shows its time left.
+// A shield bought in the shop while the attack is announced: its gems go (the shop's and
+// the home's counters alike), the home screen shows its time left, and the attack is
+// turned away: its warning goes, and so does its entry of the battle log.
 void AddsUp::shield() {
     PlayerHand& hand = *hand_;
     EXPECT_EQ(homeText("ShieldNumber"), translated("TID_NOTHING"));
@@ -218,6 +219,14 @@ void AddsUp::shield() {
     ASSERT_TRUE(hand.until([&] { return homeText("ShieldNumber") != translated("TID_NOTHING"); }, 120))
         << "the home screen shows no shield";
     EXPECT_EQ(homeText("gems_num"), std::to_string(gems - 100)) << "the home screen shows other gems";
+    // The warning slides out of the screen's left edge.
+    wren::ui::Widget* warning = hand.find(hand.screen("DefendTimeState"), "defense_time");
+    ASSERT_NE(warning, nullptr);
+    const auto gone = [&] {
+        return !onScreen(warning) || warning->convertToWorldSpace(wren::Vec2(warning->getContentSize().width, 0)).x <= 0;
+    };
+    EXPECT_TRUE(hand.until(gone, 120)) << "the attack still comes under the shield";
+    EXPECT_TRUE(hand.until([&] { return logEntry(kRaider) == nullptr; }, 120)) << "the battle log lists it coming";
     look("home under a shield");
 }
 
@@ -257,15 +266,18 @@ void AddsUp::dailyTask() {
 
 // Every button of the battle log: a trophy's Collect closes the curtain, the remains
 // open over the base, all of them collected go into the stores and home opens again;
-// a lost war's Accept takes its resources; the attack fought without the player only
-// leaves its entry.
+// a lost war's Accept takes its resources. The announced attack, turned away by the
+// shield, is no entry: the last one collected leaves the log empty.
 void AddsUp::battleLog() {
     PlayerHand& hand = *hand_;
     ASSERT_NO_FATAL_FAILURE(openLog());
     look("the battle log");
+    auto* log = dynamic_cast<BattleInfoState*>(hand.state("BattleInfoState"));
+    badgeCounts(hand.find(hand.screen("BattleInfoState"), "bg_new"), int(log->list()->getItems().size()),
+                "the battle log's entries");
     // In the log's order (the battles fought first), so that what is collected leaves
     // the next one at the top.
-    for (const char* name : {"Sample raider", "Sample raider", "Stormcrest", "Red Fang", "Gullhaven", kRaider}) {
+    for (const char* name : {"Sample raider", "Sample raider", "Stormcrest", "Red Fang", "Gullhaven"}) {
         SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(openLog());
         // An attack still to come has no button.
@@ -296,8 +308,8 @@ void AddsUp::battleLog() {
         }
         ASSERT_TRUE(hand.reach("HomeState")) << "the way home from the remains stays behind the curtain";
         look(std::string("home after the remains of ") + name);
-        ASSERT_NO_FATAL_FAILURE(openLog());
-        EXPECT_EQ(entriesNamed(name), named - 1) << "the entry collected stays in the log";
+        EXPECT_TRUE(hand.until([&] { return entriesNamed(name) == named - 1; }, 120))
+            << "the entry collected stays in the log";
     }
 }
 
@@ -521,6 +533,13 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
             [&] { return skyfort::test::shownNamed(run.hand.screen("AchievementState"), "btn_accept") != nullptr; },
             120))
             << "no reward for the attack won";
+        // The knapsack's badge, shown again as its menu folded, counts the rewards waiting.
+        int waiting = 0;
+        for (wren::ui::Widget* accept : skyfort::test::allNamed(run.hand.screen("AchievementState"), "btn_accept")) {
+            if (onScreen(accept)) ++waiting;
+        }
+        badgeCounts(run.hand.find(run.hand.screen("HomeState"), "bg_new_knapsack"), waiting,
+                    "the achievements' rewards waiting");
         ASSERT_TRUE(run.hand.tapIn("AchievementState", "btn_accept", 40));
         EXPECT_GT(playerResource("Diamond"), gemsBefore) << "the achievement's reward gave nothing";
         EXPECT_EQ(skyfort::test::shownNamed(run.hand.screen("AchievementState"), "btn_accept"), nullptr)

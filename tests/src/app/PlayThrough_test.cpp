@@ -345,8 +345,18 @@ void PlayerSteps::smallScreens() {
     // The attack's warning, told again as the home screen opened, slides in within its
     // second: the chat, opened after it, puts it aside.
     hand.frames(90);
+    // Each badge counts what its screen shows: the chat's, the other players' messages.
+    wren::ui::Widget* chatBadge = hand.find(chat->root(), "msgTip");
+    const std::string chatFigure = onScreen(chatBadge) ? textOf(hand.find(chatBadge, "msgNum")) : "0";
     ASSERT_TRUE(hand.tapIn("ChatState", "chat_cursor")) << "no chat tab";
     ASSERT_TRUE(chat->isPanelOpen());
+    int others = 0;
+    for (wren::ui::Widget* item : chat->campList() ? chat->campList()->getItems() : std::vector<wren::ui::Widget*>{}) {
+        // A message's sender by its name's tag: 0 is the player.
+        const wren::ui::Widget* sender = hand.find(item, "PlayerName");
+        if (sender && sender->getTag() != 0) ++others;
+    }
+    EXPECT_EQ(chatFigure, std::to_string(others)) << "the chat's badge counts other than its messages";
     ASSERT_TRUE(hand.tap(hand.find(chat->panel(), "SendText"), 5)) << "no chat field";
     hand.game().type("for the camp!");
     ASSERT_TRUE(hand.tap(hand.find(chat->panel(), "SendButton"), 10));
@@ -362,7 +372,7 @@ void PlayerSteps::smallScreens() {
     ASSERT_TRUE(hand.tapIn("ChatState", "chat_cursor"));
     EXPECT_FALSE(chat->isPanelOpen()) << "the chat's tab leaves it open";
 
-    ASSERT_TRUE(hand.tapIn("HomeState", "mailButton"));
+    ASSERT_NO_FATAL_FAILURE(mailBadgeCounts("HomeState"));
     look("the mail box again");
     ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
 
@@ -374,12 +384,18 @@ void PlayerSteps::smallScreens() {
     ASSERT_NO_FATAL_FAILURE(backCloses("DailyTaskState"));
 
     int32_t crystal = playerResource("crystal");
+    wren::ui::Widget* rewardBadge = hand.find(hand.find(hand.screen("HomeState"), "btn_Login_reward"), "bg_new");
     ASSERT_TRUE(hand.tapIn("HomeState", "btn_Login_reward")) << "no login reward's button";
     look("the login reward");
     wren::ui::Widget* reward = nullptr;
+    int waiting = 0;
     for (wren::ui::Widget* button : skyfort::test::allNamed(hand.screen("GameActivityState"), "reward")) {
-        if (onScreen(button) && button->isTouchEnabled()) reward = button;
+        if (onScreen(button) && button->isTouchEnabled()) {
+            reward = button;
+            ++waiting;
+        }
     }
+    badgeCounts(rewardBadge, waiting, "the login reward's days waiting");
     ASSERT_TRUE(hand.tap(reward, 10)) << "no day's reward waits";
     EXPECT_GT(playerResource("crystal"), crystal) << "the login reward added nothing";
     ASSERT_NO_FATAL_FAILURE(backCloses("GameActivityState"));
@@ -389,6 +405,7 @@ void PlayerSteps::smallScreens() {
     }
     look("the login reward collected");
     ASSERT_TRUE(hand.tapIn("GameActivityState", "close"));
+    badgeCounts(rewardBadge, 0, "the login reward's days waiting");
 
     ASSERT_TRUE(hand.tapIn("HomeState", "btn_Limit_privilege")) << "no notice board's button";
     ASSERT_FALSE(wren::platform::RecordingWebView::live().empty());
@@ -462,6 +479,7 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
     {
         skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("play"),
                                                skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips());
+        screenCheck.setResourcePictures(skyfort::test::gameResourcePictures());
         SampleGame game(folder, wren::Size(float(setting().width), float(setting().height)));
         ASSERT_TRUE(game.started) << "the sample game did not start";
         PlayerHand hand(game);
@@ -525,6 +543,7 @@ TEST_F(OrcPlayThrough, TheOrcsTrainTheirTroopsAndWinTheAttack) {
     kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
     ASSERT_TRUE(folders.writeWritable(".settings", setting().settingsFile()));
     skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("orc"), skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips());
+    screenCheck.setResourcePictures(skyfort::test::gameResourcePictures());
     SampleGame game(folders.writable(), wren::Size(float(setting().width), float(setting().height)));
     ASSERT_TRUE(game.started) << "the sample game did not start";
     PlayerHand hand(game);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,28 @@ protected:
         bool any = false;
         for (const auto& [id, state] : hand_->game().app->states()) any = any || state->isActive();
         EXPECT_TRUE(any) << step << ": no screen is up";
+    }
+
+    // The screen check's rule on a badge, against what the screen it opens counts.
+    void badgeCounts(const wren::Node* badge, int counted, const std::string& counter) {
+        ASSERT_NE(badge, nullptr) << counter << ": no badge";
+        const std::vector<skyfort::test::ScreenFault> found =
+            check_->checkBadge(wren::Director::getInstance()->getRunningScene(), badge, counted, counter);
+        for (const skyfort::test::ScreenFault& fault : found) ADD_FAILURE() << fault.key() << ": " << fault.detail;
+    }
+
+    // A screen's mail badge against the mail box its button opens: the new mails of the
+    // box's tabs, all together. The box stays open.
+    void mailBadgeCounts(const char* screen) {
+        PlayerHand& hand = *hand_;
+        wren::ui::Widget* badge = hand.find(hand.screen(screen), "bg_new_mail");
+        ASSERT_TRUE(hand.tapIn(screen, "mailButton")) << "no mail button";
+        int newMails = 0;
+        for (const char* tab : {"battle_new", "defense_new", "normal_new"}) {
+            wren::ui::Widget* tabBadge = hand.find(hand.screen("MailState"), tab);
+            if (onScreen(tabBadge)) newMails += std::atoi(textOf(hand.find(tabBadge, "num")).c_str());
+        }
+        badgeCounts(badge, newMails, "the mail box's tabs");
     }
 
     // The back key closes the state, and only it: what was under it shows. An entry of
@@ -368,6 +391,8 @@ inline void PlayerSteps::attack(bool win, int teams) {
     }, 600)) << "no world map";
     BigMapState* map = BigMapState::find();
     look("the world map");
+    ASSERT_NO_FATAL_FAILURE(mailBadgeCounts("BigMapState"));
+    ASSERT_NO_FATAL_FAILURE(backCloses("MailState", "BigMapState"));
     kestrel::Vector2F pixels;
     kestrel::Kestrel::sceneMgr()->toScreen(kAttackedTown, pixels);
     wren::GLView* view = hand.game().director->getOpenGLView();

@@ -69,8 +69,8 @@ TEST_F(SampleGameFlowChat, TheChatTabAndTheRankingsFromTheHomeBase) {
         frames(game, 30);
     }
 
-    // The chat came with the home screen, closed: only its tab shows, with the feed's
-    // five unread messages on its badge.
+    // The chat came with the home screen, closed: only its tab shows, with the camp
+    // feed's four messages of other players unread on its badge (the player's own is not).
     auto* chat = dynamic_cast<ChatState*>(game.app->findState("ChatState"));
     ASSERT_NE(chat, nullptr);
     ASSERT_TRUE(chat->isActive()) << "the chat opens with the home screen";
@@ -80,7 +80,7 @@ TEST_F(SampleGameFlowChat, TheChatTabAndTheRankingsFromTheHomeBase) {
     Widget* badge = find(chat->root(), "msgTip");
     ASSERT_NE(badge, nullptr);
     EXPECT_TRUE(badge->isVisible());
-    EXPECT_EQ(text(find(badge, "msgNum")), "5");
+    EXPECT_EQ(text(find(badge, "msgNum")), "4");
 
     // The sample player joins the sample guild (as the guild castle's sample does): the
     // chat finds the new guild when its panel opens.

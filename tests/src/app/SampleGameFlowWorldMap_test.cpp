@@ -79,6 +79,11 @@ TEST_F(SampleGameFlowWorldMap, TheMapsTownDialogThenHomeAgain) {
     wren::ui::Widget* back = wren::ui::findWidgetByName(map->root(), "BtnBackTown");
     ASSERT_NE(back, nullptr);
     ASSERT_TRUE(touchable(game, back)) << "the map never told it was ready";
+    // The mail badge counts the mail box's new mails, as the home screen's does.
+    wren::ui::Widget* mailBadge = wren::ui::findWidgetByName(map->root(), "bg_new_mail");
+    ASSERT_NE(mailBadge, nullptr);
+    EXPECT_TRUE(mailBadge->isVisible()) << "no mail badge on the world map";
+    EXPECT_EQ(widgetText(wren::ui::findWidgetByName(mailBadge, "new_num")), "6");
     EXPECT_EQ(screen::text("TID_STRENGTH_LOOK"), "Energy %d/%d");
     EXPECT_EQ(widgetText(wren::ui::findWidgetByName(wren::ui::findWidgetByName(map->root(), "energy"), "name")),
               "Energy 30/100");

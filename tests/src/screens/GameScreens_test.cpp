@@ -182,6 +182,7 @@ TEST_P(GameScreens, ShowNoFaultButTheKnownOnes) {
     const kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
     ASSERT_TRUE(folders.writeWritable(".settings", setting.settingsFile()));
     skyfort::test::ScreenCheck screenCheck(skyfort::test::gameScreenNamer("game"), skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips());
+    screenCheck.setResourcePictures(skyfort::test::gameResourcePictures());
     SampleGame game(folders.writable(), wren::Size(float(setting.width), float(setting.height)));
     ASSERT_TRUE(game.started) << "the sample game did not start";
     game_ = &game;

@@ -98,6 +98,7 @@ TEST_P(SceneScreens, ShowNoFaultButTheKnownOnes) {
 
     skyfort::test::ScreenCheck check(skyfort::test::gameScreenNamer(run.stop.scene),
                                      skyfort::test::gameForeignText(), skyfort::test::gameFloatingTips());
+    check.setResourcePictures(skyfort::test::gameResourcePictures());
     std::vector<skyfort::test::ScreenFault> faults;
     bool checked = false;
     const auto frames = static_cast<uint32_t>(run.stop.frames);

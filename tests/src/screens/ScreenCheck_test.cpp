@@ -15,6 +15,7 @@
 #include "wren/actions/ActionInterval.h"
 #include "wren/actions/PropertyActions.h"
 #include "wren/nodes/Sprite.h"
+#include "wren/nodes/SpriteFrameCache.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
@@ -329,6 +330,117 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
         row.mend(w);
         EXPECT_EQ(faultsOf(check), std::set<std::string>()) << "mended";
     }
+}
+
+// A badge's figure against what its screen counts, and a resource's pictures against the
+// heads-up display's: the faults the sample showed (the mail badge's 2 over tabs that
+// counted 3 and 12, the login reward's badge hidden while a reward waited, gems cyan in
+// the shop where the display draws them green), each with its mend.
+TEST_F(ScreenCheckTest, HoldsBadgesToTheirScreensAndEachResourceToOnePicture) {
+    auto* frames = wren::SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile(writeSheet("hud", {"hud_gem.png"}, 0, Size(16, 16), wren::Color4B(60, 220, 120, 255)));
+    frames->addSpriteFramesWithFile(
+        writeSheet("shopcyan", {"shop_gems.png", "gem_pack.png"}, 0, Size(16, 16), wren::Color4B(0, 220, 220, 255)));
+    frames->addSpriteFramesWithFile(writeSheet("shopgreen", {"shop_gems_hud.png"}, 0, Size(16, 16),
+                                               wren::Color4B(60, 220, 120, 255)));
+    const std::vector<skyfort::test::ResourcePictureOf> resources = {
+        {"gems", "hud_gem.png", {"gem"}, {"pack"}, ""},
+        {"", "", {"resicon"}, {}, ""},
+    };
+    // A badge: a picture with its count.
+    const auto badge = [](Widget* parent, const char* name, const char* figure, bool shown) {
+        wren::ui::ImageView* b = image(parent, name, Vec2(40, 40), "badge.png");
+        text(b, "new_num", Vec2(16, 16), figure);
+        b->setVisible(shown);
+        return b;
+    };
+    // A picture added, with no badge to hold; a picture given another frame.
+    const auto picture = [](const char* name, const char* frame) {
+        return [name, frame](wren::ui::Layout* w) {
+            image(w, name, Vec2(600, 300), frame);
+            return std::make_pair<Widget*, int>(nullptr, 0);
+        };
+    };
+    const auto repaint = [](const char* name, const char* frame) {
+        return [name, frame](wren::ui::Layout* w) {
+            static_cast<wren::ui::ImageView*>(w->getChildByName(name))->loadTexture(frame, Widget::TextureResType::PLIST);
+        };
+    };
+    struct Row {
+        const char* fault;
+        // Adds what is checked; returns the badge and what its screen counts, if any.
+        std::function<std::pair<Widget*, int>(wren::ui::Layout* window)> add;
+        std::set<std::string> expected;
+        std::function<void(wren::ui::Layout* window)> mend = nullptr;
+    };
+    const std::vector<Row> rows = {
+        {"a badge that counts what its screen does",
+         [&](wren::ui::Layout* w) { return std::make_pair<Widget*, int>(badge(w, "bg_new_mail", "6", true), 6); }, {}},
+        {"a hidden badge over a screen that counts nothing",
+         [&](wren::ui::Layout* w) { return std::make_pair<Widget*, int>(badge(w, "bg_new", "0", false), 0); }, {}},
+        {"the mail badge's 2 where the tabs count 3 and 12",
+         [&](wren::ui::Layout* w) { return std::make_pair<Widget*, int>(badge(w, "bg_new_mail", "2", true), 15); },
+         {"window badge-count bg_new_mail"},
+         [](wren::ui::Layout* w) {
+             static_cast<wren::ui::Text*>(w->getChildByName("bg_new_mail")->getChildByName("new_num"))->setString("15");
+         }},
+        {"no badge while a reward waits",
+         [&](wren::ui::Layout* w) { return std::make_pair<Widget*, int>(badge(w, "bg_new", "0", false), 1); },
+         {"window badge-count bg_new"},
+         [](wren::ui::Layout* w) {
+             Widget* b = static_cast<Widget*>(w->getChildByName("bg_new"));
+             static_cast<wren::ui::Text*>(b->getChildByName("new_num"))->setString("1");
+             b->setVisible(true);
+         }},
+        {"gems in the display's picture, and a pack for sale in its own",
+         [](wren::ui::Layout* w) {
+             image(w, "gems", Vec2(600, 300), "hud_gem.png");
+             image(w, "gem_pack", Vec2(600, 360), "gem_pack.png");
+             return std::make_pair<Widget*, int>(nullptr, 0);
+         },
+         {}},
+        {"gems cyan in the shop, green on the display", picture("gems_price", "shop_gems.png"),
+         {"window resource-picture gems_price"}, repaint("gems_price", "shop_gems_hud.png")},
+        {"a cost's picture in a plain square of the sheet", picture("costResIcon", "badge.png"),
+         {"window resource-picture costResIcon"}, repaint("costResIcon", "hud_gem.png")},
+        {"a gem's price told by its widget's name, in a picture of another colour", picture("gems_icon", "badge.png"),
+         {"window resource-picture gems_icon"}, repaint("gems_icon", "hud_gem.png")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        scene_->removeAllChildren();
+        skyfort::test::ScreenCheck check;
+        check.setResourcePictures(resources);
+        wren::ui::Layout* w = window();
+        const auto [counted, count] = row.add(w);
+        const auto faults = [&, counted = counted, count = count] {
+            std::set<std::string> found = faultsOf(check);
+            if (counted) {
+                for (const skyfort::test::ScreenFault& fault : check.checkBadge(scene_, counted, count, "its screen")) {
+                    found.insert(fault.key());
+                }
+            }
+            return found;
+        };
+        EXPECT_EQ(faults(), row.expected);
+        if (!row.mend) continue;
+        row.mend(w);
+        EXPECT_EQ(faults(), std::set<std::string>()) << "mended";
+    }
+
+    // A screen that has not loaded the display's sheet (a battle's): its picture is read
+    // from the sheet's files, and the frames the screens look up stay as they were.
+    const std::string display =
+        writeSheet("display", {"display_gem.png"}, 0, Size(16, 16), wren::Color4B(60, 220, 120, 255));
+    scene_->removeAllChildren();
+    skyfort::test::ScreenCheck check;
+    check.setResourcePictures({{"gems", "display_gem.png", {"gem"}, {}, display}});
+    wren::ui::Layout* w = window();
+    picture("gems_price", "shop_gems.png")(w);
+    EXPECT_EQ(faultsOf(check), std::set<std::string>{"window resource-picture gems_price"});
+    repaint("gems_price", "shop_gems_hud.png")(w);
+    EXPECT_EQ(faultsOf(check), std::set<std::string>());
+    EXPECT_EQ(frames->getSpriteFrameByName("display_gem.png"), nullptr) << "the check loaded the display's sheet";
 }
 
 // Each fault names its screen by the namer, and pictures missed while a screen was not

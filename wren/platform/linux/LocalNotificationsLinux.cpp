@@ -17,7 +17,14 @@ RecordingNotificationService* RecordingNotificationService::instance() {
 
 bool RecordingNotificationService::schedule(const LocalNotification& notification) {
     scheduled_.push_back(notification);
-    log("%s", notification.body.c_str());
+    // Said as what it is, a notice for later: the words are the device's to show then
+    // (a reminder that a shield runs out reads like an alarm when printed now).
+    const time_t fire = static_cast<time_t>(notification.fireTime);
+    struct tm at {};
+    char when[32] = "?";
+    if (gmtime_r(&fire, &at)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &at);
+    log("notification scheduled for %s%s: %s", when, notification.repeatDaily ? ", daily" : "",
+        notification.body.c_str());
     return true;
 }
 

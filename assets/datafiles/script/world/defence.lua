@@ -116,7 +116,19 @@ local function ringsLost()
     return rings
 end
 
--- A defence fought, kept for the battle log (newest first).
+-- The attack's entry of the battle log (newest first); the attack is over.
+local function keepEntry(d)
+    if SampleState then
+        local state = SampleState.get()
+        state.defences = state.defences or {}
+        table.insert(state.defences, 1, d)
+        while #state.defences > KEPT do table.remove(state.defences) end
+    end
+    BattleDeployedUpdater.lastDefence = d
+    keepFought()
+end
+
+-- A defence fought, kept for the battle log.
 local function keepDefence(taken, told)
     local s = BattleDefend.sample
     local d = { name = attack.name, time = client:getTime(), crystal = taken.crystal,
@@ -126,15 +138,8 @@ local function keepDefence(taken, told)
         d.video = BattleDeployedUpdater.video
         BattleDeployedUpdater.video = nil
     end
-    if SampleState then
-        local state = SampleState.get()
-        state.defences = state.defences or {}
-        table.insert(state.defences, 1, d)
-        while #state.defences > KEPT do table.remove(state.defences) end
-    end
-    BattleDeployedUpdater.lastDefence = d
+    keepEntry(d)
     if Standing then Standing.addRings(d.rings) end
-    keepFought()
 end
 
 -- The live defence's video, written as the defence ends: its entry replays it.
@@ -228,6 +233,17 @@ function BattleDeployedUpdater.attackArrives()
     end
     if Trophies and Trophies.refresh then Trophies.refresh() end
     tellResult()
+end
+
+-- A shield bought while the attack is announced turns it away at once: the screens'
+-- warning goes with the shield's first tick (the schedule empties under a shield), the
+-- player is told, and the battle log no longer lists the attack coming.
+function BattleDeployedUpdater.turnAway()
+    if pending == nil or fought() or not shielded() then return end
+    pending = nil
+    keepFought()
+    if tips then tips:addTips(kestrel.Kestrel:text(key("TID_USER_IS_SHILEDING")), false) end
+    if Trophies and Trophies.refresh then Trophies.refresh() end
 end
 
 -- The announced attack, unless it was fought before or a shield guards the base.

@@ -79,6 +79,8 @@ function Standing.addShield(seconds)
     s.shield = math.max(os.time(), s.shield or 0) + seconds
     save()
     Standing.tellShield()
+    -- An attack announced meanwhile finds the shield up.
+    if BattleDeployedUpdater and BattleDeployedUpdater.turnAway then BattleDeployedUpdater.turnAway() end
 end
 
 -- Seconds before a shield offer (by its place in the shop) can be bought again.

@@ -110,7 +110,10 @@ TEST_F(NotificationCenterTest, BadgesCountSinceTheLastClear) {
     ::testing::internal::CaptureStdout();
     centre.addNotification("troops ready", 60);
     centre.addNotification("wall built", 3600);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "wren: troops ready\nwren: wall built\n");
+    // Told as notices for later, with when they are due.
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "wren: notification scheduled for 2024-03-10 12:01:00 UTC: troops ready\n"
+              "wren: notification scheduled for 2024-03-10 13:00:00 UTC: wall built\n");
     ASSERT_EQ(service_->scheduled().size(), 2u);
     EXPECT_EQ(service_->scheduled()[0].badgeNumber, 1);
     EXPECT_EQ(service_->scheduled()[1].badgeNumber, 2);

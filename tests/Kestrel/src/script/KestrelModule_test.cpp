@@ -234,7 +234,10 @@ TEST_F(KestrelModuleTest, DeviceServicesFromTheScripts) {
     ::testing::internal::CaptureStdout();
     run("kestrel.NotificationCenter:get():addNotification('from a script', 30) "
         "kestrel.NotificationCenter:get():addDailyNotifycation('never', 25)");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "wren: from a script\n");
+    // Told as a notice for later, at the time it is due: the clock's own here.
+    const std::string told = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(told.rfind("wren: notification scheduled for ", 0), 0u) << told;
+    EXPECT_TRUE(told.ends_with(" UTC: from a script\n")) << told;
     ASSERT_EQ(notifications->scheduled().size(), 1u);
     EXPECT_EQ(notifications->scheduled()[0].badgeNumber, 1);
     notifications->reset();

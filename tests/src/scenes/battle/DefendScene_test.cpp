@@ -25,9 +25,9 @@ using Pixel = std::array<uint8_t, 4>;
 // points of it; a point of the band clear of its labels.
 constexpr Pixel kDefendSceneWin{219, 46, 0, 255};
 constexpr float kDefendSceneBandX = 800, kDefendSceneBandY = 360;
-// The crystal's cell, the first of the row of plunder under the band: its icon, the
-// shop's crystal picture (scripts/shop_sample.cpp).
-constexpr Pixel kDefendSceneCrystal{200, 90, 220, 255};
+// The crystal's cell, the first of the row of plunder under the band: its icon,
+// crystal's one picture, the home screen's (scripts/sample_resources.h).
+constexpr Pixel kDefendSceneCrystal{220, 120, 230, 255};
 constexpr float kDefendSceneCrystalX = 298, kDefendSceneCrystalY = 236;
 // The upper part's star bar, 60 points up its middle, and the banner's words 210 up: the
 // gold letters of "Victory" (the English game's frame) on the panel's own colour.

@@ -145,6 +145,28 @@ TEST_F(DefenceScheduleTest, FollowsTheBattleCentreWhileOpen) {
     EXPECT_FALSE(listening());
 }
 
+// A shield keeps the attacks away: the attacks announced before it go, the panel slides
+// out; the shield's end (0 s) and a notice after it leave the schedule as it is.
+TEST_F(DefenceScheduleTest, AShieldTurnsTheAnnouncedAttacksAway) {
+    notice("A", 42, 400);
+    notice("B", 43, 900);
+    tick();
+    openDetails();
+    ASSERT_EQ(schedule_->cells().size(), 2u);
+    ASSERT_EQ(schedule_->panel()->getTag(), 1);
+    schedule_->onShieldTime(0);
+    EXPECT_EQ(schedule_->entries().size(), 2u) << "no shield turned them away";
+    schedule_->onShieldTime(86399);
+    EXPECT_TRUE(schedule_->entries().empty());
+    EXPECT_TRUE(schedule_->cells().empty());
+    EXPECT_FALSE(wren::ui::findWidgetByName(schedule_->root(), "defense_time_details")->isVisible())
+        << "the details of attacks gone stay open";
+    EXPECT_EQ(schedule_->panel()->getTag(), 0) << "the panel stays in";
+    // The shield's seconds as the battle centre tells them, while nothing is announced.
+    schedule_->onShieldTime(86398);
+    EXPECT_TRUE(schedule_->entries().empty());
+}
+
 // The tutorial's defence step: its popups close when the panel first slides in, and
 // it finds the panel and the first defend-now button; the defence's data starts the
 // transition.
