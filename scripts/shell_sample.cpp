@@ -89,6 +89,9 @@ const SheetFrame kDialogFrames[] = {
     // The daily tasks' mark of the recommended group, short for the Chinese words and
     // long for the English ones: a star on gold, no word.
     {"dlg_recommend.png", 2, 258, 60, 26, 180, 130, 30}, {"dlg_recommend_long.png", 66, 258, 110, 26, 180, 130, 30},
+    // The login reward's day cells: the ground of a day and of the day picked, named as
+    // the screen names them when a day is picked.
+    {"task_bg_1.png", 180, 258, 16, 16, 120, 120, 120}, {"task_bg_select.png", 200, 258, 16, 16, 70, 110, 150},
     // A cost's resource until the screen names it: crystal, in the home screen's picture.
     resourceFrame("dlg_res_crystal.png", 462, 2, 16, 16, kCrystalPicture),
 };

@@ -15,13 +15,6 @@
 namespace {
 
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
-// The login reward's day cells: the ground of a day and of the day picked, named as the
-// screen names them when a day is picked.
-constexpr const char* kTaskCellSheet = "datafiles/ui/image/task_cells.plist";
-const SheetFrame kTaskCellFrames[] = {
-    {"task_bg_1.png", 2, 2, 16, 16, 120, 120, 120},
-    {"task_bg_select.png", 22, 2, 16, 16, 70, 110, 150},
-};
 
 // A panel (lower-left corner at x, y) in one colour, or clear without one.
 std::string panel(const char* name, float x, float y, float w, float h, const Colour* colour,
@@ -36,11 +29,10 @@ std::string panel(const char* name, float x, float y, float w, float h, const Co
                   children);
 }
 
-// A frame of a sheet (the dialogs' unless named) stretched over w x h, centred on (x, y).
-std::string image(const char* name, const char* frame, float x, float y, float w, float h, bool visible = true,
-                  const char* sheet = kDialogSheet) {
+// A frame of the dialogs' sheet stretched over w x h, centred on (x, y).
+std::string image(const char* name, const char* frame, float x, float y, float w, float h, bool visible = true) {
     return widget("ImageView", place(name, x, y, w, h, visible) + ", \"ignoreSize\": false, \"fileNameData\": " +
-                                   "{ \"path\": \"" + frame + "\", \"plistFile\": \"" + sheet +
+                                   "{ \"path\": \"" + frame + "\", \"plistFile\": \"" + kDialogSheet +
                                    "\", \"resourceType\": 1 }");
 }
 
@@ -189,7 +181,7 @@ std::string dailyTaskLayout(const Design& d) {
 std::string loginRewardLayout(const Design& d) {
     const float w = 720, h = 520, x = (d.width - w) / 2, y = (d.height - h) / 2;
     const std::vector<std::string> cell = {
-        image("bg_cell", "task_bg_1.png", 330, 40, 660, 76, true, kTaskCellSheet), labelAt("day", 90, 40, 22),
+        image("bg_cell", "task_bg_1.png", 330, 40, 660, 76), labelAt("day", 90, 40, 22),
         image("icon", "dlg_gem.png", 230, 40, 48, 48), labelAt("desc", 330, 40, 22),
         button("reward", "dlg_green.png", 560, 40, 140, 56, false)};
     return screenLayout(d, {panel("cover", 0, 0, d.width, d.height, &kDim, {}, true, true),
@@ -338,9 +330,6 @@ int main(int argc, char** argv) {
              writeTextFile(folder / "GameSet.ejson", settingsLayout(d)) &&
              writeTextFile(folder / "GameHelp.ejson", helpLayout(d));
     }
-    const std::filesystem::path sheets = root / "datafiles/ui/image";
-    ok = ok && writeTextFile(sheets / "task_cells.plist", sheetPlist(kTaskCellFrames, "task_cells.png")) &&
-         writeFlatSheet(sheets / "task_cells.png", kTaskCellFrames, 64, 32, 1);
     const std::filesystem::path pictures = root / "datafiles/ui/solider_high";
     ok = ok && writeBattlePicture(pictures / "mankind/Battle.png", 60, 110, 200) &&
          writeBattlePicture(pictures / "orc/Battle.png", 170, 60, 40);

@@ -21,6 +21,7 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/scene/ISceneManager.h"
+#include "tests/src/app/PrintedLines.h"
 #include "src/data/DataCenter.h"
 #include "src/data/DataKeys.h"
 #include "src/data/IDatabaseObject.h"
@@ -293,8 +294,14 @@ void PlayerSteps::replays() {
     logEntry_ = logEntryText(log->list()->getItems().front());
     FightDigests fromLog;
     skyfort::test::recordDigests(fromLog);
-    ASSERT_TRUE(hand.tap(log->list()->getItems().front(), 1)) << "the battle's entry does not show";
-    ASSERT_NO_FATAL_FAILURE(watchReplay("the battle log"));
+    {
+        // The game as it ships prints nothing while it replays but what the README
+        // lists: the video reader's trace lines.
+        skyfort::test::ShippedOutput printed;
+        ASSERT_TRUE(hand.tap(log->list()->getItems().front(), 1)) << "the battle's entry does not show";
+        ASSERT_NO_FATAL_FAILURE(watchReplay("the battle log"));
+        printed.expectOnlyListed("the replay from the battle log");
+    }
 
     ASSERT_TRUE(hand.tapIn("HomeState", "mailButton")) << "no mail button";
     auto* mail = dynamic_cast<MailState*>(hand.state("MailState"));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -64,7 +65,14 @@ public:
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
     }
-    ~ShippedOutput() { finish(); }
+    // Left early (a fatal failure inside), what was printed is printed again, so that
+    // the failure's own lines are not lost.
+    ~ShippedOutput() {
+        if (done_) return;
+        finish();
+        std::fputs(out_.c_str(), stdout);
+        std::fputs(err_.c_str(), stderr);
+    }
     ShippedOutput(const ShippedOutput&) = delete;
     ShippedOutput& operator=(const ShippedOutput&) = delete;
 
