@@ -157,6 +157,21 @@ local function filtered(filter, write)
     end
 end
 
+-- Whether a function is given texts (a string parameter) or takes the state itself and
+-- reads what it likes: only such a function's arguments can cost it work by their size,
+-- and the others skip the charge (every bound call pays for it).
+local function takesText(self)
+    local i = 1
+    while self.args and self.args[i] do
+        local declared = (self.args[i].type or '') .. ' ' .. (self.args[i].mod or '')
+        if strfind(declared, 'char') or strfind(declared, 'string') or strfind(declared, 'lua_State') then
+            return true
+        end
+        i = i + 1
+    end
+    return false
+end
+
 local functionCode = classFunction.supcode
 function classFunction:supcode(local_constructor)
     local class = self:inclass()
@@ -171,8 +186,9 @@ function classFunction:supcode(local_constructor)
         end
         if text == ' {' and not opened then
             opened = true
-            local charge = hashing[qualifiedName(self)] and 'chargeHashedArguments' or 'chargeBoundArguments'
-            return ' {\n  kestrel::' .. charge .. '(tolua_S);'
+            if hashing[qualifiedName(self)] then return ' {\n  kestrel::chargeHashedArguments(tolua_S);' end
+            if takesText(self) then return ' {\n  kestrel::chargeBoundArguments(tolua_S);' end
+            return nil
         end
         if last and strfind(text, '^%s*!tolua_isnoobj%(') then
             return '     0\n )'

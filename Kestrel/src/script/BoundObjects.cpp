@@ -971,6 +971,7 @@ void pushBoundText(lua_State* L, const char* text) {
     constexpr size_t kStringOverhead = 64;
     if (!makeScriptRoom(L, length + kStringOverhead)) {
         tRefused = RefusedPush{L, length};
+        tBoundCallAttention = true;
         lua_pushnil(L);
         return;
     }
@@ -979,10 +980,12 @@ void pushBoundText(lua_State* L, const char* text) {
     lua_pushlstring(L, text, length);
 }
 
-int endBoundCall(lua_State* L, int results, const char* where) {
+int finishBoundCall(lua_State* L, int results, const char* where) {
     const RefusedPush refused = tRefused.state == L ? tRefused : RefusedPush{};
     if (refused.state) tRefused = RefusedPush{};
     if (scriptBudgetSpent(L)) return raiseBudgetError(L);
+    // Nothing left to raise on this thread: the next bound calls end without asking.
+    if (!tRefused.state) tBoundCallAttention = false;
     if (!refused.state) return results;
     // The message itself is never refused: the cap would replace it with its own.
     NativeAllocationScope::enter(L);

@@ -29,6 +29,8 @@
 
 #include <string>
 
+#include "Kestrel/src/script/ScriptLimits.h"
+
 namespace kestrel {
 
 // ---- the checks of the generated adapters ---------------------------------------------
@@ -93,7 +95,10 @@ inline const char* toBoundCppText(lua_State* L, int index, const char* def) {
     return text ? text : "";
 }
 void pushBoundText(lua_State* L, const char* text);
-int endBoundCall(lua_State* L, int results, const char* where);
+int finishBoundCall(lua_State* L, int results, const char* where);
+inline int endBoundCall(lua_State* L, int results, const char* where) {
+    return tBoundCallAttention ? finishBoundCall(L, results, where) : results;
+}
 // The runtime's tolua_register_gc, whose allocation is never refused.
 void registerBoundCollector(lua_State* L, int index);
 

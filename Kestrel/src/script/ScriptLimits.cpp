@@ -67,6 +67,7 @@ bool addWork(ScriptLimits* limits, uint64_t units) {
     if (limits->spent <= limits->instructionBudget && !limits->budgetExhausted) return true;
     if (!limits->budgetExhausted && limits->running) lua_sethook(limits->running, countHook, LUA_MASKCOUNT, 1);
     limits->budgetExhausted = true;
+    tBoundCallAttention = true;
     return false;
 }
 
@@ -82,7 +83,10 @@ void* boundedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
     if (newSize > oldSize && refusesForScripts(limits)) {
         const size_t grow = newSize - oldSize;
         limits->spent += grow / kBytesPerUnit;
-        if (limits->spent > limits->instructionBudget) limits->budgetExhausted = true;
+        if (limits->spent > limits->instructionBudget) {
+            limits->budgetExhausted = true;
+            tBoundCallAttention = true;
+        }
         // Lua turns a refused allocation into its "not enough memory" error.
         if (limits->budgetExhausted || limits->memoryInUse + grow > limits->memoryCap) return nullptr;
     }
@@ -341,6 +345,7 @@ int raiseBudgetError(lua_State* L) {
     }
     if (limits) {
         limits->budgetExhausted = true;
+        tBoundCallAttention = true;
         std::snprintf(message, sizeof message, "%s%s ran past its budget of %llu instructions", where,
                       limits->callName, static_cast<unsigned long long>(limits->instructionBudget));
     } else {

@@ -162,6 +162,11 @@ lua_State* exchangeScriptThread(lua_State* L, lua_State* running);
 // Whether the running call's budget is spent: a protected call inside it that caught
 // the budget's error raises it again (see LuaSandbox.cpp).
 bool scriptBudgetSpent(lua_State* L);
+// Whether the end of a bound call on this thread may have something to raise: set when a
+// call's budget is spent or a bound function's result refused, cleared as an outermost
+// call begins. While it is clear a bound call ends without asking (the common case, at
+// every bound call).
+inline thread_local bool tBoundCallAttention = false;
 // Raises the budget's error (the call is past its budget). Does not return.
 int raiseBudgetError(lua_State* L);
 

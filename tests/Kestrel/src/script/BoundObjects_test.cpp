@@ -50,7 +50,21 @@ TEST(GeneratedGlue, EveryAdapterChargesFirstAndRaisesOnlyAtItsEnd) {
     }
     const auto adapters = count("goto tolua_lerror;");
     EXPECT_GT(adapters, 100);
-    EXPECT_EQ(count("\\{\\n  kestrel::charge(Bound|Hashed)Arguments\\(tolua_S\\);"), adapters);
+    // An adapter given a text charges it first; one given no text has nothing to charge.
+    size_t givenText = 0;
+    for (size_t at = glue.find("static int tolua_"); at != std::string::npos;) {
+        const size_t next = glue.find("static int tolua_", at + 1);
+        const std::string adapter = glue.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (adapter.find("tolua_isstring(") != std::string::npos || adapter.find("tolua_iscppstring(") != std::string::npos) {
+            ++givenText;
+            EXPECT_NE(adapter.find("kestrel::charge"), std::string::npos) << adapter.substr(0, adapter.find('\n'));
+        }
+        at = next;
+    }
+    EXPECT_GE(givenText, 5u);
+    const std::ptrdiff_t charged = count("\\{\\n  kestrel::charge(Bound|Hashed)Arguments\\(tolua_S\\);");
+    EXPECT_GE(charged, static_cast<std::ptrdiff_t>(givenText));
+    EXPECT_LT(charged, adapters);
     EXPECT_GE(count("return kestrel::endBoundCall\\(tolua_S,[0-9]+,\""), adapters);
     EXPECT_GE(count("chargeHashedArguments"), 3);
 }
