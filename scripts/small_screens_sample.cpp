@@ -199,11 +199,12 @@ std::string loginRewardLayout(const Design& d) {
                              button("close", "dlg_red.png", w - 10, h - 10, 50, 50, true, "X")})});
 }
 
-// The board opens on the first home entry: in the sample it is a small panel at the
-// lower right over a clear cover, so that the home screen stays in view beside it but
-// takes no touch until the board is closed.
+// The board opens on the first home entry: in the sample it is a small panel over a
+// clear cover, so that the home screen stays in view beside it but takes no touch until
+// the board is closed. It stands in the middle just under the top bar, clear of the
+// shortcuts down the left and of the world map, shop and menu at the lower right.
 std::string noticeLayout(const Design& d) {
-    const float w = 300, h = 200, x = d.width - w - 10, y = 10;
+    const float w = 300, h = 200, x = (d.width - w) / 2, y = d.height - 110 - h;
     const Colour page{24, 28, 40};
     return screenLayout(d, {panel("cover", 0, 0, d.width, d.height, nullptr, {}, true, true),
                             panel("window", x, y, w, h, &kWindow,

@@ -122,7 +122,24 @@ TEST_F(FirstStartFlow, TheHomeButtonsOpenTheSmallScreens) {
         frames(game, 40);
         return widget != nullptr;
     };
-    // The first entry's notice board and login reward, closed by the player.
+    // The first entry's notice board stands clear of the home's world map button (the
+    // flag), shop and menu, which the player looks for first.
+    const auto bounds = [](wren::ui::Layout* layout, const char* name) {
+        wren::ui::Widget* widget = layout ? wren::ui::findWidgetByName(layout, name) : nullptr;
+        if (!widget) return wren::Rect();
+        const wren::Size size = widget->getContentSize();
+        const wren::Vec2 low = widget->convertToWorldSpace(wren::Vec2(0, 0));
+        const wren::Vec2 high = widget->convertToWorldSpace(wren::Vec2(size.width, size.height));
+        return wren::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    const wren::Rect notice = bounds(root("GameActivityNoticeState"), "window");
+    ASSERT_GT(notice.size.width, 0.0f) << "no notice board on the first entry";
+    for (const char* button : {"BtnGoManor", "btn_shop", "knapsack"}) {
+        const wren::Rect covered = bounds(root("HomeState"), button);
+        ASSERT_GT(covered.size.width, 0.0f) << button;
+        EXPECT_FALSE(notice.intersectsRect(covered)) << "the notice board covers " << button;
+    }
+    // The notice board and the login reward, closed by the player.
     ASSERT_TRUE(tapIn(root("GameActivityNoticeState"), "Button_6"));
     ASSERT_TRUE(tapIn(root("GameActivityState"), "close"));
 
