@@ -48,8 +48,6 @@ const SheetFrame kDialogFrames[] = {
     {"dlg_gem.png", 42, 2, 16, 16, 180, 130, 30},     {"dlg_grey.png", 62, 2, 16, 16, 120, 120, 120},
     {"dlg_door.png", 82, 2, 16, 16, 110, 80, 40},     {"dlg_sword.png", 102, 2, 16, 16, 200, 200, 210},
     {"dlg_hammer.png", 122, 2, 16, 16, 90, 90, 100},  {"dlg_shield.png", 142, 2, 16, 16, 180, 30, 30},
-    // The stamp of a finished achievement in the Chinese game.
-    {"have_Achievement_china.png", 162, 2, 16, 16, 190, 50, 40},
     // The world map's buttons whose captions the screen hides, each the size it is
     // drawn at, with its symbol (kDialogMarks).
     {"map_home.png", 2, 40, 120, 60, 60, 150, 70},      {"map_mail.png", 126, 40, 90, 60, 110, 110, 120},
@@ -91,9 +89,13 @@ const SheetFrame kDialogFrames[] = {
     {"dlg_recommend.png", 2, 258, 60, 26, 180, 130, 30}, {"dlg_recommend_long.png", 66, 258, 110, 26, 180, 130, 30},
     // A cost's resource until the screen names it: crystal, in the home screen's picture.
     resourceFrame("dlg_res_crystal.png", 462, 2, 16, 16, kCrystalPicture),
+    // The stamp of a finished achievement, the Chinese game's and the others', the size
+    // it is drawn at, with a tick (kDialogMarks): a bare square told the player nothing.
+    {"have_Achievement_china.png", 2, 290, 60, 44, 190, 50, 40},
+    {"have_Achievement.png", 66, 290, 60, 44, 190, 50, 40},
 };
 constexpr int kDialogSheetWidth = 512;
-constexpr int kDialogSheetHeight = 288;
+constexpr int kDialogSheetHeight = 336;
 const std::vector<FrameMark> kDialogMarks = {
     {"map_home.png", "\u2302", {255, 255, 255}},      {"map_mail.png", "\u2709", {255, 255, 255}},
     {"map_vip.png", "\u265B", {60, 30, 0}},           {"map_daily.png", "\u2714", {255, 255, 255}},
@@ -110,6 +112,8 @@ const std::vector<FrameMark> kDialogMarks = {
     {"dlg_pick_all.png", "\u21CA", {255, 255, 255}, 0.8f},
     {"dlg_recommend.png", "\u2605", {255, 255, 255}, 0.8f},
     {"dlg_recommend_long.png", "\u2605\u2605", {255, 255, 255}, 0.8f},
+    {"have_Achievement_china.png", "\u2714", {255, 255, 255}, 0.8f},
+    {"have_Achievement.png", "\u2714", {255, 255, 255}, 0.8f},
 };
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
 
