@@ -674,21 +674,24 @@ std::string searchLayout(const Design& d) {
                      r, g, b);
     };
     // The children of a button stand relative to its middle. The button stands above
-    // the world map's campaign and plunder buttons at the bottom right.
-    const auto searchButton = [](const char* name) {
-        return button(name, "dlg_green.png", 650, 100, 180, 70, "",
-                      {text("label_btn_search", 0, 14, "", 22), text("label_costNum", 10, -16, "", 20),
-                       image("tili_icon", "dlg_gem.png", -20, -16, 20, 20), image("Image_lock", "dlg_grey.png", 70, 20, 20, 20)});
+    // the world map's campaign and plunder buttons at the bottom right. Only the fight
+    // mode's search can be locked: the ordinary one has no lock to show, which the
+    // screen would never hide.
+    const auto searchButton = [](const char* name, bool lockable) {
+        std::vector<std::string> parts = {text("label_btn_search", 0, 14, "", 22), text("label_costNum", 10, -16, "", 20),
+                                          image("tili_icon", "dlg_gem.png", -20, -16, 20, 20)};
+        if (lockable) parts.push_back(image("Image_lock", "dlg_grey.png", 70, 20, 20, 20));
+        return button(name, "dlg_green.png", 650, 100, 180, 70, "", parts);
     };
     return dialogLayout(
         d, {panel("bg_top", x, d.height / 2.0f + 10, 800, d.height / 2.0f - 80,
                   {text("top_title", 400, 210, "", 28), image("bg_unlock_notice", "dlg_grey.png", 620, 150, 300, 36),
-                   text("label_unlock_notice", 620, 150, "", 18), searchButton("btn_search_sizhan"),
+                   text("label_unlock_notice", 620, 150, "", 18), searchButton("btn_search_sizhan", true),
                    image("img_active", "dlg_gem.png", 560, 210, 36, 36), text("label_open", 520, 210, "ON", 18),
                    text("label_close", 600, 210, "OFF", 18), notes("bg_search_notice", 110, 50, 50)},
                   130, 50, 50),
             panel("bg_down", x, 30, 800, d.height / 2.0f - 60,
-                  {text("down_title", 400, 210, "", 28), searchButton("btn_search_normal"),
+                  {text("down_title", 400, 210, "", 28), searchButton("btn_search_normal", false),
                    notes("bg_down_search_notice", 40, 70, 110)},
                   50, 80, 130),
             button("btn_close", "dlg_red.png", d.width - 40.0f, d.height - 40.0f, 50, 50, "X")});
