@@ -55,15 +55,20 @@ protected:
         frames(game, 30);
         ASSERT_FALSE(screen->isActive()) << name;
     }
+    // The home screen, its first entry's popups closed.
+    static void reachQuietHome(skyfort::test::SampleGame& game, HomeState*& home) {
+        ASSERT_TRUE(game.started) << "the sample game did not start";
+        home = game.reachHome();
+        ASSERT_NE(home, nullptr) << "no home screen";
+        ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityNoticeState", "Button_6"));
+        ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityState", "close"));
+    }
 };
 
 TEST_F(SampleGameFlowShop, TheHomesShopButtonAndTheMerchantReachTheirScreens) {
     skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
-    ASSERT_TRUE(game.started) << "the sample game did not start";
-    HomeState* home = game.reachHome();
-    ASSERT_NE(home, nullptr) << "no home screen";
-    ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityNoticeState", "Button_6"));
-    ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityState", "close"));
+    HomeState* home = nullptr;
+    ASSERT_NO_FATAL_FAILURE(reachQuietHome(game, home));
 
     auto* shop = dynamic_cast<ShopState*>(game.app->findState("ShopState"));
     ASSERT_NE(shop, nullptr);
@@ -108,12 +113,9 @@ TEST_F(SampleGameFlowShop, TheHomesShopButtonAndTheMerchantReachTheirScreens) {
 // the building's body, not the card's bare ground.
 TEST_F(SampleGameFlowShop, TheBuildingPagesShowTheBuildings) {
     skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
-    ASSERT_TRUE(game.started) << "the sample game did not start";
     game.watch();  // the cards' pixels are read
-    HomeState* home = game.reachHome();
-    ASSERT_NE(home, nullptr) << "no home screen";
-    ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityNoticeState", "Button_6"));
-    ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityState", "close"));
+    HomeState* home = nullptr;
+    ASSERT_NO_FATAL_FAILURE(reachQuietHome(game, home));
     auto* shop = dynamic_cast<ShopState*>(game.app->findState("ShopState"));
     ASSERT_NE(shop, nullptr);
     tap(game, wren::ui::findWidgetByName(home->root(), "btn_shop"));
