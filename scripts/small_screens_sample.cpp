@@ -212,11 +212,11 @@ std::string loginRewardLayout(const Design& d) {
 
 // The board opens on the first home entry: in the sample it is a small panel over a
 // clear cover, so that the home screen stays in view beside it but takes no touch until
-// the board is closed. It stands in the middle, low: clear of the shortcuts down the
-// left, of the world map, shop and menu at the lower right, of the home's reminder
-// under it and of the tips the screens raise above it.
+// the board is closed. It stands at the foot of the middle: clear of the shortcuts down
+// the left, of the chat's tab, of the world map, shop and menu at the lower right, of the
+// tips the screens raise above the middle and of the town hall between.
 std::string noticeLayout(const Design& d) {
-    const float w = 300, h = 200, x = (d.width - w) / 2, y = 150;
+    const float w = 300, h = 200, x = (d.width - w) / 2, y = 16;
     const Colour page{24, 28, 40};
     return screenLayout(d, {panel("cover", 0, 0, d.width, d.height, nullptr, {}, true, true),
                             panel("window", x, y, w, h, &kWindow,
