@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the shop's sample layouts (shop, energy popup, travelling merchant) in each
 # design's layout folder, the shop's sheet of flat-coloured frames, the gem packs' price
-# icon and the energy animation's frames in assets/datafiles/. Run again only to change
-# the sample.
+# icon, the energy animation's frames and the buildings' preview nodes in
+# assets/datafiles/. Run again only to change the sample.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=$(mktemp -d)

@@ -239,7 +239,7 @@ std::string achievementLayout(const Design& d) {
     const float px = w / 2 - 460;
     const std::vector<std::string> cell = {
         sampleLabel("name", 150, 70, 22), sampleLabel("condition", 380, 70, 18),
-        image("Achieve_finish", "dlg_gem.png", 728, 45, 60, 44), button("btn_accept", "dlg_green.png", 825, 45, 110, 50, ""),
+        image("Achieve_finish", "have_Achievement.png", 728, 45, 60, 44), button("btn_accept", "dlg_green.png", 825, 45, 110, 50, ""),
         // Hidden in the template: a row whose reward waits takes it so, and shows the
         // accept button instead of its progress.
         // The reward wraps within its box, clear of the progress bar at its left.

@@ -48,8 +48,6 @@ const SheetFrame kDialogFrames[] = {
     {"dlg_gem.png", 42, 2, 16, 16, 180, 130, 30},     {"dlg_grey.png", 62, 2, 16, 16, 120, 120, 120},
     {"dlg_door.png", 82, 2, 16, 16, 110, 80, 40},     {"dlg_sword.png", 102, 2, 16, 16, 200, 200, 210},
     {"dlg_hammer.png", 122, 2, 16, 16, 90, 90, 100},  {"dlg_shield.png", 142, 2, 16, 16, 180, 30, 30},
-    // The stamp of a finished achievement in the Chinese game.
-    {"have_Achievement_china.png", 162, 2, 16, 16, 190, 50, 40},
     // The world map's buttons whose captions the screen hides, each the size it is
     // drawn at, with its symbol (kDialogMarks).
     {"map_home.png", 2, 40, 120, 60, 60, 150, 70},      {"map_mail.png", 126, 40, 90, 60, 110, 110, 120},
@@ -94,9 +92,13 @@ const SheetFrame kDialogFrames[] = {
     {"task_bg_1.png", 180, 258, 16, 16, 120, 120, 120}, {"task_bg_select.png", 200, 258, 16, 16, 70, 110, 150},
     // A cost's resource until the screen names it: crystal, in the home screen's picture.
     resourceFrame("dlg_res_crystal.png", 462, 2, 16, 16, kCrystalPicture),
+    // The stamp of a finished achievement, the Chinese game's and the others', the size
+    // it is drawn at, with a tick (kDialogMarks): a bare square told the player nothing.
+    {"have_Achievement_china.png", 2, 290, 60, 44, 190, 50, 40},
+    {"have_Achievement.png", 66, 290, 60, 44, 190, 50, 40},
 };
 constexpr int kDialogSheetWidth = 512;
-constexpr int kDialogSheetHeight = 288;
+constexpr int kDialogSheetHeight = 336;
 const std::vector<FrameMark> kDialogMarks = {
     {"map_home.png", "\u2302", {255, 255, 255}},      {"map_mail.png", "\u2709", {255, 255, 255}},
     {"map_vip.png", "\u265B", {60, 30, 0}},           {"map_daily.png", "\u2714", {255, 255, 255}},
@@ -113,6 +115,8 @@ const std::vector<FrameMark> kDialogMarks = {
     {"dlg_pick_all.png", "\u21CA", {255, 255, 255}, 0.8f},
     {"dlg_recommend.png", "\u2605", {255, 255, 255}, 0.8f},
     {"dlg_recommend_long.png", "\u2605\u2605", {255, 255, 255}, 0.8f},
+    {"have_Achievement_china.png", "\u2714", {255, 255, 255}, 0.8f},
+    {"have_Achievement.png", "\u2714", {255, 255, 255}, 0.8f},
 };
 constexpr const char* kDialogSheet = "datafiles/ui/image/dialogs.plist";
 
@@ -673,21 +677,24 @@ std::string searchLayout(const Design& d) {
                      r, g, b);
     };
     // The children of a button stand relative to its middle. The button stands above
-    // the world map's campaign and plunder buttons at the bottom right.
-    const auto searchButton = [](const char* name) {
-        return button(name, "dlg_green.png", 650, 100, 180, 70, "",
-                      {text("label_btn_search", 0, 14, "", 22), text("label_costNum", 10, -16, "", 20),
-                       image("tili_icon", "dlg_gem.png", -20, -16, 20, 20), image("Image_lock", "dlg_grey.png", 70, 20, 20, 20)});
+    // the world map's campaign and plunder buttons at the bottom right. Only the fight
+    // mode's search can be locked: the ordinary one has no lock to show, which the
+    // screen would never hide.
+    const auto searchButton = [](const char* name, bool lockable) {
+        std::vector<std::string> parts = {text("label_btn_search", 0, 14, "", 22), text("label_costNum", 10, -16, "", 20),
+                                          image("tili_icon", "dlg_gem.png", -20, -16, 20, 20)};
+        if (lockable) parts.push_back(image("Image_lock", "dlg_grey.png", 70, 20, 20, 20));
+        return button(name, "dlg_green.png", 650, 100, 180, 70, "", parts);
     };
     return dialogLayout(
         d, {panel("bg_top", x, d.height / 2.0f + 10, 800, d.height / 2.0f - 80,
                   {text("top_title", 400, 210, "", 28), image("bg_unlock_notice", "dlg_grey.png", 620, 150, 300, 36),
-                   text("label_unlock_notice", 620, 150, "", 18), searchButton("btn_search_sizhan"),
+                   text("label_unlock_notice", 620, 150, "", 18), searchButton("btn_search_sizhan", true),
                    image("img_active", "dlg_gem.png", 560, 210, 36, 36), text("label_open", 520, 210, "ON", 18),
                    text("label_close", 600, 210, "OFF", 18), notes("bg_search_notice", 110, 50, 50)},
                   130, 50, 50),
             panel("bg_down", x, 30, 800, d.height / 2.0f - 60,
-                  {text("down_title", 400, 210, "", 28), searchButton("btn_search_normal"),
+                  {text("down_title", 400, 210, "", 28), searchButton("btn_search_normal", false),
                    notes("bg_down_search_notice", 40, 70, 110)},
                   50, 80, 130),
             button("btn_close", "dlg_red.png", d.width - 40.0f, d.height - 40.0f, 50, 50, "X")});

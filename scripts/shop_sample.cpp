@@ -8,7 +8,9 @@
 // make-shop-sample.sh.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,29 @@ std::string merchantLayout(const Design& d) {
 
 }  // namespace
 
+// The building pages show a building by its preview node, one file a camp and kind
+// (scene/nodes/<camp>/<Name>1.x): the sample's is the body the base draws for that kind
+// (world/bodies/<Name>.x), so that the shop shows the building as it stands. Kinds
+// without a body have no preview.
+bool writeBuildingPreviews(const std::filesystem::path& root) {
+    const std::filesystem::path bodies = root / "datafiles/world/bodies";
+    for (const char* camp : {"mankind", "orc"}) {
+        std::ifstream table(root / "datafiles/data" / camp / "buildings.csv");
+        if (!table) return false;
+        std::string line;
+        for (int row = 0; std::getline(table, line); ++row) {
+            const std::string name = line.substr(0, line.find(','));
+            if (row < 2 || name.empty()) continue;  // the header, the types and a level's row
+            std::ifstream body(bodies / (name + ".x"), std::ios::binary);
+            if (!body) continue;
+            std::ostringstream text;
+            text << body.rdbuf();
+            if (!writeTextFile(root / "datafiles/scene/nodes" / camp / (name + "1.x"), text.str())) return false;
+        }
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s DATA_FOLDER\n", argv[0]);
@@ -312,7 +337,8 @@ int main(int argc, char** argv) {
               writeFlatSheet(images / "shop.png", painted.data(), painted.size(), kShopSheetWidth, kShopSheetHeight, 0) &&
               writeFlatSheet(images / "dollar.png", kDollar, 32, 32, 0) &&
               writeTextFile(fire / "energy0.plist", sheetPlist(kEnergyFrames, "energy0.png")) &&
-              writeFlatSheet(fire / "energy0.png", kEnergyFrames, kEnergySheetWidth, kEnergySheetHeight, 0);
+              writeFlatSheet(fire / "energy0.png", kEnergyFrames, kEnergySheetWidth, kEnergySheetHeight, 0) &&
+              writeBuildingPreviews(root);
     for (const Design& d : kDesigns) {
         const std::filesystem::path folder = root / "datafiles/ui/layout" /
                                              (number(float(d.width)) + "_" + number(float(d.height)) + "_" + d.language);

@@ -143,6 +143,15 @@ std::string labelAt(const char* name, float x, float y, int size, const char* co
 // A popup: a dim cover that closes it (`coverName`), the window in the middle.
 const Colour kWindow{44, 52, 72};
 const Colour kDim{8, 8, 12};
+
+// A popup's cover over the screen below: dark enough to set the window apart, clear
+// enough that the base stays in view, as the home's other popups leave it.
+std::string seeThroughCover(const char* name, const Design& d) {
+    return widget("Panel", place(name, 0, 0, d.width, d.height) +
+                               ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": " + number(kDim.r) +
+                               ", \"bgColorG\": " + number(kDim.g) + ", \"bgColorB\": " + number(kDim.b) +
+                               ", \"bgColorOpacity\": 160");
+}
 const Colour kCell{64, 74, 98};
 const Colour kTitleBar{80, 60, 110};
 
@@ -167,7 +176,7 @@ std::string dailyTaskLayout(const Design& d) {
         image("texture_soldier", "dlg_grey.png", 160, 330, 120, 120, false),
         image("texture_build", "dlg_grey.png", 600, 330, 120, 120, false),
         button("Button_receive", "dlg_green.png", w / 2, 60, 160, 56, false)};
-    return screenLayout(d, {panel("main_cover", 0, 0, d.width, d.height, &kDim, {}, true, true),
+    return screenLayout(d, {seeThroughCover("main_cover", d),
                       panel("main_cover_0", 0, 0, d.width, d.height, &black, {}, false, true),
                       panel("window", x, y, w, h, &kWindow,
                             {labelAt("title", w / 2, h - 30, 30), list("list", 30, 20, 700, h - 80),
@@ -175,7 +184,8 @@ std::string dailyTaskLayout(const Design& d) {
                              panel("cell2", 40, 30, 680, 80, &kCell, row, false)}),
                       panel("window_content", x, y, w, h, &kWindow, details, false),
                       button("exit", "dlg_red.png", x + w - 10, y + h - 10, 50, 50, true, "X"),
-                      button("return", "dlg_grey.png", x + 10, y + h - 10, 50, 50, false)});
+                      button("return", "dlg_grey.png", x + 10, y + h - 10, 50, 50, false)},
+                        false);
 }
 
 std::string loginRewardLayout(const Design& d) {
@@ -184,18 +194,21 @@ std::string loginRewardLayout(const Design& d) {
         image("bg_cell", "task_bg_1.png", 330, 40, 660, 76), labelAt("day", 90, 40, 22),
         image("icon", "dlg_gem.png", 230, 40, 48, 48), labelAt("desc", 330, 40, 22),
         button("reward", "dlg_green.png", 560, 40, 140, 56, false)};
-    return screenLayout(d, {panel("cover", 0, 0, d.width, d.height, &kDim, {}, true, true),
+    return screenLayout(d, {seeThroughCover("cover", d),
                       panel("window", x, y, w, h, &kWindow,
                             {labelAt("title", w / 2, h - 30, 30), labelAt("label_content", w / 2, h - 70, 20),
                              list("list", 30, 20, 660, h - 110), panel("cell", 30, 20, 660, 80, &kCell, cell, false),
-                             button("close", "dlg_red.png", w - 10, h - 10, 50, 50, true, "X")})});
+                             button("close", "dlg_red.png", w - 10, h - 10, 50, 50, true, "X")})},
+                        false);
 }
 
-// The board opens on the first home entry: in the sample it is a small panel at the
-// lower right over a clear cover, so that the home screen stays in view beside it but
-// takes no touch until the board is closed.
+// The board opens on the first home entry: in the sample it is a small panel over a
+// clear cover, so that the home screen stays in view beside it but takes no touch until
+// the board is closed. It stands at the foot of the middle: clear of the shortcuts down
+// the left, of the chat's tab, of the world map, shop and menu at the lower right, of the
+// tips the screens raise above the middle and of the town hall between.
 std::string noticeLayout(const Design& d) {
-    const float w = 300, h = 200, x = d.width - w - 10, y = 10;
+    const float w = 300, h = 200, x = (d.width - w) / 2, y = 16;
     const Colour page{24, 28, 40};
     return screenLayout(d, {panel("cover", 0, 0, d.width, d.height, nullptr, {}, true, true),
                             panel("window", x, y, w, h, &kWindow,

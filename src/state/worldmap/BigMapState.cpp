@@ -274,11 +274,14 @@ void BigMapState::onButton(const std::string& name) {
         if (XMessageBox* box = XMessageBox::instance()) {
             box->show(kEnergyBoxKind, translatedText("TID_IMPERIAL_BANQUET"), "", this, &BigMapState::onEnergyAnswered);
         }
-    } else if (name == "BtnOnLine") {
-        if (battleGate()) openPopup("BigMapMatchState", STATE_ACTION_NONE);
-    } else if (name == "BtnOnSingle") {
-        if (guide->isRunning()) guide->hideArrow();
-        if (battleGate()) openPopup("SingleBattleState", STATE_ACTION_NONE);
+    } else if (name == "BtnOnLine" || name == "BtnOnSingle") {
+        // The search and the campaign open over the map: a town's dialog left open
+        // would stand under them, about a town the player has turned from.
+        const bool single = name == "BtnOnSingle";
+        if (single && guide->isRunning()) guide->hideArrow();
+        if (!battleGate()) return;
+        hideTipDialog(false);
+        openPopup(single ? "SingleBattleState" : "BigMapMatchState", STATE_ACTION_NONE);
     } else if (name == "BtnEnter") {
         if (!defenceAllows()) return;
         WaittingState::instance()->show(kOverlayOwnTown);

@@ -325,6 +325,9 @@ TEST_F(SpellsPlayThrough, EverySpellTheAttackerIsOfferedActsInTheBattle) {
         return search && search->isTouchEnabled() && !PlayerHand::curtainDown();
     }, 600)) << "no world map";
     ASSERT_TRUE(hand.tapIn("BigMapState", "BtnOnLine")) << "no opponent search";
+    // The sample's hall opens the fight mode: neither search shows a lock.
+    EXPECT_EQ(skyfort::test::shownNamed(hand.screen("BigMapMatchState"), "Image_lock"), nullptr)
+        << "a lock on an open search";
     ASSERT_TRUE(hand.tapIn("BigMapMatchState", "btn_search_normal", 1)) << "no common search";
     auto* war = dynamic_cast<EmbattleState*>(game.app->findState("WarState"));
     ASSERT_TRUE(war && hand.reach("WarState")) << "the search found no opponent";

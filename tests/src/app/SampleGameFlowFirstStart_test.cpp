@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "src/data/DataKeys.h"
 #include "src/data/Race.h"
@@ -111,6 +112,7 @@ TEST_F(FirstStartFlow, TheHomeButtonsOpenTheSmallScreens) {
     kestrel::test::TestFolders::get().clear();
     SampleGame game(kestrel::test::TestFolders::get().writable());
     ASSERT_TRUE(game.started) << "the sample game did not start";
+    game.watch();  // the popups' covers are read
     ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
     const auto root = [&game](const char* state) {
         BaseAppState* screen = game.app->findState(state);
@@ -122,7 +124,24 @@ TEST_F(FirstStartFlow, TheHomeButtonsOpenTheSmallScreens) {
         frames(game, 40);
         return widget != nullptr;
     };
-    // The first entry's notice board and login reward, closed by the player.
+    // The first entry's notice board stands clear of the home's world map button (the
+    // flag), shop and menu, which the player looks for first.
+    const auto bounds = [](wren::ui::Layout* layout, const char* name) {
+        wren::ui::Widget* widget = layout ? wren::ui::findWidgetByName(layout, name) : nullptr;
+        if (!widget) return wren::Rect();
+        const wren::Size size = widget->getContentSize();
+        const wren::Vec2 low = widget->convertToWorldSpace(wren::Vec2(0, 0));
+        const wren::Vec2 high = widget->convertToWorldSpace(wren::Vec2(size.width, size.height));
+        return wren::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    const wren::Rect notice = bounds(root("GameActivityNoticeState"), "window");
+    ASSERT_GT(notice.size.width, 0.0f) << "no notice board on the first entry";
+    for (const char* button : {"BtnGoManor", "btn_shop", "knapsack"}) {
+        const wren::Rect covered = bounds(root("HomeState"), button);
+        ASSERT_GT(covered.size.width, 0.0f) << button;
+        EXPECT_FALSE(notice.intersectsRect(covered)) << "the notice board covers " << button;
+    }
+    // The notice board and the login reward, closed by the player.
     ASSERT_TRUE(tapIn(root("GameActivityNoticeState"), "Button_6"));
     ASSERT_TRUE(tapIn(root("GameActivityState"), "close"));
 
@@ -138,13 +157,43 @@ TEST_F(FirstStartFlow, TheHomeButtonsOpenTheSmallScreens) {
         {nullptr, "btn_Limit_privilege", "GameActivityNoticeState", "Button_6"},
         {"knapsack", "btn_set", "GameSet", "Button_Exit"},
     };
+    // The pixels of a column of points down the left edge, left of the popups' windows.
+    const auto leftEdge = [this, &game]() {
+        std::vector<wren::test::Color> out;
+        wren::GLView* view = game.director->getOpenGLView();
+        const wren::Rect& port = view->getViewPortRect();
+        for (float y = 60; y <= 560; y += 25) {
+            for (float x : {12.0f, 40.0f, 68.0f}) {
+                out.push_back(rgbaAt(int(x * view->getScaleX() + port.origin.x),
+                                     int(y * view->getScaleY() + port.origin.y)));
+            }
+        }
+        return out;
+    };
+    const auto brightness = [](const std::vector<wren::test::Color>& pixels) {
+        long sum = 0;
+        for (const wren::test::Color& c : pixels) sum += c.r + c.g + c.b;
+        return sum;
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.button);
         if (row.menu) {
             ASSERT_TRUE(tapIn(root("HomeState"), row.menu));
         }
+        const std::vector<wren::test::Color> home = leftEdge();
         ASSERT_TRUE(tapIn(root("HomeState"), row.button)) << "no such button on the home screen";
         ASSERT_NE(root(row.screen), nullptr) << row.screen << " did not open";
+        // The daily tasks and the login reward dim the base and leave it in view.
+        const std::string opened = row.screen;
+        if (opened == "DailyTaskState" || opened == "GameActivityState") {
+            const std::vector<wren::test::Color> under = leftEdge();
+            size_t differing = 0;
+            for (const wren::test::Color& c : under) {
+                if (c.r != under.front().r || c.g != under.front().g || c.b != under.front().b) ++differing;
+            }
+            EXPECT_GT(differing, under.size() / 4) << "the base does not show through the cover";
+            EXPECT_LT(brightness(under), brightness(home)) << "the cover does not dim the base";
+        }
         if (std::string(row.screen) == "GameSet") {
             ASSERT_TRUE(tapIn(root("GameSet"), "Button_Help"));
             ASSERT_NE(root("GameHelp"), nullptr) << "the settings' help button opens no help";

@@ -4,7 +4,10 @@
 // scripts' goods.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Kestrel.h"
@@ -52,15 +55,20 @@ protected:
         frames(game, 30);
         ASSERT_FALSE(screen->isActive()) << name;
     }
+    // The home screen, its first entry's popups closed.
+    static void reachQuietHome(skyfort::test::SampleGame& game, HomeState*& home) {
+        ASSERT_TRUE(game.started) << "the sample game did not start";
+        home = game.reachHome();
+        ASSERT_NE(home, nullptr) << "no home screen";
+        ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityNoticeState", "Button_6"));
+        ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityState", "close"));
+    }
 };
 
 TEST_F(SampleGameFlowShop, TheHomesShopButtonAndTheMerchantReachTheirScreens) {
     skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
-    ASSERT_TRUE(game.started) << "the sample game did not start";
-    HomeState* home = game.reachHome();
-    ASSERT_NE(home, nullptr) << "no home screen";
-    ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityNoticeState", "Button_6"));
-    ASSERT_NO_FATAL_FAILURE(closePopup(game, "GameActivityState", "close"));
+    HomeState* home = nullptr;
+    ASSERT_NO_FATAL_FAILURE(reachQuietHome(game, home));
 
     auto* shop = dynamic_cast<ShopState*>(game.app->findState("ShopState"));
     ASSERT_NE(shop, nullptr);
@@ -99,6 +107,54 @@ TEST_F(SampleGameFlowShop, TheHomesShopButtonAndTheMerchantReachTheirScreens) {
     tap(game, wren::ui::findWidgetByName(merchant->root(), "window_close"));
     frames(game, 5);
     EXPECT_FALSE(merchant->isActive());
+}
+
+// The building pages show each building as the base draws it: a card's picture holds
+// the building's body, not the card's bare ground.
+TEST_F(SampleGameFlowShop, TheBuildingPagesShowTheBuildings) {
+    skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
+    game.watch();  // the cards' pixels are read
+    HomeState* home = nullptr;
+    ASSERT_NO_FATAL_FAILURE(reachQuietHome(game, home));
+    auto* shop = dynamic_cast<ShopState*>(game.app->findState("ShopState"));
+    ASSERT_NE(shop, nullptr);
+    tap(game, wren::ui::findWidgetByName(home->root(), "btn_shop"));
+    frames(game, 5);
+    ASSERT_TRUE(shop->isActive());
+    for (const int32_t page : {ShopState::ITEM_BUILDING_RES, ShopState::ITEM_BUILDING_DEFENSES}) {
+        SCOPED_TRACE(page);
+        shop->switchItemType(page);
+        frames(game, 30);
+        std::vector<wren::Node*> pictures;
+        const std::function<void(wren::Node*)> collect = [&](wren::Node* node) {
+            if (!node || !node->isVisible()) return;
+            if (node->getName() == "texture") pictures.push_back(node);
+            for (wren::Node* child : node->getChildren()) collect(child);
+        };
+        collect(shop->root());
+        ASSERT_FALSE(pictures.empty()) << "no building cards";
+        wren::GLView* view = game.director->getOpenGLView();
+        const wren::Rect& port = view->getViewPortRect();
+        const auto pixel = [&](const wren::Node* node, float u, float v) {
+            const wren::Size size = node->getContentSize();
+            const wren::Vec2 at = node->convertToWorldSpace(wren::Vec2(size.width * u, size.height * v));
+            return rgbaAt(int(at.x * view->getScaleX() + port.origin.x), int(at.y * view->getScaleY() + port.origin.y));
+        };
+        int shown = 0;
+        for (const wren::Node* picture : pictures) {
+            const wren::test::Color middle = pixel(picture, 0.5f, 0.5f), side = pixel(picture, 0.05f, 0.5f);
+            if (std::abs(middle.r - side.r) + std::abs(middle.g - side.g) + std::abs(middle.b - side.b) > 30) ++shown;
+        }
+        // The cannon has no body in the sample yet: its card alone may stay bare.
+        if (page == ShopState::ITEM_BUILDING_RES) {
+            EXPECT_EQ(size_t(shown), pictures.size()) << "a building picture is blank";
+        } else {
+            EXPECT_GE(shown, 1) << "every building picture is blank, of " << pictures.size();
+        }
+    }
+    tap(game, shop->find("closebutton_tag8"));
+    frames(game, 5);
+    EXPECT_FALSE(shop->isActive());
 }
 
 }  // namespace

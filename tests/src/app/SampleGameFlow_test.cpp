@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "src/data/DataKeys.h"
 #include "src/game/controller/operations/BuildingOperateSet.h"
@@ -210,6 +212,7 @@ namespace {
 TEST_F(SampleGameFlow, TheHeadOpensTheProfileAndTheKnapsackTheAchievements) {
     skyfort::test::SampleGame game(kestrel::test::TestFolders::get().writable());
     ASSERT_TRUE(game.started) << "the sample game did not start";
+    game.watch();  // the finished achievement's stamp is read
     HomeState* home = game.reachHome();
     ASSERT_NE(home, nullptr) << "no home screen";
     ASSERT_NO_FATAL_FAILURE(closeScreen(game, "GameActivityNoticeState", "Button_6"));
@@ -233,7 +236,35 @@ TEST_F(SampleGameFlow, TheHeadOpensTheProfileAndTheKnapsackTheAchievements) {
     tap(game, centreOf(achievements));
     for (int i = 0; i < 30; ++i) game.frame();
     const BaseAppState* list = game.app->findState("AchievementState");
-    EXPECT_TRUE(list && list->isActive()) << "the knapsack's button opened no achievements";
+    ASSERT_TRUE(list && list->isActive()) << "the knapsack's button opened no achievements";
+
+    // The sample's builder achievement is finished: its row shows the stamp, a tick
+    // on red, not a bare square.
+    std::vector<const wren::Node*> stamps;
+    const std::function<void(const wren::Node*)> collect = [&](const wren::Node* node) {
+        if (!node || !node->isVisible()) return;
+        if (node->getName() == "Achieve_finish") stamps.push_back(node);
+        for (const wren::Node* child : node->getChildren()) collect(child);
+    };
+    collect(list->root());
+    ASSERT_FALSE(stamps.empty()) << "no finished achievement shows its stamp";
+    wren::GLView* view = game.director->getOpenGLView();
+    const wren::Rect& port = view->getViewPortRect();
+    for (const wren::Node* stamp : stamps) {
+        const wren::Size size = stamp->getContentSize();
+        int tick = 0, ground = 0;
+        for (int i = 1; i < 12; ++i) {
+            for (int j = 1; j < 8; ++j) {
+                const wren::Vec2 at = stamp->convertToWorldSpace(wren::Vec2(size.width * i / 12, size.height * j / 8));
+                const wren::test::Color c =
+                    rgbaAt(int(at.x * view->getScaleX() + port.origin.x), int(at.y * view->getScaleY() + port.origin.y));
+                if (c.r > 200 && c.g > 200 && c.b > 200) ++tick;
+                if (c.r > 150 && c.g < 90 && c.b < 90) ++ground;
+            }
+        }
+        EXPECT_GT(tick, 0) << "the stamp carries no tick";
+        EXPECT_GT(ground, 0) << "the stamp's red ground";
+    }
 }
 
 }  // namespace

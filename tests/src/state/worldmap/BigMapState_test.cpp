@@ -175,12 +175,15 @@ TEST_F(OpenMapTest, TheBattleGate) {
             }
         }
         const size_t tipsBefore = tipLines().size();
-        // Online and campaign buttons open their popups behind the gate.
+        // Online and campaign buttons open their popups behind the gate, closing a
+        // town's dialog first; a refused gate leaves the dialog as it was.
         for (const auto& [button, popup] : {std::pair{"BtnOnLine", "BigMapMatchState"},
                                             std::pair{"BtnOnSingle", "SingleBattleState"}}) {
+            w("TipDialog")->setVisible(true);
             tap(w(button));
             BaseAppState* state = app_->findState(popup);
             EXPECT_EQ(state->isActive(), r.passes) << button;
+            EXPECT_EQ(w("TipDialog")->isVisible(), !r.passes) << button;
             if (state->isActive()) app_->closeState(state);
             step();
         }
