@@ -140,6 +140,9 @@ protected:
         ASSERT_NE(GameWorld::instance().battleCenter(), nullptr);
         // A replay's battle has ended for the battle centre: no live battle runs under it.
         GameWorld::instance().battleCenter()->setFighting(false);
+        // Nor any books a battle fought by an earlier test left: the game's replay starts
+        // from the video's own (VideoMgr::playVideo), which these tests do not play.
+        GameWorld::instance().battleCenter()->clearResources();
         FightResult::instance().reset();
     }
     void TearDown() override {
