@@ -67,7 +67,8 @@ private:
 // charges its arguments before it makes anything, its conversions and pushes never
 // raise, and it meets what they refused only on its way out, when nothing is left:
 //
-//   chargeBoundArguments  first: the bytes of every text argument are charged to the
+//   chargeBoundArguments  first, in an adapter given texts (or the state itself; the
+//                         others have nothing to charge): the bytes of every text argument are charged to the
 //                         running call's budget (the work of a bound function grows
 //                         with the texts it is given: copied, compared; hashed at a
 //                         higher rate, chargeHashedArguments); may raise the
@@ -79,7 +80,8 @@ private:
 //                         pushed are charged to the budget without raising.
 //   endBoundCall          last, in place of `return results;`: raises the error of a
 //                         refused push (naming `where` and the size) or the budget's,
-//                         else returns `results`.
+//                         else returns `results`; without asking while nothing on this
+//                         thread was refused or spent (tBoundCallAttention).
 // The object pushes below never raise either.
 void chargeBoundArguments(lua_State* L);
 // The same for a function that hashes the texts it is given, whose work per byte is
