@@ -186,7 +186,7 @@ FunctionLookup pushScriptFunction(lua_State* L, const char* name, size_t length,
     // A metamethod is on the way: the whole lookup again, the ordinary way.
     const int top = lua_gettop(L);
     const std::string text(name, length);
-    ScriptCallScope scope(L, text.c_str());
+    ScriptCallScope scope(L, text.c_str(), ScriptCallScope::Kind::Call);
     lua_rawgeti(L, LUA_REGISTRYINDEX, luaTracebackRef(L));
     lua_pushcfunction(L, lookUpWithMetamethods);
     lua_pushlstring(L, name, length);

@@ -23,6 +23,9 @@ struct ScriptLimits {
     // What the state held after the hook's last full collection.
     size_t collectedAt = 0;
     uint64_t instructionBudget = 0;
+    // The budget of the running outermost call: the whole one, or what the frame has
+    // left (ScriptCallScope::Kind::Call).
+    uint64_t callBudget = 0;
     // Work of the running outermost call, and the most any call has used.
     uint64_t spent = 0;
     uint64_t largestCall = 0;
@@ -64,7 +67,7 @@ void countHook(lua_State* L, lua_Debug*);
 // native frame lies between it and the protected call.
 bool addWork(ScriptLimits* limits, uint64_t units) {
     limits->spent += units;
-    if (limits->spent <= limits->instructionBudget && !limits->budgetExhausted) return true;
+    if (limits->spent <= limits->callBudget && !limits->budgetExhausted) return true;
     if (!limits->budgetExhausted && limits->running) lua_sethook(limits->running, countHook, LUA_MASKCOUNT, 1);
     limits->budgetExhausted = true;
     tBoundCallAttention = true;
@@ -83,7 +86,7 @@ void* boundedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
     if (newSize > oldSize && refusesForScripts(limits)) {
         const size_t grow = newSize - oldSize;
         limits->spent += grow / kBytesPerUnit;
-        if (limits->spent > limits->instructionBudget) {
+        if (limits->spent > limits->callBudget) {
             limits->budgetExhausted = true;
             tBoundCallAttention = true;
         }
@@ -111,7 +114,7 @@ void countHook(lua_State* L, lua_Debug*) {
     if (period != kHookEvery) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
     if (limits->callDepth == 0) return;
     limits->spent += static_cast<uint64_t>(period);
-    if (limits->budgetExhausted || limits->spent > limits->instructionBudget) raiseBudgetError(L);
+    if (limits->budgetExhausted || limits->spent > limits->callBudget) raiseBudgetError(L);
     // Lua 5.1 collects nothing when an allocation fails: a script that makes garbage
     // quickly would meet the cap with little of it alive. Close to the cap, a full
     // collection runs here, at most once for each eighth of the cap allocated since.
@@ -221,6 +224,13 @@ ScriptCallScope::ScriptCallScope(lua_State* L, const char* name, Kind kind)
     if (limits_->callDepth == 0) {
         limits_->spent = 0;
         limits_->budgetExhausted = false;
+        limits_->callBudget = limits_->instructionBudget;
+        if (kind == Kind::Call) {
+            const uint64_t left =
+                limits_->frameBudget > limits_->frameSpent ? limits_->frameBudget - limits_->frameSpent : 0;
+            limits_->callBudget =
+                std::min(limits_->instructionBudget, std::max(left, kScriptCallBudgetPastTheFrame));
+        }
         const char* text = name ? name : "?";
         const size_t kept = std::min(std::strlen(text), sizeof limits_->callName - 1);
         std::memcpy(limits_->callName, text, kept);
@@ -247,7 +257,7 @@ ScriptCallScope::~ScriptCallScope() {
     if (limits_->dropped.size() >= kMaxDroppedCallbacks) limits_->dropped.pop_front();
     limits_->dropped.emplace_back(limits_->callName);
     Logger::instance()->error("script", "dropped: %s ran past its budget of %llu instructions and is not called again",
-                              limits_->callName, static_cast<unsigned long long>(limits_->instructionBudget));
+                              limits_->callName, static_cast<unsigned long long>(limits_->callBudget));
 }
 
 bool ScriptCallScope::budgetSpent() const { return limits_ && limits_->budgetExhausted; }
@@ -257,7 +267,7 @@ int ScriptCallScope::protectedCall(int arguments, int results, int handler) {
     lua_settop(state_, lua_gettop(state_) - arguments - 1);
     char message[kMaxCallbackNameBytes + 96];
     std::snprintf(message, sizeof message, "not called: %s ran past its budget of %llu instructions",
-                  limits_->callName, static_cast<unsigned long long>(limits_->instructionBudget));
+                  limits_->callName, static_cast<unsigned long long>(limits_->callBudget));
     NativeAllocationScope::enter(state_);
     lua_pushstring(state_, message);
     NativeAllocationScope::leave(state_);
@@ -347,7 +357,7 @@ int raiseBudgetError(lua_State* L) {
         limits->budgetExhausted = true;
         tBoundCallAttention = true;
         std::snprintf(message, sizeof message, "%s%s ran past its budget of %llu instructions", where,
-                      limits->callName, static_cast<unsigned long long>(limits->instructionBudget));
+                      limits->callName, static_cast<unsigned long long>(limits->callBudget));
     } else {
         std::snprintf(message, sizeof message, "%sthe script ran past its budget", where);
     }
@@ -374,4 +384,35 @@ extern "C" int strcoll(const char* left, const char* right) {
         kestrel::addWork(limits, 1 + std::strlen(left) / kestrel::kBytesPerUnit);
     }
     return collate ? collate(left, right) : std::strcmp(left, right);
+}
+
+// Lua 5.1 interns every string it makes: a text it builds (a `..`, a `string.sub`, a
+// bound function's result) is copied, then compared byte for byte with each held string
+// of its length in its bucket, and when one is found nothing is allocated. A loop of
+// `x = s .. t` whose result is already held would copy and compare the whole length
+// within one instruction, uncharged; so would making many long texts that hash alike
+// (Lua 5.1 hashes at most 32 of a text's bytes), each compared with all the others. Every
+// memcmp of the program comes here and goes on to the C library's; while a call into the
+// scripts runs on this thread, the bytes compared (with the copy before them) are
+// charged to it. Comparing runs several times faster than allocating, hence the lower
+// rate. Short comparisons, most of the program's, cost nothing more than the check.
+namespace {
+constexpr size_t kComparedBytesPerUnit = 32;
+}
+
+extern "C" int memcmp(const void* left, const void* right, size_t bytes) {
+    using Compare = int (*)(const void*, const void*, size_t);
+    static const Compare compare = reinterpret_cast<Compare>(dlsym(RTLD_NEXT, "memcmp"));
+    if (bytes >= kComparedBytesPerUnit) {
+        if (kestrel::ScriptLimits* limits = kestrel::tRunningLimits; limits && limits->callDepth > 0) {
+            kestrel::addWork(limits, bytes / kComparedBytesPerUnit);
+        }
+    }
+    if (compare) return compare(left, right, bytes);
+    const auto* a = static_cast<const unsigned char*>(left);
+    const auto* b = static_cast<const unsigned char*>(right);
+    for (size_t i = 0; i < bytes; ++i) {
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    }
+    return 0;
 }

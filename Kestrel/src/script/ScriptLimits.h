@@ -79,16 +79,27 @@ CallbackAdmission admitScriptCallback(lua_State* L, const char* name);
 size_t droppedScriptCallbacks(lua_State* L);
 constexpr size_t kMaxDroppedCallbacks = 256;
 
+// What one call native code makes by a function's name (a screen asking the scripts,
+// a lookup through a metamethod) may spend once the frame's budget is spent: such a
+// call must answer now, so it cannot wait as a callback does; ten times the sample
+// game's largest call.
+constexpr uint64_t kScriptCallBudgetPastTheFrame = 1'000'000;
+
 // One call from native code into the scripts, from its construction to its
 // destruction: `name` names the function for the error of a call past its budget.
 // Nothing on a state not made by newBoundedState. Holds no Lua value: a Lua error
 // raised while it lives must be caught by a protected call inside it.
 class ScriptCallScope {
 public:
-    enum class Kind { Call, Callback };
-    // A Callback scope that ends past its budget drops its function (see
-    // admitScriptCallback) and logs it.
-    ScriptCallScope(lua_State* L, const char* name, Kind kind = Kind::Call);
+    // Run: a file or text run, with a whole budget. Call: native code calling a function
+    // by its name, which must answer now: its budget is what the frame has left (at
+    // least kScriptCallBudgetPastTheFrame, at most a whole budget), so the calls of one
+    // frame hold it for about one budget and a little for each call. Callback: a
+    // function named to native code earlier (see admitScriptCallback), with a whole
+    // budget; one that ends past it drops its function (see admitScriptCallback) and
+    // logs it: each further call would spend a whole budget again.
+    enum class Kind { Run, Call, Callback };
+    ScriptCallScope(lua_State* L, const char* name, Kind kind = Kind::Run);
     ~ScriptCallScope();
     ScriptCallScope(const ScriptCallScope&) = delete;
     ScriptCallScope& operator=(const ScriptCallScope&) = delete;
@@ -113,7 +124,7 @@ private:
     bool refused_ = false;
     lua_State* savedRunning_ = nullptr;
     ScriptLimits* savedRunningLimits_ = nullptr;
-    Kind kind_ = Kind::Call;
+    Kind kind_ = Kind::Run;
 };
 
 // Native code pushing values or cleaning up in the state: nothing it allocates is

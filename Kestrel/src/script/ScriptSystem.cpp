@@ -369,7 +369,7 @@ int ScriptSystem::evaluateGlobal(const std::string& name) {
         Logger::instance()->error(kScriptTag, "fail to get Lua global: %s", name.c_str());
         return -1;
     }
-    ScriptCallScope scope(L, name.c_str());
+    ScriptCallScope scope(L, name.c_str(), ScriptCallScope::Kind::Call);
     const int handler = insertHandler(lua_gettop(L));
     if (scope.protectedCall(0, 1, handler) != 0) {
         const std::string message = scriptFailureText(L, scope);

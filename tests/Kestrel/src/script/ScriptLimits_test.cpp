@@ -106,6 +106,13 @@ TEST_F(ScriptLimitsTest, ACallPastItsBudgetIsStoppedHoweverItHides) {
         {"formatting a long text", "collectgarbage() local s = string.rep('x', 1e6) while true do local u = string.format('%q', s) end"},
         {"joining many numbers", "collectgarbage() local t = {} for i = 1, 1e5 do t[i] = i end while true do table.concat(t) end"},
         {"hashing long texts by the network", "collectgarbage() local s = string.rep('x', 2e6) while true do network:makeMd5(s) end"},
+        // A text made again that the state already holds allocates nothing: copied and
+        // compared whole within one instruction or call.
+        {"joining into a text already held",
+         "collectgarbage() local s = string.rep('x', 2e6) local held = s .. 'y' while true do local c = s .. 'y' end"},
+        {"cutting a text already held", "collectgarbage() local s = string.rep('x', 2e6) while true do local c = s:sub(1) end"},
+        {"making long texts that hash alike",
+         "collectgarbage() local s = string.rep('x', 4096) local held = {} for i = 1, 1e9 do held[i] = s .. i end"},
     };
     scripts_.registerGlobalObject("kestrel::FileSystem", "fileSystem", FileSystem::instance());
     for (const auto& c : cases) {
@@ -334,6 +341,34 @@ TEST_F(ScriptLimitsTest, EveryWayIntoTheScriptsIsBudgeted) {
     expectStillWorking();
 }
 
+// Calls native code makes by name must answer at once, so they cannot wait for the next
+// frame: once the frame's budget is spent, each gets only a small budget of its own, and a
+// frame of them holds about one budget. A new frame gives a whole budget again; a call that
+// does nothing wrong still answers past the frame's budget.
+TEST_F(ScriptLimitsTest, CallsByNameShareTheFrameBudget) {
+    constexpr uint64_t kWhole = 8'000'000;
+    static_assert(kWhole > 2 * kScriptCallBudgetPastTheFrame);
+    setScriptInstructionBudget(L, kWhole);
+    setScriptFrameBudget(L, kWhole);
+    run("Hostile = {} function Hostile.f() while true do end end");
+    const auto callHostile = [&] {
+        return logOf([&] {
+            ASSERT_TRUE(scripts_.getFunction("Hostile.f"));
+            EXPECT_FALSE(scripts_.call(0, 0));
+            scripts_.endCall();
+        });
+    };
+    for (int frame = 1; frame <= 2; ++frame) {
+        beginScriptFrame(L);
+        EXPECT_THAT(callHostile(), HasSubstr("Hostile.f ran past its budget of 8000000 instructions")) << frame;
+        for (int call = 0; call < 4; ++call) {
+            EXPECT_THAT(callHostile(), HasSubstr("Hostile.f ran past its budget of 1000000 instructions")) << frame;
+        }
+        expectStillWorking();
+        EXPECT_LE(scriptFrameWork(L), kWhole + 5 * kScriptCallBudgetPastTheFrame + 20'000) << frame;
+    }
+}
+
 // A fleet of per-frame timers that each loop for ever: each frame the first due one
 // runs past its budget and is dropped (logged), and the rest wait for the next frame,
 // so no frame holds more than its budget and one call's; a well-behaved timer behind
@@ -477,7 +512,7 @@ TEST_F(ScriptLimitsTest, NativePushesAreNotRefusedAtTheCap) {
     setScriptInstructionBudget(L, 50'000'000);
     run("Inner = {} function Inner.f(text) return #text end");
     run("Full = {} function Full.f() Held = {} for i = 1, 1e9 do local ok = pcall(function() "
-        "Held[i] = string.rep('z', 4096) .. i end) if not ok then break end end return callInner() end");
+        "Held[i] = string.rep(string.format('%08d', i), 512) end) if not ok then break end end return callInner() end");
     lua_pushlightuserdata(L, &scripts_);
     lua_pushcclosure(
         L,
