@@ -3,8 +3,14 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 extern "C" {
 #include <lua-cjson.h>
@@ -248,6 +254,53 @@ int boundedConcat(lua_State* L) {
     return 1;
 }
 
+// Lua 5.1's next finds the slot of the key it is given and scans on to the next slot
+// in use. The slots of removed keys stay until the table grows again, so `next(t)` on a
+// table emptied of many keys scans all of them within one call; it runs no instruction,
+// allocates nothing, and Lua does not say how far it went. So what a scan took is
+// measured and charged at an instruction's time (2 to 3 ns) for a unit, past what the
+// measuring itself and an instruction's worth take: an ordinary next, about 30 ns, costs
+// a handful of units. (Ticks of the processor's time stamp counter, which runs at a fixed
+// rate of about 3 GHz; nanoseconds elsewhere.)
+#if defined(__x86_64__) || defined(__i386__)
+constexpr uint64_t kTicksPerUnit = 8;
+constexpr uint64_t kTicksUncharged = 64;
+uint64_t ticks() { return __rdtsc(); }
+#else
+constexpr uint64_t kTicksPerUnit = 3;
+constexpr uint64_t kTicksUncharged = 24;
+uint64_t ticks() {
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+#endif
+
+// lua_next, charged for its scan (may raise the budget's error once it is done).
+int scannedNext(lua_State* L, int table) {
+    const uint64_t start = ticks();
+    const int more = lua_next(L, table);
+    const uint64_t took = ticks() - start;
+    if (took > kTicksUncharged) chargeScriptWork(L, (took - kTicksUncharged) / kTicksPerUnit);
+    return more;
+}
+
+// next(t [, key]), and the iterator pairs gives.
+int boundedNext(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_settop(L, 2);
+    if (scannedNext(L, 1)) return 2;
+    lua_pushnil(L);
+    return 1;
+}
+
+// pairs(t): as Lua 5.1's, with the bounded next (its upvalue).
+int boundedPairs(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushnil(L);
+    return 3;
+}
+
 // Walks every entry of the table at 1 with lua_next, charging them as it goes, and
 // calls `visit` on each (key and value on top); as Lua 5.1's table.maxn and
 // table.foreach, whose walks run no instruction of their own.
@@ -255,7 +308,7 @@ template <typename Visit>
 int chargedWalk(lua_State* L, Visit visit) {
     int uncharged = 0;
     lua_pushnil(L);
-    while (lua_next(L, 1) != 0) {
+    while (scannedNext(L, 1) != 0) {
         if (++uncharged == kItemsPerCharge) {
             chargeScriptWork(L, kItemsPerCharge * kUnitsPerItemJoined);
             uncharged = 0;
@@ -354,7 +407,7 @@ void measureJson(lua_State* L, int index, int depth, JsonMeasure& measure) {
         if (depth >= kJsonDepth) luaL_error(L, "cjson.encode: nesting deeper than %d refused", kJsonDepth);
         luaL_checkstack(L, 3, "cjson.encode");
         lua_pushnil(L);
-        while (lua_next(L, index) != 0) {
+        while (scannedNext(L, index) != 0) {
             if (++measure.uncharged == kItemsPerCharge) {
                 chargeScriptWork(L, kItemsPerCharge * kUnitsPerItemJoined);
                 measure.uncharged = 0;
@@ -516,6 +569,12 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_getglobal(L, "_G");
     bindLibraryFunction(L, "collectgarbage", boundedCollectGarbage);
     lua_pop(L, 1);
+    // As in Lua 5.1, the iterator pairs gives is a function of its own, not `next`.
+    lua_pushcfunction(L, boundedNext);
+    lua_setfield(L, LUA_GLOBALSINDEX, "next");
+    lua_pushcfunction(L, boundedNext);
+    lua_pushcclosure(L, boundedPairs, 1);
+    lua_setfield(L, LUA_GLOBALSINDEX, "pairs");
     lua_pushcfunction(L, boundedXpcall);
     lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
     lua_getglobal(L, "coroutine");

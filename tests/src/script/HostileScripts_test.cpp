@@ -127,6 +127,10 @@ const HostileScript kScripts[] = {
     {"joining into a text already held",
      "UpdateServer = {} local s = string.rep('x', 4 * 2^20) local held = s .. 'y' while true do local c = s .. 'y' end",
      "budget"},
+    {"scanning a table emptied of its keys",
+     "UpdateServer = {} local t = {} for i = 1, 2^18 do t['k' .. i] = true end "
+     "for k in pairs(t) do t[k] = nil end t.last = true while true do local k = next(t) end",
+     "budget"},
     {"hashing a long text", "UpdateServer = {} local s = string.rep('x', 8 * 2^20) local m = MD5() while true do m:update(s) end",
      "budget"},
     {"hashing a long text by the network",

@@ -246,6 +246,16 @@ TEST_F(ScriptLimitsTest, OrdinaryScriptsKeepLua51Answers) {
          "false | false | false | bad argument #2 to '?' (number expected, got string)"},
         {"return show(pcall(function() string.rep() end))",
          "false | x.lua:1: bad argument #1 to 'rep' (string expected, got no value)"},
+        {"return show(pcall(function() next(nil) end))",
+         "false | x.lua:1: bad argument #1 to 'next' (table expected, got nil)"},
+        {"return show(pcall(function() pairs(nil) end))",
+         "false | x.lua:1: bad argument #1 to 'pairs' (table expected, got nil)"},
+        {"return show(pairs({}) == next, next({}), select('#', next({})), pcall(next, {}, 'missing'))",
+         "false | nil | 1 | false | invalid key to 'next'"},
+        {"local t = {a = 1} local k, v = next(t) local n = 0 for _ in pairs({1, 2, x = 3}) do n = n + 1 end return show(k, v, next(t, k), n)",
+         "a | 1 | nil | 3"},
+        {"local n = 0 for k, v in next, {4, 5} do n = n + v end return show(n, pcall(function() for k in pairs(5) do end end))",
+         "9 | false | x.lua:1: bad argument #1 to 'pairs' (table expected, got number)"},
         {"local depth = 0 local function nest() depth = depth + 1 local ok, e = coroutine.resume(coroutine.create(nest)) if not ok then error(e, 0) end end local ok, e = pcall(nest) return show(depth, ok, e)",
          "198 | false | C stack overflow"},
     };
@@ -339,6 +349,23 @@ TEST_F(ScriptLimitsTest, EveryWayIntoTheScriptsIsBudgeted) {
     EXPECT_THAT(logOf([&] { EXPECT_FALSE(scripts_.getFunction("Slow.f")); }), HasSubstr("budget"));
     run("setmetatable(_G, nil)");
     expectStillWorking();
+}
+
+// Lua 5.1's next scans on past the slots of removed keys, which stay until the table
+// grows again: `next(t)` on a table emptied of many keys scans them all in one call,
+// which runs no instruction. Charged by what the scan took, a loop of them stops within a
+// few thousand scans (counted only by its instructions, it would run about 5 million).
+TEST_F(ScriptLimitsTest, ScansOfAnEmptiedTableAreCharged) {
+    setScriptInstructionBudget(L, 20'000'000);
+    for (const char* scan : {"next(t)", "pairs(t)(t)", "table.foreach(t, type)"}) {
+        const std::string log = callBody(
+            "collectgarbage() local t = {} for i = 1, 2^16 do t['k' .. i] = true end "
+            "for k in pairs(t) do t[k] = nil end t.last = true Scans = 0 "
+            "while true do Scans = Scans + 1 local k = " + std::string(scan) + " end");
+        EXPECT_THAT(log, HasSubstr("budget")) << scan;
+        EXPECT_LT(std::stoi(eval("Scans")), 20'000) << scan;
+        expectStillWorking();
+    }
 }
 
 // Calls native code makes by name must answer at once, so they cannot wait for the next
