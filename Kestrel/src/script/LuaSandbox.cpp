@@ -208,6 +208,19 @@ int boundedByteBuilder(lua_State* L) {
     return callLibraryFunction(L);
 }
 
+// os.date(format [, time]): strftime runs once for each conversion (up to about a
+// microsecond), and the text is built a byte at a time: charged by the format before
+// anything runs, so that a call stopped at the memory cap has paid for its work.
+constexpr size_t kUnitsPerDateConversion = 400;
+
+int boundedDate(lua_State* L) {
+    size_t length = 0;
+    const char* format = lua_type(L, 1) == LUA_TSTRING ? lua_tolstring(L, 1, &length) : nullptr;
+    const size_t conversions = format ? static_cast<size_t>(std::count(format, format + length, '%')) : 0;
+    chargeScriptWork(L, length + conversions * kUnitsPerDateConversion);
+    return callLibraryFunction(L);
+}
+
 // table.insert(t, [pos,] v) moves every element from pos to the end up by one, for
 // any pos below the end (5.1 takes pos as an int and shifts from it, below 1 too);
 // table.remove(t [, pos]) moves those after pos down, pos inside [1, #t] only.
@@ -603,6 +616,7 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     // package.loaded.os is the same table.
     lua_getglobal(L, LUA_OSLIBNAME);
     const int os = lua_gettop(L);
+    bindLibraryFunction(L, "date", boundedDate);
     static const char* const kKept[] = {"time", "clock", "date", "difftime"};
     lua_pushnil(L);
     while (lua_next(L, os) != 0) {

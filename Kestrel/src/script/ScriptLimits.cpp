@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -415,4 +416,47 @@ extern "C" int memcmp(const void* left, const void* right, size_t bytes) {
         if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     }
     return 0;
+}
+
+// Lua 5.1 turns a text into a number (arithmetic on a text, tonumber, a number argument
+// given a text) with strtod, or strtoul for a base, then skips the spaces after the
+// number itself: `s + 0` on a long text reads it whole within one instruction. Every
+// strtod and strtoul of the program comes here and goes on to the C library's; while a
+// call into the scripts runs on this thread, the bytes read (the spaces before a text
+// that is no number and those after one included) are charged to it, a unit a byte.
+namespace {
+
+size_t numberTextRead(const char* text, const char* stop) {
+    const char* end = stop;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    return static_cast<size_t>(end - text);
+}
+
+void chargeNumberText(const char* text, const char* stop) {
+    kestrel::ScriptLimits* limits = kestrel::tRunningLimits;
+    if (!limits || limits->callDepth == 0 || !text) return;
+    const size_t read = numberTextRead(text, stop);
+    if (read >= kestrel::kBytesPerUnit) kestrel::addWork(limits, read);
+}
+
+}  // namespace
+
+extern "C" double strtod(const char* text, char** end) {
+    using Convert = double (*)(const char*, char**);
+    static const Convert convert = reinterpret_cast<Convert>(dlsym(RTLD_NEXT, "strtod"));
+    char* stop = nullptr;
+    const double value = convert(text, &stop);
+    chargeNumberText(text, stop);
+    if (end) *end = stop;
+    return value;
+}
+
+extern "C" unsigned long strtoul(const char* text, char** end, int base) {
+    using Convert = unsigned long (*)(const char*, char**, int);
+    static const Convert convert = reinterpret_cast<Convert>(dlsym(RTLD_NEXT, "strtoul"));
+    char* stop = nullptr;
+    const unsigned long value = convert(text, &stop, base);
+    chargeNumberText(text, stop);
+    if (end) *end = stop;
+    return value;
 }
