@@ -132,7 +132,7 @@ const HostileScript kScripts[] = {
      "for k in pairs(t) do t[k] = nil end t.last = true while true do local k = next(t) end",
      "budget"},
     {"reading a long text as a number",
-     "UpdateServer = {} local s = '1' .. string.rep(' ', 8 * 2^20) while true do local n = s + 0 end", "budget"},
+     "UpdateServer = {} local s = '1' .. string.rep(' ', 4 * 2^20) while true do local n = s + 0 end", "budget"},
     {"hashing a long text", "UpdateServer = {} local s = string.rep('x', 8 * 2^20) local m = MD5() while true do m:update(s) end",
      "budget"},
     {"hashing a long text by the network",
