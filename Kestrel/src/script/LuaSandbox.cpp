@@ -378,12 +378,29 @@ int boundedForeachi(lua_State* L) {
     return 0;
 }
 
+// The collector's settings a script may give: a pause below 100 starts each cycle
+// before the state has grown at all, and a large step multiplier makes each small
+// allocation walk a great part of the state (with no pause and a multiplier of a
+// million, each `{}` collected everything: milliseconds an allocation charged a few
+// units). Within these the collector costs at most a few times its default (pause 200,
+// multiplier 200).
+constexpr int kLeastCollectorPause = 100;
+constexpr int kMostCollectorStepMultiplier = 1000;
+
 // collectgarbage(["collect" | "step", ...]): a collection walks what the state holds,
-// in one call.
+// in one call. "setpause" and "setstepmul" take their value within the bounds above.
 int boundedCollectGarbage(lua_State* L) {
     const char* option = luaL_optstring(L, 1, "collect");
     if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0) {
         chargeScriptWork(L, scriptMemoryInUse(L) / kBytesPerUnitWalked);
+    } else if (std::strcmp(option, "setpause") == 0) {
+        lua_settop(L, 2);
+        lua_pushinteger(L, std::max(luaL_optint(L, 2, 0), kLeastCollectorPause));
+        lua_replace(L, 2);
+    } else if (std::strcmp(option, "setstepmul") == 0) {
+        lua_settop(L, 2);
+        lua_pushinteger(L, std::min(luaL_optint(L, 2, 0), kMostCollectorStepMultiplier));
+        lua_replace(L, 2);
     }
     return callLibraryFunction(L);
 }

@@ -116,6 +116,9 @@ TEST_F(ScriptLimitsTest, ACallPastItsBudgetIsStoppedHoweverItHides) {
         {"reading the spaces before no number", "collectgarbage() local s = string.rep(' ', 2e6) .. 'x' while true do local n = tonumber(s) end"},
         {"reading a long text as a number in a base", "collectgarbage() local s = string.rep('1', 2e6) while true do local n = tonumber(s, 16) end"},
         {"formatting a long date", "collectgarbage() local f = string.rep('%c', 1e5) while true do pcall(os.date, f) end"},
+        {"collecting at every allocation",
+         "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e6) local t = {} for i = 1, 2e4 do t[i] = {i} end "
+         "collectgarbage() while true do local x = {} end"},
         {"making long texts that hash alike",
          "collectgarbage() local s = string.rep('x', 4096) local held = {} for i = 1, 1e9 do held[i] = s .. i end"},
     };
@@ -255,6 +258,8 @@ TEST_F(ScriptLimitsTest, OrdinaryScriptsKeepLua51Answers) {
          "12 | 26 | 35 | nil | 11 | nil | 255 | 7"},
         {"return show(os.date('!%Y-%m-%d %H', 86400), os.date('!%%'), pcall(function() return ('x') + 1 end))",
          "1970-01-02 00 | % | false | x.lua:1: attempt to perform arithmetic on a string value"},
+        {"return show(collectgarbage('setpause', 150), collectgarbage('setpause', 200), collectgarbage('setstepmul', 300), collectgarbage('setstepmul', 200), pcall(collectgarbage, 'setpause', 'x'))",
+         "200 | 150 | 200 | 300 | false | bad argument #2 to '?' (number expected, got string)"},
         {"return show(pcall(function() next(nil) end))",
          "false | x.lua:1: bad argument #1 to 'next' (table expected, got nil)"},
         {"return show(pcall(function() pairs(nil) end))",
