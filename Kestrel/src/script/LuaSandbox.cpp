@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -378,6 +379,31 @@ int boundedForeachi(lua_State* L) {
     return 0;
 }
 
+// print(...): as Lua 5.1's (each value through the global tostring, tab-separated, a
+// line on standard output), with the bytes written charged: a long text printed in a
+// loop took a few instructions a write.
+constexpr size_t kBytesWrittenPerUnit = 2;
+
+int boundedPrint(lua_State* L) {
+    const int count = lua_gettop(L);
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= count; ++i) {
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        if (!text) return luaL_error(L, LUA_QL("tostring") " must return a string to " LUA_QL("print"));
+        chargeScriptWork(L, 1 + length / kBytesWrittenPerUnit);
+        if (i > 1) std::fputs("\t", stdout);
+        // Up to the first zero byte, as fputs writes it.
+        std::fwrite(text, 1, std::strlen(text), stdout);
+        lua_pop(L, 1);
+    }
+    std::fputs("\n", stdout);
+    return 0;
+}
+
 // The collector's settings a script may give: a pause below 100 starts each cycle
 // before the state has grown at all, and a large step multiplier makes each small
 // allocation walk a great part of the state (with no pause and a multiplier of a
@@ -607,6 +633,8 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_setfield(L, LUA_GLOBALSINDEX, "pairs");
     lua_pushcfunction(L, boundedXpcall);
     lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
+    lua_pushcfunction(L, boundedPrint);
+    lua_setfield(L, LUA_GLOBALSINDEX, "print");
     lua_getglobal(L, "coroutine");
     bindLibraryFunction(L, "resume", boundedResume);
     bindLibraryFunction(L, "wrap", boundedWrap);

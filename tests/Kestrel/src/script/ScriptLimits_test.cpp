@@ -119,6 +119,7 @@ TEST_F(ScriptLimitsTest, ACallPastItsBudgetIsStoppedHoweverItHides) {
         {"collecting at every allocation",
          "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e6) local t = {} for i = 1, 2e4 do t[i] = {i} end "
          "collectgarbage() while true do local x = {} end"},
+        {"printing a long text", "collectgarbage() local s = '\\0' .. string.rep('x', 2e6) while true do print(s) end"},
         {"making long texts that hash alike",
          "collectgarbage() local s = string.rep('x', 4096) local held = {} for i = 1, 1e9 do held[i] = s .. i end"},
     };
@@ -260,6 +261,8 @@ TEST_F(ScriptLimitsTest, OrdinaryScriptsKeepLua51Answers) {
          "1970-01-02 00 | % | false | x.lua:1: attempt to perform arithmetic on a string value"},
         {"return show(collectgarbage('setpause', 150), collectgarbage('setpause', 200), collectgarbage('setstepmul', 300), collectgarbage('setstepmul', 200), pcall(collectgarbage, 'setpause', 'x'))",
          "200 | 150 | 200 | 300 | false | bad argument #2 to '?' (number expected, got string)"},
+        {"return show(pcall(print, setmetatable({}, {__tostring = function() return {} end})))",
+         "false | 'tostring' must return a string to 'print'"},
         {"return show(pcall(function() next(nil) end))",
          "false | x.lua:1: bad argument #1 to 'next' (table expected, got nil)"},
         {"return show(pcall(function() pairs(nil) end))",
