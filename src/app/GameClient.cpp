@@ -101,23 +101,33 @@ GameClient::~GameClient() {
 
 void GameClient::notifyAssetupdaterFinish(int32_t flag) {
     if (flag != 0) return;
-    boot();
-    callScriptFunction("Boost.startWithAssetUpdateEnd");
+    // The boot's scripts are the start's: a broken download among them is set aside and
+    // the boot runs again on the bundle's.
+    kestrel::ScriptSystem::instance().runStart([this] {
+        boot();
+        callScriptFunction("Boost.startWithAssetUpdateEnd");
+    });
 }
 
 void GameClient::boot() {
-    if (booted_) return;
-    if (kestrel::ISceneManager* scene = kestrel::Kestrel::sceneMgr()) scene->init(kSceneConfig);
-    GameWorld& world = GameWorld::instance();
-    world.loadWorld();
     if (!scripts_) scripts_ = &kestrel::ScriptSystem::instance();
-    scripts_->registerGlobalObject("kestrel::EffectMan", "cppEffectMan", kestrel::EffectMan::instance());
-    scripts_->registerGlobalObject("GameWorld", "world", &world);
-    scripts_->registerGlobalObject("MapSeralizer", "cppmapSeralizer", &MapSeralizer::instance());
-    scripts_->registerGlobalObject("VideoMgr", "videoMgr", &VideoMgr::instance());
+    // A boot on downloaded scripts that were set aside since runs the bundle's main
+    // script once more; the world and the globals stay.
+    const bool again = booted_ && bootedOnDownloads_ && scripts_->downloadsSetAside();
+    if (booted_ && !again) return;
+    if (!booted_) {
+        if (kestrel::ISceneManager* scene = kestrel::Kestrel::sceneMgr()) scene->init(kSceneConfig);
+        GameWorld& world = GameWorld::instance();
+        world.loadWorld();
+        scripts_->registerGlobalObject("kestrel::EffectMan", "cppEffectMan", kestrel::EffectMan::instance());
+        scripts_->registerGlobalObject("GameWorld", "world", &world);
+        scripts_->registerGlobalObject("MapSeralizer", "cppmapSeralizer", &MapSeralizer::instance());
+        scripts_->registerGlobalObject("VideoMgr", "videoMgr", &VideoMgr::instance());
+    }
     scripts_->executeFile(kMainScript);
     timeToGems_ = std::make_unique<kestrel::LuaFunctor>(scripts_->state(), kTimeToGems);
     booted_ = true;
+    bootedOnDownloads_ = !scripts_->downloadsSetAside();
 }
 
 void GameClient::close() {

@@ -53,12 +53,25 @@ std::string modulePath(const char* name) {
     return path + ".lua";
 }
 
+// The registry's key of the system that owns the state (the module searcher reads
+// files as it says).
+char kSystemKey;
+
+ScriptSystem* systemOf(lua_State* L) {
+    lua_pushlightuserdata(L, &kSystemKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* system = static_cast<ScriptSystem*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return system;
+}
+
 // Reads the module into a compiled chunk or an error message on the stack. Every
 // native resource is gone when this returns, so the caller may raise.
-int compileModule(lua_State* L, const char* name) {
+int compileModule(lua_State* L, const char* name,
+                  const std::function<ScriptFileStatus(const std::string&, std::string&)>& read) {
     const std::string path = modulePath(name);
     std::string bytes;
-    const ScriptFileStatus found = readScriptFile(path, bytes);
+    const ScriptFileStatus found = read(path, bytes);
     if (found != ScriptFileStatus::Found) {
         if (found == ScriptFileStatus::Missing) {
             Logger::instance()->error(kCallTag, "kestrel_lua_loader load script fail: %s", path.c_str());
@@ -180,7 +193,11 @@ private:
 
 int loadModule(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
-    if (compileModule(L, name) < 0) return lua_error(L);
+    ScriptSystem* system = systemOf(L);
+    const auto read = [system](const std::string& path, std::string& bytes) {
+        return system ? system->readScript(path, bytes) : readScriptFile(path, bytes);
+    };
+    if (compileModule(L, name, read) < 0) return lua_error(L);
     return 1;
 }
 
@@ -209,6 +226,9 @@ bool ScriptSystem::init() {
     lua_State* L = state_;
     lua_atpanic(L, onPanic);
     openSandboxedLibraries(L, loadModule);
+    lua_pushlightuserdata(L, &kSystemKey);
+    lua_pushlightuserdata(L, this);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 
     lua_getglobal(L, LUA_LOADLIBNAME);
     lua_getfield(L, -1, "preload");
@@ -251,6 +271,8 @@ void ScriptSystem::shutdown() {
     removeOpenScriptState(state_);
     closeBoundedState(state_);
     state_ = nullptr;
+    // The next state is the next start: it reads the downloads again.
+    bundleOnly_ = false;
 }
 
 void ScriptSystem::addSearchPath(const char* dir) {
@@ -283,7 +305,7 @@ void ScriptSystem::executeFile(const std::string& name) {
     const int top = lua_gettop(L);
     const std::string path = scriptRoot_.empty() ? name : scriptRoot_ + "/" + name;
     std::string bytes;
-    if (readScriptFile(path, bytes) != ScriptFileStatus::Found) return;
+    if (readScript(path, bytes) != ScriptFileStatus::Found) return;
     // Compiling counts against the bounds as running does.
     ScriptCallScope scope(L, name.c_str());
     const int status = loadSourceBuffer(L, bytes.data(), bytes.size(), name.c_str());
@@ -293,12 +315,14 @@ void ScriptSystem::executeFile(const std::string& name) {
         Logger::instance()->error(kScriptTag, "fail to load lua file: %s, ERR_MSG: %s", name.c_str(),
                                   scriptFailureText(L, scope).c_str());
         lua_settop(L, top);
+        noteFailure();
         return;
     }
     const int handler = insertHandler(lua_gettop(L));
     if (scope.protectedCall(0, 0, handler) != 0) {
         Logger::instance()->error(kScriptTag, "fail to execute lua file: %s, ERR_MSG: %s", name.c_str(),
                                   scriptFailureText(L, scope).c_str());
+        noteFailure();
     }
     lua_settop(L, top);
 }
@@ -308,7 +332,8 @@ bool ScriptSystem::requireWithFallback(const std::string& module) {
     const std::string path = modulePath(module.c_str());
     std::string bytes;
     bool downloaded = false;
-    if (readScriptFile(path, bytes, ScriptFileOrigin::Either, &downloaded) != ScriptFileStatus::Found) return false;
+    const ScriptFileOrigin origin = bundleOnly_ ? ScriptFileOrigin::Bundle : ScriptFileOrigin::Either;
+    if (readScriptFile(path, bytes, origin, &downloaded) != ScriptFileStatus::Found) return false;
     if (!downloaded) return runModule(module, path, bytes, "the bundled");
     if (runModule(module, path, bytes, "the downloaded")) return true;
     Logger::instance()->error(kScriptTag, "the downloaded %s is set aside: the bundled copy runs instead", path.c_str());
@@ -316,6 +341,127 @@ bool ScriptSystem::requireWithFallback(const std::string& module) {
     lua_gc(state_, LUA_GCCOLLECT, 0);
     if (readScriptFile(path, bytes, ScriptFileOrigin::Bundle) != ScriptFileStatus::Found) return false;
     return runModule(module, path, bytes, "the bundled");
+}
+
+ScriptFileStatus ScriptSystem::readScript(const std::string& path, std::string& bytes) {
+    bool downloaded = false;
+    const ScriptFileStatus status =
+        readScriptFile(path, bytes, bundleOnly_ ? ScriptFileOrigin::Bundle : ScriptFileOrigin::Either, &downloaded);
+    if (downloaded && startDepth_ > 0 &&
+        std::find(startDownloads_.begin(), startDownloads_.end(), path) == startDownloads_.end()) {
+        // A module required under many names is one file; past the named ones, counted.
+        if (startDownloads_.size() < kMaxStartDownloads) {
+            startDownloads_.push_back(path);
+        } else {
+            ++startDownloadCount_;
+        }
+    }
+    return status;
+}
+
+bool ScriptSystem::runStart(const std::function<void()>& start) {
+    if (!state_ || startDepth_ > 0) {
+        // Part of the start already running, which sees its failures.
+        ++startDepth_;
+        start();
+        --startDepth_;
+        return !startFailed_;
+    }
+    const int loaded = copyLoadedModules();
+    startFailed_ = false;
+    startDownloads_.clear();
+    startDownloadCount_ = 0;
+    startDepth_ = 1;
+    start();
+    startDepth_ = 0;
+    const bool failed = startFailed_;
+    if (!failed || startDownloads_.empty()) {
+        luaL_unref(state_, LUA_REGISTRYINDEX, loaded);
+        return !failed;
+    }
+    for (const std::string& path : startDownloads_) {
+        Logger::instance()->error(kScriptTag, "the downloaded %s is set aside: the bundled copy runs instead",
+                                  path.c_str());
+    }
+    if (startDownloadCount_ > 0) {
+        Logger::instance()->error(kScriptTag, "%zu more downloaded scripts are set aside", startDownloadCount_);
+    }
+    bundleOnly_ = true;
+    restoreLoadedModules(loaded);
+    luaL_unref(state_, LUA_REGISTRYINDEX, loaded);
+    // What the failed run made (up to the memory cap) is gone before the bundle's runs.
+    lua_gc(state_, LUA_GCCOLLECT, 0);
+    startFailed_ = false;
+    startDownloads_.clear();
+    startDepth_ = 1;
+    start();
+    startDepth_ = 0;
+    return !startFailed_;
+}
+
+int ScriptSystem::copyLoadedModules() {
+    lua_State* L = state_;
+    NativeAllocationScope native(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return LUA_NOREF;
+    }
+    const int loaded = lua_gettop(L);
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, loaded) != 0) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, loaded + 1);
+    }
+    const int copy = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    return copy;
+}
+
+void ScriptSystem::restoreLoadedModules(int copy) {
+    if (copy == LUA_NOREF) return;
+    lua_State* L = state_;
+    NativeAllocationScope native(L);
+    const int top = lua_gettop(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, copy);
+    const int loaded = top + 1;
+    const int kept = top + 2;
+    if (lua_istable(L, loaded) && lua_istable(L, kept)) {
+        // Entries added or changed since the copy take its value (nil for added ones):
+        // assigning to a field that exists is allowed while the table is walked.
+        lua_pushnil(L);
+        while (lua_next(L, loaded) != 0) {
+            lua_pushvalue(L, -2);
+            lua_rawget(L, kept);
+            if (!lua_rawequal(L, -1, -2)) {
+                lua_pushvalue(L, -3);
+                lua_insert(L, -2);
+                lua_rawset(L, loaded);
+                lua_pop(L, 1);
+            } else {
+                lua_pop(L, 2);
+            }
+        }
+        // Entries removed since come back.
+        lua_pushnil(L);
+        while (lua_next(L, kept) != 0) {
+            lua_pushvalue(L, -2);
+            lua_rawget(L, loaded);
+            const bool missing = lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (missing) {
+                lua_pushvalue(L, -2);
+                lua_insert(L, -2);
+                lua_rawset(L, loaded);
+            } else {
+                lua_pop(L, 1);
+            }
+        }
+    }
+    lua_settop(L, top);
 }
 
 bool ScriptSystem::runModule(const std::string& module, const std::string& path, const std::string& bytes,
@@ -338,6 +484,7 @@ bool ScriptSystem::runModule(const std::string& module, const std::string& path,
         if (status != 0) {
             Logger::instance()->error(kScriptTag, "fail to load %s %s: %s", origin, path.c_str(),
                                       scriptFailureText(L, scope).c_str());
+            noteFailure();
         }
         ran = status == 0;
     }
@@ -523,6 +670,7 @@ bool ScriptSystem::callAs(int arguments, int results, bool callback) {
                                       scriptFailureText(L, scope).c_str());
         }
     }
+    noteFailure();
     lua_settop(L, handler - 1);
     NativeAllocationScope native(L);
     if (results > 0 && lua_checkstack(L, results)) {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Variant.h"
 #include "Kestrel/src/script/LuaFunctor.h"
+#include "Kestrel/src/script/ScriptFiles.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 
 struct lua_State;
@@ -57,6 +60,20 @@ public:
     // script the start needs cannot keep the game from starting (and from the update
     // that replaces it). False when no copy ran to its end.
     virtual bool requireWithFallback(const std::string& module);
+    // Runs `start`: native code that runs the scripts the game starts with (a file, and
+    // every call into the scripts made while it runs, nested ones included) as one
+    // piece. When a call of it fails (an error, its budget, the memory cap, a file that
+    // does not compile) and a downloaded script was read for it, the downloaded scripts
+    // are set aside for the rest of this run (each logged by name): what the failed run
+    // recorded as loaded modules is undone, the garbage collected, and `start` runs again
+    // on the bundle's scripts, its calls with budgets of their own. So a broken download
+    // cannot keep the game from starting, nor from the update that replaces it; nothing
+    // on disk changes, and the next start reads the download again. A start inside
+    // another is part of the outer one; a failure on the bundle's scripts is only logged.
+    // False when the last run failed.
+    bool runStart(const std::function<void()>& start);
+    // Whether the downloaded scripts are set aside: every script is read from the bundle.
+    bool downloadsSetAside() const { return bundleOnly_; }
     // The global function's number result truncated toward zero; -1 when it is not
     // a function, fails or gives no number (logged).
     virtual int evaluateGlobal(const std::string& name);
@@ -130,6 +147,19 @@ public:
 private:
     class AnimatorCaller;
     class TimerCaller;
+    friend int loadModule(lua_State* L);
+
+    // Reads a script file as the state's scripts are read now (see downloadsSetAside);
+    // a start in progress remembers a downloaded one.
+    ScriptFileStatus readScript(const std::string& path, std::string& bytes);
+    // A call into the scripts failed: a start in progress has failed.
+    void noteFailure() {
+        if (startDepth_ > 0) startFailed_ = true;
+    }
+    // A copy of the loaded modules' table (a registry reference), and the table made
+    // like it again: entries added or changed since go, removed ones come back.
+    int copyLoadedModules();
+    void restoreLoadedModules(int copy);
 
     // The message handler goes below the function; returns its index.
     int insertHandler(int function);
@@ -153,6 +183,14 @@ private:
     char calling_[kMaxCallbackNameBytes + 1] = {};
     std::unique_ptr<TimerCaller> timerCaller_;
     std::unique_ptr<AnimatorCaller> animatorCaller_;
+    // The start (runStart): how deep, whether a call of it failed, and the downloaded
+    // scripts it read (at most kMaxStartDownloads named).
+    static constexpr size_t kMaxStartDownloads = 32;
+    int startDepth_ = 0;
+    bool startFailed_ = false;
+    std::vector<std::string> startDownloads_;
+    size_t startDownloadCount_ = 0;
+    bool bundleOnly_ = false;
 };
 
 // The module searcher installed in package.loaders: module a.b reads a/b.lua

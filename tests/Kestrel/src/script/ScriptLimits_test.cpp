@@ -551,6 +551,84 @@ TEST_F(ScriptLimitsTest, TheLargestCallAndThePeakAreKept) {
     EXPECT_GT(scriptMemoryPeak(L), scriptMemoryInUse(L) / 2);
 }
 
+// The start's scripts as one piece: a downloaded file requiring a downloaded module that
+// fails (an error, its budget, the memory cap, not compiling) sets every downloaded
+// script aside, and the start runs again on the bundle's pair, with a budget of its own
+// and the loaded modules as they were before it. A failure of the bundle's copy is only
+// logged (the start runs twice, no more), the files on disk stay as they are, and a new
+// state reads the downloads again.
+TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts) {
+    constexpr const char* kSoundModule = "Ran = Ran .. 'bundled mod;' return 'bundled'";
+    const struct {
+        const char* name;
+        const char* downloadedModule;
+        const char* logged;  // null: nothing fails
+        const char* ran;     // the scripts that ran, in order
+        const char* bundledModule = kSoundModule;
+        uint64_t budget = kBudget;
+    } cases[] = {
+        {"an error at load", "error('broken mod')", "broken mod", "downloaded main;bundled main;bundled mod;"},
+        {"out of budget at load", "while true do end", "budget", "downloaded main;bundled main;bundled mod;"},
+        {"past the memory cap", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end",
+         "not enough memory", "downloaded main;bundled main;bundled mod;", kSoundModule, 50'000'000},
+        {"not compiling", "return = 1", "error loading module start.mod",
+         "downloaded main;bundled main;bundled mod;"},
+        {"the bundle's copy broken too", "error('broken mod')", "bundled mod broken", "downloaded main;bundled main;",
+         "error('bundled mod broken')"},
+        {"sound", "Ran = Ran .. 'downloaded mod;' return 'downloaded'", nullptr, "downloaded main;downloaded mod;"},
+    };
+    const std::string downloadedMain =
+        "Ran = (Ran or '') .. 'downloaded main;' package.loaded['start.kept'] = 'changed' "
+        "require('start.extra') require('start.mod')";
+    ASSERT_TRUE(folders_.writeBundle("start/main.lua", "Ran = (Ran or '') .. 'bundled main;' require('start.mod')"));
+    ASSERT_TRUE(folders_.writeWritable("start/main.lua", downloadedMain));
+    ASSERT_TRUE(folders_.writeWritable("start/extra.lua", "return 'extra'"));
+    for (const auto& c : cases) {
+        // A state of its own: each is a start of the game.
+        scripts_.shutdown();
+        ASSERT_TRUE(scripts_.init());
+        L = scripts_.state();
+        setScriptMemoryCap(L, kCap);
+        setScriptInstructionBudget(L, c.budget);
+        ASSERT_TRUE(folders_.writeBundle("start/mod.lua", c.bundledModule));
+        ASSERT_TRUE(folders_.writeWritable("start/mod.lua", c.downloadedModule));
+        run("package.loaded['start.kept'] = 'before'");
+        bool ran = false;
+        const std::string log = logOf([&] { ran = scripts_.runStart([&] { scripts_.executeFile("start/main.lua"); }); });
+        setScriptInstructionBudget(L, kBudget);
+        EXPECT_EQ(eval("Ran"), c.ran) << c.name;
+        const bool bundleRuns = c.bundledModule == kSoundModule;
+        EXPECT_EQ(ran, bundleRuns || !c.logged) << c.name;
+        if (!c.logged) {
+            EXPECT_FALSE(scripts_.downloadsSetAside()) << c.name;
+            EXPECT_THAT(log, Not(HasSubstr("set aside"))) << c.name;
+            EXPECT_EQ(eval("package.loaded['start.extra']"), "extra") << c.name;
+            EXPECT_EQ(eval("package.loaded['start.kept']"), "changed") << c.name;
+            continue;
+        }
+        EXPECT_THAT(log, HasSubstr(c.logged)) << c.name;
+        for (const char* file : {"main", "extra", "mod"}) {
+            EXPECT_THAT(log, HasSubstr("the downloaded start/" + std::string(file) + ".lua is set aside")) << c.name;
+        }
+        EXPECT_TRUE(scripts_.downloadsSetAside()) << c.name;
+        // What the failed run recorded is undone: its modules are not loaded (nor marked as
+        // failed, which would make require refuse the bundle's), and an entry it changed is
+        // back.
+        EXPECT_EQ(eval("package.loaded['start.extra']"), "nil") << c.name;
+        EXPECT_EQ(eval("package.loaded['start.kept']"), "before") << c.name;
+        if (bundleRuns) {
+            EXPECT_EQ(eval("package.loaded['start.mod']"), "bundled") << c.name;
+        }
+        // Scripts are read from the bundle from now on; the downloads stay on disk.
+        run("Ran = ''");
+        scripts_.executeFile("start/main.lua");
+        EXPECT_EQ(eval("Ran"), "bundled main;") << c.name;
+        EXPECT_EQ(folders_.readWritable("start/main.lua"), downloadedMain) << c.name;
+        EXPECT_EQ(folders_.readWritable("start/mod.lua"), c.downloadedModule) << c.name;
+        expectStillWorking();
+    }
+}
+
 // A Lua error outside every protected call is a fault of ours: logged, and the program
 // ends without touching the state again on the way out.
 TEST(ScriptPanicTest, AnErrorOutsideEveryProtectedCallEndsTheProgramCleanly) {
