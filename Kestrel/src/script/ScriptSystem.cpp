@@ -87,6 +87,10 @@ int compileModule(lua_State* L, const char* name,
     return -1;
 }
 
+void logSetAside(const std::string& path) {
+    Logger::instance()->error(kScriptTag, "the downloaded %s is set aside: the bundled copy runs instead", path.c_str());
+}
+
 // The panic handler: a Lua error outside every protected call. Every call into the
 // scripts is protected, so this is a fault of ours; nothing of the state may be used
 // on the way out (the exit handlers forget native objects in the open states).
@@ -184,6 +188,7 @@ public:
 
     void beginFrame() override {
         beginScriptFrame(system_->state());
+        system_->runPendingStart();
         if (system_->animatorCaller_) system_->animatorCaller_->callWaiting();
     }
 
@@ -273,6 +278,7 @@ void ScriptSystem::shutdown() {
     state_ = nullptr;
     // The next state is the next start: it reads the downloads again.
     bundleOnly_ = false;
+    pendingStart_ = nullptr;
 }
 
 void ScriptSystem::addSearchPath(const char* dir) {
@@ -336,7 +342,7 @@ bool ScriptSystem::requireWithFallback(const std::string& module) {
     if (readScriptFile(path, bytes, origin, &downloaded) != ScriptFileStatus::Found) return false;
     if (!downloaded) return runModule(module, path, bytes, "the bundled");
     if (runModule(module, path, bytes, "the downloaded")) return true;
-    Logger::instance()->error(kScriptTag, "the downloaded %s is set aside: the bundled copy runs instead", path.c_str());
+    logSetAside(path);
     // A copy stopped at the memory cap leaves what it made: gone before the next runs.
     lua_gc(state_, LUA_GCCOLLECT, 0);
     if (readScriptFile(path, bytes, ScriptFileOrigin::Bundle) != ScriptFileStatus::Found) return false;
@@ -379,10 +385,7 @@ bool ScriptSystem::runStart(const std::function<void()>& start) {
         luaL_unref(state_, LUA_REGISTRYINDEX, loaded);
         return !failed;
     }
-    for (const std::string& path : startDownloads_) {
-        Logger::instance()->error(kScriptTag, "the downloaded %s is set aside: the bundled copy runs instead",
-                                  path.c_str());
-    }
+    for (const std::string& path : startDownloads_) logSetAside(path);
     if (startDownloadCount_ > 0) {
         Logger::instance()->error(kScriptTag, "%zu more downloaded scripts are set aside", startDownloadCount_);
     }
@@ -391,12 +394,26 @@ bool ScriptSystem::runStart(const std::function<void()>& start) {
     luaL_unref(state_, LUA_REGISTRYINDEX, loaded);
     // What the failed run made (up to the memory cap) is gone before the bundle's runs.
     lua_gc(state_, LUA_GCCOLLECT, 0);
+    if (scriptBudgetSpent(state_)) {
+        // Started by a script whose call ran past its budget (the boot an update's end
+        // calls for): every call now would be refused. The next frame runs it, a budget
+        // of its own for each of its calls.
+        pendingStart_ = start;
+        return false;
+    }
     startFailed_ = false;
     startDownloads_.clear();
     startDepth_ = 1;
     start();
     startDepth_ = 0;
     return !startFailed_;
+}
+
+void ScriptSystem::runPendingStart() {
+    if (!pendingStart_) return;
+    const std::function<void()> start = std::move(pendingStart_);
+    pendingStart_ = nullptr;
+    runStart(start);
 }
 
 int ScriptSystem::copyLoadedModules() {

@@ -70,7 +70,9 @@ public:
     // cannot keep the game from starting, nor from the update that replaces it; nothing
     // on disk changes, and the next start reads the download again. A start inside
     // another is part of the outer one; a failure on the bundle's scripts is only logged.
-    // False when the last run failed.
+    // A start made inside a call that ran past its budget (a script's call that started
+    // it) runs again at the beginning of the next frame instead. False when the last run
+    // failed (or waits for the next frame).
     bool runStart(const std::function<void()>& start);
     // Whether the downloaded scripts are set aside: every script is read from the bundle.
     bool downloadsSetAside() const { return bundleOnly_; }
@@ -160,6 +162,8 @@ private:
     // like it again: entries added or changed since go, removed ones come back.
     int copyLoadedModules();
     void restoreLoadedModules(int copy);
+    // The start that waits for the frame (see runStart).
+    void runPendingStart();
 
     // The message handler goes below the function; returns its index.
     int insertHandler(int function);
@@ -191,6 +195,7 @@ private:
     std::vector<std::string> startDownloads_;
     size_t startDownloadCount_ = 0;
     bool bundleOnly_ = false;
+    std::function<void()> pendingStart_;
 };
 
 // The module searcher installed in package.loaders: module a.b reads a/b.lua

@@ -629,6 +629,56 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
     }
 }
 
+// A start made by a script's call (the boot an update's end asks for): a broken download
+// that raised is set aside and the bundle's copy runs at once, inside that call; one that
+// spent the call's budget leaves nothing to run on, and the bundle's copy runs as the
+// next frame begins.
+TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) {
+    const struct {
+        const char* name;
+        const char* harm;
+        const char* ranInTheCall;
+    } cases[] = {
+        {"an error", "error('broken main')", "downloaded main;bundled main;"},
+        {"its budget spent", "while true do end", "downloaded main;"},
+    };
+    ASSERT_TRUE(folders_.writeBundle("start/main.lua", "Ran = (Ran or '') .. 'bundled main;'"));
+    wren::test::FakeClock clock;
+    TimeSystem timeSystem;
+    timeSystem.reset();
+    timeSystem.start();
+    for (const auto& c : cases) {
+        scripts_.shutdown();
+        ASSERT_TRUE(scripts_.init());
+        L = scripts_.state();
+        setScriptInstructionBudget(L, kBudget);
+        const std::string downloaded = std::string("Ran = (Ran or '') .. 'downloaded main;' ") + c.harm;
+        ASSERT_TRUE(folders_.writeWritable("start/main.lua", downloaded));
+        lua_pushlightuserdata(L, &scripts_);
+        lua_pushcclosure(
+            L,
+            [](lua_State* state) {
+                auto* scripts = static_cast<ScriptSystem*>(lua_touserdata(state, lua_upvalueindex(1)));
+                scripts->runStart([scripts] { scripts->executeFile("start/main.lua"); });
+                return 0;
+            },
+            1);
+        lua_setglobal(L, "boot");
+        run("Update = {} function Update.finish() boot() end");
+        const std::string log = logOf([&] {
+            ASSERT_TRUE(scripts_.getFunction("Update.finish"));
+            scripts_.call(0, 0);
+            scripts_.endCall();
+        });
+        EXPECT_THAT(log, HasSubstr("the downloaded start/main.lua is set aside")) << c.name;
+        EXPECT_EQ(eval("Ran"), c.ranInTheCall) << c.name;
+        clock.advanceMicros(16667);
+        timeSystem.update();
+        EXPECT_EQ(eval("Ran"), "downloaded main;bundled main;") << c.name;
+        expectStillWorking();
+    }
+}
+
 // A Lua error outside every protected call is a fault of ours: logged, and the program
 // ends without touching the state again on the way out.
 TEST(ScriptPanicTest, AnErrorOutsideEveryProtectedCallEndsTheProgramCleanly) {
