@@ -281,4 +281,54 @@ TEST(GameFlowProgram, AHostileUpdateServerIsRefusedAndTheGameDrawsOn) {
     folders.clear();
 }
 
+// A broken download of the updater's script, which starts the update and then fails: it
+// is set aside, the bundle's copy starts the update again and the game boots on the
+// bundle's scripts; the update overwrites the broken file, and the next start runs what
+// the update brought (its main.lua adds a green tip).
+TEST(GameFlowProgram, ABrokenDownloadedUpdaterIsSetAsideAndTheUpdateMendsIt) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    const kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
+    folders.clear();
+    HttpTestServer server(HttpTestServer::Security::Tls);
+    ASSERT_TRUE(server.running());
+    wren::test::TempDir served;
+    server.serveFolder(served.path());
+    const std::string root = "update/linux/release/";
+    const std::string updater = "datafiles/script/AssetUpdater.lua";
+    const std::string main = "datafiles/script/main.lua";
+    const std::string mainScript = sampleFile(main) + "\ntips:addTips(\"Your base was updated\", false)\n";
+    ASSERT_TRUE(served.write(root + updater, sampleFile(updater)));
+    ASSERT_TRUE(served.write(root + main, mainScript));
+    ASSERT_TRUE(served.write(root + "flist.bin",
+                             wren::test::versionFileText({{"1.0.1",
+                                                           {wren::test::recordOf(served.file(root), updater),
+                                                            wren::test::recordOf(served.file(root), main)},
+                                                           {}}})));
+    ASSERT_TRUE(folders.writeWritable("datafiles/script/UpdateServer.lua",
+                                      "UpdateServer = { base = \"" + server.url("/files") +
+                                          "\", branch = \"update\", channel = \"release\" }\n"));
+    const std::string broken =
+        "require('datafiles.script.UpdateServer') local s = UpdateServer "
+        "cppAssetUpdater:start(s.base, s.branch, s.channel) cppAssetUpdater:update() error('hostile updater')";
+    ASSERT_TRUE(folders.writeWritable(updater, broken));
+    ASSERT_TRUE(writeReturningPlayer(folders));
+    wren::setTrustedCertificatesFile(server.certificateFile());
+    wren::test::TempDir dir;
+    Picture picture;
+    std::string errors;
+
+    ASSERT_TRUE(runScene("", 240, dir.file("set-aside.png"), picture, errors)) << errors;
+    expectHomeOverTheBase(picture);
+    EXPECT_EQ(greenTipPixels(picture), 0) << "the boot ran a downloaded main.lua after the set-aside";
+    EXPECT_EQ(folders.readWritable(updater), sampleFile(updater)) << "the update did not replace the broken file";
+    EXPECT_EQ(folders.readWritable(main), mainScript);
+
+    ASSERT_TRUE(runScene("", 240, dir.file("mended.png"), picture, errors)) << errors;
+    expectHomeOverTheBase(picture);
+    EXPECT_GT(greenTipPixels(picture), 40) << "the next start did not run the downloads";
+
+    wren::setTrustedCertificatesFile("");
+    folders.clear();
+}
+
 }  // namespace
