@@ -111,19 +111,19 @@ void GameClient::notifyAssetupdaterFinish(int32_t flag) {
 
 void GameClient::boot() {
     if (!scripts_) scripts_ = &kestrel::ScriptSystem::instance();
-    // A boot on downloaded scripts that were set aside since runs the bundle's main
-    // script once more; the world and the globals stay.
+    // A boot on downloaded scripts that were set aside since (the globals put back as
+    // they were before it) runs the bundle's main script once more; the world stays.
     const bool again = booted_ && bootedOnDownloads_ && scripts_->downloadsSetAside();
     if (booted_ && !again) return;
+    GameWorld& world = GameWorld::instance();
     if (!booted_) {
         if (kestrel::ISceneManager* scene = kestrel::Kestrel::sceneMgr()) scene->init(kSceneConfig);
-        GameWorld& world = GameWorld::instance();
         world.loadWorld();
-        scripts_->registerGlobalObject("kestrel::EffectMan", "cppEffectMan", kestrel::EffectMan::instance());
-        scripts_->registerGlobalObject("GameWorld", "world", &world);
-        scripts_->registerGlobalObject("MapSeralizer", "cppmapSeralizer", &MapSeralizer::instance());
-        scripts_->registerGlobalObject("VideoMgr", "videoMgr", &VideoMgr::instance());
     }
+    scripts_->registerGlobalObject("kestrel::EffectMan", "cppEffectMan", kestrel::EffectMan::instance());
+    scripts_->registerGlobalObject("GameWorld", "world", &world);
+    scripts_->registerGlobalObject("MapSeralizer", "cppmapSeralizer", &MapSeralizer::instance());
+    scripts_->registerGlobalObject("VideoMgr", "videoMgr", &VideoMgr::instance());
     scripts_->executeFile(kMainScript);
     timeToGems_ = std::make_unique<kestrel::LuaFunctor>(scripts_->state(), kTimeToGems);
     booted_ = true;

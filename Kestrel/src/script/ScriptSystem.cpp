@@ -373,7 +373,8 @@ bool ScriptSystem::runStart(const std::function<void()>& start) {
         --startDepth_;
         return !startFailed_;
     }
-    const int loaded = copyLoadedModules();
+    const int loaded = copyStartTable(StartTable::LoadedModules);
+    const int globals = copyStartTable(StartTable::Globals);
     startFailed_ = false;
     startDownloads_.clear();
     startDownloadCount_ = 0;
@@ -383,6 +384,7 @@ bool ScriptSystem::runStart(const std::function<void()>& start) {
     const bool failed = startFailed_;
     if (!failed || startDownloads_.empty()) {
         luaL_unref(state_, LUA_REGISTRYINDEX, loaded);
+        luaL_unref(state_, LUA_REGISTRYINDEX, globals);
         return !failed;
     }
     for (const std::string& path : startDownloads_) logSetAside(path);
@@ -390,9 +392,10 @@ bool ScriptSystem::runStart(const std::function<void()>& start) {
         Logger::instance()->error(kScriptTag, "%zu more downloaded scripts are set aside", startDownloadCount_);
     }
     bundleOnly_ = true;
-    restoreLoadedModules(loaded);
-    luaL_unref(state_, LUA_REGISTRYINDEX, loaded);
-    // What the failed run made (up to the memory cap) is gone before the bundle's runs.
+    // What the failed run left in the globals and the loaded modules is undone: what it
+    // made (up to the memory cap) is gone before the bundle's scripts run.
+    restoreStartTable(StartTable::LoadedModules, loaded);
+    restoreStartTable(StartTable::Globals, globals);
     lua_gc(state_, LUA_GCCOLLECT, 0);
     if (scriptBudgetSpent(state_)) {
         // Started by a script whose call ran past its budget (the boot an update's end
@@ -416,47 +419,62 @@ void ScriptSystem::runPendingStart() {
     runStart(start);
 }
 
-int ScriptSystem::copyLoadedModules() {
+namespace {
+
+// The globals, or the loaded modules' table (the registry's, which require reads), pushed.
+void pushStartTable(lua_State* L, StartTable which) {
+    if (which == StartTable::Globals) {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    } else {
+        lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    }
+}
+
+}  // namespace
+
+int ScriptSystem::copyStartTable(StartTable which) {
     lua_State* L = state_;
     NativeAllocationScope native(L);
-    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    pushStartTable(L, which);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         return LUA_NOREF;
     }
-    const int loaded = lua_gettop(L);
+    const int table = lua_gettop(L);
     lua_newtable(L);
     lua_pushnil(L);
-    while (lua_next(L, loaded) != 0) {
+    while (lua_next(L, table) != 0) {
         lua_pushvalue(L, -2);
         lua_insert(L, -2);
-        lua_rawset(L, loaded + 1);
+        lua_rawset(L, table + 1);
     }
+    // The copy keeps the metatable too (it is only ever read raw).
+    if (lua_getmetatable(L, table)) lua_setmetatable(L, table + 1);
     const int copy = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
     return copy;
 }
 
-void ScriptSystem::restoreLoadedModules(int copy) {
+void ScriptSystem::restoreStartTable(StartTable which, int copy) {
     if (copy == LUA_NOREF) return;
     lua_State* L = state_;
     NativeAllocationScope native(L);
     const int top = lua_gettop(L);
-    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    pushStartTable(L, which);
     lua_rawgeti(L, LUA_REGISTRYINDEX, copy);
-    const int loaded = top + 1;
+    const int table = top + 1;
     const int kept = top + 2;
-    if (lua_istable(L, loaded) && lua_istable(L, kept)) {
+    if (lua_istable(L, table) && lua_istable(L, kept)) {
         // Entries added or changed since the copy take its value (nil for added ones):
         // assigning to a field that exists is allowed while the table is walked.
         lua_pushnil(L);
-        while (lua_next(L, loaded) != 0) {
+        while (lua_next(L, table) != 0) {
             lua_pushvalue(L, -2);
             lua_rawget(L, kept);
             if (!lua_rawequal(L, -1, -2)) {
                 lua_pushvalue(L, -3);
                 lua_insert(L, -2);
-                lua_rawset(L, loaded);
+                lua_rawset(L, table);
                 lua_pop(L, 1);
             } else {
                 lua_pop(L, 2);
@@ -466,19 +484,22 @@ void ScriptSystem::restoreLoadedModules(int copy) {
         lua_pushnil(L);
         while (lua_next(L, kept) != 0) {
             lua_pushvalue(L, -2);
-            lua_rawget(L, loaded);
+            lua_rawget(L, table);
             const bool missing = lua_isnil(L, -1);
             lua_pop(L, 1);
             if (missing) {
                 lua_pushvalue(L, -2);
                 lua_insert(L, -2);
-                lua_rawset(L, loaded);
+                lua_rawset(L, table);
             } else {
                 lua_pop(L, 1);
             }
         }
+        if (!lua_getmetatable(L, kept)) lua_pushnil(L);
+        lua_setmetatable(L, table);
     }
     lua_settop(L, top);
+    luaL_unref(L, LUA_REGISTRYINDEX, copy);
 }
 
 bool ScriptSystem::runModule(const std::string& module, const std::string& path, const std::string& bytes,

@@ -17,6 +17,9 @@ struct lua_State;
 
 namespace kestrel {
 
+// The tables a start that failed puts back as they were (see ScriptSystem::runStart).
+enum class StartTable { Globals, LoadedModules };
+
 // Named function handles that native code keeps for later calls.
 struct ScriptEventGroup {
     std::map<HashString, LuaFunctor> functions;
@@ -65,14 +68,15 @@ public:
     // piece. When a call of it fails (an error, its budget, the memory cap, a file that
     // does not compile) and a downloaded script was read for it, the downloaded scripts
     // are set aside for the rest of this run (each logged by name): what the failed run
-    // recorded as loaded modules is undone, the garbage collected, and `start` runs again
-    // on the bundle's scripts, its calls with budgets of their own. So a broken download
-    // cannot keep the game from starting, nor from the update that replaces it; nothing
-    // on disk changes, and the next start reads the download again. A start inside
-    // another is part of the outer one; a failure on the bundle's scripts is only logged.
-    // A start made inside a call that ran past its budget (a script's call that started
-    // it) runs again at the beginning of the next frame instead. False when the last run
-    // failed (or waits for the next frame).
+    // set in the globals and recorded as loaded modules is undone (the tables those hold
+    // are not looked into), the garbage collected, and `start` runs again on the
+    // bundle's scripts, its calls with budgets of their own. So a broken download cannot
+    // keep the game from starting, nor from the update that replaces it; nothing on disk
+    // changes, and the next start reads the download again. A start inside another is
+    // part of the outer one; a failure on the bundle's scripts is only logged. A start
+    // made inside a call that ran past its budget (a script's call that started it) runs
+    // again at the beginning of the next frame instead. False when the last run failed
+    // (or waits for the next frame).
     bool runStart(const std::function<void()>& start);
     // Whether the downloaded scripts are set aside: every script is read from the bundle.
     bool downloadsSetAside() const { return bundleOnly_; }
@@ -158,10 +162,12 @@ private:
     void noteFailure() {
         if (startDepth_ > 0) startFailed_ = true;
     }
-    // A copy of the loaded modules' table (a registry reference), and the table made
-    // like it again: entries added or changed since go, removed ones come back.
-    int copyLoadedModules();
-    void restoreLoadedModules(int copy);
+    // A copy of the globals or of the loaded modules' table, entries and metatable (a
+    // registry reference), and the table made like its copy again (the reference let go):
+    // entries added or changed since go back, removed ones come back. Only the table
+    // itself: the tables it holds are not copied.
+    int copyStartTable(StartTable which);
+    void restoreStartTable(StartTable which, int copy);
     // The start that waits for the frame (see runStart).
     void runPendingStart();
 

@@ -165,6 +165,8 @@ const HostileScript kScripts[] = {
      "datafiles/script/main.lua"},
     {"a required module raising at load", "Shop = {} error('hostile shop')",
      "datafiles/script/shop.lua\"]:1: hostile shop", 0, true, 0, 0, "datafiles/script/shop.lua"},
+    {"a main script hoarding past the cap", "Hoard = {} for i = 1, 1e9 do Hoard[i] = string.rep(i .. ',', 100) end",
+     "not enough memory", 0, true, 0, 0, "datafiles/script/main.lua"},
 };
 
 // Resident bytes of the process.

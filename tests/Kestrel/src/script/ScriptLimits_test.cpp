@@ -563,22 +563,22 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
         const char* name;
         const char* downloadedModule;
         const char* logged;  // null: nothing fails
-        const char* ran;     // the scripts that ran, in order
+        const char* ran;     // the scripts that ran, in order, from what was left of them
         const char* bundledModule = kSoundModule;
         uint64_t budget = kBudget;
     } cases[] = {
-        {"an error at load", "error('broken mod')", "broken mod", "downloaded main;bundled main;bundled mod;"},
-        {"out of budget at load", "while true do end", "budget", "downloaded main;bundled main;bundled mod;"},
-        {"past the memory cap", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end",
-         "not enough memory", "downloaded main;bundled main;bundled mod;", kSoundModule, 50'000'000},
-        {"not compiling", "return = 1", "error loading module start.mod",
-         "downloaded main;bundled main;bundled mod;"},
-        {"the bundle's copy broken too", "error('broken mod')", "bundled mod broken", "downloaded main;bundled main;",
+        {"an error at load", "error('broken mod')", "broken mod", "bundled main;bundled mod;"},
+        {"out of budget at load", "while true do end", "budget", "bundled main;bundled mod;"},
+        {"past the memory cap", "Hoard = {} for i = 1, 1e9 do Hoard[i] = string.rep('x', 1000) .. i end",
+         "not enough memory", "bundled main;bundled mod;", kSoundModule, 50'000'000},
+        {"not compiling", "return = 1", "error loading module start.mod", "bundled main;bundled mod;"},
+        {"the bundle's copy broken too", "error('broken mod')", "bundled mod broken", "bundled main;",
          "error('bundled mod broken')"},
         {"sound", "Ran = Ran .. 'downloaded mod;' return 'downloaded'", nullptr, "downloaded main;downloaded mod;"},
     };
     const std::string downloadedMain =
-        "Ran = (Ran or '') .. 'downloaded main;' package.loaded['start.kept'] = 'changed' "
+        "Ran = (Ran or '') .. 'downloaded main;' package.loaded['start.kept'] = 'changed' Kept = 'changed' "
+        "Added = true setmetatable(_G, {__index = function() error('hostile') end}) "
         "require('start.extra') require('start.mod')";
     ASSERT_TRUE(folders_.writeBundle("start/main.lua", "Ran = (Ran or '') .. 'bundled main;' require('start.mod')"));
     ASSERT_TRUE(folders_.writeWritable("start/main.lua", downloadedMain));
@@ -592,7 +592,7 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
         setScriptInstructionBudget(L, c.budget);
         ASSERT_TRUE(folders_.writeBundle("start/mod.lua", c.bundledModule));
         ASSERT_TRUE(folders_.writeWritable("start/mod.lua", c.downloadedModule));
-        run("package.loaded['start.kept'] = 'before'");
+        run("package.loaded['start.kept'] = 'before' Kept = 'before'");
         bool ran = false;
         const std::string log = logOf([&] { ran = scripts_.runStart([&] { scripts_.executeFile("start/main.lua"); }); });
         setScriptInstructionBudget(L, kBudget);
@@ -611,11 +611,14 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
             EXPECT_THAT(log, HasSubstr("the downloaded start/" + std::string(file) + ".lua is set aside")) << c.name;
         }
         EXPECT_TRUE(scripts_.downloadsSetAside()) << c.name;
-        // What the failed run recorded is undone: its modules are not loaded (nor marked as
-        // failed, which would make require refuse the bundle's), and an entry it changed is
-        // back.
+        // What the failed run left is undone: its modules are not loaded (nor marked as
+        // failed, which would make require refuse the bundle's), its globals and the
+        // globals' metatable are gone, and what it changed is back.
         EXPECT_EQ(eval("package.loaded['start.extra']"), "nil") << c.name;
         EXPECT_EQ(eval("package.loaded['start.kept']"), "before") << c.name;
+        EXPECT_EQ(eval("rawget(_G, 'Added')"), "nil") << c.name;
+        EXPECT_EQ(eval("Kept"), "before") << c.name;
+        EXPECT_EQ(eval("getmetatable(_G)"), "nil") << c.name;
         if (bundleRuns) {
             EXPECT_EQ(eval("package.loaded['start.mod']"), "bundled") << c.name;
         }
@@ -639,8 +642,8 @@ TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) 
         const char* harm;
         const char* ranInTheCall;
     } cases[] = {
-        {"an error", "error('broken main')", "downloaded main;bundled main;"},
-        {"its budget spent", "while true do end", "downloaded main;"},
+        {"an error", "error('broken main')", "bundled main;"},
+        {"its budget spent", "while true do end", "nil"},
     };
     ASSERT_TRUE(folders_.writeBundle("start/main.lua", "Ran = (Ran or '') .. 'bundled main;'"));
     wren::test::FakeClock clock;
@@ -674,7 +677,7 @@ TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) 
         EXPECT_EQ(eval("Ran"), c.ranInTheCall) << c.name;
         clock.advanceMicros(16667);
         timeSystem.update();
-        EXPECT_EQ(eval("Ran"), "downloaded main;bundled main;") << c.name;
+        EXPECT_EQ(eval("Ran"), "bundled main;") << c.name;
         expectStillWorking();
     }
 }
