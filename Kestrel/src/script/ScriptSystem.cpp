@@ -83,6 +83,9 @@ int compileModule(lua_State* L, const char* name,
         return 1;
     }
     if (loadSourceBuffer(L, bytes.data(), bytes.size(), path.c_str()) == 0) return 1;
+    // Not refused at the cap (a file that failed to compile there, for one): raising here
+    // would leave the file's bytes behind.
+    NativeAllocationScope native(L);
     lua_pushfstring(L, "error loading module %s from file %s :\n\t%s", name, path.c_str(), lua_tostring(L, -1));
     return -1;
 }
@@ -561,6 +564,7 @@ int ScriptSystem::evaluateGlobal(const std::string& name) {
         lua_settop(L, top);
         Logger::instance()->error(kScriptTag, "fail to evaluate Lua global: %s, ERR_MSG: %s", name.c_str(),
                                   message.c_str());
+        noteFailure();
         return -1;
     }
     if (lua_isnumber(L, -1)) {
@@ -589,6 +593,7 @@ void ScriptSystem::evaluateString(const std::string& source) {
         lua_settop(L, top);
         Logger::instance()->error(kScriptTag, "fail to evaluate Lua string: %s, ERR_MSG: %s", source.c_str(),
                                   message.c_str());
+        noteFailure();
     }
     lua_settop(L, top);
 }
