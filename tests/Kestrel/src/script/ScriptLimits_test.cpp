@@ -554,9 +554,9 @@ TEST_F(ScriptLimitsTest, TheLargestCallAndThePeakAreKept) {
 // The start's scripts as one piece: a downloaded file requiring a downloaded module that
 // fails (an error, its budget, the memory cap, not compiling) sets every downloaded
 // script aside, and the start runs again on the bundle's pair, with a budget of its own
-// and the loaded modules as they were before it. A failure of the bundle's copy is only
-// logged (the start runs twice, no more), the files on disk stay as they are, and a new
-// state reads the downloads again.
+// and the globals and loaded modules as they were before it. A failure of the bundle's
+// copy is only logged (the start runs twice, no more), the files on disk stay as they
+// are, and a new state reads the downloads again.
 TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts) {
     constexpr const char* kSoundModule = "Ran = Ran .. 'bundled mod;' return 'bundled'";
     const struct {
@@ -607,6 +607,8 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
             continue;
         }
         EXPECT_THAT(log, HasSubstr(c.logged)) << c.name;
+        const std::string setAside = "the downloaded start/main.lua is set aside";
+        EXPECT_EQ(log.find(setAside), log.rfind(setAside)) << c.name << ": set aside more than once";
         for (const char* file : {"main", "extra", "mod"}) {
             EXPECT_THAT(log, HasSubstr("the downloaded start/" + std::string(file) + ".lua is set aside")) << c.name;
         }
