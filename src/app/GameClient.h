@@ -113,7 +113,7 @@ private:
     kestrel::ScriptSystem* scripts_ = nullptr;
     std::unique_ptr<kestrel::LuaFunctor> timeToGems_;
     bool booted_ = false;
-    // Booted while downloaded scripts were read (not set aside).
+    // Booted while downloaded scripts could be read (none set aside yet).
     bool bootedOnDownloads_ = false;
     std::function<bool(const std::string&)> stateActive_;
 };
