@@ -101,16 +101,25 @@ GameClient::~GameClient() {
 
 void GameClient::notifyAssetupdaterFinish(int32_t flag) {
     if (flag != 0) return;
-    boot();
-    callScriptFunction("Boost.startWithAssetUpdateEnd");
+    // The boot's scripts are the start's: a broken download among them is set aside and
+    // the boot runs again on the bundle's.
+    kestrel::ScriptSystem::instance().runStart([this] {
+        boot();
+        callScriptFunction("Boost.startWithAssetUpdateEnd");
+    });
 }
 
 void GameClient::boot() {
-    if (booted_) return;
-    if (kestrel::ISceneManager* scene = kestrel::Kestrel::sceneMgr()) scene->init(kSceneConfig);
-    GameWorld& world = GameWorld::instance();
-    world.loadWorld();
     if (!scripts_) scripts_ = &kestrel::ScriptSystem::instance();
+    // A boot on downloaded scripts that were set aside since (the globals put back as
+    // they were before it) runs the bundle's main script once more; the world stays.
+    const bool again = booted_ && bootedOnDownloads_ && scripts_->downloadsSetAside();
+    if (booted_ && !again) return;
+    GameWorld& world = GameWorld::instance();
+    if (!booted_) {
+        if (kestrel::ISceneManager* scene = kestrel::Kestrel::sceneMgr()) scene->init(kSceneConfig);
+        world.loadWorld();
+    }
     scripts_->registerGlobalObject("kestrel::EffectMan", "cppEffectMan", kestrel::EffectMan::instance());
     scripts_->registerGlobalObject("GameWorld", "world", &world);
     scripts_->registerGlobalObject("MapSeralizer", "cppmapSeralizer", &MapSeralizer::instance());
@@ -118,6 +127,7 @@ void GameClient::boot() {
     scripts_->executeFile(kMainScript);
     timeToGems_ = std::make_unique<kestrel::LuaFunctor>(scripts_->state(), kTimeToGems);
     booted_ = true;
+    bootedOnDownloads_ = !scripts_->downloadsSetAside();
 }
 
 void GameClient::close() {

@@ -35,7 +35,8 @@ public:
     static GameClient& instance();
 
     // ---- life cycle and clock ----
-    // Flag 0: boots (once), then "Boost.startWithAssetUpdateEnd"; any other flag nothing.
+    // Flag 0: boots (once), then "Boost.startWithAssetUpdateEnd", as a part of the start
+    // (see ScriptSystem::runStart); any other flag nothing.
     void notifyAssetupdaterFinish(int32_t flag);
     void boot();
     // Stops the heartbeat, lets the script handles go and calls "LuaEntry.close": it
@@ -112,5 +113,7 @@ private:
     kestrel::ScriptSystem* scripts_ = nullptr;
     std::unique_ptr<kestrel::LuaFunctor> timeToGems_;
     bool booted_ = false;
+    // Booted while downloaded scripts could be read (none set aside yet).
+    bool bootedOnDownloads_ = false;
     std::function<bool(const std::string&)> stateActive_;
 };

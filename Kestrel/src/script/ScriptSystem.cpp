@@ -53,12 +53,25 @@ std::string modulePath(const char* name) {
     return path + ".lua";
 }
 
+// The registry's key of the system that owns the state (the module searcher reads
+// files as it says).
+char kSystemKey;
+
+ScriptSystem* systemOf(lua_State* L) {
+    lua_pushlightuserdata(L, &kSystemKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* system = static_cast<ScriptSystem*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return system;
+}
+
 // Reads the module into a compiled chunk or an error message on the stack. Every
 // native resource is gone when this returns, so the caller may raise.
-int compileModule(lua_State* L, const char* name) {
+int compileModule(lua_State* L, const char* name,
+                  const std::function<ScriptFileStatus(const std::string&, std::string&)>& read) {
     const std::string path = modulePath(name);
     std::string bytes;
-    const ScriptFileStatus found = readScriptFile(path, bytes);
+    const ScriptFileStatus found = read(path, bytes);
     if (found != ScriptFileStatus::Found) {
         if (found == ScriptFileStatus::Missing) {
             Logger::instance()->error(kCallTag, "kestrel_lua_loader load script fail: %s", path.c_str());
@@ -70,8 +83,15 @@ int compileModule(lua_State* L, const char* name) {
         return 1;
     }
     if (loadSourceBuffer(L, bytes.data(), bytes.size(), path.c_str()) == 0) return 1;
+    // Not refused at the cap (a file that failed to compile there, for one): raising here
+    // would leave the file's bytes behind.
+    NativeAllocationScope native(L);
     lua_pushfstring(L, "error loading module %s from file %s :\n\t%s", name, path.c_str(), lua_tostring(L, -1));
     return -1;
+}
+
+void logSetAside(const std::string& path) {
+    Logger::instance()->error(kScriptTag, "the downloaded %s is set aside: the bundled copy runs instead", path.c_str());
 }
 
 // The panic handler: a Lua error outside every protected call. Every call into the
@@ -171,6 +191,7 @@ public:
 
     void beginFrame() override {
         beginScriptFrame(system_->state());
+        system_->runPendingStart();
         if (system_->animatorCaller_) system_->animatorCaller_->callWaiting();
     }
 
@@ -180,7 +201,11 @@ private:
 
 int loadModule(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
-    if (compileModule(L, name) < 0) return lua_error(L);
+    ScriptSystem* system = systemOf(L);
+    const auto read = [system](const std::string& path, std::string& bytes) {
+        return system ? system->readScript(path, bytes) : readScriptFile(path, bytes);
+    };
+    if (compileModule(L, name, read) < 0) return lua_error(L);
     return 1;
 }
 
@@ -209,6 +234,9 @@ bool ScriptSystem::init() {
     lua_State* L = state_;
     lua_atpanic(L, onPanic);
     openSandboxedLibraries(L, loadModule);
+    lua_pushlightuserdata(L, &kSystemKey);
+    lua_pushlightuserdata(L, this);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 
     lua_getglobal(L, LUA_LOADLIBNAME);
     lua_getfield(L, -1, "preload");
@@ -251,6 +279,9 @@ void ScriptSystem::shutdown() {
     removeOpenScriptState(state_);
     closeBoundedState(state_);
     state_ = nullptr;
+    // The next state is the next start: it reads the downloads again.
+    bundleOnly_ = false;
+    pendingStart_ = nullptr;
 }
 
 void ScriptSystem::addSearchPath(const char* dir) {
@@ -283,7 +314,7 @@ void ScriptSystem::executeFile(const std::string& name) {
     const int top = lua_gettop(L);
     const std::string path = scriptRoot_.empty() ? name : scriptRoot_ + "/" + name;
     std::string bytes;
-    if (readScriptFile(path, bytes) != ScriptFileStatus::Found) return;
+    if (readScript(path, bytes) != ScriptFileStatus::Found) return;
     // Compiling counts against the bounds as running does.
     ScriptCallScope scope(L, name.c_str());
     const int status = loadSourceBuffer(L, bytes.data(), bytes.size(), name.c_str());
@@ -293,12 +324,14 @@ void ScriptSystem::executeFile(const std::string& name) {
         Logger::instance()->error(kScriptTag, "fail to load lua file: %s, ERR_MSG: %s", name.c_str(),
                                   scriptFailureText(L, scope).c_str());
         lua_settop(L, top);
+        noteFailure();
         return;
     }
     const int handler = insertHandler(lua_gettop(L));
     if (scope.protectedCall(0, 0, handler) != 0) {
         Logger::instance()->error(kScriptTag, "fail to execute lua file: %s, ERR_MSG: %s", name.c_str(),
                                   scriptFailureText(L, scope).c_str());
+        noteFailure();
     }
     lua_settop(L, top);
 }
@@ -308,14 +341,168 @@ bool ScriptSystem::requireWithFallback(const std::string& module) {
     const std::string path = modulePath(module.c_str());
     std::string bytes;
     bool downloaded = false;
-    if (readScriptFile(path, bytes, ScriptFileOrigin::Either, &downloaded) != ScriptFileStatus::Found) return false;
+    const ScriptFileOrigin origin = bundleOnly_ ? ScriptFileOrigin::Bundle : ScriptFileOrigin::Either;
+    if (readScriptFile(path, bytes, origin, &downloaded) != ScriptFileStatus::Found) return false;
     if (!downloaded) return runModule(module, path, bytes, "the bundled");
     if (runModule(module, path, bytes, "the downloaded")) return true;
-    Logger::instance()->error(kScriptTag, "the downloaded %s is set aside: the bundled copy runs instead", path.c_str());
+    logSetAside(path);
     // A copy stopped at the memory cap leaves what it made: gone before the next runs.
     lua_gc(state_, LUA_GCCOLLECT, 0);
     if (readScriptFile(path, bytes, ScriptFileOrigin::Bundle) != ScriptFileStatus::Found) return false;
     return runModule(module, path, bytes, "the bundled");
+}
+
+ScriptFileStatus ScriptSystem::readScript(const std::string& path, std::string& bytes) {
+    bool downloaded = false;
+    const ScriptFileStatus status =
+        readScriptFile(path, bytes, bundleOnly_ ? ScriptFileOrigin::Bundle : ScriptFileOrigin::Either, &downloaded);
+    if (downloaded && startDepth_ > 0 &&
+        std::find(startDownloads_.begin(), startDownloads_.end(), path) == startDownloads_.end()) {
+        // A module required under many names is one file; past the named ones, counted.
+        if (startDownloads_.size() < kMaxStartDownloads) {
+            startDownloads_.push_back(path);
+        } else {
+            ++startDownloadCount_;
+        }
+    }
+    return status;
+}
+
+bool ScriptSystem::runStart(const std::function<void()>& start) {
+    if (!state_ || startDepth_ > 0) {
+        // Part of the start already running, which sees its failures.
+        ++startDepth_;
+        start();
+        --startDepth_;
+        return !startFailed_;
+    }
+    const int loaded = copyStartTable(StartTable::LoadedModules);
+    const int globals = copyStartTable(StartTable::Globals);
+    startFailed_ = false;
+    startDownloads_.clear();
+    startDownloadCount_ = 0;
+    startDepth_ = 1;
+    start();
+    startDepth_ = 0;
+    const bool failed = startFailed_;
+    if (!failed || startDownloads_.empty()) {
+        luaL_unref(state_, LUA_REGISTRYINDEX, loaded);
+        luaL_unref(state_, LUA_REGISTRYINDEX, globals);
+        return !failed;
+    }
+    for (const std::string& path : startDownloads_) logSetAside(path);
+    if (startDownloadCount_ > 0) {
+        Logger::instance()->error(kScriptTag, "%zu more downloaded scripts are set aside", startDownloadCount_);
+    }
+    bundleOnly_ = true;
+    // What the failed run left in the globals and the loaded modules is undone: what it
+    // made (up to the memory cap) is gone before the bundle's scripts run.
+    restoreStartTable(StartTable::LoadedModules, loaded);
+    restoreStartTable(StartTable::Globals, globals);
+    lua_gc(state_, LUA_GCCOLLECT, 0);
+    if (scriptBudgetSpent(state_)) {
+        // Started by a script whose call ran past its budget (the boot an update's end
+        // calls for): every call now would be refused. The next frame runs it, a budget
+        // of its own for each of its calls.
+        pendingStart_ = start;
+        return false;
+    }
+    startFailed_ = false;
+    startDownloads_.clear();
+    startDepth_ = 1;
+    start();
+    startDepth_ = 0;
+    return !startFailed_;
+}
+
+void ScriptSystem::runPendingStart() {
+    if (!pendingStart_) return;
+    const std::function<void()> start = std::move(pendingStart_);
+    pendingStart_ = nullptr;
+    runStart(start);
+}
+
+namespace {
+
+// The globals, or the loaded modules' table (the registry's, which require reads), pushed.
+void pushStartTable(lua_State* L, StartTable which) {
+    if (which == StartTable::Globals) {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    } else {
+        lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    }
+}
+
+}  // namespace
+
+int ScriptSystem::copyStartTable(StartTable which) {
+    lua_State* L = state_;
+    NativeAllocationScope native(L);
+    pushStartTable(L, which);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return LUA_NOREF;
+    }
+    const int table = lua_gettop(L);
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, table + 1);
+    }
+    // The copy keeps the metatable too (it is only ever read raw).
+    if (lua_getmetatable(L, table)) lua_setmetatable(L, table + 1);
+    const int copy = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    return copy;
+}
+
+void ScriptSystem::restoreStartTable(StartTable which, int copy) {
+    if (copy == LUA_NOREF) return;
+    lua_State* L = state_;
+    NativeAllocationScope native(L);
+    const int top = lua_gettop(L);
+    pushStartTable(L, which);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, copy);
+    const int table = top + 1;
+    const int kept = top + 2;
+    if (lua_istable(L, table) && lua_istable(L, kept)) {
+        // Entries added or changed since the copy take its value (nil for added ones):
+        // assigning to a field that exists is allowed while the table is walked.
+        lua_pushnil(L);
+        while (lua_next(L, table) != 0) {
+            lua_pushvalue(L, -2);
+            lua_rawget(L, kept);
+            if (!lua_rawequal(L, -1, -2)) {
+                lua_pushvalue(L, -3);
+                lua_insert(L, -2);
+                lua_rawset(L, table);
+                lua_pop(L, 1);
+            } else {
+                lua_pop(L, 2);
+            }
+        }
+        // Entries removed since come back.
+        lua_pushnil(L);
+        while (lua_next(L, kept) != 0) {
+            lua_pushvalue(L, -2);
+            lua_rawget(L, table);
+            const bool missing = lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (missing) {
+                lua_pushvalue(L, -2);
+                lua_insert(L, -2);
+                lua_rawset(L, table);
+            } else {
+                lua_pop(L, 1);
+            }
+        }
+        if (!lua_getmetatable(L, kept)) lua_pushnil(L);
+        lua_setmetatable(L, table);
+    }
+    lua_settop(L, top);
+    luaL_unref(L, LUA_REGISTRYINDEX, copy);
 }
 
 bool ScriptSystem::runModule(const std::string& module, const std::string& path, const std::string& bytes,
@@ -338,6 +525,7 @@ bool ScriptSystem::runModule(const std::string& module, const std::string& path,
         if (status != 0) {
             Logger::instance()->error(kScriptTag, "fail to load %s %s: %s", origin, path.c_str(),
                                       scriptFailureText(L, scope).c_str());
+            noteFailure();
         }
         ran = status == 0;
     }
@@ -376,6 +564,7 @@ int ScriptSystem::evaluateGlobal(const std::string& name) {
         lua_settop(L, top);
         Logger::instance()->error(kScriptTag, "fail to evaluate Lua global: %s, ERR_MSG: %s", name.c_str(),
                                   message.c_str());
+        noteFailure();
         return -1;
     }
     if (lua_isnumber(L, -1)) {
@@ -404,6 +593,7 @@ void ScriptSystem::evaluateString(const std::string& source) {
         lua_settop(L, top);
         Logger::instance()->error(kScriptTag, "fail to evaluate Lua string: %s, ERR_MSG: %s", source.c_str(),
                                   message.c_str());
+        noteFailure();
     }
     lua_settop(L, top);
 }
@@ -523,6 +713,7 @@ bool ScriptSystem::callAs(int arguments, int results, bool callback) {
                                       scriptFailureText(L, scope).c_str());
         }
     }
+    noteFailure();
     lua_settop(L, handler - 1);
     NativeAllocationScope native(L);
     if (results > 0 && lua_checkstack(L, results)) {

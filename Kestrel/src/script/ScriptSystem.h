@@ -1,18 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Kestrel/src/common/HashString.h"
 #include "Kestrel/src/common/Variant.h"
 #include "Kestrel/src/script/LuaFunctor.h"
+#include "Kestrel/src/script/ScriptFiles.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 
 struct lua_State;
 
 namespace kestrel {
+
+// The tables a start that failed puts back as they were (see ScriptSystem::runStart).
+enum class StartTable { Globals, LoadedModules };
 
 // Named function handles that native code keeps for later calls.
 struct ScriptEventGroup {
@@ -57,6 +63,23 @@ public:
     // script the start needs cannot keep the game from starting (and from the update
     // that replaces it). False when no copy ran to its end.
     virtual bool requireWithFallback(const std::string& module);
+    // Runs `start`: native code that runs the scripts the game starts with (a file, and
+    // every call into the scripts made while it runs, nested ones included) as one
+    // piece. When a call of it fails (an error, its budget, the memory cap, a file that
+    // does not compile) and a downloaded script was read for it, the downloaded scripts
+    // are set aside for the rest of this run (each logged by name): what the failed run
+    // set in the globals and recorded as loaded modules is undone (the tables those hold
+    // are not looked into), the garbage collected, and `start` runs again on the
+    // bundle's scripts, its calls with budgets of their own. So a broken download cannot
+    // keep the game from starting, nor from the update that replaces it; nothing on disk
+    // changes, and the next start reads the download again. A start inside another is
+    // part of the outer one; a failure on the bundle's scripts is only logged. A start
+    // made inside a call that ran past its budget (a script's call that started it) runs
+    // again at the beginning of the next frame instead. False when the last run failed
+    // (or waits for the next frame).
+    bool runStart(const std::function<void()>& start);
+    // Whether the downloaded scripts are set aside: every script is read from the bundle.
+    bool downloadsSetAside() const { return bundleOnly_; }
     // The global function's number result truncated toward zero; -1 when it is not
     // a function, fails or gives no number (logged).
     virtual int evaluateGlobal(const std::string& name);
@@ -130,6 +153,23 @@ public:
 private:
     class AnimatorCaller;
     class TimerCaller;
+    friend int loadModule(lua_State* L);
+
+    // Reads a script file as the state's scripts are read now (see downloadsSetAside);
+    // a start in progress remembers a downloaded one.
+    ScriptFileStatus readScript(const std::string& path, std::string& bytes);
+    // A call into the scripts failed: a start in progress has failed.
+    void noteFailure() {
+        if (startDepth_ > 0) startFailed_ = true;
+    }
+    // A copy of the globals or of the loaded modules' table, entries and metatable (a
+    // registry reference), and the table made like its copy again (the reference let go):
+    // entries added or changed since go back, removed ones come back. Only the table
+    // itself: the tables it holds are not copied.
+    int copyStartTable(StartTable which);
+    void restoreStartTable(StartTable which, int copy);
+    // The start that waits for the frame (see runStart).
+    void runPendingStart();
 
     // The message handler goes below the function; returns its index.
     int insertHandler(int function);
@@ -153,6 +193,15 @@ private:
     char calling_[kMaxCallbackNameBytes + 1] = {};
     std::unique_ptr<TimerCaller> timerCaller_;
     std::unique_ptr<AnimatorCaller> animatorCaller_;
+    // The start (runStart): how deep, whether a call of it failed, and the downloaded
+    // scripts it read (at most kMaxStartDownloads named).
+    static constexpr size_t kMaxStartDownloads = 32;
+    int startDepth_ = 0;
+    bool startFailed_ = false;
+    std::vector<std::string> startDownloads_;
+    size_t startDownloadCount_ = 0;
+    bool bundleOnly_ = false;
+    std::function<void()> pendingStart_;
 };
 
 // The module searcher installed in package.loaders: module a.b reads a/b.lua

@@ -97,7 +97,9 @@ bool LoadingBarState::onTimer(uint64_t) {
         // have replaced: a broken download of it falls back to the bundle's, so that the
         // update still runs and can mend it.
         scripts.requireWithFallback(kUpdateServerModule);
-        scripts.executeFile(kUpdaterScript);
+        // The updater's script, the boot it may start and what they require: a broken
+        // download among them is set aside, and they run again on the bundle's.
+        scripts.runStart([&scripts] { scripts.executeFile(kUpdaterScript); });
         setStatus(translated("TID_ASSERT_CHECK_UPDATE"));
         return true;
     }

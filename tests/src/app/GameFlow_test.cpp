@@ -111,6 +111,18 @@ bool writeReturningPlayer(const kestrel::test::TestFolders& folders) {
     return folders.writeWritable("account.json", "{\"camp\":1}");
 }
 
+// The sample's main.lua as an update brings it: its boot adds a green tip.
+std::string updatedMainScript() {
+    return sampleFile("datafiles/script/main.lua") + "\ntips:addTips(\"Your base was updated\", false)\n";
+}
+
+// The writable folder's description of the update server `server`.
+bool writeUpdateServer(const kestrel::test::TestFolders& folders, const HttpTestServer& server) {
+    return folders.writeWritable("datafiles/script/UpdateServer.lua",
+                                 "UpdateServer = { base = \"" + server.url("/files") +
+                                     "\", branch = \"update\", channel = \"release\" }\n");
+}
+
 TEST(GameFlowProgram, OfflineTheGameReachesTheHomeScreen) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     kestrel::test::TestFolders::get().clear();
@@ -159,8 +171,7 @@ TEST(GameFlowProgram, AnUpdateOverTlsBootsItsOwnScript) {
     wren::test::TempDir served;
     server.serveFolder(served.path());
     const std::string root = "update/linux/release/";
-    const std::string mainScript =
-        sampleFile("datafiles/script/main.lua") + "\ntips:addTips(\"Your base was updated\", false)\n";
+    const std::string mainScript = updatedMainScript();
     ASSERT_FALSE(mainScript.empty());
     ASSERT_TRUE(served.write(root + "datafiles/script/main.lua", mainScript));
     ASSERT_TRUE(served.write(root + "datafiles/data/slow.bin", std::string(3000, 's')));
@@ -171,9 +182,7 @@ TEST(GameFlowProgram, AnUpdateOverTlsBootsItsOwnScript) {
                                                            {}}})));
     // The writable folder points the game at the server and chooses English, whose
     // download text is the bare percentage.
-    ASSERT_TRUE(folders.writeWritable("datafiles/script/UpdateServer.lua",
-                                      "UpdateServer = { base = \"" + server.url("/files") +
-                                          "\", branch = \"update\", channel = \"release\" }\n"));
+    ASSERT_TRUE(writeUpdateServer(folders, server));
     ASSERT_TRUE(folders.writeWritable(".settings", "<lan value=\"0\"/>"));
     ASSERT_TRUE(writeReturningPlayer(folders));
     ASSERT_TRUE(folders.writeWritable("datafiles/language/ENG.mlt",
@@ -228,7 +237,7 @@ TEST(GameFlowProgram, AHostileUpdateServerIsRefusedAndTheGameDrawsOn) {
     server.serveFolder(served.path());
     const std::string root = "update/linux/release/";
     const std::string main = "datafiles/script/main.lua";
-    const std::string mainScript = sampleFile(main) + "\ntips:addTips(\"Your base was updated\", false)\n";
+    const std::string mainScript = updatedMainScript();
     ASSERT_TRUE(served.write(root + main, mainScript));
     const wren::test::VersionRecord record = wren::test::recordOf(served.file(root), main);
     const std::string leftover = "datafiles/script/.update-k1lled00";
@@ -256,9 +265,7 @@ TEST(GameFlowProgram, AHostileUpdateServerIsRefusedAndTheGameDrawsOn) {
         if (row.trickles) server.setFault(root + "flist.bin", HttpTestServer::Fault::Drip);
         UpdateManager::setDeadlines(row.trickles ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(0),
                                     std::chrono::milliseconds(0));
-        ASSERT_TRUE(folders.writeWritable("datafiles/script/UpdateServer.lua",
-                                          "UpdateServer = { base = \"" + server.url("/files") +
-                                              "\", branch = \"update\", channel = \"release\" }\n"));
+        ASSERT_TRUE(writeUpdateServer(folders, server));
         ASSERT_TRUE(writeReturningPlayer(folders));
         ASSERT_TRUE(folders.writeWritable(leftover, "half a file"));
         Picture picture;
@@ -277,6 +284,54 @@ TEST(GameFlowProgram, AHostileUpdateServerIsRefusedAndTheGameDrawsOn) {
         EXPECT_EQ(folders.readWritable(UpdateManager::kVersionFileName), "");
     }
     server.clearFaults();
+    wren::setTrustedCertificatesFile("");
+    folders.clear();
+}
+
+// A broken download of the updater's script, which starts the update and then fails: it
+// is set aside, the bundle's copy starts the update again and the game boots on the
+// bundle's scripts; the update overwrites the broken file, and the next start runs what
+// the update brought (its main.lua adds a green tip).
+TEST(GameFlowProgram, ABrokenDownloadedUpdaterIsSetAsideAndTheUpdateMendsIt) {
+    if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
+    const kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
+    folders.clear();
+    HttpTestServer server(HttpTestServer::Security::Tls);
+    ASSERT_TRUE(server.running());
+    wren::test::TempDir served;
+    server.serveFolder(served.path());
+    const std::string root = "update/linux/release/";
+    const std::string updater = "datafiles/script/AssetUpdater.lua";
+    const std::string main = "datafiles/script/main.lua";
+    const std::string mainScript = updatedMainScript();
+    ASSERT_TRUE(served.write(root + updater, sampleFile(updater)));
+    ASSERT_TRUE(served.write(root + main, mainScript));
+    ASSERT_TRUE(served.write(root + "flist.bin",
+                             wren::test::versionFileText({{"1.0.1",
+                                                           {wren::test::recordOf(served.file(root), updater),
+                                                            wren::test::recordOf(served.file(root), main)},
+                                                           {}}})));
+    ASSERT_TRUE(writeUpdateServer(folders, server));
+    const std::string broken =
+        "require('datafiles.script.UpdateServer') local s = UpdateServer "
+        "cppAssetUpdater:start(s.base, s.branch, s.channel) cppAssetUpdater:update() error('hostile updater')";
+    ASSERT_TRUE(folders.writeWritable(updater, broken));
+    ASSERT_TRUE(writeReturningPlayer(folders));
+    wren::setTrustedCertificatesFile(server.certificateFile());
+    wren::test::TempDir dir;
+    Picture picture;
+    std::string errors;
+
+    ASSERT_TRUE(runScene("", 240, dir.file("set-aside.png"), picture, errors)) << errors;
+    expectHomeOverTheBase(picture);
+    EXPECT_EQ(greenTipPixels(picture), 0) << "the boot ran a downloaded main.lua after the set-aside";
+    EXPECT_EQ(folders.readWritable(updater), sampleFile(updater)) << "the update did not replace the broken file";
+    EXPECT_EQ(folders.readWritable(main), mainScript);
+
+    ASSERT_TRUE(runScene("", 240, dir.file("mended.png"), picture, errors)) << errors;
+    expectHomeOverTheBase(picture);
+    EXPECT_GT(greenTipPixels(picture), 40) << "the next start did not run the downloads";
+
     wren::setTrustedCertificatesFile("");
     folders.clear();
 }

@@ -1,7 +1,8 @@
 // Downloaded scripts that try to crash, freeze or exhaust the game, each planted as the
-// writable folder's copy of the first script the loading screen runs (as an update
-// would leave it), in the game on the sample data: the game logs what it stopped or
-// refused and draws on, and the process ends with no sanitizer report.
+// writable folder's copy of the first script the loading screen runs, or of another
+// script the start runs (as an update would leave it), in the game on the sample data:
+// the game logs what it stopped or refused and draws on, and the process ends with no
+// sanitizer report.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,8 @@ struct HostileScript {
     // 24). The source's %URL% then names a listener on the loopback that accepts and
     // never answers.
     size_t extraThreads = 0;
+    // Where the script is planted, when not as the update server's description.
+    const char* planted = kPlanted;
 };
 
 // Each script defines the table the loading screen's script expects, then does its harm.
@@ -158,6 +161,21 @@ const HostileScript kScripts[] = {
      "for i = 1, 50 do local v = kestrel.Vector2F(i, i) local m = kestrel.Matrix3F(i) end collectgarbage('collect') "
      "HostileDone = true",
      nullptr},
+    // Broken downloads of the other scripts the start runs, the updater's, the boot's and
+    // a module the boot requires: set aside for the bundled copies, the game boots.
+    {"an updater raising at load", "AssetUpdater = {} error('hostile updater')",
+     "datafiles/script/AssetUpdater.lua\"]:1: hostile updater", 0, true, 0, 0, "datafiles/script/AssetUpdater.lua"},
+    {"an updater looping at load", "AssetUpdater = {} while true do end",
+     "datafiles/script/AssetUpdater.lua ran past its budget", 0, true, 0, 0, "datafiles/script/AssetUpdater.lua"},
+    {"a main script looping at load", "Boost = {} while true do end",
+     "fail to execute lua file: datafiles/script/main.lua, ERR_MSG: not enough memory (the call ran past its budget", 0,
+     true, 0, 0, "datafiles/script/main.lua"},
+    {"a main script not compiling", "Boost = ", "fail to load lua file: datafiles/script/main.lua", 0, true, 0, 0,
+     "datafiles/script/main.lua"},
+    {"a required module raising at load", "Shop = {} error('hostile shop')",
+     "datafiles/script/shop.lua\"]:1: hostile shop", 0, true, 0, 0, "datafiles/script/shop.lua"},
+    {"a main script hoarding past the cap", "Hoard = {} for i = 1, 1e9 do Hoard[i] = string.rep(i .. ',', 100) end",
+     "not enough memory", 0, true, 0, 0, "datafiles/script/main.lua"},
 };
 
 // Resident bytes of the process.
@@ -200,7 +218,7 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
         listener->setFault("/never", wren::test::HttpTestServer::Fault::Stall);
         source.replace(source.find("%URL%"), 5, listener->url("/never"));
     }
-    ASSERT_TRUE(folders.writeWritable(kPlanted, source));
+    ASSERT_TRUE(folders.writeWritable(script.planted, source));
     const size_t threadsBefore = threadCount();
     const size_t residentBefore = residentBytes();
     size_t threadsMost = threadsBefore;
@@ -247,7 +265,7 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
     }
     if (script.reachesHome) {
         EXPECT_TRUE(home) << script.name << " kept the game from its home base:\n" << log.substr(0, 4000);
-        EXPECT_THAT(log, HasSubstr("the downloaded " + std::string(kPlanted) + " is set aside")) << script.name;
+        EXPECT_THAT(log, HasSubstr("the downloaded " + std::string(script.planted) + " is set aside")) << script.name;
     }
     if (script.rssGrowthMiB) {
         EXPECT_LT(residentMost - residentBefore, script.rssGrowthMiB << 20) << script.name;

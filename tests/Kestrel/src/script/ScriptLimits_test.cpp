@@ -630,6 +630,139 @@ TEST_F(ScriptLimitsTest, TheLargestCallAndThePeakAreKept) {
     EXPECT_GT(scriptMemoryPeak(L), scriptMemoryInUse(L) / 2);
 }
 
+// The start's scripts as one piece: a downloaded file requiring a downloaded module that
+// fails (an error, its budget, the memory cap, not compiling) sets every downloaded
+// script aside, and the start runs again on the bundle's pair, with a budget of its own
+// and the globals and loaded modules as they were before it. A failure of the bundle's
+// copy is only logged (the start runs twice, no more), the files on disk stay as they
+// are, and a new state reads the downloads again.
+TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts) {
+    constexpr const char* kSoundModule = "Ran = Ran .. 'bundled mod;' return 'bundled'";
+    const struct {
+        const char* name;
+        const char* downloadedModule;
+        const char* logged;  // null: nothing fails
+        const char* ran;     // the scripts that ran, in order, from what was left of them
+        const char* bundledModule = kSoundModule;
+        uint64_t budget = kBudget;
+    } cases[] = {
+        {"an error at load", "error('broken mod')", "broken mod", "bundled main;bundled mod;"},
+        {"out of budget at load", "while true do end", "budget", "bundled main;bundled mod;"},
+        {"past the memory cap", "Hoard = {} for i = 1, 1e9 do Hoard[i] = string.rep('x', 1000) .. i end",
+         "not enough memory", "bundled main;bundled mod;", kSoundModule, 50'000'000},
+        {"not compiling", "return = 1", "error loading module start.mod", "bundled main;bundled mod;"},
+        {"the bundle's copy broken too", "error('broken mod')", "bundled mod broken", "bundled main;",
+         "error('bundled mod broken')"},
+        {"sound", "Ran = Ran .. 'downloaded mod;' return 'downloaded'", nullptr, "downloaded main;downloaded mod;"},
+    };
+    const std::string downloadedMain =
+        "Ran = (Ran or '') .. 'downloaded main;' package.loaded['start.kept'] = 'changed' Kept = 'changed' "
+        "Added = true setmetatable(_G, {__index = function() error('hostile') end}) "
+        "require('start.extra') require('start.mod')";
+    ASSERT_TRUE(folders_.writeBundle("start/main.lua", "Ran = (Ran or '') .. 'bundled main;' require('start.mod')"));
+    ASSERT_TRUE(folders_.writeWritable("start/main.lua", downloadedMain));
+    ASSERT_TRUE(folders_.writeWritable("start/extra.lua", "return 'extra'"));
+    for (const auto& c : cases) {
+        // A state of its own: each is a start of the game.
+        scripts_.shutdown();
+        ASSERT_TRUE(scripts_.init());
+        L = scripts_.state();
+        setScriptMemoryCap(L, kCap);
+        setScriptInstructionBudget(L, c.budget);
+        ASSERT_TRUE(folders_.writeBundle("start/mod.lua", c.bundledModule));
+        ASSERT_TRUE(folders_.writeWritable("start/mod.lua", c.downloadedModule));
+        run("package.loaded['start.kept'] = 'before' Kept = 'before'");
+        bool ran = false;
+        const std::string log = logOf([&] { ran = scripts_.runStart([&] { scripts_.executeFile("start/main.lua"); }); });
+        setScriptInstructionBudget(L, kBudget);
+        EXPECT_EQ(eval("Ran"), c.ran) << c.name;
+        const bool bundleRuns = c.bundledModule == kSoundModule;
+        EXPECT_EQ(ran, bundleRuns || !c.logged) << c.name;
+        if (!c.logged) {
+            EXPECT_FALSE(scripts_.downloadsSetAside()) << c.name;
+            EXPECT_THAT(log, Not(HasSubstr("set aside"))) << c.name;
+            EXPECT_EQ(eval("package.loaded['start.extra']"), "extra") << c.name;
+            EXPECT_EQ(eval("package.loaded['start.kept']"), "changed") << c.name;
+            continue;
+        }
+        EXPECT_THAT(log, HasSubstr(c.logged)) << c.name;
+        const std::string setAside = "the downloaded start/main.lua is set aside";
+        EXPECT_EQ(log.find(setAside), log.rfind(setAside)) << c.name << ": set aside more than once";
+        for (const char* file : {"main", "extra", "mod"}) {
+            EXPECT_THAT(log, HasSubstr("the downloaded start/" + std::string(file) + ".lua is set aside")) << c.name;
+        }
+        EXPECT_TRUE(scripts_.downloadsSetAside()) << c.name;
+        // What the failed run left is undone: its modules are not loaded (nor marked as
+        // failed, which would make require refuse the bundle's), its globals and the
+        // globals' metatable are gone, and what it changed is back.
+        EXPECT_EQ(eval("package.loaded['start.extra']"), "nil") << c.name;
+        EXPECT_EQ(eval("package.loaded['start.kept']"), "before") << c.name;
+        EXPECT_EQ(eval("rawget(_G, 'Added')"), "nil") << c.name;
+        EXPECT_EQ(eval("Kept"), "before") << c.name;
+        EXPECT_EQ(eval("getmetatable(_G)"), "nil") << c.name;
+        if (bundleRuns) {
+            EXPECT_EQ(eval("package.loaded['start.mod']"), "bundled") << c.name;
+        }
+        // Scripts are read from the bundle from now on; the downloads stay on disk.
+        run("Ran = ''");
+        scripts_.executeFile("start/main.lua");
+        EXPECT_EQ(eval("Ran"), "bundled main;") << c.name;
+        EXPECT_EQ(folders_.readWritable("start/main.lua"), downloadedMain) << c.name;
+        EXPECT_EQ(folders_.readWritable("start/mod.lua"), c.downloadedModule) << c.name;
+        expectStillWorking();
+    }
+}
+
+// A start made by a script's call (the boot an update's end asks for): a broken download
+// that raised is set aside and the bundle's copy runs at once, inside that call; one that
+// spent the call's budget leaves nothing to run on, and the bundle's copy runs as the
+// next frame begins.
+TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) {
+    const struct {
+        const char* name;
+        const char* harm;
+        const char* ranInTheCall;
+    } cases[] = {
+        {"an error", "error('broken main')", "bundled main;"},
+        {"its budget spent", "while true do end", "nil"},
+    };
+    ASSERT_TRUE(folders_.writeBundle("start/main.lua", "Ran = (Ran or '') .. 'bundled main;'"));
+    wren::test::FakeClock clock;
+    TimeSystem timeSystem;
+    timeSystem.reset();
+    timeSystem.start();
+    for (const auto& c : cases) {
+        scripts_.shutdown();
+        ASSERT_TRUE(scripts_.init());
+        L = scripts_.state();
+        setScriptInstructionBudget(L, kBudget);
+        const std::string downloaded = std::string("Ran = (Ran or '') .. 'downloaded main;' ") + c.harm;
+        ASSERT_TRUE(folders_.writeWritable("start/main.lua", downloaded));
+        lua_pushlightuserdata(L, &scripts_);
+        lua_pushcclosure(
+            L,
+            [](lua_State* state) {
+                auto* scripts = static_cast<ScriptSystem*>(lua_touserdata(state, lua_upvalueindex(1)));
+                scripts->runStart([scripts] { scripts->executeFile("start/main.lua"); });
+                return 0;
+            },
+            1);
+        lua_setglobal(L, "boot");
+        run("Update = {} function Update.finish() boot() end");
+        const std::string log = logOf([&] {
+            ASSERT_TRUE(scripts_.getFunction("Update.finish"));
+            scripts_.call(0, 0);
+            scripts_.endCall();
+        });
+        EXPECT_THAT(log, HasSubstr("the downloaded start/main.lua is set aside")) << c.name;
+        EXPECT_EQ(eval("Ran"), c.ranInTheCall) << c.name;
+        clock.advanceMicros(16667);
+        timeSystem.update();
+        EXPECT_EQ(eval("Ran"), "bundled main;") << c.name;
+        expectStillWorking();
+    }
+}
+
 // A Lua error outside every protected call is a fault of ours: logged, and the program
 // ends without touching the state again on the way out.
 TEST(ScriptPanicTest, AnErrorOutsideEveryProtectedCallEndsTheProgramCleanly) {
