@@ -468,7 +468,7 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadedModuleFallsBackToTheBundledOne) {
     } cases[] = {
         {"an error at load", "Which = 'downloaded' error('broken')", "bundled", "broken"},
         {"out of budget at load", "Which = 'downloaded' while true do end", "bundled", "budget"},
-        {"past the memory cap", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end",
+        {"past the memory cap", "local t = {} for i = 1, 1e9 do t[i] = string.rep(string.format('%08d', i), 125) end",
          "bundled", "not enough memory", 50'000'000},
         {"not compiling", "Which = ", "bundled", "fail to load the downloaded"},
         {"sound", "Which = 'downloaded' return 'module'", "downloaded", nullptr},
@@ -531,7 +531,7 @@ TEST_F(ScriptLimitsTest, AllocationsPastTheCapFailAsNotEnoughMemory) {
         const char* name;
         const char* body;
     } cases[] = {
-        {"a table of texts", "Kept = {} for i = 1, 1e9 do Kept[i] = string.rep('x', 1000) .. i end"},
+        {"a table of texts", "Kept = {} for i = 1, 1e9 do Kept[i] = string.rep(string.format('%08d', i), 125) end"},
         {"one long text", "return string.rep('x', 1e9)"},
         {"doubling a text", "local s = 'x' while true do s = s .. s end"},
         {"a long table", "local t = {} for i = 1, 1e9 do t[i] = i end"},
@@ -648,7 +648,7 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
     } cases[] = {
         {"an error at load", "error('broken mod')", "broken mod", "bundled main;bundled mod;"},
         {"out of budget at load", "while true do end", "budget", "bundled main;bundled mod;"},
-        {"past the memory cap", "Hoard = {} for i = 1, 1e9 do Hoard[i] = string.rep('x', 1000) .. i end",
+        {"past the memory cap", "Hoard = {} for i = 1, 1e9 do Hoard[i] = string.rep(string.format('%08d', i), 125) end",
          "not enough memory", "bundled main;bundled mod;", kSoundModule, 50'000'000},
         {"not compiling", "return = 1", "error loading module start.mod", "bundled main;bundled mod;"},
         {"the bundle's copy broken too", "error('broken mod')", "bundled mod broken", "bundled main;",
