@@ -29,7 +29,7 @@ struct ScriptLimits;
 // the long texts held that hash alike.
 constexpr size_t kScriptMemoryCap = size_t{32} << 20;
 // Instructions (and charged units of work) one call into the scripts may use: the
-// sample game's largest call, its boot, uses about 110 thousand. A call past it ends
+// sample game's largest call, its boot, uses about 120 thousand. A call past it ends
 // within a fraction of a second.
 constexpr uint64_t kScriptInstructionBudget = 100'000'000;
 // Work the calls of one frame share (see beginScriptFrame): past it, the callbacks the
