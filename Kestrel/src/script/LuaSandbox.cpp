@@ -379,6 +379,18 @@ int boundedForeachi(lua_State* L) {
     return 0;
 }
 
+// module(name, ...): the name's dotted parts are walked, a table made for each one
+// missing (about 400 ns a part, its allocation charged a few units): charged by the
+// name's bytes before anything is made.
+constexpr size_t kUnitsPerModuleNameByte = 64;
+
+int boundedModule(lua_State* L) {
+    size_t length = 0;
+    if (lua_type(L, 1) == LUA_TSTRING) lua_tolstring(L, 1, &length);
+    chargeScriptWork(L, 1 + length * kUnitsPerModuleNameByte);
+    return callLibraryFunction(L);
+}
+
 // print(...): as Lua 5.1's (each value through the global tostring, tab-separated, a
 // line on standard output), with the bytes written charged: a long text printed in a
 // loop took a few instructions a write.
@@ -624,6 +636,7 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_setfield(L, LUA_GLOBALSINDEX, "pcall");
     lua_getglobal(L, "_G");
     bindLibraryFunction(L, "collectgarbage", boundedCollectGarbage);
+    bindLibraryFunction(L, "module", boundedModule);
     lua_pop(L, 1);
     // As in Lua 5.1, the iterator pairs gives is a function of its own, not `next`.
     lua_pushcfunction(L, boundedNext);

@@ -120,6 +120,7 @@ TEST_F(ScriptLimitsTest, ACallPastItsBudgetIsStoppedHoweverItHides) {
          "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1e6) local t = {} for i = 1, 2e4 do t[i] = {i} end "
          "collectgarbage() while true do local x = {} end"},
         {"printing a long text", "collectgarbage() local s = '\\0' .. string.rep('x', 2e6) while true do print(s) end"},
+        {"a module of many parts", "collectgarbage() local name = string.rep('a.', 2e5) .. 'a' while true do pcall(module, name) end"},
         {"making long texts that hash alike",
          "collectgarbage() local s = string.rep('x', 4096) local held = {} for i = 1, 1e9 do held[i] = s .. i end"},
     };
@@ -263,6 +264,8 @@ TEST_F(ScriptLimitsTest, OrdinaryScriptsKeepLua51Answers) {
          "200 | 150 | 200 | 300 | false | bad argument #2 to '?' (number expected, got string)"},
         {"return show(pcall(print, setmetatable({}, {__tostring = function() return {} end})))",
          "false | 'tostring' must return a string to 'print'"},
+        {"local function f() module('m1.m2', package.seeall) return _NAME end return show(f(), type(m1.m2), pcall(function() module(nil) end))",
+         "m1.m2 | table | false | x.lua:1: bad argument #1 to 'module' (string expected, got nil)"},
         {"return show(pcall(function() next(nil) end))",
          "false | x.lua:1: bad argument #1 to 'next' (table expected, got nil)"},
         {"return show(pcall(function() pairs(nil) end))",
