@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "Kestrel/src/common/Logger.h"
 
@@ -20,7 +21,13 @@ struct ScriptLimits {
     size_t memoryCap = 0;
     size_t memoryInUse = 0;
     size_t memoryPeak = 0;
-    // What the state held after the hook's last full collection.
+    // Native memory charged to the scripts (reserveNativeForScripts), the part of it
+    // reserved and not yet filed under an object, and the charge each object holds.
+    size_t nativeCharged = 0;
+    size_t nativePeak = 0;
+    size_t nativeUnfiled = 0;
+    std::unordered_map<const void*, size_t> nativeCharges;
+    // What the state and its native objects held after the last full collection.
     size_t collectedAt = 0;
     uint64_t instructionBudget = 0;
     // Work of the running outermost call, and the most any call has used.
@@ -73,6 +80,13 @@ bool addWork(ScriptLimits* limits, uint64_t units) {
 
 bool refusesForScripts(const ScriptLimits* limits) { return limits->callDepth > 0 && limits->nativeDepth == 0; }
 
+// What counts against the cap: the state's memory and the native memory made for it.
+size_t heldAgainstCap(const ScriptLimits* limits) { return limits->memoryInUse + limits->nativeCharged; }
+
+void giveBackNative(ScriptLimits* limits, size_t bytes) {
+    limits->nativeCharged -= std::min(bytes, limits->nativeCharged);
+}
+
 void* boundedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
     auto* limits = static_cast<ScriptLimits*>(ud);
     if (newSize == 0) {
@@ -88,7 +102,7 @@ void* boundedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
             tBoundCallAttention = true;
         }
         // Lua turns a refused allocation into its "not enough memory" error.
-        if (limits->budgetExhausted || limits->memoryInUse + grow > limits->memoryCap) return nullptr;
+        if (limits->budgetExhausted || heldAgainstCap(limits) + grow > limits->memoryCap) return nullptr;
     }
     void* moved = std::realloc(block, newSize);
     if (!moved) return nullptr;
@@ -115,10 +129,12 @@ void countHook(lua_State* L, lua_Debug*) {
     // Lua 5.1 collects nothing when an allocation fails: a script that makes garbage
     // quickly would meet the cap with little of it alive. Close to the cap, a full
     // collection runs here, at most once for each eighth of the cap allocated since.
+    // Garbage holding native objects frees their charges too.
     const size_t nearCap = limits->memoryCap / 4 * 3;
-    if (limits->memoryInUse > nearCap && limits->memoryInUse > limits->collectedAt + limits->memoryCap / 8) {
+    const size_t held = heldAgainstCap(limits);
+    if (held > nearCap && held > limits->collectedAt + limits->memoryCap / 8) {
         lua_gc(L, LUA_GCCOLLECT, 0);
-        limits->collectedAt = limits->memoryInUse;
+        limits->collectedAt = heldAgainstCap(limits);
     }
 }
 
@@ -240,6 +256,10 @@ ScriptCallScope::~ScriptCallScope() {
     limits_->running = savedRunning_;
     tRunningLimits = savedRunningLimits_;
     if (--limits_->callDepth > 0) return;
+    // A reservation no object was filed under (its adapter raised before making it)
+    // made nothing.
+    giveBackNative(limits_, limits_->nativeUnfiled);
+    limits_->nativeUnfiled = 0;
     limits_->largestCall = std::max(limits_->largestCall, limits_->spent);
     limits_->frameSpent += limits_->spent;
     if (kind_ != Kind::Callback || !limits_->budgetExhausted) return;
@@ -294,8 +314,8 @@ bool addScriptWork(lua_State* L, size_t units) {
 bool scriptMemoryFits(lua_State* L, size_t bytes) {
     const ScriptLimits* limits = limitsOf(L);
     if (!limits || !refusesForScripts(limits)) return true;
-    return !limits->budgetExhausted && limits->memoryInUse <= limits->memoryCap &&
-           bytes <= limits->memoryCap - limits->memoryInUse;
+    const size_t held = heldAgainstCap(limits);
+    return !limits->budgetExhausted && held <= limits->memoryCap && bytes <= limits->memoryCap - held;
 }
 
 bool makeScriptRoom(lua_State* L, size_t bytes) {
@@ -304,17 +324,67 @@ bool makeScriptRoom(lua_State* L, size_t bytes) {
     // A collection frees at most what was allocated since the last one: when that
     // could not make the room, the refusal costs no collection (a loop of refused
     // pushes would otherwise collect the whole state each time).
-    const size_t room = limits->memoryCap > limits->memoryInUse ? limits->memoryCap - limits->memoryInUse : 0;
-    const size_t sinceCollected =
-        limits->memoryInUse > limits->collectedAt ? limits->memoryInUse - limits->collectedAt : 0;
+    const size_t held = heldAgainstCap(limits);
+    const size_t room = limits->memoryCap > held ? limits->memoryCap - held : 0;
+    const size_t sinceCollected = held > limits->collectedAt ? held - limits->collectedAt : 0;
     if (limits->budgetExhausted || bytes - room > sinceCollected) return false;
     if (!addWork(limits, limits->memoryInUse / kBytesPerUnit)) return false;
     {
         NativeAllocationScope native(L);
         lua_gc(L, LUA_GCCOLLECT, 0);
-        limits->collectedAt = limits->memoryInUse;
+        limits->collectedAt = heldAgainstCap(limits);
     }
     return scriptMemoryFits(L, bytes);
+}
+
+bool chargesNativeForScripts(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits && refusesForScripts(limits);
+}
+
+bool reserveNativeForScripts(lua_State* L, size_t bytes) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits || !refusesForScripts(limits)) return true;
+    if (!makeScriptRoom(L, bytes)) return false;
+    limits->nativeCharged += bytes;
+    limits->nativeUnfiled += bytes;
+    limits->nativePeak = std::max(limits->nativePeak, limits->nativeCharged);
+    return true;
+}
+
+void holdNativeCharge(lua_State* L, const void* object, size_t bytes) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits || bytes == 0) return;
+    limits->nativeUnfiled -= std::min(bytes, limits->nativeUnfiled);
+    if (!object) {
+        giveBackNative(limits, bytes);
+        return;
+    }
+    // Filed again (a factory handing out one it made before, or a new object at the
+    // address of one freed unseen): the object holds one charge.
+    auto [held, added] = limits->nativeCharges.try_emplace(object, bytes);
+    if (added) return;
+    giveBackNative(limits, held->second);
+    held->second = bytes;
+}
+
+void releaseNativeCharge(lua_State* L, const void* object) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits || limits->nativeCharges.empty()) return;
+    const auto held = limits->nativeCharges.find(object);
+    if (held == limits->nativeCharges.end()) return;
+    giveBackNative(limits, held->second);
+    limits->nativeCharges.erase(held);
+}
+
+size_t scriptNativeCharged(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? limits->nativeCharged : 0;
+}
+
+size_t scriptNativePeak(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? limits->nativePeak : 0;
 }
 
 lua_State* exchangeScriptThread(lua_State* L, lua_State* running) {

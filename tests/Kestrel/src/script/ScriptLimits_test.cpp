@@ -551,6 +551,57 @@ TEST_F(ScriptLimitsTest, TheLargestCallAndThePeakAreKept) {
     EXPECT_GT(scriptMemoryPeak(L), scriptMemoryInUse(L) / 2);
 }
 
+// The native objects scripts make (constructors, factories) count against the cap with
+// the state until they go: freed however they go, their charge comes back, so making
+// and dropping twice the cap's worth never meets it.
+TEST_F(ScriptLimitsTest, NativeObjectsMadeForScriptsAreChargedUntilTheyGo) {
+    setScriptInstructionBudget(L, 200'000'000);
+    // Each object is charged at least 128 bytes: this many are well past the cap.
+    const std::string many = std::to_string(2 * kCap / 128);
+    const struct {
+        const char* name;
+        std::string body;
+    } freed[] = {
+        {"deleted", "for i = 1, " + many + " do kestrel.RectF:new(0, 0, 1, 1):delete() end"},
+        {"dropped and collected", "for i = 1, " + many + " do kestrel.RectF:new(0, 0, 1, 1) end"},
+        {"a call of the class, collected", "for i = 1, " + many + " do kestrel.RectF(0, 0, 1, 1) end"},
+        {"a node, dropped and collected", "for i = 1, " + many + " do kestrel.StreakNode:new() end"},
+    };
+    for (const auto& c : freed) {
+        run("Hostile = {} function Hostile.f() " + c.body + " return 0 end");
+        const std::string log = logOf([&] {
+            ASSERT_TRUE(scripts_.getFunction("Hostile.f"));
+            EXPECT_TRUE(scripts_.call(0, 1)) << c.name;
+            scripts_.popInt();
+            scripts_.endCall();
+        });
+        EXPECT_THAT(log, Not(HasSubstr("Hostile.f"))) << c.name << "\n" << log;
+        run("collectgarbage()");
+        EXPECT_EQ(scriptNativeCharged(L), 0u) << c.name;
+    }
+    EXPECT_GT(scriptNativePeak(L), 0u);
+    EXPECT_LE(scriptNativePeak(L), kCap);
+}
+
+// Kept, they meet the cap, and come back once let go. Native code making objects
+// outside the scripts' calls is never charged.
+TEST_F(ScriptLimitsTest, NativeObjectsKeptMeetTheCap) {
+    setScriptInstructionBudget(L, 200'000'000);
+    const std::string log = callBody("Kept = {} for i = 1, 1e9 do Kept[i] = kestrel.RectF:new(0, 0, 1, 1) end");
+    EXPECT_THAT(log, HasSubstr("not enough memory")) << log;
+    EXPECT_GT(scriptNativeCharged(L), kCap / 5) << log;
+    // Past the cap only by what native code pushed for the error (its message).
+    EXPECT_LE(scriptMemoryInUse(L) + scriptNativeCharged(L), kCap + (size_t{1} << 20));
+    EXPECT_LE(scriptNativePeak(L), kCap);
+    run("Kept = nil collectgarbage()");
+    EXPECT_EQ(scriptNativeCharged(L), 0u);
+    expectStillWorking();
+
+    // Made by native code: run here outside every call into the scripts.
+    run("Outside = {} for i = 1, 1000 do Outside[i] = kestrel.RectF:new(0, 0, 1, 1) end");
+    EXPECT_EQ(scriptNativeCharged(L), 0u);
+}
+
 // A Lua error outside every protected call is a fault of ours: logged, and the program
 // ends without touching the state again on the way out.
 TEST(ScriptPanicTest, AnErrorOutsideEveryProtectedCallEndsTheProgramCleanly) {
