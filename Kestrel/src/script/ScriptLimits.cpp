@@ -345,7 +345,10 @@ bool chargesNativeForScripts(lua_State* L) {
 bool reserveNativeForScripts(lua_State* L, size_t bytes) {
     ScriptLimits* limits = limitsOf(L);
     if (!limits || !refusesForScripts(limits)) return true;
-    if (!makeScriptRoom(L, bytes)) return false;
+    // The object's values and their entries in the binding's tables are pushed past the
+    // cap (never refused: NativeAllocationScope), and a table's rehash there asks for
+    // twice its size at once: an object is refused while that still has room.
+    if (!makeScriptRoom(L, bytes + limits->memoryCap / 16)) return false;
     limits->nativeCharged += bytes;
     limits->nativeUnfiled += bytes;
     limits->nativePeak = std::max(limits->nativePeak, limits->nativeCharged);

@@ -149,6 +149,20 @@ const HostileScript kScripts[] = {
      "for i = 1, 50 do local v = kestrel.Vector2F(i, i) local m = kestrel.Matrix3F(i) end collectgarbage('collect') "
      "HostileDone = true",
      nullptr},
+    // Native objects made for the scripts count against their memory cap: the loop is
+    // refused there, the nodes made so far stay drawn.
+    {"nodes made and added to the scene without end",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  local scene = kestrel.Kestrel:sceneMgr() if Started or not scene or not scene:rootNode() then return end "
+     "  Started = true local root = scene:rootNode() "
+     "  for i = 1, 1e9 do root:addChild(scene:createNode2D('hostile', 0):get()) end "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
+     "ISceneManager:createNode2D: not enough memory: a native object of", 0, false, 512},
+    {"objects made with new and kept",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  if Kept then return end Kept = {} for i = 1, 1e9 do Kept[i] = kestrel.RectF:new(i, i, 1, 1) end "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
+     "not enough memory", 0, false, 512},
 };
 
 // Resident bytes of the process.
