@@ -126,12 +126,18 @@ void installSceneCollectors(lua_State* L) { setBoundCollector(L, kStreakType, co
 }  // namespace kestrel
 
 int tolua_kestrel_kestrel_StreakNode_new00(lua_State* L) {
-    kestrel::pushScriptMade(L, kestrel::newScriptStreak(), kestrel::kStreakType);
+    const size_t charge = kestrel::chargeMadeObject<kestrel::StreakNode>(L, "StreakNode.new");
+    kestrel::StreakNode* streak = kestrel::newScriptStreak();
+    kestrel::pushScriptMade(L, streak, kestrel::kStreakType);
+    kestrel::holdMadeObject(L, streak, charge);
     return 1;
 }
 
 int tolua_kestrel_kestrel_StreakNode_new00_local(lua_State* L) {
-    kestrel::pushBoundUserType(L, kestrel::newScriptStreak(), kestrel::kStreakType);
+    const size_t charge = kestrel::chargeMadeObject<kestrel::StreakNode>(L, "StreakNode.new_local");
+    kestrel::StreakNode* streak = kestrel::newScriptStreak();
+    kestrel::pushBoundUserType(L, streak, kestrel::kStreakType);
+    kestrel::holdMadeObject(L, streak, charge);
     kestrel::registerBoundCollector(L, lua_gettop(L));
     return 1;
 }
