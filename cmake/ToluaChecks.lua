@@ -119,12 +119,12 @@ local gluePieces = {
 local hashing = {['MD5.new'] = true, ['MD5:update'] = true, ['Network:makeMd5'] = true}
 
 -- The functions that make a new native object for the scripts at each call, besides
--- the constructors: what a script could otherwise make without bound in a loop.
+-- the constructors: what a script could otherwise make without bound in a loop. (A
+-- node's clone makes a whole tree: it charges each node itself, scriptCloneNode.)
 local factories = {
     ['ISceneManager:createNode2D'] = true,
-    ['Node2D:clone'] = true,
+    ['Transform:addTransformUnit'] = true,
     ['Node2D:addTransformUnit'] = true,
-    ['SpriteNode:addTransformUnit'] = true,
     ['Animator.createColorAnimator'] = true,
     ['Animator.createShaderChangedAnimator'] = true,
     ['MapSeralizer:newBuilding'] = true,

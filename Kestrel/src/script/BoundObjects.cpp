@@ -1003,7 +1003,7 @@ void raiseNativeRefused(lua_State* L, size_t bytes, const char* where) {
     // The message itself is never refused: the cap would replace it with its own.
     NativeAllocationScope::enter(L);
     luaL_where(L, 1);
-    lua_pushfstring(L, "%s: not enough memory: a native object of %d bytes refused: past the scripts' memory cap",
+    lua_pushfstring(L, "%s: not enough memory: native objects of %d bytes refused: past the scripts' memory cap",
                     where, static_cast<int>(std::min<size_t>(bytes, INT32_MAX)));
     lua_concat(L, 2);
     NativeAllocationScope::leave(L);

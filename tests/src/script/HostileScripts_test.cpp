@@ -157,7 +157,7 @@ const HostileScript kScripts[] = {
      "  Started = true local root = scene:rootNode() "
      "  for i = 1, 1e9 do root:addChild(scene:createNode2D('hostile', 0):get()) end "
      "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
-     "ISceneManager:createNode2D: not enough memory: a native object of", 0, false, 512},
+     "ISceneManager:createNode2D: not enough memory: native objects of", 0, false, 512},
     {"objects made with new and kept",
      "UpdateServer = {} Hostile = {} function Hostile.tick() "
      "  if Kept then return end Kept = {} for i = 1, 1e9 do Kept[i] = kestrel.RectF:new(i, i, 1, 1) end "

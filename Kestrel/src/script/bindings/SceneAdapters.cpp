@@ -2,7 +2,10 @@
 
 #include <tolua++.h>
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Kestrel/src/scene/ColorAnimator.h"
 #include "Kestrel/src/scene/Effect.h"
@@ -70,6 +73,54 @@ void scriptTransformChanged(Transform* self, Transform*) { self->notifyTransform
 ref_ptr<ITransformUnit> scriptAddTransformUnit(Transform* self, lua_State* L, int kind) {
     if (kind < TU_MATRIX || kind > TU_SCALE) luaL_error(L, "addTransformUnit: kind %d makes no unit (1 to 4)", kind);
     return self->addTransformUnit(kind);
+}
+
+namespace {
+
+// Calls `visit` with each node of the tree under `root` (itself included) and its
+// depth, without recursing; stops early when `visit` returns false.
+template <typename Visit>
+void walkTree(Node2D* root, Visit&& visit) {
+    std::vector<std::pair<Node2D*, size_t>> pending{{root, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!visit(node, depth)) return;
+        for (const ref_ptr<Node2D>& child : node->children()) pending.emplace_back(child.get(), depth + 1);
+    }
+}
+
+}  // namespace
+
+ref_ptr<Node2D> scriptCloneNode(Node2D* self, lua_State* L, bool withChildren) {
+    size_t nodes = 0;
+    size_t deepest = 0;
+    walkTree(self, [&](Node2D*, size_t depth) {
+        ++nodes;
+        deepest = std::max(deepest, depth);
+        return withChildren && deepest <= kMaxClonedDepth;
+    });
+    // Raised with nothing of ours alive: the walk's list is gone.
+    chargeScriptWork(L, nodes);
+    if (deepest > kMaxClonedDepth) {
+        luaL_error(L, "Node2D:clone: a tree deeper than %d levels", static_cast<int>(kMaxClonedDepth));
+    }
+    // Each node is charged as the largest kind of node a tree may hold.
+    constexpr size_t each = std::max({nativeChargeOf<Node2D>(), nativeChargeOf<SpriteNode>(),
+                                      nativeChargeOf<ImageNode>(), nativeChargeOf<StaticTextNode>(),
+                                      nativeChargeOf<StreakNode>()});
+    const bool charged = chargesNativeForScripts(L);
+    if (!reserveNativeForScripts(L, nodes * each)) raiseNativeRefused(L, nodes * each, "Node2D:clone");
+    ref_ptr<Node2D> copy = self->clone(withChildren);
+    if (!charged) return copy;
+    if (!copy) holdNativeCharge(L, nullptr, nodes * each);
+    if (copy) {
+        walkTree(copy.get(), [&](Node2D* node, size_t) {
+            holdNativeCharge(L, node, each);
+            return true;
+        });
+    }
+    return copy;
 }
 
 void scriptAddChild(Node2D* self, lua_State* L, Node2D* node) {

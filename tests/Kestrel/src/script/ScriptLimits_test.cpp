@@ -602,6 +602,31 @@ TEST_F(ScriptLimitsTest, NativeObjectsKeptMeetTheCap) {
     EXPECT_EQ(scriptNativeCharged(L), 0u);
 }
 
+// A node's copy makes its whole tree: every node is charged before any is made, so a
+// tree doubled into itself meets the cap, and one too deep to copy is refused.
+TEST_F(ScriptLimitsTest, ACopiedTreeIsChargedForEachNode) {
+    const struct {
+        const char* name;
+        const char* body;
+        const char* error;
+    } cases[] = {
+        {"doubled into itself", "N = kestrel.StreakNode:new() for i = 1, 1e9 do N:addChild(N:clone(true):get()) end",
+         "Node2D:clone: not enough memory: native objects of"},
+        {"too deep",
+         "N = kestrel.StreakNode:new() local n = N for i = 1, 300 do local c = kestrel.StreakNode:new() "
+         "n:addChild(c) n = c end N:clone(true)",
+         "Node2D:clone: a tree deeper than 256 levels"},
+    };
+    for (const auto& c : cases) {
+        const std::string log = callBody(c.body);
+        EXPECT_THAT(log, HasSubstr(c.error)) << c.name << "\n" << log;
+        EXPECT_LE(scriptNativePeak(L), kCap) << c.name;
+        run("N = nil collectgarbage()");
+        EXPECT_EQ(scriptNativeCharged(L), 0u) << c.name;
+        expectStillWorking();
+    }
+}
+
 // A Lua error outside every protected call is a fault of ours: logged, and the program
 // ends without touching the state again on the way out.
 TEST(ScriptPanicTest, AnErrorOutsideEveryProtectedCallEndsTheProgramCleanly) {
