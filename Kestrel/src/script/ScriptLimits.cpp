@@ -117,6 +117,13 @@ ScriptLimits* limitsOf(lua_State* L) {
     return lua_getallocf(L, &ud) == boundedAlloc ? static_cast<ScriptLimits*>(ud) : nullptr;
 }
 
+// A figure kept for the state; zero for a state not made by newBoundedState.
+template <typename T>
+T figureOf(lua_State* L, T ScriptLimits::*field) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? limits->*field : T{};
+}
+
 void countHook(lua_State* L, lua_Debug*) {
     ScriptLimits* limits = limitsOf(L);
     if (!limits) return;
@@ -164,15 +171,9 @@ void closeBoundedState(lua_State* L) {
 
 bool isBoundedState(lua_State* L) { return limitsOf(L) != nullptr; }
 
-size_t scriptMemoryInUse(lua_State* L) {
-    const ScriptLimits* limits = limitsOf(L);
-    return limits ? limits->memoryInUse : 0;
-}
+size_t scriptMemoryInUse(lua_State* L) { return figureOf(L, &ScriptLimits::memoryInUse); }
 
-size_t scriptMemoryPeak(lua_State* L) {
-    const ScriptLimits* limits = limitsOf(L);
-    return limits ? limits->memoryPeak : 0;
-}
+size_t scriptMemoryPeak(lua_State* L) { return figureOf(L, &ScriptLimits::memoryPeak); }
 
 uint64_t scriptLargestCall(lua_State* L) {
     const ScriptLimits* limits = limitsOf(L);
@@ -380,15 +381,9 @@ void releaseNativeCharge(lua_State* L, const void* object) {
     limits->nativeCharges.erase(held);
 }
 
-size_t scriptNativeCharged(lua_State* L) {
-    const ScriptLimits* limits = limitsOf(L);
-    return limits ? limits->nativeCharged : 0;
-}
+size_t scriptNativeCharged(lua_State* L) { return figureOf(L, &ScriptLimits::nativeCharged); }
 
-size_t scriptNativePeak(lua_State* L) {
-    const ScriptLimits* limits = limitsOf(L);
-    return limits ? limits->nativePeak : 0;
-}
+size_t scriptNativePeak(lua_State* L) { return figureOf(L, &ScriptLimits::nativePeak); }
 
 lua_State* exchangeScriptThread(lua_State* L, lua_State* running) {
     ScriptLimits* limits = limitsOf(L);
