@@ -61,8 +61,9 @@ size_t scriptMemoryPeak(lua_State* L);
 // NativeAllocationScope). Native code making objects for itself is never charged.
 bool chargesNativeForScripts(lua_State* L);
 // Reserves `bytes` for an object the running call is about to have made: false, and
-// nothing reserved, when it would pass the cap (after a collection, as makeScriptRoom).
-// True, with nothing reserved, when nothing is charged now.
+// nothing reserved, when it would leave less than a sixteenth of the cap free (after a
+// collection, as makeScriptRoom): room the object's own values are pushed into. True,
+// with nothing reserved, when nothing is charged now.
 bool reserveNativeForScripts(lua_State* L, size_t bytes);
 // Files `bytes` reserved as held by `object` until releaseNativeCharge; a null object
 // (nothing made after all) gives them back now. An object filed again holds only its
