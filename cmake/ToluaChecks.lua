@@ -222,7 +222,7 @@ function classFunction:supcode(local_constructor)
                         whole = whole .. tostring(pieces[i])
                     end
                 end
-                if strfind(whole, '%(tolua_S,%(?v?o?i?d?%*?%)?tolua_[ro][eb][tj],"') then
+                if strfind(whole, '(tolua_S,(void*)tolua_ret,"', 1, true) or strfind(whole, '(tolua_S,tolua_obj,"', 1, true) then
                     held = true
                     return whole .. '\n    kestrel::holdMadeObject(tolua_S,tolua_ret,tolua_charge);'
                 end
