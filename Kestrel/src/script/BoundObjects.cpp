@@ -619,7 +619,7 @@ int objectFinaliser(lua_State* L) {
     collector(L);
     lua_settop(L, 1);
     clearValue(L, 1);
-    releaseNativeCharge(L, object);
+    releaseCollectedCharge(L, object);
     return 0;
 }
 
@@ -1077,7 +1077,7 @@ bool giveUpScriptObject(lua_State* L, int lo, bool releasable, const char* where
     // error here would leave the object neither held nor freed.
     NativeAllocationScope native(L);
     // The adapter frees it next.
-    releaseNativeCharge(L, box->object);
+    releaseCollectedCharge(L, box->object);
     clearValue(L, lo);
     clearViewsOf(L, lo);
     return true;

@@ -32,6 +32,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Kestrel/src/common/IBase.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 
 namespace kestrel {
@@ -129,14 +130,21 @@ const void* madeObjectOf(const T& made) {
     }
 }
 
-// The charge of an object made as a T (a class, a pointer to one, or a holder of one).
+// The class of an object made as a T (a class, a pointer to one, or a holder of one).
+template <typename T>
+struct MadeClass {
+    using type = std::remove_pointer_t<T>;
+};
+template <typename T>
+    requires requires(const T& holder) { holder.get(); }
+struct MadeClass<T> {
+    using type = std::remove_pointer_t<decltype(std::declval<const T&>().get())>;
+};
+
+// The charge of an object made as a T.
 template <typename T>
 constexpr size_t nativeChargeOf() {
-    if constexpr (requires(const T& holder) { holder.get(); }) {
-        return nativeChargeOf<std::remove_pointer_t<decltype(std::declval<const T&>().get())>>();
-    } else {
-        return std::max(sizeof(std::remove_pointer_t<T>), kMinNativeCharge);
-    }
+    return std::max(sizeof(typename MadeClass<T>::type), kMinNativeCharge);
 }
 
 // Raises the memory cap's error for an object of `bytes` refused in `where`.
@@ -153,9 +161,11 @@ size_t chargeMadeObject(lua_State* L, const char* where) {
 }
 
 // Files the charge reserved under the object made (given back at once when none was).
+// The engine's reference-counted objects announce their own end (their destructors
+// forget them in the scripts); the others go with the scripts' collector or `delete`.
 template <typename T>
 void holdMadeObject(lua_State* L, const T& made, size_t bytes) {
-    holdNativeCharge(L, madeObjectOf(made), bytes);
+    holdNativeCharge(L, madeObjectOf(made), bytes, std::is_base_of_v<IBase, typename MadeClass<T>::type>);
 }
 
 // ---- pushing ---------------------------------------------------------------------------

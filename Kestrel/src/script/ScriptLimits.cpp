@@ -26,7 +26,11 @@ struct ScriptLimits {
     size_t nativeCharged = 0;
     size_t nativePeak = 0;
     size_t nativeUnfiled = 0;
-    std::unordered_map<const void*, size_t> nativeCharges;
+    struct NativeCharge {
+        size_t bytes = 0;
+        bool announcesItsEnd = false;
+    };
+    std::unordered_map<const void*, NativeCharge> nativeCharges;
     // What the state and its native objects held after the last full collection.
     size_t collectedAt = 0;
     uint64_t instructionBudget = 0;
@@ -356,7 +360,7 @@ bool reserveNativeForScripts(lua_State* L, size_t bytes) {
     return true;
 }
 
-void holdNativeCharge(lua_State* L, const void* object, size_t bytes) {
+void holdNativeCharge(lua_State* L, const void* object, size_t bytes, bool announcesItsEnd) {
     ScriptLimits* limits = limitsOf(L);
     if (!limits || bytes == 0) return;
     limits->nativeUnfiled -= std::min(bytes, limits->nativeUnfiled);
@@ -366,20 +370,29 @@ void holdNativeCharge(lua_State* L, const void* object, size_t bytes) {
     }
     // Filed again (a factory handing out one it made before, or a new object at the
     // address of one freed unseen): the object holds one charge.
-    auto [held, added] = limits->nativeCharges.try_emplace(object, bytes);
+    const ScriptLimits::NativeCharge charge{bytes, announcesItsEnd};
+    auto [held, added] = limits->nativeCharges.try_emplace(object, charge);
     if (added) return;
-    giveBackNative(limits, held->second);
-    held->second = bytes;
+    giveBackNative(limits, held->second.bytes);
+    held->second = charge;
 }
 
-void releaseNativeCharge(lua_State* L, const void* object) {
+namespace {
+
+void releaseCharge(lua_State* L, const void* object, bool collected) {
     ScriptLimits* limits = limitsOf(L);
     if (!limits || limits->nativeCharges.empty()) return;
     const auto held = limits->nativeCharges.find(object);
-    if (held == limits->nativeCharges.end()) return;
-    giveBackNative(limits, held->second);
+    if (held == limits->nativeCharges.end() || (collected && held->second.announcesItsEnd)) return;
+    giveBackNative(limits, held->second.bytes);
     limits->nativeCharges.erase(held);
 }
+
+}  // namespace
+
+void releaseNativeCharge(lua_State* L, const void* object) { releaseCharge(L, object, false); }
+
+void releaseCollectedCharge(lua_State* L, const void* object) { releaseCharge(L, object, true); }
 
 size_t scriptNativeCharged(lua_State* L) { return figureOf(L, &ScriptLimits::nativeCharged); }
 

@@ -65,12 +65,17 @@ bool chargesNativeForScripts(lua_State* L);
 // collection, as makeScriptRoom): room the object's own values are pushed into. True,
 // with nothing reserved, when nothing is charged now.
 bool reserveNativeForScripts(lua_State* L, size_t bytes);
-// Files `bytes` reserved as held by `object` until releaseNativeCharge; a null object
-// (nothing made after all) gives them back now. An object filed again holds only its
-// new charge.
-void holdNativeCharge(lua_State* L, const void* object, size_t bytes);
-// Gives back what `object` holds (nothing when it holds nothing): called as it is freed.
+// Files `bytes` reserved as held by `object` until it goes; a null object (nothing made
+// after all) gives them back now. An object filed again holds only its new charge. An
+// object that `announcesItsEnd` (forgetScriptOwnership in its destructor, LuaSupport.h)
+// gives its charge back only then: counted by references, it may outlive the scripts'
+// hold on it (a node they made and put in the scene).
+void holdNativeCharge(lua_State* L, const void* object, size_t bytes, bool announcesItsEnd);
+// Gives back what `object` holds (nothing when it holds nothing): called as it goes.
 void releaseNativeCharge(lua_State* L, const void* object);
+// The same when the scripts' collector or `delete` has just freed their hold on it:
+// nothing for an object that announces its end itself.
+void releaseCollectedCharge(lua_State* L, const void* object);
 // The native bytes charged now, and the most charged at once.
 size_t scriptNativeCharged(lua_State* L);
 size_t scriptNativePeak(lua_State* L);

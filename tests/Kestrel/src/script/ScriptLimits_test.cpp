@@ -587,15 +587,25 @@ TEST_F(ScriptLimitsTest, NativeObjectsMadeForScriptsAreChargedUntilTheyGo) {
 // outside the scripts' calls is never charged.
 TEST_F(ScriptLimitsTest, NativeObjectsKeptMeetTheCap) {
     setScriptInstructionBudget(L, 200'000'000);
-    const std::string log = callBody("Kept = {} for i = 1, 1e9 do Kept[i] = kestrel.RectF:new(0, 0, 1, 1) end");
-    EXPECT_THAT(log, HasSubstr("not enough memory")) << log;
-    EXPECT_GT(scriptNativeCharged(L), kCap / 5) << log;
-    // Past the cap only by what native code pushed for the error (its message).
-    EXPECT_LE(scriptMemoryInUse(L) + scriptNativeCharged(L), kCap + (size_t{1} << 20));
-    EXPECT_LE(scriptNativePeak(L), kCap);
-    run("Kept = nil collectgarbage()");
-    EXPECT_EQ(scriptNativeCharged(L), 0u);
-    expectStillWorking();
+    const struct {
+        const char* name;
+        const char* body;
+    } kept[] = {
+        {"in a table", "Kept = {} for i = 1, 1e9 do Kept[i] = kestrel.RectF:new(0, 0, 1, 1) end"},
+        // The scripts' values of the nodes are collected; the tree keeps the nodes.
+        {"in a tree", "Kept = kestrel.StreakNode:new() for i = 1, 1e9 do Kept:addChild(kestrel.StreakNode()) end"},
+    };
+    for (const auto& c : kept) {
+        const std::string log = callBody(c.body);
+        EXPECT_THAT(log, HasSubstr("not enough memory")) << c.name << "\n" << log;
+        EXPECT_GT(scriptNativeCharged(L), kCap / 5) << c.name << "\n" << log;
+        // Past the cap only by what native code pushed for the error (its message).
+        EXPECT_LE(scriptMemoryInUse(L) + scriptNativeCharged(L), kCap + (size_t{1} << 20)) << c.name;
+        EXPECT_LE(scriptNativePeak(L), kCap) << c.name;
+        run("Kept = nil collectgarbage()");
+        EXPECT_EQ(scriptNativeCharged(L), 0u) << c.name;
+        expectStillWorking();
+    }
 
     // Made by native code: run here outside every call into the scripts.
     run("Outside = {} for i = 1, 1000 do Outside[i] = kestrel.RectF:new(0, 0, 1, 1) end");
