@@ -113,13 +113,15 @@ ref_ptr<Node2D> scriptCloneNode(Node2D* self, lua_State* L, bool withChildren) {
     if (!reserveNativeForScripts(L, nodes * each)) raiseNativeRefused(L, nodes * each, "Node2D:clone");
     ref_ptr<Node2D> copy = self->clone(withChildren);
     if (!charged) return copy;
-    if (!copy) holdNativeCharge(L, nullptr, nodes * each, true);
-    if (copy) {
-        walkTree(copy.get(), [&](Node2D* node, size_t) {
-            holdNativeCharge(L, node, each, true);
-            return true;
-        });
+    if (!copy) {
+        holdNativeCharge(L, nullptr, nodes * each, true);
+        return copy;
     }
+    // Whatever of the reservation no node took is given back as the call ends.
+    walkTree(copy.get(), [&](Node2D* node, size_t) {
+        holdNativeCharge(L, node, each, true);
+        return true;
+    });
     return copy;
 }
 
