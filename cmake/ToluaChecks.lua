@@ -23,6 +23,11 @@
 --   bound call"): an adapter charges its text arguments first, converts and pushes
 --   with the helpers that never raise, and ends with kestrel::endBoundCall, which
 --   raises what they refused once every native value is gone.
+-- - Every constructor, and every function listed in `factories` below, makes a native
+--   object for the scripts at each call: its adapter reserves the object's charge
+--   against the scripts' memory cap before anything is made (raising the cap's error
+--   when refused), and files it under the object made, given back when the object
+--   goes (BoundObjects.h, "native objects made for the scripts").
 -- - A package's open function ends by sealing the classes it registered.
 
 local rawOutput = output
@@ -113,6 +118,28 @@ local gluePieces = {
 -- The functions that hash the texts they are given: charged at hashing's rate.
 local hashing = {['MD5.new'] = true, ['MD5:update'] = true, ['Network:makeMd5'] = true}
 
+-- The functions that make a new native object for the scripts at each call, besides
+-- the constructors: what a script could otherwise make without bound in a loop. (A
+-- node's clone makes a whole tree: it charges each node itself, scriptCloneNode.)
+local factories = {
+    ['ISceneManager:createNode2D'] = true,
+    ['Transform:addTransformUnit'] = true,
+    ['Node2D:addTransformUnit'] = true,
+    ['Animator.createColorAnimator'] = true,
+    ['Animator.createShaderChangedAnimator'] = true,
+    ['MapSeralizer:newBuilding'] = true,
+    ['GameWorld:createTroop'] = true,
+}
+
+-- The type a making function's result is charged as (its class for a constructor).
+local function madeType(self)
+    local made = self.type
+    if self.name ~= 'new' and self.ptr == '*' then
+        made = made .. '*'
+    end
+    return made
+end
+
 -- The pieces of one output call rewritten for a bound call (see the header), or nil
 -- when they need nothing; `name` names the function in a refused push's error.
 local function boundCallPieces(pieces, name)
@@ -179,16 +206,42 @@ function classFunction:supcode(local_constructor)
     local method = class and self.name ~= 'new' and not static
     local last = tonumber(strsub(self.cname, -2, -1)) == 0
     local opened = false
+    local makes = (class and self.name == 'new') or factories[qualifiedName(self)]
+    local held = false
     local filter = function(pieces)
         local text = pieces[1]
         if pieces.n ~= 1 or type(text) ~= 'string' then
-            return boundCallPieces(pieces, qualifiedName(self))
+            local rewritten = boundCallPieces(pieces, qualifiedName(self))
+            -- The result made: its charge is filed under it, once, right after it is
+            -- pushed (a result by value is copied first: the push follows the copy).
+            if makes and not held then
+                local whole = rewritten
+                if not whole then
+                    whole = ''
+                    for i = 1, pieces.n do
+                        whole = whole .. tostring(pieces[i])
+                    end
+                end
+                if strfind(whole, '(tolua_S,(void*)tolua_ret,"', 1, true) or strfind(whole, '(tolua_S,tolua_obj,"', 1, true) then
+                    held = true
+                    return whole .. '\n    kestrel::holdMadeObject(tolua_S,tolua_ret,tolua_charge);'
+                end
+            end
+            return rewritten
         end
         if text == ' {' and not opened then
             opened = true
-            if hashing[qualifiedName(self)] then return ' {\n  kestrel::chargeHashedArguments(tolua_S);' end
-            if takesText(self) then return ' {\n  kestrel::chargeBoundArguments(tolua_S);' end
-            return nil
+            local opening = ' {'
+            if hashing[qualifiedName(self)] then
+                opening = opening .. '\n  kestrel::chargeHashedArguments(tolua_S);'
+            elseif takesText(self) then
+                opening = opening .. '\n  kestrel::chargeBoundArguments(tolua_S);'
+            end
+            if makes then
+                opening = opening .. '\n  const size_t tolua_charge = kestrel::chargeMadeObject<' .. madeType(self)
+                    .. '>(tolua_S,"' .. qualifiedName(self) .. '");'
+            end
+            return opening ~= ' {' and opening or nil
         end
         if last and strfind(text, '^%s*!tolua_isnoobj%(') then
             return '     0\n )'

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Kestrel/src/common/Kestrel.h"
@@ -53,6 +54,18 @@ constexpr const char* kKestrelTag = "kestrel";
 constexpr const char* kClientTag = "client";
 constexpr const char* kTimeToGems = "FuncUtil.timeToGems";
 constexpr uint32_t kGuildTroopTag = 2;
+// Guild troops on their way to the castle: each waits in an action for its delay,
+// which the scripts choose, so their number is capped.
+constexpr int kMaxGuildTroopsOnTheWay = 64;
+int guildTroopsOnTheWay = 0;
+bool guildTroopsRefused = false;
+// One troop on its way, for as long as its action (and so this) lives.
+struct GuildTroopOnTheWay {
+    GuildTroopOnTheWay() { ++guildTroopsOnTheWay; }
+    ~GuildTroopOnTheWay() { --guildTroopsOnTheWay; }
+    GuildTroopOnTheWay(const GuildTroopOnTheWay&) = delete;
+    GuildTroopOnTheWay& operator=(const GuildTroopOnTheWay&) = delete;
+};
 
 // The popups a reconnect closes; "XMessageBox" follows them when it is open.
 const char* const kReconnectPopups[] = {"BigMapState",     "BigMapMatchState", "GameActivityState", "MailState",
@@ -363,11 +376,23 @@ void GameClient::addSoliderToGuildCastle(uint32_t recordId, int32_t level, float
     if (recordId == 0 || !world.buildingById(DataKeys::GuildCastle)) return;
     const DataCenter* data = world.dateCenter();
     if (!data || !data->data(recordId)) return;
+    if (guildTroopsOnTheWay >= kMaxGuildTroopsOnTheWay) {
+        // Logged once while the troops on their way are at the cap, not once a call.
+        if (!guildTroopsRefused) {
+            kestrel::Logger::instance()->error(kClientTag, "refused: guild troops past %d on their way",
+                                               kMaxGuildTroopsOnTheWay);
+        }
+        guildTroopsRefused = true;
+        return;
+    }
+    guildTroopsRefused = false;
     // The world may change during the delay: castle and record are looked up again
     // when it has run.
+    auto onTheWay = std::make_shared<GuildTroopOnTheWay>();
     Tips::instance()->runAction(wren::Sequence::create(
         wren::DelayTime::create(delaySeconds),
-        XCallFunc::create([recordId](int32_t level) { GameClient::instance().sendGuildTroop(recordId, level); }, level),
+        XCallFunc::create(
+            [recordId, onTheWay](int32_t level) { GameClient::instance().sendGuildTroop(recordId, level); }, level),
         nullptr));
 }
 

@@ -231,6 +231,17 @@ std::string VideoMgr::addVideo(const char* file) {
         kestrel::Logger::instance()->warn(kVideoTag, "not a video name: '%s'", file);
         return file;
     }
+    // Kept once, and only so many: a script adding names without end grows nothing.
+    const bool kept =
+        std::any_of(videoFiles_.begin(), videoFiles_.end(), [id](const auto& video) { return video.first == id; });
+    if (kept) return file;
+    if (videoFiles_.size() >= kMaxAddedVideos) {
+        if (!addRefused_) {
+            kestrel::Logger::instance()->error(kVideoTag, "refused: videos past %zu names", kMaxAddedVideos);
+        }
+        addRefused_ = true;
+        return file;
+    }
     videoFiles_.emplace_back(id, file);
     return file;
 }

@@ -58,6 +58,8 @@ public:
     static constexpr int32_t kMoatFreezeStarted = 2;
     static constexpr int32_t kMoatSpellEnded = 3;
     static constexpr size_t kKeptVideos = 12;
+    // The most names addVideo keeps (the store prunes to kKeptVideos when it scans).
+    static constexpr size_t kMaxAddedVideos = 1024;
 
     static VideoMgr& instance();
 
@@ -189,6 +191,8 @@ private:
     std::vector<Input> queued_;
     std::string folder_;
     std::vector<std::pair<int64_t, std::string>> videoFiles_;
+    // Whether addVideo refused a name for the cap (logged once).
+    bool addRefused_ = false;
     VideoUIListener* uiListener_ = nullptr;
     // Counts the empties of the recording, so that a replay tick can tell that a script
     // it called stopped the replay.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/MD5.h"
 #include "Kestrel/src/common/XmlFile.h"
 #include "Kestrel/src/os/FileSystem.h"
@@ -15,6 +16,17 @@ namespace {
 std::vector<ref_ptr<Accreditation>>& accreditations() {
     static std::vector<ref_ptr<Accreditation>> entries;
     return entries;
+}
+
+bool registrationRefused() {
+    if (accreditations().size() < Accreditation::kMaxRegistered) return false;
+    // Once: a script registering without end would otherwise flood the log.
+    static bool logged = false;
+    if (!logged) {
+        Logger::instance()->error("kestrel", "refused: accreditations past %zu registered", Accreditation::kMaxRegistered);
+    }
+    logged = true;
+    return true;
 }
 
 AccreditationListener* s_accreditationListener = nullptr;
@@ -37,11 +49,15 @@ bool Accreditation::isVaild() const { return !identityNumber_.empty() && !userNa
 
 void Accreditation::registerAccreditation(int32_t typeId, const std::string& name, const std::string& identityNumber,
                                           const std::string& userName, const std::string& token) {
+    if (registrationRefused()) return;
     registerAccreditation(new CustomAccreditation(typeId, name, identityNumber, userName, token));
 }
 
 void Accreditation::registerAccreditation(Accreditation* accreditation) {
-    if (accreditation) accreditations().emplace_back(accreditation);
+    if (!accreditation) return;
+    // Held from here: refused, it goes at once.
+    const ref_ptr<Accreditation> held(accreditation);
+    if (!registrationRefused()) accreditations().push_back(held);
 }
 
 void Accreditation::unregisterAccreditation(Accreditation* accreditation) {

@@ -32,6 +32,9 @@ public:
     const std::string& userName() const { return userName_; }
     const std::string& name() const { return name_; }
 
+    // The most registered at once (a login way each: the scripts may register any
+    // number, and each made from values saves a file): past it one is refused, logged.
+    static constexpr size_t kMaxRegistered = 32;
     // Makes a CustomAccreditation from the values (which saves its file) and
     // registers it.
     static void registerAccreditation(int32_t typeId, const std::string& name, const std::string& identityNumber,

@@ -193,6 +193,7 @@ bool SceneManager::onTimer(uint64_t ms) {
 
     std::vector<ref_ptr<Node2D>> dying;
     dying.swap(dying_);
+    dyingRefused_ = false;
     for (ref_ptr<Node2D>& node : dying) node->remove();
     dying.clear();
 
@@ -333,7 +334,7 @@ void SceneManager::detachUIRender(wren::Node* node) {
 // ---- parked and dying nodes ---------------------------------------------------------------------
 
 void SceneManager::addUnlinkNode(Node2D* node) {
-    if (!node) return;
+    if (!node || !parkedNodes_.insert(node).second) return;
     node->releaseTexture(true);
     parked_[node->getId().id()].emplace_back(node);
 }
@@ -343,6 +344,7 @@ ref_ptr<Node2D> SceneManager::unlinkNodeById(uint32_t id) {
     if (it == parked_.end() || it->second.empty()) return {};
     ref_ptr<Node2D> node = std::move(it->second.back());
     it->second.pop_back();
+    parkedNodes_.erase(node.get());
     if (it->second.empty()) parked_.erase(it);
     return node;
 }
@@ -355,6 +357,7 @@ Node2D* SceneManager::getUnlinkNode(uint32_t id) {
 void SceneManager::removeAllUnlinkNode() {
     std::map<uint32_t, std::vector<ref_ptr<Node2D>>> parked;
     parked.swap(parked_);
+    parkedNodes_.clear();
     for (auto& entry : parked) {
         for (ref_ptr<Node2D>& node : entry.second) node->removeChildren();
     }
@@ -367,7 +370,13 @@ void SceneManager::releaseUnlinkTextures() {
 }
 
 void SceneManager::addDeadingNode(Node2D* node) {
-    if (node) dying_.emplace_back(node);
+    if (!node) return;
+    if (dying_.size() >= kMaxDyingNodes) {
+        if (!dyingRefused_) Logger::instance()->error(kSceneTag, "refused: nodes to remove, past %zu this frame", kMaxDyingNodes);
+        dyingRefused_ = true;
+        return;
+    }
+    dying_.emplace_back(node);
 }
 
 Node2D* SceneManager::pickNode(Node2D* node, const Vector2F& point) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Kestrel/src/common/TimeSystem.h"
@@ -85,6 +86,9 @@ public:
     size_t freeUIRenders() const { return freeUIRenders_.size(); }
     size_t attachedUIRenders() const { return attachedUIRenders_.size(); }
     size_t dyingCount() const { return dying_.size(); }
+    // The most nodes one frame removes: the list empties each frame, but a script could
+    // hand one node over without end within a call.
+    static constexpr size_t kMaxDyingNodes = 16384;
     const std::map<int32_t, RenderGroup>& layerGroups() const { return layers_; }
 
 private:
@@ -106,6 +110,11 @@ private:
     float viewPoint_[3] = {-100.0f, 150.0f, 100.0f};
     std::map<uint32_t, std::vector<ref_ptr<Node2D>>> parked_;
     std::vector<ref_ptr<Node2D>> dying_;
+    // The parked nodes: a node is parked once, however often the scripts hand it over,
+    // so the list never outgrows the nodes there are.
+    std::unordered_set<const Node2D*> parkedNodes_;
+    // Whether this frame's list refused a node (logged once a frame, not once a node).
+    bool dyingRefused_ = false;
     std::map<int32_t, RenderGroup> layers_;
     RenderGroup onTop_;
     TimeSystem* timeSystem_ = nullptr;

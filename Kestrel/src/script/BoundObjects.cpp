@@ -615,9 +615,11 @@ int objectFinaliser(lua_State* L) {
     const lua_CFunction collector = lua_tocfunction(L, -1);
     lua_settop(L, 1);
     if (!collector) return 0;
+    void* object = box->object;
     collector(L);
     lua_settop(L, 1);
     clearValue(L, 1);
+    releaseCollectedCharge(L, object);
     return 0;
 }
 
@@ -997,6 +999,18 @@ int finishBoundCall(lua_State* L, int results, const char* where) {
     return lua_error(L);
 }
 
+void raiseNativeRefused(lua_State* L, size_t bytes, const char* where) {
+    // The message itself is never refused: the cap would replace it with its own.
+    NativeAllocationScope::enter(L);
+    luaL_where(L, 1);
+    lua_pushfstring(L, "%s: not enough memory: native objects of %d bytes refused: past the scripts' memory cap",
+                    where, static_cast<int>(std::min<size_t>(bytes, INT32_MAX)));
+    lua_concat(L, 2);
+    NativeAllocationScope::leave(L);
+    lua_error(L);
+    std::abort();  // lua_error does not return
+}
+
 void registerBoundCollector(lua_State* L, int index) {
     NativeAllocationScope native(L);
     tolua_register_gc(L, index);
@@ -1062,6 +1076,8 @@ bool giveUpScriptObject(lua_State* L, int lo, bool releasable, const char* where
     // What the clearing allocates is the binding's, never refused for the cap: a Lua
     // error here would leave the object neither held nor freed.
     NativeAllocationScope native(L);
+    // The adapter frees it next.
+    releaseCollectedCharge(L, box->object);
     clearValue(L, lo);
     clearViewsOf(L, lo);
     return true;
@@ -1069,6 +1085,8 @@ bool giveUpScriptObject(lua_State* L, int lo, bool releasable, const char* where
 
 void forgetBoundObjectIn(lua_State* L, void* object) {
     if (!L || !object) return;
+    // It is being freed: what it was charged for the scripts comes back.
+    releaseNativeCharge(L, object);
     const int top = lua_gettop(L);
     pushBoundTable(L, &kBoundIdentitiesKey);
     lua_pushnil(L);

@@ -27,8 +27,12 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <type_traits>
 
+#include "Kestrel/src/common/IBase.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 
 namespace kestrel {
@@ -103,6 +107,66 @@ inline int endBoundCall(lua_State* L, int results, const char* where) {
 }
 // The runtime's tolua_register_gc, whose allocation is never refused.
 void registerBoundCollector(lua_State* L, int index);
+
+// ---- native objects made for the scripts -------------------------------------------------
+// A constructor (`new`, a call of the class) and a factory function the glue generator
+// lists make a native object for the scripts at each call: its charge counts against
+// the scripts' memory cap while it lives (ScriptLimits.h). The adapter reserves it
+// first, before anything is made, and raises there when the cap refuses it
+// (chargeMadeObject); once the object is made it files the charge under it
+// (holdMadeObject), given back when the object is freed, whoever frees it.
+//
+// What one object is charged: its size, at least this much (the allocator's share,
+// the bookkeeping of a live object, what a small object holds besides).
+constexpr size_t kMinNativeCharge = 128;
+
+// The object a result stands for: a counted holder's object, else the pointer itself.
+template <typename T>
+const void* madeObjectOf(const T& made) {
+    if constexpr (std::is_pointer_v<T>) {
+        return made;
+    } else {
+        return made.get();
+    }
+}
+
+// The class of an object made as a T (a class, a pointer to one, or a holder of one).
+template <typename T>
+struct MadeClass {
+    using type = std::remove_pointer_t<T>;
+};
+template <typename T>
+    requires requires(const T& holder) { holder.get(); }
+struct MadeClass<T> {
+    using type = std::remove_pointer_t<decltype(std::declval<const T&>().get())>;
+};
+
+// The charge of an object made as a T.
+template <typename T>
+constexpr size_t nativeChargeOf() {
+    return std::max(sizeof(typename MadeClass<T>::type), kMinNativeCharge);
+}
+
+// Raises the memory cap's error for an object of `bytes` refused in `where`.
+[[noreturn]] void raiseNativeRefused(lua_State* L, size_t bytes, const char* where);
+
+// Reserves a T's charge: the bytes reserved (none when nothing is charged now: outside
+// a call into the scripts, or native code working for itself); raises when refused.
+template <typename T>
+size_t chargeMadeObject(lua_State* L, const char* where) {
+    constexpr size_t bytes = nativeChargeOf<T>();
+    if (!chargesNativeForScripts(L)) return 0;
+    if (!reserveNativeForScripts(L, bytes)) raiseNativeRefused(L, bytes, where);
+    return bytes;
+}
+
+// Files the charge reserved under the object made (given back at once when none was).
+// The engine's reference-counted objects announce their own end (their destructors
+// forget them in the scripts); the others go with the scripts' collector or `delete`.
+template <typename T>
+void holdMadeObject(lua_State* L, const T& made, size_t bytes) {
+    holdNativeCharge(L, madeObjectOf(made), bytes, std::is_base_of_v<IBase, typename MadeClass<T>::type>);
+}
 
 // ---- pushing ---------------------------------------------------------------------------
 // Pushes the object as a userdata of class `type` (its identity, see above); nil for a

@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "Kestrel/src/common/Logger.h"
 
@@ -21,7 +22,17 @@ struct ScriptLimits {
     size_t memoryCap = 0;
     size_t memoryInUse = 0;
     size_t memoryPeak = 0;
-    // What the state held after the hook's last full collection.
+    // Native memory charged to the scripts (reserveNativeForScripts), the part of it
+    // reserved and not yet filed under an object, and the charge each object holds.
+    size_t nativeCharged = 0;
+    size_t nativePeak = 0;
+    size_t nativeUnfiled = 0;
+    struct NativeCharge {
+        size_t bytes = 0;
+        bool announcesItsEnd = false;
+    };
+    std::unordered_map<const void*, NativeCharge> nativeCharges;
+    // What the state and its native objects held after the last full collection.
     size_t collectedAt = 0;
     uint64_t instructionBudget = 0;
     // The budget of the running outermost call: the whole one, or what the frame has
@@ -77,6 +88,13 @@ bool addWork(ScriptLimits* limits, uint64_t units) {
 
 bool refusesForScripts(const ScriptLimits* limits) { return limits->callDepth > 0 && limits->nativeDepth == 0; }
 
+// What counts against the cap: the state's memory and the native memory made for it.
+size_t heldAgainstCap(const ScriptLimits* limits) { return limits->memoryInUse + limits->nativeCharged; }
+
+void giveBackNative(ScriptLimits* limits, size_t bytes) {
+    limits->nativeCharged -= std::min(bytes, limits->nativeCharged);
+}
+
 void* boundedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
     auto* limits = static_cast<ScriptLimits*>(ud);
     if (newSize == 0) {
@@ -92,7 +110,7 @@ void* boundedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
             tBoundCallAttention = true;
         }
         // Lua turns a refused allocation into its "not enough memory" error.
-        if (limits->budgetExhausted || limits->memoryInUse + grow > limits->memoryCap) return nullptr;
+        if (limits->budgetExhausted || heldAgainstCap(limits) + grow > limits->memoryCap) return nullptr;
     }
     void* moved = std::realloc(block, newSize);
     if (!moved) return nullptr;
@@ -107,6 +125,13 @@ ScriptLimits* limitsOf(lua_State* L) {
     return lua_getallocf(L, &ud) == boundedAlloc ? static_cast<ScriptLimits*>(ud) : nullptr;
 }
 
+// A figure kept for the state; zero for a state not made by newBoundedState.
+template <typename T>
+T figureOf(lua_State* L, T ScriptLimits::*field) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? limits->*field : T{};
+}
+
 void countHook(lua_State* L, lua_Debug*) {
     ScriptLimits* limits = limitsOf(L);
     if (!limits) return;
@@ -119,10 +144,12 @@ void countHook(lua_State* L, lua_Debug*) {
     // Lua 5.1 collects nothing when an allocation fails: a script that makes garbage
     // quickly would meet the cap with little of it alive. Close to the cap, a full
     // collection runs here, at most once for each eighth of the cap allocated since.
+    // Garbage holding native objects frees their charges too.
     const size_t nearCap = limits->memoryCap / 4 * 3;
-    if (limits->memoryInUse > nearCap && limits->memoryInUse > limits->collectedAt + limits->memoryCap / 8) {
+    const size_t held = heldAgainstCap(limits);
+    if (held > nearCap && held > limits->collectedAt + limits->memoryCap / 8) {
         lua_gc(L, LUA_GCCOLLECT, 0);
-        limits->collectedAt = limits->memoryInUse;
+        limits->collectedAt = heldAgainstCap(limits);
     }
 }
 
@@ -152,15 +179,9 @@ void closeBoundedState(lua_State* L) {
 
 bool isBoundedState(lua_State* L) { return limitsOf(L) != nullptr; }
 
-size_t scriptMemoryInUse(lua_State* L) {
-    const ScriptLimits* limits = limitsOf(L);
-    return limits ? limits->memoryInUse : 0;
-}
+size_t scriptMemoryInUse(lua_State* L) { return figureOf(L, &ScriptLimits::memoryInUse); }
 
-size_t scriptMemoryPeak(lua_State* L) {
-    const ScriptLimits* limits = limitsOf(L);
-    return limits ? limits->memoryPeak : 0;
-}
+size_t scriptMemoryPeak(lua_State* L) { return figureOf(L, &ScriptLimits::memoryPeak); }
 
 uint64_t scriptLargestCall(lua_State* L) {
     const ScriptLimits* limits = limitsOf(L);
@@ -251,6 +272,10 @@ ScriptCallScope::~ScriptCallScope() {
     limits_->running = savedRunning_;
     tRunningLimits = savedRunningLimits_;
     if (--limits_->callDepth > 0) return;
+    // A reservation no object was filed under (its adapter raised before making it)
+    // made nothing.
+    giveBackNative(limits_, limits_->nativeUnfiled);
+    limits_->nativeUnfiled = 0;
     limits_->largestCall = std::max(limits_->largestCall, limits_->spent);
     limits_->frameSpent += limits_->spent;
     if (kind_ != Kind::Callback || !limits_->budgetExhausted) return;
@@ -305,8 +330,8 @@ bool addScriptWork(lua_State* L, size_t units) {
 bool scriptMemoryFits(lua_State* L, size_t bytes) {
     const ScriptLimits* limits = limitsOf(L);
     if (!limits || !refusesForScripts(limits)) return true;
-    return !limits->budgetExhausted && limits->memoryInUse <= limits->memoryCap &&
-           bytes <= limits->memoryCap - limits->memoryInUse;
+    const size_t held = heldAgainstCap(limits);
+    return !limits->budgetExhausted && held <= limits->memoryCap && bytes <= limits->memoryCap - held;
 }
 
 bool makeScriptRoom(lua_State* L, size_t bytes) {
@@ -315,18 +340,74 @@ bool makeScriptRoom(lua_State* L, size_t bytes) {
     // A collection frees at most what was allocated since the last one: when that
     // could not make the room, the refusal costs no collection (a loop of refused
     // pushes would otherwise collect the whole state each time).
-    const size_t room = limits->memoryCap > limits->memoryInUse ? limits->memoryCap - limits->memoryInUse : 0;
-    const size_t sinceCollected =
-        limits->memoryInUse > limits->collectedAt ? limits->memoryInUse - limits->collectedAt : 0;
+    const size_t held = heldAgainstCap(limits);
+    const size_t room = limits->memoryCap > held ? limits->memoryCap - held : 0;
+    const size_t sinceCollected = held > limits->collectedAt ? held - limits->collectedAt : 0;
     if (limits->budgetExhausted || bytes - room > sinceCollected) return false;
     if (!addWork(limits, limits->memoryInUse / kBytesPerUnit)) return false;
     {
         NativeAllocationScope native(L);
         lua_gc(L, LUA_GCCOLLECT, 0);
-        limits->collectedAt = limits->memoryInUse;
+        limits->collectedAt = heldAgainstCap(limits);
     }
     return scriptMemoryFits(L, bytes);
 }
+
+bool chargesNativeForScripts(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits && refusesForScripts(limits);
+}
+
+bool reserveNativeForScripts(lua_State* L, size_t bytes) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits || !refusesForScripts(limits)) return true;
+    // The object's values and their entries in the binding's tables are pushed past the
+    // cap (never refused: NativeAllocationScope), and a table's rehash there asks for
+    // twice its size at once: an object is refused while that still has room.
+    if (!makeScriptRoom(L, bytes + limits->memoryCap / 16)) return false;
+    limits->nativeCharged += bytes;
+    limits->nativeUnfiled += bytes;
+    limits->nativePeak = std::max(limits->nativePeak, limits->nativeCharged);
+    return true;
+}
+
+void holdNativeCharge(lua_State* L, const void* object, size_t bytes, bool announcesItsEnd) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits || bytes == 0) return;
+    limits->nativeUnfiled -= std::min(bytes, limits->nativeUnfiled);
+    if (!object) {
+        giveBackNative(limits, bytes);
+        return;
+    }
+    // Filed again (a factory handing out one it made before, or a new object at the
+    // address of one freed unseen): the object holds one charge.
+    const ScriptLimits::NativeCharge charge{bytes, announcesItsEnd};
+    auto [held, added] = limits->nativeCharges.try_emplace(object, charge);
+    if (added) return;
+    giveBackNative(limits, held->second.bytes);
+    held->second = charge;
+}
+
+namespace {
+
+void releaseCharge(lua_State* L, const void* object, bool collected) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits || limits->nativeCharges.empty()) return;
+    const auto held = limits->nativeCharges.find(object);
+    if (held == limits->nativeCharges.end() || (collected && held->second.announcesItsEnd)) return;
+    giveBackNative(limits, held->second.bytes);
+    limits->nativeCharges.erase(held);
+}
+
+}  // namespace
+
+void releaseNativeCharge(lua_State* L, const void* object) { releaseCharge(L, object, false); }
+
+void releaseCollectedCharge(lua_State* L, const void* object) { releaseCharge(L, object, true); }
+
+size_t scriptNativeCharged(lua_State* L) { return figureOf(L, &ScriptLimits::nativeCharged); }
+
+size_t scriptNativePeak(lua_State* L) { return figureOf(L, &ScriptLimits::nativePeak); }
 
 lua_State* exchangeScriptThread(lua_State* L, lua_State* running) {
     ScriptLimits* limits = limitsOf(L);

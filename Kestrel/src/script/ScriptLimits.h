@@ -49,6 +49,36 @@ bool isBoundedState(lua_State* L);
 // Bytes the state holds now, and the most it has held.
 size_t scriptMemoryInUse(lua_State* L);
 size_t scriptMemoryPeak(lua_State* L);
+
+// Native memory made for the scripts: the objects their constructors and factory
+// functions make (BoundObjects.h) live outside the state, where its allocator does not
+// see them, and a script keeping a million small boxes could hold gigabytes of them.
+// Each such object is charged to the state when made, counted with what the state
+// holds against the memory cap, and given back when the object goes.
+//
+// Whether what native code makes now is made for the scripts and charged: while a
+// call into the scripts runs, but not while native code works for itself inside it (a
+// NativeAllocationScope). Native code making objects for itself is never charged.
+bool chargesNativeForScripts(lua_State* L);
+// Reserves `bytes` for an object the running call is about to have made: false, and
+// nothing reserved, when it would leave less than a sixteenth of the cap free (after a
+// collection, as makeScriptRoom): room the object's own values are pushed into. True,
+// with nothing reserved, when nothing is charged now.
+bool reserveNativeForScripts(lua_State* L, size_t bytes);
+// Files `bytes` reserved as held by `object` until it goes; a null object (nothing made
+// after all) gives them back now. An object filed again holds only its new charge. An
+// object that `announcesItsEnd` (forgetScriptOwnership in its destructor, LuaSupport.h)
+// gives its charge back only then: counted by references, it may outlive the scripts'
+// hold on it (a node they made and put in the scene).
+void holdNativeCharge(lua_State* L, const void* object, size_t bytes, bool announcesItsEnd);
+// Gives back what `object` holds (nothing when it holds nothing): called as it goes.
+void releaseNativeCharge(lua_State* L, const void* object);
+// The same when the scripts' collector or `delete` has just freed their hold on it:
+// nothing for an object that announces its end itself.
+void releaseCollectedCharge(lua_State* L, const void* object);
+// The native bytes charged now, and the most charged at once.
+size_t scriptNativeCharged(lua_State* L);
+size_t scriptNativePeak(lua_State* L);
 // The most instructions (and charged work) one outermost call has used so far.
 uint64_t scriptLargestCall(lua_State* L);
 void setScriptMemoryCap(lua_State* L, size_t bytes);

@@ -1,6 +1,7 @@
 #include "src/script/bindings/GameAdapters.h"
 
 #include "Kestrel/src/scene/Node2D.h"
+#include "Kestrel/src/script/ScriptLimits.h"
 #include "src/fight/grid/Coord.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/ObjectList.h"
@@ -24,7 +25,14 @@ float scriptDistanceTo(GameObject* self, lua_State* L, GameObject* other) {
 
 void scriptAddStoredObject(GameObject* self, lua_State* L, GameObject* object) {
     if (!object) luaL_error(L, "GameObject:addStoredObject needs an object");
+    // The object is looked for among those stored already.
+    kestrel::chargeScriptWork(L, self->storedObjectCount());
     self->addStoredObject(object);
+}
+
+void scriptAddAgentNode(GameObject* self, lua_State* L, kestrel::Node2D* node) {
+    kestrel::chargeScriptWork(L, self->agentNodeCount());
+    self->addAgentNode(node);
 }
 
 void scriptAddBody(GameObject* self, lua_State* L, kestrel::Node2D* node) {

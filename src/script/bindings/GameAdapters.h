@@ -20,6 +20,8 @@ GameObject* scriptWorkerBuilding(GameWorld* self, lua_State* L, GameObject* hut,
 void scriptWorkerTaskEnd(GameWorld* self, lua_State* L, GameObject* place, GameObject* worker, bool unused);
 float scriptDistanceTo(GameObject* self, lua_State* L, GameObject* other);
 void scriptAddStoredObject(GameObject* self, lua_State* L, GameObject* object);
+// Each node once (a node handed again is kept where it is).
+void scriptAddAgentNode(GameObject* self, lua_State* L, kestrel::Node2D* node);
 // The object's node or one of its ancestors as the body is a script error: under itself
 // it would make a loop.
 void scriptAddBody(GameObject* self, lua_State* L, kestrel::Node2D* node);

@@ -363,6 +363,8 @@ int32_t GameObject::resouceStored(uint32_t key) const {
 void GameObject::addStoredObject(GameObject* object) {
     if (!object || discarded_ || object->discarded_) return;
     if (!stored_) stored_ = std::make_unique<std::vector<GameObject*>>();
+    // Stored once: the lists of both sides stay as long as the objects there are.
+    if (std::find(stored_->begin(), stored_->end(), object) != stored_->end()) return;
     stored_->push_back(object);
     object->storedIn_.push_back(this);
 }
@@ -441,6 +443,7 @@ void GameObject::addBody(kestrel::Node2D* node) {
 void GameObject::addAgentNode(kestrel::Node2D* node) {
     if (!node) return;
     if (!agentNodes_) agentNodes_ = std::make_unique<std::vector<kestrel::ref_ptr<kestrel::Node2D>>>();
+    if (std::find(agentNodes_->begin(), agentNodes_->end(), node) != agentNodes_->end()) return;
     agentNodes_->emplace_back(node);
 }
 

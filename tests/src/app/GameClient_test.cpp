@@ -604,6 +604,34 @@ TEST_F(ClientTest, TheGuildTroopWalksInAfterItsDelayOnlyAtHome) {
     EXPECT_EQ(infantryCount(), 1u);
 }
 
+// Each troop on its way waits in an action for a delay the scripts choose: past the
+// cap more are refused (logged once), and as the first arrive there is room again.
+TEST_F(ClientTest, GuildTroopsOnTheirWayAreCapped) {
+    boot();
+    ASSERT_NE(build("GuildCastle", 12, 12), nullptr);
+    const auto infantryCount = [] {
+        const auto& troops = GameWorld::instance().troopCenter()->troops();
+        const auto it = troops.find(key("Infantry"));
+        return it == troops.end() ? size_t{0} : it->second.size();
+    };
+    kestrel::Logger::instance()->setEnabled(true);
+    testing::internal::CaptureStderr();
+    client_.addSoliderToGuildCastle(key("Infantry"), 1, 0.5f);
+    for (int i = 0; i < 1000; ++i) client_.addSoliderToGuildCastle(key("Infantry"), 1, 1e9f);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string refusal = "refused: guild troops past 64 on their way";
+    const size_t first = log.find(refusal);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(refusal, first + 1), std::string::npos) << "logged once:\n" << log;
+    step(40);
+    EXPECT_EQ(infantryCount(), 1u);
+    // The first arrived: one more may set off.
+    client_.addSoliderToGuildCastle(key("Infantry"), 1, 0.5f);
+    client_.addSoliderToGuildCastle(key("Infantry"), 1, 0.5f);
+    step(40);
+    EXPECT_EQ(infantryCount(), 2u);
+}
+
 TEST_F(ClientTest, TheCameraLooksAtAPointOnceTheControllerIsUp) {
     boot();
     kestrel::ISceneCamera* camera = kestrel::Kestrel::sceneMgr()->getCamera();

@@ -206,6 +206,14 @@ TEST_F(VideoStoreTest, DownloadedVideosNeedAVideoName) {
     EXPECT_FALSE(video_.isExistVideo("78.video"));
 }
 
+// Names the scripts add are kept once each, and only so many.
+TEST_F(VideoStoreTest, AddedNamesAreKeptOnceAndSoMany) {
+    for (int i = 0; i < 3; ++i) video_.addVideo("5.video");
+    EXPECT_EQ(video_.videoFiles().size(), 1u);
+    for (size_t i = 0; i < 2 * VideoMgr::kMaxAddedVideos; ++i) video_.addVideo((std::to_string(i + 10) + ".video").c_str());
+    EXPECT_EQ(video_.videoFiles().size(), VideoMgr::kMaxAddedVideos);
+}
+
 // A refused video changes nothing, and the reader says on standard output why; a video
 // that reads takes the recording's place and says so too.
 TEST_F(VideoStoreTest, ADamagedVideoIsNotReadAndLeavesTheRecording) {

@@ -176,6 +176,31 @@ const HostileScript kScripts[] = {
      "datafiles/script/shop.lua\"]:1: hostile shop", 0, true, 0, 0, "datafiles/script/shop.lua"},
     {"a main script hoarding past the cap", "Hoard = {} for i = 1, 1e9 do Hoard[i] = string.rep(i .. ',', 100) end",
      "not enough memory", 0, true, 0, 0, "datafiles/script/main.lua"},
+    // Native objects made for the scripts count against their memory cap: the loop is
+    // refused there, the nodes made so far stay drawn.
+    {"nodes made and added to the scene without end",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  local scene = kestrel.Kestrel:sceneMgr() if Started or not scene or not scene:rootNode() then return end "
+     "  Started = true local root = scene:rootNode() "
+     "  for i = 1, 1e9 do root:addChild(scene:createNode2D('hostile', 0):get()) end "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
+     "ISceneManager:createNode2D: not enough memory: native objects of", 0, false, 512},
+    {"objects made with new and kept",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  if Kept then return end Kept = {} for i = 1, 1e9 do Kept[i] = kestrel.RectF:new(i, i, 1, 1) end "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
+     "not enough memory", 0, false, 512},
+    // Lists native code keeps of what scripts hand it hold each thing once, or so many.
+    {"one node parked and handed for removal without end",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  local scene = kestrel.Kestrel:sceneMgr() if Started or not scene or not scene:rootNode() then return end "
+     "  Started = true local n = scene:createNode2D('hostile', 0):get() "
+     "  for i = 1, 1e9 do scene:addUnlinkNode(n) scene:addDeadingNode(n) end "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
+     "refused: nodes to remove, past 16384 this frame", 0, false, 512},
+    {"accreditations registered without end",
+     "UpdateServer = {} for i = 1, 1e9 do kestrel.Accreditation:registerAccreditation(9, 'hostile', 'id' .. i, 'u', 't') end",
+     "refused: accreditations past 32 registered", 0, false, 768},
 };
 
 // Resident bytes of the process.

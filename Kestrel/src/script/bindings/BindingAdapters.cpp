@@ -144,13 +144,19 @@ int tolua_set_kestrel_kestrel_Matrix3F_m(lua_State* L) {
 // nothing after the digest is made raises.
 int tolua_kestrel_MD5_new00(lua_State* L) {
     kestrel::chargeHashedArguments(L);
-    kestrel::pushScriptMade(L, kestrel::newDigest(L, "MD5.new"), kestrel::kDigestType);
+    const size_t charge = kestrel::chargeMadeObject<kestrel::MD5>(L, "MD5.new");
+    kestrel::MD5* digest = kestrel::newDigest(L, "MD5.new");
+    kestrel::pushScriptMade(L, digest, kestrel::kDigestType);
+    kestrel::holdMadeObject(L, digest, charge);
     return 1;
 }
 
 int tolua_kestrel_MD5_new00_local(lua_State* L) {
     kestrel::chargeHashedArguments(L);
-    kestrel::pushBoundUserType(L, kestrel::newDigest(L, "MD5.new_local"), kestrel::kDigestType);
+    const size_t charge = kestrel::chargeMadeObject<kestrel::MD5>(L, "MD5.new_local");
+    kestrel::MD5* digest = kestrel::newDigest(L, "MD5.new_local");
+    kestrel::pushBoundUserType(L, digest, kestrel::kDigestType);
+    kestrel::holdMadeObject(L, digest, charge);
     kestrel::registerBoundCollector(L, lua_gettop(L));
     return 1;
 }

@@ -2,7 +2,10 @@
 
 #include <tolua++.h>
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Kestrel/src/scene/ColorAnimator.h"
 #include "Kestrel/src/scene/Effect.h"
@@ -72,6 +75,56 @@ ref_ptr<ITransformUnit> scriptAddTransformUnit(Transform* self, lua_State* L, in
     return self->addTransformUnit(kind);
 }
 
+namespace {
+
+// Calls `visit` with each node of the tree under `root` (itself included) and its
+// depth, without recursing; stops early when `visit` returns false.
+template <typename Visit>
+void walkTree(Node2D* root, Visit&& visit) {
+    std::vector<std::pair<Node2D*, size_t>> pending{{root, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!visit(node, depth)) return;
+        for (const ref_ptr<Node2D>& child : node->children()) pending.emplace_back(child.get(), depth + 1);
+    }
+}
+
+}  // namespace
+
+ref_ptr<Node2D> scriptCloneNode(Node2D* self, lua_State* L, bool withChildren) {
+    size_t nodes = 0;
+    size_t deepest = 0;
+    walkTree(self, [&](Node2D*, size_t depth) {
+        ++nodes;
+        deepest = std::max(deepest, depth);
+        return withChildren && deepest <= kMaxClonedDepth;
+    });
+    // Raised with nothing of ours alive: the walk's list is gone.
+    chargeScriptWork(L, nodes);
+    if (deepest > kMaxClonedDepth) {
+        luaL_error(L, "Node2D:clone: a tree deeper than %d levels", static_cast<int>(kMaxClonedDepth));
+    }
+    // Each node is charged as the largest kind of node a tree may hold.
+    constexpr size_t each = std::max({nativeChargeOf<Node2D>(), nativeChargeOf<SpriteNode>(),
+                                      nativeChargeOf<ImageNode>(), nativeChargeOf<StaticTextNode>(),
+                                      nativeChargeOf<StreakNode>()});
+    const bool charged = chargesNativeForScripts(L);
+    if (!reserveNativeForScripts(L, nodes * each)) raiseNativeRefused(L, nodes * each, "Node2D:clone");
+    ref_ptr<Node2D> copy = self->clone(withChildren);
+    if (!charged) return copy;
+    if (!copy) {
+        holdNativeCharge(L, nullptr, nodes * each, true);
+        return copy;
+    }
+    // Whatever of the reservation no node took is given back as the call ends.
+    walkTree(copy.get(), [&](Node2D* node, size_t) {
+        holdNativeCharge(L, node, each, true);
+        return true;
+    });
+    return copy;
+}
+
 void scriptAddChild(Node2D* self, lua_State* L, Node2D* node) {
     if (node && !self->canAdopt(node)) luaL_error(L, "Node2D:addChild: the node is this node or one of its ancestors");
     self->addChild(node);
@@ -126,12 +179,18 @@ void installSceneCollectors(lua_State* L) { setBoundCollector(L, kStreakType, co
 }  // namespace kestrel
 
 int tolua_kestrel_kestrel_StreakNode_new00(lua_State* L) {
-    kestrel::pushScriptMade(L, kestrel::newScriptStreak(), kestrel::kStreakType);
+    const size_t charge = kestrel::chargeMadeObject<kestrel::StreakNode>(L, "StreakNode.new");
+    kestrel::StreakNode* streak = kestrel::newScriptStreak();
+    kestrel::pushScriptMade(L, streak, kestrel::kStreakType);
+    kestrel::holdMadeObject(L, streak, charge);
     return 1;
 }
 
 int tolua_kestrel_kestrel_StreakNode_new00_local(lua_State* L) {
-    kestrel::pushBoundUserType(L, kestrel::newScriptStreak(), kestrel::kStreakType);
+    const size_t charge = kestrel::chargeMadeObject<kestrel::StreakNode>(L, "StreakNode.new_local");
+    kestrel::StreakNode* streak = kestrel::newScriptStreak();
+    kestrel::pushBoundUserType(L, streak, kestrel::kStreakType);
+    kestrel::holdMadeObject(L, streak, charge);
     kestrel::registerBoundCollector(L, lua_gettop(L));
     return 1;
 }

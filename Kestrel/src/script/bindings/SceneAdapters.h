@@ -34,6 +34,11 @@ void scriptTransformChanged(Transform* self, Transform* changed);
 // Kinds 1 to 4 make units; any other is a script error. All six slots taken gives
 // an empty holder (logged).
 ref_ptr<ITransformUnit> scriptAddTransformUnit(Transform* self, lua_State* L, int kind);
+// A copy of the node (and of its whole tree): every node it makes is charged to the
+// scripts' memory cap (BoundObjects.h) before any is made, and a tree deeper than
+// kMaxClonedDepth levels is refused (the copy recurses on the depth).
+constexpr size_t kMaxClonedDepth = 256;
+ref_ptr<Node2D> scriptCloneNode(Node2D* self, lua_State* L, bool withChildren);
 // A node that is this one or one of its ancestors is a script error: under itself it
 // would make a loop. Nil adds nothing.
 void scriptAddChild(Node2D* self, lua_State* L, Node2D* node);

@@ -762,6 +762,88 @@ TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) 
         clock.advanceMicros(16667);
         timeSystem.update();
         EXPECT_EQ(eval("Ran"), "bundled main;") << c.name;
+// The native objects scripts make (constructors, factories) count against the cap with
+// the state until they go: freed however they go, their charge comes back, so making
+// and dropping twice the cap's worth never meets it.
+TEST_F(ScriptLimitsTest, NativeObjectsMadeForScriptsAreChargedUntilTheyGo) {
+    setScriptInstructionBudget(L, 200'000'000);
+    // Each object is charged at least 128 bytes: this many are well past the cap.
+    const std::string many = std::to_string(2 * kCap / 128);
+    const struct {
+        const char* name;
+        std::string body;
+    } freed[] = {
+        {"deleted", "for i = 1, " + many + " do kestrel.RectF:new(0, 0, 1, 1):delete() end"},
+        {"dropped and collected", "for i = 1, " + many + " do kestrel.RectF:new(0, 0, 1, 1) end"},
+        {"a call of the class, collected", "for i = 1, " + many + " do kestrel.RectF(0, 0, 1, 1) end"},
+        {"a node, dropped and collected", "for i = 1, " + many + " do kestrel.StreakNode:new() end"},
+    };
+    for (const auto& c : freed) {
+        run("Hostile = {} function Hostile.f() " + c.body + " return 0 end");
+        const std::string log = logOf([&] {
+            ASSERT_TRUE(scripts_.getFunction("Hostile.f"));
+            EXPECT_TRUE(scripts_.call(0, 1)) << c.name;
+            scripts_.popInt();
+            scripts_.endCall();
+        });
+        EXPECT_THAT(log, Not(HasSubstr("Hostile.f"))) << c.name << "\n" << log;
+        run("collectgarbage()");
+        EXPECT_EQ(scriptNativeCharged(L), 0u) << c.name;
+    }
+    EXPECT_GT(scriptNativePeak(L), 0u);
+    EXPECT_LE(scriptNativePeak(L), kCap);
+}
+
+// Kept, they meet the cap, and come back once let go. Native code making objects
+// outside the scripts' calls is never charged.
+TEST_F(ScriptLimitsTest, NativeObjectsKeptMeetTheCap) {
+    setScriptInstructionBudget(L, 200'000'000);
+    const struct {
+        const char* name;
+        const char* body;
+    } kept[] = {
+        {"in a table", "Kept = {} for i = 1, 1e9 do Kept[i] = kestrel.RectF:new(0, 0, 1, 1) end"},
+        // The scripts' values of the nodes are collected; the tree keeps the nodes.
+        {"in a tree", "Kept = kestrel.StreakNode:new() for i = 1, 1e9 do Kept:addChild(kestrel.StreakNode()) end"},
+    };
+    for (const auto& c : kept) {
+        const std::string log = callBody(c.body);
+        EXPECT_THAT(log, HasSubstr("not enough memory")) << c.name << "\n" << log;
+        EXPECT_GT(scriptNativeCharged(L), kCap / 5) << c.name << "\n" << log;
+        // Past the cap only by what native code pushed for the error (its message).
+        EXPECT_LE(scriptMemoryInUse(L) + scriptNativeCharged(L), kCap + (size_t{1} << 20)) << c.name;
+        EXPECT_LE(scriptNativePeak(L), kCap) << c.name;
+        run("Kept = nil collectgarbage()");
+        EXPECT_EQ(scriptNativeCharged(L), 0u) << c.name;
+        expectStillWorking();
+    }
+
+    // Made by native code: run here outside every call into the scripts.
+    run("Outside = {} for i = 1, 1000 do Outside[i] = kestrel.RectF:new(0, 0, 1, 1) end");
+    EXPECT_EQ(scriptNativeCharged(L), 0u);
+}
+
+// A node's copy makes its whole tree: every node is charged before any is made, so a
+// tree doubled into itself meets the cap, and one too deep to copy is refused.
+TEST_F(ScriptLimitsTest, ACopiedTreeIsChargedForEachNode) {
+    const struct {
+        const char* name;
+        const char* body;
+        const char* error;
+    } cases[] = {
+        {"doubled into itself", "N = kestrel.StreakNode:new() for i = 1, 1e9 do N:addChild(N:clone(true):get()) end",
+         "Node2D:clone: not enough memory: native objects of"},
+        {"too deep",
+         "N = kestrel.StreakNode:new() local n = N for i = 1, 300 do local c = kestrel.StreakNode:new() "
+         "n:addChild(c) n = c end N:clone(true)",
+         "Node2D:clone: a tree deeper than 256 levels"},
+    };
+    for (const auto& c : cases) {
+        const std::string log = callBody(c.body);
+        EXPECT_THAT(log, HasSubstr(c.error)) << c.name << "\n" << log;
+        EXPECT_LE(scriptNativePeak(L), kCap) << c.name;
+        run("N = nil collectgarbage()");
+        EXPECT_EQ(scriptNativeCharged(L), 0u) << c.name;
         expectStillWorking();
     }
 }

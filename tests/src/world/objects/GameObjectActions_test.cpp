@@ -347,5 +347,16 @@ TEST_F(ActionsTest, StoredObjectsRoundALoop) {
     EXPECT_THAT(TombstoneController::instance()->types().at(id("InfantryGrave"))->counts, ElementsAre(2));
 }
 
+// Handed again, an object or node is kept once: the lists never outgrow what there is.
+TEST_F(ActionsTest, WhatIsHandedAgainIsKeptOnce) {
+    GameObject* camp = building("Camp", 10, 10);
+    GameObject* stored = unit("Infantry", 10, 10);
+    for (int i = 0; i < 3; ++i) camp->addStoredObject(stored);
+    EXPECT_EQ(camp->storedObjectCount(), 1u);
+    kestrel::ref_ptr<kestrel::Node2D> node = kestrel::Kestrel::sceneMgr()->createNode2D("agent", kestrel::Node2D::KIND_NODE);
+    for (int i = 0; i < 3; ++i) camp->addAgentNode(node.get());
+    EXPECT_EQ(camp->agentNodeCount(), 1u);
+}
+
 }  // namespace
 }  // namespace worldtest
