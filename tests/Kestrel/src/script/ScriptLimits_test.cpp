@@ -762,6 +762,10 @@ TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) 
         clock.advanceMicros(16667);
         timeSystem.update();
         EXPECT_EQ(eval("Ran"), "bundled main;") << c.name;
+        expectStillWorking();
+    }
+}
+
 // The native objects scripts make (constructors, factories) count against the cap with
 // the state until they go: freed however they go, their charge comes back, so making
 // and dropping twice the cap's worth never meets it.
