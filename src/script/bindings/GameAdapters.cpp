@@ -2,6 +2,7 @@
 
 #include "Kestrel/src/scene/Node2D.h"
 #include "Kestrel/src/script/ScriptLimits.h"
+#include "Kestrel/src/script/bindings/SceneAdapters.h"
 #include "src/fight/grid/Coord.h"
 #include "src/game/controller/GameController.h"
 #include "src/script/ObjectList.h"
@@ -40,6 +41,7 @@ void scriptAddBody(GameObject* self, lua_State* L, kestrel::Node2D* node) {
     if (holder && node && !holder->canAdopt(node)) {
         luaL_error(L, "GameObject:addBody: the node is the object's node or one of its ancestors");
     }
+    kestrel::checkScriptTreeDepth(L, holder, node, "GameObject:addBody");
     self->addBody(node);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Kestrel/src/common/Allocator.h"
 #include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/MathUtil.h"
 #include "Kestrel/src/scene/ISceneManager.h"
 #include "Kestrel/src/scene/Node2D.h"
@@ -467,6 +468,15 @@ void GameObject::destroyAgentNodes() {
 
 void GameObject::attachEffectNode(kestrel::Node2D* node, uint32_t key) {
     if (!node_ || !node || key == 0) return;
+    if (effectNodes_.size() >= kMaxEffectNodes && effectNodes_.find(key) == effectNodes_.end()) {
+        // Once for the object: a script's loop would fill the log.
+        if (!effectKeysRefused_) {
+            kestrel::Logger::instance()->warn("object", "refused: an effect node under a key past %zu keys",
+                                              kMaxEffectNodes);
+        }
+        effectKeysRefused_ = true;
+        return;
+    }
     // An entry under the key takes the new node; the old one stays where it is.
     effectNodes_[key] = node;
 }

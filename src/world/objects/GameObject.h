@@ -192,6 +192,9 @@ public:
     void destroyAgentNodes();
     bool emptyAtAgentNode() const { return !agentNodes_ || agentNodes_->empty(); }
     size_t agentNodeCount() const { return agentNodes_ ? agentNodes_->size() : 0; }
+    // Effect nodes kept under keys (a key is an effect's kind): at most this many keys;
+    // a new key past them is refused (logged once).
+    static constexpr size_t kMaxEffectNodes = 64;
     void attachEffectNode(kestrel::Node2D* node, uint32_t key);
     void detachEffectNode(uint32_t key);
     kestrel::Node2D* effectNode(uint32_t key) const;
@@ -273,6 +276,7 @@ private:
     kestrel::ref_ptr<kestrel::Node2D> node_;
     std::unique_ptr<std::vector<kestrel::ref_ptr<kestrel::Node2D>>> agentNodes_;
     std::map<uint32_t, kestrel::ref_ptr<kestrel::Node2D>> effectNodes_;
+    bool effectKeysRefused_ = false;
     kestrel::ref_ptr<kestrel::ITransformUnit> rotationUnit_;
     kestrel::ref_ptr<kestrel::ITransformUnit> positionUnit_;
     kestrel::ref_ptr<kestrel::ITransformUnit> bounceOffsetUnit_;

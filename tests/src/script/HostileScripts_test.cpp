@@ -198,6 +198,13 @@ const HostileScript kScripts[] = {
      "  for i = 1, 1e9 do scene:addUnlinkNode(n) scene:addDeadingNode(n) end "
      "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
      "refused: nodes to remove, past 16384 this frame", 0, false, 512},
+    {"a chain of nodes as deep as the cap allows",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  local scene = kestrel.Kestrel:sceneMgr() if Started or not scene or not scene:rootNode() then return end "
+     "  Started = true local top = scene:createNode2D('hostile', 0):get() scene:rootNode():addChild(top) "
+     "  local last = top for i = 1, 1e9 do local n = scene:createNode2D('hostile', 0):get() last:addChild(n) last = n end "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
+     "Node2D:addChild: the tree would be deeper than 256 levels", 0, false, 512},
     {"accreditations registered without end",
      "UpdateServer = {} for i = 1, 1e9 do kestrel.Accreditation:registerAccreditation(9, 'hostile', 'id' .. i, 'u', 't') end",
      "refused: accreditations past 32 registered", 0, false, 768},

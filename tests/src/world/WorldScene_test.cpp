@@ -196,6 +196,13 @@ TEST_F(GameObjectSceneTest, NodesHungOnAnObject) {
     tower->detachEffectNode(5);
     EXPECT_EQ(tower->effectNode(5), nullptr);
     EXPECT_EQ(smoke->getParent(), nullptr);
+    // So many keys and no more: a new key past them is refused, a key held takes a node.
+    for (uint32_t key = 100; key < 100 + GameObject::kMaxEffectNodes; ++key) tower->attachEffectNode(spark.get(), key);
+    tower->attachEffectNode(spark.get(), 99);
+    EXPECT_EQ(tower->effectNode(99), nullptr);
+    tower->attachEffectNode(smoke.get(), 100);
+    EXPECT_EQ(tower->effectNode(100), smoke.get());
+    for (uint32_t key = 100; key < 100 + GameObject::kMaxEffectNodes; ++key) tower->detachEffectNode(key);
     tower->attachEffect(id("HealingSpell"));
     EXPECT_THAT(calls(), ElementsAre("attach Tower " + std::to_string(id("HealingSpell"))));
 

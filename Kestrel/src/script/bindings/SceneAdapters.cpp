@@ -125,8 +125,27 @@ ref_ptr<Node2D> scriptCloneNode(Node2D* self, lua_State* L, bool withChildren) {
     return copy;
 }
 
+void checkScriptTreeDepth(lua_State* L, const Node2D* parent, Node2D* node, const char* where) {
+    if (!parent || !node) return;
+    size_t above = 0;
+    for (const Node2D* at = parent; at && above <= kMaxScriptTreeDepth; at = at->getParent()) ++above;
+    size_t nodes = 0;
+    size_t deepest = 0;
+    walkTree(node, [&](Node2D*, size_t depth) {
+        ++nodes;
+        deepest = std::max(deepest, depth);
+        return above + deepest <= kMaxScriptTreeDepth;
+    });
+    // Raised with nothing of ours alive: the walk's list is gone.
+    chargeScriptWork(L, above + nodes * kUnitsPerNodeWalked);
+    if (above + deepest > kMaxScriptTreeDepth) {
+        luaL_error(L, "%s: the tree would be deeper than %d levels", where, static_cast<int>(kMaxScriptTreeDepth));
+    }
+}
+
 void scriptAddChild(Node2D* self, lua_State* L, Node2D* node) {
     if (node && !self->canAdopt(node)) luaL_error(L, "Node2D:addChild: the node is this node or one of its ancestors");
+    checkScriptTreeDepth(L, self, node, "Node2D:addChild");
     self->addChild(node);
 }
 

@@ -39,8 +39,18 @@ ref_ptr<ITransformUnit> scriptAddTransformUnit(Transform* self, lua_State* L, in
 // kMaxClonedDepth levels is refused (the copy recurses on the depth).
 constexpr size_t kMaxClonedDepth = 256;
 ref_ptr<Node2D> scriptCloneNode(Node2D* self, lua_State* L, bool withChildren);
+// A tree is drawn, freed and looked through a level at a time on the native stack: a
+// node the scripts put under another may not make the tree deeper than this many
+// levels (its root the first), counting the levels it brings. The game's own trees are
+// under twenty deep.
+constexpr size_t kMaxScriptTreeDepth = 256;
+// Units a node walked costs (the walk's own list, a few nanoseconds a node).
+constexpr size_t kUnitsPerNodeWalked = 4;
+// Raises a script error naming `where` when `node` put under `parent` would pass that
+// depth; the walk is charged. Nothing for a null one.
+void checkScriptTreeDepth(lua_State* L, const Node2D* parent, Node2D* node, const char* where);
 // A node that is this one or one of its ancestors is a script error: under itself it
-// would make a loop. Nil adds nothing.
+// would make a loop; so is a tree made too deep (above). Nil adds nothing.
 void scriptAddChild(Node2D* self, lua_State* L, Node2D* node);
 // 0 up to the vertices the node holds (0 draws them all).
 void scriptSetVertexNum(ImageNode* self, lua_State* L, int count);
