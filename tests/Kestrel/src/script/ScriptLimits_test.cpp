@@ -828,7 +828,7 @@ TEST_F(ScriptLimitsTest, NativeObjectsKeptMeetTheCap) {
 }
 
 // A node's copy makes its whole tree: every node is charged before any is made, so a
-// tree doubled into itself meets the cap, and one too deep to copy is refused.
+// tree doubled into itself meets the cap; one too deep to copy cannot be built.
 TEST_F(ScriptLimitsTest, ACopiedTreeIsChargedForEachNode) {
     const struct {
         const char* name;
@@ -837,10 +837,11 @@ TEST_F(ScriptLimitsTest, ACopiedTreeIsChargedForEachNode) {
     } cases[] = {
         {"doubled into itself", "N = kestrel.StreakNode:new() for i = 1, 1e9 do N:addChild(N:clone(true):get()) end",
          "Node2D:clone: not enough memory: native objects of"},
+        // A tree deeper than a copy may go is refused as it is built.
         {"too deep",
          "N = kestrel.StreakNode:new() local n = N for i = 1, 300 do local c = kestrel.StreakNode:new() "
          "n:addChild(c) n = c end N:clone(true)",
-         "Node2D:clone: a tree deeper than 256 levels"},
+         "Node2D:addChild: the tree would be deeper than 256 levels"},
     };
     for (const auto& c : cases) {
         const std::string log = callBody(c.body);
