@@ -123,6 +123,25 @@ bool writeUpdateServer(const kestrel::test::TestFolders& folders, const HttpTest
                                      "\", branch = \"update\", channel = \"release\" }\n");
 }
 
+// An update server over TLS serving a folder of its own: the release's files lie under
+// `root`; `publish` writes them there with a version file "1.0.1" listing them.
+struct UpdateSite {
+    HttpTestServer server{HttpTestServer::Security::Tls};
+    wren::test::TempDir served;
+    const std::string root = "update/linux/release/";
+
+    UpdateSite() { server.serveFolder(served.path()); }
+
+    bool publish(const std::vector<std::pair<std::string, std::string>>& files) {
+        std::vector<wren::test::VersionRecord> records;
+        for (const auto& [path, bytes] : files) {
+            if (!served.write(root + path, bytes)) return false;
+            records.push_back(wren::test::recordOf(served.file(root), path));
+        }
+        return served.write(root + "flist.bin", wren::test::versionFileText({{"1.0.1", records, {}}}));
+    }
+};
+
 TEST(GameFlowProgram, OfflineTheGameReachesTheHomeScreen) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     kestrel::test::TestFolders::get().clear();
@@ -166,20 +185,13 @@ TEST(GameFlowProgram, AnUpdateOverTlsBootsItsOwnScript) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     const kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
     folders.clear();
-    HttpTestServer server(HttpTestServer::Security::Tls);
+    UpdateSite site;
+    HttpTestServer& server = site.server;
     ASSERT_TRUE(server.running());
-    wren::test::TempDir served;
-    server.serveFolder(served.path());
-    const std::string root = "update/linux/release/";
+    const std::string& root = site.root;
     const std::string mainScript = updatedMainScript();
     ASSERT_FALSE(mainScript.empty());
-    ASSERT_TRUE(served.write(root + "datafiles/script/main.lua", mainScript));
-    ASSERT_TRUE(served.write(root + "datafiles/data/slow.bin", std::string(3000, 's')));
-    ASSERT_TRUE(served.write(root + "flist.bin",
-                             wren::test::versionFileText({{"1.0.1",
-                                                           {wren::test::recordOf(served.file(root), "datafiles/script/main.lua"),
-                                                            wren::test::recordOf(served.file(root), "datafiles/data/slow.bin")},
-                                                           {}}})));
+    ASSERT_TRUE(site.publish({{"datafiles/script/main.lua", mainScript}, {"datafiles/data/slow.bin", std::string(3000, 's')}}));
     // The writable folder points the game at the server and chooses English, whose
     // download text is the bare percentage.
     ASSERT_TRUE(writeUpdateServer(folders, server));
@@ -231,11 +243,11 @@ TEST(GameFlowProgram, AnUpdateOverTlsBootsItsOwnScript) {
 TEST(GameFlowProgram, AHostileUpdateServerIsRefusedAndTheGameDrawsOn) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     const kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
-    HttpTestServer server(HttpTestServer::Security::Tls);
+    UpdateSite site;
+    HttpTestServer& server = site.server;
+    wren::test::TempDir& served = site.served;
     ASSERT_TRUE(server.running());
-    wren::test::TempDir served;
-    server.serveFolder(served.path());
-    const std::string root = "update/linux/release/";
+    const std::string& root = site.root;
     const std::string main = "datafiles/script/main.lua";
     const std::string mainScript = updatedMainScript();
     ASSERT_TRUE(served.write(root + main, mainScript));
@@ -296,21 +308,13 @@ TEST(GameFlowProgram, ABrokenDownloadedUpdaterIsSetAsideAndTheUpdateMendsIt) {
     if (!canDraw()) GTEST_SKIP() << "no headless OpenGL ES 2 context on this machine";
     const kestrel::test::TestFolders& folders = kestrel::test::TestFolders::get();
     folders.clear();
-    HttpTestServer server(HttpTestServer::Security::Tls);
+    UpdateSite site;
+    HttpTestServer& server = site.server;
     ASSERT_TRUE(server.running());
-    wren::test::TempDir served;
-    server.serveFolder(served.path());
-    const std::string root = "update/linux/release/";
     const std::string updater = "datafiles/script/AssetUpdater.lua";
     const std::string main = "datafiles/script/main.lua";
     const std::string mainScript = updatedMainScript();
-    ASSERT_TRUE(served.write(root + updater, sampleFile(updater)));
-    ASSERT_TRUE(served.write(root + main, mainScript));
-    ASSERT_TRUE(served.write(root + "flist.bin",
-                             wren::test::versionFileText({{"1.0.1",
-                                                           {wren::test::recordOf(served.file(root), updater),
-                                                            wren::test::recordOf(served.file(root), main)},
-                                                           {}}})));
+    ASSERT_TRUE(site.publish({{updater, sampleFile(updater)}, {main, mainScript}}));
     ASSERT_TRUE(writeUpdateServer(folders, server));
     const std::string broken =
         "require('datafiles.script.UpdateServer') local s = UpdateServer "
