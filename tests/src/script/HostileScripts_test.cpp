@@ -219,19 +219,10 @@ const HostileScript kScripts[] = {
     {"a main script removing math.max, then raising", "math.max = nil error('hostile main')",
      "datafiles/script/main.lua\"]:1: hostile main", 0, true, 0, 0, "datafiles/script/main.lua", true},
     // Callbacks that free what native code's walk is on, or change the list it walks.
-    {"an animator's listener removing its node",
+    {"animator listeners removing their node or letting go of their animator",
      "UpdateServer = {} Hostile = {ended = 0} function Hostile.done(anim) Hostile.ended = Hostile.ended + 1 "
-     "  anim:getNode():remove() if Hostile.ended == 20 then HostileDone = true end end "
-     "function Hostile.tick() local scene = kestrel.Kestrel:sceneMgr() "
-     "  if Started or not scene or not scene:rootNode() then return end Started = true "
-     "  for i = 1, 20 do local n = scene:createNode2D('hostile' .. i, 'scene2d.image'):get() "
-     "    scene:rootNode():addChild(n) local anim = kestrel.Animator:createColorAnimator(n) anim:setPeriod(50 + i) "
-     "    anim:setScriptListener('Hostile.done') anim:play(false) end collectgarbage() "
-     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
-     nullptr},
-    {"an animator's listener letting go of its animator",
-     "UpdateServer = {} Hostile = {ended = 0} function Hostile.done(anim) Hostile.ended = Hostile.ended + 1 "
-     "  anim:setNode(nil) if Hostile.ended == 20 then HostileDone = true end end "
+     "  if Hostile.ended % 2 == 0 then anim:getNode():remove() else anim:setNode(nil) end "
+     "  if Hostile.ended == 20 then HostileDone = true end end "
      "function Hostile.tick() local scene = kestrel.Kestrel:sceneMgr() "
      "  if Started or not scene or not scene:rootNode() then return end Started = true "
      "  for i = 1, 20 do local n = scene:createNode2D('hostile' .. i, 'scene2d.image'):get() "

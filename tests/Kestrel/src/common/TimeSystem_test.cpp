@@ -206,11 +206,12 @@ TEST_F(TimeSystemTest, AWalkSkipsRecordsTakenOutAndLeavesAddedOnesToTheNext) {
     struct Walk {
         TimeSystem& time;
         Recorder timers[4];
-        // Timer i taking itself out and adding itself again with that period.
-        void reArm(size_t i, uint64_t period) {
-            timers[i].action = [this, i, period](uint64_t) {
-                time.removeTimer(&timers[i]);
-                time.addTimer(&timers[i], period, true);
+        // Timer i's call takes out timer j and, with `again`, adds it again with that
+        // period.
+        void change(size_t i, size_t j, bool again, uint64_t period = 0) {
+            timers[i].action = [this, j, again, period](uint64_t) {
+                time.removeTimer(&timers[j]);
+                if (again) time.addTimer(&timers[j], period, true);
                 return true;
             };
         }
@@ -223,47 +224,18 @@ TEST_F(TimeSystemTest, AWalkSkipsRecordsTakenOutAndLeavesAddedOnesToTheNext) {
         size_t count;                // records alive at the end
     } rows[] = {
         {"untouched, each runs once a frame", [](Walk&) {}, {{1, 1, 1, 1}, {1, 1, 1, 1}}, 4},
-        {"one that takes itself out is not called again",
-         [](Walk& w) {
-             w.timers[1].action = [&w](uint64_t) {
-                 w.time.removeTimer(&w.timers[1]);
-                 return true;
-             };
-         },
-         {{1, 1, 1, 1}, {1, 0, 1, 1}},
-         3},
-        {"one taken out by an earlier one is skipped in the same walk",
-         [](Walk& w) {
-             w.timers[0].action = [&w](uint64_t) {
-                 w.time.removeTimer(&w.timers[2]);
-                 return true;
-             };
-         },
-         {{1, 1, 0, 1}, {1, 1, 0, 1}},
-         3},
-        {"one taken out by a later one has run already",
-         [](Walk& w) {
-             w.timers[3].action = [&w](uint64_t) {
-                 w.time.removeTimer(&w.timers[0]);
-                 return true;
-             };
-         },
-         {{1, 1, 1, 1}, {0, 1, 1, 1}},
-         3},
-        {"one re-arming itself with no period runs once a frame", [](Walk& w) { w.reArm(1, 0); },
+        {"one that takes itself out is not called again", [](Walk& w) { w.change(1, 1, false); },
+         {{1, 1, 1, 1}, {1, 0, 1, 1}}, 3},
+        {"one taken out by an earlier one is skipped in the same walk", [](Walk& w) { w.change(0, 2, false); },
+         {{1, 1, 0, 1}, {1, 1, 0, 1}}, 3},
+        {"one taken out by a later one has run already", [](Walk& w) { w.change(3, 0, false); },
+         {{1, 1, 1, 1}, {0, 1, 1, 1}}, 3},
+        {"one re-arming itself with no period runs once a frame", [](Walk& w) { w.change(1, 1, true); },
          {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}, 4},
-        {"one re-arming itself with a period waits that period from the call", [](Walk& w) { w.reArm(2, 30); },
-         {{1, 1, 1, 1}, {1, 1, 0, 1}, {1, 1, 1, 1}}, 4},
+        {"one re-arming itself with a period waits that period from the call",
+         [](Walk& w) { w.change(2, 2, true, 30); }, {{1, 1, 1, 1}, {1, 1, 0, 1}, {1, 1, 1, 1}}, 4},
         {"one taken out and added again by an earlier one waits for the next walk",
-         [](Walk& w) {
-             w.timers[0].action = [&w](uint64_t) {
-                 w.time.removeTimer(&w.timers[3]);
-                 w.time.addTimer(&w.timers[3], 0, true);
-                 return true;
-             };
-         },
-         {{1, 1, 1, 0}, {1, 1, 1, 0}},
-         4},
+         [](Walk& w) { w.change(0, 3, true); }, {{1, 1, 1, 0}, {1, 1, 1, 0}}, 4},
         {"one added by a callback runs from the next walk",
          [](Walk& w) {
              w.time.removeTimer(&w.timers[3]);
@@ -277,14 +249,7 @@ TEST_F(TimeSystemTest, AWalkSkipsRecordsTakenOutAndLeavesAddedOnesToTheNext) {
         // Each puts the next back before the walk reaches it.
         {"timers re-arming each other each run at most once a frame",
          [](Walk& w) {
-             for (size_t i = 0; i < 4; ++i) {
-                 w.timers[i].action = [&w, i](uint64_t) {
-                     Recorder* next = &w.timers[(i + 1) % 4];
-                     w.time.removeTimer(next);
-                     w.time.addTimer(next, 0, true);
-                     return true;
-                 };
-             }
+             for (size_t i = 0; i < 4; ++i) w.change(i, (i + 1) % 4, true);
          },
          {{1, 0, 1, 0}, {1, 0, 1, 0}, {1, 0, 1, 0}},
          4},

@@ -338,17 +338,23 @@ TEST_F(SceneBindingsTest, AnAnimatorCallsItsScriptListenerByName) {
     EXPECT_EQ(Animator::scriptCaller(), nullptr) << "the caller goes with the state";
 }
 
+// Lua: animate(parent, count) puts `count` image nodes under `parent`, each with a colour
+// animator of 100 ms playing that calls T.done at its end; the scripts keep none of them.
+constexpr const char* kAnimate =
+    "function animate(parent, count) for i = 1, count do "
+    "  local n = scene:createNode2D('glow' .. i, 'scene2d.image'):get() parent:addChild(n) "
+    "  local anim = kestrel.Animator:createColorAnimator(n) anim:setPeriod(100) "
+    "  anim:setScriptListener('T.done') anim:play(false) end end";
+
 // What an ordinary script does when an animation ends: it removes the node (its parent
 // its only owner), and a timer of its own sets itself again each time it runs.
 TEST_F(SceneBindingsTest, AnOrdinaryScriptRemovesItsNodeWhenItsAnimationEndsAndReArmsItsTimer) {
+    run(kAnimate);
     run("T = {ended = 0, ticks = 0} "
         "function T.done(anim) T.ended = T.ended + 1 anim:getNode():remove() end "
         "function T.tick() T.ticks = T.ticks + 1 local time = kestrel.Kestrel:timeSystem() "
         "  time:removeTimer('T.tick') time:addTimer('T.tick', 50, true) end "
-        "do local glow = scene:createNode2D('glow', 'scene2d.image'):get() scene:rootNode():addChild(glow) "
-        "  local anim = kestrel.Animator:createColorAnimator(glow) anim:setPeriod(100) "
-        "  anim:setScriptListener('T.done') anim:play(false) end "
-        "kestrel.Kestrel:timeSystem():addTimer('T.tick', 50, true) collectgarbage()");
+        "animate(scene:rootNode(), 1) kestrel.Kestrel:timeSystem():addTimer('T.tick', 50, true) collectgarbage()");
     Node2D* root = manager_->rootNode();
     ASSERT_EQ(root->childCount(), 1u);
     EXPECT_EQ(root->children()[0]->getRefCount(), 1) << "the root its only owner";
@@ -380,14 +386,13 @@ TEST_F(SceneBindingsTest, AnAnimatorListenerMayFreeWhatTheSceneWalkIsOn) {
         // The holder's walk goes on over its nodes, which no longer reach the root.
         {"removes the holder", "anim:getNode():getParent():remove()", "3", 0, false},
     };
+    run(kAnimate);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         run(std::string("T = {calls = 0} function T.done(anim) T.calls = T.calls + 1 ") + row.listener +
             " end "
             "do local holder = scene:createNode2D('holder', 0):get() scene:rootNode():addChild(holder) "
-            "  for i = 1, 3 do local n = scene:createNode2D('glow' .. i, 'scene2d.image'):get() holder:addChild(n) "
-            "    local anim = kestrel.Animator:createColorAnimator(n) anim:setPeriod(100) "
-            "    anim:setScriptListener('T.done') anim:play(false) end end collectgarbage()");
+            "  animate(holder, 3) end collectgarbage()");
         Node2D* root = manager_->rootNode();
         ASSERT_EQ(root->childCount(), 1u);
         const ref_ptr<Animator> holder = probe(root->children()[0].get());
