@@ -299,9 +299,11 @@ void ScriptSystem::shutdown() {
     animatorCaller_.reset();
     uninstallTimerCaller();
     closeState();
-    // The next state is the next start: it reads the downloads again.
+    // The next state is the next start: it reads the downloads again, and whoever
+    // publishes in it says so again.
     bundleOnly_ = false;
     pendingStart_ = nullptr;
+    freshStateSetUp_ = nullptr;
 }
 
 void ScriptSystem::addSearchPath(const char* dir) {

@@ -49,7 +49,7 @@ public:
     virtual void shutdown();
     // What native code publishes in the state beyond the system's own (its bindings,
     // its objects as globals) is published again by `setUp` on each fresh state a
-    // failed start opens (see runStart).
+    // failed start opens (see runStart), until the shutdown.
     void setFreshStateSetUp(std::function<void()> setUp) { freshStateSetUp_ = std::move(setUp); }
     // The states opened so far: a value kept from an earlier one says its state is gone.
     uint64_t stateGeneration() const { return stateGeneration_; }
