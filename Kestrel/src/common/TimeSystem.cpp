@@ -82,7 +82,8 @@ void TimeSystem::discard(List::iterator it) {
         ++marked_;
         return;
     }
-    if (record.function.empty()) {
+    // A script timer is the one without a callback (its name may be empty).
+    if (record.callback) {
         byCallback_.erase(record.callback);
     } else {
         byFunction_.erase(record.function);
@@ -97,7 +98,7 @@ void TimeSystem::sweep() {
             ++it;
             continue;
         }
-        if (it->function.empty()) {
+        if (it->callback) {
             byCallback_.erase(it->callback);
         } else {
             byFunction_.erase(it->function);
@@ -215,7 +216,7 @@ void TimeSystem::update() {
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
         timer_call_back_t& record = *it;
         if (record.removed || record.walk == walks_) continue;
-        if (!record.function.empty() && record.era != scriptEra()) {
+        if (!record.callback && record.era != scriptEra()) {
             // Set by scripts whose state has closed since.
             discard(it);
             continue;

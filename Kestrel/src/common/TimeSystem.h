@@ -76,6 +76,9 @@ public:
 
     TimeSystem() = default;
     ~TimeSystem() override = default;
+    // The index points into the list: a copy's would point into the original's.
+    TimeSystem(const TimeSystem&) = delete;
+    TimeSystem& operator=(const TimeSystem&) = delete;
 
     // A callback (or script name) already present keeps its first record. A script
     // timer past the caps above is refused: false (logged).

@@ -169,6 +169,14 @@ TEST_F(TimeSystemTest, AddingTwiceKeepsTheFirstRecordAndUnknownRemovalsDoNothing
     EXPECT_EQ(time_->timerCount(), 1u);
     time_->removeTimer(&timer);
     EXPECT_EQ(time_->timerCount(), 0u);
+    // A script timer named by an empty text is one like the others.
+    EXPECT_TRUE(time_->addTimer(std::string(), 40, true));
+    EXPECT_EQ(time_->timerCount(), 1u);
+    time_->removeTimer(std::string());
+    time_->removeTimer(std::string());
+    EXPECT_TRUE(time_->addTimer(std::string(), 40, true));
+    time_->removeTimer(std::string());
+    EXPECT_EQ(time_->timerCount(), 0u);
 }
 
 TEST_F(TimeSystemTest, CallbacksMayChangeTheListWhileItIsWalked) {
