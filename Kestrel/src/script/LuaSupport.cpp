@@ -218,6 +218,16 @@ void addOpenScriptState(lua_State* L) {
 
 void removeOpenScriptState(lua_State* L) { std::erase(openStates(), L); }
 
+namespace {
+
+uint64_t sScriptEra = 0;
+
+}  // namespace
+
+uint64_t scriptEra() { return sScriptEra; }
+
+void endScriptEra() { ++sScriptEra; }
+
 lua_State* mainScriptState(lua_State* L) {
     if (!L) return nullptr;
     // Every thread of a Lua universe sees the one registry.

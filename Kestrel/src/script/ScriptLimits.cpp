@@ -179,6 +179,26 @@ void closeBoundedState(lua_State* L) {
 
 bool isBoundedState(lua_State* L) { return limitsOf(L) != nullptr; }
 
+bool scriptCallRunning(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits && limits->callDepth > 0;
+}
+
+ScriptBounds scriptBoundsOf(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    if (!limits) return {};
+    return {limits->memoryCap, limits->instructionBudget, limits->frameBudget, limits->frameSpent};
+}
+
+void setScriptBounds(lua_State* L, const ScriptBounds& bounds) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits) return;
+    limits->memoryCap = bounds.memoryCap;
+    limits->instructionBudget = bounds.instructionBudget;
+    limits->frameBudget = bounds.frameBudget;
+    limits->frameSpent = bounds.frameSpent;
+}
+
 size_t scriptMemoryInUse(lua_State* L) { return figureOf(L, &ScriptLimits::memoryInUse); }
 
 size_t scriptMemoryPeak(lua_State* L) { return figureOf(L, &ScriptLimits::memoryPeak); }

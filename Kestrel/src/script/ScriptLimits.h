@@ -46,6 +46,21 @@ void closeBoundedState(lua_State* L);
 // Whether `L` (or the state its thread belongs to) was made by newBoundedState.
 bool isBoundedState(lua_State* L);
 
+// Whether a call into the state's scripts is under way (the state is on the native
+// stack, and must not close).
+bool scriptCallRunning(lua_State* L);
+// The bounds set on a state and the work its frame has done so far: a state that
+// replaces another is set to stand where that one stood. Zeros for a state not made by
+// newBoundedState, which setting ignores.
+struct ScriptBounds {
+    size_t memoryCap = 0;
+    uint64_t instructionBudget = 0;
+    uint64_t frameBudget = 0;
+    uint64_t frameSpent = 0;
+};
+ScriptBounds scriptBoundsOf(lua_State* L);
+void setScriptBounds(lua_State* L, const ScriptBounds& bounds);
+
 // Bytes the state holds now, and the most it has held.
 size_t scriptMemoryInUse(lua_State* L);
 size_t scriptMemoryPeak(lua_State* L);

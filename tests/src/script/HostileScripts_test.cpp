@@ -55,6 +55,9 @@ struct HostileScript {
     size_t extraThreads = 0;
     // Where the script is planted, when not as the update server's description.
     const char* planted = kPlanted;
+    // The writable folder holds a returning player's account: the game must reach the
+    // home base without asking for a camp (the row sets reachesHome too).
+    bool returningPlayer = false;
 };
 
 // Each script defines the table the loading screen's script expects, then does its harm.
@@ -205,6 +208,40 @@ const HostileScript kScripts[] = {
      "  local last = top for i = 1, 1e9 do local n = scene:createNode2D('hostile', 0):get() last:addChild(n) last = n end "
      "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
      "Node2D:addChild: the tree would be deeper than 256 levels", 0, false, 512},
+    // A broken download that changed what the bundle's scripts rely on before it raised:
+    // the bundle's run has a fresh state, and the returning player goes home.
+    {"a server description replacing require, then raising",
+     "UpdateServer = {} require = function() error('hostile require') end error('hostile after require')",
+     "hostile after require", 0, true, 0, 0, kPlanted, true},
+    {"a server description replacing cjson's decode, then raising",
+     "UpdateServer = {} require('cjson').decode = function() return {} end error('hostile after decode')",
+     "hostile after decode", 0, true, 0, 0, kPlanted, true},
+    {"a main script removing math.max, then raising", "math.max = nil error('hostile main')",
+     "datafiles/script/main.lua\"]:1: hostile main", 0, true, 0, 0, "datafiles/script/main.lua", true},
+    // Callbacks that free what native code's walk is on, or change the list it walks.
+    {"animator listeners removing their node or letting go of their animator",
+     "UpdateServer = {} Hostile = {ended = 0} function Hostile.done(anim) Hostile.ended = Hostile.ended + 1 "
+     "  if Hostile.ended % 2 == 0 then anim:getNode():remove() else anim:setNode(nil) end "
+     "  if Hostile.ended == 20 then HostileDone = true end end "
+     "function Hostile.tick() local scene = kestrel.Kestrel:sceneMgr() "
+     "  if Started or not scene or not scene:rootNode() then return end Started = true "
+     "  for i = 1, 20 do local n = scene:createNode2D('hostile' .. i, 'scene2d.image'):get() "
+     "    scene:rootNode():addChild(n) local anim = kestrel.Animator:createColorAnimator(n) anim:setPeriod(50 + i) "
+     "    anim:setScriptListener('Hostile.done') anim:play(false) end collectgarbage() "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
+     nullptr},
+    {"a timer taking itself out and setting itself again",
+     "UpdateServer = {} Hostile = {calls = 0} function Hostile.tick() Hostile.calls = Hostile.calls + 1 "
+     "  if Hostile.calls >= 30 then HostileDone = true end local time = kestrel.Kestrel:timeSystem() "
+     "  time:removeTimer('Hostile.tick') time:addTimer('Hostile.tick', 0, true) "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 0, true)",
+     nullptr},
+    {"50 timers setting one another again",
+     "UpdateServer = {} Hostile = {calls = 0} local time = kestrel.Kestrel:timeSystem() "
+     "for i = 1, 50 do Hostile['t' .. i] = function() Hostile.calls = Hostile.calls + 1 "
+     "  if Hostile.calls >= 500 then HostileDone = true end local next = 'Hostile.t' .. (i % 50 + 1) "
+     "  time:removeTimer(next) time:addTimer(next, 0, true) end time:addTimer('Hostile.t' .. i, 0, true) end",
+     nullptr},
     {"accreditations registered without end",
      "UpdateServer = {} for i = 1, 1e9 do kestrel.Accreditation:registerAccreditation(9, 'hostile', 'id' .. i, 'u', 't') end",
      "refused: accreditations past 32 registered", 0, false, 768},
@@ -225,10 +262,11 @@ size_t threadCount() {
 }
 
 // Past the loading screen by itself (a new player is then asked for a camp, and chooses
-// as a tap would), up to the home base.
-bool reachesHomeByItself(skyfort::test::SampleGame& game) {
+// as a tap would; a returning player is not asked), up to the home base.
+bool reachesHomeByItself(skyfort::test::SampleGame& game, bool returningPlayer) {
     if (game.isCurrent("LoadingBarState")) return false;
     if (game.isCurrent("RegisterState")) {
+        if (returningPlayer) return false;
         homeOfReturningPlayer();
         for (int i = 0; i < 3; ++i) game.frame();
     }
@@ -251,6 +289,10 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
         source.replace(source.find("%URL%"), 5, listener->url("/never"));
     }
     ASSERT_TRUE(folders.writeWritable(script.planted, source));
+    // The sample scripts' account of a player who chose mankind before.
+    if (script.returningPlayer) {
+        ASSERT_TRUE(folders.writeWritable("account.json", "{\"camp\":1}"));
+    }
     const size_t threadsBefore = threadCount();
     const size_t residentBefore = residentBytes();
     size_t threadsMost = threadsBefore;
@@ -266,21 +308,23 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
         // this test reads.
         kestrel::Logger::instance()->setEnabled(true);
         ASSERT_NE(game.director, nullptr) << script.name;
-        lua_State* L = kestrel::ScriptSystem::instance().state();
-        ASSERT_NE(L, nullptr) << script.name;
+        // Read again each time: a failed start goes on with a fresh state.
+        const auto state = [] { return kestrel::ScriptSystem::instance().state(); };
+        ASSERT_NE(state(), nullptr) << script.name;
         if (script.budget) {
-            kestrel::setScriptInstructionBudget(L, script.budget);
-            kestrel::setScriptFrameBudget(L, script.budget);
+            kestrel::setScriptInstructionBudget(state(), script.budget);
+            kestrel::setScriptFrameBudget(state(), script.budget);
         }
         const uint32_t before = game.director->getTotalFrames();
         for (int i = 0; i < kFramesAfter; ++i) {
             game.frame();
-            if (i > 0) frameWorkMost = std::max(frameWorkMost, kestrel::scriptFrameWork(L));
+            if (i > 0) frameWorkMost = std::max(frameWorkMost, kestrel::scriptFrameWork(state()));
             threadsMost = std::max(threadsMost, threadCount());
             residentMost = std::max(residentMost, residentBytes());
         }
         drawn = game.director->getTotalFrames() - before;
-        if (script.reachesHome) home = reachesHomeByItself(game);
+        if (script.reachesHome) home = reachesHomeByItself(game, script.returningPlayer);
+        lua_State* L = state();
         EXPECT_LE(kestrel::scriptMemoryPeak(L), kestrel::kScriptMemoryCap + (size_t{4} << 20)) << script.name;
         if (!script.logged) {
             lua_pushliteral(L, "HostileDone");

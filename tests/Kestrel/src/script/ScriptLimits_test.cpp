@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Kestrel/src/common/Logger.h"
@@ -457,8 +458,8 @@ TEST_F(ScriptLimitsTest, CallbacksShareTheFrameBudgetAndOverrunsAreDropped) {
 }
 
 // A downloaded copy of a module the start needs that fails (an error, its budget, the
-// memory cap) is set aside for the bundle's, which then counts as the loaded module; a
-// sound download runs itself. The log names what failed.
+// memory cap) is set aside for the bundle's, which runs on a fresh state and then counts
+// as the loaded module; a sound download runs itself. The log names what failed.
 TEST_F(ScriptLimitsTest, ABrokenDownloadedModuleFallsBackToTheBundledOne) {
     const struct {
         const char* name;
@@ -478,10 +479,16 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadedModuleFallsBackToTheBundledOne) {
     };
     ASSERT_TRUE(folders_.writeBundle("start/Server.lua", "Which = 'bundled'\n"));
     for (const auto& c : cases) {
+        // A state of its own: each is a start of the game.
+        scripts_.shutdown();
+        ASSERT_TRUE(scripts_.init());
+        L = scripts_.state();
+        setScriptMemoryCap(L, kCap);
         ASSERT_TRUE(folders_.writeWritable("start/Server.lua", c.downloaded));
-        run("Which = nil package.loaded['start.Server'] = nil");
         setScriptInstructionBudget(L, c.budget);
         const std::string log = logOf([&] { EXPECT_TRUE(scripts_.requireWithFallback("start.Server")) << c.name; });
+        // The bundle's copy ran on a fresh state.
+        L = scripts_.state();
         setScriptInstructionBudget(L, kBudget);
         EXPECT_EQ(eval("Which"), c.ran) << c.name;
         // A require that follows runs nothing again.
@@ -635,10 +642,10 @@ TEST_F(ScriptLimitsTest, TheLargestCallAndThePeakAreKept) {
 
 // The start's scripts as one piece: a downloaded file requiring a downloaded module that
 // fails (an error, its budget, the memory cap, not compiling) sets every downloaded
-// script aside, and the start runs again on the bundle's pair, with a budget of its own
-// and the globals and loaded modules as they were before it. A failure of the bundle's
-// copy is only logged (the start runs twice, no more), the files on disk stay as they
-// are, and a new state reads the downloads again.
+// script aside, and the start runs again on the bundle's pair, with a budget of its own,
+// on a fresh state where native code has published what it publishes. A failure of the
+// bundle's copy is only logged (the start runs twice, no more), the files on disk stay
+// as they are, and a new state reads the downloads again.
 TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts) {
     constexpr const char* kSoundModule = "Ran = Ran .. 'bundled mod;' return 'bundled'";
     const struct {
@@ -665,6 +672,9 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
     ASSERT_TRUE(folders_.writeBundle("start/main.lua", "Ran = (Ran or '') .. 'bundled main;' require('start.mod')"));
     ASSERT_TRUE(folders_.writeWritable("start/main.lua", downloadedMain));
     ASSERT_TRUE(folders_.writeWritable("start/extra.lua", "return 'extra'"));
+    // What native code publishes, on every state.
+    int object = 0;
+    const auto publish = [this, &object] { scripts_.registerGlobalObject("kestrel::Logger", "published", &object); };
     for (const auto& c : cases) {
         // A state of its own: each is a start of the game.
         scripts_.shutdown();
@@ -674,14 +684,20 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
         setScriptInstructionBudget(L, c.budget);
         ASSERT_TRUE(folders_.writeBundle("start/mod.lua", c.bundledModule));
         ASSERT_TRUE(folders_.writeWritable("start/mod.lua", c.downloadedModule));
+        publish();
+        scripts_.setFreshStateSetUp(publish);
         run("package.loaded['start.kept'] = 'before' Kept = 'before'");
+        const uint64_t generation = scripts_.stateGeneration();
         bool ran = false;
         const std::string log = logOf([&] { ran = scripts_.runStart([&] { scripts_.executeFile("start/main.lua"); }); });
+        L = scripts_.state();
         setScriptInstructionBudget(L, kBudget);
+        EXPECT_EQ(eval("published ~= nil"), "true") << c.name;
         EXPECT_EQ(eval("Ran"), c.ran) << c.name;
         const bool bundleRuns = c.bundledModule == kSoundModule;
         EXPECT_EQ(ran, bundleRuns || !c.logged) << c.name;
         if (!c.logged) {
+            EXPECT_EQ(scripts_.stateGeneration(), generation) << c.name;
             EXPECT_FALSE(scripts_.downloadsSetAside()) << c.name;
             EXPECT_THAT(log, Not(HasSubstr("set aside"))) << c.name;
             EXPECT_EQ(eval("package.loaded['start.extra']"), "extra") << c.name;
@@ -695,13 +711,14 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
             EXPECT_THAT(log, HasSubstr("the downloaded start/" + std::string(file) + ".lua is set aside")) << c.name;
         }
         EXPECT_TRUE(scripts_.downloadsSetAside()) << c.name;
-        // What the failed run left is undone: its modules are not loaded (nor marked as
-        // failed, which would make require refuse the bundle's), its globals and the
-        // globals' metatable are gone, and what it changed is back.
+        // The bundle's run had a fresh state: the failed run's modules are not loaded (nor
+        // marked as failed, which would make require refuse the bundle's), its globals and
+        // the globals' metatable are gone, and what the scripts set before is too.
+        EXPECT_EQ(scripts_.stateGeneration(), generation + 1) << c.name;
         EXPECT_EQ(eval("package.loaded['start.extra']"), "nil") << c.name;
-        EXPECT_EQ(eval("package.loaded['start.kept']"), "before") << c.name;
+        EXPECT_EQ(eval("package.loaded['start.kept']"), "nil") << c.name;
         EXPECT_EQ(eval("rawget(_G, 'Added')"), "nil") << c.name;
-        EXPECT_EQ(eval("Kept"), "before") << c.name;
+        EXPECT_EQ(eval("Kept"), "nil") << c.name;
         EXPECT_EQ(eval("getmetatable(_G)"), "nil") << c.name;
         if (bundleRuns) {
             EXPECT_EQ(eval("package.loaded['start.mod']"), "bundled") << c.name;
@@ -717,17 +734,15 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
 }
 
 // A start made by a script's call (the boot an update's end asks for): a broken download
-// that raised is set aside and the bundle's copy runs at once, inside that call; one that
-// spent the call's budget leaves nothing to run on, and the bundle's copy runs as the
-// next frame begins.
-TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) {
+// is set aside, but the call's state is on the stack below and cannot close; the bundle's
+// copy runs on a fresh state as the next frame begins.
+TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackAtTheNextFrame) {
     const struct {
         const char* name;
         const char* harm;
-        const char* ranInTheCall;
     } cases[] = {
-        {"an error", "error('broken main')", "bundled main;"},
-        {"its budget spent", "while true do end", "nil"},
+        {"an error", "error('broken main')"},
+        {"its budget spent", "while true do end"},
     };
     ASSERT_TRUE(folders_.writeBundle("start/main.lua", "Ran = (Ran or '') .. 'bundled main;'"));
     wren::test::FakeClock clock;
@@ -752,18 +767,113 @@ TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) 
             1);
         lua_setglobal(L, "boot");
         run("Update = {} function Update.finish() boot() end");
+        const uint64_t generation = scripts_.stateGeneration();
         const std::string log = logOf([&] {
             ASSERT_TRUE(scripts_.getFunction("Update.finish"));
             scripts_.call(0, 0);
             scripts_.endCall();
         });
         EXPECT_THAT(log, HasSubstr("the downloaded start/main.lua is set aside")) << c.name;
-        EXPECT_EQ(eval("Ran"), c.ranInTheCall) << c.name;
+        EXPECT_EQ(scripts_.stateGeneration(), generation) << c.name;
+        EXPECT_EQ(eval("Ran"), "downloaded main;") << c.name;
         clock.advanceMicros(16667);
         timeSystem.update();
+        EXPECT_EQ(scripts_.stateGeneration(), generation + 1) << c.name;
+        L = scripts_.state();
         EXPECT_EQ(eval("Ran"), "bundled main;") << c.name;
         expectStillWorking();
     }
+}
+
+// A failed start's rerun has a state of its own: nothing the failed run changed reaches
+// it (a library's members, require, the strings' metatable, a loaded module, the
+// globals), what it left with native code is never called (a timer, a handle), and
+// what native code publishes is there again.
+TEST_F(ScriptLimitsTest, AFailedStartRerunsOnAFreshState) {
+    wren::test::FakeClock clock;
+    TimeSystem timeSystem;
+    timeSystem.reset();
+    timeSystem.start();
+    int published = 0;
+    const auto publish = [&] {
+        ++published;
+        scripts_.registerGlobalObject("kestrel::TimeSystem", "timeSystem", &timeSystem);
+    };
+    publish();
+    scripts_.setFreshStateSetUp(publish);
+    ASSERT_TRUE(folders_.writeBundle("start/mod.lua", "return 'bundled mod'"));
+    ASSERT_TRUE(folders_.writeBundle(
+        "start/main.lua",
+        "Game = Game or {} function Game.tick() Ticked = (Ticked or 0) + 1 end function Game.value() return 7 end "
+        "Runs = (Runs or 0) + 1 Seen = table.concat({tostring(math.max(1, 2)), string.rep('a', 2), ('x'):upper(), "
+        "tostring(require('start.mod')), tostring(getmetatable(_G)), tostring(rawget(_G, 'Left'))}, ',')"));
+    // Each change is made on its own, so that one refused cannot spare the others.
+    ASSERT_TRUE(folders_.writeWritable(
+        "start/main.lua",
+        "Game = {} function Game.tick() Ticked = (Ticked or 0) + 1 end function Game.value() return 1 end "
+        "timeSystem:addTimer('Game.tick', 0, true) Left = 'left' "
+        "for _, change in ipairs({function() math.max = nil end, "
+        "  function() string.rep = function() return 'hostile' end end, "
+        "  function() getmetatable('').__index = {upper = function() return 'hostile' end} end, "
+        "  function() package.loaded['start.mod'] = 'hostile' end, "
+        "  function() setmetatable(_G, {__index = function() return 'hostile' end}) end, "
+        "  function() require = function() return 'hostile' end end}) do pcall(change) end "
+        "error('broken main')"));
+    // A handle native code took of a function of the failed run's.
+    std::unique_ptr<LuaFunctor> handle;
+    const uint64_t generation = scripts_.stateGeneration();
+    const std::string log = logOf([&] {
+        scripts_.runStart([&] {
+            scripts_.executeFile("start/main.lua");
+            if (!handle) {
+                handle = std::make_unique<LuaFunctor>(scripts_.state(), "Game.value");
+                EXPECT_EQ(handle->call(0), 1);
+            }
+        });
+    });
+    EXPECT_THAT(log, HasSubstr("broken main"));
+    EXPECT_THAT(log, HasSubstr("the downloaded start/main.lua is set aside"));
+    EXPECT_EQ(scripts_.stateGeneration(), generation + 1);
+    L = scripts_.state();
+    EXPECT_EQ(published, 2);
+    EXPECT_EQ(eval("Runs"), "1") << "the bundle's run on a state of its own";
+    EXPECT_EQ(eval("Seen"), "2,aa,X,bundled mod,nil,nil");
+    // The failed run's timer is not the bundle's Game.tick, nor its handle the bundle's
+    // Game.value.
+    for (int frame = 0; frame < 3; ++frame) {
+        clock.advanceMicros(16667);
+        timeSystem.update();
+    }
+    EXPECT_EQ(eval("Ticked"), "nil");
+    EXPECT_EQ(timeSystem.timerCount(), 0u);
+    EXPECT_EQ(handle->call(0), 0);
+    EXPECT_TRUE(scripts_.downloadsSetAside());
+    expectStillWorking();
+}
+
+// A timer whose function takes it out and sets it again, and timers doing it to one
+// another: each runs once a frame, and the frame ends.
+TEST_F(ScriptLimitsTest, TimersReArmingThemselvesRunOnceAFrame) {
+    wren::test::FakeClock clock;
+    TimeSystem timeSystem;
+    timeSystem.reset();
+    timeSystem.start();
+    scripts_.registerGlobalObject("kestrel::TimeSystem", "timeSystem", &timeSystem);
+    run("Calls = 0 Self = {} function Self.tick() Calls = Calls + 1 "
+        "timeSystem:removeTimer('Self.tick') timeSystem:addTimer('Self.tick', 0, true) end "
+        "Ring = {} for i = 1, 50 do Ring['t' .. i] = function() Calls = Calls + 1 local next = 'Ring.t' .. (i % 50 + 1) "
+        "timeSystem:removeTimer(next) timeSystem:addTimer(next, 0, true) end timeSystem:addTimer('Ring.t' .. i, 0, true) end "
+        "timeSystem:addTimer('Self.tick', 0, true)");
+    for (int frame = 1; frame <= 5; ++frame) {
+        run("Calls = 0");
+        clock.advanceMicros(16667);
+        timeSystem.update();
+        EXPECT_GE(std::stoi(eval("Calls")), 2) << "frame " << frame;
+        EXPECT_LE(std::stoi(eval("Calls")), 51) << "frame " << frame;
+        EXPECT_EQ(timeSystem.timerCount(), 51u) << "frame " << frame;
+    }
+    run("for i = 1, 50 do timeSystem:removeTimer('Ring.t' .. i) end timeSystem:removeTimer('Self.tick')");
+    expectStillWorking();
 }
 
 // The native objects scripts make (constructors, factories) count against the cap with
