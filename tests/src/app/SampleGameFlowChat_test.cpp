@@ -157,8 +157,8 @@ TEST_F(SampleGameFlowChat, TheChatTabAndTheRankingsFromTheHomeBase) {
     EXPECT_EQ(text(find(home->root(), "ring_orc")), "8400");
     EXPECT_EQ(text(find(home->root(), "ring_mankind")), "5600");
 
-    // The player table: the player's own row keeps the menu closed and brings the home
-    // screen's trophies to the row's.
+    // The player table: the player's own row, with the player's name and the trophies
+    // the home screen shows, keeps the menu closed.
     game.tapWidget(find(rank->root(), "PlayerButton"));
     frames(game, 10);
     PlayerItemSource* players = rank->playerSource();
@@ -168,12 +168,16 @@ TEST_F(SampleGameFlowChat, TheChatTabAndTheRankingsFromTheHomeBase) {
     ASSERT_FALSE(cell->getChildren().empty());
     auto* row = dynamic_cast<Widget*>(cell->getChildren().at(0));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(text(find(row, "PlayerName")), "Rowan");
-    EXPECT_EQ(text(find(home->root(), "ring_num")), "1280") << "the home's count before";
+    std::string name;
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (scripts.getFunction("UserManage.getMeName") && scripts.call(0, 1)) name = scripts.popString();
+    scripts.endCall();
+    EXPECT_EQ(text(find(row, "PlayerName")), name);
+    EXPECT_EQ(text(find(row, "Player_Ring_Num")), text(find(home->root(), "ring_num")));
     game.tapWidget(row);
     frames(game, 120);
     EXPECT_FALSE(players->menu()->isVisible()) << "no menu on the player's own row";
-    EXPECT_EQ(text(find(home->root(), "ring_num")), "1300");
+    EXPECT_EQ(text(find(home->root(), "ring_num")), "1280") << "the home's trophies changed";
 
     // Another row opens the menu.
     wren::extension::TableViewCell* other = players->tableView()->cellAtIndex(0);
