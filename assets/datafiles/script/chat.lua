@@ -51,8 +51,69 @@ local function now()
     return client:getTime()
 end
 
+-- The player's own messages are kept with the account ("chatSent": the channel, the
+-- words and when they were sent by the wall clock), so they are in the feed after a
+-- restart; the newest KEPT_SENT of them.
+local KEPT_SENT = 50
+local sentAdopted = false
+
+local function validSent(saved)
+    if type(saved) ~= "table" or #saved > KEPT_SENT then return false end
+    for _, m in ipairs(saved) do
+        if type(m) ~= "table" or (m.c ~= "camp" and m.c ~= "guild") or type(m.w) ~= "string" or #m.w > 240
+            or type(m.t) ~= "number" or m.t ~= m.t then
+            return false
+        end
+    end
+    return true
+end
+
+-- An entry joins the feed (oldest first) where its age puts it.
+local function insertByAge(list, entry, ago, ageOf)
+    for i, other in ipairs(list) do
+        if ageOf(other) < ago then
+            table.insert(list, i, entry)
+            return
+        end
+    end
+    list[#list + 1] = entry
+end
+
+-- The kept messages join the feed once a run, before the chat first lists it; a record
+-- that does not read whole adds nothing.
+local function adoptSent()
+    if sentAdopted or not (Account and Account.get) then return end
+    sentAdopted = true
+    local saved = Account.get("chatSent")
+    if not validSent(saved) then return end
+    local wall = os.time()
+    for _, m in ipairs(saved) do
+        local ago = math.max(0, wall - m.t)
+        if m.c == "camp" then
+            insertByAge(Chat.camp, { 0, "", 0, 1, 0, "", m.w, ago }, ago, function(e) return e[8] end)
+        else
+            insertByAge(Chat.guild, { kind = GUILD_KIND, sender = 0, name = "", post = 0, words = m.w, ago = ago }, ago,
+                        function(e) return e.ago end)
+        end
+    end
+end
+
+local function keepSent(channel, text)
+    if not (Account and Account.get and Account.put) then return end
+    local saved = Account.get("chatSent")
+    if not validSent(saved) then saved = {} end
+    saved[#saved + 1] = { c = channel, w = text, t = os.time() }
+    while #saved > KEPT_SENT do table.remove(saved, 1) end
+    Account.put("chatSent", saved)
+end
+
+local function post(channel, jump)
+    client:postUserEvent(EVT_CHAT, channel, jump and 1 or 0, 0)
+end
+
 -- A channel's refresh: the whole feed the first time, then what is new.
 local function refresh(channel, first)
+    adoptSent()
     local name = channel == 0 and "camp" or "guild"
     if first then
         Chat.pending[name] = {}
@@ -118,11 +179,15 @@ end
 
 function Chat.sendCampsChat(text)
     if tooLong(text) then return end
+    adoptSent()
     send(Chat.camp, "camp", { 0, "", 0, 1, 0, "", text, 0 })
+    keepSent("camp", text)
 end
 function Chat.sendGuildChat(text)
     if tooLong(text) then return end
+    adoptSent()
     send(Chat.guild, "guild", { kind = GUILD_KIND, sender = 0, name = "", post = 0, words = text, ago = 0 })
+    keepSent("guild", text)
 end
 
 -- The unread messages: the camp feed's, of the other players, until the player opens

@@ -273,10 +273,11 @@ function UserAccout.checkBinded()
     return UserAccout.bound
 end
 
+-- This build has no account service to link the device's player to: the button says
+-- so, and the player stays a guest.
 UserProtocol = UserProtocol or {}
 function UserProtocol.bind(start)
-    UserAccout.bound = start == true
-    client:postUserEvent(59, 0, 0, 0)
+    if tips then tips:addTips(kestrel.Kestrel:text(hash("TID_NOT_IN_THIS_BUILD")), true) end
 end
 
 -- ---- help -------------------------------------------------------------------------------
