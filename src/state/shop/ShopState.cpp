@@ -288,6 +288,9 @@ void ShopItemSource::tableCellTouched(wren::extension::TableView*, wren::extensi
     case kGems: shop_->touchGemPack(); break;
     default: break;
     }
+    // The purchase may have laid the page out anew (an offer the stores no longer take
+    // goes): a card no longer shown takes no bounce, which would hold it for good.
+    if (!widget->isRunning()) return;
     widget->stopAllActions();
     bounceScaleX_ = std::max(bounceScaleX_, widget->getScaleX());
     bounceScaleY_ = std::max(bounceScaleY_, widget->getScaleY());
