@@ -204,9 +204,19 @@ end
 
 ResouceMgr = ResouceMgr or {}
 function ResouceMgr.setVisitor(visitor) ResouceMgr.visitor = visitor end
-function ResouceMgr.visitResouce(visitor, flag)
-    for name, store in pairs(other.stores) do
-        visitor:onUpdateResource(client:hashVal(name), store[1], store[2])
+
+-- The stores of the player visited: the battle preparation's opponent has what his
+-- attack may plunder (embattle.lua), in stores of his town hall's room; the others the
+-- sample's own, or none.
+local OPPONENT_ROOM = 4000
+function OtherPlayerInfo.visitStores(visitor)
+    local stores = visited.stores
+    local opponent = BattleEmbattle and BattleEmbattle.opponent
+    if opponent and visited.name == opponent.name then
+        stores = { crystal = { opponent.crystal, OPPONENT_ROOM }, magicspring = { opponent.magicspring, OPPONENT_ROOM } }
+    end
+    for name, store in pairs(stores or {}) do
+        visitor:onUpdateResource(kestrel.HashString(name):u_id(), store[1], store[2])
     end
 end
 

@@ -295,12 +295,18 @@ protected:
         wren::ui::Widget* info = hand_->find(up("LookPlayerState"), "Panel_Player_Info");
         ASSERT_TRUE(hand_->until([&] { return onScreen(info); }, 120)) << "the scout names nobody";
         const std::string scouted = text(info, "Label_Name");
+        const std::string crystalSeen = text(info, "Label_Cur_Num");
+        const std::string springSeen = text(info, "Label_Cur_Spring_Num");
         rows.push_back({"scout: the town's owner", text(info, "Label_Lv") + "/" + text(info, "Label_Ring_Num"),
                         known(scouted)});
         ASSERT_TRUE(hand_->tapIn("LookPlayerState", "Button_Attack", 1)) << "no attack from the scout";
         ASSERT_TRUE(hand_->reach("WarState")) << "the scout's attack opens no battle preparation";
         look("the battle preparation");
         rows.push_back({"scout and attack: one opponent", text(up("WarState"), "enemy_name"), scouted});
+        // The stores the scout saw are what the attack may plunder.
+        wren::ui::Widget* enemy = hand_->find(up("WarState"), "enemyinfo");
+        rows.push_back({"scout and attack: crystal", crystalSeen, text(enemy, "enemy_crystal")});
+        rows.push_back({"scout and attack: magic water", springSeen, text(enemy, "enemy_magicspring")});
         ASSERT_TRUE(hand_->tapIn("WarState", "Button_Cancel", 1)) << "no way home from the battle preparation";
         ASSERT_TRUE(hand_->reach("HomeState")) << "the way home stays behind the curtain";
     }
@@ -383,7 +389,9 @@ protected:
         }
         rows.push_back({"rankings: the player", shown, "place " + str(above + 1) + ", " + str(rings)});
         ASSERT_NO_FATAL_FAILURE(backCloses("GameRankState"));
-        if (chat->isPanelOpen()) ASSERT_TRUE(hand_->tapIn("ChatState", "chat_cursor"));
+        if (chat->isPanelOpen()) {
+            ASSERT_TRUE(hand_->tapIn("ChatState", "chat_cursor"));
+        }
         EXPECT_TRUE(hand_->until([&] { return !chat->isPanelOpen() && !hand_->state("GameRankState"); }, 60))
             << "the chat or the rankings stay open";
     }
@@ -404,7 +412,7 @@ protected:
     }
 
     static void expectRows(const std::vector<Figure>& rows, const char* when) {
-        EXPECT_GE(rows.size(), 14u) << when << ": rows missing";
+        EXPECT_GE(rows.size(), 16u) << when << ": rows missing";
         for (const Figure& row : rows) {
             EXPECT_EQ(row.shown, row.kept) << when << ": " << row.what << " shows other than the state has";
         }
