@@ -364,18 +364,23 @@ function TroopMgr.visitDefenseTower(visitor) deliver(visitor, ready.towers, "onR
 function TroopMgr.numDefenseTower() return countOf(ready.towers) end
 function TroopMgr.numSpell() return countOf(spellsMade()) end
 
--- Spells an attack's air ships carried off leave the factory (attack.lua reports what
--- they carried).
-function TroopMgr.costSpell(id, level, count)
-    local list = spellsMade()
+-- Takes `count` of the record's units of that level from a list of { name, level,
+-- count } (an entry left with none goes): true when the list held them.
+function TroopMgr.takeFromList(list, id, level, count)
     for i, entry in ipairs(list) do
         if key(entry[1]) == id and entry[2] == level then
             entry[3] = math.max(0, entry[3] - count)
             if entry[3] == 0 then table.remove(list, i) end
-            keepSpells()
-            return
+            return true
         end
     end
+    return false
+end
+
+-- Spells an attack's air ships carried off leave the factory (attack.lua reports what
+-- they carried).
+function TroopMgr.costSpell(id, level, count)
+    if TroopMgr.takeFromList(spellsMade(), id, level, count) then keepSpells() end
 end
 
 function UserManage.getMeVipLv() return 2 end
