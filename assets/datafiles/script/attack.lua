@@ -134,6 +134,7 @@ function CommonBattle.costSoldier(id, level, count)
     end
     if not counted then sent[#sent + 1] = { id, count, level } end
     TroopMgr.costSoldier(id, level, count)
+    if TroopMgr.costSpell then TroopMgr.costSpell(id, level, count) end
 end
 
 function CommonBattle.visitInfo(v)

@@ -83,6 +83,8 @@ function SampleState.valid(saved)
     if saved.shieldOffers ~= nil and not validList(saved.shieldOffers, isNumber, 8) then return false end
     if saved.defences ~= nil and not validList(saved.defences, validDefence, 64) then return false end
     if saved.collected ~= nil and not validList(saved.collected, isCount, 64) then return false end
+    -- The spells made: name, level, count.
+    if saved.spells ~= nil and not validList(saved.spells, validTroop, 16) then return false end
     return saved.savedAt == nil or type(saved.savedAt) == "number"
 end
 
