@@ -13,9 +13,10 @@ local SAMPLE_VIDEO = 1
 local LIVE_DEFENCE = 6
 
 BattleDefend = BattleDefend or {}
--- The battle clock runs from the start, through the screen's 3.4 s countdown: the 6.6 s
--- left let the whole raid come down and reach the base before the time is up.
-BattleDefend.length = 10000
+-- The battle clock runs from the start, through the screen's 3.4 s countdown: the 14.6 s
+-- left let the whole raid come down, reach the base and take something of its stores
+-- before the time is up.
+BattleDefend.length = 18000
 -- The raider, his stake (the most he takes of each resource; the rings he wins, and
 -- those he loses, as the player loses or wins them), and the result the server gives an
 -- attack fought without the player.
@@ -33,12 +34,12 @@ local RESOURCES = { "crystal", "magicspring" }
 
 -- The raider's air ships, as the server hands over a live attack: each flies straight
 -- between two scene points, from the map's western edge in over the base, and drops
--- its troops at the times given (ms after its launch).
+-- its troops at the times given (ms after its launch), near the base's edge.
 BattleDefend.raid = {
     { from = { -9.0, -0.2 }, to = { 0.0, 0.2 }, delay = 0, speed = 1.0,
-      troops = { { "Infantry", 0, { 200, 400, 600, 800, 1000, 1200 } }, { "Archers", 0, { 500, 900, 1300 } } } },
+      troops = { { "Infantry", 0, { 3200, 3400, 3600, 3800, 4000, 4200 } }, { "Archers", 0, { 3500, 3900, 4300 } } } },
     { from = { -5.4, -3.6 }, to = { 3.6, -1.4 }, delay = 300, speed = 1.0,
-      troops = { { "Infantry", 0, { 300, 700, 1100, 1500 } } } },
+      troops = { { "Infantry", 0, { 3300, 3700, 4100, 4500 } } } },
 }
 
 function BattleDefend.getCanDrpSoldierNum() return 20 end

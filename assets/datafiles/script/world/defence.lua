@@ -246,8 +246,9 @@ function BattleDeployedUpdater.defenceFought(result)
 end
 
 -- The attack's time ran out unanswered: the server fought it without the player, with
--- the sample's result. A shield bought meanwhile turns it away.
-function BattleDeployedUpdater.attackArrives()
+-- the sample's result. A shield bought meanwhile turns it away. The home screen tells
+-- the result now when it shows; else when it opens (its defence handler asks then).
+function BattleDeployedUpdater.attackArrives(untold)
     if pending == nil then return end
     local id = pending.id
     pending = nil
@@ -261,7 +262,7 @@ function BattleDeployedUpdater.attackArrives()
                     { stars = s.stars, percent = s.percent, rings = ringsLost() }, false)
     end
     if Trophies and Trophies.refresh then Trophies.refresh() end
-    tellResult()
+    if not untold then tellResult() end
 end
 
 -- Once a second: an attack whose time is up arrives. The timer goes on (a true answer
@@ -301,6 +302,9 @@ function BattleDeployedUpdater.start()
     local kept = state and state.attack
     if kept ~= nil and kept.id > lastFought() then
         pending = { id = kept.id, arrives = kept.arrives }
+        -- Its time ran out while the game was shut: fought now, told as the home screen
+        -- opens.
+        if os.time() >= pending.arrives then BattleDeployedUpdater.attackArrives(true) end
         tellPending()
     end
     local time = kestrel.Kestrel:timeSystem()
