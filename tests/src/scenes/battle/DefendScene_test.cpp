@@ -26,10 +26,10 @@ using Pixel = std::array<uint8_t, 4>;
 // is the winner's colour.
 constexpr Pixel kDefendSceneWin{219, 46, 0, 255};
 constexpr float kDefendSceneBandX = 800, kDefendSceneBandY = 360;
-// The crystal's cell, the first of the row of what the raid took under the band: its
-// icon, crystal's one picture, the home screen's (scripts/sample_resources.h).
+// The crystal's cell, the first of the row of what the raid took, over the units lost:
+// its icon, crystal's one picture, the home screen's (scripts/sample_resources.h).
 constexpr Pixel kDefendSceneCrystal{220, 120, 230, 255};
-constexpr float kDefendSceneCrystalX = 298, kDefendSceneCrystalY = 288;
+constexpr float kDefendSceneCrystalX = 298, kDefendSceneCrystalY = 236;
 // The upper part's star bar, 60 points up its middle, and the banner's words 210 up: the
 // gold letters of "Victory" (the English game's frame: the defender's) on the panel's
 // own colour.
