@@ -365,21 +365,13 @@ end
 
 -- A fought battle's report and log entry carry this above its place in the records.
 local FOUGHT = 1000
-local MINUTE = 60000
 
-local sampleReports = nil
 local function listReports()
     if Mail == nil then return end
-    sampleReports = sampleReports or Mail.battle
-    local list = {}
-    local now = client:getTime()
-    for i, r in ipairs(Battles.all()) do
-        local minutes = math.max(0, math.floor((now - r.time) / MINUTE))
-        list[#list + 1] = { FOUGHT + i, 0, r.stars, 0, r.name, 1, "", minutes, r.rings, r.percent, false,
-                            r.crystal, r.magicspring, true, 0, 0, r.army or {} }
-    end
-    for _, r in ipairs(sampleReports) do list[#list + 1] = r end
-    Mail.battle = list
+    Mail.listFought("battle", Battles.all(), function(i, r, minutes)
+        return { FOUGHT + i, 0, r.stars, 0, r.name, 1, "", minutes, r.rings, r.percent, false, r.crystal,
+                 r.magicspring, true, 0, 0, r.army or {} }
+    end)
 end
 
 local sampleBattleList = MailMgr.getBattleMailList

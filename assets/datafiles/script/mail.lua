@@ -92,6 +92,21 @@ local function minutesAgo(m, column)
     return m[column] + minutesSinceFirstLook()
 end
 
+-- A tab's list: the reports of the battles fought on this device, newest first, each
+-- the row `row` makes of its place, its record and the minutes since it was fought,
+-- above the sample's own reports.
+local sampleLists = {}
+function Mail.listFought(field, records, row)
+    sampleLists[field] = sampleLists[field] or Mail[field]
+    local list = {}
+    local now = client:getTime()
+    for i, record in ipairs(records) do
+        list[#list + 1] = row(i, record, math.max(0, math.floor((now - record.time) / MINUTE)))
+    end
+    for _, r in ipairs(sampleLists[field]) do list[#list + 1] = r end
+    Mail[field] = list
+end
+
 -- What a mail says: the system's mails hold a text id, the players' their own words.
 local function shownContent(content)
     if string.sub(content, 1, 4) ~= "TID_" then return content end

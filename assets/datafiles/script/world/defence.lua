@@ -359,7 +359,6 @@ end
 -- the sample's own, collected in the battle log or not: its result, what the raid took
 -- and its troops, and its replay when its video was kept.
 MailMgr = MailMgr or {}
-local MINUTE = 60000
 -- A fought defence's report carries this above its place in the defences kept.
 local REPORTED = 3000
 
@@ -378,19 +377,12 @@ local function raidArmy()
     return order
 end
 
-local sampleDefenceReports = nil
 local function listDefenceReports()
     if Mail == nil then return end
-    sampleDefenceReports = sampleDefenceReports or Mail.defense
-    local list = {}
-    local now = client:getTime()
-    for i, d in ipairs(defences()) do
-        local minutes = math.max(0, math.floor((now - d.time) / MINUTE))
-        list[#list + 1] = { REPORTED + i, 0, d.stars, 0, d.name, raider.guildId, raider.guildName, minutes, d.rings,
-                            d.percent, false, d.crystal, d.magicspring, d.video ~= nil, 0, 0, raidArmy() }
-    end
-    for _, r in ipairs(sampleDefenceReports) do list[#list + 1] = r end
-    Mail.defense = list
+    Mail.listFought("defense", defences(), function(i, d, minutes)
+        return { REPORTED + i, 0, d.stars, 0, d.name, raider.guildId, raider.guildName, minutes, d.rings, d.percent,
+                 false, d.crystal, d.magicspring, d.video ~= nil, 0, 0, raidArmy() }
+    end)
 end
 
 local sampleDefenceList = MailMgr.getDefenseMailList
