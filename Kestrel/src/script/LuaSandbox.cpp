@@ -19,6 +19,7 @@ extern "C" {
 
 #include "Kestrel/src/script/LuaPatterns.h"
 #include "Kestrel/src/script/ScriptLimits.h"
+#include "wren/platform/Clock.h"
 
 namespace kestrel {
 namespace {
@@ -214,7 +215,32 @@ int boundedByteBuilder(lua_State* L) {
 // anything runs, so that a call stopped at the memory cap has paid for its work.
 constexpr size_t kUnitsPerDateConversion = 400;
 
+// The engine's wall clock, in whole seconds, as the rest of the program reads it (the
+// tests run the whole program on a clock of their own); false when it cannot be read.
+bool engineSeconds(lua_Number& seconds) {
+    wren::TimeValue now;
+    if (!wren::getClock()->now(now)) return false;
+    seconds = static_cast<lua_Number>(now.seconds);
+    return true;
+}
+
+// os.time() is the engine's clock; given a date it is the library's own.
+int engineTime(lua_State* L) {
+    lua_Number seconds = 0;
+    if (lua_isnoneornil(L, 1) && engineSeconds(seconds)) {
+        lua_pushnumber(L, seconds);
+        return 1;
+    }
+    return callLibraryFunction(L);
+}
+
 int boundedDate(lua_State* L) {
+    // Without a time, the date of the engine's clock.
+    lua_Number seconds = 0;
+    if (lua_isnoneornil(L, 2) && engineSeconds(seconds)) {
+        lua_settop(L, 1);
+        lua_pushnumber(L, seconds);
+    }
     size_t length = 0;
     const char* format = lua_type(L, 1) == LUA_TSTRING ? lua_tolstring(L, 1, &length) : nullptr;
     const size_t conversions = format ? static_cast<size_t>(std::count(format, format + length, '%')) : 0;
@@ -675,6 +701,7 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_getglobal(L, LUA_OSLIBNAME);
     const int os = lua_gettop(L);
     bindLibraryFunction(L, "date", boundedDate);
+    bindLibraryFunction(L, "time", engineTime);
     static const char* const kKept[] = {"time", "clock", "date", "difftime"};
     lua_pushnil(L);
     while (lua_next(L, os) != 0) {
