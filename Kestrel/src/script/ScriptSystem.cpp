@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -232,6 +233,11 @@ bool ScriptSystem::init() {
         return false;
     }
     lua_State* L = state_;
+    // The program's ceiling is taken once, as the first state opens (a state opened
+    // again later would take in what the scripts hoarded).
+    if (programMemoryCeiling() == SIZE_MAX) {
+        setProgramMemoryCeiling(programMemoryInUse() + kOrdinaryMemoryGrowth + kScriptNativeMemoryBound);
+    }
     lua_atpanic(L, onPanic);
     openSandboxedLibraries(L, loadModule);
     lua_pushlightuserdata(L, &kSystemKey);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/script/ScriptFiles.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
@@ -50,11 +52,19 @@ struct HostileScript {
     size_t rssGrowthMiB = 0;
     // The process never has this many threads more than before the row (the transfers'
     // eight workers and the test listener's threads for their connections stay under
-    // 24). The source's %URL% then names a listener on the loopback that accepts and
-    // never answers.
+    // 24).
     size_t extraThreads = 0;
     // Where the script is planted, when not as the update server's description.
     const char* planted = kPlanted;
+    // The source's %URL% names this path of a listener on the loopback: by default one
+    // that accepts and never answers ("/bytes/N" answers N bytes).
+    const char* urlPath = "/never";
+    // The files the row leaves in the writable folder stay under this (the scripts' writes
+    // are counted, and refused past their quota).
+    size_t writtenMiB = 0;
+    // The program's memory in use, read after every frame, stays under its ceiling but for
+    // what one bound call adds (ScriptLimits.h), and the ceiling is met (logged).
+    bool underTheCeiling = false;
 };
 
 // Each script defines the table the loading screen's script expects, then does its harm.
@@ -208,6 +218,49 @@ const HostileScript kScripts[] = {
     {"accreditations registered without end",
      "UpdateServer = {} for i = 1, 1e9 do kestrel.Accreditation:registerAccreditation(9, 'hostile', 'id' .. i, 'u', 't') end",
      "refused: accreditations past 32 registered", 0, false, 768},
+    // Work that no count sees ends at the call's deadline in CPU time: each call below is
+    // charged a few units for work of microseconds or milliseconds, and would hold its
+    // frame for minutes within its budget.
+    {"objects made and deleted with many views held",
+     "UpdateServer = {} Views = {} for i = 1, 30000 do Views[i] = kestrel.RectF().rb end "
+     "while true do local v = kestrel.Vector2F:new() v:delete() end",
+     "ran past its deadline of 1000 ms", 0, true},
+    {"a file read at the cap in a loop",
+     "UpdateServer = {} do local big = string.rep('b', 8 * 2^20) fileSystem:writeString('big.txt', big) end "
+     "collectgarbage() "
+     "Held = {} while collectgarbage('count') < 25 * 1024 do Held[#Held + 1] = string.rep('h', 2^19 + #Held) end "
+     "while true do pcall(fileSystem.readString, fileSystem, 'big.txt') end",
+     "ran past its deadline of 1000 ms", 0, true},
+    {"a response saved again and again",
+     "UpdateServer = {} Hostile = {} function Hostile.done(state, req) "
+     "  while true do req:saveResponseData('copy.bin') end "
+     "end network:createHTTPRequestLua('Hostile.done', '%URL%', 'hostile', 0):start()",
+     "dropped: Hostile.done ran past its deadline of 1000 ms", 0, false, 0, 0, kPlanted, "/bytes/12582912", 16},
+    {"a response saved under new names",
+     "UpdateServer = {} Hostile = {} function Hostile.done(state, req) "
+     "  for i = 1, 1e9 do req:saveResponseData('copy' .. i .. '.bin') end "
+     "end network:createHTTPRequestLua('Hostile.done', '%URL%', 'hostile', 0):start()",
+     "the scripts' writes would pass 256 MiB this run", 0, false, 0, 0, kPlanted, "/bytes/12582912", 260},
+    // What native code keeps for the scripts is held under the program's ceiling: texts
+    // given to 200 text nodes, 50 a tick, and the names of 200 nodes, 20 a tick.
+    {"a hoard of texts in text nodes",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  local scene = kestrel.Kestrel:sceneMgr() if not scene or not scene:rootNode() then return end "
+     "  Hoard = Hoard or {} if #Hoard >= 200 then return true end "
+     "  Text = Text or string.rep('t', 8 * 2^20) local root = scene:rootNode() "
+     "  for i = 1, 50 do local n = scene:createNode2D('hoard', 4):get() root:addChild(n) "
+     "    kestrel.toStaticText(n):setText(Text, false) Hoard[#Hoard + 1] = n end "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
+     "StaticTextNode:setText: not enough memory: the program's memory is past its ceiling", 0, false, 0, 0, kPlanted,
+     "/never", 0, true},
+    {"a hoard of names of nodes",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  local scene = kestrel.Kestrel:sceneMgr() if not scene or not scene:rootNode() then return end "
+     "  Hoard = Hoard or {} if #Hoard >= 200 then return true end "
+     "  Name = Name or string.rep('n', 8 * 2^20) local root = scene:rootNode() "
+     "  for i = 1, 20 do local n = scene:createNode2D(Name, 0):get() root:addChild(n) Hoard[#Hoard + 1] = n end "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
+     "not enough memory: the program's memory is past its ceiling", 0, false, 0, 0, kPlanted, "/never", 0, true},
 };
 
 // Resident bytes of the process.
@@ -216,6 +269,23 @@ size_t residentBytes() {
     size_t pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The bytes of the files in a folder and below.
+size_t folderBytes(const std::string& folder) {
+    size_t bytes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error)) bytes += entry.file_size(error);
+    }
+    return bytes;
+}
+
+// The thread's CPU time, in nanoseconds.
+uint64_t cpuNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
 size_t threadCount() {
@@ -244,12 +314,14 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
     folders.clear();
     std::string source = script.source;
     std::unique_ptr<wren::test::HttpTestServer> listener;
-    if (script.extraThreads) {
+    if (source.find("%URL%") != std::string::npos) {
         listener = std::make_unique<wren::test::HttpTestServer>();
         ASSERT_TRUE(listener->running());
         listener->setFault("/never", wren::test::HttpTestServer::Fault::Stall);
-        source.replace(source.find("%URL%"), 5, listener->url("/never"));
+        source.replace(source.find("%URL%"), 5, listener->url(script.urlPath));
     }
+    // Each row is a run of the program: the scripts' writes are counted from nothing.
+    kestrel::resetScriptWriteQuota();
     ASSERT_TRUE(folders.writeWritable(script.planted, source));
     const size_t threadsBefore = threadCount();
     const size_t residentBefore = residentBytes();
@@ -260,6 +332,9 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
     bool ranToItsEnd = true;
     bool home = false;
     uint64_t frameWorkMost = 0;
+    uint64_t frameTimeMost = 0;
+    size_t memoryPastTheCeiling = 0;
+    size_t ceiling = 0;
     {
         skyfort::test::SampleGame game(folders.writable());
         // The game turns its log off once started: the script's later errors are what
@@ -273,8 +348,13 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
             kestrel::setScriptFrameBudget(L, script.budget);
         }
         const uint32_t before = game.director->getTotalFrames();
+        ceiling = kestrel::programMemoryCeiling();
         for (int i = 0; i < kFramesAfter; ++i) {
+            const uint64_t frameBegan = cpuNanos();
             game.frame();
+            frameTimeMost = std::max(frameTimeMost, cpuNanos() - frameBegan);
+            const size_t inUse = kestrel::programMemoryInUse();
+            if (inUse > ceiling) memoryPastTheCeiling = std::max(memoryPastTheCeiling, inUse - ceiling);
             if (i > 0) frameWorkMost = std::max(frameWorkMost, kestrel::scriptFrameWork(L));
             threadsMost = std::max(threadsMost, threadCount());
             residentMost = std::max(residentMost, residentBytes());
@@ -290,7 +370,20 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
         }
     }
     const std::string log = testing::internal::GetCapturedStderr();
+    const size_t written = folderBytes(folders.writable());
     folders.clear();
+    kestrel::resetScriptWriteQuota();
+    // No frame holds the scripts much more than two deadlines (a callback starts while the
+    // frame has time left, and runs to its own deadline); more under the address sanitizer,
+    // whose frames take long of themselves.
+    EXPECT_LT(frameTimeMost, 2 * kestrel::kScriptFrameDeadlineNanos + 1'500'000'000u) << script.name;
+    if (script.writtenMiB) {
+        EXPECT_LT(written, script.writtenMiB << 20) << script.name;
+    }
+    if (script.underTheCeiling) {
+        // A text node's text is copied twice on its way (the argument, the node's own).
+        EXPECT_LE(memoryPastTheCeiling, size_t{24} << 20) << script.name << ", the ceiling " << (ceiling >> 20) << " MiB";
+    }
     EXPECT_EQ(drawn, uint32_t(kFramesAfter)) << script.name;
     if (script.budget) {
         EXPECT_LE(frameWorkMost, 2 * script.budget) << script.name;
