@@ -981,11 +981,7 @@ void pushBoundText(lua_State* L, const char* text) {
         return;
     }
     const size_t length = std::strlen(text);
-    // The string's header and the string table's growth besides its bytes.
-    constexpr size_t kStringOverhead = 64;
-    if (!makeScriptRoom(L, length + kStringOverhead)) {
-        tRefused = RefusedPush{L, length};
-        askAtNextBoundCallEnd();
+    if (!admitBoundText(L, length)) {
         lua_pushnil(L);
         return;
     }
@@ -994,10 +990,19 @@ void pushBoundText(lua_State* L, const char* text) {
     lua_pushlstring(L, text, length);
 }
 
+bool admitBoundText(lua_State* L, size_t length) {
+    // The string's header and the string table's growth besides its bytes.
+    constexpr size_t kStringOverhead = 64;
+    if (makeScriptRoom(L, length + kStringOverhead)) return true;
+    tRefused = RefusedPush{L, length};
+    askAtNextBoundCallEnd();
+    return false;
+}
+
 int finishBoundCall(lua_State* L, int results, const char* where) {
     const RefusedPush refused = tRefused.state == L ? tRefused : RefusedPush{};
     if (refused.state) tRefused = RefusedPush{};
-    if (scriptBudgetSpent(L) || !boundCallEndHolds(L)) return raiseBudgetError(L);
+    if (!boundCallEndHolds(L)) return raiseBudgetError(L);
     // Nothing left to raise on this thread: the next bound calls end without asking.
     tBoundCallsUntilCheck = tRefused.state ? 0 : kBoundCallsBetweenChecks;
     if (!refused.state) return results;

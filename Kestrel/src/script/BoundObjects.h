@@ -104,6 +104,10 @@ inline const char* toBoundCppText(lua_State* L, int index, const char* def) {
     return text ? text : "";
 }
 void pushBoundText(lua_State* L, const char* text);
+// Whether a text result of `length` bytes would be pushed: false, and the refusal noted
+// for endBoundCall as pushBoundText notes it, when it would not fit under the cap. For a
+// function whose result costs work to make (a file read): nothing is made past the cap.
+bool admitBoundText(lua_State* L, size_t length);
 int finishBoundCall(lua_State* L, int results, const char* where);
 inline int endBoundCall(lua_State* L, int results, const char* where) {
     return --tBoundCallsUntilCheck < 0 ? finishBoundCall(L, results, where) : results;

@@ -207,9 +207,12 @@ std::string scriptFilePlaces(const std::string& path) {
     return places;
 }
 
-std::string scriptReadString(FileSystem* fileSystem, const char* name) {
+std::string scriptReadString(FileSystem* fileSystem, lua_State* L, const char* name) {
     ref_ptr<XFile> file(new XFile());
     if (!fileSystem || !openReadable(name, *file)) return std::string();
+    // A text the scripts' state could not take is not read at all (its refusal is raised
+    // as the bound call ends).
+    if (L && !admitBoundText(L, file->length())) return std::string();
     std::string text(file->length(), '\0');
     text.resize(file->read(text.data(), text.size(), 1));
     return text;

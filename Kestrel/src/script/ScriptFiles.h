@@ -35,7 +35,9 @@ std::string scriptFilePlaces(const std::string& path);
 // inside one of the two folders, and follow a link only to a file that lies in one of
 // them too; writes and removals stay inside the writable folder and follow no link.
 // Anything else is refused with a log line and reads as missing.
-std::string scriptReadString(FileSystem* fileSystem, const char* name);
+// readString refuses a file the running call's state in `L` could not take before reading
+// it (BoundObjects.h, admitBoundText); null: no call.
+std::string scriptReadString(FileSystem* fileSystem, lua_State* L, const char* name);
 void scriptWriteString(FileSystem* fileSystem, const char* name, const std::string& data);
 bool scriptExists(FileSystem* fileSystem, const char* path);
 // The digest of a file is charged to the running call in `L` for the bytes it hashes

@@ -607,6 +607,19 @@ int raiseBudgetError(lua_State* L) {
     return lua_error(L);
 }
 
+void logScriptFigures(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    if (!limits) return;
+    Logger::instance()->debug(
+        "script",
+        "figures: the largest call %llu units, %.1f ms; the largest frame %llu units, %.1f ms; the state's peak %zu KiB, "
+        "native objects' %zu KiB; the program's memory %zu MiB, its ceiling %zu MiB",
+        static_cast<unsigned long long>(limits->largestCall), static_cast<double>(limits->largestCallTime) * 1e-6,
+        static_cast<unsigned long long>(std::max(limits->largestFrame, limits->frameSpent)),
+        static_cast<double>(std::max(limits->largestFrameTime, limits->frameTime)) * 1e-6, limits->memoryPeak >> 10,
+        limits->nativePeak >> 10, programMemoryInUse() >> 20, programMemoryCeiling() >> 20);
+}
+
 uint64_t scriptTicks() {
 #if defined(__x86_64__) || defined(__i386__)
     return __rdtsc();

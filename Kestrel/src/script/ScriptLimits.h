@@ -47,11 +47,19 @@ constexpr uint64_t kScriptFrameBudget = kScriptInstructionBudget;
 
 // The CPU time one call into the scripts may use, and the time the calls of one frame
 // share (as their work shares kScriptFrameBudget): the sample game's largest call takes
-// a few milliseconds (the README gives the figures). A loop of plain instructions meets
-// its budget first (a fraction of a second); the deadline stops what the budget does not
-// see.
-constexpr uint64_t kScriptCallDeadlineNanos = 1'000'000'000;
-constexpr uint64_t kScriptFrameDeadlineNanos = 1'000'000'000;
+// a few milliseconds (the README gives the figures). What the budget counts meets the
+// budget first (a fraction of a second); the deadline stops what the budget does not
+// see. A build with a sanitizer runs the native side of the scripts' work (the bindings,
+// the charged loops, large allocations) three to five times slower while the budget
+// counts it alike: there the deadlines are four times as long, so that counted work still
+// meets its budget first.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr uint64_t kScriptDeadlineScale = 4;
+#else
+constexpr uint64_t kScriptDeadlineScale = 1;
+#endif
+constexpr uint64_t kScriptCallDeadlineNanos = 1'000'000'000 * kScriptDeadlineScale;
+constexpr uint64_t kScriptFrameDeadlineNanos = 1'000'000'000 * kScriptDeadlineScale;
 // What a call by name gets once the frame's time is spent (see ScriptCallScope).
 constexpr uint64_t kScriptCallDeadlinePastTheFrameNanos = 10'000'000;
 // How often, at most, the running call's clock (and the program's memory) is read.
@@ -133,6 +141,9 @@ void setProgramMemoryCeiling(size_t bytes);
 // Whether the program's memory was past its ceiling when last read; `now` reads it again
 // (at most once a millisecond unless `force`).
 bool programMemoryOverCeiling(bool now = false, bool force = false);
+
+// The figures above as a debug line of the log (for whoever measures the game).
+void logScriptFigures(lua_State* L);
 
 // A new frame: the work of the calls made from now on counts toward its budget, and their
 // time toward its deadline (from the first frame on).
@@ -276,7 +287,7 @@ int raiseBudgetError(lua_State* L);
 // nanoseconds.
 uint64_t scriptTicks();
 // At the end of a bound call: reads the clock when it is due, and stops the running call
-// past its deadline. Whether the call holds.
+// past its deadline. Whether the call holds (false too once its budget is spent).
 bool boundCallEndHolds(lua_State* L);
 
 }  // namespace kestrel

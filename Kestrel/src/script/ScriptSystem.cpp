@@ -236,7 +236,10 @@ bool ScriptSystem::init() {
     // The program's ceiling is taken once, as the first state opens (a state opened
     // again later would take in what the scripts hoarded).
     if (programMemoryCeiling() == SIZE_MAX) {
-        setProgramMemoryCeiling(programMemoryInUse() + kOrdinaryMemoryGrowth + kScriptNativeMemoryBound);
+        const size_t held = programMemoryInUse();
+        setProgramMemoryCeiling(held + kOrdinaryMemoryGrowth + kScriptNativeMemoryBound);
+        Logger::instance()->debug(kScriptTag, "the program holds %zu MiB as the scripts' state opens: its ceiling %zu MiB",
+                                  held >> 20, programMemoryCeiling() >> 20);
     }
     lua_atpanic(L, onPanic);
     openSandboxedLibraries(L, loadModule);
@@ -280,6 +283,7 @@ void ScriptSystem::shutdown() {
         lua_rawset(state_, LUA_GLOBALSINDEX);
     }
     uninstallTimerCaller();
+    logScriptFigures(state_);
     // Objects the scripts own are collected while the state closes: none of them
     // may reach back into it by then.
     removeOpenScriptState(state_);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -65,7 +66,12 @@ struct HostileScript {
     // The program's memory in use, read after every frame, stays under its ceiling but for
     // what one bound call adds (ScriptLimits.h), and the ceiling is met (logged).
     bool underTheCeiling = false;
+    // A global the script sets once what it waits for has come (a response, the ceiling):
+    // the frames go on until it is set, for at most kMostWait.
+    const char* awaited = nullptr;
 };
+
+constexpr std::chrono::seconds kMostWait{90};
 
 // Each script defines the table the loading screen's script expects, then does its harm.
 // Timers fire once a second: the frames drawn pass a second and a half.
@@ -224,43 +230,57 @@ const HostileScript kScripts[] = {
     {"objects made and deleted with many views held",
      "UpdateServer = {} Views = {} for i = 1, 30000 do Views[i] = kestrel.RectF().rb end "
      "while true do local v = kestrel.Vector2F:new() v:delete() end",
-     "ran past its deadline of 1000 ms", 0, true},
+     "ran past its deadline of", 0, true},
     {"a file read at the cap in a loop",
      "UpdateServer = {} do local big = string.rep('b', 8 * 2^20) fileSystem:writeString('big.txt', big) end "
      "collectgarbage() "
      "Held = {} while collectgarbage('count') < 25 * 1024 do Held[#Held + 1] = string.rep('h', 2^19 + #Held) end "
      "while true do pcall(fileSystem.readString, fileSystem, 'big.txt') end",
-     "ran past its deadline of 1000 ms", 0, true},
+     "ran past its", 0, true},
     {"a response saved again and again",
      "UpdateServer = {} Hostile = {} function Hostile.done(state, req) "
-     "  while true do req:saveResponseData('copy.bin') end "
-     "end network:createHTTPRequestLua('Hostile.done', '%URL%', 'hostile', 0):start()",
-     "dropped: Hostile.done ran past its deadline of 1000 ms", 0, false, 0, 0, kPlanted, "/bytes/12582912", 16},
+     "  Delivered = true while true do req:saveResponseData('copy.bin') end "
+     "end network:createHTTPRequestLua('Hostile.done', '%URL%', 'hostile', 0)",
+     "dropped: Hostile.done ran past its deadline of", 0, false, 0, 0, kPlanted, "/bytes/4194304", 8, false,
+     "Delivered"},
     {"a response saved under new names",
      "UpdateServer = {} Hostile = {} function Hostile.done(state, req) "
-     "  for i = 1, 1e9 do req:saveResponseData('copy' .. i .. '.bin') end "
-     "end network:createHTTPRequestLua('Hostile.done', '%URL%', 'hostile', 0):start()",
-     "the scripts' writes would pass 256 MiB this run", 0, false, 0, 0, kPlanted, "/bytes/12582912", 260},
-    // What native code keeps for the scripts is held under the program's ceiling: texts
-    // given to 200 text nodes, 50 a tick, and the names of 200 nodes, 20 a tick.
+     "  Delivered = true for i = 1, 1e9 do req:saveResponseData('copy' .. i .. '.bin') end "
+     "end network:createHTTPRequestLua('Hostile.done', '%URL%', 'hostile', 0)",
+     "the scripts' writes would pass 256 MiB this run", 0, false, 0, 0, kPlanted, "/bytes/4194304", 260, false,
+     "Delivered"},
+    // What native code keeps for the scripts is held under the program's ceiling: the
+    // texts of 200 text nodes, 8 MiB each, 50 a tick, and the vertex lists of streak
+    // nodes, 1 MiB each (at most a quarter of a second of work a tick: under the address
+    // sanitizer 50 copies of 8 MiB take longer than a call's deadline). The frames go on
+    // until the ceiling is met. The resident memory grows by the ceiling's room over what
+    // the program held as the scripts' state opened (768 MiB), and the sanitizer's
+    // shadow of it.
     {"a hoard of texts in text nodes",
      "UpdateServer = {} Hostile = {} function Hostile.tick() "
      "  local scene = kestrel.Kestrel:sceneMgr() if not scene or not scene:rootNode() then return end "
      "  Hoard = Hoard or {} if #Hoard >= 200 then return true end "
-     "  Text = Text or string.rep('t', 8 * 2^20) local root = scene:rootNode() "
-     "  for i = 1, 50 do local n = scene:createNode2D('hoard', 4):get() root:addChild(n) "
-     "    kestrel.toStaticText(n):setText(Text, false) Hoard[#Hoard + 1] = n end "
+     "  Text = Text or string.rep('t', 8 * 2^20) local root = scene:rootNode() local began = os.clock() "
+     "  for i = 1, 50 do if os.clock() - began > 0.25 then return end "
+     "    local ok, e = pcall(function() local n = scene:createNode2D('hoard', 4):get() root:addChild(n) "
+     "      kestrel.toStaticText(n):setText(Text, false) Hoard[#Hoard + 1] = n end) "
+     "    if not ok then Met = true error(e, 0) end "
+     "  end "
      "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
-     "StaticTextNode:setText: not enough memory: the program's memory is past its ceiling", 0, false, 0, 0, kPlanted,
-     "/never", 0, true},
-    {"a hoard of names of nodes",
+     "not enough memory: the program's memory is past its ceiling", 0, false, 1024, 0, kPlanted,
+     "/never", 0, true, "Met"},
+    {"a hoard of vertices in streak nodes",
      "UpdateServer = {} Hostile = {} function Hostile.tick() "
      "  local scene = kestrel.Kestrel:sceneMgr() if not scene or not scene:rootNode() then return end "
-     "  Hoard = Hoard or {} if #Hoard >= 200 then return true end "
-     "  Name = Name or string.rep('n', 8 * 2^20) local root = scene:rootNode() "
-     "  for i = 1, 20 do local n = scene:createNode2D(Name, 0):get() root:addChild(n) Hoard[#Hoard + 1] = n end "
+     "  Hoard = Hoard or {} if #Hoard >= 4000 then return true end local root = scene:rootNode() "
+     "  local began = os.clock() while os.clock() - began < 0.25 do "
+     "    local ok, e = pcall(function() local n = kestrel.StreakNode() n:resizeVertex(65536) root:addChild(n) "
+     "      Hoard[#Hoard + 1] = n end) "
+     "    if not ok then Met = true error(e, 0) end "
+     "  end "
      "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
-     "not enough memory: the program's memory is past its ceiling", 0, false, 0, 0, kPlanted, "/never", 0, true},
+     "not enough memory: the program's memory is past its ceiling", 0, false, 1024, 0, kPlanted, "/never", 0, true,
+     "Met"},
 };
 
 // Resident bytes of the process.
@@ -329,6 +349,8 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
     size_t residentMost = residentBefore;
     testing::internal::CaptureStderr();
     uint32_t drawn = 0;
+    int framesAfter = 0;
+    bool awaitedCame = true;
     bool ranToItsEnd = true;
     bool home = false;
     uint64_t frameWorkMost = 0;
@@ -349,7 +371,17 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
         }
         const uint32_t before = game.director->getTotalFrames();
         ceiling = kestrel::programMemoryCeiling();
-        for (int i = 0; i < kFramesAfter; ++i) {
+        const auto waiting = [&] {
+            if (!script.awaited) return false;
+            lua_pushstring(L, script.awaited);
+            lua_rawget(L, LUA_GLOBALSINDEX);
+            const bool come = lua_toboolean(L, -1);
+            lua_pop(L, 1);
+            return !come;
+        };
+        const auto began = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFramesAfter || (waiting() && std::chrono::steady_clock::now() - began < kMostWait);
+             ++i, ++framesAfter) {
             const uint64_t frameBegan = cpuNanos();
             game.frame();
             frameTimeMost = std::max(frameTimeMost, cpuNanos() - frameBegan);
@@ -360,6 +392,7 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
             residentMost = std::max(residentMost, residentBytes());
         }
         drawn = game.director->getTotalFrames() - before;
+        awaitedCame = !waiting();
         if (script.reachesHome) home = reachesHomeByItself(game);
         EXPECT_LE(kestrel::scriptMemoryPeak(L), kestrel::kScriptMemoryCap + (size_t{4} << 20)) << script.name;
         if (!script.logged) {
@@ -384,7 +417,8 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
         // A text node's text is copied twice on its way (the argument, the node's own).
         EXPECT_LE(memoryPastTheCeiling, size_t{24} << 20) << script.name << ", the ceiling " << (ceiling >> 20) << " MiB";
     }
-    EXPECT_EQ(drawn, uint32_t(kFramesAfter)) << script.name;
+    EXPECT_EQ(drawn, uint32_t(framesAfter)) << script.name;
+    EXPECT_TRUE(awaitedCame) << script.name << ": what it waited for never came";
     if (script.budget) {
         EXPECT_LE(frameWorkMost, 2 * script.budget) << script.name;
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "Kestrel/src/common/Logger.h"
@@ -56,6 +57,29 @@ protected:
         EXPECT_TRUE(scripts_.call(1, 1));
         EXPECT_EQ(scripts_.popInt(), 500500);
         scripts_.endCall();
+    }
+
+    // Three per-frame timers whose calls loop for ever (`loop` is the loop's body) and a
+    // well-behaved one behind them, on `timeSystem`, for six frames (`eachFrame` checks
+    // each): the log. Each frame the first hostile timer due is dropped and the rest wait
+    // for the next, so the well-behaved one runs from the fourth frame on.
+    std::string runTimerFleet(TimeSystem& timeSystem, wren::test::FakeClock& clock, const std::string& loop,
+                              const std::function<void(int)>& eachFrame) {
+        run("Hostile = {} for i = 1, 3 do Hostile['t' .. i] = function() while true do " + loop + " end end end "
+            "Ok = {count = 0} function Ok.tick() Ok.count = Ok.count + 1 end");
+        timeSystem.reset();
+        timeSystem.start();
+        for (int i = 1; i <= 3; ++i) timeSystem.addTimer("Hostile.t" + std::to_string(i), 0, true);
+        timeSystem.addTimer("Ok.tick", 0, true);
+        std::string log;
+        for (int frame = 1; frame <= 6; ++frame) {
+            clock.advanceMicros(16667);
+            log += logOf([&] { timeSystem.update(); });
+            eachFrame(frame);
+            EXPECT_EQ(timeSystem.timerCount(), size_t(frame < 3 ? 4 - frame : 1)) << "frame " << frame;
+        }
+        EXPECT_EQ(eval("Ok.count"), "3");
+        return log;
     }
 
     static constexpr uint64_t kBudget = 2'000'000;
@@ -426,25 +450,14 @@ TEST_F(ScriptLimitsTest, CallsByNameShareTheFrameBudget) {
 // them runs once they are gone. A handle whose call overran is dropped the same way.
 TEST_F(ScriptLimitsTest, CallbacksShareTheFrameBudgetAndOverrunsAreDropped) {
     setScriptFrameBudget(L, kBudget);
-    run("Hostile = {} for i = 1, 3 do Hostile['t' .. i] = function() while true do end end end "
-        "Ok = {count = 0} function Ok.tick() Ok.count = Ok.count + 1 end");
     wren::test::FakeClock clock;
     TimeSystem timeSystem;
-    timeSystem.reset();
-    timeSystem.start();
-    for (int i = 1; i <= 3; ++i) timeSystem.addTimer("Hostile.t" + std::to_string(i), 0, true);
-    timeSystem.addTimer("Ok.tick", 0, true);
-    std::string log;
-    for (int frame = 1; frame <= 6; ++frame) {
-        clock.advanceMicros(16667);
-        log += logOf([&] { timeSystem.update(); });
+    const std::string log = runTimerFleet(timeSystem, clock, "", [&](int frame) {
         EXPECT_LE(scriptFrameWork(L), 2 * kBudget) << "frame " << frame;
-        EXPECT_EQ(timeSystem.timerCount(), size_t(frame < 3 ? 4 - frame : 1)) << "frame " << frame;
-    }
+    });
     for (int i = 1; i <= 3; ++i) {
         EXPECT_THAT(log, HasSubstr("dropped: Hostile.t" + std::to_string(i) + " ran past its budget"));
     }
-    EXPECT_EQ(eval("Ok.count"), "3");
     EXPECT_EQ(droppedScriptCallbacks(L), 3u);
 
     // A timer added again under a dropped name is not called, and goes.
@@ -935,25 +948,14 @@ TEST_F(ScriptDeadlineTest, WorkNoCountSeesEndsAtTheDeadline) {
 // next frame, and a callback past its deadline is dropped, so no frame holds the scripts
 // much more than two deadlines.
 TEST_F(ScriptDeadlineTest, CallbacksShareTheFrameDeadlineAndOverrunsAreDropped) {
-    run("Hostile = {} for i = 1, 3 do Hostile['t' .. i] = function() while true do kestrel.Vector2F:new():delete() end end end "
-        "Ok = {count = 0} function Ok.tick() Ok.count = Ok.count + 1 end");
     wren::test::FakeClock clock;
     TimeSystem timeSystem;
-    timeSystem.reset();
-    timeSystem.start();
-    for (int i = 1; i <= 3; ++i) timeSystem.addTimer("Hostile.t" + std::to_string(i), 0, true);
-    timeSystem.addTimer("Ok.tick", 0, true);
-    std::string log;
-    for (int frame = 1; frame <= 6; ++frame) {
-        clock.advanceMicros(16667);
-        log += logOf([&] { timeSystem.update(); });
+    const std::string log = runTimerFleet(timeSystem, clock, "kestrel.Vector2F:new():delete()", [&](int frame) {
         EXPECT_LT(scriptFrameNanos(L) * 1e-9, kMostSeconds) << "frame " << frame;
-        EXPECT_EQ(timeSystem.timerCount(), size_t(frame < 3 ? 4 - frame : 1)) << "frame " << frame;
-    }
+    });
     for (int i = 1; i <= 3; ++i) {
         EXPECT_THAT(log, HasSubstr("dropped: Hostile.t" + std::to_string(i) + " ran past its deadline of 150 ms"));
     }
-    EXPECT_EQ(eval("Ok.count"), "3");
     timeSystem.removeTimer(std::string("Ok.tick"));
     expectStillWorking();
 }
