@@ -133,8 +133,9 @@ uint64_t scriptLargestFrameNanos(lua_State* L);
 // the ordinary game grows by after, and kScriptNativeMemoryBound besides.
 constexpr size_t kScriptNativeMemoryBound = size_t{512} << 20;
 // What the sample game grows by after its scripts' state opens (its screens, textures and
-// battles), with room to spare: the README gives the figures.
-constexpr size_t kOrdinaryMemoryGrowth = size_t{256} << 20;
+// battles: about 50 MiB), with a little room: the README gives the figures. A script then
+// raises the program's peak by about kScriptNativeMemoryBound at the most.
+constexpr size_t kOrdinaryMemoryGrowth = size_t{64} << 20;
 size_t programMemoryInUse();
 size_t programMemoryCeiling();
 void setProgramMemoryCeiling(size_t bytes);
