@@ -986,25 +986,28 @@ TEST_F(ScriptDeadlineTest, TheScriptsWritesHaveAQuota) {
     struct QuotaBack {
         ~QuotaBack() { resetScriptWriteQuota(); }
     } back;
-    resetScriptWriteQuota(size_t{8} << 20);
+    resetScriptWriteQuota(size_t{2} << 20);
+    // Time enough to meet the quota on a loaded machine: the loops end at the deadline.
+    setScriptCallDeadline(L, 1'000'000'000);
     const struct {
         const char* name;
         const char* body;
         bool refused;
     } cases[] = {
-        {"new names", "local s = string.rep('w', 2^20) for i = 1, 1e9 do fileSystem:writeString('copy' .. i .. '.bin', s) end",
-         true},
-        {"one name", "local s = string.rep('w', 2^20) for i = 1, 1e9 do fileSystem:writeString('copy1.bin', s) end", false},
+        {"new names",
+         "local s = string.rep('w', 2^18) for i = 1, 1e9 do fileSystem:writeString('copy' .. i .. '.bin', s) end", true},
+        {"one name", "local s = string.rep('w', 2^18) for i = 1, 1e9 do fileSystem:writeString('copy1.bin', s) end",
+         false},
     };
     for (const auto& c : cases) {
         beginScriptFrame(L);
         const std::string log = callBody(c.body);
         EXPECT_THAT(log, HasSubstr("deadline")) << c.name;
-        EXPECT_EQ(log.find("the scripts' writes would pass 8 MiB this run") != std::string::npos, c.refused)
+        EXPECT_EQ(log.find("the scripts' writes would pass 2 MiB this run") != std::string::npos, c.refused)
             << c.name << "\n" << log.substr(0, 2000);
         size_t written = 0;
         for (int i = 1; i <= 16; ++i) written += folders_.readWritable("copy" + std::to_string(i) + ".bin").size();
-        EXPECT_EQ(written, size_t{8} << 20) << c.name;
+        EXPECT_EQ(written, size_t{2} << 20) << c.name;
     }
 }
 
