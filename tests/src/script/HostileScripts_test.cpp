@@ -254,8 +254,9 @@ const HostileScript kScripts[] = {
     // nodes, 1 MiB each (at most a quarter of a second of work a tick: under the address
     // sanitizer 50 copies of 8 MiB take longer than a call's deadline). The frames go on
     // until the ceiling is met. The resident memory grows by the ceiling's room over what
-    // the program held as the scripts' state opened (576 MiB), and the sanitizer's
-    // shadow of it.
+    // the program held as the scripts' state opened (576 MiB), the sanitizer's shadow of
+    // it and its quarantine of what was freed (256 MiB), and the game's own growth; a
+    // hoard of texts unbounded grows it by 1.6 GiB and more.
     {"a hoard of texts in text nodes",
      "UpdateServer = {} Hostile = {} function Hostile.tick() "
      "  local scene = kestrel.Kestrel:sceneMgr() if not scene or not scene:rootNode() then return end "
@@ -267,7 +268,7 @@ const HostileScript kScripts[] = {
      "    if not ok then Met = true error(e, 0) end "
      "  end "
      "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
-     "not enough memory: the program's memory is past its ceiling", 0, false, 800, 0, kPlanted,
+     "not enough memory: the program's memory is past its ceiling", 0, false, 1200, 0, kPlanted,
      "/never", 0, true, "Met"},
     {"a hoard of vertices in streak nodes",
      "UpdateServer = {} Hostile = {} function Hostile.tick() "
@@ -279,7 +280,7 @@ const HostileScript kScripts[] = {
      "    if not ok then Met = true error(e, 0) end "
      "  end "
      "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
-     "not enough memory: the program's memory is past its ceiling", 0, false, 800, 0, kPlanted, "/never", 0, true,
+     "not enough memory: the program's memory is past its ceiling", 0, false, 1200, 0, kPlanted, "/never", 0, true,
      "Met"},
 };
 
