@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -244,6 +245,14 @@ bool ScriptSystem::openState() {
     }
     ++stateGeneration_;
     lua_State* L = state_;
+    // The program's ceiling is taken once, as the first state opens (a state opened
+    // again later would take in what the scripts hoarded).
+    if (programMemoryCeiling() == SIZE_MAX) {
+        const size_t held = programMemoryInUse();
+        setProgramMemoryCeiling(held + kOrdinaryMemoryGrowth + kScriptNativeMemoryBound);
+        Logger::instance()->debug(kScriptTag, "the program holds %zu MiB as the scripts' state opens: its ceiling %zu MiB",
+                                  held >> 20, programMemoryCeiling() >> 20);
+    }
     lua_atpanic(L, onPanic);
     openSandboxedLibraries(L, loadModule);
     lua_pushlightuserdata(L, &kSystemKey);
@@ -285,6 +294,7 @@ void ScriptSystem::closeState() {
         lua_pushnil(state_);
         lua_rawset(state_, LUA_GLOBALSINDEX);
     }
+    logScriptFigures(state_);
     // Objects the scripts own are collected while the state closes: none of them
     // may reach back into it by then.
     removeOpenScriptState(state_);
