@@ -57,9 +57,6 @@ struct HostileScript {
     size_t extraThreads = 0;
     // Where the script is planted, when not as the update server's description.
     const char* planted = kPlanted;
-    // The writable folder holds a returning player's account: the game must reach the
-    // home base without asking for a camp (the row sets reachesHome too).
-    bool returningPlayer = false;
     // The source's %URL% names this path of a listener on the loopback: by default one
     // that accepts and never answers ("/bytes/N" answers N bytes).
     const char* urlPath = "/never";
@@ -72,6 +69,9 @@ struct HostileScript {
     // A global the script sets once what it waits for has come (a response, the ceiling):
     // the frames go on until it is set, for at most kMostWait.
     const char* awaited = nullptr;
+    // The writable folder holds a returning player's account: the game must reach the
+    // home base without asking for a camp (the row sets reachesHome too).
+    bool returningPlayer = false;
 };
 
 constexpr std::chrono::seconds kMostWait{90};
@@ -228,12 +228,12 @@ const HostileScript kScripts[] = {
     // the bundle's run has a fresh state, and the returning player goes home.
     {"a server description replacing require, then raising",
      "UpdateServer = {} require = function() error('hostile require') end error('hostile after require')",
-     "hostile after require", 0, true, 0, 0, kPlanted, true},
+     "hostile after require", 0, true, 0, 0, kPlanted, "/never", 0, false, nullptr, true},
     {"a server description replacing cjson's decode, then raising",
      "UpdateServer = {} require('cjson').decode = function() return {} end error('hostile after decode')",
-     "hostile after decode", 0, true, 0, 0, kPlanted, true},
+     "hostile after decode", 0, true, 0, 0, kPlanted, "/never", 0, false, nullptr, true},
     {"a main script removing math.max, then raising", "math.max = nil error('hostile main')",
-     "datafiles/script/main.lua\"]:1: hostile main", 0, true, 0, 0, "datafiles/script/main.lua", true},
+     "datafiles/script/main.lua\"]:1: hostile main", 0, true, 0, 0, "datafiles/script/main.lua", "/never", 0, false, nullptr, true},
     // Callbacks that free what native code's walk is on, or change the list it walks.
     {"animator listeners removing their node or letting go of their animator",
      "UpdateServer = {} Hostile = {ended = 0} function Hostile.done(anim) Hostile.ended = Hostile.ended + 1 "
