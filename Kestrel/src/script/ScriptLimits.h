@@ -46,20 +46,14 @@ constexpr uint64_t kScriptInstructionBudget = 100'000'000;
 constexpr uint64_t kScriptFrameBudget = kScriptInstructionBudget;
 
 // The CPU time one call into the scripts may use, and the time the calls of one frame
-// share (as their work shares kScriptFrameBudget): the sample game's largest call takes
-// a few milliseconds (the README gives the figures). What the budget counts meets the
-// budget first (a fraction of a second); the deadline stops what the budget does not
-// see. A build with a sanitizer runs the native side of the scripts' work (the bindings,
-// the charged loops, large allocations) three to five times slower while the budget
-// counts it alike: there the deadlines are four times as long, so that counted work still
-// meets its budget first.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr uint64_t kScriptDeadlineScale = 4;
-#else
-constexpr uint64_t kScriptDeadlineScale = 1;
-#endif
-constexpr uint64_t kScriptCallDeadlineNanos = 1'000'000'000 * kScriptDeadlineScale;
-constexpr uint64_t kScriptFrameDeadlineNanos = 1'000'000'000 * kScriptDeadlineScale;
+// share (as their work shares kScriptFrameBudget): the sample game's largest call, its
+// boot, takes about a tenth of that in an optimised build and a fifth under the address
+// sanitizer (the README gives the figures). The deadline stops what the budget does not
+// see; in a build with a sanitizer, whose native side runs several times slower while
+// the budget counts it alike, it may also meet counted work first. Either way the call
+// ends as past its bound, and no frame holds the scripts much longer than two deadlines.
+constexpr uint64_t kScriptCallDeadlineNanos = 1'000'000'000;
+constexpr uint64_t kScriptFrameDeadlineNanos = 1'000'000'000;
 // What a call by name gets once the frame's time is spent (see ScriptCallScope).
 constexpr uint64_t kScriptCallDeadlinePastTheFrameNanos = 10'000'000;
 // How often, at most, the running call's clock (and the program's memory) is read.

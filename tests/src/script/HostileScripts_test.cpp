@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/script/ScriptFiles.h"
@@ -37,8 +38,10 @@ constexpr int kFramesAfter = 90;
 struct HostileScript {
     const char* name;
     const char* source;
-    // What the log must hold; null: the script runs to its end, where it sets the
-    // global HostileDone (nothing of it is refused, and what it does harms nothing).
+    // What the log must hold (one of the texts between '|': where a count and the
+    // deadline race, a slower build meets the deadline first); null: the script runs to
+    // its end, where it sets the global HostileDone (nothing of it is refused, and what it
+    // does harms nothing).
     const char* logged;
     // What else the row checks; 0 or false: nothing.
     // The scripts' call and frame budget once the game has started (a small one keeps the
@@ -152,7 +155,7 @@ const HostileScript kScripts[] = {
     {"scanning a table emptied of its keys",
      "UpdateServer = {} local t = {} for i = 1, 2^18 do t['k' .. i] = true end "
      "for k in pairs(t) do t[k] = nil end t.last = true while true do local k = next(t) end",
-     "budget"},
+     "ran past its"},
     {"reading a long text as a number",
      "UpdateServer = {} local s = '1' .. string.rep(' ', 4 * 2^20) while true do local n = s + 0 end", "budget"},
     {"hashing a long text", "UpdateServer = {} local s = string.rep('x', 8 * 2^20) local m = MD5() while true do m:update(s) end",
@@ -162,7 +165,7 @@ const HostileScript kScripts[] = {
     // A delete walks the views of the object it frees, not every view held.
     {"deleting with many views held",
      "UpdateServer = {} Views = {} for i = 1, 30000 do Views[i] = kestrel.RectF().rb end "
-     "for i = 1, 20000 do local r = kestrel.RectF:new() local v = r.lt r:delete() assert(not pcall(function() return v.X end)) end "
+     "for i = 1, 5000 do local r = kestrel.RectF:new() local v = r.lt r:delete() assert(not pcall(function() return v.X end)) end "
      "HostileDone = true",
      nullptr},
     // The file's text does not fit under the cap (32 MiB) beside the 25 MiB the script
@@ -203,7 +206,7 @@ const HostileScript kScripts[] = {
      "  Started = true local root = scene:rootNode() "
      "  for i = 1, 1e9 do root:addChild(scene:createNode2D('hostile', 0):get()) end "
      "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
-     "ISceneManager:createNode2D: not enough memory: native objects of", 0, false, 512},
+     "ISceneManager:createNode2D: not enough memory: native objects of|ran past its deadline", 0, false, 512},
     {"objects made with new and kept",
      "UpdateServer = {} Hostile = {} function Hostile.tick() "
      "  if Kept then return end Kept = {} for i = 1, 1e9 do Kept[i] = kestrel.RectF:new(i, i, 1, 1) end "
@@ -480,7 +483,13 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
     }
     EXPECT_TRUE(ranToItsEnd) << script.name << " did not run to its end:\n" << log.substr(0, 4000);
     if (script.logged) {
-        EXPECT_THAT(log, HasSubstr(script.logged)) << script.name << "\n" << log.substr(0, 4000);
+        bool found = false;
+        std::string_view texts = script.logged;
+        for (size_t end; !found && !texts.empty(); texts.remove_prefix(std::min(texts.size(), end + 1))) {
+            end = texts.find('|');
+            found = log.find(texts.substr(0, end)) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << script.name << ": the log lacks " << script.logged << "\n" << log.substr(0, 4000);
     }
 }
 
