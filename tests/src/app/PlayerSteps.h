@@ -517,18 +517,13 @@ inline void PlayerSteps::attack(bool win, int teams) {
         ASSERT_TRUE(hand.tap(war->getFlagOkButton(), 1));
         ASSERT_EQ(war->preparedCount(), team + 1) << "the flag confirmed no team";
     }
-    const int32_t offered = war->shipCount();
-    if (teams < offered) {
-        ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
-        look("the launch asked");
-        // Teams are left behind: the player attacks anyway.
-        skyfort::test::recordDigests(live_);
-        ASSERT_TRUE(hand.confirm()) << "the launch asks nothing";
-    } else {
-        // Every team is confirmed: the launch asks nothing.
-        skyfort::test::recordDigests(live_);
-        ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
-    }
+    // Every team added is confirmed: the launch asks nothing, however many ships were
+    // offered and never added.
+    ASSERT_LE(teams, war->shipCount());
+    EXPECT_EQ(war->addedCount(), teams);
+    skyfort::test::recordDigests(live_);
+    ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
+    EXPECT_FALSE(XMessageBox::instance()->isActive()) << "the launch asks about teams never added";
 
     const int32_t crystal = playerResource("crystal");
     DefendState* battle = nullptr;
