@@ -140,6 +140,50 @@ local function markRead(tab)
     if Account and Account.put then Account.put("mailRead", kept) end
 end
 
+-- The rewards the player collected, kept with the account ("mailRewards").
+local rewardKeys = { crystal = "crystal", magicspring = "magicspring", gems = "Diamond" }
+local REWARD_ORDER = { "crystal", "magicspring", "gems" }
+
+local function claimedSet()
+    local saved = Account and Account.get and Account.get("mailRewards")
+    local set = {}
+    if type(saved) == "table" then
+        for _, index in ipairs(saved) do
+            if type(index) == "number" then set[index] = true end
+        end
+    end
+    return set
+end
+
+local function keepClaimed(index)
+    local kept = {}
+    for claimed in pairs(claimedSet()) do kept[#kept + 1] = claimed end
+    kept[#kept + 1] = index
+    table.sort(kept)
+    if Account and Account.put then Account.put("mailRewards", kept) end
+end
+
+-- A reward claimed on an earlier start is shown claimed.
+local function markClaimed()
+    local claimed = claimedSet()
+    for _, m in ipairs(Mail.normal) do
+        if m[9] == 1 and claimed[m[1]] then m[9] = 2 end
+    end
+end
+
+-- The first part of the reward the stores have no room for: its key and the room.
+local function noRoomFor(reward)
+    for _, name in ipairs(REWARD_ORDER) do
+        local amount = reward[name]
+        if amount and rewardKeys[name] then
+            local id = key(rewardKeys[name])
+            local room = ResouceMgr.roomFor and ResouceMgr.roomFor(id) or amount
+            if amount > room then return id, room end
+        end
+    end
+    return nil
+end
+
 -- The first page of a tab, then the counts.
 local function firstPage(tab)
     Mail.pages[tab + 1] = 1
@@ -207,6 +251,7 @@ function Mail.listed()
 end
 
 function MailMgr.visitNormalMail(visitor)
+    markClaimed()
     local page = Mail.pages[TAB_NORMAL + 1]
     local now = client:getTime()
     local last = math.min(#Mail.normal, page * Mail.pageSize * 3)
@@ -233,15 +278,27 @@ function MailMgr.getUserGd(tab, position)
     return tab == TAB_NORMAL and entry[5] or entry[6]
 end
 
--- A mail's reward claimed: its resources go into the player's stores, once.
-local rewardKeys = { crystal = "crystal", magicspring = "magicspring", gems = "Diamond" }
+-- A mail's reward claimed: its resources go into the player's stores, once, and the
+-- account keeps that it was ("mailRewards"). A reward the stores cannot hold whole is
+-- not taken: the player is told how much room there is, and it waits.
 function MailMgr.acceptReward(index)
+    markClaimed()
     for _, m in ipairs(Mail.normal) do
         if m[1] == index and m[9] == 1 then
+            local reward = m[11] or {}
+            local full, room = noRoomFor(reward)
+            if full then
+                if tips then
+                    local text = kestrel.Kestrel:text(key("TID_REWARD_NO_ROOM"))
+                    tips:addTips(string.format(text, room, ResouceMgr.nameOf(full)), true)
+                end
+                return 0
+            end
             m[9] = 2
-            for name, amount in pairs(m[11] or {}) do
-                if rewardKeys[name] and ResouceMgr and ResouceMgr.earn then
-                    ResouceMgr.earn(key(rewardKeys[name]), amount)
+            keepClaimed(index)
+            for _, name in ipairs(REWARD_ORDER) do
+                if reward[name] and ResouceMgr and ResouceMgr.earn then
+                    ResouceMgr.earn(key(rewardKeys[name]), reward[name])
                 end
             end
             client:postUserEvent(EVT_MAIL_REWARD, 1, 0, 0)

@@ -149,9 +149,6 @@ function ResouceMgr.visitResouce(visitor, flag)
     end
 end
 
-Energy = Energy or {}
-function Energy.getEveryCost(kind) return 2 end
-
 BigMapMgr = BigMapMgr or {}
 function BigMapMgr.getPreMode() return 0 end
 

@@ -4,8 +4,12 @@
 -- second: the slots, the times, the status and the counts. The training field starts
 -- with two units queued. A unit queued costs its record's price (given back when it
 -- is taken out again); a troop trained joins the army in the camps, and the camps'
--- room bounds what the field takes and lets out. Building and upgrading are the
--- build tasks' (world/tasks.lua).
+-- room bounds what the field takes and lets out. A research costs its record's
+-- "UpgradeCost" of the level and takes its "UpgradeTimeH"; when it ends, the troop or
+-- spell is a level higher: those made from then on, and those of the army and the
+-- spells ready. The levels and the research under way are kept in the sample state
+-- (world/state.lua, as "research"). Building and upgrading are the build tasks'
+-- (world/tasks.lua).
 
 local function key(name)
     return kestrel.HashString(name):u_id()
@@ -35,9 +39,48 @@ local ready = {
     spells = { { "FireBallSpell", 1, 2 }, { "HealingSpell", 0, 1 }, { "BerserkSpell", 0, 1 } },
     towers = { { "HeavyCrossbow", 0, 1 } },
 }
-local research = nil
 local researchListener = nil
 local clock = 0
+
+-- The levels (from 0) of the troops and spells, by record name, before any research:
+-- the sample army's infantry and the fire balls ready stand a level up.
+local FIRST_LEVELS = { Infantry = 1, FireBallSpell = 1 }
+local EVT_REFRESH_WINDOW = 41
+local LABORATORY_WINDOW = 5
+
+-- The research record of the sample state: the levels reached and the research under
+-- way ({ name, total, left } in seconds), or a record of this run alone.
+local researchRecord = { levels = {} }
+local function researchState()
+    local state = SampleState and SampleState.get()
+    if state == nil then return researchRecord end
+    state.research = state.research or { levels = {} }
+    return state.research
+end
+
+local function unitRecord(id)
+    local data = world and world:dateCenter()
+    return data and data:data(id)
+end
+
+local function nameOf(id)
+    local r = unitRecord(id)
+    local name = r and r:constValue(key("Name"), 0)
+    return name and name:valid() and name:asString() or (byKey[id] and byKey[id].name)
+end
+
+-- The level of a troop or spell (from 0): what research reached, else the sample's.
+local function levelOf(name)
+    if name == nil then return 0 end
+    return researchState().levels[name] or FIRST_LEVELS[name] or 0
+end
+
+ObjectLevelMgr = ObjectLevelMgr or {}
+function ObjectLevelMgr.level(id) return levelOf(nameOf(id)) end
+
+local function running()
+    return researchState().running
+end
 
 local function queueOf(kind, building)
     local id = building:ID()
@@ -135,19 +178,22 @@ local function finishOne(queue, building)
     if queue.kind == TROOPS then
         local unit = byKey[slot.id]
         if campRoomLeft() < (unit and unit.room or 1) then return false end
-        if TroopMgr.addTrained then TroopMgr.addTrained(slot.id, 0, unit and unit.room or 1) end
+        if TroopMgr.addTrained then
+            TroopMgr.addTrained(slot.id, ObjectLevelMgr.level(slot.id), unit and unit.room or 1)
+        end
     end
     slot.count = slot.count - 1
     local list = queue.kind == SPELLS and ready.spells or queue.kind == TOWERS and ready.towers or nil
     if list then
         local name = byKey[slot.id] and byKey[slot.id].name
+        local level = queue.kind == SPELLS and levelOf(name) or 0
         for _, entry in ipairs(list) do
-            if entry[1] == name then
+            if entry[1] == name and entry[2] == level then
                 entry[3] = entry[3] + 1
                 name = nil
             end
         end
-        if name then list[#list + 1] = { name, 0, 1 } end
+        if name then list[#list + 1] = { name, level, 1 } end
     end
     if slot.count <= 0 then table.remove(queue.slots, 1) end
     return true
@@ -165,11 +211,7 @@ function TaskCenter.newTask(kind, building, id)
     if kind == BUILD or kind == UPGRADE then
         return BuildTasks and BuildTasks.newTask(kind, id) or 1
     end
-    if kind == RESEARCH then
-        if research ~= nil then return 1 end
-        research = { id = id, seconds = 60, done = 0 }
-        return 0
-    end
+    if kind == RESEARCH then return Research.start(id) end
     if capacity[kind] == nil or building == nil then return 1 end
     local queue = queueOf(kind, building)
     if queued(queue) >= capacity[kind] then return 1 end
@@ -218,6 +260,12 @@ end
 function TaskCenter.finishNowTask(building)
     local built = BuildTasks and BuildTasks.finishNow(building)
     if built ~= nil then return built end
+    if building and building:getTypeName() == "Laboratory" and running() then
+        local left = math.ceil(running().left)
+        if not ResouceMgr.spend(key("Diamond"), FuncUtil.timeToGems(left)) then return 1 end
+        Research.finish()
+        return 0
+    end
     local queue = building and queues[building:ID()]
     if queue == nil or queue.slots[1] == nil then return 1 end
     if not ResouceMgr.spend(key("Diamond"), FuncUtil.timeToGems(secondsLeft(queue))) then return 1 end
@@ -241,6 +289,7 @@ function TaskCenter.attachListener(kind, building, listener)
     if building == nil then return 1 end
     if kind == RESEARCH then
         researchListener = listener
+        Research.report()
         return 0
     end
     if capacity[kind] == nil then return 1 end
@@ -254,6 +303,11 @@ function TaskCenter.attachListener(kind, building, listener)
 end
 
 function TaskCenter.taskTargets(kind, building, listener)
+    if kind == RESEARCH then
+        local r = running()
+        if r and listener then listener:taskSingleTarget(key(r.name), 1, 1) end
+        return
+    end
     local queue = building and queues[building:ID()]
     if queue == nil or listener == nil then return end
     for i, slot in ipairs(queue.slots) do
@@ -277,9 +331,10 @@ function TaskCenter.tickProduction(milliseconds)
             if queue.done >= needs and not away and finishOne(queue, queue.building) then queue.done = 0 end
         end
     end
-    if research then
-        research.done = math.min(research.seconds, research.done + seconds)
-        if research.done >= research.seconds then research = nil end
+    local r = running()
+    if r then
+        r.left = math.max(0, r.left - seconds)
+        if r.left <= 0 then Research.finish() end
     end
     local before = math.floor(clock)
     clock = clock + seconds
@@ -298,11 +353,7 @@ function TaskCenter.tickProduction(milliseconds)
         queue.fresh = nil
         report(queue)
     end
-    if research and researchListener then
-        -- The laboratory's bar takes percent.
-        researchListener:notifyTasktime(research.seconds - research.done, research.seconds - research.done,
-                                         100 * research.done / research.seconds)
-    end
+    Research.report(true)
 end
 
 local injured = { [key("BountyHunter")] = 4 }
@@ -343,4 +394,88 @@ function VIP.getMaxVip() return DataConfig and DataConfig.getMaxVipLv and DataCo
 function FuncUtil.timeToGems(seconds)
     if seconds <= 0 then return 0 end
     return math.max(1, math.ceil(seconds / 60))
+end
+
+-- ---- research ---------------------------------------------------------------------------
+
+Research = Research or {}
+
+-- What researching the next level of the record costs: the amount, the resource's key
+-- and the seconds it takes; nil for a level with none.
+local function researchCost(id, level)
+    local r = unitRecord(id)
+    if r == nil then return nil end
+    local cost = r:constValue(key("UpgradeCost"), level)
+    local hours = r:constValue(key("UpgradeTimeH"), level)
+    if not (cost and cost:valid()) then return nil end
+    local resource = ResouceMgr.keyOf and ResouceMgr.keyOf(r:constValue(key("BuildingResouce"), 0))
+    local seconds = hours and hours:valid() and math.floor(hours:asFloat() * 3600 + 0.5) or 0
+    return cost:asInt(), resource or key("crystal"), seconds
+end
+
+-- One research at a time; the top level has none. The cost is taken as it starts (0),
+-- or nothing is (1, with the reason told).
+function Research.start(id)
+    local name = nameOf(id)
+    if name == nil then return 1 end
+    if running() then
+        if tips then tips:addTips(kestrel.Kestrel:text(key("TID_WAIT_CUR_TASK_FINISH")), true) end
+        return 1
+    end
+    local level = levelOf(name)
+    local cost, resource, seconds = researchCost(id, level)
+    if cost == nil then return 1 end
+    if not ResouceMgr.spend(resource, cost) then return 1 end
+    researchState().running = { name = name, total = math.max(1, seconds), left = math.max(1, seconds) }
+    if SampleState then SampleState.save() end
+    Research.report()
+    return 0
+end
+
+-- The laboratory hears of the research under way: its unit, then its time (the bar
+-- takes percent). `ticking`: the clock's call, once a second.
+function Research.report(ticking)
+    local listener = researchListener
+    local r = running()
+    if listener == nil or (ticking and r == nil) then return end
+    if r == nil then
+        listener:notifyTaskstatus(0)
+        return
+    end
+    if not ticking then listener:taskSingleTarget(key(r.name), 1, 1) end
+    local left = math.ceil(r.left)
+    listener:notifyTasktime(left, left, 100 * (r.total - r.left) / r.total)
+end
+
+-- The research done: the level is the next one, for the troops of the army and the
+-- spells ready too (the battle takes them at that level), and the laboratory shows it.
+function Research.finish()
+    local state = researchState()
+    local r = state.running
+    if r == nil then return end
+    state.running = nil
+    local level = levelOf(r.name) + 1
+    state.levels[r.name] = level
+    if TroopMgr.raiseLevel then TroopMgr.raiseLevel(r.name, level) end
+    local kept, first = {}, nil
+    for _, entry in ipairs(ready.spells) do
+        if entry[1] ~= r.name then
+            kept[#kept + 1] = entry
+        elseif first == nil then
+            entry[2] = level
+            first = entry
+            kept[#kept + 1] = entry
+        else
+            first[3] = first[3] + entry[3]
+        end
+    end
+    ready.spells = kept
+    if SampleState then SampleState.save() end
+    if researchListener then researchListener:notifyTaskEnd() end
+    if client then client:postUserEvent(EVT_REFRESH_WINDOW, LABORATORY_WINDOW, 0, 0) end
+end
+
+-- The research of the record's kind under way makes its upgrade button wait.
+function TaskCenter.isTasking(kind, id)
+    return kind == RESEARCH and running() ~= nil
 end

@@ -649,7 +649,17 @@ void ShopState::onKeyBack() {
 
 bool ShopState::onUserEvent(kestrel::XEvent* event) {
     if (event->m_type != kestrel::EVT_USER || event->m_data.m_user.m_u0 != kShieldCooldownsEvent) return false;
-    if (isActive() && tableView_) tableView_->reloadData(true);
+    if (!isActive() || !tableView_) return true;
+    // A purchase changed what the offers show (the refills left today): they are
+    // worked out again, and the carousel stays where the player left it.
+    if (itemSource_.kind() == ShopItemSource::kResources) {
+        refreshResourceOffers();
+        const wren::Vec2 at = tableView_->getContentOffset();
+        tableView_->reloadData(true);
+        tableView_->setContentOffset(at);
+        return true;
+    }
+    tableView_->reloadData(true);
     return true;
 }
 

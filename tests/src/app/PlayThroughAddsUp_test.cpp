@@ -12,13 +12,17 @@
 
 #include <cstdint>
 #include <ostream>
+#include <regex>
 #include <string>
 
 #include "src/state/battle/BattleInfoState.h"
 #include "src/state/battle/PickRemainsState.h"
 #include "src/state/home/BuildingWindows.h"
 #include "src/state/home/HomeState.h"
+#include "src/state/production/LaboratoryWindow.h"
 #include "src/state/production/TrainTroopsWindow.h"
+#include "src/state/shell/SystemPromptState.h"
+#include "src/state/worldmap/BigMapMatchState.h"
 #include "src/state/shell/XMessageBox.h"
 #include "src/state/shop/ShopState.h"
 #include "src/state/social/ChatState.h"
@@ -159,6 +163,31 @@ protected:
     }
 
     void mailRows();
+    void mailGift(bool offered);
+    void research();
+    void energy();
+    void energyRefused();
+    void cancelHallUpgrade();
+    void worldMap();
+    wren::ui::Widget* energyOffer();
+    int32_t energyNow() { return skyfort::test::scriptNumber("UserManage.getUserPow"); }
+    // What the stores of a resource hold at most, as the scripts keep it.
+    static int32_t capacityOf(uint32_t resource) {
+        int32_t amount = -1;
+        kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+        if (!scripts.getFunction("ResouceMgr.getResouceCapsWithId")) return amount;
+        scripts.pushUInt(resource);
+        if (scripts.call(1, 1)) amount = scripts.popInt();
+        scripts.endCall();
+        return amount;
+    }
+    // A number the sample state keeps, as its JSON writes it ("now" of the energy).
+    int64_t savedNumber(const char* file, const std::string& field) {
+        std::smatch found;
+        const std::string text = saved(file);
+        if (!std::regex_search(text, found, std::regex("\"" + field + "\":(-?[0-9]+)"))) return -1;
+        return std::stoll(found[1]);
+    }
     void builders();
     void shield();
     void dailyTask();
@@ -565,6 +594,387 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
     EXPECT_TRUE(again.hand.until([&] { return homeText("ShieldNumber") != translated("TID_NOTHING"); }, 120))
         << "the shield is gone after a restart";
     EXPECT_EQ(homeText("ring_num"), std::to_string(rings));
+    hand_ = nullptr;
+}
+
+// ---- the economy: rewards once, prices within reach, energy, research --------------------
+
+// The mail's gift (500 crystal, 300 magic water, 20 gems; mail.lua): collected once,
+// into the stores, and kept with the account; after that it is offered no more.
+void AddsUp::mailGift(bool offered) {
+    PlayerHand& hand = *hand_;
+    ASSERT_TRUE(hand.tapIn("HomeState", "mailButton"));
+    auto* mail = dynamic_cast<MailState*>(hand.state("MailState"));
+    ASSERT_NE(mail, nullptr);
+    ASSERT_TRUE(hand.tapIn("MailState", "btn_normal"));
+    ASSERT_TRUE(hand.until([&] { return mail->list(MailState::kNormalTab) && !mail->list(MailState::kNormalTab)->getItems().empty(); }, 300));
+    wren::ui::Widget* reward = nullptr;
+    for (wren::ui::Widget* row : mail->list(MailState::kNormalTab)->getItems()) {
+        wren::ui::Widget* button = hand.find(row, "reward");
+        if (onScreen(button)) reward = button;
+    }
+    const int32_t crystal = playerResource("crystal");
+    const int32_t spring = playerResource("magicspring");
+    const int32_t gems = playerResource("Diamond");
+    if (!offered) {
+        EXPECT_EQ(reward, nullptr) << "the gift collected before is offered again";
+        if (reward) hand.tap(reward, 30);
+        EXPECT_EQ(playerResource("crystal"), crystal) << "the gift was taken twice";
+        EXPECT_EQ(playerResource("Diamond"), gems) << "the gift was taken twice";
+        look("the gift collected before");
+        ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
+        return;
+    }
+    ASSERT_NE(reward, nullptr) << "the gift is not offered";
+    ASSERT_TRUE(hand.tap(reward, 30));
+    EXPECT_EQ(playerResource("crystal"), crystal + 500);
+    EXPECT_EQ(playerResource("magicspring"), spring + 300);
+    EXPECT_EQ(playerResource("Diamond"), gems + 20);
+    EXPECT_EQ(savedNumber("base.json", "gems"), gems + 20) << "the state keeps other gems";
+    EXPECT_NE(saved("account.json").find("\"mailRewards\":[22]"), std::string::npos) << "the account keeps no gift collected";
+    look("the gift collected");
+    ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
+}
+
+// The archers researched in the laboratory: the window's price and time are the
+// record's, the price is paid, the time runs, and the level is the next one wherever
+// it shows (the laboratory, the next research's window, the army in the state).
+void AddsUp::research() {
+    PlayerHand& hand = *hand_;
+    const uint32_t archers = DataKeys::Archers;
+    ASSERT_EQ(GameWorld::instance().objectLevel(archers), 0);
+    ASSERT_NO_FATAL_FAILURE(select(buildingOf(DataKeys::Laboratory)));
+    ASSERT_NO_FATAL_FAILURE(barButton(OP_RESEARCH));
+    auto* lab = dynamic_cast<LaboratoryWindow*>(BuildingPopWindow::findWindow(LaboratoryWindow::kWindowId));
+    ASSERT_TRUE(lab && lab->unitTable());
+    ssize_t index = -1;
+    for (int32_t i = 0; i < lab->unitCount(); ++i) {
+        if (lab->units()[size_t(i)] && lab->units()[size_t(i)]->id() == archers) index = i;
+    }
+    ASSERT_GE(index, 0) << "the laboratory offers no archers";
+    const auto cellOf = [&]() -> wren::ui::Widget* {
+        wren::extension::TableViewCell* cell = lab->unitTable()->cellAtIndex(index);
+        return cell ? dynamic_cast<wren::ui::Widget*>(cell->getChildByName("cloneCell")) : nullptr;
+    };
+    ASSERT_NE(cellOf(), nullptr) << "the archers' cell does not show";
+    EXPECT_EQ(textOf(hand.find(cellOf(), "level")), "1");
+    look("the laboratory");
+    ASSERT_TRUE(hand.tap(cellOf(), 20));
+    auto* info = dynamic_cast<InfoWindow*>(BuildingPopWindow::findWindow(InfoWindow::kWindowId));
+    ASSERT_TRUE(info && onScreen(info->panel())) << "the archers' research opens no window";
+    const IDatabaseObject* record = GameWorld::instance().dateCenter()->data(archers);
+    const int32_t cost = record::toInt(record, DataKeys::UpgradeCost, 0);
+    const int32_t seconds = int32_t(record::number(record, DataKeys::UpgradeTimeH, 0) * 3600.0 + 0.5);
+    ASSERT_GT(cost, 0) << "the research costs nothing";
+    ASSERT_GT(seconds, 0) << "the research takes no time";
+    wren::ui::Widget* upgrade = skyfort::test::shownNamed(info->panel(), "upgrade");
+    ASSERT_NE(upgrade, nullptr);
+    EXPECT_EQ(textOf(hand.find(upgrade, "resNum")), std::to_string(cost)) << "not the research's price";
+    EXPECT_EQ(textOf(hand.find(hand.find(hand.find(info->panel(), "army_attributs"), "upgradeTime"), "time")),
+              formatTimeSpan(seconds))
+        << "not the research's time";
+    look("the research asked");
+    const int32_t crystal = playerResource("crystal");
+    ASSERT_TRUE(hand.tap(upgrade, 20));
+    EXPECT_EQ(playerResource("crystal"), crystal - cost) << "the research was not paid";
+    EXPECT_NE(saved("base.json").find("\"running\""), std::string::npos) << "the state keeps no research";
+    EXPECT_TRUE(lab->researching()) << "the laboratory shows no research";
+    look("the research under way");
+    // Half the time: still the first level.
+    wait(int64_t(seconds) * 500 * 1000);
+    EXPECT_EQ(GameWorld::instance().objectLevel(archers), 0) << "the research ended before its time";
+    wait(int64_t(seconds) * 500 * 1000 + 2 * 1000 * 1000);
+    EXPECT_EQ(GameWorld::instance().objectLevel(archers), 1) << "the research raised no level";
+    hand.frames(30);
+    EXPECT_FALSE(lab->researching()) << "the laboratory still shows the research";
+    ASSERT_NE(cellOf(), nullptr);
+    EXPECT_EQ(textOf(hand.find(cellOf(), "level")), "2") << "the laboratory shows the old level";
+    // The next research asks for the next level's price.
+    ASSERT_TRUE(hand.tap(cellOf(), 20));
+    ASSERT_TRUE(onScreen(info->panel()));
+    EXPECT_EQ(textOf(hand.find(skyfort::test::shownNamed(info->panel(), "upgrade"), "resNum")),
+              std::to_string(record::toInt(record, DataKeys::UpgradeCost, 1)));
+    EXPECT_EQ(textOf(hand.find(hand.find(info->panel(), "window"), "name")), screen::format("TID_BUILDING_UPGRADE_SHOW", {3}));
+    look("the next research asked");
+    hand.back(30);
+    hand.back(30);
+    deselect();
+    // The army's archers are of the new level, in the state too.
+    EXPECT_NE(saved("base.json").find("[\"Archers\",1,"), std::string::npos) << "the army's archers kept their level";
+    EXPECT_EQ(saved("base.json").find("[\"Archers\",0,"), std::string::npos) << "archers of the old level stay";
+}
+
+// The world map opened from home, its energy line read.
+void AddsUp::worldMap() {
+    PlayerHand& hand = *hand_;
+    wren::ui::Widget* goManor = hand.find(hand.screen("HomeState"), "BtnGoManor");
+    ASSERT_TRUE(hand.until([&] { return goManor && goManor->isTouchEnabled(); }, 120));
+    ASSERT_TRUE(hand.tap(goManor, 1));
+    ASSERT_TRUE(hand.until([&] {
+        BigMapState* map = BigMapState::find();
+        wren::ui::Widget* back = map && map->root() ? hand.find(map->root(), "BtnBackTown") : nullptr;
+        return back && back->isTouchEnabled() && !PlayerHand::curtainDown();
+    }, 600)) << "no world map";
+    EXPECT_EQ(textOf(hand.find(hand.find(BigMapState::find()->root(), "energy"), "name")),
+              screen::format("TID_STRENGTH_LOOK", {energyNow(), 100}))
+        << "the world map shows other energy";
+}
+
+// The shop's energy refill, on the resource page.
+wren::ui::Widget* AddsUp::energyOffer() {
+    auto* shop = dynamic_cast<ShopState*>(hand_->state("ShopState"));
+    if (!shop || !shop->tableView()) return nullptr;
+    for (ssize_t i = 0; i < 8; ++i) {
+        wren::extension::TableViewCell* cell = shop->tableView()->cellAtIndex(i);
+        if (!cell || cell->getChildren().empty()) continue;
+        auto* card = dynamic_cast<wren::ui::Widget*>(cell->getChildren().at(0));
+        if (card && textOf(hand_->find(card, "title")) == translated("TID_ENERGY")) return card;
+    }
+    return nullptr;
+}
+
+// Energy spent by what shows its cost (the opponent search 3, the preparation's next
+// opponent 3) and bought in the shop (+100 for 12 gems); the figure the same on the
+// world map, in the state and after each. Common mode puts the trophies it shows at stake.
+void AddsUp::energy() {
+    PlayerHand& hand = *hand_;
+    ASSERT_NO_FATAL_FAILURE(worldMap());
+    const int32_t start = energyNow();
+    ASSERT_GE(start, 6);
+    BigMapState* map = BigMapState::find();
+    // The town's attack shows its cost over the energy there is.
+    kestrel::Vector2F pixels;
+    kestrel::Kestrel::sceneMgr()->toScreen(kAttackedTown, pixels);
+    wren::GLView* view = hand.game().director->getOpenGLView();
+    hand.game().tap(wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
+    hand.frames(10);
+    ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
+    EXPECT_EQ(textOf(hand.find(hand.find(map->tipDialog(), "Attack"), "cast")), "6/" + std::to_string(start));
+    look("the town's attack and its energy");
+    // The search's common mode: its cost, and what it says of the trophies.
+    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnOnLine"));
+    wren::ui::Widget* search = hand.screen("BigMapMatchState");
+    ASSERT_NE(search, nullptr);
+    wren::ui::Widget* common = hand.find(search, "btn_search_normal");
+    EXPECT_EQ(textOf(hand.find(common, "label_costNum")), "3");
+    EXPECT_EQ(textOf(hand.find(hand.find(search, "bg_down_search_notice"), "notice3")), translated("TID_ORDINARY_INFO_3"));
+    look("the common mode");
+    ASSERT_TRUE(hand.tap(common, 1));
+    ASSERT_TRUE(hand.reach("WarState")) << "the search found no opponent";
+    auto* war = dynamic_cast<EmbattleState*>(hand.state("WarState"));
+    EXPECT_EQ(energyNow(), start - 3) << "the search cost no energy";
+    EXPECT_EQ(savedNumber("base.json", "now"), start - 3) << "the state keeps other energy";
+    EXPECT_EQ(textOf(war->widget("cost_coin")), "3");
+    // What the preparation puts at stake is what the battle gives (attack()).
+    EXPECT_EQ(textOf(hand.find(war->widget("enemyinfo"), "win")), std::to_string(kRingsWon));
+    EXPECT_EQ(textOf(hand.find(war->widget("enemyinfo"), "faild")), std::to_string(kRingsLost));
+    // The researched archers go into battle at their level.
+    bool archers = false;
+    for (const TroopEntry& entry : war->troopTable().entries()) {
+        if (entry.type == DataKeys::Archers) {
+            archers = true;
+            EXPECT_EQ(entry.level, GameWorld::instance().objectLevel(DataKeys::Archers)) << "archers of another level";
+        }
+    }
+    EXPECT_TRUE(archers) << "no archers on the troop strip";
+    look("the preparation's cost and stakes");
+    // The next opponent costs a search again.
+    ASSERT_TRUE(hand.tap(war->widget("Button_Search"), 1));
+    ASSERT_TRUE(hand.until([&] { return !PlayerHand::curtainDown() && war->isActive(); }, 900));
+    hand.frames(30);
+    EXPECT_EQ(energyNow(), start - 6) << "the next opponent cost no energy";
+    ASSERT_TRUE(hand.tap(war->widget("Button_Cancel"), 1));
+    ASSERT_TRUE(hand.reach("HomeState"));
+    ASSERT_NO_FATAL_FAILURE(worldMap());
+    EXPECT_EQ(energyNow(), start - 6);
+    // The refill bought in the shop.
+    ASSERT_TRUE(hand.tapIn("BigMapState", "Button_addGems"));
+    ASSERT_NE(hand.state("ShopState"), nullptr) << "no shop from the world map";
+    ASSERT_TRUE(hand.tapIn("ShopState", "btn_res")) << "no resource page";
+    wren::ui::Widget* offer = energyOffer();
+    ASSERT_NE(offer, nullptr) << "the shop offers no energy";
+    // The offer dragged to the middle of the carousel, where a card takes a tap.
+    auto* shop = dynamic_cast<ShopState*>(hand.state("ShopState"));
+    const wren::Vec2 from = SampleGame::centreOf(offer);
+    const wren::Vec2 middle = SampleGame::centreOf(shop->tableView());
+    hand.drag(PlayerHand::line(from, wren::Vec2(middle.x, from.y), 10));
+    hand.frames(90);
+    offer = energyOffer();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(textOf(hand.find(offer, "num_gems")), "12");
+    EXPECT_EQ(textOf(hand.find(offer, "content")), screen::format("TID_SHOP_ENERGY_CONTENT", {100}));
+    EXPECT_EQ(textOf(hand.find(offer, "tips")), screen::format("TID_BUY_MORE_STRENGTH", {3}));
+    const int32_t gems = playerResource("Diamond");
+    ASSERT_TRUE(hand.tap(offer, 30));
+    EXPECT_EQ(playerResource("Diamond"), gems - 12) << "the refill cost no gems";
+    EXPECT_EQ(energyNow(), start - 6 + 100) << "the refill brought no energy";
+    EXPECT_EQ(savedNumber("base.json", "now"), start - 6 + 100);
+    offer = energyOffer();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(textOf(hand.find(offer, "tips")), translated("TID_BUY_ENERGY_TWICE")) << "the shop counts the refills left wrong";
+    look("energy bought");
+    ASSERT_NO_FATAL_FAILURE(backCloses("ShopState", "BigMapState"));
+    hand.frames(10);
+    EXPECT_EQ(textOf(hand.find(hand.find(map->root(), "energy"), "name")),
+              screen::format("TID_STRENGTH_LOOK", {start - 6 + 100, 100}))
+        << "the world map shows other energy";
+    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnBackTown", 1));
+    ASSERT_TRUE(hand.reach("HomeState"));
+}
+
+// Too little energy: the search and the town's attack are refused with a word, and
+// nothing is spent.
+void AddsUp::energyRefused() {
+    PlayerHand& hand = *hand_;
+    ASSERT_NO_FATAL_FAILURE(worldMap());
+    ASSERT_EQ(energyNow(), 2);
+    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnOnLine"));
+    ASSERT_TRUE(hand.tapIn("BigMapMatchState", "btn_search_normal", 60));
+    EXPECT_TRUE(skyfort::test::tipShown(translated("TID_USER_LOW_ENERGY"))) << "no word of the energy";
+    EXPECT_EQ(hand.state("WarState"), nullptr) << "a search without the energy";
+    EXPECT_EQ(energyNow(), 2);
+    look("a search without the energy");
+    ASSERT_TRUE(hand.tapIn("BigMapMatchState", "btn_close"));
+    BigMapState* map = BigMapState::find();
+    kestrel::Vector2F pixels;
+    kestrel::Kestrel::sceneMgr()->toScreen(kAttackedTown, pixels);
+    wren::GLView* view = hand.game().director->getOpenGLView();
+    hand.game().tap(wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
+    hand.frames(60);
+    ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
+    EXPECT_EQ(textOf(hand.find(hand.find(map->tipDialog(), "Attack"), "cast")), "6/2");
+    ASSERT_TRUE(hand.tap(hand.find(map->tipDialog(), "Attack"), 60));
+    EXPECT_FALSE(PlayerHand::curtainDown()) << "an attack without the energy";
+    EXPECT_EQ(energyNow(), 2);
+    look("an attack without the energy");
+    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnBackTown", 1));
+    ASSERT_TRUE(hand.reach("HomeState"));
+}
+
+// The sample's town hall upgrade cancelled: its cost given back, less what the stores
+// cannot hold, which the player is told before; the work goes on unless the player
+// cancels all the same.
+void AddsUp::cancelHallUpgrade() {
+    PlayerHand& hand = *hand_;
+    GameObject* hall = buildingOf(DataKeys::TownHall);
+    ASSERT_EQ(hall->getStatus(), uint32_t(STATUS_UPGRADE)) << "the sample's upgrade is not under way";
+    const IDatabaseObject* record = GameWorld::instance().dateCenter()->data(DataKeys::TownHall);
+    const int32_t cost = record::toInt(record, DataKeys::BuildingCost, hall->level() + 1);
+    const int32_t crystal = playerResource("crystal");
+    const int32_t cap = capacityOf(kestrel::HashString("crystal").id());
+    ASSERT_GT(crystal + cost, cap) << "the refund fits: nothing to tell";
+    const auto prompt = [&]() { return dynamic_cast<SystemPromptState*>(hand.state("SystemPromptState")); };
+    for (const char* answer : {"close", "sure"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_NO_FATAL_FAILURE(select(hall));
+        ASSERT_NO_FATAL_FAILURE(barButton(OP_CANCEL));
+        ASSERT_TRUE(prompt() && prompt()->isDialogForm()) << "the refund lost is not told";
+        const std::string name = translated("TID_GOODS_CRYSTAL");
+        EXPECT_EQ(textOf(hand.find(prompt()->noticeWindow(), "content")),
+                  screen::format("TID_REFUND_NO_ROOM", {cap - crystal, cost, name}));
+        EXPECT_EQ(playerResource("crystal"), crystal) << "given back before the player answered";
+        look("the refund told");
+        ASSERT_TRUE(hand.tapIn("SystemPromptState", answer, 30));
+        EXPECT_EQ(prompt(), nullptr) << "the question stays";
+        deselect();
+    }
+    EXPECT_NE(hall->getStatus(), uint32_t(STATUS_UPGRADE)) << "the upgrade goes on";
+    EXPECT_EQ(playerResource("crystal"), cap) << "not what the stores could take back";
+    EXPECT_EQ(savedNumber("base.json", "crystal"), cap);
+    EXPECT_EQ(homeText("WorkerNumber"), "2/2") << "the builder stays at work";
+    // The upgrade again, at the price the stores can pay: paid whole.
+    ASSERT_NO_FATAL_FAILURE(select(hall));
+    ASSERT_NO_FATAL_FAILURE(barButton(OP_UPGRADE_BUILDING));
+    auto* window = dynamic_cast<InfoWindow*>(BuildingPopWindow::findWindow(InfoWindow::kWindowId));
+    ASSERT_TRUE(window);
+    wren::ui::Widget* upgrade = skyfort::test::shownNamed(window->panel(), "upgrade");
+    EXPECT_EQ(textOf(hand.find(upgrade, "resNum")), std::to_string(cost));
+    look("the town hall's upgrade within reach");
+    ASSERT_TRUE(hand.tap(upgrade, 20));
+    EXPECT_EQ(hall->getStatus(), uint32_t(STATUS_UPGRADE));
+    EXPECT_EQ(playerResource("crystal"), cap - cost);
+    deselect();
+}
+
+// Every price a window or the shop asks, each level of each record of the camp's
+// tables (building, upgrade, training, research), fits the stores: the player can pay
+// it once the stores are filled.
+TEST_P(AddsUp, EveryPriceFitsTheStores) {
+    Run run(*this, "prices");
+    ASSERT_TRUE(run.game.started);
+    ASSERT_NO_FATAL_FAILURE(campChoice(race()));
+    const DataCenter* data = GameWorld::instance().dateCenter();
+    ASSERT_NE(data, nullptr);
+    const auto capacity = [this](uint32_t resource) { return capacityOf(resource); };
+    size_t priced = 0;
+    for (int32_t classIndex = 0; classIndex < 16; ++classIndex) {
+        for (uint32_t id : data->idsOfClass(classIndex)) {
+            const IDatabaseObject* record = data->data(id);
+            if (!record) continue;
+            const uint32_t resource = record::id(record::cell(record, DataKeys::BuildingResouce, 0));
+            if (resource != kestrel::HashString("crystal").id() && resource != kestrel::HashString("magicspring").id()) {
+                continue;
+            }
+            const int32_t levels = std::max(1, record::toInt(record, DataKeys::MaxLevel, 0));
+            for (int32_t level = 0; level < levels; ++level) {
+                for (uint32_t column : {uint32_t(DataKeys::BuildingCost), uint32_t(DataKeys::UpgradeCost)}) {
+                    if (!record::has(record, column, level)) continue;
+                    ++priced;
+                    EXPECT_LE(record::toInt(record, column, level), capacity(resource))
+                        << "record " << id << " level " << level + 1 << ": beyond the stores";
+                }
+            }
+        }
+    }
+    EXPECT_GT(priced, 20u) << "the tables price nothing";
+    hand_ = nullptr;
+}
+
+// The economy adds up: the mail's gift taken once, after a restart too; research that
+// is paid, runs its time and raises the level the battle takes; energy spent by the
+// search and the next opponent, bought in the shop, refused when short; the sample's
+// town hall upgrade cancelled with the refund the stores cannot hold told first.
+TEST_P(AddsUp, TheEconomyAddsUpAfterARestartToo) {
+    int32_t crystal = 0;
+    int32_t gems = 0;
+    int32_t energyLeft = 0;
+    {
+        Run run(*this, "economy");
+        ASSERT_TRUE(run.game.started);
+        ASSERT_NO_FATAL_FAILURE(campChoice(race()));
+        ASSERT_NO_FATAL_FAILURE(tutorial());
+        ASSERT_NO_FATAL_FAILURE(mailGift(true));
+        ASSERT_NO_FATAL_FAILURE(research());
+        ASSERT_NO_FATAL_FAILURE(energy());
+        ASSERT_NO_FATAL_FAILURE(cancelHallUpgrade());
+        crystal = playerResource("crystal");
+        gems = playerResource("Diamond");
+        energyLeft = energyNow();
+        skyfort::test::expectKnownFaults(setting(), "economy", faults_);
+        hand_ = nullptr;
+    }
+    {
+        Run again(*this, "economy");
+        ASSERT_TRUE(again.game.reachBoot());
+        ASSERT_TRUE(again.hand.reach("HomeState", 60));
+        again.hand.frames(60);
+        EXPECT_EQ(playerResource("crystal"), crystal);
+        EXPECT_EQ(playerResource("Diamond"), gems);
+        EXPECT_GE(energyNow(), energyLeft) << "the energy is not kept";
+        EXPECT_EQ(GameWorld::instance().objectLevel(DataKeys::Archers), 1) << "the research is not kept";
+        ASSERT_NO_FATAL_FAILURE(mailGift(false));
+        skyfort::test::expectKnownFaults(setting(), "economy", faults_);
+        hand_ = nullptr;
+    }
+    // Two points of energy left: too few for a search or an attack.
+    const std::string state = saved("base.json");
+    ASSERT_TRUE(kestrel::test::TestFolders::get().writeWritable(
+        "base.json", std::regex_replace(state, std::regex("\"now\":[0-9]+"), "\"now\":2")));
+    Run short_(*this, "economy");
+    ASSERT_TRUE(short_.game.reachBoot());
+    ASSERT_TRUE(short_.hand.reach("HomeState", 60));
+    ASSERT_NO_FATAL_FAILURE(energyRefused());
+    skyfort::test::expectKnownFaults(setting(), "economy", faults_);
     hand_ = nullptr;
 }
 

@@ -149,6 +149,24 @@ function TroopMgr.standTrained()
     end
 end
 
+-- A research raised the kind's level: its troops in the army are of that level now.
+function TroopMgr.raiseLevel(name, level)
+    local first = nil
+    for i = #army, 1, -1 do
+        local t = army[i]
+        if t[1] == name then
+            if first then
+                first[3] = first[3] + t[3]
+                table.remove(army, i)
+            else
+                t[2] = level
+                first = t
+            end
+        end
+    end
+    save()
+end
+
 -- Home again from a battle: the troops that never left stand in the camp of the base
 -- built anew (main.lua's LuaEntry.buildHomeload has stood them already).
 function TroopMgr.restoreSoliders() end

@@ -89,6 +89,21 @@ function ResouceMgr.earn(id, amount)
     return added
 end
 
+-- The room left in the store of a resource; gems have no store and take any amount.
+function ResouceMgr.roomFor(id)
+    if stock[id] == nil then return 0 end
+    if caps[id] == nil then return 2 ^ 31 - 1 - stock[id] end
+    return math.max(0, caps[id] - stock[id])
+end
+
+-- The name of a resource as the player reads it.
+local resourceNames = { [CRYSTAL] = "TID_GOODS_CRYSTAL", [MAGICSPRING] = "TID_GOODS_MAGICSPRING",
+                        [GEMS] = "TID_GOODS_GEMS" }
+function ResouceMgr.nameOf(id)
+    local text = resourceNames[id]
+    return text and kestrel.Kestrel:text(key(text)) or ""
+end
+
 -- The same capacity, by the name the rewards and the heads-up display use.
 ResouceMgr.capacityOf = ResouceMgr.getResouceCapsWithId
 

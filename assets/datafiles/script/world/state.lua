@@ -1,8 +1,8 @@
 -- The sample player's base as the server would keep it between two starts, saved as
 -- JSON in the writable folder: the buildings (record name, level, cell and the build
 -- task running on each), the resources, the mines' filling, the army, the trophies,
--- the shield, the announced attack once fought and the defences fought, and the
--- battle log's entries collected.
+-- the shield, the announced attack once fought and the defences fought, the battle
+-- log's entries collected, the energy and the research.
 -- A file that does not read whole as such a state is ignored: the sample base starts
 -- as new, and nothing of the refused file is taken.
 
@@ -54,6 +54,26 @@ local function validDefence(d)
         and (d.collected == nil or type(d.collected) == "boolean") and (d.told == nil or type(d.told) == "boolean")
 end
 
+-- The energy: the points, when the last point came back (the client's clock, ms), the
+-- day of the refills bought and how many (world/energy.lua).
+local function validEnergy(e)
+    return type(e) == "table" and isCount(e.now) and isNumber(e.at) and isNumber(e.day) and isCount(e.bought)
+end
+
+-- The troops' and spells' levels reached by research, and the research under way
+-- (production.lua).
+local function validResearch(r)
+    if type(r) ~= "table" or type(r.levels) ~= "table" then return false end
+    local n = 0
+    for name, level in pairs(r.levels) do
+        n = n + 1
+        if n > 64 or not isName(name) or not isCount(level) or level > 64 then return false end
+    end
+    local run = r.running
+    return run == nil or (type(run) == "table" and isName(run.name) and isCount(run.total) and run.total > 0
+        and type(run.left) == "number" and run.left >= 0 and run.left <= run.total)
+end
+
 local function validTroop(t)
     return type(t) == "table" and isName(t[1]) and isCount(t[2]) and isCount(t[3])
 end
@@ -83,6 +103,8 @@ function SampleState.valid(saved)
     if saved.shieldOffers ~= nil and not validList(saved.shieldOffers, isNumber, 8) then return false end
     if saved.defences ~= nil and not validList(saved.defences, validDefence, 64) then return false end
     if saved.collected ~= nil and not validList(saved.collected, isCount, 64) then return false end
+    if saved.energy ~= nil and not validEnergy(saved.energy) then return false end
+    if saved.research ~= nil and not validResearch(saved.research) then return false end
     return saved.savedAt == nil or type(saved.savedAt) == "number"
 end
 
