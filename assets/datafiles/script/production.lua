@@ -49,7 +49,8 @@ local EVT_REFRESH_WINDOW = 41
 local LABORATORY_WINDOW = 5
 
 -- The research record of the sample state: the levels reached and the research under
--- way ({ name, total, left } in seconds), or a record of this run alone.
+-- way ({ name, total seconds, ends: the client's clock in ms }), or a record of this
+-- run alone. The clock tells when it ends, so it runs on while the player is away.
 local researchRecord = { levels = {} }
 local function researchState()
     local state = SampleState and SampleState.get()
@@ -80,6 +81,15 @@ function ObjectLevelMgr.level(id) return levelOf(nameOf(id)) end
 
 local function running()
     return researchState().running
+end
+
+local function now()
+    return client and client:getTime() or 0
+end
+
+-- The seconds the research under way has left.
+local function researchLeft(r)
+    return math.max(0, (r.ends - now()) / 1000)
 end
 
 local function queueOf(kind, building)
@@ -261,7 +271,7 @@ function TaskCenter.finishNowTask(building)
     local built = BuildTasks and BuildTasks.finishNow(building)
     if built ~= nil then return built end
     if building and building:getTypeName() == "Laboratory" and running() then
-        local left = math.ceil(running().left)
+        local left = math.ceil(researchLeft(running()))
         if not ResouceMgr.spend(key("Diamond"), FuncUtil.timeToGems(left)) then return 1 end
         Research.finish()
         return 0
@@ -332,10 +342,7 @@ function TaskCenter.tickProduction(milliseconds)
         end
     end
     local r = running()
-    if r then
-        r.left = math.max(0, r.left - seconds)
-        if r.left <= 0 then Research.finish() end
-    end
+    if r and researchLeft(r) <= 0 then Research.finish() end
     local before = math.floor(clock)
     clock = clock + seconds
     -- Away from the base (a battle), its windows are gone: nothing is reported.
@@ -409,7 +416,7 @@ local function researchCost(id, level)
     local hours = r:constValue(key("UpgradeTimeH"), level)
     if not (cost and cost:valid()) then return nil end
     local resource = ResouceMgr.keyOf and ResouceMgr.keyOf(r:constValue(key("BuildingResouce"), 0))
-    local seconds = hours and hours:valid() and math.floor(hours:asFloat() * 3600 + 0.5) or 0
+    local seconds = hours and hours:valid() and math.floor(hours:asFoat() * 3600 + 0.5) or 0
     return cost:asInt(), resource or key("crystal"), seconds
 end
 
@@ -426,7 +433,8 @@ function Research.start(id)
     local cost, resource, seconds = researchCost(id, level)
     if cost == nil then return 1 end
     if not ResouceMgr.spend(resource, cost) then return 1 end
-    researchState().running = { name = name, total = math.max(1, seconds), left = math.max(1, seconds) }
+    seconds = math.max(1, seconds)
+    researchState().running = { name = name, total = seconds, ends = now() + seconds * 1000 }
     if SampleState then SampleState.save() end
     Research.report()
     return 0
@@ -443,8 +451,8 @@ function Research.report(ticking)
         return
     end
     if not ticking then listener:taskSingleTarget(key(r.name), 1, 1) end
-    local left = math.ceil(r.left)
-    listener:notifyTasktime(left, left, 100 * (r.total - r.left) / r.total)
+    local left = researchLeft(r)
+    listener:notifyTasktime(math.ceil(left), math.ceil(left), 100 * (r.total - math.min(left, r.total)) / r.total)
 end
 
 -- The research done: the level is the next one, for the troops of the army and the

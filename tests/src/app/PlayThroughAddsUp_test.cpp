@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ostream>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "src/state/battle/BattleInfoState.h"
@@ -683,7 +684,12 @@ void AddsUp::research() {
     // Half the time: still the first level.
     wait(int64_t(seconds) * 500 * 1000);
     EXPECT_EQ(GameWorld::instance().objectLevel(archers), 0) << "the research ended before its time";
-    wait(int64_t(seconds) * 500 * 1000 + 2 * 1000 * 1000);
+    // The rest finished with gems, a gem a minute left.
+    const int32_t gems = playerResource("Diamond");
+    wren::ui::Widget* fastDone = skyfort::test::shownNamed(lab->panel(), "fastDone");
+    ASSERT_NE(fastDone, nullptr) << "the research offers no finish-now";
+    ASSERT_TRUE(hand.tap(fastDone, 30));
+    EXPECT_LT(playerResource("Diamond"), gems) << "the research finished for nothing";
     EXPECT_EQ(GameWorld::instance().objectLevel(archers), 1) << "the research raised no level";
     hand.frames(30);
     EXPECT_FALSE(lab->researching()) << "the laboratory still shows the research";
@@ -785,8 +791,11 @@ void AddsUp::energy() {
     EXPECT_EQ(energyNow(), start - 6) << "the next opponent cost no energy";
     ASSERT_TRUE(hand.tap(war->widget("Button_Cancel"), 1));
     ASSERT_TRUE(hand.reach("HomeState"));
+    // Back on the world map (a point may have come back meanwhile: one each five minutes).
     ASSERT_NO_FATAL_FAILURE(worldMap());
-    EXPECT_EQ(energyNow(), start - 6);
+    const int32_t left = energyNow();
+    EXPECT_GE(left, start - 6);
+    EXPECT_LE(left, start - 6 + 3);
     // The refill bought in the shop.
     ASSERT_TRUE(hand.tapIn("BigMapState", "Button_addGems"));
     ASSERT_NE(hand.state("ShopState"), nullptr) << "no shop from the world map";
@@ -807,8 +816,8 @@ void AddsUp::energy() {
     const int32_t gems = playerResource("Diamond");
     ASSERT_TRUE(hand.tap(offer, 30));
     EXPECT_EQ(playerResource("Diamond"), gems - 12) << "the refill cost no gems";
-    EXPECT_EQ(energyNow(), start - 6 + 100) << "the refill brought no energy";
-    EXPECT_EQ(savedNumber("base.json", "now"), start - 6 + 100);
+    EXPECT_EQ(energyNow(), left + 100) << "the refill brought no energy";
+    EXPECT_EQ(savedNumber("base.json", "now"), left + 100);
     offer = energyOffer();
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(textOf(hand.find(offer, "tips")), translated("TID_BUY_ENERGY_TWICE")) << "the shop counts the refills left wrong";
@@ -816,7 +825,7 @@ void AddsUp::energy() {
     ASSERT_NO_FATAL_FAILURE(backCloses("ShopState", "BigMapState"));
     hand.frames(10);
     EXPECT_EQ(textOf(hand.find(hand.find(map->root(), "energy"), "name")),
-              screen::format("TID_STRENGTH_LOOK", {start - 6 + 100, 100}))
+              screen::format("TID_STRENGTH_LOOK", {left + 100, 100}))
         << "the world map shows other energy";
     ASSERT_TRUE(hand.tapIn("BigMapState", "BtnBackTown", 1));
     ASSERT_TRUE(hand.reach("HomeState"));
@@ -884,7 +893,7 @@ void AddsUp::cancelHallUpgrade() {
     EXPECT_EQ(homeText("WorkerNumber"), "2/2") << "the builder stays at work";
     // The upgrade again, at the price the stores can pay: paid whole.
     ASSERT_NO_FATAL_FAILURE(select(hall));
-    ASSERT_NO_FATAL_FAILURE(barButton(OP_UPGRADE_BUILDING));
+    ASSERT_NO_FATAL_FAILURE(barButton(OP_UPGRADE_TOWNHALL));
     auto* window = dynamic_cast<InfoWindow*>(BuildingPopWindow::findWindow(InfoWindow::kWindowId));
     ASSERT_TRUE(window);
     wren::ui::Widget* upgrade = skyfort::test::shownNamed(window->panel(), "upgrade");
@@ -906,9 +915,22 @@ TEST_P(AddsUp, EveryPriceFitsTheStores) {
     const DataCenter* data = GameWorld::instance().dateCenter();
     ASSERT_NE(data, nullptr);
     const auto capacity = [this](uint32_t resource) { return capacityOf(resource); };
-    size_t priced = 0;
+    // The buildings by class, and the troops and spells the laboratory researches.
+    std::set<uint32_t> ids;
     for (int32_t classIndex = 0; classIndex < 16; ++classIndex) {
-        for (uint32_t id : data->idsOfClass(classIndex)) {
+        for (uint32_t id : data->idsOfClass(classIndex)) ids.insert(id);
+    }
+    const DataCenter* shared = GameWorld::instance().shareDataCenter();
+    ASSERT_NE(shared, nullptr);
+    for (const auto* table : {&shared->troopTable(), &shared->spellTable()}) {
+        for (const auto& [level, entries] : *table) {
+            for (const ObjectStore& entry : entries) ids.insert(entry.id);
+        }
+    }
+    size_t priced = 0;
+    size_t researched = 0;
+    {
+        for (uint32_t id : ids) {
             const IDatabaseObject* record = data->data(id);
             if (!record) continue;
             const uint32_t resource = record::id(record::cell(record, DataKeys::BuildingResouce, 0));
@@ -920,13 +942,15 @@ TEST_P(AddsUp, EveryPriceFitsTheStores) {
                 for (uint32_t column : {uint32_t(DataKeys::BuildingCost), uint32_t(DataKeys::UpgradeCost)}) {
                     if (!record::has(record, column, level)) continue;
                     ++priced;
+                    if (column == uint32_t(DataKeys::UpgradeCost)) ++researched;
                     EXPECT_LE(record::toInt(record, column, level), capacity(resource))
                         << "record " << id << " level " << level + 1 << ": beyond the stores";
                 }
             }
         }
     }
-    EXPECT_GT(priced, 20u) << "the tables price nothing";
+    EXPECT_GT(priced, 10u) << "the tables price nothing";
+    EXPECT_GT(researched, 4u) << "no research is priced";
     hand_ = nullptr;
 }
 

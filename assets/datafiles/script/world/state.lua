@@ -71,7 +71,7 @@ local function validResearch(r)
     end
     local run = r.running
     return run == nil or (type(run) == "table" and isName(run.name) and isCount(run.total) and run.total > 0
-        and type(run.left) == "number" and run.left >= 0 and run.left <= run.total)
+        and isNumber(run.ends))
 end
 
 local function validTroop(t)
