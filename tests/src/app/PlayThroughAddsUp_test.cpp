@@ -93,6 +93,15 @@ protected:
         return box && box->isActive() && box->root() ? box : nullptr;
     }
 
+    // The game left running that long: frames a little under a tenth of a second
+    // apart, so that every timer of the game counts the whole time.
+    void play(int32_t seconds) {
+        constexpr int64_t kStep = 80000;
+        for (int64_t t = 0; t < int64_t(seconds) * 1000000; t += kStep) {
+            hand_->game().clock.advanceMicros(kStep - SampleGame::kFrameMicros);
+            hand_->game().frame();
+        }
+    }
     // The time passes with the game left as it is.
     void wait(int64_t micros) {
         hand_->game().clock.advanceMicros(micros);
@@ -633,8 +642,11 @@ void AddsUp::mailGift(bool offered) {
     EXPECT_EQ(playerResource("Diamond"), gems + 20);
     EXPECT_EQ(savedNumber("base.json", "gems"), gems + 20) << "the state keeps other gems";
     EXPECT_NE(saved("account.json").find("\"mailRewards\":[22]"), std::string::npos) << "the account keeps no gift collected";
+    EXPECT_TRUE(skyfort::test::tipShown(translated("TID_ACHIEVEMENT_HAD_ACCEPTED"))) << "no word of the gift collected";
     look("the gift collected");
     ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
+    // The player reads the word before going on.
+    EXPECT_TRUE(hand.until([] { return Tips::instance()->shownCount() == 0; }, 300));
 }
 
 // The archers researched in the laboratory: the window's price and time are the
@@ -681,20 +693,25 @@ void AddsUp::research() {
     EXPECT_NE(saved("base.json").find("\"running\""), std::string::npos) << "the state keeps no research";
     EXPECT_TRUE(lab->researching()) << "the laboratory shows no research";
     look("the research under way");
-    // Half the time: still the first level.
-    wait(int64_t(seconds) * 500 * 1000);
+    // The game left running: half the time, and the research is under way still, its
+    // time left counted down on the laboratory.
+    wren::ui::Widget* timeLeft = hand.find(hand.find(lab->panel(), "UpgradeWindow"), "time");
+    play(seconds / 2);
     EXPECT_EQ(GameWorld::instance().objectLevel(archers), 0) << "the research ended before its time";
-    // The rest finished with gems, a gem a minute left.
-    const int32_t gems = playerResource("Diamond");
-    wren::ui::Widget* fastDone = skyfort::test::shownNamed(lab->panel(), "fastDone");
-    ASSERT_NE(fastDone, nullptr) << "the research offers no finish-now";
-    ASSERT_TRUE(hand.tap(fastDone, 30));
-    EXPECT_LT(playerResource("Diamond"), gems) << "the research finished for nothing";
-    EXPECT_EQ(GameWorld::instance().objectLevel(archers), 1) << "the research raised no level";
+    EXPECT_TRUE(lab->researching());
+    const int32_t half = seconds - seconds / 2;
+    EXPECT_TRUE(textOf(timeLeft) == formatTimeSpan(half) || textOf(timeLeft) == formatTimeSpan(half + 1))
+        << "the laboratory shows " << textOf(timeLeft) << " left of " << formatTimeSpan(seconds);
+    look("the research half way");
+    // The rest of the time: the research ends by itself, the level is the next one.
+    play(half + 2);
+    EXPECT_EQ(GameWorld::instance().objectLevel(archers), 1) << "the research did not end with its time";
+    EXPECT_EQ(playerResource("crystal"), crystal - cost) << "the research's end cost something";
     hand.frames(30);
     EXPECT_FALSE(lab->researching()) << "the laboratory still shows the research";
     ASSERT_NE(cellOf(), nullptr);
     EXPECT_EQ(textOf(hand.find(cellOf(), "level")), "2") << "the laboratory shows the old level";
+    look("the research ended");
     // The next research asks for the next level's price.
     ASSERT_TRUE(hand.tap(cellOf(), 20));
     ASSERT_TRUE(onScreen(info->panel()));
@@ -702,11 +719,26 @@ void AddsUp::research() {
               std::to_string(record::toInt(record, DataKeys::UpgradeCost, 1)));
     EXPECT_EQ(textOf(hand.find(hand.find(info->panel(), "window"), "name")), screen::format("TID_BUILDING_UPGRADE_SHOW", {3}));
     look("the next research asked");
-    hand.back(30);
+    // This one is finished with gems, a gem a minute left.
+    const int32_t next = record::toInt(record, DataKeys::UpgradeCost, 1);
+    const int32_t before = playerResource("crystal");
+    ASSERT_TRUE(hand.tap(skyfort::test::shownNamed(info->panel(), "upgrade"), 20));
+    EXPECT_EQ(playerResource("crystal"), before - next) << "the research was not paid";
+    ASSERT_TRUE(lab->researching());
+    const int32_t gems = playerResource("Diamond");
+    wren::ui::Widget* fastDone = skyfort::test::shownNamed(lab->panel(), "fastDone");
+    ASSERT_NE(fastDone, nullptr) << "the research offers no finish-now";
+    ASSERT_TRUE(hand.tap(fastDone, 30));
+    const int32_t left = int32_t(record::number(record, DataKeys::UpgradeTimeH, 1) * 3600.0 + 0.5);
+    EXPECT_EQ(playerResource("Diamond"), gems - (left + 59) / 60) << "not a gem a minute left";
+    EXPECT_EQ(GameWorld::instance().objectLevel(archers), 2) << "the research finished raised no level";
+    hand.frames(30);
+    EXPECT_EQ(textOf(hand.find(cellOf(), "level")), "3") << "the laboratory shows the old level";
+    look("the research finished with gems");
     hand.back(30);
     deselect();
     // The army's archers are of the new level, in the state too.
-    EXPECT_NE(saved("base.json").find("[\"Archers\",1,"), std::string::npos) << "the army's archers kept their level";
+    EXPECT_NE(saved("base.json").find("[\"Archers\",2,"), std::string::npos) << "the army's archers kept their level";
     EXPECT_EQ(saved("base.json").find("[\"Archers\",0,"), std::string::npos) << "archers of the old level stay";
 }
 
@@ -982,10 +1014,12 @@ TEST_P(AddsUp, TheEconomyAddsUpAfterARestartToo) {
         ASSERT_TRUE(again.game.reachBoot());
         ASSERT_TRUE(again.hand.reach("HomeState", 60));
         again.hand.frames(60);
+        // The notices the start opens, put away as a player does.
+        ASSERT_NO_FATAL_FAILURE(homeAfterCourse());
         EXPECT_EQ(playerResource("crystal"), crystal);
         EXPECT_EQ(playerResource("Diamond"), gems);
         EXPECT_GE(energyNow(), energyLeft) << "the energy is not kept";
-        EXPECT_EQ(GameWorld::instance().objectLevel(DataKeys::Archers), 1) << "the research is not kept";
+        EXPECT_EQ(GameWorld::instance().objectLevel(DataKeys::Archers), 2) << "the research is not kept";
         ASSERT_NO_FATAL_FAILURE(mailGift(false));
         skyfort::test::expectKnownFaults(setting(), "economy", faults_);
         hand_ = nullptr;
@@ -997,6 +1031,8 @@ TEST_P(AddsUp, TheEconomyAddsUpAfterARestartToo) {
     Run short_(*this, "economy");
     ASSERT_TRUE(short_.game.reachBoot());
     ASSERT_TRUE(short_.hand.reach("HomeState", 60));
+    short_.hand.frames(60);
+    ASSERT_NO_FATAL_FAILURE(homeAfterCourse());
     ASSERT_NO_FATAL_FAILURE(energyRefused());
     skyfort::test::expectKnownFaults(setting(), "economy", faults_);
     hand_ = nullptr;
