@@ -171,17 +171,13 @@ local function markClaimed()
     end
 end
 
--- The first part of the reward the stores have no room for: its key and the room.
-local function noRoomFor(reward)
-    for _, name in ipairs(REWARD_ORDER) do
-        local amount = reward[name]
-        if amount and rewardKeys[name] then
-            local id = key(rewardKeys[name])
-            local room = ResouceMgr.roomFor and ResouceMgr.roomFor(id) or amount
-            if amount > room then return id, room end
-        end
+-- A mail's reward by the stores' names of its resources.
+local function asStored(reward)
+    local out = {}
+    for name, amount in pairs(reward) do
+        if rewardKeys[name] then out[rewardKeys[name]] = amount end
     end
-    return nil
+    return out
 end
 
 -- The first page of a tab, then the counts.
@@ -286,14 +282,7 @@ function MailMgr.acceptReward(index)
     for _, m in ipairs(Mail.normal) do
         if m[1] == index and m[9] == 1 then
             local reward = m[11] or {}
-            local full, room = noRoomFor(reward)
-            if full then
-                if tips then
-                    local text = kestrel.Kestrel:text(key("TID_REWARD_NO_ROOM"))
-                    tips:addTips(string.format(text, room, ResouceMgr.nameOf(full)), true)
-                end
-                return 0
-            end
+            if not ResouceMgr.holdsAll(asStored(reward)) then return 0 end
             m[9] = 2
             keepClaimed(index)
             for _, name in ipairs(REWARD_ORDER) do

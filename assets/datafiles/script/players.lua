@@ -218,6 +218,11 @@ function Achievement.getReward(id)
         return
     end
     local reward = raider.rewards[row[7] + 1]
+    -- A reward the stores cannot hold waits, and the player is told why.
+    if ResouceMgr.holdsAll and not ResouceMgr.holdsAll({ crystal = reward[1], Diamond = reward[2] }) then
+        client:postUserEvent(EVT_LOAD_ACHIEVEMENT_OK, 0, 0, 0)
+        return
+    end
     if ResouceMgr and ResouceMgr.earn then
         ResouceMgr.earn(kestrel.HashString("crystal"):u_id(), reward[1])
         ResouceMgr.earn(kestrel.HashString("Diamond"):u_id(), reward[2])

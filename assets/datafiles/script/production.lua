@@ -4,12 +4,13 @@
 -- second: the slots, the times, the status and the counts. The training field starts
 -- with two units queued. A unit queued costs its record's price (given back when it
 -- is taken out again); a troop trained joins the army in the camps, and the camps'
--- room bounds what the field takes and lets out. A research costs its record's
--- "UpgradeCost" of the level and takes its "UpgradeTimeH"; when it ends, the troop or
--- spell is a level higher: those made from then on, and those of the army and the
--- spells ready. The levels and the research under way are kept in the sample state
--- (world/state.lua, as "research"). Building and upgrading are the build tasks'
--- (world/tasks.lua).
+-- room bounds what the field takes and lets out; a price the stores cannot take back
+-- keeps the unit queued. A research costs its record's "UpgradeCost" of the level and
+-- takes its "UpgradeTimeH"; when it ends, the troop or spell is a level higher: those
+-- made from then on, and those of the army and the spells ready. The levels and the
+-- research under way are kept in the sample state (world/state.lua, as "research"),
+-- and so are the spells and towers made ("ready"). Building and upgrading are the
+-- build tasks' (world/tasks.lua).
 
 local function key(name)
     return kestrel.HashString(name):u_id()
@@ -35,10 +36,30 @@ local seeds = { [TROOPS] = { { "Archers", 1 }, { "Oracle", 1 } } }
 local queues = {}
 -- The spells ready for an attack are the ones that act for the attacker: the fire
 -- ball, the healing and the berserk (the spell factory makes no others).
-local ready = {
+-- Each as { record name, level, count }; kept in the sample state (as "ready"), so a
+-- restart finds what was made, as it finds the army.
+local FIRST_READY = {
     spells = { { "FireBallSpell", 1, 2 }, { "HealingSpell", 0, 1 }, { "BerserkSpell", 0, 1 } },
     towers = { { "HeavyCrossbow", 0, 1 } },
 }
+local readyRecord = nil
+local function copyOf(list)
+    local out = {}
+    for i, entry in ipairs(list) do out[i] = { entry[1], entry[2], entry[3] } end
+    return out
+end
+-- The spells and towers ready: the state's, made from the sample's for a new one.
+local function readyLists()
+    local state = SampleState and SampleState.get()
+    local owner = state or {}
+    if state == nil then
+        readyRecord = readyRecord or { spells = copyOf(FIRST_READY.spells), towers = copyOf(FIRST_READY.towers) }
+        owner.ready = readyRecord
+    elseif state.ready == nil then
+        state.ready = { spells = copyOf(FIRST_READY.spells), towers = copyOf(FIRST_READY.towers) }
+    end
+    return owner.ready
+end
 local researchListener = nil
 local clock = 0
 
@@ -136,7 +157,7 @@ local function report(queue)
     local army = TroopMgr.numArmy and TroopMgr.numArmy() or 0
     local camps = TroopMgr.troopStoreCapsAtCompsite and TroopMgr.troopStoreCapsAtCompsite() or 0
     if queue.kind == TOWERS then
-        listener:notifyTargetStored(capacity[TOWERS], queued(queue), 10, #ready.towers)
+        listener:notifyTargetStored(capacity[TOWERS], queued(queue), 10, #readyLists().towers)
     else
         listener:notifyTargetStored(capacity[queue.kind] or 0, queued(queue), camps, army)
     end
@@ -193,6 +214,7 @@ local function finishOne(queue, building)
         end
     end
     slot.count = slot.count - 1
+    local ready = readyLists()
     local list = queue.kind == SPELLS and ready.spells or queue.kind == TOWERS and ready.towers or nil
     if list then
         local name = byKey[slot.id] and byKey[slot.id].name
@@ -204,6 +226,7 @@ local function finishOne(queue, building)
             end
         end
         if name then list[#list + 1] = { name, level, 1 } end
+        if SampleState then SampleState.save() end
     end
     if slot.count <= 0 then table.remove(queue.slots, 1) end
     return true
@@ -251,12 +274,15 @@ function TaskCenter.cancelTaskFortarget(building, id)
     for i = #queue.slots, 1, -1 do
         local slot = queue.slots[i]
         if slot.id == id then
+            -- A price the stores cannot take back keeps the unit queued, and the
+            -- player is told why.
+            local cost, resource = priceOf(id)
+            if ResouceMgr.holds and not ResouceMgr.holds(resource, cost) then return 1 end
             slot.count = slot.count - 1
             if slot.count <= 0 then
                 table.remove(queue.slots, i)
                 if i == 1 then queue.done = 0 end
             end
-            local cost, resource = priceOf(id)
             ResouceMgr.earn(resource, cost)
             report(queue)
             return 0
@@ -381,17 +407,17 @@ local function deliver(visitor, list, method)
     end
 end
 function TroopMgr.visitSpell(visitor)
-    deliver(visitor, ready.spells, "onReceiveSpell")
+    deliver(visitor, readyLists().spells, "onReceiveSpell")
     -- In a live defence the defender also has the spell that acts only for the
     -- defence's side (battle.lua).
     if BattleDefend and BattleDefend.isLive and BattleDefend.isLive() then
         deliver(visitor, BattleDefend.spells, "onReceiveSpell")
     end
 end
-function TroopMgr.visitDefenseTower(visitor) deliver(visitor, ready.towers, "onReceiveDefenseTower") end
+function TroopMgr.visitDefenseTower(visitor) deliver(visitor, readyLists().towers, "onReceiveDefenseTower") end
 function TroopMgr.numDefenseTower()
     local n = 0
-    for _, entry in ipairs(ready.towers) do n = n + entry[3] end
+    for _, entry in ipairs(readyLists().towers) do n = n + entry[3] end
     return n
 end
 
@@ -465,6 +491,7 @@ function Research.finish()
     local level = levelOf(r.name) + 1
     state.levels[r.name] = level
     if TroopMgr.raiseLevel then TroopMgr.raiseLevel(r.name, level) end
+    local ready = readyLists()
     local kept, first = {}, nil
     for _, entry in ipairs(ready.spells) do
         if entry[1] ~= r.name then

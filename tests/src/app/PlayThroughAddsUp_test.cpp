@@ -178,6 +178,7 @@ protected:
     void energy();
     void energyRefused();
     void cancelHallUpgrade();
+    void loginReward(bool room);
     void worldMap();
     wren::ui::Widget* energyOffer();
     int32_t energyNow() { return skyfort::test::scriptNumber("UserManage.getUserPow"); }
@@ -354,7 +355,7 @@ void AddsUp::battleLog() {
 
 // The mail box's rows and their buttons: a defence report's replay of a battle kept
 // nowhere goes home through the curtain; its revenge opens the battle preparation, whose
-// Cancel goes home; a mail's reward goes into the stores once.
+// Cancel goes home; a mail's reward the stores cannot hold waits, with a word.
 void AddsUp::mailRows() {
     PlayerHand& hand = *hand_;
     const auto openTab = [&](int tab, const char* button) -> wren::ui::ListView* {
@@ -404,9 +405,22 @@ void AddsUp::mailRows() {
         if (onScreen(button)) reward = button;
     }
     ASSERT_NE(reward, nullptr) << "no mail offers its reward";
+    // The stores cannot take the gift (500 crystal, 300 magic water, 20 gems) whole, the
+    // magic water's being full: it waits, and the player is told of the first that does
+    // not fit; nothing of it comes in (the economy's play-through takes it).
+    const int32_t crystalRoom = capacityOf(kestrel::HashString("crystal").id()) - playerResource("crystal");
+    ASSERT_EQ(playerResource("magicspring"), capacityOf(kestrel::HashString("magicspring").id()));
+    const std::string word = crystalRoom < 500
+                                 ? screen::format("TID_REWARD_NO_ROOM", {crystalRoom, translated("TID_GOODS_CRYSTAL")})
+                                 : screen::format("TID_REWARD_NO_ROOM", {0, translated("TID_GOODS_MAGICSPRING")});
     ASSERT_TRUE(hand.tap(reward, 30));
-    EXPECT_EQ(playerResource("Diamond"), gems + 20) << "the mail's reward gave not its gems";
-    look("a mail's reward");
+    EXPECT_TRUE(skyfort::test::tipShown(word)) << "no word of the stores' room: " << [] {
+               std::string shown;
+               for (const wren::ui::Text* line : Tips::instance()->lines()) shown += "[" + line->getString() + "]";
+               return shown;
+           }();
+    EXPECT_EQ(playerResource("Diamond"), gems) << "a part of the reward came in";
+    EXPECT_TRUE(onScreen(reward)) << "the reward refused is offered no more";
     ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
 }
 
@@ -923,6 +937,8 @@ void AddsUp::cancelHallUpgrade() {
     EXPECT_EQ(playerResource("crystal"), cap) << "not what the stores could take back";
     EXPECT_EQ(savedNumber("base.json", "crystal"), cap);
     EXPECT_EQ(homeText("WorkerNumber"), "2/2") << "the builder stays at work";
+    // The crystal store full: the day's login reward waits, and the player is told why.
+    ASSERT_NO_FATAL_FAILURE(loginReward(false));
     // The upgrade again, at the price the stores can pay: paid whole.
     ASSERT_NO_FATAL_FAILURE(select(hall));
     ASSERT_NO_FATAL_FAILURE(barButton(OP_UPGRADE_TOWNHALL));
@@ -935,6 +951,41 @@ void AddsUp::cancelHallUpgrade() {
     EXPECT_EQ(hall->getStatus(), uint32_t(STATUS_UPGRADE));
     EXPECT_EQ(playerResource("crystal"), cap - cost);
     deselect();
+    // Room again: the reward comes in.
+    ASSERT_NO_FATAL_FAILURE(loginReward(true));
+}
+
+// The day's login reward tapped: taken into the stores when they hold it (and kept with
+// the account), refused with a word otherwise, waiting as it was.
+void AddsUp::loginReward(bool room) {
+    PlayerHand& hand = *hand_;
+    ASSERT_TRUE(hand.tapIn("HomeState", "btn_Login_reward")) << "no login reward's button";
+    wren::ui::Widget* reward = nullptr;
+    for (wren::ui::Widget* button : skyfort::test::allNamed(hand.screen("GameActivityState"), "reward")) {
+        if (onScreen(button) && button->isTouchEnabled()) reward = button;
+    }
+    ASSERT_NE(reward, nullptr) << "no day's reward waits";
+    const int32_t crystal = playerResource("crystal");
+    ASSERT_TRUE(hand.tap(reward, 10));
+    if (room) {
+        EXPECT_GT(playerResource("crystal"), crystal) << "the login reward added nothing";
+        EXPECT_NE(saved("account.json").find("\"loginReward\""), std::string::npos) << "the account keeps no reward";
+        look("the login reward taken");
+    } else {
+        const int32_t cap = capacityOf(kestrel::HashString("crystal").id());
+        EXPECT_TRUE(skyfort::test::tipShown(screen::format(
+            "TID_REWARD_NO_ROOM", {cap - crystal, translated("TID_GOODS_CRYSTAL")})))
+            << "no word of the stores' room";
+        EXPECT_EQ(playerResource("crystal"), crystal);
+        EXPECT_EQ(saved("account.json").find("\"loginReward\""), std::string::npos) << "a reward refused is kept as taken";
+        EXPECT_TRUE(reward->isTouchEnabled()) << "the reward refused waits no more";
+        // The window looked at once the words are read (the orange tips over the grey
+        // rows are the tips' own look).
+        EXPECT_TRUE(hand.until([] { return Tips::instance()->shownCount() == 0; }, 300));
+        look("the login reward refused");
+    }
+    ASSERT_NO_FATAL_FAILURE(backCloses("GameActivityState"));
+    EXPECT_TRUE(hand.until([] { return Tips::instance()->shownCount() == 0; }, 300));
 }
 
 // Every price a window or the shop asks, each level of each record of the camp's

@@ -104,6 +104,29 @@ function ResouceMgr.nameOf(id)
     return text and kestrel.Kestrel:text(key(text)) or ""
 end
 
+-- Whether the stores take that amount of a resource (by its key) whole; when they do
+-- not, the player is told how much room there is, and false comes back: whatever was
+-- to come in is not to be taken, so nothing of it is lost.
+function ResouceMgr.holds(id, amount)
+    local room = ResouceMgr.roomFor(id)
+    if amount == nil or amount <= room then return true end
+    if tips then
+        local text = kestrel.Kestrel:text(key("TID_REWARD_NO_ROOM"))
+        tips:addTips(string.format(text, room, ResouceMgr.nameOf(id)), true)
+    end
+    return false
+end
+
+-- The same for a whole reward, by resource name ({ crystal = 200, Diamond = 5 }):
+-- crystal first, then magic water.
+local REWARD_NAMES = { "crystal", "magicspring", "Diamond" }
+function ResouceMgr.holdsAll(reward)
+    for _, name in ipairs(REWARD_NAMES) do
+        if not ResouceMgr.holds(key(name), reward[name]) then return false end
+    end
+    return true
+end
+
 -- The same capacity, by the name the rewards and the heads-up display use.
 ResouceMgr.capacityOf = ResouceMgr.getResouceCapsWithId
 

@@ -2,7 +2,7 @@
 -- JSON in the writable folder: the buildings (record name, level, cell and the build
 -- task running on each), the resources, the mines' filling, the army, the trophies,
 -- the shield, the announced attack once fought and the defences fought, the battle
--- log's entries collected, the energy and the research.
+-- log's entries collected, the energy, the research and the spells and towers made.
 -- A file that does not read whole as such a state is ignored: the sample base starts
 -- as new, and nothing of the refused file is taken.
 
@@ -105,6 +105,10 @@ function SampleState.valid(saved)
     if saved.collected ~= nil and not validList(saved.collected, isCount, 64) then return false end
     if saved.energy ~= nil and not validEnergy(saved.energy) then return false end
     if saved.research ~= nil and not validResearch(saved.research) then return false end
+    if saved.ready ~= nil and not (type(saved.ready) == "table" and validList(saved.ready.spells, validTroop, 64)
+        and validList(saved.ready.towers, validTroop, 64)) then
+        return false
+    end
     return saved.savedAt == nil or type(saved.savedAt) == "number"
 end
 
