@@ -93,9 +93,9 @@ local function listOf(tab)
     return Mail.normal
 end
 
--- The indices the player has read, kept with the account ("mailRead").
-local function readSet()
-    local saved = Account and Account.get and Account.get("mailRead")
+-- A set of mail indices kept with the account under that field.
+local function keptSet(field)
+    local saved = Account and Account.get and Account.get(field)
     local set = {}
     if type(saved) == "table" then
         for _, index in ipairs(saved) do
@@ -104,6 +104,9 @@ local function readSet()
     end
     return set
 end
+
+-- The indices the player has read ("mailRead").
+local function readSet() return keptSet("mailRead") end
 
 -- The new mails of a tab: those of its list not read yet.
 local function newOf(tab)
@@ -144,16 +147,7 @@ end
 local rewardKeys = { crystal = "crystal", magicspring = "magicspring", gems = "Diamond" }
 local REWARD_ORDER = { "crystal", "magicspring", "gems" }
 
-local function claimedSet()
-    local saved = Account and Account.get and Account.get("mailRewards")
-    local set = {}
-    if type(saved) == "table" then
-        for _, index in ipairs(saved) do
-            if type(index) == "number" then set[index] = true end
-        end
-    end
-    return set
-end
+local function claimedSet() return keptSet("mailRewards") end
 
 local function keepClaimed(index)
     local kept = {}
@@ -282,7 +276,7 @@ function MailMgr.acceptReward(index)
     for _, m in ipairs(Mail.normal) do
         if m[1] == index and m[9] == 1 then
             local reward = m[11] or {}
-            if not ResouceMgr.holdsAll(asStored(reward)) then return 0 end
+            if ResouceMgr and ResouceMgr.holdsAll and not ResouceMgr.holdsAll(asStored(reward)) then return 0 end
             m[9] = 2
             keepClaimed(index)
             for _, name in ipairs(REWARD_ORDER) do

@@ -219,7 +219,7 @@ function Achievement.getReward(id)
     end
     local reward = raider.rewards[row[7] + 1]
     -- A reward the stores cannot hold waits, and the player is told why.
-    if ResouceMgr.holdsAll and not ResouceMgr.holdsAll({ crystal = reward[1], Diamond = reward[2] }) then
+    if ResouceMgr and ResouceMgr.holdsAll and not ResouceMgr.holdsAll({ crystal = reward[1], Diamond = reward[2] }) then
         client:postUserEvent(EVT_LOAD_ACHIEVEMENT_OK, 0, 0, 0)
         return
     end

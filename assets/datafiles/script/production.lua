@@ -86,9 +86,7 @@ local function unitRecord(id)
 end
 
 local function nameOf(id)
-    local r = unitRecord(id)
-    local name = r and r:constValue(key("Name"), 0)
-    return name and name:valid() and name:asString() or (byKey[id] and byKey[id].name)
+    return TroopMgr.recordName and TroopMgr.recordName(id) or (byKey[id] and byKey[id].name)
 end
 
 -- The level of a troop or spell (from 0): what research reached, else the sample's.

@@ -126,7 +126,7 @@ function DailyTask.getReward(id)
         return false
     end
     -- A reward the stores cannot hold waits, and the player is told why.
-    if ResouceMgr.holdsAll and not ResouceMgr.holdsAll(task.reward) then return false end
+    if ResouceMgr and ResouceMgr.holdsAll and not ResouceMgr.holdsAll(task.reward) then return false end
     day.collected[#day.collected + 1] = id
     keep(day)
     for name, amount in pairs(task.reward) do
@@ -191,7 +191,7 @@ function LoginReward.get()
     for _, d in ipairs(LoginReward.days) do
         if dayState(d[1]) == 1 then
             -- A reward the stores cannot hold waits, and the player is told why.
-            if ResouceMgr.holdsAll and not ResouceMgr.holdsAll({ crystal = d[3] }) then
+            if ResouceMgr and ResouceMgr.holdsAll and not ResouceMgr.holdsAll({ crystal = d[3] }) then
                 client:postUserEvent(52, 2, 0, 0)
                 return
             end

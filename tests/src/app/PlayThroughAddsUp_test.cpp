@@ -759,14 +759,7 @@ void AddsUp::research() {
 // The world map opened from home, its energy line read.
 void AddsUp::worldMap() {
     PlayerHand& hand = *hand_;
-    wren::ui::Widget* goManor = hand.find(hand.screen("HomeState"), "BtnGoManor");
-    ASSERT_TRUE(hand.until([&] { return goManor && goManor->isTouchEnabled(); }, 120));
-    ASSERT_TRUE(hand.tap(goManor, 1));
-    ASSERT_TRUE(hand.until([&] {
-        BigMapState* map = BigMapState::find();
-        wren::ui::Widget* back = map && map->root() ? hand.find(map->root(), "BtnBackTown") : nullptr;
-        return back && back->isTouchEnabled() && !PlayerHand::curtainDown();
-    }, 600)) << "no world map";
+    ASSERT_NO_FATAL_FAILURE(openWorldMap());
     EXPECT_EQ(textOf(hand.find(hand.find(BigMapState::find()->root(), "energy"), "name")),
               screen::format("TID_STRENGTH_LOOK", {energyNow(), 100}))
         << "the world map shows other energy";

@@ -208,6 +208,7 @@ protected:
     // `teams` war teams sent: the first as above, each other one revealed by the add
     // button with one troop aboard.
     void attack(bool win = true, int teams = 1);
+    void openWorldMap();
     void replays();
     void smallScreens();
     void settings();
@@ -369,6 +370,19 @@ inline int32_t housingOf(const std::vector<TroopEntry>& entries) {
     return room;
 }
 
+// The world map opened from home by its flag, once its curtain has opened.
+inline void PlayerSteps::openWorldMap() {
+    PlayerHand& hand = *hand_;
+    wren::ui::Widget* goManor = hand.find(hand.screen("HomeState"), "BtnGoManor");
+    ASSERT_TRUE(hand.until([&] { return goManor && goManor->isTouchEnabled(); }, 120));
+    ASSERT_TRUE(hand.tap(goManor, 1));
+    ASSERT_TRUE(hand.until([&] {
+        BigMapState* map = BigMapState::find();
+        wren::ui::Widget* back = map && map->root() ? hand.find(map->root(), "BtnBackTown") : nullptr;
+        return back && back->isTouchEnabled() && !PlayerHand::curtainDown();
+    }, 600)) << "no world map";
+}
+
 // The world map's enemy town looked at, an opponent searched; in the battle preparation
 // the first team's route drawn and confirmed on its flag, troops boarded, the team
 // confirmed and launched; the battle fought a while and ended from its button, its
@@ -381,14 +395,7 @@ inline void PlayerSteps::attack(bool win, int teams) {
     const int32_t ringsBefore = skyfort::test::scriptNumber("UserManage.getMeRing");
     const int32_t armyBefore = skyfort::test::scriptNumber("TroopMgr.numArmy");
     standing_ = buildingOf(DataKeys::MilitaryCamp)->storedObjectCount();
-    wren::ui::Widget* goManor = hand.find(hand.screen("HomeState"), "BtnGoManor");
-    ASSERT_TRUE(hand.until([&] { return goManor && goManor->isTouchEnabled(); }, 120));
-    ASSERT_TRUE(hand.tap(goManor, 1));
-    ASSERT_TRUE(hand.until([&] {
-        BigMapState* map = BigMapState::find();
-        wren::ui::Widget* back = map && map->root() ? hand.find(map->root(), "BtnBackTown") : nullptr;
-        return back && back->isTouchEnabled() && !PlayerHand::curtainDown();
-    }, 600)) << "no world map";
+    ASSERT_NO_FATAL_FAILURE(openWorldMap());
     BigMapState* map = BigMapState::find();
     look("the world map");
     ASSERT_NO_FATAL_FAILURE(mailBadgeCounts("BigMapState"));

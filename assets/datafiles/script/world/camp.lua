@@ -61,6 +61,9 @@ local function nameOf(id)
     return name and name:valid() and name:asString() or nil
 end
 
+-- The record name of a troop or spell (by its key), for the production's side too.
+TroopMgr.recordName = nameOf
+
 -- The room a troop of the record takes in the camps: its record's housing space.
 local function roomOf(name)
     local r = record(key(name))
