@@ -80,10 +80,15 @@ local function researchState()
     return state.research
 end
 
-local function unitRecord(id)
+TroopMgr = TroopMgr or {}
+
+-- The record of a key in the camp's data (nil before a camp's base is loaded); the
+-- army (world/camp.lua) reads its records through it too.
+function TroopMgr.record(id)
     local data = world and world:dateCenter()
     return data and data:data(id)
 end
+local unitRecord = TroopMgr.record
 
 local function nameOf(id)
     return TroopMgr.recordName and TroopMgr.recordName(id) or (byKey[id] and byKey[id].name)
@@ -192,8 +197,7 @@ end
 -- The price of a unit of the record: the amount and the resource's key (nothing for a
 -- record the player's data does not know).
 local function priceOf(id)
-    local data = world and world:dateCenter()
-    local record = data and data:data(id)
+    local record = unitRecord(id)
     if record == nil then return 0, key("crystal") end
     local cost = record:constValue(key("BuildingCost"), 0)
     local resource = ResouceMgr.keyOf and ResouceMgr.keyOf(record:constValue(key("BuildingResouce"), 0))

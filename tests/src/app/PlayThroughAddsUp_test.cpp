@@ -788,11 +788,7 @@ void AddsUp::energy() {
     ASSERT_GE(start, 6);
     BigMapState* map = BigMapState::find();
     // The town's attack shows its cost over the energy there is.
-    kestrel::Vector2F pixels;
-    kestrel::Kestrel::sceneMgr()->toScreen(kAttackedTown, pixels);
-    wren::GLView* view = hand.game().director->getOpenGLView();
-    hand.game().tap(wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
-    hand.frames(10);
+    tapTown(kAttackedTown, 10);
     ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
     EXPECT_EQ(textOf(hand.find(hand.find(map->tipDialog(), "Attack"), "cast")), "6/" + std::to_string(start));
     look("the town's attack and its energy");
@@ -884,11 +880,7 @@ void AddsUp::energyRefused() {
     look("a search without the energy");
     ASSERT_TRUE(hand.tapIn("BigMapMatchState", "btn_close"));
     BigMapState* map = BigMapState::find();
-    kestrel::Vector2F pixels;
-    kestrel::Kestrel::sceneMgr()->toScreen(kAttackedTown, pixels);
-    wren::GLView* view = hand.game().director->getOpenGLView();
-    hand.game().tap(wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
-    hand.frames(60);
+    tapTown(kAttackedTown, 60);
     ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
     EXPECT_EQ(textOf(hand.find(hand.find(map->tipDialog(), "Attack"), "cast")), "6/2");
     ASSERT_TRUE(hand.tap(hand.find(map->tipDialog(), "Attack"), 60));

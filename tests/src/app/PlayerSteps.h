@@ -190,6 +190,15 @@ protected:
         wren::ui::Widget* button = GameController::instance().operationBar().button(code);
         ASSERT_TRUE(hand_->tap(button)) << "the bar shows no button " << operationName(code);
     }
+    // The world map's town tapped where the map shows it, and the frames its dialog
+    // takes to open.
+    void tapTown(const kestrel::Vector2F& town, int after) {
+        kestrel::Vector2F pixels;
+        kestrel::Kestrel::sceneMgr()->toScreen(town, pixels);
+        wren::GLView* view = hand_->game().director->getOpenGLView();
+        hand_->game().tap(wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
+        hand_->frames(after);
+    }
     // The selection let go by a tap on open ground, as a player does.
     void deselect() {
         hand_->back(10);
@@ -400,11 +409,7 @@ inline void PlayerSteps::attack(bool win, int teams) {
     look("the world map");
     ASSERT_NO_FATAL_FAILURE(mailBadgeCounts("BigMapState"));
     ASSERT_NO_FATAL_FAILURE(backCloses("MailState", "BigMapState"));
-    kestrel::Vector2F pixels;
-    kestrel::Kestrel::sceneMgr()->toScreen(kAttackedTown, pixels);
-    wren::GLView* view = hand.game().director->getOpenGLView();
-    hand.game().tap(wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
-    hand.frames(10);
+    tapTown(kAttackedTown, 10);
     ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
     look("the town's dialog");
     // The world map is no entry of the back-key stack: the key leaves it as it is.

@@ -50,10 +50,8 @@ local function save()
     if SampleState then SampleState.save() end
 end
 
-local function record(id)
-    local data = world and world:dateCenter()
-    return data and data:data(id)
-end
+-- The production's lookup (production.lua, loaded before any base).
+local record = TroopMgr.record
 
 local function nameOf(id)
     local r = record(id)
