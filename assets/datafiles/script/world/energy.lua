@@ -1,8 +1,10 @@
 -- The player's energy, as the server would keep it: what a search and an attack on a
 -- town of the world map cost (the screens show the cost: 3 a search, 6 an attack), a
--- point back every five minutes of the client's clock up to the most, and the shop's
--- refill bought with gems a few times a day (it may fill above the most). Kept in the
--- sample state (world/state.lua, as "energy"), so a restart finds the same figure.
+-- point back every five minutes of the client's clock up to the most, the shop's
+-- refill bought with gems a few times a day (it may fill above the most), and the
+-- imperial banquet's, served free at its hours (from 12 to 14 and from 18 to 20 local
+-- time, once each a day). Kept in the sample state (world/state.lua, as "energy"), so
+-- a restart finds the same figure.
 
 local function key(name)
     return kestrel.HashString(name):u_id()
@@ -142,6 +144,43 @@ function BattleSearch.loadBigMapTownData(visitor)
         return
     end
     if loadTown then loadTown(visitor) end
+end
+
+-- The banquets of a day, by their first and last local hour.
+local BANQUETS = { { 12, 13 }, { 18, 19 } }
+
+local function banquetAt(hour)
+    for index, hours in ipairs(BANQUETS) do
+        if hour >= hours[1] and hour <= hours[2] then return index end
+    end
+    return nil
+end
+
+-- The banquet the energy box last offered (its day and index), served by its OK.
+local offered = nil
+
+-- Whether the banquet of the hour (0 to 23, local time) can be served: one is on and
+-- the player has not had it. The energy box's OK is live only then; its texts name
+-- the hours.
+function Energy.isShowPow(hour)
+    local index = banquetAt(tonumber(hour) or -1)
+    if index == nil then return false end
+    local served = today() * 10 + index
+    if record().banquet == served then return false end
+    offered = served
+    return true
+end
+
+-- The banquet's energy (as its popup shows it, "Energy.getEveryMax"), served once: the
+-- one the box offered, unless it was had meanwhile.
+function Buy.ReceviePow()
+    local e = record()
+    if offered == nil or e.banquet == offered then return end
+    e.banquet = offered
+    offered = nil
+    e.now = e.now + MOST
+    save()
+    tell()
 end
 
 if SampleState then

@@ -55,9 +55,10 @@ local function validDefence(d)
 end
 
 -- The energy: the points, when the last point came back (the client's clock, ms), the
--- day of the refills bought and how many (world/energy.lua).
+-- day of the refills bought and how many, the last banquet had (world/energy.lua).
 local function validEnergy(e)
     return type(e) == "table" and isCount(e.now) and isNumber(e.at) and isNumber(e.day) and isCount(e.bought)
+        and (e.banquet == nil or isNumber(e.banquet))
 end
 
 -- The troops' and spells' levels reached by research, and the research under way
