@@ -156,26 +156,35 @@ local function banquetAt(hour)
     return nil
 end
 
--- The banquet the energy box last offered (its day and index), served by its OK.
+-- A banquet by the local day of the client's clock and its index: later banquets
+-- have greater numbers.
+local function banquetNumber(index)
+    local day = os.date("*t", math.floor(clock() / 1000))
+    if type(day) ~= "table" then return index end
+    return (day.year * 1000 + day.yday) * 10 + index
+end
+
+-- The banquet the energy box last offered, served by its OK.
 local offered = nil
 
--- Whether the banquet of the hour (0 to 23, local time) can be served: one is on and
--- the player has not had it. The energy box's OK is live only then; its texts name
--- the hours.
+-- Whether the banquet of the hour (0 to 23, local time) can be served: one is on, and
+-- it is later than the last one the player had (a clock put back serves none twice).
+-- The energy box's OK is live only then; its texts name the hours.
 function Energy.isShowPow(hour)
     local index = banquetAt(tonumber(hour) or -1)
     if index == nil then return false end
-    local served = today() * 10 + index
-    if record().banquet == served then return false end
+    local served = banquetNumber(index)
+    local had = record().banquet
+    if had ~= nil and served <= had then return false end
     offered = served
     return true
 end
 
 -- The banquet's energy (as its popup shows it, "Energy.getEveryMax"), served once: the
--- one the box offered, unless it was had meanwhile.
+-- one the box offered, unless it or a later one was had meanwhile.
 function Buy.ReceviePow()
     local e = record()
-    if offered == nil or e.banquet == offered then return end
+    if offered == nil or (e.banquet ~= nil and offered <= e.banquet) then return end
     e.banquet = offered
     offered = nil
     e.now = e.now + MOST
