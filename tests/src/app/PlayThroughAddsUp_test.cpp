@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -20,6 +21,7 @@
 #include "src/state/battle/PickRemainsState.h"
 #include "src/state/home/BuildingWindows.h"
 #include "src/state/home/HomeState.h"
+#include "src/state/production/CreateSpellWindow.h"
 #include "src/state/production/LaboratoryWindow.h"
 #include "src/state/production/TrainTroopsWindow.h"
 #include "src/state/shell/SystemPromptState.h"
@@ -180,7 +182,20 @@ protected:
     void cancelHallUpgrade();
     void loginReward(bool room);
     void worldMap();
+    void banquetBox(bool served);
+    void spellMade();
+    void readySpells(std::vector<std::string>& shown);
     wren::ui::Widget* energyOffer();
+    // The test's clock set, before the game loads a base, to five past the next `hour`
+    // of the local time (the energy box asks the scripts about the device's local hour).
+    static void atLocalHour(SampleGame& game, int hour) {
+        const std::time_t now = std::time_t(game.clock.micros() / 1000000);
+        std::tm local{};
+        ASSERT_NE(localtime_r(&now, &local), nullptr);
+        int64_t seconds = int64_t((hour - local.tm_hour + 24) % 24) * 3600 - local.tm_min * 60 - local.tm_sec + 300;
+        if (seconds <= 0) seconds += 24 * 3600;
+        game.clock.advanceMicros(seconds * 1000000);
+    }
     int32_t energyNow() { return skyfort::test::scriptNumber("UserManage.getUserPow"); }
     // What the stores of a resource hold at most, as the scripts keep it.
     static int32_t capacityOf(uint32_t resource) {
@@ -778,6 +793,103 @@ wren::ui::Widget* AddsUp::energyOffer() {
     return nullptr;
 }
 
+// The world map's energy button: the imperial banquet's box, its hours and the energy
+// it brings; its OK live only while a banquet is on that the player has not had. Served,
+// its popup shows the energy it brings and its OK adds it, on the world map and in the
+// state; the box asks no more for that banquet.
+void AddsUp::banquetBox(bool served) {
+    PlayerHand& hand = *hand_;
+    ASSERT_TRUE(hand.tapIn("BigMapState", "btn_Enery", 40)) << "no energy button on the world map";
+    ASSERT_TRUE(box() && box()->kind() == XMessageBox::kEnergy) << "the energy button asks nothing";
+    EXPECT_EQ(textOf(hand.find(box()->panel(), "content1")), translated("TID_MESSAGE_HAVE_ENERGY"));
+    EXPECT_EQ(textOf(hand.find(box()->panel(), "energyNum")), "X 100");
+    wren::ui::Widget* ok = hand.find(box()->panel(), "btn_energy_sure");
+    ASSERT_TRUE(onScreen(ok));
+    const int32_t before = energyNow();
+    if (!served) {
+        EXPECT_FALSE(ok->isTouchEnabled()) << "the box serves a banquet that is not on";
+        look("the banquet's box with none to serve");
+        hand.tap(ok, 30);
+        ASSERT_EQ(hand.state("PowState"), nullptr) << "the grey OK served a banquet";
+        EXPECT_EQ(energyNow(), before);
+        ASSERT_TRUE(hand.tap(hand.find(box()->panel(), "btn_energy_close"), 30));
+        EXPECT_EQ(box(), nullptr) << "the box's close leaves it up";
+        return;
+    }
+    EXPECT_TRUE(ok->isTouchEnabled()) << "the banquet that is on is not served";
+    look("the banquet's box");
+    ASSERT_TRUE(hand.tap(ok, 40));
+    ASSERT_TRUE(hand.until([&] { return hand.state("PowState") != nullptr; }, 60)) << "the OK served nothing";
+    hand.frames(40);
+    EXPECT_EQ(textOf(hand.find(hand.screen("PowState"), "energyBar_text")), screen::format("TID_STRENGTH", {100}));
+    look("the banquet served");
+    ASSERT_TRUE(hand.tapIn("PowState", "bt_sure", 40));
+    EXPECT_EQ(hand.state("PowState"), nullptr) << "the banquet's popup stays";
+    EXPECT_EQ(energyNow(), before + 100) << "the banquet brought other energy than it showed";
+    EXPECT_EQ(savedNumber("base.json", "now"), before + 100) << "the state keeps other energy";
+    EXPECT_EQ(textOf(hand.find(hand.find(BigMapState::find()->root(), "energy"), "name")),
+              screen::format("TID_STRENGTH_LOOK", {before + 100, 100}))
+        << "the world map shows other energy";
+    // Had once: the box asks no more for this banquet.
+    ASSERT_NO_FATAL_FAILURE(banquetBox(false));
+}
+
+// The spell factory's spells made, as its window lists them: each entry's kind, and its
+// count and level as shown.
+void AddsUp::readySpells(std::vector<std::string>& shown) {
+    PlayerHand& hand = *hand_;
+    shown.clear();
+    ASSERT_NO_FATAL_FAILURE(select(buildingOf(DataKeys::MagicAssociation)));
+    ASSERT_NO_FATAL_FAILURE(barButton(OP_CREATE_SPELLS));
+    auto* window = dynamic_cast<CreateSpellWindow*>(BuildingPopWindow::findWindow(CreateSpellWindow::kWindowId));
+    ASSERT_TRUE(window && onScreen(window->panel()) && window->readyTable()) << "no spell factory's window";
+    hand.frames(10);
+    for (size_t i = 0; i < window->readySpells().size(); ++i) {
+        wren::extension::TableViewCell* cell = window->readyTable()->cellAtIndex(ssize_t(i));
+        ASSERT_TRUE(cell && !cell->getChildren().empty()) << "the spell made " << i << " is not drawn";
+        auto* content = dynamic_cast<wren::ui::Widget*>(cell->getChildren().at(0));
+        ASSERT_TRUE(onScreen(content)) << "the spell made " << i << " does not show";
+        shown.push_back(std::to_string(window->readySpells()[i].id) + " " + textOf(hand.find(content, "num")) +
+                        " level " + textOf(hand.find(content, "level")));
+    }
+    look("the spells made");
+    hand.back(30);
+    deselect();
+}
+
+// A healing made in the spell factory: paid, made in its time, and listed with the
+// spells made.
+void AddsUp::spellMade() {
+    PlayerHand& hand = *hand_;
+    std::vector<std::string> before;
+    ASSERT_NO_FATAL_FAILURE(readySpells(before));
+    ASSERT_FALSE(before.empty()) << "the sample's spells made are not listed";
+    ASSERT_NO_FATAL_FAILURE(select(buildingOf(DataKeys::MagicAssociation)));
+    ASSERT_NO_FATAL_FAILURE(barButton(OP_CREATE_SPELLS));
+    auto* window = dynamic_cast<CreateSpellWindow*>(BuildingPopWindow::findWindow(CreateSpellWindow::kWindowId));
+    ASSERT_TRUE(window && onScreen(window->panel()));
+    ssize_t index = -1;
+    for (int32_t i = 0; i < window->unitCount(); ++i) {
+        if (window->units()[size_t(i)] && window->units()[size_t(i)]->id() == DataKeys::HealingSpell) index = i;
+    }
+    ASSERT_GE(index, 0) << "the spell factory offers no healing";
+    const IDatabaseObject* record = GameWorld::instance().dateCenter()->data(DataKeys::HealingSpell);
+    const std::string resource = record::cell(record, DataKeys::BuildingResouce, 0).asString();
+    const int32_t price = record::toInt(record, DataKeys::BuildingCost, 0);
+    const int32_t stores = playerResource(resource.c_str());
+    ASSERT_TRUE(hand.tap(window->cellContent(index), 20)) << "the healing's cell does not show";
+    EXPECT_EQ(playerResource(resource.c_str()), stores - price) << "the healing was not paid";
+    // The game left running while the spell is made.
+    play(25);
+    hand.back(30);
+    deselect();
+    std::vector<std::string> after;
+    ASSERT_NO_FATAL_FAILURE(readySpells(after));
+    EXPECT_NE(after, before) << "the healing made is not listed";
+    EXPECT_NE(saved("base.json").find("\"HealingSpell\",0,2]"), std::string::npos)
+        << "the state keeps no second healing";
+}
+
 // Energy spent by what shows its cost (the opponent search 3, the preparation's next
 // opponent 3) and bought in the shop (+100 for 12 gems); the figure the same on the
 // world map, in the state and after each. Common mode puts the trophies it shows at stake.
@@ -1030,6 +1142,7 @@ TEST_P(AddsUp, TheEconomyAddsUpAfterARestartToo) {
     int32_t crystal = 0;
     int32_t gems = 0;
     int32_t energyLeft = 0;
+    std::vector<std::string> spells;
     {
         Run run(*this, "economy");
         ASSERT_TRUE(run.game.started);
@@ -1037,6 +1150,8 @@ TEST_P(AddsUp, TheEconomyAddsUpAfterARestartToo) {
         ASSERT_NO_FATAL_FAILURE(tutorial());
         ASSERT_NO_FATAL_FAILURE(mailGift(true));
         ASSERT_NO_FATAL_FAILURE(research());
+        ASSERT_NO_FATAL_FAILURE(spellMade());
+        ASSERT_NO_FATAL_FAILURE(readySpells(spells));
         ASSERT_NO_FATAL_FAILURE(energy());
         ASSERT_NO_FATAL_FAILURE(cancelHallUpgrade());
         crystal = playerResource("crystal");
@@ -1056,6 +1171,10 @@ TEST_P(AddsUp, TheEconomyAddsUpAfterARestartToo) {
         EXPECT_EQ(playerResource("Diamond"), gems);
         EXPECT_GE(energyNow(), energyLeft) << "the energy is not kept";
         EXPECT_EQ(GameWorld::instance().objectLevel(DataKeys::Archers), 2) << "the research is not kept";
+        // The spells made, the healing among them, are listed as they were.
+        std::vector<std::string> kept;
+        ASSERT_NO_FATAL_FAILURE(readySpells(kept));
+        EXPECT_EQ(kept, spells) << "the spells made are not kept";
         ASSERT_NO_FATAL_FAILURE(mailGift(false));
         skyfort::test::expectKnownFaults(setting(), "economy", faults_);
         hand_ = nullptr;
@@ -1072,6 +1191,36 @@ TEST_P(AddsUp, TheEconomyAddsUpAfterARestartToo) {
     ASSERT_NO_FATAL_FAILURE(energyRefused());
     skyfort::test::expectKnownFaults(setting(), "economy", faults_);
     hand_ = nullptr;
+}
+
+// The imperial banquet: its box says when it is served and what it brings; out of its
+// hours its OK is grey and serves nothing; at its hours it is served once, and had it
+// stays after a restart.
+TEST_P(AddsUp, TheBanquetIsServedAtItsHoursOnce) {
+    {
+        Run run(*this, "banquet");
+        ASSERT_TRUE(run.game.started);
+        ASSERT_NO_FATAL_FAILURE(atLocalHour(run.game, 10));
+        ASSERT_NO_FATAL_FAILURE(campChoice(race()));
+        ASSERT_NO_FATAL_FAILURE(tutorial());
+        ASSERT_NO_FATAL_FAILURE(openWorldMap());
+        ASSERT_NO_FATAL_FAILURE(banquetBox(false));
+        skyfort::test::expectKnownFaults(setting(), "banquet", faults_);
+        hand_ = nullptr;
+    }
+    for (const bool served : {true, false}) {
+        SCOPED_TRACE(served ? "the banquet on" : "the banquet had, after a restart");
+        Run again(*this, "banquet");
+        ASSERT_NO_FATAL_FAILURE(atLocalHour(again.game, 12));
+        ASSERT_TRUE(again.game.reachBoot());
+        ASSERT_TRUE(again.hand.reach("HomeState", 60));
+        again.hand.frames(60);
+        ASSERT_NO_FATAL_FAILURE(homeAfterCourse());
+        ASSERT_NO_FATAL_FAILURE(openWorldMap());
+        ASSERT_NO_FATAL_FAILURE(banquetBox(served));
+        skyfort::test::expectKnownFaults(setting(), "banquet", faults_);
+        hand_ = nullptr;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndCamps, AddsUp,
