@@ -89,6 +89,13 @@ protected:
         }
     }
 
+    // The game started again on the test's folder: booted and at home, `settle` frames on.
+    static void backHome(Run& run, int settle) {
+        ASSERT_TRUE(run.game.reachBoot());
+        ASSERT_TRUE(run.hand.reach("HomeState", 60));
+        run.hand.frames(settle);
+    }
+
     std::string homeText(const char* name) { return textOf(hand_->find(hand_->screen("HomeState"), name)); }
     static XMessageBox* box() {
         XMessageBox* box = XMessageBox::instance();
@@ -551,9 +558,7 @@ TEST_P(AddsUp, AnAttackFoughtWhileTheNewPlayerIsInTheCourseIsToldAtHome) {
         hand_ = nullptr;
     }
     Run again(*this, "told");
-    ASSERT_TRUE(again.game.reachBoot());
-    ASSERT_TRUE(again.hand.reach("HomeState", 60));
-    again.hand.frames(120);
+    ASSERT_NO_FATAL_FAILURE(backHome(again, 120));
     EXPECT_EQ(box(), nullptr) << "the result is told again";
     EXPECT_EQ(playerResource("crystal"), crystalLeft);
     ASSERT_NO_FATAL_FAILURE(openLog());
@@ -625,8 +630,7 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
     }
     // The next start: the same trophies, gems, army and shield.
     Run again(*this, "adds");
-    ASSERT_TRUE(again.game.reachBoot());
-    ASSERT_TRUE(again.hand.reach("HomeState", 60));
+    ASSERT_NO_FATAL_FAILURE(backHome(again, 0));
     EXPECT_EQ(skyfort::test::scriptNumber("UserManage.getMeRing"), rings);
     EXPECT_EQ(playerResource("Diamond"), gems);
     EXPECT_EQ(skyfort::test::scriptNumber("TroopMgr.numArmy"), army);
@@ -1162,9 +1166,7 @@ TEST_P(AddsUp, TheEconomyAddsUpAfterARestartToo) {
     }
     {
         Run again(*this, "economy");
-        ASSERT_TRUE(again.game.reachBoot());
-        ASSERT_TRUE(again.hand.reach("HomeState", 60));
-        again.hand.frames(60);
+        ASSERT_NO_FATAL_FAILURE(backHome(again, 60));
         // The notices the start opens, put away as a player does.
         ASSERT_NO_FATAL_FAILURE(homeAfterCourse());
         EXPECT_EQ(playerResource("crystal"), crystal);
@@ -1184,9 +1186,7 @@ TEST_P(AddsUp, TheEconomyAddsUpAfterARestartToo) {
     ASSERT_TRUE(kestrel::test::TestFolders::get().writeWritable(
         "base.json", std::regex_replace(state, std::regex("\"now\":[0-9]+"), "\"now\":2")));
     Run short_(*this, "economy");
-    ASSERT_TRUE(short_.game.reachBoot());
-    ASSERT_TRUE(short_.hand.reach("HomeState", 60));
-    short_.hand.frames(60);
+    ASSERT_NO_FATAL_FAILURE(backHome(short_, 60));
     ASSERT_NO_FATAL_FAILURE(homeAfterCourse());
     ASSERT_NO_FATAL_FAILURE(energyRefused());
     skyfort::test::expectKnownFaults(setting(), "economy", faults_);
@@ -1212,9 +1212,7 @@ TEST_P(AddsUp, TheBanquetIsServedAtItsHoursOnce) {
         SCOPED_TRACE(served ? "the banquet on" : "the banquet had, after a restart");
         Run again(*this, "banquet");
         ASSERT_NO_FATAL_FAILURE(atLocalHour(again.game, 12));
-        ASSERT_TRUE(again.game.reachBoot());
-        ASSERT_TRUE(again.hand.reach("HomeState", 60));
-        again.hand.frames(60);
+        ASSERT_NO_FATAL_FAILURE(backHome(again, 60));
         ASSERT_NO_FATAL_FAILURE(homeAfterCourse());
         ASSERT_NO_FATAL_FAILURE(openWorldMap());
         ASSERT_NO_FATAL_FAILURE(banquetBox(served));
