@@ -215,9 +215,9 @@ protected:
     void production(std::vector<Figure>& rows) {
         const rapidjson::Document base = kept("base.json");
         int64_t spells = kSampleSpells;
-        if (base.IsObject() && base.HasMember("spells")) {
+        if (base.IsObject() && base.HasMember("ready") && base["ready"].HasMember("spells")) {
             spells = 0;
-            for (const rapidjson::Value& s : base["spells"].GetArray()) spells += int64_t(s[2].GetDouble());
+            for (const rapidjson::Value& s : base["ready"]["spells"].GetArray()) spells += int64_t(s[2].GetDouble());
         }
         std::string line = screen::format("TID_MAGIC_NUM", {spells, kSpellRoom});
         if (spells == kSpellRoom) line += translated("TID_TRANIN_FULL");
