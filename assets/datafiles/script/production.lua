@@ -55,8 +55,14 @@ local function readyLists()
     if state == nil then
         readyRecord = readyRecord or { spells = copyOf(FIRST_READY.spells), towers = copyOf(FIRST_READY.towers) }
         owner.ready = readyRecord
-    elseif state.ready == nil then
-        state.ready = { spells = copyOf(FIRST_READY.spells), towers = copyOf(FIRST_READY.towers) }
+    else
+        -- A state saved before the towers were kept holds its spells alone ("spells"):
+        -- they are the spells ready from then on, and the older key goes.
+        if state.ready == nil then
+            local spells = state.spells or copyOf(FIRST_READY.spells)
+            state.ready = { spells = spells, towers = copyOf(FIRST_READY.towers) }
+        end
+        state.spells = nil
     end
     return owner.ready
 end

@@ -119,6 +119,8 @@ function SampleState.valid(saved)
         and validList(saved.ready.towers, validTroop, 64)) then
         return false
     end
+    -- The spells made as an earlier sample kept them, on their own (taken into "ready").
+    if saved.spells ~= nil and not validList(saved.spells, validTroop, 64) then return false end
     return saved.savedAt == nil or type(saved.savedAt) == "number"
 end
 
