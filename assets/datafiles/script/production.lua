@@ -37,9 +37,10 @@ local queues = {}
 -- The spells ready for an attack are the ones that act for the attacker: the fire
 -- ball, the healing and the berserk (the spell factory makes no others).
 -- Each as { record name, level, count }; kept in the sample state (as "ready"), so a
--- restart finds what was made, as it finds the army.
+-- restart finds what was made, as it finds the army. A new player's factory has room
+-- for one more spell (it holds four), so making one is there to try.
 local FIRST_READY = {
-    spells = { { "FireBallSpell", 1, 2 }, { "HealingSpell", 0, 1 }, { "BerserkSpell", 0, 1 } },
+    spells = { { "FireBallSpell", 1, 1 }, { "HealingSpell", 0, 1 }, { "BerserkSpell", 0, 1 } },
     towers = { { "HeavyCrossbow", 0, 1 } },
 }
 local readyRecord = nil

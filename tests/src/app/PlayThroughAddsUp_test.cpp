@@ -862,7 +862,7 @@ void AddsUp::readySpells(std::vector<std::string>& shown) {
 }
 
 // A healing made in the spell factory: paid, made in its time, and listed with the
-// spells made.
+// spells made; one more than the factory's room is refused.
 void AddsUp::spellMade() {
     PlayerHand& hand = *hand_;
     std::vector<std::string> before;
@@ -883,6 +883,10 @@ void AddsUp::spellMade() {
     const int32_t stores = playerResource(resource.c_str());
     ASSERT_TRUE(hand.tap(window->cellContent(index), 20)) << "the healing's cell does not show";
     EXPECT_EQ(playerResource(resource.c_str()), stores - price) << "the healing was not paid";
+    // That one fills the factory's room: another is refused, and costs nothing.
+    ASSERT_TRUE(hand.tap(window->cellContent(index), 20));
+    EXPECT_EQ(playerResource(resource.c_str()), stores - price) << "a spell past the factory's room was paid";
+    EXPECT_TRUE(skyfort::test::tipShown(translated("TID_SPELLS_FULL"))) << "no word of the factory's room";
     // The game left running while the spell is made.
     play(25);
     hand.back(30);

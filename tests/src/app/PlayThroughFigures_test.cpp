@@ -45,7 +45,7 @@ using Player = std::pair<const char*, int32_t>;
 constexpr int64_t kHoarderTarget = 10000;
 // The spells the factory holds until the state keeps its own (production.lua), and the
 // most it holds.
-constexpr int64_t kSampleSpells = 4;
+constexpr int64_t kSampleSpells = 3;
 constexpr int64_t kSpellRoom = 4;
 // The hall's level (from 0) that opens the cannon (townhall.csv); the sample hall is
 // below it.
