@@ -242,7 +242,8 @@ std::string labPanel(const Design& d) {
     rows.push_back(panel("tempTableSize", 20, 200, 760, 250, nullptr));
     rows.push_back(image("templeteCell", "activeower.png", 60, 60, 96, 120,
                          {image("icon_type", "prod_slot.png", 0, 6, 60, 60), image("bg_lv", "prod_slot.png", -34, 44, 22, 22),
-                          label("level", -34, 44, 14), label("tip", 0, -40, 14, false)},
+                          // Why the kind cannot be researched, wrapped within the cell.
+                          label("level", -34, 44, 14), note("tip", 0, -38, 90)},
                          hidden()));
     rows.push_back(panel("UpgradeWindow", 20, 20, 760, 150, &kQueue,
                          {label("lableTimeTip", 220, 130, 16), label("timelable", 220, 105, 16),

@@ -615,8 +615,9 @@ std::string infoPanel(const Design& d) {
                                 {text("key", 60, 15, "", 16), text("value", 190, 15, "", 16)}));
     }
     std::vector<std::string> army = {image("ArmyIcon", "dlg_grey.png", 40, 170, 60, 60), text("info", 125, 10, "", 14),
+                                     // The caption clear of the time after it in either language.
                                      panel("upgradeTime", 80, 160, 170, 30,
-                                           {text("label_time", 50, 15, "", 16), text("time", 130, 15, "", 16)})};
+                                           {text("label_time", 52, 15, "", 14), text("time", 138, 15, "", 16)})};
     for (int i = 1; i <= 6; ++i) {
         const std::string name = "attr" + number(i);
         army.push_back(panel(name.c_str(), 0, 140 - 20.0f * i, 250, 18,

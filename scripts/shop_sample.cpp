@@ -248,7 +248,8 @@ std::string shopLayout(const Design& d) {
 }
 
 // The energy popup: a header, the icon the animation stands on, the amount and the
-// button.
+// button. The popup puts the animation's sprites on its root at the icon's position,
+// so the icon stands on the root too (over the window), not inside the window.
 std::string powLayout(const Design& d) {
     const float w = 460, h = 300, x = (d.width - w) / 2, y = (d.height - h) / 2;
     const Colour window{44, 52, 72};
@@ -256,8 +257,9 @@ std::string powLayout(const Design& d) {
     return screenLayout(d,
                   {panel("cover", 0, 0, float(d.width), float(d.height), &dim, {}, true, true),
                    panel("window", x, y, w, h, &window,
-                         {text("text", w / 2, h - 40, 30), image("energyIco", "res_energy.png", 120, 160, 48, 48),
-                          text("energyBar_text", 280, 160, 26), button("bt_sure", "shop_green.png", w / 2, 50, 180, 56)})},
+                         {text("text", w / 2, h - 40, 30), text("energyBar_text", 280, 160, 26),
+                          button("bt_sure", "shop_green.png", w / 2, 50, 180, 56)}),
+                   image("energyIco", "res_energy.png", x + 120, y + 160, 48, 48)},
                   false);
 }
 

@@ -86,7 +86,6 @@ local function showOpponent(visitor)
     visitor:onSearchFinish(0)
 end
 
-function BattleSearch.trySearch(paid) return true end
 function BattleSearch.search(visitor) showOpponent(visitor) end
 function BattleSearch.loadBigMapTownData(visitor) showOpponent(visitor) end
 function BattleSearch.sureRevengeProtocol(visitor) showOpponent(visitor) end

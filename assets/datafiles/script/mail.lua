@@ -131,9 +131,9 @@ local function listOf(tab)
     return Mail.normal
 end
 
--- The indices the player has read, kept with the account ("mailRead").
-local function readSet()
-    local saved = Account and Account.get and Account.get("mailRead")
+-- A set of mail indices kept with the account under that field.
+local function keptSet(field)
+    local saved = Account and Account.get and Account.get(field)
     local set = {}
     if type(saved) == "table" then
         for _, index in ipairs(saved) do
@@ -142,6 +142,9 @@ local function readSet()
     end
     return set
 end
+
+-- The indices the player has read ("mailRead").
+local function readSet() return keptSet("mailRead") end
 
 -- The new mails of a tab: those of its list not read yet.
 local function newOf(tab)
@@ -176,6 +179,37 @@ local function markRead(tab)
     end
     table.sort(kept)
     if Account and Account.put then Account.put("mailRead", kept) end
+end
+
+-- The rewards the player collected, kept with the account ("mailRewards").
+local rewardKeys = { crystal = "crystal", magicspring = "magicspring", gems = "Diamond" }
+local REWARD_ORDER = { "crystal", "magicspring", "gems" }
+
+local function claimedSet() return keptSet("mailRewards") end
+
+local function keepClaimed(index)
+    local kept = {}
+    for claimed in pairs(claimedSet()) do kept[#kept + 1] = claimed end
+    kept[#kept + 1] = index
+    table.sort(kept)
+    if Account and Account.put then Account.put("mailRewards", kept) end
+end
+
+-- A reward claimed on an earlier start is shown claimed.
+local function markClaimed()
+    local claimed = claimedSet()
+    for _, m in ipairs(Mail.normal) do
+        if m[9] == 1 and claimed[m[1]] then m[9] = 2 end
+    end
+end
+
+-- A mail's reward by the stores' names of its resources.
+local function asStored(reward)
+    local out = {}
+    for name, amount in pairs(reward) do
+        if rewardKeys[name] then out[rewardKeys[name]] = amount end
+    end
+    return out
 end
 
 -- The first page of a tab, then the counts.
@@ -246,6 +280,7 @@ function Mail.listed()
 end
 
 function MailMgr.visitNormalMail(visitor)
+    markClaimed()
     local page = Mail.pages[TAB_NORMAL + 1]
     local now = client:getTime()
     local last = math.min(#Mail.normal, page * Mail.pageSize * 3)
@@ -272,15 +307,20 @@ function MailMgr.getUserGd(tab, position)
     return tab == TAB_NORMAL and entry[5] or entry[6]
 end
 
--- A mail's reward claimed: its resources go into the player's stores, once.
-local rewardKeys = { crystal = "crystal", magicspring = "magicspring", gems = "Diamond" }
+-- A mail's reward claimed: its resources go into the player's stores, once, and the
+-- account keeps that it was ("mailRewards"). A reward the stores cannot hold whole is
+-- not taken: the player is told how much room there is, and it waits.
 function MailMgr.acceptReward(index)
+    markClaimed()
     for _, m in ipairs(Mail.normal) do
         if m[1] == index and m[9] == 1 then
+            local reward = m[11] or {}
+            if ResouceMgr and ResouceMgr.holdsAll and not ResouceMgr.holdsAll(asStored(reward)) then return 0 end
             m[9] = 2
-            for name, amount in pairs(m[11] or {}) do
-                if rewardKeys[name] and ResouceMgr and ResouceMgr.earn then
-                    ResouceMgr.earn(key(rewardKeys[name]), amount)
+            keepClaimed(index)
+            for _, name in ipairs(REWARD_ORDER) do
+                if reward[name] and ResouceMgr and ResouceMgr.earn then
+                    ResouceMgr.earn(key(rewardKeys[name]), reward[name])
                 end
             end
             client:postUserEvent(EVT_MAIL_REWARD, 1, 0, 0)

@@ -220,9 +220,6 @@ function OtherPlayerInfo.visitStores(visitor)
     end
 end
 
-Energy = Energy or {}
-function Energy.getEveryCost(kind) return 2 end
-
 BigMapMgr = BigMapMgr or {}
 function BigMapMgr.getPreMode() return 0 end
 
@@ -322,6 +319,11 @@ function Achievement.getReward(id)
         return
     end
     local reward = a.rewards[row[7] + 1]
+    -- A reward the stores cannot hold waits, and the player is told why.
+    if ResouceMgr and ResouceMgr.holdsAll and not ResouceMgr.holdsAll({ crystal = reward[1], Diamond = reward[2] }) then
+        client:postUserEvent(EVT_LOAD_ACHIEVEMENT_OK, 0, 0, 0)
+        return
+    end
     local kept = collectedStars()
     kept[nameOf(a)] = row[7] + 1
     if Account and Account.put then Account.put("achievements", kept) end

@@ -10,10 +10,10 @@ end
 
 local EVENT_SHIELD_CD_OK = 37
 
--- The gems are the player's (ResouceMgr, world/resources.lua).
+-- The gems are the player's (ResouceMgr, world/resources.lua); the energy and its
+-- refill are world/energy.lua's.
 local GEMS = key("Diamond")
 local wallet = {
-    energy = { max = 30, buysLeft = 3, price = 12 },
     -- Seconds of cooldown left per shield offer (the catalogue's order).
     shieldCooldowns = { 0, 3600, 0 },
     shieldPrices = { 100, 150, 250 },
@@ -32,11 +32,6 @@ function FuncUtil.resourceToGems(amount)
     return math.max(1, math.floor(amount / 10))
 end
 
-Energy = Energy or {}
-function Energy.getEveryMax() return wallet.energy.max end
-function Energy.caclCanBuyTimes() return wallet.energy.buysLeft end
-function Energy.caclGemNum() return wallet.energy.price end
-
 Buy = Buy or {}
 function Buy.buyRes(type, amount, gems)
     local stored = ResouceMgr.getResouceWithId(type)
@@ -49,18 +44,6 @@ function Buy.buyRes(type, amount, gems)
     log("bought " .. amount .. " for " .. gems .. " gems")
     ResouceMgr.earn(type, amount)
 end
-
-function Buy.BuyPow(gems, amount)
-    local e = wallet.energy
-    if e.buysLeft == 0 or gems ~= e.price or amount ~= e.max then
-        log("energy refused")
-        return
-    end
-    if not ResouceMgr.spend(GEMS, gems) then return end
-    if e.buysLeft > 0 then e.buysLeft = e.buysLeft - 1 end
-end
-
-function Buy.ReceviePow() log("energy received: " .. wallet.energy.max) end
 
 function Buy.initShiledCD() client:postUserEvent(EVENT_SHIELD_CD_OK, 0, 0, 0) end
 

@@ -125,6 +125,8 @@ function DailyTask.getReward(id)
         if tips then tips:addTips(kestrel.Kestrel:text(hash("TID_TASK_NOT_DONE")), true) end
         return false
     end
+    -- A reward the stores cannot hold waits, and the player is told why.
+    if ResouceMgr and ResouceMgr.holdsAll and not ResouceMgr.holdsAll(task.reward) then return false end
     day.collected[#day.collected + 1] = id
     keep(day)
     for name, amount in pairs(task.reward) do
@@ -188,6 +190,11 @@ end
 function LoginReward.get()
     for _, d in ipairs(LoginReward.days) do
         if dayState(d[1]) == 1 then
+            -- A reward the stores cannot hold waits, and the player is told why.
+            if ResouceMgr and ResouceMgr.holdsAll and not ResouceMgr.holdsAll({ crystal = d[3] }) then
+                client:postUserEvent(52, 2, 0, 0)
+                return
+            end
             -- Kept in memory too, for a run without the account's file.
             LoginReward.collectedDays, LoginReward.lastDay = d[1], today()
             if Account and Account.put then Account.put("loginReward", { count = d[1], day = today() }) end

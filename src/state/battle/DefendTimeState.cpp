@@ -86,6 +86,7 @@ bool DefendTimeState::openState(State_Action action) {
     bind(screen::find(top, "defense_time"), &DefendTimeState::onPanelTouched);
     bind(screen::find(top, "defense_count_time"), &DefendTimeState::onPanelTouched);
     panel_ = screen::find(top, "defense_time");
+    hidden_ = false;
     if (panel_) {
         panel_->setTag(0);
         panel_->setVisible(false);
@@ -121,6 +122,7 @@ void DefendTimeState::closeState(State_Action action) {
     if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->removeDefenseStateListener(this);
     BaseAppState::closeState(action);
     // The widgets go with the layout.
+    hidden_ = false;
     if (!root()) {
         panel_ = detailsPanel_ = cellTemplate_ = nullptr;
         cells_.clear();
@@ -199,7 +201,9 @@ void DefendTimeState::refreshPanel() {
         panel_->setVisible(true);
         panel_->setEnabled(true);
         panel_->setPositionX(-width);
-        slidePanelTo(panel_, width * 0.5f * 1.2f);
+        // An attack announced while a building window is open waits out of its way:
+        // the panel slides in once the window has gone.
+        if (!hidden_) slidePanelTo(panel_, width * 0.5f * 1.2f);
         panel_->setTag(1);
         if (scheduleScriptBool("StepGuideDefend.checkIsGuide")) FirstGuide::instance()->closePopups();
     }
@@ -370,6 +374,7 @@ void DefendTimeState::onDefendNow(wren::Ref* sender, wren::ui::Widget::TouchEven
 void DefendTimeState::setPanelHidden(bool hidden) {
     if (!panel_ || !isActive() || !owner() || owner()->findState("DefendTimeState") != this) return;
     panel_->stopAllActions();
+    hidden_ = hidden;
     if (!hidden) {
         panel_->setTag(0);
         refreshPanel();

@@ -94,7 +94,7 @@ public:
     void onWaitDefense(bool) override {}
 
     // The building windows slide the panel out of their way (true) and back; only
-    // while the schedule is open.
+    // while the schedule is open. While hidden, an attack announced keeps it out.
     void setPanelHidden(bool hidden);
 
     const std::vector<DefenseUserData>& entries() const { return entries_; }
@@ -132,4 +132,6 @@ private:
     std::vector<Cell> cells_;
     // The server time of the last countdown run, for the whole run of the program.
     std::optional<double> lastRun_;
+    // A building window (or the chat) has the panel out of its way.
+    bool hidden_ = false;
 };

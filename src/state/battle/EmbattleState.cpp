@@ -428,14 +428,16 @@ void EmbattleState::onTouchOk() {
         return;
     }
     GameController::instance().moveEnabled = true;
-    const int32_t teams = static_cast<int32_t>(teamButtons_.size());
-    if (preparedCount_ >= teams) {
+    // Only a team the player added and left unconfirmed stays behind: the ships never
+    // added are no team of the attack.
+    const int32_t behind = addedCount_ - preparedCount_;
+    if (behind <= 0) {
         onDeployConfirmed(XMessageBox::kResultOk);
         return;
     }
     if (XMessageBox* box = XMessageBox::instance()) {
-        box->show(kMessageBoxOkCancel, translatedText("TID_WAINING"),
-                  screen::format("TID_GIVEUP_AIRSHIP", {teams - preparedCount_}), this, &EmbattleState::onDeployConfirmed);
+        box->show(kMessageBoxOkCancel, translatedText("TID_WAINING"), screen::format("TID_GIVEUP_AIRSHIP", {behind}),
+                  this, &EmbattleState::onDeployConfirmed);
     }
 }
 

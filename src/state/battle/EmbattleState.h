@@ -130,6 +130,8 @@ public:
 
     int32_t shipCount() const { return shipCount_; }
     int32_t preparedCount() const { return preparedCount_; }
+    // The war teams the player has: the first, and each one the add button revealed.
+    int32_t addedCount() const { return addedCount_; }
     int32_t curTeamIndex() const { return curTeamIndex_; }
     int32_t dropSet() const { return dropSet_; }
     void setDropSet(int32_t dropSet) { dropSet_ = dropSet; }
@@ -174,6 +176,7 @@ private:
     int32_t curTeamIndex_ = -1;
     int32_t shipCount_ = 0;
     int32_t preparedCount_ = 0;
+    int32_t addedCount_ = 0;
     float firstTeamX_ = 0.0f;
     int32_t droppedCount_ = 0;
     int32_t troopTotal_ = 0;

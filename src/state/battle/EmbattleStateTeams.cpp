@@ -129,6 +129,7 @@ void EmbattleState::initWarTeams() {
         time->setPositionX(0.0f);
     }
     preparedCount_ = 0;
+    addedCount_ = shipCount_ > 0 && teamButton(0) ? 1 : 0;
     guildUsed_ = false;
 }
 
@@ -516,6 +517,7 @@ void EmbattleState::onTouchAddWarTeam() {
     Widget* team = teamButton(t);
     if (team) {
         team->setVisible(true);
+        ++addedCount_;
         if (effects_) {
             effects_->setPlaying(false);
             effects_->moveAddAirshipEffect(team);

@@ -644,21 +644,25 @@ void ShopState::onUpdateResource(uint32_t type, uint32_t amount, uint32_t capaci
     }
     screen::setText(find(text), formatThousands(amount));
     if (auto* loading = dynamic_cast<wren::ui::LoadingBar*>(find(bar))) loading->setPercent(barPercent(amount, capacity));
-    // The resource page's offers are worked out from the stores: what fills them now.
-    // The cards shown are filled again where they stand; only an offer that comes or
-    // goes lays the page out anew.
-    if (itemType_ == ITEM_RESOURCE && tableView_ && isActive()) {
-        const size_t shown = shownResourceCount();
-        refreshResourceOffers();
-        if (shownResourceCount() != shown) {
-            tableView_->reloadData(true);
-            return;
-        }
-        std::vector<ssize_t> indices;
-        for (wren::extension::TableViewCell* cell : tableView_->getUsedCells()) indices.push_back(cell->getIndex());
-        for (ssize_t index : indices) tableView_->updateCellAtIndex(index);
-        tableView_->updateCentredCells();
+    refreshResourcePage();
+}
+
+// The resource page's offers are worked out from the stores and the energy's refills
+// left: what they offer now. The cards shown are filled again where they stand, so the
+// carousel stays where the player left it; only an offer that comes or goes lays the
+// page out anew.
+void ShopState::refreshResourcePage() {
+    if (itemSource_.kind() != ShopItemSource::kResources || !tableView_ || !isActive()) return;
+    const size_t shown = shownResourceCount();
+    refreshResourceOffers();
+    if (shownResourceCount() != shown) {
+        tableView_->reloadData(true);
+        return;
     }
+    std::vector<ssize_t> indices;
+    for (wren::extension::TableViewCell* cell : tableView_->getUsedCells()) indices.push_back(cell->getIndex());
+    for (ssize_t index : indices) tableView_->updateCellAtIndex(index);
+    tableView_->updateCentredCells();
 }
 
 void ShopState::onKeyBack() {
@@ -667,7 +671,13 @@ void ShopState::onKeyBack() {
 
 bool ShopState::onUserEvent(kestrel::XEvent* event) {
     if (event->m_type != kestrel::EVT_USER || event->m_data.m_user.m_u0 != kShieldCooldownsEvent) return false;
-    if (isActive() && tableView_) tableView_->reloadData(true);
+    if (!isActive() || !tableView_) return true;
+    // A purchase changed what the offers show (the energy's refills left today).
+    if (itemSource_.kind() == ShopItemSource::kResources) {
+        refreshResourcePage();
+        return true;
+    }
+    tableView_->reloadData(true);
     return true;
 }
 

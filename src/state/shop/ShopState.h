@@ -217,6 +217,7 @@ private:
     void showBuildingList(const std::vector<const IDatabaseObject*>& list);
     void showResourceList(bool focusEnergy);
     void refreshResourceOffers();
+    void refreshResourcePage();
     void showShieldList();
     void showGemList();
     void wireButtons();

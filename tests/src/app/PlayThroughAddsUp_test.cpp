@@ -11,14 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <ostream>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "src/state/battle/BattleInfoState.h"
 #include "src/state/battle/PickRemainsState.h"
 #include "src/state/home/BuildingWindows.h"
 #include "src/state/home/HomeState.h"
+#include "src/state/production/CreateSpellWindow.h"
+#include "src/state/production/LaboratoryWindow.h"
 #include "src/state/production/TrainTroopsWindow.h"
+#include "src/state/shell/SystemPromptState.h"
+#include "src/state/worldmap/BigMapMatchState.h"
 #include "src/state/shell/XMessageBox.h"
 #include "src/state/shop/ShopState.h"
 #include "src/state/social/ChatState.h"
@@ -82,12 +89,28 @@ protected:
         }
     }
 
+    // The game started again on the test's folder: booted and at home, `settle` frames on.
+    static void backHome(Run& run, int settle) {
+        ASSERT_TRUE(run.game.reachBoot());
+        ASSERT_TRUE(run.hand.reach("HomeState", 60));
+        run.hand.frames(settle);
+    }
+
     std::string homeText(const char* name) { return textOf(hand_->find(hand_->screen("HomeState"), name)); }
     static XMessageBox* box() {
         XMessageBox* box = XMessageBox::instance();
         return box && box->isActive() && box->root() ? box : nullptr;
     }
 
+    // The game left running that long: frames a little under a tenth of a second
+    // apart, so that every timer of the game counts the whole time.
+    void play(int32_t seconds) {
+        constexpr int64_t kStep = 80000;
+        for (int64_t t = 0; t < int64_t(seconds) * 1000000; t += kStep) {
+            hand_->game().clock.advanceMicros(kStep - SampleGame::kFrameMicros);
+            hand_->game().frame();
+        }
+    }
     // The time passes with the game left as it is.
     void wait(int64_t micros) {
         hand_->game().clock.advanceMicros(micros);
@@ -159,6 +182,45 @@ protected:
     }
 
     void mailRows();
+    void mailGift(bool offered);
+    void research();
+    void energy();
+    void energyRefused();
+    void cancelHallUpgrade();
+    void loginReward(bool room);
+    void worldMap();
+    void banquetBox(bool served);
+    void spellMade();
+    void readySpells(std::vector<std::string>& shown);
+    wren::ui::Widget* energyOffer();
+    // The test's clock set, before the game loads a base, to five past the next `hour`
+    // of the local time (the energy box asks the scripts about the device's local hour).
+    static void atLocalHour(SampleGame& game, int hour) {
+        const std::time_t now = std::time_t(game.clock.micros() / 1000000);
+        std::tm local{};
+        ASSERT_NE(localtime_r(&now, &local), nullptr);
+        int64_t seconds = int64_t((hour - local.tm_hour + 24) % 24) * 3600 - local.tm_min * 60 - local.tm_sec + 300;
+        if (seconds <= 0) seconds += 24 * 3600;
+        game.clock.advanceMicros(seconds * 1000000);
+    }
+    int32_t energyNow() { return skyfort::test::scriptNumber("UserManage.getUserPow"); }
+    // What the stores of a resource hold at most, as the scripts keep it.
+    static int32_t capacityOf(uint32_t resource) {
+        int32_t amount = -1;
+        kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+        if (!scripts.getFunction("ResouceMgr.getResouceCapsWithId")) return amount;
+        scripts.pushUInt(resource);
+        if (scripts.call(1, 1)) amount = scripts.popInt();
+        scripts.endCall();
+        return amount;
+    }
+    // A number the sample state keeps, as its JSON writes it ("now" of the energy).
+    int64_t savedNumber(const char* file, const std::string& field) {
+        std::smatch found;
+        const std::string text = saved(file);
+        if (!std::regex_search(text, found, std::regex("\"" + field + "\":(-?[0-9]+)"))) return -1;
+        return std::stoll(found[1]);
+    }
     void builders();
     void shield();
     void dailyTask();
@@ -315,7 +377,7 @@ void AddsUp::battleLog() {
 
 // The mail box's rows and their buttons: a defence report's replay of a battle kept
 // nowhere goes home through the curtain; its revenge opens the battle preparation, whose
-// Cancel goes home; a mail's reward goes into the stores once.
+// Cancel goes home; a mail's reward the stores cannot hold waits, with a word.
 void AddsUp::mailRows() {
     PlayerHand& hand = *hand_;
     const auto openTab = [&](int tab, const char* button) -> wren::ui::ListView* {
@@ -365,9 +427,22 @@ void AddsUp::mailRows() {
         if (onScreen(button)) reward = button;
     }
     ASSERT_NE(reward, nullptr) << "no mail offers its reward";
+    // The stores cannot take the gift (500 crystal, 300 magic water, 20 gems) whole, the
+    // magic water's being full: it waits, and the player is told of the first that does
+    // not fit; nothing of it comes in (the economy's play-through takes it).
+    const int32_t crystalRoom = capacityOf(kestrel::HashString("crystal").id()) - playerResource("crystal");
+    ASSERT_EQ(playerResource("magicspring"), capacityOf(kestrel::HashString("magicspring").id()));
+    const std::string word = crystalRoom < 500
+                                 ? screen::format("TID_REWARD_NO_ROOM", {crystalRoom, translated("TID_GOODS_CRYSTAL")})
+                                 : screen::format("TID_REWARD_NO_ROOM", {0, translated("TID_GOODS_MAGICSPRING")});
     ASSERT_TRUE(hand.tap(reward, 30));
-    EXPECT_EQ(playerResource("Diamond"), gems + 20) << "the mail's reward gave not its gems";
-    look("a mail's reward");
+    EXPECT_TRUE(skyfort::test::tipShown(word)) << "no word of the stores' room: " << [] {
+               std::string shown;
+               for (const wren::ui::Text* line : Tips::instance()->lines()) shown += "[" + line->getString() + "]";
+               return shown;
+           }();
+    EXPECT_EQ(playerResource("Diamond"), gems) << "a part of the reward came in";
+    EXPECT_TRUE(onScreen(reward)) << "the reward refused is offered no more";
     ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
 }
 
@@ -483,9 +558,7 @@ TEST_P(AddsUp, AnAttackFoughtWhileTheNewPlayerIsInTheCourseIsToldAtHome) {
         hand_ = nullptr;
     }
     Run again(*this, "told");
-    ASSERT_TRUE(again.game.reachBoot());
-    ASSERT_TRUE(again.hand.reach("HomeState", 60));
-    again.hand.frames(120);
+    ASSERT_NO_FATAL_FAILURE(backHome(again, 120));
     EXPECT_EQ(box(), nullptr) << "the result is told again";
     EXPECT_EQ(playerResource("crystal"), crystalLeft);
     ASSERT_NO_FATAL_FAILURE(openLog());
@@ -557,8 +630,7 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
     }
     // The next start: the same trophies, gems, army and shield.
     Run again(*this, "adds");
-    ASSERT_TRUE(again.game.reachBoot());
-    ASSERT_TRUE(again.hand.reach("HomeState", 60));
+    ASSERT_NO_FATAL_FAILURE(backHome(again, 0));
     EXPECT_EQ(skyfort::test::scriptNumber("UserManage.getMeRing"), rings);
     EXPECT_EQ(playerResource("Diamond"), gems);
     EXPECT_EQ(skyfort::test::scriptNumber("TroopMgr.numArmy"), army);
@@ -566,6 +638,591 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
         << "the shield is gone after a restart";
     EXPECT_EQ(homeText("ring_num"), std::to_string(rings));
     hand_ = nullptr;
+}
+
+// ---- the economy: rewards once, prices within reach, energy, research --------------------
+
+// The mail's gift (500 crystal, 300 magic water, 20 gems; mail.lua): collected once,
+// into the stores, and kept with the account; after that it is offered no more.
+void AddsUp::mailGift(bool offered) {
+    PlayerHand& hand = *hand_;
+    ASSERT_TRUE(hand.tapIn("HomeState", "mailButton"));
+    auto* mail = dynamic_cast<MailState*>(hand.state("MailState"));
+    ASSERT_NE(mail, nullptr);
+    ASSERT_TRUE(hand.tapIn("MailState", "btn_normal"));
+    ASSERT_TRUE(hand.until([&] { return mail->list(MailState::kNormalTab) && !mail->list(MailState::kNormalTab)->getItems().empty(); }, 300));
+    wren::ui::Widget* reward = nullptr;
+    for (wren::ui::Widget* row : mail->list(MailState::kNormalTab)->getItems()) {
+        wren::ui::Widget* button = hand.find(row, "reward");
+        if (onScreen(button)) reward = button;
+    }
+    const int32_t crystal = playerResource("crystal");
+    const int32_t spring = playerResource("magicspring");
+    const int32_t gems = playerResource("Diamond");
+    if (!offered) {
+        EXPECT_EQ(reward, nullptr) << "the gift collected before is offered again";
+        if (reward) hand.tap(reward, 30);
+        EXPECT_EQ(playerResource("crystal"), crystal) << "the gift was taken twice";
+        EXPECT_EQ(playerResource("Diamond"), gems) << "the gift was taken twice";
+        look("the gift collected before");
+        ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
+        return;
+    }
+    ASSERT_NE(reward, nullptr) << "the gift is not offered";
+    ASSERT_TRUE(hand.tap(reward, 30));
+    EXPECT_EQ(playerResource("crystal"), crystal + 500);
+    EXPECT_EQ(playerResource("magicspring"), spring + 300);
+    EXPECT_EQ(playerResource("Diamond"), gems + 20);
+    EXPECT_EQ(savedNumber("base.json", "gems"), gems + 20) << "the state keeps other gems";
+    EXPECT_NE(saved("account.json").find("\"mailRewards\":[22]"), std::string::npos) << "the account keeps no gift collected";
+    EXPECT_TRUE(skyfort::test::tipShown(translated("TID_ACHIEVEMENT_HAD_ACCEPTED"))) << "no word of the gift collected";
+    look("the gift collected");
+    ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
+    // The player reads the word before going on.
+    EXPECT_TRUE(hand.until([] { return Tips::instance()->shownCount() == 0; }, 300));
+}
+
+// The archers researched in the laboratory: the window's price and time are the
+// record's, the price is paid, the time runs, and the level is the next one wherever
+// it shows (the laboratory, the next research's window, the army in the state).
+void AddsUp::research() {
+    PlayerHand& hand = *hand_;
+    const uint32_t archers = DataKeys::Archers;
+    ASSERT_EQ(GameWorld::instance().objectLevel(archers), 0);
+    ASSERT_NO_FATAL_FAILURE(select(buildingOf(DataKeys::Laboratory)));
+    ASSERT_NO_FATAL_FAILURE(barButton(OP_RESEARCH));
+    auto* lab = dynamic_cast<LaboratoryWindow*>(BuildingPopWindow::findWindow(LaboratoryWindow::kWindowId));
+    ASSERT_TRUE(lab && lab->unitTable());
+    ssize_t index = -1;
+    for (int32_t i = 0; i < lab->unitCount(); ++i) {
+        if (lab->units()[size_t(i)] && lab->units()[size_t(i)]->id() == archers) index = i;
+    }
+    ASSERT_GE(index, 0) << "the laboratory offers no archers";
+    const auto cellOf = [&]() -> wren::ui::Widget* {
+        wren::extension::TableViewCell* cell = lab->unitTable()->cellAtIndex(index);
+        return cell ? dynamic_cast<wren::ui::Widget*>(cell->getChildByName("cloneCell")) : nullptr;
+    };
+    ASSERT_NE(cellOf(), nullptr) << "the archers' cell does not show";
+    EXPECT_EQ(textOf(hand.find(cellOf(), "level")), "1");
+    look("the laboratory");
+    ASSERT_TRUE(hand.tap(cellOf(), 20));
+    auto* info = dynamic_cast<InfoWindow*>(BuildingPopWindow::findWindow(InfoWindow::kWindowId));
+    ASSERT_TRUE(info && onScreen(info->panel())) << "the archers' research opens no window";
+    const IDatabaseObject* record = GameWorld::instance().dateCenter()->data(archers);
+    const int32_t cost = record::toInt(record, DataKeys::UpgradeCost, 0);
+    const int32_t seconds = int32_t(record::number(record, DataKeys::UpgradeTimeH, 0) * 3600.0 + 0.5);
+    ASSERT_GT(cost, 0) << "the research costs nothing";
+    ASSERT_GT(seconds, 0) << "the research takes no time";
+    wren::ui::Widget* upgrade = skyfort::test::shownNamed(info->panel(), "upgrade");
+    ASSERT_NE(upgrade, nullptr);
+    EXPECT_EQ(textOf(hand.find(upgrade, "resNum")), std::to_string(cost)) << "not the research's price";
+    EXPECT_EQ(textOf(hand.find(hand.find(hand.find(info->panel(), "army_attributs"), "upgradeTime"), "time")),
+              formatTimeSpan(seconds))
+        << "not the research's time";
+    look("the research asked");
+    const int32_t crystal = playerResource("crystal");
+    ASSERT_TRUE(hand.tap(upgrade, 20));
+    EXPECT_EQ(playerResource("crystal"), crystal - cost) << "the research was not paid";
+    EXPECT_NE(saved("base.json").find("\"running\""), std::string::npos) << "the state keeps no research";
+    EXPECT_TRUE(lab->researching()) << "the laboratory shows no research";
+    look("the research under way");
+    // The game left running: half the time, and the research is under way still, its
+    // time left counted down on the laboratory.
+    wren::ui::Widget* timeLeft = hand.find(hand.find(lab->panel(), "UpgradeWindow"), "time");
+    play(seconds / 2);
+    EXPECT_EQ(GameWorld::instance().objectLevel(archers), 0) << "the research ended before its time";
+    EXPECT_TRUE(lab->researching());
+    const int32_t half = seconds - seconds / 2;
+    EXPECT_TRUE(textOf(timeLeft) == formatTimeSpan(half) || textOf(timeLeft) == formatTimeSpan(half + 1))
+        << "the laboratory shows " << textOf(timeLeft) << " left of " << formatTimeSpan(seconds);
+    look("the research half way");
+    // The rest of the time: the research ends by itself, the level is the next one.
+    play(half + 2);
+    EXPECT_EQ(GameWorld::instance().objectLevel(archers), 1) << "the research did not end with its time";
+    EXPECT_EQ(playerResource("crystal"), crystal - cost) << "the research's end cost something";
+    hand.frames(30);
+    EXPECT_FALSE(lab->researching()) << "the laboratory still shows the research";
+    ASSERT_NE(cellOf(), nullptr);
+    EXPECT_EQ(textOf(hand.find(cellOf(), "level")), "2") << "the laboratory shows the old level";
+    look("the research ended");
+    // The next research asks for the next level's price.
+    ASSERT_TRUE(hand.tap(cellOf(), 20));
+    ASSERT_TRUE(onScreen(info->panel()));
+    EXPECT_EQ(textOf(hand.find(skyfort::test::shownNamed(info->panel(), "upgrade"), "resNum")),
+              std::to_string(record::toInt(record, DataKeys::UpgradeCost, 1)));
+    EXPECT_EQ(textOf(hand.find(hand.find(info->panel(), "window"), "name")), screen::format("TID_BUILDING_UPGRADE_SHOW", {3}));
+    look("the next research asked");
+    // This one is finished with gems, a gem a minute left.
+    const int32_t next = record::toInt(record, DataKeys::UpgradeCost, 1);
+    const int32_t before = playerResource("crystal");
+    ASSERT_TRUE(hand.tap(skyfort::test::shownNamed(info->panel(), "upgrade"), 20));
+    EXPECT_EQ(playerResource("crystal"), before - next) << "the research was not paid";
+    ASSERT_TRUE(lab->researching());
+    const int32_t gems = playerResource("Diamond");
+    wren::ui::Widget* fastDone = skyfort::test::shownNamed(lab->panel(), "fastDone");
+    ASSERT_NE(fastDone, nullptr) << "the research offers no finish-now";
+    ASSERT_TRUE(hand.tap(fastDone, 30));
+    const int32_t left = int32_t(record::number(record, DataKeys::UpgradeTimeH, 1) * 3600.0 + 0.5);
+    EXPECT_EQ(playerResource("Diamond"), gems - (left + 59) / 60) << "not a gem a minute left";
+    EXPECT_EQ(GameWorld::instance().objectLevel(archers), 2) << "the research finished raised no level";
+    hand.frames(30);
+    EXPECT_EQ(textOf(hand.find(cellOf(), "level")), "3") << "the laboratory shows the old level";
+    look("the research finished with gems");
+    hand.back(30);
+    deselect();
+    // The army's archers are of the new level, in the state too.
+    EXPECT_NE(saved("base.json").find("[\"Archers\",2,"), std::string::npos) << "the army's archers kept their level";
+    EXPECT_EQ(saved("base.json").find("[\"Archers\",0,"), std::string::npos) << "archers of the old level stay";
+}
+
+// The world map opened from home, its energy line read.
+void AddsUp::worldMap() {
+    PlayerHand& hand = *hand_;
+    ASSERT_NO_FATAL_FAILURE(openWorldMap());
+    EXPECT_EQ(textOf(hand.find(hand.find(BigMapState::find()->root(), "energy"), "name")),
+              screen::format("TID_STRENGTH_LOOK", {energyNow(), 100}))
+        << "the world map shows other energy";
+}
+
+// The shop's energy refill, on the resource page.
+wren::ui::Widget* AddsUp::energyOffer() {
+    auto* shop = dynamic_cast<ShopState*>(hand_->state("ShopState"));
+    if (!shop || !shop->tableView()) return nullptr;
+    for (ssize_t i = 0; i < 8; ++i) {
+        wren::extension::TableViewCell* cell = shop->tableView()->cellAtIndex(i);
+        if (!cell || cell->getChildren().empty()) continue;
+        auto* card = dynamic_cast<wren::ui::Widget*>(cell->getChildren().at(0));
+        if (card && textOf(hand_->find(card, "title")) == translated("TID_ENERGY")) return card;
+    }
+    return nullptr;
+}
+
+// The world map's energy button: the imperial banquet's box, its hours and the energy
+// it brings; its OK live only while a banquet is on that the player has not had. Served,
+// its popup shows the energy it brings and its OK adds it, on the world map and in the
+// state; the box asks no more for that banquet.
+void AddsUp::banquetBox(bool served) {
+    PlayerHand& hand = *hand_;
+    ASSERT_TRUE(hand.tapIn("BigMapState", "btn_Enery", 40)) << "no energy button on the world map";
+    ASSERT_TRUE(box() && box()->kind() == XMessageBox::kEnergy) << "the energy button asks nothing";
+    EXPECT_EQ(textOf(hand.find(box()->panel(), "content1")), translated("TID_MESSAGE_HAVE_ENERGY"));
+    EXPECT_EQ(textOf(hand.find(box()->panel(), "energyNum")), "X 100");
+    wren::ui::Widget* ok = hand.find(box()->panel(), "btn_energy_sure");
+    ASSERT_TRUE(onScreen(ok));
+    const int32_t before = energyNow();
+    if (!served) {
+        EXPECT_FALSE(ok->isTouchEnabled()) << "the box serves a banquet that is not on";
+        look("the banquet's box with none to serve");
+        hand.tap(ok, 30);
+        ASSERT_EQ(hand.state("PowState"), nullptr) << "the grey OK served a banquet";
+        EXPECT_EQ(energyNow(), before);
+        ASSERT_TRUE(hand.tap(hand.find(box()->panel(), "btn_energy_close"), 30));
+        EXPECT_EQ(box(), nullptr) << "the box's close leaves it up";
+        return;
+    }
+    EXPECT_TRUE(ok->isTouchEnabled()) << "the banquet that is on is not served";
+    look("the banquet's box");
+    ASSERT_TRUE(hand.tap(ok, 40));
+    ASSERT_TRUE(hand.until([&] { return hand.state("PowState") != nullptr; }, 60)) << "the OK served nothing";
+    hand.frames(40);
+    EXPECT_EQ(textOf(hand.find(hand.screen("PowState"), "energyBar_text")), screen::format("TID_STRENGTH", {100}));
+    look("the banquet served");
+    ASSERT_TRUE(hand.tapIn("PowState", "bt_sure", 40));
+    EXPECT_EQ(hand.state("PowState"), nullptr) << "the banquet's popup stays";
+    EXPECT_EQ(energyNow(), before + 100) << "the banquet brought other energy than it showed";
+    EXPECT_EQ(savedNumber("base.json", "now"), before + 100) << "the state keeps other energy";
+    EXPECT_EQ(textOf(hand.find(hand.find(BigMapState::find()->root(), "energy"), "name")),
+              screen::format("TID_STRENGTH_LOOK", {before + 100, 100}))
+        << "the world map shows other energy";
+    // Had once: the box asks no more for this banquet.
+    ASSERT_NO_FATAL_FAILURE(banquetBox(false));
+}
+
+// The spell factory's spells made, as its window lists them: each entry's kind, and its
+// count and level as shown.
+void AddsUp::readySpells(std::vector<std::string>& shown) {
+    PlayerHand& hand = *hand_;
+    shown.clear();
+    ASSERT_NO_FATAL_FAILURE(select(buildingOf(DataKeys::MagicAssociation)));
+    ASSERT_NO_FATAL_FAILURE(barButton(OP_CREATE_SPELLS));
+    auto* window = dynamic_cast<CreateSpellWindow*>(BuildingPopWindow::findWindow(CreateSpellWindow::kWindowId));
+    ASSERT_TRUE(window && onScreen(window->panel()) && window->readyTable()) << "no spell factory's window";
+    hand.frames(10);
+    for (size_t i = 0; i < window->readySpells().size(); ++i) {
+        wren::extension::TableViewCell* cell = window->readyTable()->cellAtIndex(ssize_t(i));
+        ASSERT_TRUE(cell && !cell->getChildren().empty()) << "the spell made " << i << " is not drawn";
+        auto* content = dynamic_cast<wren::ui::Widget*>(cell->getChildren().at(0));
+        ASSERT_TRUE(onScreen(content)) << "the spell made " << i << " does not show";
+        shown.push_back(std::to_string(window->readySpells()[i].id) + " " + textOf(hand.find(content, "num")) +
+                        " level " + textOf(hand.find(content, "level")));
+    }
+    look("the spells made");
+    hand.back(30);
+    deselect();
+}
+
+// A healing made in the spell factory: paid, made in its time, and listed with the
+// spells made; one more than the factory's room is refused.
+void AddsUp::spellMade() {
+    PlayerHand& hand = *hand_;
+    std::vector<std::string> before;
+    ASSERT_NO_FATAL_FAILURE(readySpells(before));
+    ASSERT_FALSE(before.empty()) << "the sample's spells made are not listed";
+    ASSERT_NO_FATAL_FAILURE(select(buildingOf(DataKeys::MagicAssociation)));
+    ASSERT_NO_FATAL_FAILURE(barButton(OP_CREATE_SPELLS));
+    auto* window = dynamic_cast<CreateSpellWindow*>(BuildingPopWindow::findWindow(CreateSpellWindow::kWindowId));
+    ASSERT_TRUE(window && onScreen(window->panel()));
+    ssize_t index = -1;
+    for (int32_t i = 0; i < window->unitCount(); ++i) {
+        if (window->units()[size_t(i)] && window->units()[size_t(i)]->id() == DataKeys::HealingSpell) index = i;
+    }
+    ASSERT_GE(index, 0) << "the spell factory offers no healing";
+    const IDatabaseObject* record = GameWorld::instance().dateCenter()->data(DataKeys::HealingSpell);
+    const std::string resource = record::cell(record, DataKeys::BuildingResouce, 0).asString();
+    const int32_t price = record::toInt(record, DataKeys::BuildingCost, 0);
+    const int32_t stores = playerResource(resource.c_str());
+    ASSERT_TRUE(hand.tap(window->cellContent(index), 20)) << "the healing's cell does not show";
+    EXPECT_EQ(playerResource(resource.c_str()), stores - price) << "the healing was not paid";
+    // That one fills the factory's room: another is refused, and costs nothing.
+    ASSERT_TRUE(hand.tap(window->cellContent(index), 20));
+    EXPECT_EQ(playerResource(resource.c_str()), stores - price) << "a spell past the factory's room was paid";
+    EXPECT_TRUE(skyfort::test::tipShown(translated("TID_SPELLS_FULL"))) << "no word of the factory's room";
+    // The game left running while the spell is made.
+    play(25);
+    hand.back(30);
+    deselect();
+    std::vector<std::string> after;
+    ASSERT_NO_FATAL_FAILURE(readySpells(after));
+    EXPECT_NE(after, before) << "the healing made is not listed";
+    EXPECT_NE(saved("base.json").find("\"HealingSpell\",0,2]"), std::string::npos)
+        << "the state keeps no second healing";
+}
+
+// Energy spent by what shows its cost (the opponent search 3, the preparation's next
+// opponent 3) and bought in the shop (+100 for 12 gems); the figure the same on the
+// world map, in the state and after each. Common mode puts the trophies it shows at stake.
+void AddsUp::energy() {
+    PlayerHand& hand = *hand_;
+    ASSERT_NO_FATAL_FAILURE(worldMap());
+    const int32_t start = energyNow();
+    ASSERT_GE(start, 6);
+    BigMapState* map = BigMapState::find();
+    // The town's attack shows its cost over the energy there is.
+    tapTown(kAttackedTown, 10);
+    ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
+    EXPECT_EQ(textOf(hand.find(hand.find(map->tipDialog(), "Attack"), "cast")), "6/" + std::to_string(start));
+    look("the town's attack and its energy");
+    // The search's common mode: its cost, and what it says of the trophies.
+    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnOnLine"));
+    wren::ui::Widget* search = hand.screen("BigMapMatchState");
+    ASSERT_NE(search, nullptr);
+    wren::ui::Widget* common = hand.find(search, "btn_search_normal");
+    EXPECT_EQ(textOf(hand.find(common, "label_costNum")), "3");
+    EXPECT_EQ(textOf(hand.find(hand.find(search, "bg_down_search_notice"), "notice3")), translated("TID_ORDINARY_INFO_3"));
+    look("the common mode");
+    ASSERT_TRUE(hand.tap(common, 1));
+    ASSERT_TRUE(hand.reach("WarState")) << "the search found no opponent";
+    auto* war = dynamic_cast<EmbattleState*>(hand.state("WarState"));
+    EXPECT_EQ(energyNow(), start - 3) << "the search cost no energy";
+    EXPECT_EQ(savedNumber("base.json", "now"), start - 3) << "the state keeps other energy";
+    EXPECT_EQ(textOf(war->widget("cost_coin")), "3");
+    // What the preparation puts at stake is what the battle gives (attack()).
+    EXPECT_EQ(textOf(hand.find(war->widget("enemyinfo"), "win")), std::to_string(kRingsWon));
+    EXPECT_EQ(textOf(hand.find(war->widget("enemyinfo"), "faild")), std::to_string(kRingsLost));
+    // The researched archers go into battle at their level.
+    bool archers = false;
+    for (const TroopEntry& entry : war->troopTable().entries()) {
+        if (entry.type == DataKeys::Archers) {
+            archers = true;
+            EXPECT_EQ(entry.level, GameWorld::instance().objectLevel(DataKeys::Archers)) << "archers of another level";
+        }
+    }
+    EXPECT_TRUE(archers) << "no archers on the troop strip";
+    look("the preparation's cost and stakes");
+    // The next opponent costs a search again.
+    ASSERT_TRUE(hand.tap(war->widget("Button_Search"), 1));
+    ASSERT_TRUE(hand.until([&] { return !PlayerHand::curtainDown() && war->isActive(); }, 900));
+    hand.frames(30);
+    EXPECT_EQ(energyNow(), start - 6) << "the next opponent cost no energy";
+    ASSERT_TRUE(hand.tap(war->widget("Button_Cancel"), 1));
+    ASSERT_TRUE(hand.reach("HomeState"));
+    // Back on the world map (a point may have come back meanwhile: one each five minutes).
+    ASSERT_NO_FATAL_FAILURE(worldMap());
+    const int32_t left = energyNow();
+    EXPECT_GE(left, start - 6);
+    EXPECT_LE(left, start - 6 + 3);
+    // The refill bought in the shop.
+    ASSERT_TRUE(hand.tapIn("BigMapState", "Button_addGems"));
+    ASSERT_NE(hand.state("ShopState"), nullptr) << "no shop from the world map";
+    ASSERT_TRUE(hand.tapIn("ShopState", "btn_res")) << "no resource page";
+    wren::ui::Widget* offer = energyOffer();
+    ASSERT_NE(offer, nullptr) << "the shop offers no energy";
+    // The offer dragged to the middle of the carousel, where a card takes a tap.
+    auto* shop = dynamic_cast<ShopState*>(hand.state("ShopState"));
+    const wren::Vec2 from = SampleGame::centreOf(offer);
+    const wren::Vec2 middle = SampleGame::centreOf(shop->tableView());
+    hand.drag(PlayerHand::line(from, wren::Vec2(middle.x, from.y), 10));
+    hand.frames(90);
+    offer = energyOffer();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(textOf(hand.find(offer, "num_gems")), "12");
+    EXPECT_EQ(textOf(hand.find(offer, "content")), screen::format("TID_SHOP_ENERGY_CONTENT", {100}));
+    EXPECT_EQ(textOf(hand.find(offer, "tips")), screen::format("TID_BUY_MORE_STRENGTH", {3}));
+    const int32_t gems = playerResource("Diamond");
+    ASSERT_TRUE(hand.tap(offer, 30));
+    EXPECT_EQ(playerResource("Diamond"), gems - 12) << "the refill cost no gems";
+    EXPECT_EQ(energyNow(), left + 100) << "the refill brought no energy";
+    EXPECT_EQ(savedNumber("base.json", "now"), left + 100);
+    offer = energyOffer();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(textOf(hand.find(offer, "tips")), translated("TID_BUY_ENERGY_TWICE")) << "the shop counts the refills left wrong";
+    look("energy bought");
+    ASSERT_NO_FATAL_FAILURE(backCloses("ShopState", "BigMapState"));
+    hand.frames(10);
+    EXPECT_EQ(textOf(hand.find(hand.find(map->root(), "energy"), "name")),
+              screen::format("TID_STRENGTH_LOOK", {left + 100, 100}))
+        << "the world map shows other energy";
+    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnBackTown", 1));
+    ASSERT_TRUE(hand.reach("HomeState"));
+}
+
+// Too little energy: the search and the town's attack are refused with a word, and
+// nothing is spent.
+void AddsUp::energyRefused() {
+    PlayerHand& hand = *hand_;
+    ASSERT_NO_FATAL_FAILURE(worldMap());
+    ASSERT_EQ(energyNow(), 2);
+    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnOnLine"));
+    ASSERT_TRUE(hand.tapIn("BigMapMatchState", "btn_search_normal", 60));
+    EXPECT_TRUE(skyfort::test::tipShown(translated("TID_USER_LOW_ENERGY"))) << "no word of the energy";
+    EXPECT_EQ(hand.state("WarState"), nullptr) << "a search without the energy";
+    EXPECT_EQ(energyNow(), 2);
+    look("a search without the energy");
+    ASSERT_TRUE(hand.tapIn("BigMapMatchState", "btn_close"));
+    BigMapState* map = BigMapState::find();
+    tapTown(kAttackedTown, 60);
+    ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
+    EXPECT_EQ(textOf(hand.find(hand.find(map->tipDialog(), "Attack"), "cast")), "6/2");
+    ASSERT_TRUE(hand.tap(hand.find(map->tipDialog(), "Attack"), 60));
+    EXPECT_FALSE(PlayerHand::curtainDown()) << "an attack without the energy";
+    EXPECT_EQ(energyNow(), 2);
+    look("an attack without the energy");
+    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnBackTown", 1));
+    ASSERT_TRUE(hand.reach("HomeState"));
+}
+
+// The sample's town hall upgrade cancelled: its cost given back, less what the stores
+// cannot hold, which the player is told before; the work goes on unless the player
+// cancels all the same.
+void AddsUp::cancelHallUpgrade() {
+    PlayerHand& hand = *hand_;
+    GameObject* hall = buildingOf(DataKeys::TownHall);
+    ASSERT_EQ(hall->getStatus(), uint32_t(STATUS_UPGRADE)) << "the sample's upgrade is not under way";
+    const IDatabaseObject* record = GameWorld::instance().dateCenter()->data(DataKeys::TownHall);
+    const int32_t cost = record::toInt(record, DataKeys::BuildingCost, hall->level() + 1);
+    const int32_t crystal = playerResource("crystal");
+    const int32_t cap = capacityOf(kestrel::HashString("crystal").id());
+    ASSERT_GT(crystal + cost, cap) << "the refund fits: nothing to tell";
+    const auto prompt = [&]() { return dynamic_cast<SystemPromptState*>(hand.state("SystemPromptState")); };
+    for (const char* answer : {"close", "sure"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_NO_FATAL_FAILURE(select(hall));
+        ASSERT_NO_FATAL_FAILURE(barButton(OP_CANCEL));
+        ASSERT_TRUE(prompt() && prompt()->isDialogForm()) << "the refund lost is not told";
+        const std::string name = translated("TID_GOODS_CRYSTAL");
+        EXPECT_EQ(textOf(hand.find(prompt()->noticeWindow(), "content")),
+                  screen::format("TID_REFUND_NO_ROOM", {cap - crystal, cost, name}));
+        EXPECT_EQ(playerResource("crystal"), crystal) << "given back before the player answered";
+        look("the refund told");
+        ASSERT_TRUE(hand.tapIn("SystemPromptState", answer, 30));
+        EXPECT_EQ(prompt(), nullptr) << "the question stays";
+        deselect();
+    }
+    EXPECT_NE(hall->getStatus(), uint32_t(STATUS_UPGRADE)) << "the upgrade goes on";
+    EXPECT_EQ(playerResource("crystal"), cap) << "not what the stores could take back";
+    EXPECT_EQ(savedNumber("base.json", "crystal"), cap);
+    EXPECT_EQ(homeText("WorkerNumber"), "2/2") << "the builder stays at work";
+    // The crystal store full: the day's login reward waits, and the player is told why.
+    ASSERT_NO_FATAL_FAILURE(loginReward(false));
+    // The upgrade again, at the price the stores can pay: paid whole.
+    ASSERT_NO_FATAL_FAILURE(select(hall));
+    ASSERT_NO_FATAL_FAILURE(barButton(OP_UPGRADE_TOWNHALL));
+    auto* window = dynamic_cast<InfoWindow*>(BuildingPopWindow::findWindow(InfoWindow::kWindowId));
+    ASSERT_TRUE(window);
+    wren::ui::Widget* upgrade = skyfort::test::shownNamed(window->panel(), "upgrade");
+    EXPECT_EQ(textOf(hand.find(upgrade, "resNum")), std::to_string(cost));
+    look("the town hall's upgrade within reach");
+    ASSERT_TRUE(hand.tap(upgrade, 20));
+    EXPECT_EQ(hall->getStatus(), uint32_t(STATUS_UPGRADE));
+    EXPECT_EQ(playerResource("crystal"), cap - cost);
+    deselect();
+    // Room again: the reward comes in.
+    ASSERT_NO_FATAL_FAILURE(loginReward(true));
+}
+
+// The day's login reward tapped: taken into the stores when they hold it (and kept with
+// the account), refused with a word otherwise, waiting as it was.
+void AddsUp::loginReward(bool room) {
+    PlayerHand& hand = *hand_;
+    ASSERT_TRUE(hand.tapIn("HomeState", "btn_Login_reward")) << "no login reward's button";
+    wren::ui::Widget* reward = nullptr;
+    for (wren::ui::Widget* button : skyfort::test::allNamed(hand.screen("GameActivityState"), "reward")) {
+        if (onScreen(button) && button->isTouchEnabled()) reward = button;
+    }
+    ASSERT_NE(reward, nullptr) << "no day's reward waits";
+    const int32_t crystal = playerResource("crystal");
+    ASSERT_TRUE(hand.tap(reward, 10));
+    if (room) {
+        EXPECT_GT(playerResource("crystal"), crystal) << "the login reward added nothing";
+        EXPECT_NE(saved("account.json").find("\"loginReward\""), std::string::npos) << "the account keeps no reward";
+        look("the login reward taken");
+    } else {
+        const int32_t cap = capacityOf(kestrel::HashString("crystal").id());
+        EXPECT_TRUE(skyfort::test::tipShown(screen::format(
+            "TID_REWARD_NO_ROOM", {cap - crystal, translated("TID_GOODS_CRYSTAL")})))
+            << "no word of the stores' room";
+        EXPECT_EQ(playerResource("crystal"), crystal);
+        EXPECT_EQ(saved("account.json").find("\"loginReward\""), std::string::npos) << "a reward refused is kept as taken";
+        EXPECT_TRUE(reward->isTouchEnabled()) << "the reward refused waits no more";
+        // The window looked at once the words are read (the orange tips over the grey
+        // rows are the tips' own look).
+        EXPECT_TRUE(hand.until([] { return Tips::instance()->shownCount() == 0; }, 300));
+        look("the login reward refused");
+    }
+    ASSERT_NO_FATAL_FAILURE(backCloses("GameActivityState"));
+    EXPECT_TRUE(hand.until([] { return Tips::instance()->shownCount() == 0; }, 300));
+}
+
+// Every price a window or the shop asks, each level of each record of the camp's
+// tables (building, upgrade, training, research), fits the stores: the player can pay
+// it once the stores are filled.
+TEST_P(AddsUp, EveryPriceFitsTheStores) {
+    Run run(*this, "prices");
+    ASSERT_TRUE(run.game.started);
+    ASSERT_NO_FATAL_FAILURE(campChoice(race()));
+    const DataCenter* data = GameWorld::instance().dateCenter();
+    ASSERT_NE(data, nullptr);
+    const auto capacity = [this](uint32_t resource) { return capacityOf(resource); };
+    // The buildings by class, and the troops and spells the laboratory researches.
+    std::set<uint32_t> ids;
+    for (int32_t classIndex = 0; classIndex < 16; ++classIndex) {
+        for (uint32_t id : data->idsOfClass(classIndex)) ids.insert(id);
+    }
+    const DataCenter* shared = GameWorld::instance().shareDataCenter();
+    ASSERT_NE(shared, nullptr);
+    for (const auto* table : {&shared->troopTable(), &shared->spellTable()}) {
+        for (const auto& [level, entries] : *table) {
+            for (const ObjectStore& entry : entries) ids.insert(entry.id);
+        }
+    }
+    size_t priced = 0;
+    size_t researched = 0;
+    {
+        for (uint32_t id : ids) {
+            const IDatabaseObject* record = data->data(id);
+            if (!record) continue;
+            const uint32_t resource = record::id(record::cell(record, DataKeys::BuildingResouce, 0));
+            if (resource != kestrel::HashString("crystal").id() && resource != kestrel::HashString("magicspring").id()) {
+                continue;
+            }
+            const int32_t levels = std::max(1, record::toInt(record, DataKeys::MaxLevel, 0));
+            for (int32_t level = 0; level < levels; ++level) {
+                for (uint32_t column : {uint32_t(DataKeys::BuildingCost), uint32_t(DataKeys::UpgradeCost)}) {
+                    if (!record::has(record, column, level)) continue;
+                    ++priced;
+                    if (column == uint32_t(DataKeys::UpgradeCost)) ++researched;
+                    EXPECT_LE(record::toInt(record, column, level), capacity(resource))
+                        << "record " << id << " level " << level + 1 << ": beyond the stores";
+                }
+            }
+        }
+    }
+    EXPECT_GT(priced, 10u) << "the tables price nothing";
+    EXPECT_GT(researched, 4u) << "no research is priced";
+    hand_ = nullptr;
+}
+
+// The economy adds up: the mail's gift taken once, after a restart too; research that
+// is paid, runs its time and raises the level the battle takes; energy spent by the
+// search and the next opponent, bought in the shop, refused when short; the sample's
+// town hall upgrade cancelled with the refund the stores cannot hold told first.
+TEST_P(AddsUp, TheEconomyAddsUpAfterARestartToo) {
+    int32_t crystal = 0;
+    int32_t gems = 0;
+    int32_t energyLeft = 0;
+    std::vector<std::string> spells;
+    {
+        Run run(*this, "economy");
+        ASSERT_TRUE(run.game.started);
+        ASSERT_NO_FATAL_FAILURE(campChoice(race()));
+        ASSERT_NO_FATAL_FAILURE(tutorial());
+        ASSERT_NO_FATAL_FAILURE(mailGift(true));
+        ASSERT_NO_FATAL_FAILURE(research());
+        ASSERT_NO_FATAL_FAILURE(spellMade());
+        ASSERT_NO_FATAL_FAILURE(readySpells(spells));
+        ASSERT_NO_FATAL_FAILURE(energy());
+        ASSERT_NO_FATAL_FAILURE(cancelHallUpgrade());
+        crystal = playerResource("crystal");
+        gems = playerResource("Diamond");
+        energyLeft = energyNow();
+        skyfort::test::expectKnownFaults(setting(), "economy", faults_);
+        hand_ = nullptr;
+    }
+    {
+        Run again(*this, "economy");
+        ASSERT_NO_FATAL_FAILURE(backHome(again, 60));
+        // The notices the start opens, put away as a player does.
+        ASSERT_NO_FATAL_FAILURE(homeAfterCourse());
+        EXPECT_EQ(playerResource("crystal"), crystal);
+        EXPECT_EQ(playerResource("Diamond"), gems);
+        EXPECT_GE(energyNow(), energyLeft) << "the energy is not kept";
+        EXPECT_EQ(GameWorld::instance().objectLevel(DataKeys::Archers), 2) << "the research is not kept";
+        // The spells made, the healing among them, are listed as they were.
+        std::vector<std::string> kept;
+        ASSERT_NO_FATAL_FAILURE(readySpells(kept));
+        EXPECT_EQ(kept, spells) << "the spells made are not kept";
+        ASSERT_NO_FATAL_FAILURE(mailGift(false));
+        skyfort::test::expectKnownFaults(setting(), "economy", faults_);
+        hand_ = nullptr;
+    }
+    // Two points of energy left: too few for a search or an attack.
+    const std::string state = saved("base.json");
+    ASSERT_TRUE(kestrel::test::TestFolders::get().writeWritable(
+        "base.json", std::regex_replace(state, std::regex("\"now\":[0-9]+"), "\"now\":2")));
+    Run short_(*this, "economy");
+    ASSERT_NO_FATAL_FAILURE(backHome(short_, 60));
+    ASSERT_NO_FATAL_FAILURE(homeAfterCourse());
+    ASSERT_NO_FATAL_FAILURE(energyRefused());
+    skyfort::test::expectKnownFaults(setting(), "economy", faults_);
+    hand_ = nullptr;
+}
+
+// The imperial banquet: its box says when it is served and what it brings; out of its
+// hours its OK is grey and serves nothing; at its hours it is served once, and had it
+// stays after a restart.
+TEST_P(AddsUp, TheBanquetIsServedAtItsHoursOnce) {
+    {
+        Run run(*this, "banquet");
+        ASSERT_TRUE(run.game.started);
+        ASSERT_NO_FATAL_FAILURE(atLocalHour(run.game, 10));
+        ASSERT_NO_FATAL_FAILURE(campChoice(race()));
+        ASSERT_NO_FATAL_FAILURE(tutorial());
+        ASSERT_NO_FATAL_FAILURE(openWorldMap());
+        ASSERT_NO_FATAL_FAILURE(banquetBox(false));
+        skyfort::test::expectKnownFaults(setting(), "banquet", faults_);
+        hand_ = nullptr;
+    }
+    for (const bool served : {true, false}) {
+        SCOPED_TRACE(served ? "the banquet on" : "the banquet had, after a restart");
+        Run again(*this, "banquet");
+        ASSERT_NO_FATAL_FAILURE(atLocalHour(again.game, 12));
+        ASSERT_NO_FATAL_FAILURE(backHome(again, 60));
+        ASSERT_NO_FATAL_FAILURE(homeAfterCourse());
+        ASSERT_NO_FATAL_FAILURE(openWorldMap());
+        ASSERT_NO_FATAL_FAILURE(banquetBox(served));
+        skyfort::test::expectKnownFaults(setting(), "banquet", faults_);
+        hand_ = nullptr;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndCamps, AddsUp,

@@ -45,7 +45,7 @@ using Player = std::pair<const char*, int32_t>;
 constexpr int64_t kHoarderTarget = 10000;
 // The spells the factory holds until the state keeps its own (production.lua), and the
 // most it holds.
-constexpr int64_t kSampleSpells = 4;
+constexpr int64_t kSampleSpells = 3;
 constexpr int64_t kSpellRoom = 4;
 // The hall's level (from 0) that opens the cannon (townhall.csv); the sample hall is
 // below it.
@@ -215,9 +215,9 @@ protected:
     void production(std::vector<Figure>& rows) {
         const rapidjson::Document base = kept("base.json");
         int64_t spells = kSampleSpells;
-        if (base.IsObject() && base.HasMember("spells")) {
+        if (base.IsObject() && base.HasMember("ready") && base["ready"].HasMember("spells")) {
             spells = 0;
-            for (const rapidjson::Value& s : base["spells"].GetArray()) spells += int64_t(s[2].GetDouble());
+            for (const rapidjson::Value& s : base["ready"]["spells"].GetArray()) spells += int64_t(s[2].GetDouble());
         }
         std::string line = screen::format("TID_MAGIC_NUM", {spells, kSpellRoom});
         if (spells == kSpellRoom) line += translated("TID_TRANIN_FULL");

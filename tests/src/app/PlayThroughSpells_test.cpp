@@ -41,6 +41,7 @@
 #include "src/state/battle/EmbattleState.h"
 #include "src/state/home/BuildingWindows.h"
 #include "src/state/production/CreateSpellWindow.h"
+#include "src/state/shell/XMessageBox.h"
 #include "src/state/worldmap/BigMapState.h"
 #include "src/world/GameWorld.h"
 #include "src/world/objects/BuildingCenter.h"
@@ -355,9 +356,11 @@ TEST_F(SpellsPlayThrough, EverySpellTheAttackerIsOfferedActsInTheBattle) {
     ASSERT_TRUE(hand.until([&] { return war->isFlagButtonVisible() && war->dropsIdle(); }, 1200))
         << "no flag once the ship arrived";
     ASSERT_TRUE(hand.tap(war->getFlagOkButton(), 1));
-    ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
+    // The one team added is confirmed: the launch asks nothing of the ships never added.
+    EXPECT_EQ(war->addedCount(), 1);
     SpellWatch watch;
-    ASSERT_TRUE(hand.confirm()) << "the launch asks nothing";
+    ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
+    EXPECT_FALSE(XMessageBox::instance()->isActive()) << "the launch asks about teams never added";
 
     DefendState* battle = nullptr;
     ASSERT_TRUE(hand.until([&] {

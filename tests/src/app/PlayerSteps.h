@@ -208,6 +208,15 @@ protected:
         wren::ui::Widget* button = GameController::instance().operationBar().button(code);
         ASSERT_TRUE(hand_->tap(button)) << "the bar shows no button " << operationName(code);
     }
+    // The world map's town tapped where the map shows it, and the frames its dialog
+    // takes to open.
+    void tapTown(const kestrel::Vector2F& town, int after) {
+        kestrel::Vector2F pixels;
+        kestrel::Kestrel::sceneMgr()->toScreen(town, pixels);
+        wren::GLView* view = hand_->game().director->getOpenGLView();
+        hand_->game().tap(wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
+        hand_->frames(after);
+    }
     // The selection let go by a tap on open ground, as a player does.
     void deselect() {
         hand_->back(10);
@@ -226,6 +235,7 @@ protected:
     // `teams` war teams sent: the first as above, each other one revealed by the add
     // button with one troop aboard.
     void attack(bool win = true, int teams = 1);
+    void openWorldMap();
     void replays();
     void smallScreens();
     void settings();
@@ -387,6 +397,19 @@ inline int32_t housingOf(const std::vector<TroopEntry>& entries) {
     return room;
 }
 
+// The world map opened from home by its flag, once its curtain has opened.
+inline void PlayerSteps::openWorldMap() {
+    PlayerHand& hand = *hand_;
+    wren::ui::Widget* goManor = hand.find(hand.screen("HomeState"), "BtnGoManor");
+    ASSERT_TRUE(hand.until([&] { return goManor && goManor->isTouchEnabled(); }, 120));
+    ASSERT_TRUE(hand.tap(goManor, 1));
+    ASSERT_TRUE(hand.until([&] {
+        BigMapState* map = BigMapState::find();
+        wren::ui::Widget* back = map && map->root() ? hand.find(map->root(), "BtnBackTown") : nullptr;
+        return back && back->isTouchEnabled() && !PlayerHand::curtainDown();
+    }, 600)) << "no world map";
+}
+
 // The world map's enemy town looked at, an opponent searched; in the battle preparation
 // the first team's route drawn and confirmed on its flag, troops boarded, the team
 // confirmed and launched; the battle fought a while and ended from its button, its
@@ -399,23 +422,12 @@ inline void PlayerSteps::attack(bool win, int teams) {
     const int32_t ringsBefore = skyfort::test::scriptNumber("UserManage.getMeRing");
     const int32_t armyBefore = skyfort::test::scriptNumber("TroopMgr.numArmy");
     standing_ = buildingOf(DataKeys::MilitaryCamp)->storedObjectCount();
-    wren::ui::Widget* goManor = hand.find(hand.screen("HomeState"), "BtnGoManor");
-    ASSERT_TRUE(hand.until([&] { return goManor && goManor->isTouchEnabled(); }, 120));
-    ASSERT_TRUE(hand.tap(goManor, 1));
-    ASSERT_TRUE(hand.until([&] {
-        BigMapState* map = BigMapState::find();
-        wren::ui::Widget* back = map && map->root() ? hand.find(map->root(), "BtnBackTown") : nullptr;
-        return back && back->isTouchEnabled() && !PlayerHand::curtainDown();
-    }, 600)) << "no world map";
+    ASSERT_NO_FATAL_FAILURE(openWorldMap());
     BigMapState* map = BigMapState::find();
     look("the world map");
     ASSERT_NO_FATAL_FAILURE(mailBadgeCounts("BigMapState"));
     ASSERT_NO_FATAL_FAILURE(backCloses("MailState", "BigMapState"));
-    kestrel::Vector2F pixels;
-    kestrel::Kestrel::sceneMgr()->toScreen(kAttackedTown, pixels);
-    wren::GLView* view = hand.game().director->getOpenGLView();
-    hand.game().tap(wren::Vec2(pixels.x / view->getScaleX(), pixels.y / view->getScaleY()));
-    hand.frames(10);
+    tapTown(kAttackedTown, 10);
     ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
     look("the town's dialog");
     // The world map is no entry of the back-key stack: the key leaves it as it is.
@@ -535,18 +547,13 @@ inline void PlayerSteps::attack(bool win, int teams) {
         ASSERT_TRUE(hand.tap(war->getFlagOkButton(), 1));
         ASSERT_EQ(war->preparedCount(), team + 1) << "the flag confirmed no team";
     }
-    const int32_t offered = war->shipCount();
-    if (teams < offered) {
-        ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
-        look("the launch asked");
-        // Teams are left behind: the player attacks anyway.
-        skyfort::test::recordDigests(live_);
-        ASSERT_TRUE(hand.confirm()) << "the launch asks nothing";
-    } else {
-        // Every team is confirmed: the launch asks nothing.
-        skyfort::test::recordDigests(live_);
-        ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
-    }
+    // Every team added is confirmed: the launch asks nothing, however many ships were
+    // offered and never added.
+    ASSERT_LE(teams, war->shipCount());
+    EXPECT_EQ(war->addedCount(), teams);
+    skyfort::test::recordDigests(live_);
+    ASSERT_TRUE(hand.tap(war->widget("Button_OK"), 1)) << "no launch";
+    EXPECT_FALSE(XMessageBox::instance()->isActive()) << "the launch asks about teams never added";
 
     const int32_t crystal = playerResource("crystal");
     DefendState* battle = nullptr;

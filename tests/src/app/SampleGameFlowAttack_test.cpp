@@ -156,11 +156,11 @@ TEST_F(SampleGameFlowAttack, TheTownIsAttackedTheBattleKeptAndReplayedFromTheLog
         << "no flag once the ship arrived";
     game.tapWidget(war->getFlagOkButton());
     EXPECT_EQ(war->preparedCount(), 1) << "the flag confirmed no team";
-    game.tapWidget(war->widget("Button_OK"));
-    // Two teams are left behind: the player attacks anyway.
+    // The one team added is confirmed: the launch asks nothing of the ships never added.
     Digests live;
     recordDigests(live);
-    ASSERT_NO_FATAL_FAILURE(confirm(game));
+    game.tapWidget(war->widget("Button_OK"));
+    EXPECT_FALSE(XMessageBox::instance()->isActive()) << "the launch asks about teams never added";
 
     // The battle, its troops dropped and walking, ended from its button, to its result.
     DefendState* battle = DefendState::find();

@@ -6,6 +6,10 @@
 // same writable folder finds all of it again (base.json).
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -309,6 +313,47 @@ TEST_F(SampleGameFlowBase, AnUpgradeCountsDownAndGemsFinishItAndTheMineIsCollect
     const int32_t before = resource("crystal");
     ASSERT_NO_FATAL_FAILURE(tapBarButton(game, OP_COLLECT));
     EXPECT_GE(resource("crystal"), before + 120) << "the mine's crystal was not collected";
+}
+
+// A state saved before the towers were kept has its spells made on their own
+// ("spells"): the next start has those spells ready, and the sample's towers, and the
+// state keeps them where it keeps them now ("ready"), the older key gone.
+TEST_F(SampleGameFlowBase, SpellsKeptOnTheirOwnByAnEarlierStateAreTheSpellsReady) {
+    const std::string folder = kestrel::test::TestFolders::get().writable();
+    {
+        SampleGame game(folder);
+        ASSERT_TRUE(game.started) << "the sample game did not start";
+        ASSERT_NE(home(game), nullptr) << "no home screen";
+    }
+    rapidjson::Document base;
+    base.Parse(savedState().c_str());
+    ASSERT_TRUE(base.IsObject()) << "no state saved: " << savedState();
+    base.RemoveMember("ready");
+    rapidjson::Value spells(rapidjson::kArrayType);
+    rapidjson::Value healing(rapidjson::kArrayType);
+    healing.PushBack("HealingSpell", base.GetAllocator()).PushBack(0, base.GetAllocator()).PushBack(3, base.GetAllocator());
+    spells.PushBack(healing, base.GetAllocator());
+    base.AddMember("spells", spells, base.GetAllocator());
+    rapidjson::StringBuffer earlier;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(earlier);
+    base.Accept(writer);
+    ASSERT_TRUE(kestrel::test::TestFolders::get().writeWritable("base.json", earlier.GetString()));
+
+    SampleGame again(folder);
+    ASSERT_TRUE(again.started);
+    ASSERT_NE(home(again), nullptr);
+    EXPECT_EQ(scriptInt("TroopMgr.numSpell"), 3) << "the spells kept on their own are not the ones ready";
+    EXPECT_EQ(scriptInt("TroopMgr.numDefenseTower"), 1) << "no sample tower beside them";
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    ASSERT_TRUE(scripts.getFunction("SampleState.save"));
+    EXPECT_TRUE(scripts.call(0, 0));
+    scripts.endCall();
+    rapidjson::Document saved;
+    saved.Parse(savedState().c_str());
+    ASSERT_TRUE(saved.IsObject() && saved.HasMember("ready")) << savedState();
+    EXPECT_FALSE(saved.HasMember("spells")) << "the spells are kept twice: " << savedState();
+    ASSERT_TRUE(saved["ready"].HasMember("spells") && saved["ready"]["spells"].IsArray());
+    EXPECT_EQ(saved["ready"]["spells"].Size(), 1u) << savedState();
 }
 
 }  // namespace

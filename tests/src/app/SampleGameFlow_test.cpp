@@ -118,6 +118,14 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     ASSERT_TRUE(settle(game, cancel)) << "the bar's buttons still slide";
     tap(game, centreOf(cancel));
     for (int i = 0; i < 30; ++i) game.frame();
+    // The stores cannot take the whole cost back: the player is asked first, and
+    // cancels all the same.
+    auto* prompt = game.app->findState("SystemPromptState");
+    ASSERT_TRUE(prompt && prompt->isActive()) << "the refund the stores cannot hold is not told";
+    wren::ui::Widget* sure = wren::ui::findWidgetByName(prompt->root(), "sure");
+    ASSERT_NE(sure, nullptr);
+    tap(game, centreOf(sure));
+    for (int i = 0; i < 30; ++i) game.frame();
     ASSERT_EQ(hall->getStatus(), uint32_t(STATUS_IDLE)) << "the hall's upgrade was not cancelled";
     tap(game, wren::Vec2(onScreen.x, onScreen.y));
     ASSERT_EQ(bar.building(), hall);
@@ -142,10 +150,12 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     EXPECT_EQ(window->panel()->getPosition(), window->restPosition());
     wren::ui::Widget* cost = screen::find(window->panel(), "resNum");
     ASSERT_NE(cost, nullptr);
-    EXPECT_EQ(cost->getColor(), (wren::Color3B{255, 0, 0})) << "the cost is red with too few crystals";
+    // The refund filled the crystal store, which holds the upgrade's price: the cost is
+    // within reach, white.
+    EXPECT_EQ(cost->getColor(), (wren::Color3B{255, 255, 255})) << "the cost is not white with crystals enough";
 
     // What the frame drew: the window at rest, its edges where the layout puts them
-    // and nothing of it left of its place, the cost red on the green upgrade button.
+    // and nothing of it left of its place, the cost white on the green upgrade button.
     for (const auto& [x, y] : {std::pair{kFlowWindowX + 4, kFlowWindowY + 200}, std::pair{kFlowWindowX + 896, kFlowWindowY + 200},
                                std::pair{kFlowWindowX + 450, kFlowWindowY + 4}}) {
         EXPECT_TRUE(flowNear(rgbaAt(int(x), int(y)), kFlowWindowFrame)) << rgbaAt(int(x), int(y)) << " at " << x << ", " << y;
@@ -155,14 +165,14 @@ TEST_F(SampleGameFlow, TheHallsUpgradeWindowThenTheAnnouncedAttacksPanel) {
     EXPECT_FALSE(flowNear(rgbaAt(int(kFlowWindowX - 4), int(kFlowWindowY + 200)), kFlowWindowFrame));
     const int buttonX = int(kFlowWindowX + 750), buttonY = int(kFlowWindowY + 55);
     EXPECT_TRUE(flowNear(rgbaAt(buttonX - 90, buttonY - 30), kFlowUpgradeGreen)) << rgbaAt(buttonX - 90, buttonY - 30);
-    int red = 0;
+    int white = 0;
     for (int x = buttonX - 60; x < buttonX + 100; ++x) {
         for (int y = buttonY - 25; y < buttonY + 25; ++y) {
             const FlowColour c = rgbaAt(x, y);
-            if (c.r > 200 && c.g < 60 && c.b < 60) ++red;
+            if (c.r > 200 && c.g > 200 && c.b > 200) ++white;
         }
     }
-    EXPECT_GT(red, 20) << "the cost is drawn red";
+    EXPECT_GT(white, 20) << "the cost is not drawn white";
 
     // The window closes from its close button; the schedule has nothing to show yet.
     wren::ui::Widget* close = screen::find(window->panel(), "close");

@@ -1,7 +1,7 @@
 -- The world map of the sample player (no server): four towns around the home drawn as
 -- scene nodes, the town tapped last handed to the map's dialog, the resource-town
--- panel, energy and the battle gate's answers, the towers of the own big town, and a
--- campaign of three chapters.
+-- panel and the battle gate's answers (the energy is world/energy.lua's), the towers
+-- of the own big town, and a campaign of three chapters.
 
 local MAP_NODES = "datafiles/scene/nodes/worldmap/towns.x"
 -- Taps this far from a town (scene units) still hit it: anywhere on its square.
@@ -20,7 +20,6 @@ local towns = {
 }
 
 local map = { visitor = nil, node = nil, clicked = nil, laid = 1 }
-local energy = { now = 30, most = 100 }
 
 BigMapMgr = BigMapMgr or {}
 function BigMapMgr.setVisitor(visitor) map.visitor = visitor end
@@ -109,12 +108,6 @@ function BigMapMgr.calcCanLayTowerNum() return 3 end
 
 BigMapActionManager = BigMapActionManager or {}
 function BigMapActionManager.setScreenSize(width, height) end
-
-Energy = Energy or {}
-function Energy.getEveryMax() return energy.most end
-function Energy.message(kind) return energy.now >= 5 end
-UserManage = UserManage or {}
-function UserManage.getUserPow() return energy.now end
 
 Trophies = Trophies or {}
 function Trophies.canAttack() return true end

@@ -50,16 +50,17 @@ local function save()
     if SampleState then SampleState.save() end
 end
 
-local function record(id)
-    local data = world and world:dateCenter()
-    return data and data:data(id)
-end
+-- The production's lookup (production.lua, loaded before any base).
+local record = TroopMgr.record
 
 local function nameOf(id)
     local r = record(id)
     local name = r and r:constValue(key("Name"), 0)
     return name and name:valid() and name:asString() or nil
 end
+
+-- The record name of a troop or spell (by its key), for the production's side too.
+TroopMgr.recordName = nameOf
 
 -- The room a troop of the record takes in the camps: its record's housing space.
 local function roomOf(name)
@@ -140,6 +141,24 @@ function TroopMgr.standTrained()
     for _, t in ipairs(army) do
         for _ = 1, math.min(t[3], MOST_STANDING) do stand(key(t[1]), t[2]) end
     end
+end
+
+-- A research raised the kind's level: its troops in the army are of that level now.
+function TroopMgr.raiseLevel(name, level)
+    local first = nil
+    for i = #army, 1, -1 do
+        local t = army[i]
+        if t[1] == name then
+            if first then
+                first[3] = first[3] + t[3]
+                table.remove(army, i)
+            else
+                t[2] = level
+                first = t
+            end
+        end
+    end
+    save()
 end
 
 -- Home again from a battle: the troops that never left stand in the camp of the base

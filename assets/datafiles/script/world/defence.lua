@@ -1,7 +1,6 @@
 -- What the home screens ask of the server, answered from local tables: the army's
--- drop set, the energy a search costs, the opponent search, the boosts and the moat
--- rows of the task centre, and the attacks announced against the base (one, 20 s
--- after the base is loaded).
+-- drop set, the boosts and the moat rows of the task centre, and the attacks announced
+-- against the base (one, 20 s after the base is loaded).
 
 TroopMgr = TroopMgr or {}
 TaskCenter = TaskCenter or {}
@@ -9,7 +8,6 @@ BattleSearch = BattleSearch or {}
 BattleMgr = BattleMgr or {}
 BattleDeployedUpdater = BattleDeployedUpdater or {}
 BigMapMgr = BigMapMgr or {}
-Energy = Energy or {}
 
 local army = { dropSet = 1, maxDropSet = 3, firstSet = true, soldiers = 35, capacity = 60 }
 
@@ -25,16 +23,9 @@ function TroopMgr.troopStoreCapsAtCompsite() return army.capacity end
 function TaskCenter.isBoostUping(building) return false end
 function TaskCenter.moatUpgradeByRow(pieces, cost, experience, maxLevel) end
 
--- A search costs 3 energy a time; the fight mode opens above town-hall level 3.
-function Energy.getEveryCost(times) return 3 * (times or 1) end
+-- The fight mode opens above town-hall level 3.
 function BigMapMgr.getTownHallLevel() return 4 end
 function BattleSearch.checkLockBattleMode() return false end
-
--- The server answers a search with an opponent: the attack's transition starts.
-local kSearchEvent = 7
-function BattleSearch.trySearch(withEnergy, mode)
-    if client then client:postUserEvent(kSearchEvent, 5, mode, 0) end
-end
 
 function BattleMgr.isInsertFlag() return false end
 

@@ -89,6 +89,44 @@ function ResouceMgr.earn(id, amount)
     return added
 end
 
+-- The room left in the store of a resource; gems have no store and take any amount.
+function ResouceMgr.roomFor(id)
+    if stock[id] == nil then return 0 end
+    if caps[id] == nil then return 2 ^ 31 - 1 - stock[id] end
+    return math.max(0, caps[id] - stock[id])
+end
+
+-- The name of a resource as the player reads it.
+local resourceNames = { [CRYSTAL] = "TID_GOODS_CRYSTAL", [MAGICSPRING] = "TID_GOODS_MAGICSPRING",
+                        [GEMS] = "TID_GOODS_GEMS" }
+function ResouceMgr.nameOf(id)
+    local text = resourceNames[id]
+    return text and kestrel.Kestrel:text(key(text)) or ""
+end
+
+-- Whether the stores take that amount of a resource (by its key) whole; when they do
+-- not, the player is told how much room there is, and false comes back: whatever was
+-- to come in is not to be taken, so nothing of it is lost.
+function ResouceMgr.holds(id, amount)
+    local room = ResouceMgr.roomFor(id)
+    if amount == nil or amount <= room then return true end
+    if tips then
+        local text = kestrel.Kestrel:text(key("TID_REWARD_NO_ROOM"))
+        tips:addTips(string.format(text, room, ResouceMgr.nameOf(id)), true)
+    end
+    return false
+end
+
+-- The same for a whole reward, by resource name ({ crystal = 200, Diamond = 5 }):
+-- crystal first, then magic water.
+local REWARD_NAMES = { "crystal", "magicspring", "Diamond" }
+function ResouceMgr.holdsAll(reward)
+    for _, name in ipairs(REWARD_NAMES) do
+        if not ResouceMgr.holds(key(name), reward[name]) then return false end
+    end
+    return true
+end
+
 -- The same capacity, by the name the rewards and the heads-up display use.
 ResouceMgr.capacityOf = ResouceMgr.getResouceCapsWithId
 

@@ -2,7 +2,8 @@
 -- JSON in the writable folder: the buildings (record name, level, cell and the build
 -- task running on each), the resources, the mines' filling, the army, the trophies,
 -- the shield, the attack announced (with its arrival) and the last one fought, the
--- defences fought, and the battle log's entries collected.
+-- defences fought, the battle log's entries collected, the energy, the research and
+-- the spells and towers made.
 -- A file that does not read whole as such a state is ignored: the sample base starts
 -- as new, and nothing of the refused file is taken.
 
@@ -60,6 +61,27 @@ local function validAttack(a)
     return type(a) == "table" and isCount(a.id) and isNumber(a.arrives)
 end
 
+-- The energy: the points, when the last point came back (the client's clock, ms), the
+-- day of the refills bought and how many, the last banquet had (world/energy.lua).
+local function validEnergy(e)
+    return type(e) == "table" and isCount(e.now) and isNumber(e.at) and isNumber(e.day) and isCount(e.bought)
+        and (e.banquet == nil or isNumber(e.banquet))
+end
+
+-- The troops' and spells' levels reached by research, and the research under way
+-- (production.lua).
+local function validResearch(r)
+    if type(r) ~= "table" or type(r.levels) ~= "table" then return false end
+    local n = 0
+    for name, level in pairs(r.levels) do
+        n = n + 1
+        if n > 64 or not isName(name) or not isCount(level) or level > 64 then return false end
+    end
+    local run = r.running
+    return run == nil or (type(run) == "table" and isName(run.name) and isCount(run.total) and run.total > 0
+        and isNumber(run.ends))
+end
+
 local function validTroop(t)
     return type(t) == "table" and isName(t[1]) and isCount(t[2]) and isCount(t[3])
 end
@@ -90,8 +112,15 @@ function SampleState.valid(saved)
     if saved.shieldOffers ~= nil and not validList(saved.shieldOffers, isNumber, 8) then return false end
     if saved.defences ~= nil and not validList(saved.defences, validDefence, 64) then return false end
     if saved.collected ~= nil and not validList(saved.collected, isCount, 64) then return false end
-    -- The spells made: name, level, count.
-    if saved.spells ~= nil and not validList(saved.spells, validTroop, 16) then return false end
+    if saved.energy ~= nil and not validEnergy(saved.energy) then return false end
+    if saved.research ~= nil and not validResearch(saved.research) then return false end
+    -- The spells and towers made: name, level, count each.
+    if saved.ready ~= nil and not (type(saved.ready) == "table" and validList(saved.ready.spells, validTroop, 64)
+        and validList(saved.ready.towers, validTroop, 64)) then
+        return false
+    end
+    -- The spells made as an earlier sample kept them, on their own (taken into "ready").
+    if saved.spells ~= nil and not validList(saved.spells, validTroop, 64) then return false end
     return saved.savedAt == nil or type(saved.savedAt) == "number"
 end
 

@@ -157,12 +157,45 @@ function BuildTasks.finishNow(building)
     return 0
 end
 
--- A cancelled task gives its whole cost back; a building never finished goes.
+local function refundOf(task)
+    local building = task.building
+    local level = task.kind == BUILD and 0 or building:level() + 1
+    return BuildTasks.costOf(building, level)
+end
+
+-- A cancelled task gives its whole cost back; a building never finished goes. A cost
+-- the stores cannot take back whole is told first, and the work goes on unless the
+-- player cancels it all the same.
 function BuildTasks.cancel(building)
     local task = BuildTasks.of(building)
     if task == nil then return nil end
-    local level = task.kind == BUILD and 0 or building:level() + 1
-    local cost, resource = BuildTasks.costOf(building, level)
+    local cost, resource = refundOf(task)
+    local room = ResouceMgr.roomFor and ResouceMgr.roomFor(resource) or cost
+    if cost > room and systemPrompts then
+        local text = function(id) return kestrel.Kestrel:text(key(id)) end
+        systemPrompts:setData(building:ID(), 0, 0, 0)
+        systemPrompts:openDialog("BuildTasks.cancelAnyway", "BuildTasks.keepWorking", true)
+        systemPrompts:setTitle(text("TID_REFUND_TITLE"), true)
+        systemPrompts:setContent(string.format(text("TID_REFUND_NO_ROOM"), room, cost, ResouceMgr.nameOf(resource)))
+        systemPrompts:setSureText(text("TID_BTN_OK"), "")
+        return 0
+    end
+    return BuildTasks.cancelNow(building)
+end
+
+-- The player cancels all the same, knowing what the stores cannot take back.
+function BuildTasks.cancelAnyway(id)
+    local held = HomeBase and HomeBase.byId[id]
+    if held then BuildTasks.cancelNow(held.object) end
+    return 0
+end
+
+function BuildTasks.keepWorking() return 0 end
+
+function BuildTasks.cancelNow(building)
+    local task = BuildTasks.of(building)
+    if task == nil then return nil end
+    local cost, resource = refundOf(task)
     stop(task)
     ResouceMgr.earn(resource, cost)
     if task.kind == BUILD then

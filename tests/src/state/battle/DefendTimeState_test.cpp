@@ -126,6 +126,27 @@ TEST_F(DefenceScheduleTest, ANoticeSlidesThePanelInWithTheShortestCountdown) {
     EXPECT_TRUE(panel->isVisible());
 }
 
+// An attack announced while a building window has the panel out of its way leaves it
+// there, off the screen's left edge; the window closed, the panel slides in.
+TEST_F(DefenceScheduleTest, AnAttackAnnouncedUnderAWindowWaitsForItToClose) {
+    wren::ui::Widget* panel = schedule_->panel();
+    const float width = panel->getContentSize().width;
+    schedule_->setPanelHidden(true);
+    notice("A", 42, 400);
+    tick();
+    stepSeconds(DefendTimeState::kSlideSeconds * 2);
+    EXPECT_EQ(panel->getTag(), 1);
+    EXPECT_LE(panel->getPositionX() + 0.5f * width, 0.0f) << "the panel stands over the window";
+    at(2.0);
+    tick();
+    stepSeconds(DefendTimeState::kSlideSeconds * 2);
+    EXPECT_LE(panel->getPositionX() + 0.5f * width, 0.0f) << "the countdown brought the panel over the window";
+    schedule_->setPanelHidden(false);
+    stepSeconds(DefendTimeState::kSlideSeconds);
+    EXPECT_NEAR(panel->getPositionX(), 0.6f * width, 0.5f);
+    EXPECT_EQ(panelText("countdown"), "00:06:38");
+}
+
 // The schedule follows the battle centre while it is open.
 TEST_F(DefenceScheduleTest, FollowsTheBattleCentreWhileOpen) {
     BattleCenter* battle = GameWorld::instance().battleCenter();

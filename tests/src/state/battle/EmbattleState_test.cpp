@@ -629,11 +629,15 @@ TEST_F(WarTest, DeployingAsksForTheTeamsLeftAndSendsTheRoutes) {
     s->onTouchOk();
     EXPECT_THAT(tipTexts(), Contains("TID_NO_PREPARE_AIRSHIP"));
     prepare(s, 0);
+    EXPECT_EQ(s->addedCount(), 1);
+    // A team added and left unconfirmed stays behind; the ship never added is none.
+    s->onTouchAddWarTeam();
+    EXPECT_EQ(s->addedCount(), 2);
     scriptCalls();
     s->onTouchOk();
     XMessageBox* box = XMessageBox::instance();
     ASSERT_TRUE(box->isActive());
-    EXPECT_EQ(textOf(wren::ui::findWidgetByName(box->panel(), "content")), "TID_GIVEUP_AIRSHIP 2");
+    EXPECT_EQ(textOf(wren::ui::findWidgetByName(box->panel(), "content")), "TID_GIVEUP_AIRSHIP 1");
     s->onDeployConfirmed(XMessageBox::kResultCancel);
     EXPECT_THAT(scriptCalls(), Not(Contains("BattleEmbattle.sendDeployed(v)")));
     answer("BattleSearch.getBattleMode", "1");
@@ -641,6 +645,17 @@ TEST_F(WarTest, DeployingAsksForTheTeamsLeftAndSendsTheRoutes) {
     EXPECT_THAT(scriptCalls(), Contains("BattleEmbattle.sendDeployed(v)"));
     EXPECT_EQ(WaittingState::instance()->type(), 2);
     EXPECT_FALSE(w("Button_OK")->isVisible());
+}
+
+TEST_F(WarTest, TheOnlyTeamAddedConfirmedDeploysAtOnce) {
+    EmbattleState* s = open(3);
+    ASSERT_NE(s, nullptr);
+    prepare(s, 0);
+    answer("BattleSearch.getBattleMode", "1");
+    scriptCalls();
+    s->onTouchOk();
+    EXPECT_FALSE(XMessageBox::instance()->isActive()) << "asked about ships never added";
+    EXPECT_THAT(scriptCalls(), Contains("BattleEmbattle.sendDeployed(v)"));
 }
 
 TEST_F(WarTest, EventsAndResources) {
