@@ -2,7 +2,11 @@
 -- server): the attacker, what he may plunder and the rings at stake; the battle is
 -- started on the battle clock, and when it ends the result comes back as a server's
 -- would: the battle's stars and destruction, what the raid took and the rings the
--- player lost (or won), the saved video, and the result event.
+-- player lost (or won), the saved video, and the result event. An attack left
+-- unanswered is fought the same way without the player (the server's fight, which the
+-- game runs unseen: UnattendedDefence).
+
+local cjson = require "cjson"
 
 local function key(name)
     return kestrel.HashString(name):u_id()
@@ -17,17 +21,16 @@ BattleDefend = BattleDefend or {}
 -- left let the whole raid come down, reach the base and take something of its stores
 -- before the time is up.
 BattleDefend.length = 18000
--- The raider, his stake (the most he takes of each resource; the rings he wins, and
--- those he loses, as the player loses or wins them), and the result the server gives an
--- attack fought without the player.
+local COUNTDOWN = 3400
+-- Fought without the player, the battle lasts what the live one fights after its
+-- countdown, in fight ticks of 60 ms.
+BattleDefend.unattendedTicks = math.floor((BattleDefend.length - COUNTDOWN) / 60)
+-- The raider and his stake: the most he takes of each resource; the rings he wins, and
+-- those he loses, as the player loses or wins them.
 BattleDefend.sample = {
     attacker = { "Greywolf", "Iron Hawks", 4021, 2 },
     harriable = { crystal = 1200, magicspring = 900 },
     rings = { 12, -8 },
-    stars = 2,
-    percent = 45,
-    gained = { { "crystal", 300 }, { "magicspring", 200 } },
-    lost = { { "RING", -8 } },
 }
 
 local RESOURCES = { "crystal", "magicspring" }
@@ -120,6 +123,37 @@ local function fillStores(harriable)
             if amount > 0 then
                 building:updateResouceStored(key(name), amount, false)
                 stores[#stores + 1] = { p[1], name, amount }
+                left = left - amount
+            end
+        end
+    end
+    return stores
+end
+
+-- The same from the sample state alone, for a battle fought while the base is not
+-- built (on the world map) or is built anew for it: the mines' filling as it is now,
+-- then the stake in the stores, each up to its record's room at its level; by place in
+-- the base's list (HomeBase.entries).
+local function statedStores(harriable)
+    local stores = {}
+    local entries = HomeBase and HomeBase.entries or {}
+    local race = Account and Account.current or MANKIND
+    local data = world and world:raceDateCenter(race)
+    local filled = {}
+    for _, mine in ipairs(Mines and Mines.list or {}) do
+        if mine.entry then filled[mine.entry] = math.floor(mine.stored) end
+    end
+    for i, entry in ipairs(entries) do
+        if (filled[entry] or 0) > 0 then stores[#stores + 1] = { i, "crystal", filled[entry], true } end
+    end
+    for _, name in ipairs(RESOURCES) do
+        local left = harriable[name]
+        for i, entry in ipairs(entries) do
+            local record = entry.name ~= "Mine" and data and data:data(key(entry.name))
+            local room = record and record:constValue(key(STORE_ROOM[name]), entry.level)
+            local amount = room and room:valid() and math.min(room:asInt(), left) or 0
+            if amount > 0 then
+                stores[#stores + 1] = { i, name, amount }
                 left = left - amount
             end
         end
@@ -255,6 +289,52 @@ function BattleDefend.onBattleEnd(reason)
 end
 
 function BattleDefend.visitResoult(v) end
+
+-- ---- an attack fought without the player ---------------------------------------------------
+
+-- The attack due and fought now (world/defence.lua names it): the base as the sample
+-- state keeps it, the stake and the raid, as the battle's video will keep them. Nothing
+-- when none is due.
+function BattleDefend.unattended()
+    local id = BattleDeployedUpdater and BattleDeployedUpdater.dueAttack and BattleDeployedUpdater.dueAttack()
+    if id == nil or HomeBase == nil then return nil end
+    local race = Account and Account.current or MANKIND
+    local harriable = BattleDefend.harriable()
+    local layout = {}
+    for _, e in ipairs(HomeBase.entries) do layout[#layout + 1] = { e.name, e.level, e.x, e.y } end
+    local alone = { id = id, harriable = harriable }
+    alone.map = cjson.encode({ race = race, layout = layout, stores = statedStores(harriable) })
+    alone.extra = cjson.encode({ harriable = harriable })
+    BattleDefend.alone = alone
+    if DefenseBattle and DefenseBattle.begin then DefenseBattle.begin() end
+    return alone.map, BattleDefend.raidText(race), alone.extra, BattleDefend.unattendedTicks
+end
+
+-- Its end: the result from the player's side, as the live defence's, and its video kept.
+function BattleDefend.onUnattendedEnd(reason)
+    local alone = BattleDefend.alone
+    if alone == nil then return end
+    local battle = world and world:battleCenter()
+    local percent = math.floor(client:destroyPercent())
+    local stars = Battles and Battles.starsOf and Battles.starsOf(percent) or 0
+    local taken = {}
+    for _, name in ipairs(RESOURCES) do
+        taken[#taken + 1] = { name, battle and battle:harriedResouce(key(name)) or 0 }
+    end
+    alone.result = { stars = stars, percent = percent, taken = taken, rings = BattleDefend.ringsFor(stars),
+                     crystal = taken[1][2], magicspring = taken[2][2] }
+    if battle then battle:notifyStatBattleResoult(SAMPLE_VIDEO, "sample defence") end
+end
+
+-- The world is back: the defence is kept and told as one fought without the player.
+function BattleDefend.unattendedOver()
+    local alone = BattleDefend.alone
+    BattleDefend.alone = nil
+    if alone == nil or alone.result == nil then return end
+    if BattleDeployedUpdater and BattleDeployedUpdater.foughtUnattended then
+        BattleDeployedUpdater.foughtUnattended(alone.id, alone.result, alone.video)
+    end
+end
 
 -- The store names the file (a free id when the sample's is taken): kept under that name.
 function BattleDefend.onVideoShootingFinish(first, second)
