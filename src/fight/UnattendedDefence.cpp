@@ -19,9 +19,13 @@
 #include "src/game/controller/routes/RouteController.h"
 #include "src/game/controller/routes/RouteText.h"
 #include "src/script/ScriptCall.h"
-#include "src/state/battle/DefendTimeState.h"
-#include "src/state/home/HomeState.h"
+#include "src/game/controller/BuildingDragController.h"
+#include "src/game/controller/operations/BuildingPopWindow.h"
 #include "src/state/shell/BaseAppState.h"
+#include "src/state/shell/SystemPromptState.h"
+#include "src/state/shell/XMessageBox.h"
+#include "src/state/shop/GharryShopState.h"
+#include "src/state/shop/ShopState.h"
 #include "src/state/shell/WaittingState.h"
 #include "src/state/tutorial/FirstGuide.h"
 #include "src/ui/KeyBackController.h"
@@ -42,13 +46,20 @@ bool stateShows(const char* name) {
     return state && state->isActive();
 }
 
-// Nothing is open over the home screen but its own attack warning: no window, box or
-// screen that may hold what the fight takes down (a building, its store).
-bool nothingOpen() {
+// Nothing open holds what the fight takes down and builds anew: no building's window,
+// no box or prompt (a question may be about a building), no shop (a purchase places a
+// building), no building being placed or dragged. The news, the mail and the player's
+// own windows hold none of it.
+bool nothingHeld() {
     for (KeyBackListener* open : KeyBackController::instance()->listeners()) {
-        if (!dynamic_cast<HomeState*>(open) && !dynamic_cast<DefendTimeState*>(open)) return false;
+        if (dynamic_cast<BuildingPopWindow*>(open) || dynamic_cast<XMessageBox*>(open) ||
+            dynamic_cast<SystemPromptState*>(open) || dynamic_cast<ShopState*>(open) ||
+            dynamic_cast<GharryShopState*>(open)) {
+            return false;
+        }
     }
-    return true;
+    GameController& controller = GameController::instance();
+    return !controller.isTryingBuilding() && !controller.dragController().isDragging();
 }
 
 // What the screens hear while the world is lent: nothing of a battle they do not show.
@@ -99,7 +110,7 @@ bool UnattendedDefence::worldFree() {
     // whether one is on.
     if (!centre || centre->isFighting()) return false;
     const int32_t mode = controller.getGameMode();
-    if (!nothingOpen()) return false;
+    if (!nothingHeld()) return false;
     if (mode == kHomeMode) return stateShows("HomeState");
     return mode == CameraController::kBigMapMode && stateShows("BigMapState");
 }
@@ -121,8 +132,17 @@ bool UnattendedDefence::fightDue() {
         return false;
     }
     battle.ticks = std::min(battle.ticks, kMostTicks);
+    // Routes that do not read fight no battle: the world is not lent for nothing.
+    uint32_t race = 0;
+    std::vector<RouteRecord> routes;
+    if (!routetext::read(battle.routes, race, routes)) {
+        kestrel::Logger::instance()->error(kTag, "the raid's routes cannot be read");
+        callScriptFunction("BattleDefend.unattendedOver");
+        return false;
+    }
 
     fighting_ = true;
+    const auto lent = std::chrono::steady_clock::now();
     GameController& controller = GameController::instance();
     GameWorld& world = GameWorld::instance();
     const int32_t mode = controller.getGameMode();
@@ -131,14 +151,14 @@ bool UnattendedDefence::fightDue() {
     kestrel::ISceneCamera* eye = camera ? camera->getCamera() : nullptr;
     const float view[3] = {eye ? eye->getTargetX() : 0.0f, eye ? eye->getTargetY() : 0.0f,
                            eye ? eye->getEyeZ() : 0.0f};
+    int32_t ran = 0;
+    std::chrono::steady_clock::duration fightTime{};
     {
         QuietScreens quiet;
         controller.leaveScene();
         const auto began = std::chrono::steady_clock::now();
-        const int32_t ran = fight(battle, "BattleDefend.onUnattendedEnd");
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
-        kestrel::Logger::instance()->info(kTag, "an attack fought without the player: %d ticks in %.1f ms", ran,
-                                          double(took.count()) / 1000.0);
+        ran = fight(battle, "BattleDefend.onUnattendedEnd");
+        fightTime = std::chrono::steady_clock::now() - began;
         // The ruins go as the replay's do when it ends.
         controller.routeController().cleanUp();
         controller.leaveScene();
@@ -158,6 +178,11 @@ bool UnattendedDefence::fightDue() {
     }
     fighting_ = false;
     ++fought_;
+    const auto ms = [](std::chrono::steady_clock::duration d) {
+        return double(std::chrono::duration_cast<std::chrono::microseconds>(d).count()) / 1000.0;
+    };
+    kestrel::Logger::instance()->info(kTag, "an attack fought without the player: %d ticks in %.1f ms, %.1f ms in all",
+                                      ran, ms(fightTime), ms(std::chrono::steady_clock::now() - lent));
     callScriptFunction("BattleDefend.unattendedOver");
     return true;
 }

@@ -12,9 +12,9 @@
 // the battle centre's end, recorded as any battle. It is fought whole between two
 // frames, unseen and unheard, on the world lent to it: the home base on the home screen
 // (built anew afterwards, the camera where it was) or the world map (which keeps no
-// base), with nothing open over it. Anywhere else the world is the screen's own, and
-// the attack waits; so it does while a window, a box or another screen is open, which
-// may hold what the fight takes down.
+// base). Anywhere else the world is the screen's own, and the attack waits; so it does
+// while something open holds what the fight takes down (a building's window, a box, the
+// shop, a building being placed).
 //
 // The base is built from the map text (the layout, the stores the raid meets) the
 // battle's video keeps, its books from the video's extra data, and the raid's routes
@@ -30,8 +30,9 @@ class UnattendedDefence : public kestrel::UserEventListener {
 public:
     static constexpr int32_t kEvent = USER_EVT_UNATTENDED_DEFENCE;
     static constexpr uint64_t kTickMs = 60;
-    // The longest battle asked for: ten minutes of battle.
-    static constexpr int32_t kMostTicks = 10000;
+    // The longest battle asked for, the game's longest (three minutes): the fight takes
+    // one frame, and this bounds it.
+    static constexpr int32_t kMostTicks = 3000;
 
     struct Battle {
         std::string map;
@@ -50,7 +51,7 @@ public:
     bool onUserEvent(kestrel::XEvent* event) override;
 
     // Whether the world may be lent now: the home screen or the world map shows, with no
-    // curtain, tutorial, battle, window or box under way.
+    // curtain, tutorial or battle under way and nothing open that holds the base.
     static bool worldFree();
     // Fights the due attack if the world is free: true once it was fought.
     bool fightDue();

@@ -564,9 +564,6 @@ TEST_P(PlayThroughDefences, EachAttackLeftAloneIsFoughtOnceToldAndKept) {
         Run run(*this, (overdue.arrives + 600) * kSecond);
         ASSERT_TRUE(run.game.reachBoot());
         ASSERT_TRUE(hand_->reach("HomeState", 120));
-        // Fought once nothing is open over the home screen: the news and the login reward
-        // put away.
-        ASSERT_NO_FATAL_FAILURE(closeNotices(60));
         ASSERT_TRUE(hand_->until([&] { return box() != nullptr; }, 120)) << "the attack missed is not told";
         ASSERT_NO_FATAL_FAILURE(toldAndKept(overdue, fight, defences++, crystal, rings));
         ASSERT_NO_FATAL_FAILURE(replayedAsFought(fight, {{4, 1}}, {{1, 30}, {4, 90}}));
