@@ -4,7 +4,8 @@
 // a restart and, waited out on the home screen, the attack is fought without the player
 // and told within a second of its end; one waited out on the world map is told once the
 // player is home; one whose time ran out while the program was stopped is told as it
-// starts. Each is fought once, for real, unseen: the battle log lists it once with the
+// starts; one whose time runs out while a building's window is open waits for it to
+// close. Each is fought once, for real, unseen: the battle log lists it once with the
 // result the fight gave, the stores and the trophies lose what it took, the mail box's
 // defence tab has its report, and its replay (from the battle log and the mail box, the
 // speed pressed at other ticks) goes tick for tick as it was fought. Then "Defend now":
@@ -567,6 +568,28 @@ TEST_P(PlayThroughDefences, EachAttackLeftAloneIsFoughtOnceToldAndKept) {
         ASSERT_TRUE(hand_->until([&] { return box() != nullptr; }, 120)) << "the attack missed is not told";
         ASSERT_NO_FATAL_FAILURE(toldAndKept(overdue, fight, defences++, crystal, rings));
         ASSERT_NO_FATAL_FAILURE(replayedAsFought(fight, {{4, 1}}, {{1, 30}, {4, 90}}));
+
+        // The next one's time runs out while the research window is open: the window holds
+        // a building of the base, so the attack waits until it is closed, then is fought
+        // and told at once.
+        wait(kAnnounce);
+        const Attack next = kept();
+        ASSERT_GT(next.id, overdue.id) << "no attack announced after the one missed";
+        const int32_t crystalNow = playerResource("crystal");
+        const int32_t ringsNow = skyfort::test::scriptNumber("UserManage.getMeRing");
+        ASSERT_NO_FATAL_FAILURE(select(buildingOf(DataKeys::Laboratory)));
+        ASSERT_NO_FATAL_FAILURE(barButton(OP_RESEARCH));
+        BuildingPopWindow* window = BuildingPopWindow::findWindow(LaboratoryWindow::kWindowId);
+        ASSERT_TRUE(window && onScreen(window->panel())) << "Research opens no window";
+        Fought waited;
+        recordFight(waited);
+        run.game.clock.setMicros((next.arrives + 2) * kSecond);
+        hand_->frames(120);
+        EXPECT_FALSE(fought(next.id)) << "the attack was fought under the research window";
+        EXPECT_EQ(box(), nullptr);
+        ASSERT_TRUE(hand_->tap(skyfort::test::shownNamed(window->panel(), "close"), 1)) << "no X";
+        ASSERT_TRUE(hand_->until([&] { return box() != nullptr; }, 90)) << "the attack is not told once the window closed";
+        ASSERT_NO_FATAL_FAILURE(toldAndKept(next, waited, defences++, crystalNow, ringsNow));
         skyfort::test::expectKnownFaults(setting(), "defences", faults_);
         hand_ = nullptr;
     }
