@@ -45,14 +45,7 @@ void BM_UnattendedDefence(benchmark::State& state) {
     // it, as the fight asks for it.
     kestrel::ScriptSystem::instance().evaluateString("BattleDeployedUpdater.announce()");
     g.clock.advanceMicros((kCountdownSeconds + 1) * kSecond);
-    UnattendedDefence::Battle battle;
-    callScriptWith("BattleDefend.unattended", 0, 4, [](kestrel::ScriptSystem&) {},
-                   [&battle](kestrel::ScriptSystem& s) {
-                       battle.ticks = s.popInt();
-                       battle.extra = s.popString();
-                       battle.routes = s.popString();
-                       battle.map = s.popString();
-                   });
+    const UnattendedDefence::Battle battle = UnattendedDefence::dueBattle();
     if (battle.map.empty() || battle.ticks <= 0) {
         state.SkipWithError("the scripts make no battle ready for the attack");
         return;

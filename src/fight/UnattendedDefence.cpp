@@ -115,8 +115,7 @@ bool UnattendedDefence::worldFree() {
     return mode == CameraController::kBigMapMode && stateShows("BigMapState");
 }
 
-bool UnattendedDefence::fightDue() {
-    if (fighting_ || !worldFree()) return false;
+UnattendedDefence::Battle UnattendedDefence::dueBattle() {
     Battle battle;
     callScriptWith("BattleDefend.unattended", 0, 4, [](kestrel::ScriptSystem&) {},
                    [&battle](kestrel::ScriptSystem& s) {
@@ -125,6 +124,12 @@ bool UnattendedDefence::fightDue() {
                        battle.routes = s.popString();
                        battle.map = s.popString();
                    });
+    return battle;
+}
+
+bool UnattendedDefence::fightDue() {
+    if (fighting_ || !worldFree()) return false;
+    Battle battle = dueBattle();
     // The scripts may have changed the screens meanwhile. Not fought now, the battle
     // they made ready is let go: its base must not stand for the next battle's video.
     if (battle.map.empty() || battle.routes.empty() || battle.ticks <= 0 || !worldFree()) {

@@ -53,6 +53,9 @@ public:
     // Whether the world may be lent now: the home screen or the world map shows, with no
     // curtain, tutorial or battle under way and nothing open that holds the base.
     static bool worldFree();
+    // The battle the scripts make ready for the attack due now; empty texts when none is
+    // due. Once asked, "BattleDefend.unattendedOver" lets it go unless it is fought.
+    static Battle dueBattle();
     // Fights the due attack if the world is free: true once it was fought.
     bool fightDue();
     // The battle itself, on the world as it is left now (nothing of the screens): the
