@@ -79,13 +79,6 @@ std::vector<kestrel::ITimerCallBack*> battleTimers() {
             GameWorld::instance().battleCenter()};
 }
 
-// Milliseconds of the wall clock, which the server's times are counted in.
-double wallClockMilliseconds() {
-    wren::TimeValue now;
-    if (!wren::getClock()->now(now)) return 0.0;
-    return static_cast<double>(now.seconds) * 1000.0 + static_cast<double>(now.microseconds / 1000);
-}
-
 bool isSoldier(const GameObject* object) { return object && asSoldier(object->agent()); }
 
 const std::vector<GameObject*>& militaryCamps() {
@@ -96,6 +89,12 @@ const std::vector<GameObject*>& militaryCamps() {
 }
 
 }  // namespace
+
+double GameClient::wallClockMilliseconds() {
+    wren::TimeValue now;
+    if (!wren::getClock()->now(now)) return 0.0;
+    return static_cast<double>(now.seconds) * 1000.0 + static_cast<double>(now.microseconds / 1000);
+}
 
 GameClient& GameClient::instance() {
     static GameClient client;

@@ -50,6 +50,10 @@ public:
     void heartbeat();
     void notifySysncTime(double milliseconds);
     double getTime() const { return clock_; }
+    // Milliseconds of the program's wall clock, which the server's times are counted in
+    // (0 when it cannot be read). The client's clock above follows it from the login
+    // on, by its own ticks.
+    static double wallClockMilliseconds();
     // The player's shield time left, in seconds, as the home screen last heard it.
     int32_t shieldSeconds() const { return shieldSeconds_; }
     void setShieldSeconds(int32_t seconds) { shieldSeconds_ = seconds; }

@@ -66,4 +66,6 @@ enum UserEventCode : int32_t {
     USER_EVT_DEFENSE_GUIDE_END = 63,
     USER_EVT_HOME_ONCLICK_GHARRY_SHOP = 64,
     USER_EVT_BUY_ENERGY_OK = 65,
+    // An attack on the player's base is due: fought without him (UnattendedDefence).
+    USER_EVT_UNATTENDED_DEFENCE = 66,
 };

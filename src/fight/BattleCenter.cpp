@@ -96,6 +96,15 @@ uint32_t BattleCenter::timeNow() {
 // ---- battles ------------------------------------------------------------------------
 
 void BattleCenter::startBattle(double length, const char* resultFunction) {
+    beginBattle(length, resultFunction);
+    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
+        time->addTimer(BloodbarController::instance(), kBloodbarTickMs, true);
+    }
+    static const uint32_t fight = kestrel::HashString("fight").id();
+    SoundController::instance()->play(SoundController::kBgm, GameWorld::instance().race(), fight, true);
+}
+
+void BattleCenter::beginBattle(double length, const char* resultFunction) {
     result_ = 0;
     battleLength_ = length;
     resultFunction_ = resultFunction ? resultFunction : "";
@@ -109,11 +118,6 @@ void BattleCenter::startBattle(double length, const char* resultFunction) {
     destroyed_.clear();
     destroyed_.reserve(kExpectedDestroyed);
     VideoMgr::instance().startRecording();
-    if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) {
-        time->addTimer(BloodbarController::instance(), kBloodbarTickMs, true);
-    }
-    static const uint32_t fight = kestrel::HashString("fight").id();
-    SoundController::instance()->play(SoundController::kBgm, GameWorld::instance().race(), fight, true);
 }
 
 void BattleCenter::finishNow() {

@@ -89,6 +89,9 @@ public:
     // `resultFunction` (none when empty): the fight runs, the plunder books empty, the
     // video records, the hit-point bars tick and the battle music plays.
     void startBattle(double length, const char* resultFunction);
+    // The same without the battle's sights and sounds (the hit-point bars, the music):
+    // a battle fought unseen.
+    void beginBattle(double length, const char* resultFunction);
     // With extra data, the recorded battle is saved as the video `videoId`; this centre
     // hears when it is written. The text is not kept: it goes back to the script.
     std::string notifyStatBattleResoult(uint32_t videoId, const std::string& extraData);
@@ -129,6 +132,10 @@ public:
     void setFighting(bool fighting) { result_ = fighting ? 0 : -1; }
     // The running battle ends at the next tick, as if its time were up.
     void finishNow();
+    // The running battle's end looked for now, as its timer looks for it.
+    void checkEnd() {
+        if (result_ == 0) detectEnd();
+    }
     // Forgets what could be and was plundered (a replay starts afresh).
     void clearResources();
     // Hides every hit-point bar and stops their timer.

@@ -113,6 +113,7 @@ inline const FixtureLayout& curtainLayout() {
 inline LanguageTexts shellTexts() {
     return identityTexts({{"TID_BTN_OK"},
                           {"TID_BTN_CANCEL"},
+                          {"TID_BTN_CLOSE"},
                           {"TID_DEAR_LRADER"},
                           {"TID_MESSAGE_WARRIOR"},
                           {"TID_MESSAGE_HAVE_ENERGY"},

@@ -186,10 +186,15 @@ bool KestrelPrivate::eventHandle() {
             listeners_[i]->userEventListing_ = listing_;
         }
     }
-    // Listeners added during this round wait for the next one.
+    // Listeners added during this round wait for the next one, and so do the events
+    // posted during it: a listener that always posts back cannot hold the frame.
     const size_t count = listeners_.size();
+    int32_t queued = events_.size();
     ++dispatching_;
-    while (XEvent* slot = events_.pop()) {
+    while (queued-- > 0) {
+        XEvent* slot = events_.pop();
+        // A listener may have torn the layer down, and its queue with it.
+        if (!slot) break;
         // A copy: listeners may post enough events to bring the ring round to this slot.
         XEvent event = *slot;
         // Each place is read again: a listener may take out any other, or go itself.

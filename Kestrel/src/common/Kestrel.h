@@ -113,7 +113,8 @@ public:
     void destroy();
 
     void addUserEventListener(UserEventListener* listener);
-    // One dispatch round; always true.
+    // One dispatch round over the events queued when it begins (those posted during
+    // it wait for the next round); always true.
     bool eventHandle();
     // The per-frame callback: due timers, then the queued events.
     void update(float dt);

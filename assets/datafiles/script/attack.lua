@@ -216,6 +216,7 @@ function CommonBattle.visitResoult(v) end
 -- the replay gives its battle again (replay.lua): the opponent's in an attack, the
 -- player's in a live defence.
 function BattleDefend.getVideoExtraData()
+    if BattleDefend.alone then return BattleDefend.alone.extra end
     if Battles.saving == nil then
         local defence = BattleDefend.fighting
         if defence == nil then return "" end
@@ -236,6 +237,13 @@ end
 -- The store wrote the video under the name given: the attack's record keeps it.
 local defenceShot = BattleDefend.onVideoShootingFinish
 function BattleDefend.onVideoShootingFinish(first, second)
+    local alone = BattleDefend.alone
+    if alone ~= nil then
+        -- A defence fought without the player: its report and log entry replay it.
+        alone.video = second
+        if videoMgr then videoMgr:addVideo(second) end
+        return
+    end
     local record = Battles.saving
     if record == nil then
         -- The live defence's: its result panel replays it, and so does its entry of
@@ -305,8 +313,10 @@ end
 LuaEntry = LuaEntry or {}
 
 -- The base a video was fought over, as its map text: the opponent's layout, or in a
--- live defence the player's own base as it stands; each with the stores the battle met.
+-- defence the player's own base as it stands; each with the stores the battle met.
 function LuaEntry.mapJson(withHost)
+    -- A defence fought without the player: the base it was fought on (battle.lua).
+    if BattleDefend.alone then return BattleDefend.alone.map end
     local race = Account and Account.current or MANKIND
     if client:getGameMode() == LIVE_DEFENCE and HomeBase then
         local layout = {}

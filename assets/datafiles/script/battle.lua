@@ -2,7 +2,11 @@
 -- server): the attacker, what he may plunder and the rings at stake; the battle is
 -- started on the battle clock, and when it ends the result comes back as a server's
 -- would: the battle's stars and destruction, what the raid took and the rings the
--- player lost (or won), the saved video, and the result event.
+-- player lost (or won), the saved video, and the result event. An attack left
+-- unanswered is fought the same way without the player (the server's fight, which the
+-- game runs unseen: UnattendedDefence).
+
+local cjson = require "cjson"
 
 local function key(name)
     return kestrel.HashString(name):u_id()
@@ -17,17 +21,16 @@ BattleDefend = BattleDefend or {}
 -- left let the whole raid come down, reach the base and take something of its stores
 -- before the time is up.
 BattleDefend.length = 18000
--- The raider, his stake (the most he takes of each resource; the rings he wins, and
--- those he loses, as the player loses or wins them), and the result the server gives an
--- attack fought without the player.
+local COUNTDOWN = 3400
+-- Fought without the player, the battle lasts what the live one fights after its
+-- countdown, in fight ticks of 60 ms.
+BattleDefend.unattendedTicks = math.floor((BattleDefend.length - COUNTDOWN) / 60)
+-- The raider and his stake: the most he takes of each resource; the rings he wins, and
+-- those he loses, as the player loses or wins them.
 BattleDefend.sample = {
     attacker = { "Greywolf", "Iron Hawks", 4021, 2 },
     harriable = { crystal = 1200, magicspring = 900 },
     rings = { 12, -8 },
-    stars = 2,
-    percent = 45,
-    gained = { { "crystal", 300 }, { "magicspring", 200 } },
-    lost = { { "RING", -8 } },
 }
 
 local RESOURCES = { "crystal", "magicspring" }
@@ -95,36 +98,74 @@ local function placedBuildings()
     return placed
 end
 
--- What the raid meets in the base's stores: the mines' filling as they show it, and the
--- stake put in the buildings that store each resource, each up to its room in the
--- base's order; each { place in the base, resource, amount, whether it was produced }.
--- The video keeps them, and its replay fills the same stores (attack.lua).
-local function fillStores(harriable)
-    local stores = {}
-    local placed = placedBuildings()
-    for _, p in ipairs(placed) do
-        local building = p[2]
-        if building:getTypeName() == "Mine" then
-            local filled = building:resouceStored(key("crystal"))
-            if filled > 0 then stores[#stores + 1] = { p[1], "crystal", filled, true } end
-        end
-    end
+-- A store's room for a resource at its level, by its record; nil for none (a mine's
+-- filling is its own).
+local function roomOf(record, typeName, level, name)
+    local room = typeName ~= "Mine" and record and record:constValue(key(STORE_ROOM[name]), level)
+    return room and room:valid() and room:asInt() or nil
+end
+
+-- The stake put in the stores after what `stores` holds, each up to its room in the
+-- base's order: `places` are { place in the base, its room for a resource (a function
+-- of the resource's name) }, and `put` (if any) hears of each amount put.
+local function stakeStores(stores, harriable, places, put)
     for _, name in ipairs(RESOURCES) do
         local left = harriable[name]
-        for _, p in ipairs(placed) do
-            local building = p[2]
-            local record = building:database()
-            local room = building:getTypeName() ~= "Mine" and record
-                and record:constValue(key(STORE_ROOM[name]), building:level())
-            local amount = room and room:valid() and math.min(room:asInt(), left) or 0
+        for _, p in ipairs(places) do
+            local amount = math.min(p[2](name) or 0, left)
             if amount > 0 then
-                building:updateResouceStored(key(name), amount, false)
+                if put then put(p, name, amount) end
                 stores[#stores + 1] = { p[1], name, amount }
                 left = left - amount
             end
         end
     end
     return stores
+end
+
+-- What the raid meets in the base's stores: the mines' filling as they show it, and the
+-- stake put in the buildings that store each resource, each up to its room in the
+-- base's order; each { place in the base, resource, amount, whether it was produced }.
+-- The video keeps them, and its replay fills the same stores (attack.lua).
+local function fillStores(harriable)
+    local stores = {}
+    local places = {}
+    for _, p in ipairs(placedBuildings()) do
+        local building = p[2]
+        if building:getTypeName() == "Mine" then
+            local filled = building:resouceStored(key("crystal"))
+            if filled > 0 then stores[#stores + 1] = { p[1], "crystal", filled, true } end
+        end
+        places[#places + 1] = { p[1], function(name)
+            return roomOf(building:database(), building:getTypeName(), building:level(), name)
+        end, building }
+    end
+    return stakeStores(stores, harriable, places, function(place, name, amount)
+        place[3]:updateResouceStored(key(name), amount, false)
+    end)
+end
+
+-- The same from the sample state alone, for a battle fought while the base is not
+-- built (on the world map) or is built anew for it: the mines' filling as it is now,
+-- then the stake in the stores, each up to its record's room at its level; by place in
+-- the base's list (HomeBase.entries).
+local function statedStores(harriable)
+    local stores = {}
+    local entries = HomeBase and HomeBase.entries or {}
+    local race = Account and Account.current or MANKIND
+    local data = world and world:raceDateCenter(race)
+    local filled = {}
+    for _, mine in ipairs(Mines and Mines.list or {}) do
+        if mine.entry then filled[mine.entry] = math.floor(mine.stored) end
+    end
+    local places = {}
+    for i, entry in ipairs(entries) do
+        if (filled[entry] or 0) > 0 then stores[#stores + 1] = { i, "crystal", filled[entry], true } end
+        places[#places + 1] = { i, function(name)
+            return roomOf(entry.name ~= "Mine" and data and data:data(key(entry.name)), entry.name, entry.level, name)
+        end }
+    end
+    return stakeStores(stores, harriable, places)
 end
 
 -- ---- the raid's routes, in the route controller's text -----------------------------------
@@ -228,24 +269,30 @@ function BattleDefend.ringsFor(stars)
     return stars > 0 and stake[2] or -stake[2]
 end
 
--- The battle's own result, from the player's side: what the raid took and the rings are
--- lost, or (rings) won.
-function BattleDefend.onBattleEnd(reason)
-    local v = BattleDefend.visitor
-    if not v then return end
-    local battle = world and world:battleCenter()
+-- A defence's result as its battle ended, from the player's side: its stars and
+-- destruction, what the raid took, the rings lost or won.
+local function defenceResult(battle)
     local percent = math.floor(client:destroyPercent())
     local stars = Battles and Battles.starsOf and Battles.starsOf(percent) or 0
     local taken = {}
     for _, name in ipairs(RESOURCES) do
         taken[#taken + 1] = { name, battle and battle:harriedResouce(key(name)) or 0 }
     end
-    local rings = BattleDefend.ringsFor(stars)
-    BattleDefend.result = { stars = stars, percent = percent, taken = taken, rings = rings,
-                            crystal = taken[1][2], magicspring = taken[2][2] }
-    v:onReceiveBattleStars(stars, percent)
-    for _, line in ipairs(taken) do v:onReceivedResultCellData(key(line[1]), line[2], false) end
-    v:onReceivedResultCellData(key("RING"), rings, rings >= 0)
+    return { stars = stars, percent = percent, taken = taken, rings = BattleDefend.ringsFor(stars),
+             crystal = taken[1][2], magicspring = taken[2][2] }
+end
+
+-- The battle's own result, from the player's side: what the raid took and the rings are
+-- lost, or (rings) won.
+function BattleDefend.onBattleEnd(reason)
+    local v = BattleDefend.visitor
+    if not v then return end
+    local battle = world and world:battleCenter()
+    local result = defenceResult(battle)
+    BattleDefend.result = result
+    v:onReceiveBattleStars(result.stars, result.percent)
+    for _, line in ipairs(result.taken) do v:onReceivedResultCellData(key(line[1]), line[2], false) end
+    v:onReceivedResultCellData(key("RING"), result.rings, result.rings >= 0)
     if battle then battle:notifyStatBattleResoult(SAMPLE_VIDEO, "sample defence") end
     BattleDefend.fighting = nil
     if BattleDeployedUpdater and BattleDeployedUpdater.defenceFought then
@@ -255,6 +302,45 @@ function BattleDefend.onBattleEnd(reason)
 end
 
 function BattleDefend.visitResoult(v) end
+
+-- ---- an attack fought without the player ---------------------------------------------------
+
+-- The attack due and fought now (world/defence.lua names it): the base as the sample
+-- state keeps it, the stake and the raid, as the battle's video will keep them. Nothing
+-- when none is due.
+function BattleDefend.unattended()
+    local id = BattleDeployedUpdater and BattleDeployedUpdater.dueAttack and BattleDeployedUpdater.dueAttack()
+    if id == nil or HomeBase == nil then return nil end
+    local race = Account and Account.current or MANKIND
+    local harriable = BattleDefend.harriable()
+    local layout = {}
+    for _, e in ipairs(HomeBase.entries) do layout[#layout + 1] = { e.name, e.level, e.x, e.y } end
+    local alone = { id = id, harriable = harriable }
+    alone.map = cjson.encode({ race = race, layout = layout, stores = statedStores(harriable) })
+    alone.extra = cjson.encode({ harriable = harriable })
+    BattleDefend.alone = alone
+    if DefenseBattle and DefenseBattle.begin then DefenseBattle.begin() end
+    return alone.map, BattleDefend.raidText(race), alone.extra, BattleDefend.unattendedTicks
+end
+
+-- Its end: the result from the player's side, as the live defence's, and its video kept.
+function BattleDefend.onUnattendedEnd(reason)
+    local alone = BattleDefend.alone
+    if alone == nil then return end
+    local battle = world and world:battleCenter()
+    alone.result = defenceResult(battle)
+    if battle then battle:notifyStatBattleResoult(SAMPLE_VIDEO, "sample defence") end
+end
+
+-- The world is back: the defence is kept and told as one fought without the player.
+function BattleDefend.unattendedOver()
+    local alone = BattleDefend.alone
+    BattleDefend.alone = nil
+    if alone == nil or alone.result == nil then return end
+    if BattleDeployedUpdater and BattleDeployedUpdater.foughtUnattended then
+        BattleDeployedUpdater.foughtUnattended(alone.id, alone.result, alone.video)
+    end
+end
 
 -- The store names the file (a free id when the sample's is taken): kept under that name.
 function BattleDefend.onVideoShootingFinish(first, second)

@@ -237,6 +237,14 @@ void CameraController::placeCamera(float x, float y, float z) {
     camera_->setTarget(x, y, 0.0f);
 }
 
+void CameraController::holdAt(float x, float y, float z) {
+    Tips* tips = Tips::instance();
+    tips->stopActionByTag(kIntroTag);
+    tips->stopActionByTag(kMoveTag);
+    shaking_ = false;
+    placeCamera(x, y, z);
+}
+
 bool CameraController::viewInBounds() const {
     kestrel::ISceneManager* scene = kestrel::Kestrel::sceneMgr();
     const SceneCreator* creator = GameWorld::instance().sceneCreator();

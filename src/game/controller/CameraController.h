@@ -126,6 +126,9 @@ public:
     bool viewInBounds() const;
     // Eye and target over (x, y), the eye at height z.
     void placeCamera(float x, float y, float z);
+    // The same at once, whatever was moving it stopped (the intro, a move, a shake): a
+    // base built anew under the player's view.
+    void holdAt(float x, float y, float z);
 
     bool isRegaining() const { return regaining_; }
     bool isDragging() const { return dragging_; }

@@ -16,6 +16,7 @@
 #include "src/fight/AgentRegistry.h"
 #include "src/fight/BattleCenter.h"
 #include "src/fight/FightModel.h"
+#include "src/fight/UnattendedDefence.h"
 #include "src/fight/grid/MapGrid.h"
 #include "src/fight/obj/agents/People.h"
 #include "src/game/controller/BuildingDragController.h"
@@ -149,6 +150,8 @@ void GameController::initController() {
         events->addEventListenerWithFixedPriority(touchListener_, 1);
     }
     drag_->init();
+    unattended_ = std::make_unique<UnattendedDefence>();
+    unattended_->listen();
     if (BattleCenter* battle = GameWorld::instance().battleCenter()) battle->startClock();
     if (kestrel::TimeSystem* time = kestrel::Kestrel::timeSystem()) time->addTimer(&FightModel::instance(), kFightTickMs, true);
 }
@@ -175,6 +178,7 @@ void GameController::destroyController() {
     kestrel::EffectMan::instance()->freeAll();
     BloodbarController::instance()->clear();
     camera_.reset();
+    unattended_.reset();
     tryBuilding_ = nullptr;
     initialised_ = false;
 }

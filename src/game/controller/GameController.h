@@ -36,6 +36,7 @@ class CameraController;
 class GameObject;
 class IDatabaseObject;
 class MoatController;
+class UnattendedDefence;
 
 // A translated text (language files may be downloaded) used as a format without
 // printf: its first integer conversion ("%d", "%i", "%u" with flags, width and size)
@@ -170,6 +171,8 @@ public:
     BuildingDragController& dragController() { return *drag_; }
     BuildingOperateSet& operationBar() { return *bar_; }
     CameraController* cameraController() const { return camera_.get(); }
+    // The attacks fought without the player (null before the start).
+    UnattendedDefence* unattendedDefence() const { return unattended_.get(); }
     RouteController& routeController() { return routes_; }
 
     // ---- touches (the engine's all-at-once listener) ----
@@ -222,6 +225,7 @@ private:
     int32_t moatSpellState_ = 0;
     std::unique_ptr<BuildingDragController> drag_;
     std::unique_ptr<CameraController> camera_;
+    std::unique_ptr<UnattendedDefence> unattended_;
     RouteController routes_;
     BuildingOperateSet* bar_ = nullptr;
     std::vector<wren::Node*> widgetNodes_;

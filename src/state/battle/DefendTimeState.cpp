@@ -42,7 +42,9 @@ bool scheduleScriptBool(const char* function) {
     return value;
 }
 
-double serverTime() { return GameClient::instance().getTime(); }
+// The arrivals are counted by the program's wall clock, as the server announced them:
+// a countdown follows the clock when it jumps, not its own ticks.
+double serverTime() { return GameClient::wallClockMilliseconds(); }
 
 // The panel moves to x at its height, easing out.
 void slidePanelTo(wren::ui::Widget* panel, float x) {
@@ -174,7 +176,8 @@ void DefendTimeState::onShieldTime(int32_t seconds) {
 void DefendTimeState::onTick(uint64_t) {
     if (entries_.empty()) return;
     const double now = serverTime();
-    if (lastRun_ && now - *lastRun_ < double(kTickMs)) return;
+    // A clock set back runs the countdowns at once, as one set forward does.
+    if (lastRun_ && now >= *lastRun_ && now - *lastRun_ < double(kTickMs)) return;
     lastRun_ = now;
     for (size_t i = 0; i < entries_.size(); ++i) {
         DefenseUserData& entry = entries_[i];

@@ -40,7 +40,7 @@ public:
         int64_t id;
         // Non-zero: no defend-later.
         int32_t delayLocked;
-        // The client's server time (ms) when the notice came, and the seconds then.
+        // The wall clock (ms) when the notice came, and the seconds then.
         double receivedAt;
         int32_t initialRemaining;
         // Handed back to the scripts by a defend-now.
@@ -88,7 +88,7 @@ public:
     void onShieldTime(int32_t seconds) override;
     void onReceivedDeployedState(const char* name, uint32_t extra, double id, uint32_t remaining, int32_t delayLocked,
                                  int32_t param1, int32_t param2, int32_t param3) override;
-    // At most once a second of server time: the countdowns, then the panel.
+    // At most once a second of the wall clock: the countdowns, then the panel.
     void onTick(uint64_t milliseconds) override;
     void onMinute() override {}
     void onWaitDefense(bool) override {}

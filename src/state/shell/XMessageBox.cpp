@@ -95,6 +95,9 @@ bool XMessageBox::openState(State_Action action) {
     energyOk_ = find("btn_energy_sure");
     if (energyOk_) setWidgetText(energyOk_, translated("TID_BTN_OK"));
     if (wren::ui::Widget* resultOk = find("btn_result_sure")) setWidgetText(resultOk, translated("TID_BTN_OK"));
+    for (const char* close : {"btn_energy_close", "btn_result_close"}) {
+        if (wren::ui::Widget* button = find(close)) setWidgetText(button, translated("TID_BTN_CLOSE"));
+    }
     return true;
 }
 

@@ -78,7 +78,7 @@ SoundController::SoundElement* SoundController::find(int32_t type, int32_t race,
 int32_t SoundController::appLanguage() { return AppGame::instance()->getAppLanguange(); }
 
 void SoundController::playElement(SoundElement& element, bool loop) {
-    if (!output_ || element.file.empty()) return;
+    if (!output_ || held_ || element.file.empty()) return;
     if (element.music) {
         if (musicOn_) output_->playBackgroundMusic(element.file.c_str(), loop);
     } else if (soundOn_) {
@@ -97,7 +97,7 @@ void SoundController::playBySystemLanguage(int32_t type, int32_t race, uint32_t 
 void SoundController::stop(int32_t type, int32_t race, uint32_t id) {
     SoundElement* element = find(type, race, id, -1);
     if (!element) element = find(type, race, id, appLanguage());
-    if (!element || !output_) return;
+    if (!element || !output_ || held_) return;
     if (element->music) {
         output_->stopBackgroundMusic(false);
     } else {
@@ -106,7 +106,7 @@ void SoundController::stop(int32_t type, int32_t race, uint32_t id) {
 }
 
 void SoundController::stopAll() {
-    if (!output_) return;
+    if (!output_ || held_) return;
     output_->stopAllEffects();
     output_->stopBackgroundMusic(false);
 }

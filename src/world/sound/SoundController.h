@@ -59,6 +59,10 @@ public:
     void playBySystemLanguage(int32_t type, int32_t race, uint32_t id, bool loop = false);
     void stop(int32_t type, int32_t race, uint32_t id);
     void stopAll();
+    // While held nothing starts or stops: a battle fought unseen between two frames
+    // leaves the music and the effects as they were.
+    void setHeld(bool held) { held_ = held; }
+    bool isHeld() const { return held_; }
 
     // The player's switches: music off pauses the music, on starts the race's "home"
     // music when none plays; sound on resumes the effects, off stops them.
@@ -87,6 +91,7 @@ private:
     std::map<SoundId, SoundElement> sounds_;
     SoundOutput* output_ = nullptr;
     SoundOutput* pendingOutput_ = nullptr;
+    bool held_ = false;
     bool musicOn_ = true;
     bool soundOn_ = true;
     float musicVolume_ = 1.0f;

@@ -50,11 +50,8 @@ void PrintTo(const Player& player, std::ostream* out) {
 // A name and a message of 200 letters; the name field keeps 16 of them, the chat's 40.
 const std::string kLongName = std::string("Eagle Rock of the Northern Skies ").append(167, 'x');
 const std::string kLongMessage = std::string("For the camp, all of you, to the walls! ").append(160, 'y');
-// The announced attack's raider, and what his raid takes (world/defence.lua, battle.lua).
+// The announced attack's raider (world/defence.lua).
 const char* const kRaider = "Greywolf";
-constexpr int32_t kRaidCrystal = 300;
-constexpr int32_t kRaidSpring = 200;
-constexpr int32_t kRaidRings = 8;
 // The attack comes 20 s after the base is loaded and is fought 25 minutes later.
 constexpr int64_t kAnnounceMicros = 21LL * 1000 * 1000;
 constexpr int64_t kArrivalMicros = 26LL * 60 * 1000 * 1000;
@@ -517,9 +514,20 @@ void AddsUp::chat() {
     ASSERT_TRUE(hand.tapIn("ChatState", "chat_cursor"));
 }
 
-// A new player still in the course when the attack is announced and fought: nothing
-// shows over the course; once home, the result is told, the battle log lists what the
-// raid took, the stores and the trophies lost it, and a restart tells it no more.
+// A field of the newest defence the sample state keeps; 0 without one.
+int32_t newestDefence(const std::string& state, const std::string& field) {
+    std::smatch found;
+    if (!std::regex_search(state, found, std::regex("\"defences\":\\[\\{([^}]*)\\}"))) return 0;
+    const std::string fields = found[1];
+    if (!std::regex_search(fields, found, std::regex("\"" + field + "\":(-?[0-9]+)"))) return 0;
+    return std::stoi(found[1]);
+}
+
+// A new player still in the course when the attack is announced and its time runs out:
+// nothing shows over the course, and the attack waits for it (the course holds the
+// base the fight would take down); once home, it is fought and told, the battle log
+// lists what the raid took, the stores and the trophies lost (or won) it, and a restart
+// tells it no more.
 TEST_P(AddsUp, AnAttackFoughtWhileTheNewPlayerIsInTheCourseIsToldAtHome) {
     int32_t crystalLeft = 0;
     {
@@ -531,7 +539,7 @@ TEST_P(AddsUp, AnAttackFoughtWhileTheNewPlayerIsInTheCourseIsToldAtHome) {
         const int32_t rings = skyfort::test::scriptNumber("UserManage.getMeRing");
         wait(kAnnounceMicros);
         wait(kArrivalMicros);
-        EXPECT_NE(saved("base.json").find("\"defended\":7001"), std::string::npos) << "the attack was not fought";
+        EXPECT_EQ(saved("base.json").find("\"defended\":7001"), std::string::npos) << "the attack was fought in the course";
         EXPECT_EQ(box(), nullptr) << "a message over the course";
         EXPECT_TRUE(FirstGuide::instance()->isRunning());
         look("the course after the attack");
@@ -543,15 +551,23 @@ TEST_P(AddsUp, AnAttackFoughtWhileTheNewPlayerIsInTheCourseIsToldAtHome) {
         look("the defence's result told");
         ASSERT_NO_FATAL_FAILURE(backTakesTheQuestion("HomeState"));
         ASSERT_NO_FATAL_FAILURE(homeAfterCourse());
-        EXPECT_EQ(playerResource("crystal"), crystal - kRaidCrystal) << "the raid took no crystal";
-        EXPECT_EQ(skyfort::test::scriptNumber("UserManage.getMeRing"), rings - kRaidRings);
-        EXPECT_EQ(homeText("ring_num"), std::to_string(rings - kRaidRings)) << "the home shows other trophies";
+        // What the fight's result kept: what the raid took and the rings it cost or won.
+        const std::string state = saved("base.json");
+        EXPECT_NE(state.find("\"defended\":7001"), std::string::npos) << "the attack was not fought";
+        const int32_t took = newestDefence(state, "crystal");
+        const int32_t tookSpring = newestDefence(state, "magicspring");
+        const int32_t ringsWon = newestDefence(state, "rings");
+        EXPECT_GT(took, 0) << "the raid took no crystal";
+        EXPECT_NE(ringsWon, 0) << "the defence kept no rings";
+        EXPECT_EQ(playerResource("crystal"), crystal - took) << "the stores lost other than the raid took";
+        EXPECT_EQ(skyfort::test::scriptNumber("UserManage.getMeRing"), rings + ringsWon);
+        EXPECT_EQ(homeText("ring_num"), std::to_string(rings + ringsWon)) << "the home shows other trophies";
         ASSERT_NO_FATAL_FAILURE(openLog());
         wren::ui::Widget* entry = logEntry(kRaider);
         ASSERT_NE(entry, nullptr) << "the battle log does not list the attack";
-        EXPECT_EQ(textOf(run.hand.find(entry, "crystal")), std::to_string(kRaidCrystal));
-        EXPECT_EQ(textOf(run.hand.find(entry, "magicspring")), std::to_string(kRaidSpring));
-        EXPECT_EQ(textOf(run.hand.find(entry, "ring")), "-" + std::to_string(kRaidRings));
+        EXPECT_EQ(textOf(run.hand.find(entry, "crystal")), std::to_string(took));
+        EXPECT_EQ(textOf(run.hand.find(entry, "magicspring")), std::to_string(tookSpring));
+        EXPECT_EQ(textOf(run.hand.find(entry, "ring")), (ringsWon > 0 ? "+" : "") + std::to_string(ringsWon));
         look("the attack in the battle log");
         crystalLeft = playerResource("crystal");
         skyfort::test::expectKnownFaults(setting(), "told", faults_);

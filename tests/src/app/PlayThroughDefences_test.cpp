@@ -4,12 +4,15 @@
 // a restart and, waited out on the home screen, the attack is fought without the player
 // and told within a second of its end; one waited out on the world map is told once the
 // player is home; one whose time ran out while the program was stopped is told as it
-// starts. Each is fought once: the battle log lists it once with its result, the stores
-// and the trophies lose what it took, the mail box's defence tab has its report. Then
-// "Defend now": the defence on the base to its result panel, the player's side of it on
-// the banner, replayed from the result panel, the battle log and the mail box, the speed
-// pressed at other ticks each time, tick for tick as it was fought, each replay ending
-// on what the result panel showed.
+// starts; one whose time runs out while a building's window is open waits for it to
+// close. Each is fought once, for real, unseen: the battle log lists it once with the
+// result the fight gave, the stores and the trophies lose what it took, the mail box's
+// defence tab has its report, and its replay (from the battle log and the mail box, the
+// speed pressed at other ticks) goes tick for tick as it was fought. Then "Defend now":
+// the defence on the base to its result panel, the player's side of it on the banner,
+// replayed from the result panel, the battle log and the mail box, the speed pressed at
+// other ticks each time, tick for tick as it was fought, each replay ending on what the
+// result panel showed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,11 +36,10 @@ namespace {
 
 using namespace skyfort::test::play;
 
-// The announced attack's raider, what the server's fight without the player takes and
-// the trophies it costs (world/defence.lua, battle.lua); the countdown it gives.
+// The announced attack's raider and the trophies at stake (world/defence.lua,
+// battle.lua); the countdown it gives.
 const char* const kRaider = "Greywolf";
-constexpr int32_t kUnansweredCrystal = 300;
-constexpr int32_t kUnansweredRings = 8;
+constexpr int32_t kRingsAtStake = 8;
 constexpr int64_t kCountdownSeconds = 1500;
 constexpr int64_t kSecond = 1000 * 1000;
 // The attack comes 20 s after the base is loaded.
@@ -49,6 +51,31 @@ struct Attack {
     int64_t id = 0;
     int64_t arrives = 0;
 };
+
+// A battle as its ticks went: their digests by the battle clock, and the result of its
+// last running tick (stars, destruction, crystal and magic water taken).
+struct Fought {
+    FightDigests digests;
+    int32_t stars = -1;
+    int32_t percent = 0;
+    int32_t crystal = 0;
+    int32_t spring = 0;
+    int32_t rings() const { return stars > 0 ? -kRingsAtStake : kRingsAtStake; }
+};
+
+// From the next tick on, until stopDigests().
+void recordFight(Fought& fought) {
+    FightModel::instance().setTickEndHook([&fought] {
+        fought.digests[VideoMgr::instance().clock] = fightDigest();
+        if (FightModel::instance().getState() != FightModel::kStateRunning) return;
+        fought.stars = FightResult::instance().stars;
+        fought.percent = static_cast<int32_t>(FightResult::instance().percentage());
+        if (const BattleCenter* centre = GameWorld::instance().battleCenter()) {
+            fought.crystal = centre->harriedResouce(kestrel::HashString("crystal").id());
+            fought.spring = centre->harriedResouce(kestrel::HashString("magicspring").id());
+        }
+    });
+}
 
 class PlayThroughDefences : public PlayerSteps, public testing::WithParamInterface<const char*> {
 protected:
@@ -217,18 +244,20 @@ protected:
 
     // The attack fought without the player is told now: its result names the raider and
     // its words are the defence's; its OK puts it away. The log lists it once more, with
-    // what it took; the stores and the trophies lost that, once.
-    void toldAndKept(const Attack& attack, size_t foughtBefore, int32_t crystal, int32_t rings) {
+    // what the fight took; the stores and the trophies lost (or won) that, once.
+    void toldAndKept(const Attack& attack, const Fought& fight, size_t foughtBefore, int32_t crystal, int32_t rings) {
         PlayerHand& hand = *hand_;
         ASSERT_NE(box(), nullptr);
+        skyfort::test::stopDigests();
+        ASSERT_GE(fight.stars, 0) << "no battle was fought";
         EXPECT_EQ(box()->kind(), XMessageBox::kBattleResult);
         EXPECT_NE(textOf(hand.find(box()->panel(), "content1")).find(kRaider), std::string::npos)
             << "the result names no raider";
         look("a defence without the player told");
         EXPECT_TRUE(fought(attack.id)) << "the sample state does not keep the attack fought";
         EXPECT_EQ(kept().id, 0) << "the attack fought is still kept as coming";
-        EXPECT_EQ(playerResource("crystal"), crystal - kUnansweredCrystal) << "the raid took other than it says";
-        EXPECT_EQ(skyfort::test::scriptNumber("UserManage.getMeRing"), rings - kUnansweredRings);
+        EXPECT_EQ(playerResource("crystal"), crystal - fight.crystal) << "the raid took other than it says";
+        EXPECT_EQ(skyfort::test::scriptNumber("UserManage.getMeRing"), rings + fight.rings());
         wren::ui::Widget* ok = skyfort::test::shownNamed(box()->root(), "btn_result_sure");
         if (ok) {
             ASSERT_TRUE(hand.tap(ok));
@@ -239,13 +268,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(closeNotices(1));
         hand.frames(120);
         EXPECT_EQ(box(), nullptr) << "the result is told again";
-        EXPECT_EQ(playerResource("crystal"), crystal - kUnansweredCrystal) << "the raid took twice";
-        EXPECT_EQ(textOf(hand.find(hand.screen("HomeState"), "ring_num")), std::to_string(rings - kUnansweredRings));
+        EXPECT_EQ(playerResource("crystal"), crystal - fight.crystal) << "the raid took twice";
+        EXPECT_EQ(textOf(hand.find(hand.screen("HomeState"), "ring_num")), std::to_string(rings + fight.rings()));
         const std::vector<wren::ui::Widget*> entries = raiderEntries();
         ASSERT_EQ(entries.size(), foughtBefore + 1) << "the battle log does not list the attack once with its result";
         wren::ui::Widget* newest = entries.front();
-        EXPECT_EQ(textOf(hand.find(newest, "ring")), "-" + std::to_string(kUnansweredRings));
-        EXPECT_EQ(textOf(hand.find(newest, "crystal")), std::to_string(kUnansweredCrystal));
+        EXPECT_EQ(textOf(hand.find(newest, "ring")),
+                  (fight.rings() > 0 ? "+" : "") + std::to_string(fight.rings()));
+        EXPECT_EQ(textOf(hand.find(newest, "crystal")), std::to_string(fight.crystal));
         look("the defence in the battle log");
         EXPECT_EQ(defenceReports(), foughtBefore + 1) << "the mail box does not report each defence";
     }
@@ -315,6 +345,60 @@ protected:
         ASSERT_TRUE(hand.reach("HomeState")) << "the replay's way home stays behind the curtain";
     }
 
+    // The newest defence replayed from its cell of the battle log, the speed pressed as
+    // given, its ticks' digests kept.
+    void replayFromLog(FightDigests& replayed, const std::vector<std::pair<int, int>>& presses) {
+        PlayerHand& hand = *hand_;
+        ASSERT_TRUE(hand.until([&] { return !raiderEntries().empty(); }, 120));
+        skyfort::test::recordDigests(replayed);
+        ASSERT_TRUE(hand.tap(raiderEntries().front(), 1)) << "the defence's cell does not show";
+        ASSERT_NO_FATAL_FAILURE(watchDefence("the battle log", presses));
+    }
+    // The same from its report in the mail box's defence tab.
+    void replayFromMail(FightDigests& replayed, const std::vector<std::pair<int, int>>& presses) {
+        PlayerHand& hand = *hand_;
+        ASSERT_TRUE(hand.tapIn("HomeState", "mailButton")) << "no mail button";
+        auto* mail = dynamic_cast<MailState*>(hand.state("MailState"));
+        ASSERT_TRUE(mail && hand.tapIn("MailState", "btn_defense"));
+        ASSERT_TRUE(hand.until([&] { return mail->list(MailState::kDefenseTab) &&
+                                            !mail->list(MailState::kDefenseTab)->getItems().empty(); }, 300));
+        wren::ui::ListView* reports = mail->list(MailState::kDefenseTab);
+        wren::ui::Widget* report = reports->getItems().front();
+        EXPECT_EQ(report->getTag(), kReported + 1) << "the defence's report is not the newest";
+        ASSERT_TRUE(hand.tap(hand.find(report, "cell_head") ? hand.find(report, "cell_head") : report, 20));
+        look("the defence's report");
+        // Its details, opened below it, offer its replay.
+        wren::ui::Widget* replayButton = nullptr;
+        for (wren::ui::Widget* item : reports->getItems()) {
+            wren::ui::Widget* button = hand.find(item, "btn_replay");
+            if (onScreen(button) && button->getTag() == kReported + 1) replayButton = button;
+        }
+        ASSERT_NE(replayButton, nullptr) << "the defence's report offers no replay";
+        skyfort::test::recordDigests(replayed);
+        ASSERT_TRUE(hand.tap(replayButton, 1));
+        ASSERT_NO_FATAL_FAILURE(watchDefence("the mail box", presses));
+    }
+    // A defence fought without the player, replayed from the battle log and the mail box
+    // with the speed pressed as given for each: tick for tick the fight, ending on its
+    // result.
+    void replayedAsFought(const Fought& fight, const std::vector<std::pair<int, int>>& fromLogPresses,
+                          const std::vector<std::pair<int, int>>& fromMailPresses) {
+        ASSERT_FALSE(fight.digests.empty());
+        const int32_t recorded = fight.digests.rbegin()->first;
+        ASSERT_GT(recorded, 0) << "the fight ran no tick";
+        liveStars_ = fight.stars;
+        livePercent_ = fight.percent;
+        FightDigests fromLog;
+        ASSERT_NO_FATAL_FAILURE(replayFromLog(fromLog, fromLogPresses));
+        FightDigests fromMail;
+        ASSERT_NO_FATAL_FAILURE(replayFromMail(fromMail, fromMailPresses));
+        for (const auto& [what, replayed] : {std::pair{"the battle log's replay", &fromLog},
+                                             std::pair{"the mail box's replay", &fromMail}}) {
+            EXPECT_EQ(skyfort::test::firstDigestDifference(fight.digests, *replayed, recorded), -1)
+                << what << " and the fight without the player differ at that clock (ms)";
+        }
+    }
+
     // "Defend now" on the attack's warning, the defence to its result panel: the
     // player's side on the banner and the lists; then its replays.
     void defendNow() {
@@ -370,40 +454,17 @@ protected:
         EXPECT_EQ(lost, expected) << "the result panel does not list what the defence lost";
         EXPECT_EQ(playerResource("crystal"), crystal - livePlunder_[0]) << "the stores lost other than the raid took";
         EXPECT_EQ(playerResource("magicspring"), spring - livePlunder_[1]);
-        EXPECT_EQ(ringsAfter, rings + (liveStars_ > 0 ? -kUnansweredRings : kUnansweredRings));
+        EXPECT_EQ(ringsAfter, rings + (liveStars_ > 0 ? -kRingsAtStake : kRingsAtStake));
 
         FightDigests fromPanel;
         skyfort::test::recordDigests(fromPanel);
         ASSERT_TRUE(hand.tap(hand.find(battle->root(), "btn_replay"), 1)) << "no replay on the result panel";
         ASSERT_NO_FATAL_FAILURE(watchDefence("the result panel", {{2, 20}, {4, 60}}));
 
-        ASSERT_TRUE(hand.until([&] { return !raiderEntries().empty(); }, 120));
         FightDigests fromLog;
-        skyfort::test::recordDigests(fromLog);
-        ASSERT_TRUE(hand.tap(raiderEntries().front(), 1)) << "the defence's cell does not show";
-        ASSERT_NO_FATAL_FAILURE(watchDefence("the battle log", {{4, 1}}));
-
-        ASSERT_TRUE(hand.tapIn("HomeState", "mailButton")) << "no mail button";
-        auto* mail = dynamic_cast<MailState*>(hand.state("MailState"));
-        ASSERT_TRUE(mail && hand.tapIn("MailState", "btn_defense"));
-        ASSERT_TRUE(hand.until([&] { return mail->list(MailState::kDefenseTab) &&
-                                            !mail->list(MailState::kDefenseTab)->getItems().empty(); }, 300));
-        wren::ui::ListView* reports = mail->list(MailState::kDefenseTab);
-        wren::ui::Widget* report = reports->getItems().front();
-        EXPECT_EQ(report->getTag(), kReported + 1) << "the defence's report is not the newest";
-        ASSERT_TRUE(hand.tap(hand.find(report, "cell_head") ? hand.find(report, "cell_head") : report, 20));
-        look("the defence's report");
-        // Its details, opened below it, offer its replay.
-        wren::ui::Widget* replayButton = nullptr;
-        for (wren::ui::Widget* item : reports->getItems()) {
-            wren::ui::Widget* button = hand.find(item, "btn_replay");
-            if (onScreen(button) && button->getTag() == kReported + 1) replayButton = button;
-        }
-        ASSERT_NE(replayButton, nullptr) << "the defence's report offers no replay";
+        ASSERT_NO_FATAL_FAILURE(replayFromLog(fromLog, {{4, 1}}));
         FightDigests fromMail;
-        skyfort::test::recordDigests(fromMail);
-        ASSERT_TRUE(hand.tap(replayButton, 1));
-        ASSERT_NO_FATAL_FAILURE(watchDefence("the mail box", {{1, 30}, {2, 90}}));
+        ASSERT_NO_FATAL_FAILURE(replayFromMail(fromMail, {{1, 30}, {2, 90}}));
 
         for (const auto& [what, replayed] : {std::pair{"the result panel's replay", &fromPanel},
                                              std::pair{"the battle log's replay", &fromLog},
@@ -448,8 +509,11 @@ TEST_P(PlayThroughDefences, EachAttackLeftAloneIsFoughtOnceToldAndKept) {
         run.game.clock.setMicros((first.arrives - 3) * kSecond);
         hand_->frames(60);
         EXPECT_NE(warning(), nullptr) << "the warning went before the attack came";
+        Fought fight;
+        recordFight(fight);
         ASSERT_NO_FATAL_FAILURE(toldWithinASecond(first));
-        ASSERT_NO_FATAL_FAILURE(toldAndKept(first, defences++, crystal, rings));
+        ASSERT_NO_FATAL_FAILURE(toldAndKept(first, fight, defences++, crystal, rings));
+        ASSERT_NO_FATAL_FAILURE(replayedAsFought(fight, {{2, 20}, {4, 60}}, {{4, 1}}));
         stopped = now();
         hand_ = nullptr;
     }
@@ -466,6 +530,8 @@ TEST_P(PlayThroughDefences, EachAttackLeftAloneIsFoughtOnceToldAndKept) {
         const int32_t rings = skyfort::test::scriptNumber("UserManage.getMeRing");
         ASSERT_NO_FATAL_FAILURE(toTheWorldMap());
         look("the world map while the attack comes");
+        Fought fight;
+        recordFight(fight);
         run.game.clock.setMicros((attack.arrives + 2) * kSecond);
         hand_->frames(120);
         EXPECT_EQ(box(), nullptr) << "a result over the world map";
@@ -473,7 +539,7 @@ TEST_P(PlayThroughDefences, EachAttackLeftAloneIsFoughtOnceToldAndKept) {
         ASSERT_TRUE(hand_->tapIn("BigMapState", "BtnBackTown", 1)) << "no way home";
         ASSERT_TRUE(hand_->reach("HomeState")) << "the world map's way home stays behind the curtain";
         ASSERT_TRUE(hand_->until([&] { return box() != nullptr; }, 120)) << "home tells nothing";
-        ASSERT_NO_FATAL_FAILURE(toldAndKept(attack, defences++, crystal, rings));
+        ASSERT_NO_FATAL_FAILURE(toldAndKept(attack, fight, defences++, crystal, rings));
         // Announced, then stopped over its arrival.
         stopped = now();
         hand_ = nullptr;
@@ -494,11 +560,36 @@ TEST_P(PlayThroughDefences, EachAttackLeftAloneIsFoughtOnceToldAndKept) {
     }
     // Started after its time: fought as the game starts, told at home.
     {
+        Fought fight;
+        recordFight(fight);
         Run run(*this, (overdue.arrives + 600) * kSecond);
         ASSERT_TRUE(run.game.reachBoot());
         ASSERT_TRUE(hand_->reach("HomeState", 120));
         ASSERT_TRUE(hand_->until([&] { return box() != nullptr; }, 120)) << "the attack missed is not told";
-        ASSERT_NO_FATAL_FAILURE(toldAndKept(overdue, defences++, crystal, rings));
+        ASSERT_NO_FATAL_FAILURE(toldAndKept(overdue, fight, defences++, crystal, rings));
+        ASSERT_NO_FATAL_FAILURE(replayedAsFought(fight, {{4, 1}}, {{1, 30}, {4, 90}}));
+
+        // The next one's time runs out while the research window is open: the window holds
+        // a building of the base, so the attack waits until it is closed, then is fought
+        // and told at once.
+        wait(kAnnounce);
+        const Attack next = kept();
+        ASSERT_GT(next.id, overdue.id) << "no attack announced after the one missed";
+        const int32_t crystalNow = playerResource("crystal");
+        const int32_t ringsNow = skyfort::test::scriptNumber("UserManage.getMeRing");
+        ASSERT_NO_FATAL_FAILURE(select(buildingOf(DataKeys::Laboratory)));
+        ASSERT_NO_FATAL_FAILURE(barButton(OP_RESEARCH));
+        BuildingPopWindow* window = BuildingPopWindow::findWindow(LaboratoryWindow::kWindowId);
+        ASSERT_TRUE(window && onScreen(window->panel())) << "Research opens no window";
+        Fought waited;
+        recordFight(waited);
+        run.game.clock.setMicros((next.arrives + 2) * kSecond);
+        hand_->frames(120);
+        EXPECT_FALSE(fought(next.id)) << "the attack was fought under the research window";
+        EXPECT_EQ(box(), nullptr);
+        ASSERT_TRUE(hand_->tap(skyfort::test::shownNamed(window->panel(), "close"), 1)) << "no X";
+        ASSERT_TRUE(hand_->until([&] { return box() != nullptr; }, 90)) << "the attack is not told once the window closed";
+        ASSERT_NO_FATAL_FAILURE(toldAndKept(next, waited, defences++, crystalNow, ringsNow));
         skyfort::test::expectKnownFaults(setting(), "defences", faults_);
         hand_ = nullptr;
     }

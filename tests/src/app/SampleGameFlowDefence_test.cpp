@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "src/fight/AgentRegistry.h"
@@ -203,10 +204,15 @@ TEST_F(SampleGameFlowDefence, AnAttackLeftUnansweredIsFoughtWithoutThePlayer) {
     XMessageBox* box = XMessageBox::instance();
     ASSERT_TRUE(box && box->isActive() && box->kind() == XMessageBox::kBattleResult)
         << "the home screen tells no defence's result";
-    EXPECT_EQ(skyfort::test::playerResource("crystal"), crystalBefore - 300);
     EXPECT_EQ(GameController::instance().getGameMode(), 0) << "no battle is fought on the player's screen";
-    EXPECT_NE(folders.readWritable("base.json").find("\"defended\":7001"), std::string::npos)
-        << "the sample state does not keep the fought attack";
+    const std::string state = folders.readWritable("base.json");
+    EXPECT_NE(state.find("\"defended\":7001"), std::string::npos) << "the sample state does not keep the fought attack";
+    // The fight's own result is kept with the defence, and what it took left the stores.
+    std::smatch taken;
+    ASSERT_TRUE(std::regex_search(state, taken, std::regex("\"defences\":\\[\\{[^}]*\"crystal\":([0-9]+)")))
+        << "the sample state keeps no defence";
+    EXPECT_GT(std::stoi(taken[1]), 0) << "the raid took nothing";
+    EXPECT_EQ(skyfort::test::playerResource("crystal"), crystalBefore - std::stoi(taken[1]));
 }
 
 }  // namespace

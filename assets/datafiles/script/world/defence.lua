@@ -38,13 +38,17 @@ function BattleMgr.isInsertFlag() return false end
 -- calls the handler below then, and every 30 s while the home screen shows), and the
 -- battle log lists it with its countdown. Left unanswered it is fought without the
 -- player once its time is up (an attack whose time ran out while the game was shut, as
--- the game starts): what it took leaves the stores, the trophies go down, and the
--- battle log lists it with what it took; the home screen tells its result as soon as
--- the player sees the home base.
+-- the game starts): for real, on the base as it stands then, unseen, as soon as the
+-- world is free for it (UnattendedDefence: at once on the home screen and the world
+-- map, else once the player is back there); what it took leaves the stores, the
+-- trophies go down or up, the battle log lists it with what it took and its video
+-- replays it; the home screen tells its result as soon as the player sees the home
+-- base.
 local raider = { name = "Greywolf", guildName = "Iron Hawks", guildId = 4021, guildIcon = 2 }
 local FIRST_ATTACK = 7001
 local SECONDS = 1500
 local kDefendDataEvent = 11
+local kUnattendedEvent = 66
 -- A defence's entry of the battle log carries this above its place in the list.
 local DEFENDED = 2000
 -- The defences the sample state keeps.
@@ -123,15 +127,6 @@ function BattleDeployedUpdater.plundered(lines)
         end
     end
     return taken
-end
-
--- The rings the sample's result loses (its result panel's lines).
-local function ringsLost()
-    local rings = 0
-    for _, line in ipairs(BattleDefend.sample.lost or {}) do
-        if line[1] == "RING" then rings = rings + line[2] end
-    end
-    return rings
 end
 
 -- A defence fought, kept for the battle log and the mail box (newest first); its attack
@@ -236,24 +231,39 @@ function BattleDeployedUpdater.defenceFought(result)
     keepDefence(id, BattleDeployedUpdater.plundered(result.taken), result, true)
 end
 
--- The attack's time ran out unanswered: the server fought it without the player, with
--- the sample's result. A shield bought meanwhile turns it away. The home screen tells
--- the result now when it shows; else when it opens (its defence handler asks then).
-function BattleDeployedUpdater.attackArrives(untold)
+-- The attack's time ran out unanswered: the server fights it without the player (the
+-- game asks for the fight until it is fought). A shield bought meanwhile turns it away.
+function BattleDeployedUpdater.attackArrives()
     if pending == nil then return end
     local id = pending.id
-    pending = nil
     if id <= lastFought() then
+        pending = nil
         keepPending()
     elseif shielded() then
+        pending = nil
         keepFought(id)
-    else
-        local s = BattleDefend.sample
-        keepDefence(id, BattleDeployedUpdater.plundered(s.gained),
-                    { stars = s.stars, percent = s.percent, rings = ringsLost() }, false)
+        if Trophies and Trophies.refresh then Trophies.refresh() end
+    elseif client then
+        client:postUserEvent(kUnattendedEvent, 0, 0, 0)
     end
+end
+
+-- The attack due to be fought now (its id), if any (battle.lua's BattleDefend.unattended).
+function BattleDeployedUpdater.dueAttack()
+    if pending == nil or os.time() < pending.arrives or pending.id <= lastFought() or shielded() then return nil end
+    return pending.id
+end
+
+-- It was fought with that result (battle.lua): what the raid took leaves the stores, the
+-- defence is kept with its video, and the home screen tells it now when it shows; else
+-- when it opens (its defence handler asks then).
+function BattleDeployedUpdater.foughtUnattended(id, result, video)
+    if pending == nil or pending.id ~= id then return end
+    pending = nil
+    BattleDeployedUpdater.video = video
+    keepDefence(id, BattleDeployedUpdater.plundered(result.taken), result, false)
     if Trophies and Trophies.refresh then Trophies.refresh() end
-    if not untold then tellResult() end
+    tellResult()
 end
 
 -- Once a second: an attack whose time is up arrives. The timer goes on (a true answer
@@ -292,10 +302,9 @@ function BattleDeployedUpdater.start()
     local state = saved()
     local kept = state and state.attack
     if kept ~= nil and kept.id > lastFought() then
+        -- Its time may have run out while the game was shut: the first second's check
+        -- has it fought, told as the home screen opens.
         pending = { id = kept.id, arrives = kept.arrives }
-        -- Its time ran out while the game was shut: fought now, told as the home screen
-        -- opens.
-        if os.time() >= pending.arrives then BattleDeployedUpdater.attackArrives(true) end
         tellPending()
     end
     local time = kestrel.Kestrel:timeSystem()

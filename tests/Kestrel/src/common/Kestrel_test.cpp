@@ -128,8 +128,8 @@ TEST_F(EventDispatchTest, ChangesDuringARound) {
     Listener poster(&log, "poster:");
     Listener late(&log, "late:");
     Listener leaving(&log, "leaving:");
-    // On event 1 the poster posts event 10 (seen later in this round) and adds `late`
-    // (which waits for the next round); on event 2 it removes `leaving`.
+    // On event 1 the poster posts event 10 and adds `late` (both wait for the next
+    // round); on event 2 it removes `leaving`.
     poster.action = [&](XEvent* event) {
         const int32_t code = event->m_data.m_user.m_u0;
         if (code == 1) {
@@ -144,14 +144,30 @@ TEST_F(EventDispatchTest, ChangesDuringARound) {
     post(2);
     post(3);
     layer_->eventHandle();
-    EXPECT_THAT(log, ElementsAre("poster:1", "leaving:1", "poster:2", "poster:3", "poster:10"));
+    EXPECT_THAT(log, ElementsAre("poster:1", "leaving:1", "poster:2", "poster:3"));
     EXPECT_EQ(layer_->listenerCount(), 3u);  // `leaving` goes at the next compaction
 
     log.clear();
     post(4);
     layer_->eventHandle();
-    EXPECT_THAT(log, ElementsAre("poster:4", "late:4"));
+    EXPECT_THAT(log, ElementsAre("poster:10", "late:10", "poster:4", "late:4"));
     EXPECT_EQ(layer_->listenerCount(), 2u);
+}
+
+// A listener that answers every event with another (a screen asking again from its
+// handler) gets one a round: the round ends, the frame goes on, and the next frame
+// brings the answer.
+TEST_F(EventDispatchTest, AnEventPostedBackEachTimeComesOnceARound) {
+    Listener echo;
+    echo.action = [&](XEvent* event) { post(event->m_data.m_user.m_u0 + 1); };
+    layer_->addUserEventListener(&echo);
+    post(1);
+    for (int32_t round = 1; round <= 3; ++round) {
+        layer_->eventHandle();
+        EXPECT_EQ(echo.codes.back(), round);
+        EXPECT_EQ(echo.codes.size(), size_t(round));
+        EXPECT_EQ(layer_->eventQueue().size(), 1);
+    }
 }
 
 // A listener may free another (a screen closing one that listens) or itself while a

@@ -42,12 +42,16 @@ protected:
         ASSERT_NE(schedule_, nullptr);
         ASSERT_TRUE(schedule_->isActive());
         ASSERT_NE(schedule_->panel(), nullptr);
+        start_ = clock_.micros();
         at(0.0);
         calls();
     }
 
-    // The server clock `seconds` after the start.
-    static void at(double seconds) { GameClient::instance().notifySysncTime(kScheduleStartMs + seconds * 1000.0); }
+    // The wall clock (and the server's with it) `seconds` after the start.
+    void at(double seconds) {
+        clock_.setMicros(start_ + static_cast<int64_t>(seconds * 1e6));
+        GameClient::instance().notifySysncTime(kScheduleStartMs + seconds * 1000.0);
+    }
     void notice(const char* name, double id, uint32_t remaining, int32_t delayLocked = 0) {
         schedule_->onReceivedDeployedState(name, 0, id, remaining, delayLocked, 1, 2, 3);
     }
@@ -85,6 +89,7 @@ protected:
 
     AppGame* app_ = nullptr;
     DefendTimeState* schedule_ = nullptr;
+    int64_t start_ = 0;
 };
 
 TEST_F(DefenceScheduleTest, ANoticeSlidesThePanelInWithTheShortestCountdown) {
@@ -145,6 +150,28 @@ TEST_F(DefenceScheduleTest, AnAttackAnnouncedUnderAWindowWaitsForItToClose) {
     stepSeconds(DefendTimeState::kSlideSeconds);
     EXPECT_NEAR(panel->getPositionX(), 0.6f * width, 0.5f);
     EXPECT_EQ(panelText("countdown"), "00:06:38");
+}
+
+// The countdown is the arrival by the wall clock: a clock set forward or back within
+// the run shows at the next run of the countdowns, however few ticks came between.
+TEST_F(DefenceScheduleTest, TheCountdownFollowsTheWallClockWhenItJumps) {
+    notice("A", 42, 1500);
+    tick();
+    EXPECT_EQ(panelText("countdown"), "00:25:00");
+    struct Jump {
+        double to;
+        const char* shown;
+    };
+    const Jump jumps[] = {{600.0, "00:15:00"}, {1497.0, "00:00:03"}, {900.0, "00:10:00"}, {900.4, "00:10:00"}};
+    for (const Jump& jump : jumps) {
+        at(jump.to);
+        tick();
+        EXPECT_EQ(panelText("countdown"), jump.shown) << "at " << jump.to << " s";
+    }
+    // Past the arrival the attack is no longer counted.
+    at(1501.0);
+    tick();
+    EXPECT_TRUE(schedule_->entries().empty());
 }
 
 // The schedule follows the battle centre while it is open.

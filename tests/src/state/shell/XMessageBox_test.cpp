@@ -157,6 +157,10 @@ TEST_F(MessageBoxTest, KindsArrangeTheirPanelAndButtons) {
     EXPECT_EQ(textOf(inPanel("battleResult", "title")), "Victory");
     EXPECT_EQ(textOf(inPanel("battleResult", "content1")), "You took 300 gold");
     EXPECT_EQ(textOf(inPanel("battleResult", "content")), "TID_DEAR_LRADER");
+    // Both buttons in the player's language, as the energy box's.
+    EXPECT_EQ(textOf(inPanel("battleResult", "btn_result_sure")), "TID_BTN_OK");
+    EXPECT_EQ(textOf(inPanel("battleResult", "btn_result_close")), "TID_BTN_CLOSE");
+    EXPECT_EQ(textOf(inPanel("energy", "btn_energy_close")), "TID_BTN_CLOSE");
     EXPECT_EQ(box_->kind(), XMessageBox::kBattleResult);
     EXPECT_EQ(widget("battleResult")->getOpacity(), 255);
 }
