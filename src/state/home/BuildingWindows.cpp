@@ -664,7 +664,13 @@ wren::extension::TableViewCell* InfoWindow::tableCellAtIndex(wren::extension::Ta
         const GameObject* object = building();
         const bool counted = code != OP_UPGRADE_BUILDING || (object && object->objInfo() == DataKeys::DefenseFacility);
         num->setVisible(counted);
-        if (counted) screen::setText(num, entry.level < 0 ? screen::text("TID_NEW") : "X" + intToString(entry.count));
+        if (counted) {
+            // Appended rather than "X" + ...: g++ 12's optimised build warns of the
+            // temporary's insert (-Wrestrict) where none can overlap.
+            std::string times = "X";
+            times += intToString(entry.count);
+            screen::setText(num, entry.level < 0 ? screen::text("TID_NEW") : times);
+        }
     }
     return cell;
 }
