@@ -686,8 +686,12 @@ std::string searchLayout(const Design& d) {
         if (lockable) parts.push_back(image("Image_lock", "dlg_grey.png", 70, 20, 20, 20));
         return button(name, "dlg_green.png", 650, 100, 180, 70, "", parts);
     };
+    // A cover dims the world map below: its buttons wait until the search is closed.
     return dialogLayout(
-        d, {panel("bg_top", x, d.height / 2.0f + 10, 800, d.height / 2.0f - 80,
+        d, {widget("Panel", place("cover", 0, 0, d.width, d.height) +
+                                ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
+                                "\"bgColorB\": 10, \"bgColorOpacity\": 160"),
+            panel("bg_top", x, d.height / 2.0f + 10, 800, d.height / 2.0f - 80,
                   {text("top_title", 400, 210, "", 28), image("bg_unlock_notice", "dlg_grey.png", 620, 150, 300, 36),
                    text("label_unlock_notice", 620, 150, "", 18), searchButton("btn_search_sizhan", true),
                    image("img_active", "dlg_gem.png", 560, 210, 36, 36), text("label_open", 520, 210, "ON", 18),

@@ -152,11 +152,13 @@ std::string campaignLayout(const Design& d) {
                       children);
     };
     const float x = W / 2 - 420;
-    // A clear cover under the campaign takes the touches meant for the map below. The
-    // frames' parts stand relative to the frame's centre, as in every widget that is not
-    // a panel.
+    // A cover under the campaign takes the touches meant for the map below and dims it:
+    // its buttons wait until the campaign is closed. The frames' parts stand relative to
+    // the frame's centre, as in every widget that is not a panel.
     return dialogLayout(
-        d, {widget("Panel", place("cover", 0, 0, W, H) + ", \"colorType\": 0, \"touchAble\": true"),
+        d, {widget("Panel", place("cover", 0, 0, W, H) +
+                                ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
+                                "\"bgColorB\": 10, \"bgColorOpacity\": 160"),
             panel("bg_top", x, H - 90, 840, 70, {text("label_online", 420, 35, "", 28)}, 40, 40, 70, 240),
             button("btn_close", "dlg_red.png", x + 820, H - 40, 50, 50, "X"),
             text("Label_Level_Name", x + 620, H - 140, "", 22),
