@@ -224,9 +224,10 @@ std::string visitLayout(const Design& d) {
                 sampleLabel("Label_Crystal", 100, 50, 16), sampleLabel("Label_Cur_Num", 250, 50, 16),
                 sampleBar("ProgressBar_Cry", 150, 32, 200, 12, "dlg_gem.png")},
                40, 60, 90, 200),
-         button("Button_Return", "dlg_grey.png", w - 110, 60, 180, 60, "", {sampleLabel("name", 90, 30, 22)}),
-         button("Button_Attack", "dlg_red.png", w - 110, 150, 180, 70, "",
-                {sampleLabel("name", 90, 45, 22), sampleLabel("label", 90, 18, 16)}),
+         // A button's words stand relative to its middle.
+         button("Button_Return", "dlg_grey.png", w - 115, 60, 200, 60, "", {sampleLabel("name", 0, 0, 20)}),
+         button("Button_Attack", "dlg_red.png", w - 115, 150, 200, 70, "",
+                {sampleLabel("name", 0, 12, 22), sampleLabel("label", 0, -17, 16)}),
          button("Pick_All", "dlg_pick_all.png", w - 320, 60, 180, 60, ""),
          widget("Button", place("Button_accept_ring", w - 320, 150, 180, 60) +
                               ", \"touchAble\": true, \"visible\": false, \"ignoreSize\": false, \"normalData\": " +

@@ -124,7 +124,17 @@ local other = Players.other
 
 OtherPlayerInfo = OtherPlayerInfo or {}
 function OtherPlayerInfo.getOtherPlayerInfo(playerId) client:postUserEvent(EVT_GETOTHERPLAYER_INFO_OK, 0, 0, 0) end
+-- A visit that began on the world map (a town's scout) leads back to the map.
+local WORLD_MAP_VISIT = 15
+local visitFromMap = false
 function OtherPlayerInfo.getOtherPlayerBaseInfo(playerId, aid, pid)
+    local mode = client:getGameMode()
+    visitFromMap = mode == WORLD_MAP_VISIT
+    -- The sample has one base for the others: the opponent's (embattle.lua), built
+    -- behind the curtain as on the way to a battle. Building it puts the scene in the
+    -- home's mode; the visit keeps its own.
+    if LuaEntry and LuaEntry.loadHomeBuilding then LuaEntry.loadHomeBuilding() end
+    client:setGameMode(mode)
     -- -1: the base is loaded, the curtain may open.
     client:postUserEvent(EVT_GETOTHERPLAYER_INFO_OK, -1, 0, 0)
 end
@@ -133,7 +143,7 @@ function OtherPlayerInfo.getOtherPlayerGuildInfo(guildId) client:postUserEvent(E
 function OtherPlayerInfo.getOtherPlayerHd() return other.icon end
 function OtherPlayerInfo.getOtherPlayerCd() return other.invite end
 function OtherPlayerInfo.getOtherPlayerPt() return other.post end
-function OtherPlayerInfo.clearData() end
+function OtherPlayerInfo.clearData() visitFromMap = false end
 function OtherPlayerInfo.visitOtherPlayerBaseInfo(visitor)
     visitor:onReceiveOtherPlayerInfo(other.name, other.level, other.ring, other.camp, other.id)
 end
@@ -153,7 +163,7 @@ Energy = Energy or {}
 function Energy.getEveryCost(kind) return 2 end
 
 BigMapMgr = BigMapMgr or {}
-function BigMapMgr.getPreMode() return 0 end
+function BigMapMgr.getPreMode() return visitFromMap and 1 or 0 end
 
 -- The player's achievements and the VIP gift. The builder's and the hoarder's stars are
 -- the sample player's from before this device; the raider's count the attacks won
