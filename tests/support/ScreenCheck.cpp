@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <typeinfo>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
 #include "wren/base/UnicodeConversion.h"
+#include "wren/extension/ScrollView.h"
 #include "wren/extension/Scale9Sprite.h"
 #include "wren/nodes/Layer.h"
 #include "wren/nodes/Node.h"
@@ -35,7 +37,9 @@
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/LoadingBar.h"
 #include "wren/ui/ScrollView.h"
+#include "wren/ui/Slider.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextAtlas.h"
 #include "wren/ui/TextBMFont.h"
@@ -65,6 +69,8 @@ constexpr RuleName kRuleNames[] = {
     {ScreenRule::TextCovered, "text-covered"},   {ScreenRule::TextContrast, "text-contrast"},
     {ScreenRule::ButtonUnlabelled, "button-unlabelled"},
     {ScreenRule::BadgeCount, "badge-count"},     {ScreenRule::ResourcePicture, "resource-picture"},
+    {ScreenRule::PanelEdge, "panel-edge"},       {ScreenRule::ButtonCovered, "button-covered"},
+    {ScreenRule::CloseTwice, "close-twice"},     {ScreenRule::TitleTwice, "title-twice"},
 };
 
 std::string shortClassName(const wren::Node* node) {
@@ -147,6 +153,12 @@ constexpr float kOpaqueCover = 0.9f;
 // The least contrast ratio a text keeps with what lies under it (large text, in the
 // accessibility guidelines' measure).
 constexpr float kMinContrast = 3.0f;
+// Something that crosses a button from outside its box hides it when it lies over its
+// middle or over this share of it (a badge on its corner takes less).
+constexpr float kButtonHidden = 0.25f;
+// Texts from this font size up are a screen's titles and headings: shown twice, the
+// second copy is a stray.
+constexpr float kTitleFontSize = 22.0f;
 
 // The relative luminance of a colour (0..1 a channel), as the guidelines define it.
 float luminance(const float rgb[3]) {
@@ -229,14 +241,26 @@ std::string unresolvedPart(const std::string& text) {
     return std::string();
 }
 
-// A window's close button: a name that says so, or the title "X". (The layouts' close
-// tag, -1, is also every widget's tag that code makes.)
+// A window's close button: a name that says so ("close" anywhere, "exit" at its end: a
+// guild's "exit_guild" leaves the guild), or the title "X". (The layouts' close tag, -1,
+// is also every widget's tag that code makes.)
 bool isCloseButton(const wren::ui::Widget* widget) {
     std::string name = widget->getName();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name.find("close") != std::string::npos || name.find("exit") != std::string::npos) return true;
+    if (name.find("close") != std::string::npos) return true;
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, "exit") == 0) return true;
     const auto* button = dynamic_cast<const wren::ui::Button*>(widget);
     return button && (button->getTitleText() == "X" || button->getTitleText() == "\xC3\x97");
+}
+
+// A window's back button, on its corner across from the close button: a name that says
+// so, or the title "<".
+bool isBackButton(const wren::ui::Widget* widget) {
+    std::string name = widget->getName();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name.find("back") != std::string::npos || name.find("return") != std::string::npos) return true;
+    const auto* button = dynamic_cast<const wren::ui::Button*>(widget);
+    return button && button->getTitleText() == "<";
 }
 
 // Whether an action leaves its node where it stands: an endless loop (a glow, a flame)
@@ -258,6 +282,24 @@ bool staysInPlace(const wren::Action* action) {
         return staysInPlace(spawn->getOne()) && staysInPlace(spawn->getTwo());
     }
     return false;
+}
+
+// The size a label's letters are drawn at; 0 for a bitmap font, which has none to tell.
+float fontSizeOf(const wren::Label* label) {
+    switch (label->getFontKind()) {
+    case wren::LabelFontKind::TTF:
+        return static_cast<float>(label->getTTFConfig().fontSize);
+    case wren::LabelFontKind::SYSTEM_FONT:
+        return label->getSystemFontSize();
+    default:
+        return 0.0f;
+    }
+}
+
+// Whether a text shows words (a letter of any script), not only figures and signs.
+bool hasWords(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || (c & 0x80) != 0; });
 }
 
 std::string lowered(std::string text) {
@@ -582,6 +624,8 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         wren::Rect box;
     };
     std::vector<ShownText> texts;
+    // Those that do not fit their parent or the screen: their panel's edge is told once.
+    std::set<int> unfit;
     for (size_t i = 0; i < seen.size(); ++i) {
         wren::Node* node = seen[i].node;
         wren::Label* label = nullptr;
@@ -646,6 +690,7 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         // Cut by the screen's edge: what lies beyond it no one reads.
         if (hasArea(intersection(fitted, area)) && !contains(area, fitted)) {
             add(ScreenRule::TextFit, node, "", quoted(shown) + " drawn at " + box(extent) + " leaves the screen");
+            unfit.insert(static_cast<int>(i));
             continue;
         }
         // Lines its own box leaves out.
@@ -656,6 +701,7 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
                 add(ScreenRule::TextFit, node, "",
                     quoted(shown) + " needs " + std::to_string(lines.lines) + " lines, its box " + box(worldBox(label)) +
                         " shows " + std::to_string(lines.shown));
+                unfit.insert(static_cast<int>(i));
                 continue;
             }
         }
@@ -663,6 +709,7 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         if (!hasArea(extent) || !(ownBox ? hasArea(parent) : parentBox(static_cast<int>(i), parent))) continue;
         if (!contains(parent, fitted)) {
             add(ScreenRule::TextFit, node, "", quoted(shown) + " drawn at " + box(extent) + " leaves " + box(parent));
+            unfit.insert(static_cast<int>(i));
         }
     }
 
@@ -872,6 +919,14 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         const Seen& at = seen[text.index];
         std::string textScreen, textPath;
         if (!locate(owner(at.node), textScreen, textPath)) continue;
+        // A tip in its lane floats by for a moment: what the platform lays over
+        // everything (a web page's view) may hide it meanwhile.
+        if (floating_) {
+            const wren::Rect lane = floating_(seen[at.top].node);
+            const wren::Vec2 middle(text.box.origin.x + text.box.size.width * 0.5f,
+                                    text.box.origin.y + text.box.size.height * 0.5f);
+            if (hasArea(lane) && lane.containsPoint(middle)) continue;
+        }
         for (const Drawn& d : drawn) {
             const Seen& over = seen[d.index];
             // Another screen's pictures may lie over this one's (a popup's); its texts not.
@@ -978,6 +1033,199 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
             says = texels.showsSymbol(static_cast<const wren::Sprite*>(seen[d.index].node));
         }
         if (!says) add(ScreenRule::ButtonUnlabelled, node, "", "neither caption nor symbol at " + box(shown));
+    }
+
+    // ---- what stands on a panel lies inside it ----
+    const auto middleOf = [](const wren::Rect& r) {
+        return wren::Vec2(r.origin.x + r.size.width * 0.5f, r.origin.y + r.size.height * 0.5f);
+    };
+    // A bar's or a slider's fill tells an amount: its end is no panel's edge.
+    const auto isBarFill = [&](int index) {
+        const wren::Node* widget = owner(seen[index].node);
+        return dynamic_cast<const wren::ui::LoadingBar*>(widget) || dynamic_cast<const wren::ui::Slider*>(widget);
+    };
+    // What an element of the screen may stand on: a picture or a fill drawn before it,
+    // not faint, not its own, not on its way elsewhere, not a layer over the whole screen
+    // (a popup's cover, a screen's ground: what runs past a window onto it has left the
+    // window).
+    const auto canBear = [&](const Drawn& d, int index, const wren::Rect& part) {
+        const Seen& under = seen[d.index];
+        const Seen& at = seen[index];
+        if (d.kind == Drawn::Kind::Text || under.order >= at.order || under.top != at.top || contains(d.box, area)) {
+            return false;
+        }
+        if (walk.isAncestor(index, d.index) || isBarFill(d.index) || moving(d.index)) return false;
+        float rgb[3];
+        return coverOf(d, intersection(part, d.box), rgb) >= kCoverAlpha;
+    };
+    // The panel an element stands on: the last one drawn under its middle, larger than it.
+    const auto groundOf = [&](int index, const wren::Rect& extent) -> const Drawn* {
+        const wren::Vec2 middle = middleOf(extent);
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+            if (!it->box.containsPoint(middle) ||
+                it->box.size.width * it->box.size.height <= extent.size.width * extent.size.height ||
+                !canBear(*it, index, extent)) {
+                continue;
+            }
+            return &*it;
+        }
+        return nullptr;
+    };
+    // What of an element lies past its panel: each strip beyond an edge must stand on
+    // another panel (two panels side by side bear a title across both). A text's box
+    // reaches a little above and below its letters.
+    const auto standsOnPanel = [&](int index, const wren::Rect& extent, const std::string& what, bool text) {
+        if (moving(index)) return;
+        const Drawn* ground = groundOf(index, extent);
+        if (!ground) return;
+        const float dx = kCoverSlack;
+        const float dy = text ? std::max(kCoverSlack, extent.size.height * 0.25f) : kCoverSlack;
+        const wren::Rect& g = ground->box;
+        const float x0 = extent.getMinX(), x1 = extent.getMaxX(), y0 = extent.getMinY(), y1 = extent.getMaxY();
+        std::vector<wren::Rect> strips;
+        if (x0 < g.getMinX() - dx) strips.emplace_back(x0, y0, g.getMinX() - x0, y1 - y0);
+        if (x1 > g.getMaxX() + dx) strips.emplace_back(g.getMaxX(), y0, x1 - g.getMaxX(), y1 - y0);
+        if (y0 < g.getMinY() - dy) strips.emplace_back(x0, y0, x1 - x0, g.getMinY() - y0);
+        if (y1 > g.getMaxY() + dy) strips.emplace_back(x0, g.getMaxY(), x1 - x0, y1 - g.getMaxY());
+        for (const wren::Rect& strip : strips) {
+            const bool borne = std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+                return &d != ground && contains(d.box, strip) && canBear(d, index, strip);
+            });
+            if (borne) continue;
+            std::string screen, path;
+            if (!locate(owner(seen[ground->index].node), screen, path)) return;
+            add(ScreenRule::PanelEdge, seen[index].node, "",
+                what + " at " + box(extent) + " runs past " + path + " " + box(g) + " at " + box(strip));
+            return;
+        }
+    };
+    for (const ShownText& text : texts) {
+        const wren::Node* node = seen[text.index].node;
+        // A button's title is held to its button, a field's text scrolls in its field.
+        if (dynamic_cast<const wren::ui::Button*>(node) || dynamic_cast<const wren::ui::TextField*>(node) ||
+            unfit.count(text.index)) {
+            continue;
+        }
+        standsOnPanel(text.index, text.box, quoted(text.label->getString()), true);
+    }
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const auto* button = dynamic_cast<const wren::ui::Button*>(seen[i].node);
+        // A window's close and back buttons sit on its corners.
+        if (!button || isCloseButton(button) || isBackButton(button)) continue;
+        const wren::Rect shown = intersection(intersection(worldBox(button), seen[i].clip), area);
+        if (hasArea(shown)) standsOnPanel(static_cast<int>(i), shown, "a button", false);
+    }
+
+    // ---- nothing over a button the player can reach ----
+    // A layer over the whole screen that dims what lies under it: a modal window's, and
+    // what it dims waits for the window to go. A clear cover takes the touches all the
+    // same but shows nothing: what lies under it looks as if it could be used.
+    const auto dimmedBehind = [&](int index) {
+        for (const Drawn& d : drawn) {
+            if (d.kind == Drawn::Kind::Text || seen[d.index].order <= seen[index].order || !contains(d.box, area)) {
+                continue;
+            }
+            float rgb[3];
+            if (coverOf(d, area, rgb) >= kCoverAlpha) return true;
+        }
+        return false;
+    };
+    for (const Touchable& target : touchables) {
+        const wren::Node* node = seen[target.index].node;
+        const auto* image = dynamic_cast<const wren::ui::ImageView*>(node);
+        if (!dynamic_cast<const wren::ui::Button*>(node) && !image) continue;
+        if (moving(target.index) || dimmedBehind(target.index)) continue;
+        const Seen& at = seen[target.index];
+        const wren::Rect& shown = target.rect;
+        const wren::Vec2 middle = middleOf(shown);
+        // What crosses it from outside its face, drawn after it.
+        std::vector<std::pair<const Drawn*, wren::Rect>> covers;
+        bool hiddenWhole = false;
+        for (const Drawn& d : drawn) {
+            const Seen& over = seen[d.index];
+            if (over.order <= at.order || contains(d.box, area)) continue;
+            if (walk.isAncestor(target.index, d.index) || walk.isAncestor(d.index, target.index)) continue;
+            const bool ownScreen = over.top == at.top;
+            // A symbol, a caption or a badge its screen lays inside its box is its face.
+            if (ownScreen && contains(shown, d.box)) continue;
+            const wren::Rect crossed = intersection(shown, d.box);
+            if (!hasArea(crossed) || moving(d.index) || (ownScreen && raisedOver(d.index, target.index))) continue;
+            float rgb[3];
+            const float alpha = d.kind == Drawn::Kind::Text ? 1.0f : coverOf(d, crossed, rgb);
+            if (alpha < kCoverAlpha) continue;
+            // A window that hides it whole lies over it: it does not show, nothing of it
+            // looks as if it could be used.
+            if (d.kind != Drawn::Kind::Text && contains(d.box, shown) && alpha >= kOpaqueCover) {
+                hiddenWhole = true;
+                break;
+            }
+            if (d.box.containsPoint(middle) ||
+                crossed.size.width * crossed.size.height >= kButtonHidden * shown.size.width * shown.size.height) {
+                covers.emplace_back(&d, crossed);
+            }
+        }
+        if (hiddenWhole) continue;
+        std::set<std::string> screensOver;
+        for (const auto& [d, crossed] : covers) {
+            const Seen& over = seen[d->index];
+            std::string buttonScreen, buttonPath, overScreen, overPath;
+            if (!locate(node, buttonScreen, buttonPath) || !locate(owner(over.node), overScreen, overPath)) continue;
+            if (overScreen == buttonScreen && overPath == buttonPath) continue;
+            // Another screen over it is one fault, named by that screen.
+            const bool ownScreen = over.top == at.top;
+            if (!ownScreen && !screensOver.insert(overScreen).second) continue;
+            add(ScreenRule::ButtonCovered, node, " under " + (ownScreen ? overPath : overScreen),
+                box(shown) + " crossed at " + box(crossed) + " by " + overPath);
+        }
+    }
+
+    // ---- one close button, each title once ----
+    std::vector<int> closes;
+    for (size_t a = 0; a < touchables.size(); ++a) {
+        const int index = touchables[a].index;
+        const auto* widget = dynamic_cast<const wren::ui::Widget*>(seen[index].node);
+        if (reachable[a] && isCloseButton(widget) && !dimmedBehind(index)) closes.push_back(index);
+    }
+    std::sort(closes.begin(), closes.end(), [&](int a, int b) { return seen[a].order < seen[b].order; });
+    const auto addPair = [&](ScreenRule rule, const wren::Node* first, const wren::Node* second, const std::string& detail) {
+        std::string sa, pa, sb, pb;
+        if (!locate(first, sa, pa) || !locate(second, sb, pb)) return;
+        ScreenFault fault;
+        fault.rule = rule;
+        fault.screen = sb;
+        fault.path = pb + " & " + (sa == sb ? "" : sa + ":") + pa;
+        fault.detail = detail;
+        faults.emplace(fault.key(), fault);
+    };
+    for (size_t c = 1; c < closes.size(); ++c) {
+        addPair(ScreenRule::CloseTwice, seen[closes[0]].node, seen[closes[c]].node,
+             box(worldBox(seen[closes[c]].node)) + " beside " + box(worldBox(seen[closes[0]].node)));
+    }
+    // A list's rows repeat their words by design, and so may the captions of buttons
+    // (two searches, each with its "Search").
+    const auto repeats = [&](int index) {
+        for (int i = seen[index].parent; i >= 0; i = seen[i].parent) {
+            const wren::Node* node = seen[i].node;
+            if (dynamic_cast<const wren::ui::ScrollView*>(node) || dynamic_cast<const wren::extension::ScrollView*>(node) ||
+                dynamic_cast<const wren::ui::Button*>(node)) {
+                return true;
+            }
+        }
+        return dynamic_cast<const wren::ui::Button*>(seen[index].node) != nullptr;
+    };
+    for (size_t a = 0; a < texts.size(); ++a) {
+        const ShownText& first = texts[a];
+        const std::string words = trimmed(first.label->getString());
+        if (fontSizeOf(first.label) < kTitleFontSize || !hasWords(words) || repeats(first.index)) continue;
+        for (size_t b = a + 1; b < texts.size(); ++b) {
+            const ShownText& second = texts[b];
+            if (seen[second.index].top != seen[first.index].top || trimmed(second.label->getString()) != words ||
+                fontSizeOf(second.label) < kTitleFontSize || repeats(second.index)) {
+                continue;
+            }
+            addPair(ScreenRule::TitleTwice, owner(seen[first.index].node), owner(seen[second.index].node),
+                 quoted(words) + " at " + box(second.box) + " and " + box(first.box));
+        }
     }
 
     // ---- pictures ----

@@ -7,6 +7,10 @@
 //   only valid UTF-8, nothing the caller knows for a text of another language, and fits
 //   inside its parent's box as drawn (a text that its own box cuts lines off counts too)
 //   and inside the screen;
+// - a text or a button stands inside the panel it is drawn on (the picture or fill its
+//   screen draws last under its middle, larger than it; a bar's fill tells an amount and
+//   is no panel): a label that runs past its dialog's edge, a button half on a block,
+//   read as strays (a close button sits on its window's corner);
 // - no text is crossed by a picture, a bar, a panel or another text that its screen draws
 //   after it (a modal layer over the whole screen may, and so may a menu the screen
 //   raised over the text's branch, a tip floating by in its lane or a picture moving
@@ -17,6 +21,13 @@
 // - no two touchable widgets a finger can reach overlap unless one contains the other;
 // - no touchable widget is drawn over a window's close button (but a modal layer over
 //   the whole screen);
+// - nothing is drawn over a button the player can still reach: no popup over the
+//   buttons of the screen beneath it (a modal layer over the whole screen may: they wait
+//   behind it), no element of its own screen that crosses it from outside its box over
+//   its middle or a quarter of it (a symbol, a caption or a badge in its box is its face;
+//   a tip floating by is no exception, it hides the button for seconds);
+// - one close button at a time where the player can reach it, and no title twice: the
+//   same words in a large font shown twice on one screen, outside its lists;
 // - every picture a widget is given is found, and no white placeholder square shows
 //   where one should be;
 // - a picture of a resource (a widget that a resource's word, or a cost's, names) is that
@@ -55,11 +66,16 @@ enum class ScreenRule {
     ButtonUnlabelled,
     BadgeCount,
     ResourcePicture,
+    PanelEdge,
+    ButtonCovered,
+    CloseTwice,
+    TitleTwice,
 };
 
 // "text-empty", "text-id", "text-bytes", "text-fit", "text-language", "overlap",
 // "close-covered", "picture-missing", "picture-blank", "text-covered", "text-contrast",
-// "button-unlabelled", "badge-count", "resource-picture".
+// "button-unlabelled", "badge-count", "resource-picture", "panel-edge", "button-covered",
+// "close-twice", "title-twice".
 const char* screenRuleName(ScreenRule rule);
 bool screenRuleFromName(const std::string& name, ScreenRule& rule);
 
@@ -67,7 +83,8 @@ struct ScreenFault {
     ScreenRule rule = ScreenRule::TextEmpty;
     std::string screen;
     // The widget's names from below the screen's node ("." for the node itself); two
-    // widgets joined by " & " (an overlap) or " under " (a covered close button or text);
+    // widgets joined by " & " (an overlap, two close buttons, a title twice) or " under "
+    // (a covered close button, text or button);
     // a missing picture's name after " = ".
     std::string path;
     // For people: the text, the boxes.

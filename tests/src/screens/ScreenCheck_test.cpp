@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "wren/actions/PropertyActions.h"
 #include "wren/nodes/Sprite.h"
 #include "wren/nodes/SpriteFrameCache.h"
+#include "wren/text/Label.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/LoadingBar.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextField.h"
 
@@ -257,6 +260,17 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          {"window text-covered title under tips:line"},
          // Laid in its lane, where it may cross the window's price for a moment.
          [this](wren::ui::Layout*) { scene_->getChildByName("tips")->getChildByName("line")->setPosition(Vec2(348, 300)); }},
+        {"a tip in its lane under a web page's view laid over everything: nothing",
+         [this](wren::ui::Layout*) {
+             wren::ui::Layout* tips = panel(nullptr, "tips", Vec2(0, 0), Size(0, 0));
+             scene_->addChild(tips);
+             text(tips, "line", Vec2(860, 300), "Resources accepted");
+             auto* page = wren::Label::createWithSystemFont("Sky fortress news", "Helvetica", 40);
+             page->setName("page");
+             page->setPosition(Vec2(860, 300));
+             scene_->addChild(page);
+         },
+         {}},
         {"a text over a text",
          [](wren::ui::Layout* w) {
              text(w, "lost", Vec2(400, 200), "War lost");
@@ -282,7 +296,7 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          }},
         {"a text cut by the screen's edge, inside its panel",
          [this](wren::ui::Layout*) {
-             wren::ui::Layout* side = panel(nullptr, "side", Vec2(1000, 300), Size(300, 100));
+             wren::ui::Layout* side = panel(nullptr, "side", Vec2(1000, 180), Size(300, 100));
              scene_->addChild(side);
              text(side, "log", Vec2(150, 50), "Battle log of the last days");
          },
@@ -313,6 +327,89 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
              text(w, "name", Vec2(400, 240), "Plunderer");
          },
          {"window text-language raid"}},
+        {"a label running past its dialog's edge, the dialog's picture beside it in a holder of no size",
+         [](wren::ui::Layout* w) {
+             wren::ui::Layout* dialog = panel(w, "dialog", Vec2(560, 250), Size(0, 0));
+             image(dialog, "ground", Vec2(0, 0), "badge.png")->setContentSize(Size(200, 120));
+             text(dialog, "bonus", Vec2(-90, 20), "Production bonus:");
+         },
+         {"window panel-edge dialog/bonus"},
+         [](wren::ui::Layout* w) { w->getChildByName("dialog")->getChildByName("bonus")->setPositionX(-10); }},
+        {"a title across two panels side by side, and a button on a window's corner: nothing",
+         [this](wren::ui::Layout* w) {
+             for (const auto& [name, x] : {std::pair<const char*, float>{"left", 300}, {"right", 500}}) {
+                 wren::ui::ImageView* half = image(w, name, Vec2(x, 380), "badge.png");
+                 half->setContentSize(Size(200, 80));
+             }
+             text(w, "heading", Vec2(400, 380), "Choose your camp");
+             pictureButton(w, "back", Vec2(205, 418), symbol_, "<", Size(40, 40));
+         },
+         {}},
+        {"a button standing half on a block",
+         [this](wren::ui::Layout* w) {
+             image(w, "block", Vec2(600, 420), "badge.png")->setContentSize(Size(60, 60));
+             pictureButton(w, "add", Vec2(620, 420), symbol_, "", Size(50, 50));
+         },
+         {"window panel-edge add"},
+         // The block hidden, as its screen shows it only while it is used.
+         [](wren::ui::Layout* w) { w->getChildByName("block")->setVisible(false); }},
+        {"an amount on a bar, past the end of its fill (a fill is no panel): nothing",
+         [](wren::ui::Layout* w) {
+             auto* bar = wren::ui::LoadingBar::create();
+             bar->setName("bar");
+             bar->loadTexture("badge.png", Widget::TextureResType::PLIST);
+             bar->ignoreContentAdaptWithSize(false);
+             bar->setContentSize(Size(200, 24));
+             bar->setPercent(60);
+             bar->setPosition(Vec2(400, 200));
+             w->addChild(bar);
+             text(w, "points", Vec2(400, 200), "60/100");
+         },
+         {}},
+        {"a popup over the buttons of the window beneath it, its cover clear",
+         [this](wren::ui::Layout*) {
+             wren::ui::Layout* news = panel(nullptr, "news", Vec2(0, 0), Size(1136, 640));
+             news->setTouchEnabled(true);
+             scene_->addChild(news);
+             wren::ui::Layout* board = panel(news, "board", Vec2(400, 150), Size(300, 200));
+             board->setBackGroundColorType(wren::ui::Layout::BackGroundColorType::SOLID);
+             board->setBackGroundColor(wren::Color3B(30, 30, 50));
+             text(board, "line", Vec2(150, 100), "Sky fortress news");
+         },
+         // Sell, hidden whole under the board, does not show.
+         {"window button-covered buy under news"},
+         // The cover dims the window: its buttons wait for the board to go.
+         [this](wren::ui::Layout*) {
+             auto* news = static_cast<wren::ui::Layout*>(scene_->getChildByName("news"));
+             news->setBackGroundColorType(wren::ui::Layout::BackGroundColorType::SOLID);
+             news->setBackGroundColor(wren::Color3B(8, 8, 12));
+             news->setBackGroundColorOpacity(160);
+         }},
+        {"a banner of the window's own over two of its buttons",
+         [](wren::ui::Layout* w) { image(w, "banner", Vec2(400, 110), "badge.png")->setContentSize(Size(400, 30)); },
+         {"window button-covered buy under banner", "window button-covered sell under banner",
+          "window text-covered buy under banner", "window text-covered sell under banner"},
+         [](wren::ui::Layout* w) { w->getChildByName("banner")->setPositionY(300); }},
+        {"a badge on a button's corner: nothing",
+         [](wren::ui::Layout* w) { image(w, "new", Vec2(290, 118), "badge.png")->setContentSize(Size(20, 20)); },
+         {}},
+        {"a second close button",
+         [](wren::ui::Layout* w) { button(w, "exit", Vec2(700, 400), Size(50, 50), "X"); },
+         {"window close-twice exit & close"},
+         [](wren::ui::Layout* w) { w->getChildByName("exit")->setVisible(false); }},
+        {"a title drawn twice",
+         [](wren::ui::Layout* w) {
+             static_cast<wren::ui::Text*>(w->getChildByName("title"))->setFontSize(28);
+             text(w, "heading", Vec2(400, 420), "Shop")->setFontSize(24);
+         },
+         {"window title-twice heading & title"},
+         [](wren::ui::Layout* w) { w->getChildByName("heading")->setVisible(false); }},
+        {"the same words twice in small print (the two switches' Off): nothing",
+         [](wren::ui::Layout* w) {
+             text(w, "music", Vec2(300, 200), "Off");
+             text(w, "sound", Vec2(300, 240), "Off");
+         },
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fault);
