@@ -202,11 +202,12 @@ std::string loginRewardLayout(const Design& d) {
                         false);
 }
 
-// The board opens on the first home entry: a window in the middle over a cover that dims
+// The board opens on the first home entry: a window at the foot of the middle, clear of
+// the town hall the home's picture shows as well as of the tips, over a cover that dims
 // the screen below, which takes no touch until the board is closed (from the settings'
 // News too: their buttons wait under the cover).
 std::string noticeLayout(const Design& d) {
-    const float w = 600, h = 400, x = (d.width - w) / 2, y = (d.height - h) / 2;
+    const float w = 600, h = 230, x = (d.width - w) / 2, y = 16;
     const Colour page{24, 28, 40};
     return screenLayout(d, {seeThroughCover("cover", d),
                             panel("window", x, y, w, h, &kWindow,
