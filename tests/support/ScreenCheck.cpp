@@ -1150,6 +1150,11 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
             if (ownScreen && contains(shown, d.box)) continue;
             const wren::Rect crossed = intersection(shown, d.box);
             if (!hasArea(crossed) || moving(d.index) || (ownScreen && raisedOver(d.index, target.index))) continue;
+            // A tip laid in its lane floats by for a moment, over texts and buttons alike.
+            if (floating_) {
+                const wren::Rect lane = floating_(seen[over.top].node);
+                if (hasArea(lane) && lane.containsPoint(middleOf(d.box))) continue;
+            }
             float rgb[3];
             const float alpha = d.kind == Drawn::Kind::Text ? 1.0f : coverOf(d, crossed, rgb);
             if (alpha < kCoverAlpha) continue;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -259,10 +260,24 @@ protected:
         settle();
         ASSERT_TRUE(war->isFlagButtonVisible()) << "the drawn route put up no flag";
         check("a route drawn at once");
+        // The tips float by over whatever their lane crosses, which the screen check lets
+        // pass; but the prompt to draw must not linger over the buttons it led to.
+        for (const char* name : {"Button_flag_ok", "Button_flag_cancel"}) {
+            const wren::Rect button = worldBox(war->widget(name));
+            for (const wren::ui::Text* line : Tips::instance()->lines()) {
+                EXPECT_FALSE(button.intersectsRect(worldBox(line)))
+                    << "the tip \"" << line->getString() << "\" stands over " << name;
+            }
+        }
         // Its cancel takes the route back.
         game_->tapWidget(war->widget("Button_flag_cancel"));
         settle();
         EXPECT_FALSE(war->isFlagButtonVisible()) << "the flag's cancel leaves the flag up";
+    }
+    static wren::Rect worldBox(const wren::Node* node) {
+        const wren::Vec2 a = node->convertToWorldSpace(wren::Vec2(0, 0));
+        const wren::Vec2 b = node->convertToWorldSpace(wren::Vec2(node->getContentSize().width, node->getContentSize().height));
+        return wren::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
     }
     kestrel::Vector2F sceneOf(wren::Vec2 design) const {
         const wren::Vec2 frame = game_->framePoint(design);

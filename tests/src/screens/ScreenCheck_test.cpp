@@ -260,6 +260,18 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          {"window text-covered title under tips:line"},
          // Laid in its lane, where it may cross the window's price for a moment.
          [this](wren::ui::Layout*) { scene_->getChildByName("tips")->getChildByName("line")->setPosition(Vec2(348, 300)); }},
+        {"a tip laid beyond its lane over a button",
+         [this](wren::ui::Layout* w) {
+             pictureButton(w, "go", Vec2(400, 420), symbol_, "");
+             wren::ui::Layout* tips = panel(nullptr, "tips", Vec2(0, 0), Size(0, 0));
+             scene_->addChild(tips);
+             text(tips, "line", Vec2(568, 495), "Confirm the current team first");
+         },
+         {"window button-covered go under tips"},
+         // Laid in its lane, where it passes over what stands there for a moment.
+         [this](wren::ui::Layout*) {
+             scene_->getChildByName("tips")->getChildByName("line")->setPosition(Vec2(568, 300));
+         }},
         {"a tip in its lane under a web page's view laid over everything: nothing",
          [this](wren::ui::Layout*) {
              wren::ui::Layout* tips = panel(nullptr, "tips", Vec2(0, 0), Size(0, 0));
