@@ -1,8 +1,9 @@
 // One call into the scripts at the edge of its budget, for each library or bound
 // function whose work grows with its input: the call loops on the function until the
-// budget stops it, and its time is set beside the reference, a loop of plain
-// instructions stopped at the same budget. The counter "ops" is how many times the
-// function ran in the call, so that the time of one is the call's over it.
+// budget (or, for the bound calls, the deadline) stops it, and its time is set beside
+// the reference, a loop of plain instructions stopped at the same budget. The counter
+// "ops" is how many times the function ran in the call, so that the time of one is the
+// call's over it.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -34,6 +35,11 @@ const Case kFileMd5{"fileSystem:writeString('long.txt', string.rep('x', 8 * 2^20
 // Deletes with 30,000 field views held: the body ends by itself.
 const Case kDeletes{"Views = {} for i = 1, 30000 do Views[i] = kestrel.RectF().rb end",
                     "for i = 1, 1000 do local r = kestrel.RectF:new() local v = r.lt r:delete() Ops = Ops + 1 end"};
+
+// Bound calls cost microseconds and are charged a few units: the budget would allow
+// minutes of them, and the call's deadline in CPU time ends it. Its time is the
+// deadline's and what stopping takes.
+const Case kToTheDeadline{"", "while true do kestrel.Vector2F:new():delete() Ops = Ops + 1 end"};
 
 // The scripts write into the writable folder, which the engine layer fixes at its first
 // use: a temporary one for the whole run.
@@ -78,6 +84,7 @@ void BM_Md5Update(benchmark::State& state) { runCall(state, kMd5Update); }
 void BM_MakeMd5(benchmark::State& state) { runCall(state, kMakeMd5); }
 void BM_FileMd5(benchmark::State& state) { runCall(state, kFileMd5); }
 void BM_DeletesWithViewsHeld(benchmark::State& state) { runCall(state, kDeletes); }
+void BM_BoundCallsToTheDeadline(benchmark::State& state) { runCall(state, kToTheDeadline); }
 
 BENCHMARK(BM_PlainLoopReference)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CompareLongText)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -87,6 +94,7 @@ BENCHMARK(BM_Md5Update)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MakeMd5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileMd5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeletesWithViewsHeld)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BoundCallsToTheDeadline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     switch (operation) {
     case Read:
-        if (kestrel::scriptReadString(files, name.c_str()).find(ScriptWorld::kSecret) != std::string::npos) {
+        if (kestrel::scriptReadString(files, nullptr, name.c_str()).find(ScriptWorld::kSecret) != std::string::npos) {
             ScriptWorld::violated("read", name.c_str());
         }
         break;

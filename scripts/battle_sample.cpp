@@ -123,7 +123,10 @@ std::string battleLayout(const Design& d) {
         label("battletime", W / 2, 110, 26),
         // The attacker's name follows its prefix, however long either is.
         anchored(label("attackerIdPrex", 110, 110, 18), 1.0f), anchored(label("attackername", 120, 110, 20), 0.0f),
-        image("Image_guild_icon", "battle_cell.png", 90, 75, 30, 30, true, {label("attackerGuildName", 60, 15, 16)}),
+        // The guild's plate: its emblem's colour stretched under its name, which stands
+        // whole on it.
+        image("Image_guild_icon", "battle_cell.png", 165, 75, 180, 30, true,
+              {anchored(label("attackerGuildName", -80, 0, 16), 0.0f)}),
         // The plunder's rows whole in the panel: without a guild the screen moves the
         // panel up into the guild icon's place, and each caption goes with its figures.
         panel("Panel_had_got_resource", 20, 0, 360, 50, nullptr,
@@ -163,10 +166,11 @@ std::string battleLayout(const Design& d) {
         label("Label_destroy", 120, 60, 18), label("Label_per", 260, 60, 24),
         bitmapLabel("BitmapLabel_starts", rw / 2, 60),
     };
-    // From the bottom: the buttons, the lost units, the resources got, the losses.
+    // From the bottom: the buttons, the lost units under the losses' row (what was lost
+    // reads as one), then the resources got.
     const std::vector<std::string> bottom = {
-        label("Label_lose", 80, 268, 16),
-        row("LoseListView", 160, 244, 500, 48),
+        label("Label_lose", 80, 216, 16),
+        row("LoseListView", 160, 192, 500, 48),
         panel("losecell", 0, 0, 90, 46, nullptr, {image("icon", "ring.png", 20, 23, 24, 24), label("num", 60, 23, 16)}, false),
         list("SoldierListView", 20, 72, rw - 40, 116),
         panel("SoldierCell", 0, 0, 80, 110, &kPanel,
@@ -175,7 +179,7 @@ std::string battleLayout(const Design& d) {
                label("losenum", 40, 20, 16, false), label("armylvl", 12, 100, 14, false)},
               false),
         panel("slip_dowm", 0, 0, rw, 80, nullptr),
-        panel("bg_get", 0, 192, rw, 48, nullptr,
+        panel("bg_get", 0, 244, rw, 48, nullptr,
               {row("GetListView", 160, 0, 500, 48),
                panel("Getcell", 0, 0, 90, 46, nullptr, {image("icon", "ring.png", 20, 23, 24, 24), label("num", 60, 23, 16)}, false),
                label("Label_got_resource", 80, 25, 16)}),
@@ -187,7 +191,10 @@ std::string battleLayout(const Design& d) {
         panel("Panel_Online_Defend", W - 250, 120, 240, 300, nullptr, online),
         panel("trooplistbg", 0, 0, W - 260, 100, &kHud),
         image("ArmyCellTemp", "battle_cell.png", 50, 50, 90, 96, false,
-              {image("Image_Army_Type", "battle_cell.png", 45, 55, 60, 60), label("num", 45, 85, 14), label("level", 12, 12, 12)}),
+              // Relative to the cell's middle, as the strip places them: the count above
+              // the icon, the level below, all inside the cell.
+              {image("Image_Army_Type", "battle_cell.png", 0, -2, 60, 60), label("num", 0, 38, 14),
+               label("level", 0, -40, 12)}),
         image("GuildCellTemp", "battle_cell.png", 50, 50, 90, 96, false),
         image("CurCellFlag", "battle_mark.png", 50, 50, 92, 98, false),
         panel("star_bg", W / 2 - 60, H - 180, 120, 40, nullptr),

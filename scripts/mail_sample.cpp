@@ -89,16 +89,18 @@ std::string bitmapLabel(const char* name, float x, float y) {
 // battle reports' strip is captioned (the troops sent); a defence's shows the
 // attacker's army without a word.
 std::string armyPanel(float x, float y, float w, bool captioned) {
+    // The units side by side after the caption (from the strip's left end without one),
+    // four of them whole in the narrowest strip.
+    const float listX = captioned ? 100 : 10;
     return panel("bg_loss", x, y, w, 60, &kPart,
                  {label("label", 50, 45, 16, captioned),
-                  // The units side by side.
-                  widget("ListView", place("army_list", 100, 0, w - 110, 60) +
+                  widget("ListView", place("army_list", listX, 0, w - listX - 10, 60) +
                                          ", \"direction\": 2, \"gravity\": 5, \"itemMargin\": 4, \"clipAble\": true, "
                                          "\"touchAble\": true, \"bounceEnable\": true, \"innerWidth\": " +
-                                         number(w - 110) + ", \"innerHeight\": 60, \"colorType\": 0"),
-                  panel("army_cell", 0, 0, 90, 56, nullptr,
-                        {image("head", "mail_unit.png", 45, 32, 36, 36), label("num", 45, 10, 16),
-                         label("grade", 78, 46, 14, false), label("name", 45, 46, 14, false)},
+                                         number(w - listX - 10) + ", \"innerHeight\": 60, \"colorType\": 0"),
+                  panel("army_cell", 0, 0, 64, 56, nullptr,
+                        {image("head", "mail_unit.png", 32, 32, 36, 36), label("num", 32, 10, 16),
+                         label("grade", 56, 46, 14, false), label("name", 32, 46, 14, false)},
                         false)});
 }
 

@@ -642,8 +642,9 @@ std::string scheduleLayout(const Design& d) {
                      // name, each from the left end of the one before.
                      {text("label_effective_time", 280, 85, "", 16), leftText("label_player", 30, 60, "", 18),
                       leftText("name", 90, 60, "", 18), leftText("label_say_war", 200, 60, "", 18),
-                      button("btn_now_defense", "dlg_green.png", 400, 25, 120, 44, ""),
-                      button("btn_delay_defense", "dlg_grey.png", 500, 25, 90, 44, ""),
+                      // Side by side, each wide enough for its words in both languages.
+                      button("btn_now_defense", "dlg_green.png", 380, 25, 150, 44, ""),
+                      button("btn_delay_defense", "dlg_grey.png", 510, 25, 90, 44, ""),
                       panel("coutdown", 20, 5, 180, 30, digits)},
                      70, 70, 110));
     return dialogLayout(

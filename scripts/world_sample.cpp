@@ -45,6 +45,7 @@ const Picture kPictures[] = {
     {"scene/world/laboratory.png", 20, 60, 120, 255},
     {"scene/world/defensefacility.png", 140, 40, 40, 255},
     {"scene/world/militarycamp.png", 100, 110, 60, 255},
+    {"scene/world/guildcastle.png", 150, 60, 140, 255},
     {"scene/world/archers.png", 60, 170, 80, 255},
     {"scene/world/bountyhunter.png", 200, 100, 40, 255},
     {"scene/world/oracle.png", 180, 80, 200, 255},

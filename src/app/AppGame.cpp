@@ -245,24 +245,30 @@ bool AppGame::startScript() {
     wren::FileUtils::getInstance()->setExtensionFileSystem(kestrel::FileSystem::instance());
     phase_ = kPhaseScripts;
     kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (scripts.init()) tolua_game_open(scripts.state());
+    scripts.init();
 
     registerState(new SystemPromptState(this, "SystemPromptState", "SystemNotice.ejson"));
     systemPrompt_ = dynamic_cast<SystemPromptState*>(findState("SystemPromptState"));
 
-    for (const PublishedGlobal& global : publishedGlobals()) {
-        if (std::string_view(global.globalName) == "tips") {
-            // The scene owns the tip lines from now on.
-            Tips::giveToScene(scene_, kTipsZOrder);
-        }
-        scripts.registerGlobalObject(global.typeName, global.globalName, global.object(*this));
-    }
+    // The scene owns the tip lines from now on.
+    Tips::giveToScene(scene_, kTipsZOrder);
+    publishToScripts();
+    scripts.setFreshStateSetUp([this] { publishToScripts(); });
 
     kestrel::Kestrel::addUserEventListener(this);
     kestrel::Kestrel::addUserEventListener(FirstGuide::instance());
     kestrel::Accreditation::setListener(this);
     if (auto* loading = dynamic_cast<LoadingBarState*>(findState("LoadingBarState"))) loading->startTimer();
     return true;
+}
+
+void AppGame::publishToScripts() {
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (!scripts.state()) return;
+    tolua_game_open(scripts.state());
+    for (const PublishedGlobal& global : publishedGlobals()) {
+        scripts.registerGlobalObject(global.typeName, global.globalName, global.object(*this));
+    }
 }
 
 void AppGame::initLogic() {

@@ -78,7 +78,8 @@ public:
     void init();
     // The first tick: startScript.
     bool onTimer(uint64_t milliseconds) override;
-    // Starts Lua with the game's bindings and globals; true.
+    // Starts Lua with the game's bindings and globals (on every fresh state of a failed
+    // start too); true.
     bool startScript();
     // Creates the table of screen states; again before initGame, it keeps them.
     void initLogic();
@@ -164,6 +165,8 @@ public:
     UpdateManager* updater() const { return updater_.get(); }
 
 private:
+    // The game's bindings and the published globals, in the script system's state.
+    void publishToScripts();
     // The values of a new object, for a run after a shutdown in the same process.
     void resetForRun();
     void postUserEvent(int32_t code, int32_t data, int32_t data1 = 0);

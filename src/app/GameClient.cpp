@@ -104,11 +104,9 @@ GameClient& GameClient::instance() {
 
 GameClient::GameClient() = default;
 
-GameClient::~GameClient() {
-    // At the end of the process the Lua state may be gone already; its handle goes
-    // with it.
-    (void)timeToGems_.release();
-}
+// At the end of the process the Lua state may be gone already; its handle forgot it
+// then (LuaFunctor::forgetState).
+GameClient::~GameClient() = default;
 
 // ---- life cycle and clock ---------------------------------------------------------------
 
@@ -124,9 +122,10 @@ void GameClient::notifyAssetupdaterFinish(int32_t flag) {
 
 void GameClient::boot() {
     if (!scripts_) scripts_ = &kestrel::ScriptSystem::instance();
-    // A boot on downloaded scripts that were set aside since (the globals put back as
-    // they were before it) runs the bundle's main script once more; the world stays.
-    const bool again = booted_ && bootedOnDownloads_ && scripts_->downloadsSetAside();
+    // A boot whose state a failed start has replaced since (its downloaded scripts set
+    // aside) publishes to the fresh state and runs the bundle's main script on it; the
+    // world stays.
+    const bool again = booted_ && bootedState_ != scripts_->stateGeneration();
     if (booted_ && !again) return;
     GameWorld& world = GameWorld::instance();
     if (!booted_) {
@@ -138,9 +137,9 @@ void GameClient::boot() {
     scripts_->registerGlobalObject("MapSeralizer", "cppmapSeralizer", &MapSeralizer::instance());
     scripts_->registerGlobalObject("VideoMgr", "videoMgr", &VideoMgr::instance());
     scripts_->executeFile(kMainScript);
-    timeToGems_ = std::make_unique<kestrel::LuaFunctor>(scripts_->state(), kTimeToGems);
+    timeToGems_ = std::make_shared<kestrel::LuaFunctor>(scripts_->state(), kTimeToGems);
     booted_ = true;
-    bootedOnDownloads_ = !scripts_->downloadsSetAside();
+    bootedState_ = scripts_->stateGeneration();
 }
 
 void GameClient::close() {
@@ -183,7 +182,9 @@ void GameClient::notifySysncTime(double milliseconds) {
 
 int32_t GameClient::timeToGems(int32_t seconds) {
     if (!booted_ || !timeToGems_) return 0;
-    return timeToGems_->call(seconds);
+    // Held for the call: a boot it leads to replaces the handle.
+    const std::shared_ptr<kestrel::LuaFunctor> handle = timeToGems_;
+    return handle->call(seconds);
 }
 
 void GameClient::cleanUpForReconnectNet() {

@@ -111,9 +111,9 @@ private:
     double lastHeartbeat_ = 0.0;
     int32_t shieldSeconds_ = 0;
     kestrel::ScriptSystem* scripts_ = nullptr;
-    std::unique_ptr<kestrel::LuaFunctor> timeToGems_;
+    std::shared_ptr<kestrel::LuaFunctor> timeToGems_;
     bool booted_ = false;
-    // Booted while downloaded scripts could be read (none set aside yet).
-    bool bootedOnDownloads_ = false;
+    // The script system's state the boot published to (its stateGeneration).
+    uint64_t bootedState_ = 0;
     std::function<bool(const std::string&)> stateActive_;
 };

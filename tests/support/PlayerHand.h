@@ -66,16 +66,20 @@ inline wren::ui::Widget* shownNamed(wren::ui::Widget* root, const std::string& n
     return nullptr;
 }
 
-// A resource of the player's, as the scripts keep it; -1 without the scripts.
-inline int32_t playerResource(const char* name) {
+// A figure the scripts answer of a resource, by its key; -1 without the scripts.
+inline int32_t resourceFigure(const char* function, const char* name) {
     int32_t amount = -1;
     kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-    if (!scripts.getFunction("ResouceMgr.getResouceWithId")) return amount;
+    if (!scripts.getFunction(function)) return amount;
     scripts.pushUInt(kestrel::HashString(name).id());
     if (scripts.call(1, 1)) amount = scripts.popInt();
     scripts.endCall();
     return amount;
 }
+
+// A resource of the player's, as the scripts keep it, and what its stores hold at most.
+inline int32_t playerResource(const char* name) { return resourceFigure("ResouceMgr.getResouceWithId", name); }
+inline int32_t playerCapacity(const char* name) { return resourceFigure("ResouceMgr.getResouceCapsWithId", name); }
 
 // A script function's whole-number answer; -1 without it.
 inline int32_t scriptNumber(const char* function) {

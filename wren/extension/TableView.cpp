@@ -367,14 +367,10 @@ void TableView::onTouchEnded(Touch* touch, Event* event) {
             const Vec2 start = touch->getStartLocation();
             const Vec2 end = touch->getLocation();
             const bool tap = travelInInches(start.x, end.x) < kMoveInch || travelInInches(start.y, end.y) < kMoveInch;
-            if (tap) {
-                const Size& size = centreWidget_->getContentSize();
-                const float y = convertToWorldSpace(centreWidget_->getPosition()).y -
-                                size.height * centreWidget_->getAnchorPoint().y;
-                const Rect centre(viewSize_.width * 0.5f - size.width * 0.5f, y, size.width, size.height);
-                if (centre.containsPoint(touch->getLocation()) && tableViewDelegate_) {
-                    tableViewDelegate_->tableCellTouched(
-                        this, dynamic_cast<TableViewCell*>(centreWidget_->getParent()), touch);
+            // Every card a player sees takes a tap, the smaller ones beside the middle too.
+            if (tap && tableViewDelegate_) {
+                if (TableViewCell* card = cardAt(touch->getLocation())) {
+                    tableViewDelegate_->tableCellTouched(this, card, touch);
                 }
             }
         }
@@ -393,6 +389,22 @@ void TableView::onTouchEnded(Touch* touch, Event* event) {
         setTouchedCell(nullptr);
     }
     ScrollView::onTouchEnded(touch, event);
+}
+
+TableViewCell* TableView::cardAt(const Vec2& point) {
+    const Vec2 inView = convertToNodeSpace(point);
+    if (inView.x < 0 || inView.y < 0 || inView.x > viewSize_.width || inView.y > viewSize_.height) return nullptr;
+    TableViewCell* found = nullptr;
+    for (TableViewCell* cell : cellsUsed_) {
+        ui::Widget* widget = contentWidget(cell);
+        if (!widget || !widget->isVisible()) continue;
+        // In the card's own space, its scale and anchor taken into account.
+        const Vec2 local = widget->convertToNodeSpace(point);
+        const Size& size = widget->getContentSize();
+        if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) continue;
+        if (!found || cell->getLocalZOrder() > found->getLocalZOrder()) found = cell;
+    }
+    return found;
 }
 
 void TableView::onTouchCancelled(Touch* touch, Event* event) {

@@ -96,6 +96,9 @@ public:
     ui::Widget* getCentreWidget() const { return centreWidget_; }
     // The index of the cell at a point of the container, or -1.
     ssize_t indexFromOffset(Vec2 offset) const;
+    // Centred mode: the cell whose card shows at a point of the world (the frontmost of
+    // those under it, within the view), or null.
+    TableViewCell* cardAt(const Vec2& point);
     Vec2 getCellOffset(ssize_t index) const;
 
     // Centred horizontal tables stand lower by half their widened height.

@@ -1,5 +1,7 @@
 #include "wren/ui/TextField.h"
 
+#include <algorithm>
+
 #include "wren/platform/FileUtils.h"
 #include "wren/ui/UIWRTextField.h"
 
@@ -173,10 +175,17 @@ void TextField::update(float /*delta*/) {
 // ---- touches --------------------------------------------------------------------
 
 bool TextField::hitTest(const Vec2& worldPoint) {
-    if (!touchAreaEnabled_) return Widget::hitTest(worldPoint);
     const Vec2 point = convertToNodeSpace(worldPoint);
-    const Vec2 origin(contentSize_.width / 2 - touchWidth_ / 2, contentSize_.height / 2 - touchHeight_ / 2);
-    return Rect(origin.x, origin.y, touchWidth_, touchHeight_).containsPoint(point);
+    if (touchAreaEnabled_) {
+        const Vec2 origin(contentSize_.width / 2 - touchWidth_ / 2, contentSize_.height / 2 - touchHeight_ / 2);
+        return Rect(origin.x, origin.y, touchWidth_, touchHeight_).containsPoint(point);
+    }
+    // The field's box follows its text (or placeholder), but a player taps anywhere on
+    // the field as it was laid out: the larger of the two boxes takes the touch, about
+    // the anchor the text grows from.
+    const Size area(std::max(contentSize_.width, laidOutSize_.width), std::max(contentSize_.height, laidOutSize_.height));
+    const Vec2 origin = getAnchorPointInPoints() - Vec2(anchorPoint_.x * area.width, anchorPoint_.y * area.height);
+    return Rect(origin.x, origin.y, area.width, area.height).containsPoint(point);
 }
 
 bool TextField::onTouchBegan(Touch* touch, Event* event) {
@@ -202,6 +211,13 @@ Size TextField::getVirtualRendererSize() const { return renderer_->getContentSiz
 void TextField::rendererResized() {
     rendererDirty_ = true;
     updateContentSizeWithTextureSize(renderer_->getContentSize());
+}
+
+void TextField::setContentSize(const Size& size) {
+    // The box that follows the text is set through here too (and by the layout's passes,
+    // which hand the text's size again): only another size is one the field was given.
+    if (!(ignoreSize_ && renderer_ && size.equals(renderer_->getContentSize()))) laidOutSize_ = size;
+    Widget::setContentSize(size);
 }
 
 void TextField::onSizeChanged() {
@@ -230,6 +246,7 @@ Widget* TextField::createCloneInstance() { return create(); }
 void TextField::copySpecialProperties(Widget* widget) {
     auto* model = dynamic_cast<TextField*>(widget);
     if (!model) return;
+    laidOutSize_ = model->laidOutSize_;
     setText(model->getText());
     setPlaceHolder(model->getPlaceHolder());
     setFontSize(model->fontSize_);

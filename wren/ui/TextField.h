@@ -56,7 +56,11 @@ public:
 
     UIWRTextField* getRenderer() const { return renderer_; }
 
+    // A tap anywhere on the box the field was given (its layout's size) reaches it, also
+    // where its box, which follows its text, does not stand.
     bool hitTest(const Vec2& worldPoint) override;
+    void setContentSize(const Size& size) override;
+    const Size& getLaidOutSize() const { return laidOutSize_; }
     bool onTouchBegan(Touch* touch, Event* event) override;
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
@@ -86,6 +90,8 @@ protected:
     float touchWidth_ = 0.0f;
     float touchHeight_ = 0.0f;
     bool touchAreaEnabled_ = false;
+    // The size the field was given, other than its text's.
+    Size laidOutSize_;
     Ref* eventTarget_ = nullptr;
     SEL_TextFieldEvent eventSelector_ = nullptr;
     ccTextFieldCallback eventFunction_;

@@ -54,14 +54,31 @@ XEvent* EventQueue::pop() {
     return event;
 }
 
+namespace {
+
+// Listings of every facade's list, counted process-wide: 0 is no listing's.
+uint64_t newListing() {
+    static uint64_t listings = 0;
+    return ++listings;
+}
+
+}  // namespace
+
 // ---- KestrelPrivate ------------------------------------------------------------
 
 KestrelPrivate::KestrelPrivate()
-    : timeSystem_(new TimeSystem()), languageSet_(new MutiLanguageSet()), taskMan_(new TaskMan()) {
+    : listing_(newListing()),
+      timeSystem_(new TimeSystem()),
+      languageSet_(new MutiLanguageSet()),
+      taskMan_(new TaskMan()) {
     sceneManager_ = new SceneManager();
 }
 
-KestrelPrivate::~KestrelPrivate() = default;
+KestrelPrivate::~KestrelPrivate() {
+    for (UserEventListener* listener : listeners_) {
+        if (listener) listener->userEventList_ = nullptr;
+    }
+}
 
 bool KestrelPrivate::create(const std::string& configPath) {
     XmlFile config;
@@ -132,26 +149,57 @@ void KestrelPrivate::destroy() {
     Accreditation::shutdownAccreditations();
 }
 
+UserEventListener** KestrelPrivate::slotOf(UserEventListener* listener) {
+    if (listener->userEventListing_ != listing_ || listener->userEventSlot_ >= listeners_.size()) return nullptr;
+    return &listeners_[listener->userEventSlot_];
+}
+
 void KestrelPrivate::addUserEventListener(UserEventListener* listener) {
     if (!listener) return;
     listener->userEventRemoved_ = false;
-    if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) return;
+    if (UserEventListener** slot = slotOf(listener)) {
+        // Listed already, or taken out since the last compaction: it keeps its place.
+        if (*slot == listener) return;
+        if (!*slot) {
+            *slot = listener;
+            listener->userEventList_ = this;
+            return;
+        }
+    }
+    listener->userEventList_ = this;
+    listener->userEventSlot_ = listeners_.size();
+    listener->userEventListing_ = listing_;
     listeners_.push_back(listener);
 }
 
+void KestrelPrivate::dropUserEventListener(UserEventListener* listener) {
+    if (UserEventListener** slot = slotOf(listener); slot && *slot == listener) *slot = nullptr;
+    listener->userEventList_ = nullptr;
+}
+
 bool KestrelPrivate::eventHandle() {
-    std::erase_if(listeners_, [](UserEventListener* listener) { return listener->userEventRemoved_; });
+    if (dispatching_ == 0 && std::find(listeners_.begin(), listeners_.end(), nullptr) != listeners_.end()) {
+        std::erase(listeners_, nullptr);
+        listing_ = newListing();
+        for (size_t i = 0; i < listeners_.size(); ++i) {
+            listeners_[i]->userEventSlot_ = i;
+            listeners_[i]->userEventListing_ = listing_;
+        }
+    }
     // Listeners added during this round wait for the next one.
     const size_t count = listeners_.size();
+    ++dispatching_;
     while (XEvent* slot = events_.pop()) {
         // A copy: listeners may post enough events to bring the ring round to this slot.
         XEvent event = *slot;
+        // Each place is read again: a listener may take out any other, or go itself.
         for (size_t i = 0; i < count; ++i) {
             UserEventListener* listener = listeners_[i];
-            if (!listener->userEventEnabled_ || listener->userEventRemoved_) continue;
+            if (!listener || !listener->userEventEnabled_) continue;
             if (listener->onUserEvent(&event)) break;
         }
     }
+    --dispatching_;
     return true;
 }
 
@@ -233,7 +281,11 @@ void Kestrel::addUserEventListener(UserEventListener* listener) {
 }
 
 void Kestrel::removeUserEventListener(UserEventListener* listener) {
-    if (listener) listener->userEventRemoved_ = true;
+    if (!listener) return;
+    listener->userEventRemoved_ = true;
+    if (KestrelPrivate* list = listener->userEventList_) list->dropUserEventListener(listener);
 }
+
+UserEventListener::~UserEventListener() { Kestrel::removeUserEventListener(this); }
 
 }  // namespace kestrel

@@ -43,8 +43,12 @@ struct XEvent {
     } m_data{};
 };
 
-// Receives the queued events. The facade never owns a listener: its class
-// removes it before it goes away.
+// Receives the queued events. The facade never owns a listener; one that goes away
+// is taken out of the facade's list, and the facade reads nothing of a listener once
+// it is taken out: a listener may close (and free) another, or itself, while an event
+// is dispatched.
+class KestrelPrivate;
+
 class UserEventListener {
 public:
     // True consumes the event: later listeners do not see it.
@@ -57,7 +61,9 @@ public:
 
 protected:
     UserEventListener() = default;
-    ~UserEventListener() = default;
+    ~UserEventListener();
+    UserEventListener(const UserEventListener&) = delete;
+    UserEventListener& operator=(const UserEventListener&) = delete;
 
 private:
     friend class Kestrel;
@@ -65,6 +71,12 @@ private:
 
     bool userEventRemoved_ = false;
     bool userEventEnabled_ = true;
+    // The facade that lists it (none once taken out), and its place in the facade's
+    // list: valid while the list has not been compacted since (its listing then was
+    // `userEventListing_`).
+    KestrelPrivate* userEventList_ = nullptr;
+    size_t userEventSlot_ = 0;
+    uint64_t userEventListing_ = 0;
 };
 
 // A fixed ring of 256 slots, of which at most 255 hold waiting events.
@@ -112,10 +124,19 @@ public:
     MutiLanguageSet* languageSet() const { return languageSet_.get(); }
     TaskMan* taskMan() const { return taskMan_.get(); }
     size_t listenerCount() const { return listeners_.size(); }
+    // Takes the listener's place in the list: it is not called from now on.
+    void dropUserEventListener(UserEventListener* listener);
 
 private:
+    // The listener's place in the list, or null when it has none.
+    UserEventListener** slotOf(UserEventListener* listener);
+
     EventQueue events_;
+    // A listener taken out leaves a null place until the next round compacts the list.
     std::vector<UserEventListener*> listeners_;
+    // The list's current listing: new at each compaction, and never another facade's.
+    uint64_t listing_;
+    int dispatching_ = 0;
     ref_ptr<ISceneManager> sceneManager_;
     ref_ptr<TimeSystem> timeSystem_;
     ref_ptr<MutiLanguageSet> languageSet_;

@@ -4,6 +4,7 @@
 
 #include "Kestrel/src/common/Kestrel.h"
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/script/LuaSupport.h"
 #include "wren/platform/Clock.h"
 
 namespace kestrel {
@@ -30,51 +31,92 @@ ScriptTimerCall TimeSystem::callScript(const std::string& name, uint64_t millise
 
 // ---- the list ------------------------------------------------------------------
 
+// A script timer of a closed state's scripts is not theirs: it counts as gone.
 TimeSystem::timer_call_back_t* TimeSystem::findLive(ITimerCallBack* callback) const {
-    for (const auto& record : timers_) {
-        if (!record->removed && record->function.empty() && record->callback == callback) return record.get();
-    }
-    return nullptr;
+    const auto it = byCallback_.find(callback);
+    return it == byCallback_.end() || it->second->removed ? nullptr : &*it->second;
 }
 
 TimeSystem::timer_call_back_t* TimeSystem::findLive(const std::string& function) const {
-    for (const auto& record : timers_) {
-        if (!record->removed && !record->callback && record->function == function) return record.get();
-    }
-    return nullptr;
+    const auto it = byFunction_.find(function);
+    if (it == byFunction_.end() || it->second->removed || it->second->era != scriptEra()) return nullptr;
+    return &*it->second;
 }
 
 const TimeSystem::timer_call_back_t* TimeSystem::find(ITimerCallBack* callback) const {
     return callback ? findLive(callback) : nullptr;
 }
 
-size_t TimeSystem::timerCount() const {
-    return static_cast<size_t>(
-        std::count_if(timers_.begin(), timers_.end(), [](const auto& record) { return !record->removed; }));
+size_t TimeSystem::timerCount() const { return live_; }
+
+TimeSystem::List::iterator TimeSystem::place(List::iterator found, bool exists) {
+    if (!exists) {
+        timers_.emplace_back();
+        found = std::prev(timers_.end());
+    } else if (found->removed) {
+        // Taken out earlier in this walk: it keeps its place in the list and is made
+        // anew; its key kept it in the index until the walk ends.
+        --marked_;
+        found->removed = false;
+    } else {
+        // A script timer of a closed state's scripts, left for the walk to drop.
+        --live_;
+    }
+    ++live_;
+    timer_call_back_t& record = *found;
+    record.paused = false;
+    record.last = getTime();
+    record.walk = walking_ > 0 ? walks_ : 0;
+    ++record.changes;
+    return found;
 }
 
 void TimeSystem::discard(List::iterator it) {
-    if (!(*it)->callback && !(*it)->removed) --scriptTimers_;
+    timer_call_back_t& record = *it;
+    if (record.removed) return;
+    --live_;
     if (walking_ > 0) {
-        (*it)->removed = true;
-        (*it)->callback = nullptr;
-    } else {
-        timers_.erase(it);
+        // The walk may be at this record, or hold it: it goes when the walk ends.
+        record.removed = true;
+        ++record.changes;
+        ++marked_;
+        return;
     }
+    // A script timer is the one without a callback (its name may be empty).
+    if (record.callback) {
+        byCallback_.erase(record.callback);
+    } else {
+        byFunction_.erase(record.function);
+        --scriptTimers_;
+    }
+    timers_.erase(it);
 }
 
 void TimeSystem::sweep() {
-    timers_.remove_if([](const auto& record) { return record->removed; });
+    for (auto it = timers_.begin(); marked_ > 0 && it != timers_.end();) {
+        if (!it->removed) {
+            ++it;
+            continue;
+        }
+        if (it->callback) {
+            byCallback_.erase(it->callback);
+        } else {
+            byFunction_.erase(it->function);
+            --scriptTimers_;
+        }
+        it = timers_.erase(it);
+        --marked_;
+    }
 }
 
 void TimeSystem::addTimer(ITimerCallBack* callback, uint64_t periodMs, bool repeat) {
     if (!callback || findLive(callback)) return;
-    auto record = std::make_unique<timer_call_back_t>();
-    record->callback = callback;
-    record->repeat = repeat;
-    record->period = periodMs;
-    record->last = getTime();
-    timers_.push_back(std::move(record));
+    const auto [entry, fresh] = byCallback_.try_emplace(callback, timers_.end());
+    entry->second = place(entry->second, !fresh);
+    timer_call_back_t& record = *entry->second;
+    record.callback = callback;
+    record.repeat = repeat;
+    record.period = periodMs;
 }
 
 bool TimeSystem::addTimer(const std::string& function, uint64_t periodMs, bool repeat) {
@@ -84,40 +126,37 @@ bool TimeSystem::addTimer(const std::string& function, uint64_t periodMs, bool r
         return false;
     }
     if (findLive(function)) return true;
-    if (scriptTimers_ >= kMaxScriptTimers) {
+    const auto found = byFunction_.find(function);
+    // A record taken out during this walk still counts until the walk ends: adding and
+    // taking out new names in a loop cannot grow the list past the cap either.
+    if (found == byFunction_.end() && scriptTimers_ >= kMaxScriptTimers) {
         Logger::instance()->error("timer", "refused: the timer %s, past %zu script timers", function.c_str(),
                                   kMaxScriptTimers);
         return false;
     }
-    ++scriptTimers_;
-    auto record = std::make_unique<timer_call_back_t>();
-    record->function = function;
-    record->repeat = repeat;
-    record->period = periodMs;
-    record->last = getTime();
-    timers_.push_back(std::move(record));
+    const bool exists = found != byFunction_.end();
+    const List::iterator at = place(exists ? found->second : timers_.end(), exists);
+    if (!exists) {
+        ++scriptTimers_;
+        byFunction_.emplace(function, at);
+    }
+    timer_call_back_t& record = *at;
+    record.function = function;
+    record.repeat = repeat;
+    record.period = periodMs;
+    record.era = scriptEra();
     return true;
 }
 
 void TimeSystem::removeTimer(ITimerCallBack* callback) {
     if (!callback) return;
-    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        const auto& record = *it;
-        if (!record->removed && record->function.empty() && record->callback == callback) {
-            discard(it);
-            return;
-        }
-    }
+    const auto it = byCallback_.find(callback);
+    if (it != byCallback_.end()) discard(it->second);
 }
 
 void TimeSystem::removeTimer(const std::string& function) {
-    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        const auto& record = *it;
-        if (!record->removed && !record->callback && record->function == function) {
-            discard(it);
-            return;
-        }
-    }
+    const auto it = byFunction_.find(function);
+    if (it != byFunction_.end()) discard(it->second);
 }
 
 void TimeSystem::pauseTimer(ITimerCallBack* callback) {
@@ -170,29 +209,40 @@ void TimeSystem::update() {
     const uint64_t sinceLast = t > lastUpdate_ ? t - lastUpdate_ : 0;
     const bool longGap = sinceLast >= kLongFrameMs;
 
-    ++walking_;
-    // Timers added by callbacks are appended and visited later in this walk.
+    // A callback that updates again walks as part of this walk.
+    if (walking_++ == 0) ++walks_;
+    // Records added by callbacks are appended and stepped over: they run from the next
+    // walk on, so a timer that adds itself again cannot hold the frame.
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        timer_call_back_t& record = **it;
-        if (record.removed) continue;
+        timer_call_back_t& record = *it;
+        if (record.removed || record.walk == walks_) continue;
+        if (!record.callback && record.era != scriptEra()) {
+            // Set by scripts whose state has closed since.
+            discard(it);
+            continue;
+        }
+        const uint32_t changes = record.changes;
         bool remove = false;
         if (longGap) {
             updateLongGap(record, t, remove);
         } else {
             remove = updateTimer(record, t);
         }
-        if (remove && !record.removed) discard(it);
+        if (remove && record.changes == changes) discard(it);
     }
-    if (--walking_ == 0) sweep();
+    if (--walking_ == 0 && marked_ > 0) sweep();
     lastUpdate_ = t;
 }
 
+// A callback may take its own record out, or take it out and add it again: from then
+// on the record is not this call's to change.
 bool TimeSystem::updateTimer(timer_call_back_t& record, uint64_t t) {
     if (record.paused) {
         record.last = t;
         return false;
     }
     const uint64_t elapsed = t > record.last ? t - record.last : 0;
+    const uint32_t changes = record.changes;
 
     if (record.period == 0 && record.repeat) {
         const uint64_t frame = std::min(elapsed, kLongFrameMs);
@@ -200,26 +250,28 @@ bool TimeSystem::updateTimer(timer_call_back_t& record, uint64_t t) {
             record.callback->onTimer(frame);
         } else {
             const ScriptTimerCall outcome = callScript(record.function, frame);
+            if (record.changes != changes) return false;
             if (outcome == ScriptTimerCall::Dropped) return true;
             // Its next call gets the time since its last one.
             if (outcome == ScriptTimerCall::Waiting) return false;
         }
-        if (!record.removed) record.last = t;
+        if (record.changes == changes) record.last = t;
         return false;
     }
 
     uint64_t e = elapsed;
     while (e >= record.period) {
         if (record.callback) {
-            if (!record.callback->onTimer(record.period)) return true;
+            const bool keep = record.callback->onTimer(record.period);
+            if (record.changes != changes) return false;
+            if (!keep) return true;
         } else {
             const ScriptTimerCall outcome = callScript(record.function, record.period);
+            if (record.changes != changes) return false;
             if (outcome == ScriptTimerCall::Ended || outcome == ScriptTimerCall::Dropped) return true;
             // The periods not yet called are caught up in the next frame.
             if (outcome == ScriptTimerCall::Waiting) return false;
         }
-        // The callback may have taken its own record out.
-        if (record.removed) return false;
         e -= record.period;
         record.last += record.period;
         if (!record.repeat) return true;
@@ -235,16 +287,17 @@ void TimeSystem::updateLongGap(timer_call_back_t& record, uint64_t t, bool& remo
     const uint64_t elapsed = t > record.last ? t - record.last : 0;
     if (elapsed < record.period) return;
 
+    const uint32_t changes = record.changes;
     if (record.callback) {
         const bool keep = record.callback->onTimer(record.period);
-        if (record.removed) return;
+        if (record.changes != changes) return;
         if (!keep) {
             remove = true;
             return;
         }
     } else {
         const ScriptTimerCall outcome = callScript(record.function, record.period);
-        if (record.removed || outcome == ScriptTimerCall::Waiting) return;
+        if (record.changes != changes || outcome == ScriptTimerCall::Waiting) return;
         if (outcome == ScriptTimerCall::Ended || outcome == ScriptTimerCall::Dropped) {
             remove = true;
             return;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <list>
-#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "Kestrel/src/common/IBase.h"
 
@@ -46,6 +46,11 @@ protected:
 //
 // Game time is kept in 64-bit milliseconds of a monotonic clock, so it neither
 // jumps when the wall clock is set nor wraps.
+//
+// A timer's callback may change the list while it is walked: a timer taken out is
+// not called again, and one added (or taken out and added again) first runs in the
+// next walk, so that a timer re-arming itself runs once a frame. Each timer is found
+// by its callback or name in an index, never by a scan of the list.
 class TimeSystem : public virtual IBase {
 public:
     // A frame at least this long drops the periods it missed.
@@ -64,10 +69,16 @@ public:
         uint64_t period = 0;  // 0 with repeat: every frame
         uint64_t last = 0;    // game time of the last call, or of the creation
         bool removed = false; // taken out while the list was being walked
+        uint64_t walk = 0;    // the walk it was added (or added again) in; 0 outside one
+        uint64_t era = 0;     // a script timer's scripts' era (see scriptEra)
+        uint32_t changes = 0; // counts its removals and additions again
     };
 
     TimeSystem() = default;
     ~TimeSystem() override = default;
+    // The index points into the list: a copy's would point into the original's.
+    TimeSystem(const TimeSystem&) = delete;
+    TimeSystem& operator=(const TimeSystem&) = delete;
 
     // A callback (or script name) already present keeps its first record. A script
     // timer past the caps above is refused: false (logged).
@@ -99,10 +110,13 @@ public:
     static uint64_t currentSeconds();
 
 private:
-    using List = std::list<std::unique_ptr<timer_call_back_t>>;
+    using List = std::list<timer_call_back_t>;
 
     timer_call_back_t* findLive(ITimerCallBack* callback) const;
     timer_call_back_t* findLive(const std::string& function) const;
+    // The record of a new key, or the one the key had when it was taken out during
+    // the walk, made anew.
+    List::iterator place(List::iterator found, bool exists);
     void discard(List::iterator it);
     void sweep();
     void updateLongGap(timer_call_back_t& record, uint64_t t, bool& remove);
@@ -115,9 +129,17 @@ private:
     uint64_t nowStamp_ = 0;
     uint64_t lastUpdate_ = 0;
     List timers_;
+    std::unordered_map<ITimerCallBack*, List::iterator> byCallback_;
+    std::unordered_map<std::string, List::iterator> byFunction_;
+    // Records not taken out.
+    size_t live_ = 0;
+    // Script timers' records, those taken out during the walk included until it ends.
     size_t scriptTimers_ = 0;
     // While the list is walked, removals only mark records; they are freed after.
     int walking_ = 0;
+    size_t marked_ = 0;
+    // The walks begun so far: the number of the one under way.
+    uint64_t walks_ = 0;
 };
 
 // Detects a long press: fires `onLongTouch` every `delay` milliseconds (once when

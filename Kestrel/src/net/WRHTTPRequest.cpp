@@ -613,7 +613,7 @@ int WRHTTPRequest::getResponseDataLua(lua_State* L) const {
 
 size_t WRHTTPRequest::saveResponseData(const char* path) const {
     const std::string file = scriptWritablePath(path, "write");
-    if (file.empty()) return 0;
+    if (file.empty() || !admitScriptWrite(file, getResponseDataLength())) return 0;
     // The name was checked for links; one put at it since is not followed either.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;

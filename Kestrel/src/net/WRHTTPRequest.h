@@ -164,7 +164,8 @@ public:
     size_t getResponseDataLength() const;
     // Writes the whole body to a file of the writable folder (a name inside it, or an
     // absolute path there) and returns the body length; 0 and nothing written when the
-    // path is refused or the file cannot be written.
+    // path is refused, the scripts' writes would pass their quota (admitScriptWrite,
+    // ScriptFiles.h) or the file cannot be written.
     size_t saveResponseData(const char* path) const;
     // Every cookie the last transfer ended with, one cookie-file line each.
     const std::string& getCookieString() const;

@@ -19,6 +19,11 @@ void Animator::setScriptCaller(IAnimatorScriptCaller* caller) { s_animatorScript
 
 IAnimatorScriptCaller* Animator::scriptCaller() { return s_animatorScriptCaller; }
 
+void Animator::setScriptListener(const std::string& function) {
+    scriptListener_ = function;
+    scriptListenerEra_ = scriptEra();
+}
+
 ref_ptr<Animator> Animator::create(const pugi::xml_node& element, Node2D* node) {
     ref_ptr<Animator> animator(new ScaleAnimator());
     if (!animator->load(element, node)) return {};
@@ -52,10 +57,19 @@ bool Animator::advance(uint32_t ms, bool mayLoop) {
     }
     playing_ = false;
     elapsed_ = period_;
-    // Kept alive through the listeners, which may drop the node's reference.
+    // Kept alive through the listeners, which may drop the node's reference; the caller
+    // holds it for what it does after (see Node2D::update).
     ref_ptr<Animator> keep(getRefCount() > 0 ? this : nullptr);
     if (listener_) listener_->onAnimatorEnd(this);
-    if (!scriptListener_.empty() && s_animatorScriptCaller) s_animatorScriptCaller->callAnimatorListener(scriptListener_, this);
+    if (scriptListener_.empty() || !s_animatorScriptCaller) return true;
+    if (scriptListenerEra_ != scriptEra()) {
+        // Set by scripts whose state has closed since.
+        scriptListener_.clear();
+        return true;
+    }
+    // A copy: the listener may name another one.
+    const std::string function = scriptListener_;
+    s_animatorScriptCaller->callAnimatorListener(function, this);
     return true;
 }
 

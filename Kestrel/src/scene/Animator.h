@@ -65,7 +65,8 @@ public:
 
     void setListener(Listener* listener) { listener_ = listener; }
     Listener* getListener() const { return listener_; }
-    void setScriptListener(const std::string& function) { scriptListener_ = function; }
+    // A script's listener belongs to the scripts of the time (see scriptEra).
+    void setScriptListener(const std::string& function);
     const std::string& getScriptListener() const { return scriptListener_; }
     void setNode(Node2D* node) { node_ = node; }
     Node2D* getNode() const { return node_; }
@@ -87,6 +88,7 @@ protected:
 
     Listener* listener_ = nullptr;
     std::string scriptListener_;
+    uint64_t scriptListenerEra_ = 0;
     Node2D* node_ = nullptr;
     bool playing_ = false;
     bool loop_ = false;

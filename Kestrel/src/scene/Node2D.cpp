@@ -90,16 +90,44 @@ void Node2D::applyNodeElement(const pugi::xml_node& element) {
 
 void Node2D::update(uint32_t ms) {
     if (!visible_) return;
-    if (animator_) animator_->update(ms);
+    // The animator's listeners (a script's among them) may let go of the animator or of
+    // this node, whose parent may be its only owner: both are held to the end of the
+    // tick.
+    ref_ptr<Node2D> self;
+    if (animator_) {
+        if (getRefCount() > 0) self = this;
+        const ref_ptr<Animator> animator = animator_;
+        animator->update(ms);
+    }
     updateTranslform();
     if (layer_ >= 0 && sceneManager_) sceneManager_->addToLayer(this);
     updateChildren(ms);
 }
 
+namespace {
+
+// The children each walk goes over, held, the walks under way one after another: an
+// animator's listener may take any node out of the tree while it runs.
+std::vector<ref_ptr<Node2D>>& childWalks() {
+    static auto* walks = new std::vector<ref_ptr<Node2D>>();
+    return *walks;
+}
+
+}  // namespace
+
 void Node2D::updateChildren(uint32_t ms) {
-    // A child's update may hand a node to the manager's dying list but never removes
-    // one at once, so the list is stable while it is walked.
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->update(ms);
+    // The children as the walk begins: one taken out of this node meanwhile is skipped,
+    // one added waits for the next tick.
+    std::vector<ref_ptr<Node2D>>& walks = childWalks();
+    const size_t first = walks.size();
+    const size_t count = children_.size();
+    walks.insert(walks.end(), children_.begin(), children_.end());
+    // By index: the walks of the children's children grow the vector meanwhile.
+    for (size_t i = first; i < first + count; ++i) {
+        Node2D* child = walks[i].get();
+        if (child->getParent() == this) child->update(ms);
+    }
+    walks.resize(first);
 }
 
 void Node2D::renderAll() {

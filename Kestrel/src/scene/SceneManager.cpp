@@ -208,6 +208,9 @@ bool SceneManager::onTimer(uint64_t ms) {
         onTop_.draw();
         setCurrentRender(previous);
     }
+    // The groups hold their nodes for the tick only.
+    for (auto& entry : layers_) entry.second.clear();
+    onTop_.clear();
     for (WrenUIRender* render : attachedUIRenders_) render->update(static_cast<float>(ms));
     return true;
 }

@@ -948,9 +948,21 @@ size_t textArgumentBytes(lua_State* L) {
 
 }  // namespace
 
+// Texts from this long on are worth reading the program's memory for before the bound
+// function may keep a copy (a read costs what copying a few kilobytes does).
+constexpr size_t kTextBytesMeasured = size_t{1} << 20;
+
 void chargeBoundArguments(lua_State* L) {
     const size_t bytes = textArgumentBytes(L);
     if (bytes >= kTextBytesPerUnit) chargeScriptWork(L, bytes / kTextBytesPerUnit);
+    // A function given texts may keep them (a setter, a name, a setting): refused while
+    // the program's memory is past its ceiling.
+    if (chargesNativeForScripts(L) &&
+        (programMemoryOverCeiling() || (bytes >= kTextBytesMeasured && programMemoryOverCeiling(true, true)))) {
+        lua_Debug ar;
+        const char* name = lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar) && ar.name ? ar.name : "?";
+        raiseMemoryCeiling(L, name);
+    }
 }
 
 void chargeHashedArguments(lua_State* L) { chargeScriptWork(L, textArgumentBytes(L) * kHashUnitsPerByte); }
@@ -969,11 +981,7 @@ void pushBoundText(lua_State* L, const char* text) {
         return;
     }
     const size_t length = std::strlen(text);
-    // The string's header and the string table's growth besides its bytes.
-    constexpr size_t kStringOverhead = 64;
-    if (!makeScriptRoom(L, length + kStringOverhead)) {
-        tRefused = RefusedPush{L, length};
-        tBoundCallAttention = true;
+    if (!admitBoundText(L, length)) {
         lua_pushnil(L);
         return;
     }
@@ -982,12 +990,21 @@ void pushBoundText(lua_State* L, const char* text) {
     lua_pushlstring(L, text, length);
 }
 
+bool admitBoundText(lua_State* L, size_t length) {
+    // The string's header and the string table's growth besides its bytes.
+    constexpr size_t kStringOverhead = 64;
+    if (makeScriptRoom(L, length + kStringOverhead)) return true;
+    tRefused = RefusedPush{L, length};
+    askAtNextBoundCallEnd();
+    return false;
+}
+
 int finishBoundCall(lua_State* L, int results, const char* where) {
     const RefusedPush refused = tRefused.state == L ? tRefused : RefusedPush{};
     if (refused.state) tRefused = RefusedPush{};
-    if (scriptBudgetSpent(L)) return raiseBudgetError(L);
+    if (!boundCallEndHolds(L)) return raiseBudgetError(L);
     // Nothing left to raise on this thread: the next bound calls end without asking.
-    if (!tRefused.state) tBoundCallAttention = false;
+    tBoundCallsUntilCheck = tRefused.state ? 0 : kBoundCallsBetweenChecks;
     if (!refused.state) return results;
     // The message itself is never refused: the cap would replace it with its own.
     NativeAllocationScope::enter(L);
@@ -999,7 +1016,19 @@ int finishBoundCall(lua_State* L, int results, const char* where) {
     return lua_error(L);
 }
 
+void raiseMemoryCeiling(lua_State* L, const char* where) {
+    NativeAllocationScope::enter(L);
+    luaL_where(L, 1);
+    lua_pushfstring(L, "%s: not enough memory: the program's memory is past its ceiling of %d MiB", where,
+                    static_cast<int>(std::min<size_t>(programMemoryCeiling() >> 20, INT32_MAX)));
+    lua_concat(L, 2);
+    NativeAllocationScope::leave(L);
+    lua_error(L);
+    std::abort();  // lua_error does not return
+}
+
 void raiseNativeRefused(lua_State* L, size_t bytes, const char* where) {
+    if (programMemoryOverCeiling()) raiseMemoryCeiling(L, where);
     // The message itself is never refused: the cap would replace it with its own.
     NativeAllocationScope::enter(L);
     luaL_where(L, 1);

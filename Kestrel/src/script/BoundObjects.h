@@ -76,16 +76,19 @@ private:
 //                         running call's budget (the work of a bound function grows
 //                         with the texts it is given: copied, compared; hashed at a
 //                         higher rate, chargeHashedArguments); may raise the
-//                         budget's error.
+//                         budget's error, and refuses (Lua's "not enough memory")
+//                         while the program's memory is past its ceiling: a function
+//                         given texts may keep them (ScriptLimits.h).
 //   toBoundText           a text argument (tolua_tostring, tolua_tocppstring): a
 //                         number converted to its text is never refused.
 //   pushBoundText         a text result: one that would not fit under the scripts'
 //                         memory cap is refused (nil pushed in its place); the bytes
 //                         pushed are charged to the budget without raising.
 //   endBoundCall          last, in place of `return results;`: raises the error of a
-//                         refused push (naming `where` and the size) or the budget's,
-//                         else returns `results`; without asking while nothing on this
-//                         thread was refused or spent (tBoundCallAttention).
+//                         refused push (naming `where` and the size) or the budget's
+//                         or the deadline's, else returns `results`; without asking
+//                         while nothing on this thread was refused or spent, but for
+//                         the clock read every few calls (tBoundCallsUntilCheck).
 // The object pushes below never raise either.
 void chargeBoundArguments(lua_State* L);
 // The same for a function that hashes the texts it is given, whose work per byte is
@@ -101,9 +104,13 @@ inline const char* toBoundCppText(lua_State* L, int index, const char* def) {
     return text ? text : "";
 }
 void pushBoundText(lua_State* L, const char* text);
+// Whether a text result of `length` bytes would be pushed: false, and the refusal noted
+// for endBoundCall as pushBoundText notes it, when it would not fit under the cap. For a
+// function whose result costs work to make (a file read): nothing is made past the cap.
+bool admitBoundText(lua_State* L, size_t length);
 int finishBoundCall(lua_State* L, int results, const char* where);
 inline int endBoundCall(lua_State* L, int results, const char* where) {
-    return tBoundCallAttention ? finishBoundCall(L, results, where) : results;
+    return --tBoundCallsUntilCheck < 0 ? finishBoundCall(L, results, where) : results;
 }
 // The runtime's tolua_register_gc, whose allocation is never refused.
 void registerBoundCollector(lua_State* L, int index);
@@ -147,8 +154,12 @@ constexpr size_t nativeChargeOf() {
     return std::max(sizeof(typename MadeClass<T>::type), kMinNativeCharge);
 }
 
-// Raises the memory cap's error for an object of `bytes` refused in `where`.
+// Raises the memory cap's error for an object of `bytes` refused in `where` (the
+// program's memory ceiling's, when that refused it).
 [[noreturn]] void raiseNativeRefused(lua_State* L, size_t bytes, const char* where);
+// Raises Lua's "not enough memory" for `where`, refused while the program's memory is past
+// its ceiling (ScriptLimits.h).
+[[noreturn]] void raiseMemoryCeiling(lua_State* L, const char* where);
 
 // Reserves a T's charge: the bytes reserved (none when nothing is charged now: outside
 // a call into the scripts, or native code working for itself); raises when refused.

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <unordered_set>
+
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/script/LuaSupport.h"
 #include "Kestrel/src/script/ScriptLimits.h"
@@ -11,7 +13,18 @@ namespace {
 
 constexpr const char* kFunctorTag = "script";
 
+// Every handle there is, so that a state that closes can be forgotten by those into
+// it. Never destroyed: handles may go in the exit handlers.
+std::unordered_set<LuaFunctor*>& liveFunctors() {
+    static auto* functors = new std::unordered_set<LuaFunctor*>();
+    return *functors;
+}
+
 }  // namespace
+
+LuaFunctor::LuaFunctor(lua_State* L, std::string name) : state_(L), name_(std::move(name)) {
+    liveFunctors().insert(this);
+}
 
 static_assert(LUA_NOREF == -2, "the handle's initial reference is Lua's no-reference value");
 
@@ -23,10 +36,21 @@ LuaFunctor::LuaFunctor(LuaFunctor&& other) noexcept
       lookedUp_(other.lookedUp_) {
     other.function_ = LUA_NOREF;
     other.lookedUp_ = false;
+    liveFunctors().insert(this);
 }
 
 LuaFunctor::~LuaFunctor() {
+    liveFunctors().erase(this);
     if (state_ && lookedUp_ && function_ != LUA_NOREF) luaL_unref(state_, LUA_REGISTRYINDEX, function_);
+}
+
+void LuaFunctor::forgetState(lua_State* L) {
+    for (LuaFunctor* functor : liveFunctors()) {
+        if (functor->state_ != L) continue;
+        functor->state_ = nullptr;
+        functor->function_ = LUA_NOREF;
+        functor->lookedUp_ = true;
+    }
 }
 
 bool LuaFunctor::isBound() const { return lookedUp_ && function_ != LUA_NOREF; }

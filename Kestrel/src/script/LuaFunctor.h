@@ -11,12 +11,13 @@ class ScriptCallScope;
 // A handle to one script function named by a dotted path of any depth ("A.b.c"
 // walks A, then b, then c). It looks the function up once, at its first call, keeps
 // it in the Lua registry and calls it in protected mode; a failed lookup is logged
-// once and the handle then calls nothing. The reference belongs to the state: the
-// handle must go before the state is closed. A function whose call once ran past its
-// budget is dropped: no handle calls it again. Main thread only.
+// once and the handle then calls nothing. The reference belongs to the state: a state
+// that closes forgets every handle into it first (forgetState), which then calls
+// nothing. A function whose call once ran past its budget is dropped: no handle calls
+// it again. Main thread only.
 class LuaFunctor {
 public:
-    LuaFunctor(lua_State* L, std::string name) : state_(L), name_(std::move(name)) {}
+    LuaFunctor(lua_State* L, std::string name);
     ~LuaFunctor();
     // A handle is moved into its owner; copies would release one reference twice.
     LuaFunctor(LuaFunctor&& other) noexcept;
@@ -38,6 +39,9 @@ public:
     // succeeds when it is one; otherwise leaves the stack as it was, logging only when
     // the last step is missing or not a function (or a metamethod failed).
     static bool findFunction(lua_State* L, const std::string& path);
+    // The state is closing: every handle into it lets its reference go unreleased and
+    // calls nothing from now on.
+    static void forgetState(lua_State* L);
 
     const std::string& name() const { return name_; }
     lua_State* state() const { return state_; }

@@ -3,15 +3,12 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
 
 extern "C" {
 #include <lua-cjson.h>
@@ -19,6 +16,7 @@ extern "C" {
 
 #include "Kestrel/src/script/LuaPatterns.h"
 #include "Kestrel/src/script/ScriptLimits.h"
+#include "wren/platform/Clock.h"
 
 namespace kestrel {
 namespace {
@@ -214,7 +212,32 @@ int boundedByteBuilder(lua_State* L) {
 // anything runs, so that a call stopped at the memory cap has paid for its work.
 constexpr size_t kUnitsPerDateConversion = 400;
 
+// The engine's wall clock, in whole seconds, as the rest of the program reads it (the
+// tests run the whole program on a clock of their own); false when it cannot be read.
+bool engineSeconds(lua_Number& seconds) {
+    wren::TimeValue now;
+    if (!wren::getClock()->now(now)) return false;
+    seconds = static_cast<lua_Number>(now.seconds);
+    return true;
+}
+
+// os.time() is the engine's clock; given a date it is the library's own.
+int engineTime(lua_State* L) {
+    lua_Number seconds = 0;
+    if (lua_isnoneornil(L, 1) && engineSeconds(seconds)) {
+        lua_pushnumber(L, seconds);
+        return 1;
+    }
+    return callLibraryFunction(L);
+}
+
 int boundedDate(lua_State* L) {
+    // Without a time, the date of the engine's clock.
+    lua_Number seconds = 0;
+    if (lua_isnoneornil(L, 2) && engineSeconds(seconds)) {
+        lua_settop(L, 1);
+        lua_pushnumber(L, seconds);
+    }
     size_t length = 0;
     const char* format = lua_type(L, 1) == LUA_TSTRING ? lua_tolstring(L, 1, &length) : nullptr;
     const size_t conversions = format ? static_cast<size_t>(std::count(format, format + length, '%')) : 0;
@@ -279,20 +302,16 @@ int boundedConcat(lua_State* L) {
 #if defined(__x86_64__) || defined(__i386__)
 constexpr uint64_t kTicksPerUnit = 8;
 constexpr uint64_t kTicksUncharged = 64;
-uint64_t ticks() { return __rdtsc(); }
 #else
 constexpr uint64_t kTicksPerUnit = 3;
 constexpr uint64_t kTicksUncharged = 24;
-uint64_t ticks() {
-    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-}
 #endif
 
 // lua_next, charged for its scan (may raise the budget's error once it is done).
 int scannedNext(lua_State* L, int table) {
-    const uint64_t start = ticks();
+    const uint64_t start = scriptTicks();
     const int more = lua_next(L, table);
-    const uint64_t took = ticks() - start;
+    const uint64_t took = scriptTicks() - start;
     if (took > kTicksUncharged) chargeScriptWork(L, (took - kTicksUncharged) / kTicksPerUnit);
     return more;
 }
@@ -448,6 +467,42 @@ int boundedCollectGarbage(lua_State* L) {
 int boundedSort(lua_State* L) {
     const size_t length = tableLength(L);
     chargeScriptWork(L, length * static_cast<size_t>(std::log2(static_cast<double>(length) + 1) + 1));
+    return callLibraryFunction(L);
+}
+
+// ---- arithmetic on arguments -------------------------------------------------------------
+// Lua 5.1 counts some ranges it is given in an int, which extreme arguments overflow.
+
+// unpack(t [, i [, j]]) as Lua 5.1's, its count of results made in 64 bits: 5.1 counts
+// `j - i + 1` in an int, which a range of 2^31 or more wraps past its own check (and
+// the library then pushes past the end of the stack).
+int boundedUnpack(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const int first = luaL_optint(L, 2, 1);
+    const int last = luaL_opt(L, luaL_checkint, 3, static_cast<int>(lua_objlen(L, 1)));
+    if (first > last) return 0;
+    const long long count = static_cast<long long>(last) - first + 1;
+    if (count >= INT_MAX || !lua_checkstack(L, static_cast<int>(count))) {
+        return luaL_error(L, "too many results to unpack");
+    }
+    for (long long i = first; i <= last; ++i) lua_rawgeti(L, 1, static_cast<int>(i));
+    return static_cast<int>(count);
+}
+
+// math.random(m, n) as Lua 5.1's, but for a range of more than 2^31 numbers, whose width
+// 5.1 counts in an int: (-2^31, 2^31 - 1) always answered -2^31, and (-2^31, 0) numbers
+// below the range. The draw is the library's own (the same sequence of rand()).
+int boundedRandom(lua_State* L) {
+    if (lua_gettop(L) == 2) {
+        const int low = luaL_checkint(L, 1);
+        const int high = luaL_checkint(L, 2);
+        const long long width = static_cast<long long>(high) - low + 1;
+        if (width > INT_MAX) {
+            const lua_Number r = static_cast<lua_Number>(std::rand() % RAND_MAX) / static_cast<lua_Number>(RAND_MAX);
+            lua_pushnumber(L, std::floor(r * static_cast<lua_Number>(width)) + low);
+            return 1;
+        }
+    }
     return callLibraryFunction(L);
 }
 
@@ -648,6 +703,8 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
     lua_pushcfunction(L, boundedPrint);
     lua_setfield(L, LUA_GLOBALSINDEX, "print");
+    lua_pushcfunction(L, boundedUnpack);
+    lua_setfield(L, LUA_GLOBALSINDEX, "unpack");
     lua_getglobal(L, "coroutine");
     bindLibraryFunction(L, "resume", boundedResume);
     bindLibraryFunction(L, "wrap", boundedWrap);
@@ -655,6 +712,9 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_getglobal(L, LUA_STRLIBNAME);
     bindLibraryFunction(L, "rep", boundedRep);
     for (const char* name : {"upper", "lower", "reverse", "format"}) bindLibraryFunction(L, name, boundedByteBuilder);
+    lua_pop(L, 1);
+    lua_getglobal(L, LUA_MATHLIBNAME);
+    bindLibraryFunction(L, "random", boundedRandom);
     lua_pop(L, 1);
     lua_getglobal(L, LUA_TABLIBNAME);
     bindLibraryFunction(L, "insert", boundedInsertOrRemove, 0);
@@ -675,6 +735,7 @@ void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*)) {
     lua_getglobal(L, LUA_OSLIBNAME);
     const int os = lua_gettop(L);
     bindLibraryFunction(L, "date", boundedDate);
+    bindLibraryFunction(L, "time", engineTime);
     static const char* const kKept[] = {"time", "clock", "date", "difftime"};
     lua_pushnil(L);
     while (lua_next(L, os) != 0) {

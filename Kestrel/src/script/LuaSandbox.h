@@ -16,7 +16,8 @@ namespace kestrel {
 // instruction (pattern matches, table shifts, joins, walks and sorts, an empty text
 // repeated, collections, compiling) are charged to it; so are string comparisons
 // (ScriptLimits.cpp). The pattern functions are ours (LuaPatterns.h): they match without
-// recursion.
+// recursion. unpack and math.random count the ranges they are given in 64 bits (5.1's
+// int wraps on extreme ones).
 void openSandboxedLibraries(lua_State* L, int (*searcher)(lua_State*));
 
 // The cjson module (package.preload.cjson) with the same bounds: encode and decode are

@@ -205,7 +205,9 @@ FunctionLookup pushScriptFunction(lua_State* L, const char* name, size_t length,
 
 std::string scriptFailureText(lua_State* L, const ScriptCallScope& scope) {
     std::string text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-    if (scope.budgetSpent() && text.find("budget") == std::string::npos) {
+    if (scope.deadlinePassed()) {
+        if (text.find("deadline") == std::string::npos) text += " (the call ran past its deadline and was stopped)";
+    } else if (scope.budgetSpent() && text.find("budget") == std::string::npos) {
         text += " (the call ran past its budget of instructions and was stopped)";
     }
     return text;
@@ -217,6 +219,16 @@ void addOpenScriptState(lua_State* L) {
 }
 
 void removeOpenScriptState(lua_State* L) { std::erase(openStates(), L); }
+
+namespace {
+
+uint64_t sScriptEra = 0;
+
+}  // namespace
+
+uint64_t scriptEra() { return sScriptEra; }
+
+void endScriptEra() { ++sScriptEra; }
 
 lua_State* mainScriptState(lua_State* L) {
     if (!L) return nullptr;

@@ -61,6 +61,14 @@ void addOpenScriptState(lua_State* L);
 void removeOpenScriptState(lua_State* L);
 void forgetScriptOwnership(void* object);
 
+// The scripts' era: it ends as a script system closes its state (a start that failed
+// goes on with a fresh one; a shutdown). A function name the scripts hand native code
+// to call back later (a timer's, an animator's listener) belongs to the era it was
+// given in and calls nothing after it: a later state's function of the same name is
+// not the one meant.
+uint64_t scriptEra();
+void endScriptEra();
+
 // The main state of the script system that `L` belongs to (a coroutine's state goes
 // with the coroutine; its main state lives until the system shuts down): the open
 // state that shares L's registry, or L itself when none does.

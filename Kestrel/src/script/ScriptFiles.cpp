@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,40 @@ std::string writablePath(const char* name, const char* what) {
     return writableFolder() + relative;
 }
 
+// What the scripts have added to the writable folder in this run, and what they may.
+struct ScriptWrites {
+    size_t added = 0;
+    size_t quota = kScriptWriteQuota;
+    size_t refused = 0;
+};
+
+ScriptWrites& scriptWrites() {
+    static ScriptWrites writes;
+    return writes;
+}
+
 }  // namespace
+
+bool admitScriptWrite(const std::string& path, size_t bytes) {
+    ScriptWrites& writes = scriptWrites();
+    struct stat info {};
+    const size_t before = lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0;
+    const size_t grows = bytes > before ? bytes - before : 0;
+    if (grows > writes.quota - std::min(writes.added, writes.quota)) {
+        // A loop of refused writes is logged at its 1st, 2nd, 4th... refusal.
+        ++writes.refused;
+        if ((writes.refused & (writes.refused - 1)) == 0) {
+            Logger::instance()->error(
+                kScriptFilesTag, "refused: writing %zu bytes to %s: the scripts' writes would pass %zu MiB this run (%zu refused)",
+                bytes, path.c_str(), writes.quota >> 20, writes.refused);
+        }
+        return false;
+    }
+    writes.added += grows;
+    return true;
+}
+
+void resetScriptWriteQuota(size_t quota) { scriptWrites() = ScriptWrites{0, quota, 0}; }
 
 bool isContainedName(const std::string& name) { return !name.empty() && !isAbsolute(name) && !scriptPathHasParentStep(name); }
 
@@ -173,9 +207,12 @@ std::string scriptFilePlaces(const std::string& path) {
     return places;
 }
 
-std::string scriptReadString(FileSystem* fileSystem, const char* name) {
+std::string scriptReadString(FileSystem* fileSystem, lua_State* L, const char* name) {
     ref_ptr<XFile> file(new XFile());
     if (!fileSystem || !openReadable(name, *file)) return std::string();
+    // A text the scripts' state could not take is not read at all (its refusal is raised
+    // as the bound call ends).
+    if (L && !admitBoundText(L, file->length())) return std::string();
     std::string text(file->length(), '\0');
     text.resize(file->read(text.data(), text.size(), 1));
     return text;
@@ -183,7 +220,7 @@ std::string scriptReadString(FileSystem* fileSystem, const char* name) {
 
 void scriptWriteString(FileSystem* fileSystem, const char* name, const std::string& data) {
     const std::string path = writablePath(name, "write");
-    if (fileSystem && !path.empty()) fileSystem->writeString(path, data);
+    if (fileSystem && !path.empty() && admitScriptWrite(path, data.size())) fileSystem->writeString(path, data);
 }
 
 bool scriptExists(FileSystem* fileSystem, const char* path) {

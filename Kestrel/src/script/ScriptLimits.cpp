@@ -3,9 +3,19 @@
 #include <lua.hpp>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +65,27 @@ struct ScriptLimits {
     uint64_t largestFrame = 0;
     // The callbacks dropped for running past their budget, oldest first.
     std::deque<std::string> dropped;
+    // Deadlines (see ScriptLimits.h), in nanoseconds.
+    uint64_t callDeadline = kScriptCallDeadlineNanos;
+    uint64_t frameDeadline = kScriptFrameDeadlineNanos;
+    // The running outermost call: its time allowed, when it began by the wall clock, and
+    // the first reading of the thread's clock in it (none for a call that ends within a
+    // millisecond of wall time: its time is the wall clock's).
+    uint64_t callTimeLimit = 0;
+    uint64_t callBeganWall = 0;
+    uint64_t cpuMark = 0;
+    uint64_t cpuMarkWall = 0;
+    bool cpuMarked = false;
+    // When the clock is next read in the running call (scriptTicks).
+    uint64_t nextClockCheck = 0;
+    // Whether the call stopped for its deadline rather than its budget.
+    bool deadlinePassed = false;
+    // The frames' time is counted from the first frame on (a program without frames, a
+    // tool or a test, has only the calls' deadlines).
+    bool framesBegun = false;
+    uint64_t frameTime = 0;
+    uint64_t largestCallTime = 0;
+    uint64_t largestFrameTime = 0;
 };
 
 namespace {
@@ -74,15 +105,77 @@ thread_local ScriptLimits* tRunningLimits = nullptr;
 
 void countHook(lua_State* L, lua_Debug*);
 
-// Adds work to the running call. Past the budget, the running thread's hook comes at
-// its next instruction: the error is raised there, from the virtual machine, where no
-// native frame lies between it and the protected call.
+// Ticks of scriptTicks between two readings of the clocks: about a millisecond.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr uint64_t kTicksBetweenClockChecks = 3'000'000;
+#else
+constexpr uint64_t kTicksBetweenClockChecks = kClockCheckEvery;
+#endif
+
+uint64_t wallNanos() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// The thread's CPU time: a system call (a microsecond or two), hence read at most once
+// a millisecond of wall time in a call.
+uint64_t threadCpuNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Stops the running call: the running thread's hook comes at its next instruction, and
+// the error is raised there, from the virtual machine, where no native frame lies between
+// it and the protected call; the next bound call's end and charge raise it too.
+void stopCall(ScriptLimits* limits, bool deadline) {
+    if (!limits->budgetExhausted) {
+        limits->deadlinePassed = deadline;
+        if (limits->running) lua_sethook(limits->running, countHook, LUA_MASKCOUNT, 1);
+    }
+    limits->budgetExhausted = true;
+    askAtNextBoundCallEnd();
+}
+
+// The CPU time of the running outermost call, `wall` being the wall clock now: until
+// the thread's clock was first read in the call, its wall time (never less than its CPU
+// time); after, the wall time to that reading and the thread's time since.
+uint64_t callTime(const ScriptLimits* limits, uint64_t wall) {
+    if (!limits->cpuMarked) return wall - limits->callBeganWall;
+    return (limits->cpuMarkWall - limits->callBeganWall) + (threadCpuNanos() - limits->cpuMark);
+}
+
+// Reads the running call's clock when it is due (and the program's memory with it):
+// false, and the call stopped, once it is past its deadline.
+bool clockHolds(ScriptLimits* limits) {
+    if (limits->callDepth == 0) return true;
+    if (limits->budgetExhausted) return false;
+    // The counter goes back only if the thread moved to a processor whose counter is
+    // behind: then the clock is read at once.
+    const uint64_t ticks = scriptTicks();
+    if (ticks < limits->nextClockCheck && limits->nextClockCheck - ticks <= kTicksBetweenClockChecks) return true;
+    limits->nextClockCheck = ticks + kTicksBetweenClockChecks;
+    const uint64_t wall = wallNanos();
+    programMemoryOverCeiling(true);
+    uint64_t spent = 0;
+    if (!limits->cpuMarked) {
+        limits->cpuMarked = true;
+        limits->cpuMark = threadCpuNanos();
+        limits->cpuMarkWall = wall;
+        spent = wall - limits->callBeganWall;
+    } else {
+        spent = callTime(limits, wall);
+    }
+    if (spent <= limits->callTimeLimit) return true;
+    stopCall(limits, true);
+    return false;
+}
+
+// Adds work to the running call; past the budget (or the deadline) it is stopped.
 bool addWork(ScriptLimits* limits, uint64_t units) {
     limits->spent += units;
-    if (limits->spent <= limits->callBudget && !limits->budgetExhausted) return true;
-    if (!limits->budgetExhausted && limits->running) lua_sethook(limits->running, countHook, LUA_MASKCOUNT, 1);
-    limits->budgetExhausted = true;
-    tBoundCallAttention = true;
+    if (limits->spent <= limits->callBudget && !limits->budgetExhausted) return clockHolds(limits);
+    stopCall(limits, false);
     return false;
 }
 
@@ -107,7 +200,7 @@ void* boundedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
         limits->spent += grow / kBytesPerUnit;
         if (limits->spent > limits->callBudget) {
             limits->budgetExhausted = true;
-            tBoundCallAttention = true;
+            askAtNextBoundCallEnd();
         }
         // Lua turns a refused allocation into its "not enough memory" error.
         if (limits->budgetExhausted || heldAgainstCap(limits) + grow > limits->memoryCap) return nullptr;
@@ -140,7 +233,7 @@ void countHook(lua_State* L, lua_Debug*) {
     if (period != kHookEvery) lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
     if (limits->callDepth == 0) return;
     limits->spent += static_cast<uint64_t>(period);
-    if (limits->budgetExhausted || limits->spent > limits->callBudget) raiseBudgetError(L);
+    if (limits->budgetExhausted || limits->spent > limits->callBudget || !clockHolds(limits)) raiseBudgetError(L);
     // Lua 5.1 collects nothing when an allocation fails: a script that makes garbage
     // quickly would meet the cap with little of it alive. Close to the cap, a full
     // collection runs here, at most once for each eighth of the cap allocated since.
@@ -179,6 +272,26 @@ void closeBoundedState(lua_State* L) {
 
 bool isBoundedState(lua_State* L) { return limitsOf(L) != nullptr; }
 
+bool scriptCallRunning(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits && limits->callDepth > 0;
+}
+
+ScriptBounds scriptBoundsOf(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    if (!limits) return {};
+    return {limits->memoryCap, limits->instructionBudget, limits->frameBudget, limits->frameSpent};
+}
+
+void setScriptBounds(lua_State* L, const ScriptBounds& bounds) {
+    ScriptLimits* limits = limitsOf(L);
+    if (!limits) return;
+    limits->memoryCap = bounds.memoryCap;
+    limits->instructionBudget = bounds.instructionBudget;
+    limits->frameBudget = bounds.frameBudget;
+    limits->frameSpent = bounds.frameSpent;
+}
+
 size_t scriptMemoryInUse(lua_State* L) { return figureOf(L, &ScriptLimits::memoryInUse); }
 
 size_t scriptMemoryPeak(lua_State* L) { return figureOf(L, &ScriptLimits::memoryPeak); }
@@ -200,11 +313,31 @@ void setScriptFrameBudget(lua_State* L, uint64_t instructions) {
     if (ScriptLimits* limits = limitsOf(L)) limits->frameBudget = instructions;
 }
 
+void setScriptCallDeadline(lua_State* L, uint64_t nanos) {
+    if (ScriptLimits* limits = limitsOf(L)) limits->callDeadline = nanos;
+}
+
+void setScriptFrameDeadline(lua_State* L, uint64_t nanos) {
+    if (ScriptLimits* limits = limitsOf(L)) limits->frameDeadline = nanos;
+}
+
+uint64_t scriptLargestCallNanos(lua_State* L) { return figureOf(L, &ScriptLimits::largestCallTime); }
+
+uint64_t scriptFrameNanos(lua_State* L) { return figureOf(L, &ScriptLimits::frameTime); }
+
+uint64_t scriptLargestFrameNanos(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    return limits ? std::max(limits->largestFrameTime, limits->frameTime) : 0;
+}
+
 void beginScriptFrame(lua_State* L) {
     ScriptLimits* limits = limitsOf(L);
     if (!limits) return;
     limits->largestFrame = std::max(limits->largestFrame, limits->frameSpent);
     limits->frameSpent = 0;
+    limits->largestFrameTime = std::max(limits->largestFrameTime, limits->frameTime);
+    limits->frameTime = 0;
+    limits->framesBegun = true;
 }
 
 uint64_t scriptFrameWork(lua_State* L) {
@@ -227,7 +360,9 @@ CallbackAdmission admitScriptCallback(lua_State* L, const char* name) {
     }
     // A nested call is part of its outer call's work, counted when that ends.
     if (limits->callDepth > 0) return CallbackAdmission::Run;
-    return limits->frameSpent >= limits->frameBudget ? CallbackAdmission::Wait : CallbackAdmission::Run;
+    const bool frameSpent = limits->frameSpent >= limits->frameBudget ||
+                            (limits->framesBegun && limits->frameTime >= limits->frameDeadline);
+    return frameSpent ? CallbackAdmission::Wait : CallbackAdmission::Run;
 }
 
 size_t droppedScriptCallbacks(lua_State* L) {
@@ -243,15 +378,30 @@ ScriptCallScope::ScriptCallScope(lua_State* L, const char* name, Kind kind)
     limits_->running = L;
     tRunningLimits = limits_;
     refused_ = limits_->callDepth > 0 && limits_->budgetExhausted;
+    // While the program's memory is past its ceiling no call is made: what the scripts
+    // would do could only add to it. (Read at most once a millisecond, but at once while
+    // it was past: it may have fallen back since.)
+    refusedForMemory_ = !refused_ && programMemoryOverCeiling(true, programMemoryOverCeiling());
     if (limits_->callDepth == 0) {
         limits_->spent = 0;
         limits_->budgetExhausted = false;
+        limits_->deadlinePassed = false;
         limits_->callBudget = limits_->instructionBudget;
+        limits_->callTimeLimit = limits_->callDeadline;
+        limits_->callBeganWall = wallNanos();
+        limits_->cpuMarked = false;
+        limits_->nextClockCheck = scriptTicks() + kTicksBetweenClockChecks;
         if (kind == Kind::Call) {
             const uint64_t left =
                 limits_->frameBudget > limits_->frameSpent ? limits_->frameBudget - limits_->frameSpent : 0;
             limits_->callBudget =
                 std::min(limits_->instructionBudget, std::max(left, kScriptCallBudgetPastTheFrame));
+            const uint64_t timeLeft =
+                limits_->frameDeadline > limits_->frameTime ? limits_->frameDeadline - limits_->frameTime : 0;
+            if (limits_->framesBegun) {
+                limits_->callTimeLimit =
+                    std::min(limits_->callDeadline, std::max(timeLeft, kScriptCallDeadlinePastTheFrameNanos));
+            }
         }
         const char* text = name ? name : "?";
         const size_t kept = std::min(std::strlen(text), sizeof limits_->callName - 1);
@@ -278,22 +428,41 @@ ScriptCallScope::~ScriptCallScope() {
     limits_->nativeUnfiled = 0;
     limits_->largestCall = std::max(limits_->largestCall, limits_->spent);
     limits_->frameSpent += limits_->spent;
+    const uint64_t took = callTime(limits_, wallNanos());
+    limits_->largestCallTime = std::max(limits_->largestCallTime, took);
+    if (limits_->framesBegun) limits_->frameTime += took;
     if (kind_ != Kind::Callback || !limits_->budgetExhausted) return;
     // The callback would spend a whole budget at each call again.
     if (limits_->dropped.size() >= kMaxDroppedCallbacks) limits_->dropped.pop_front();
     limits_->dropped.emplace_back(limits_->callName);
+    if (limits_->deadlinePassed) {
+        Logger::instance()->error("script", "dropped: %s ran past its deadline of %llu ms and is not called again",
+                                  limits_->callName, static_cast<unsigned long long>(limits_->callTimeLimit / 1'000'000));
+        return;
+    }
     Logger::instance()->error("script", "dropped: %s ran past its budget of %llu instructions and is not called again",
                               limits_->callName, static_cast<unsigned long long>(limits_->callBudget));
 }
 
 bool ScriptCallScope::budgetSpent() const { return limits_ && limits_->budgetExhausted; }
 
+bool ScriptCallScope::deadlinePassed() const { return limits_ && limits_->budgetExhausted && limits_->deadlinePassed; }
+
 int ScriptCallScope::protectedCall(int arguments, int results, int handler) {
-    if (!refused_) return lua_pcall(state_, arguments, results, handler);
+    if (!refused_ && !refusedForMemory_) return lua_pcall(state_, arguments, results, handler);
     lua_settop(state_, lua_gettop(state_) - arguments - 1);
-    char message[kMaxCallbackNameBytes + 96];
-    std::snprintf(message, sizeof message, "not called: %s ran past its budget of %llu instructions",
-                  limits_->callName, static_cast<unsigned long long>(limits_->callBudget));
+    char message[kMaxCallbackNameBytes + 128];
+    if (refusedForMemory_) {
+        std::snprintf(message, sizeof message,
+                      "not called: not enough memory: the program's memory is past its ceiling of %llu MiB",
+                      static_cast<unsigned long long>(programMemoryCeiling() >> 20));
+    } else if (limits_->deadlinePassed) {
+        std::snprintf(message, sizeof message, "not called: %s ran past its deadline of %llu ms", limits_->callName,
+                      static_cast<unsigned long long>(limits_->callTimeLimit / 1'000'000));
+    } else {
+        std::snprintf(message, sizeof message, "not called: %s ran past its budget of %llu instructions",
+                      limits_->callName, static_cast<unsigned long long>(limits_->callBudget));
+    }
     NativeAllocationScope::enter(state_);
     lua_pushstring(state_, message);
     NativeAllocationScope::leave(state_);
@@ -361,6 +530,9 @@ bool chargesNativeForScripts(lua_State* L) {
 bool reserveNativeForScripts(lua_State* L, size_t bytes) {
     ScriptLimits* limits = limitsOf(L);
     if (!limits || !refusesForScripts(limits)) return true;
+    // What the object will own besides is not known here: none is made while the
+    // program's memory is past its ceiling.
+    if (programMemoryOverCeiling()) return false;
     // The object's values and their entries in the binding's tables are pushed past the
     // cap (never refused: NativeAllocationScope), and a table's rehash there asks for
     // twice its size at once: an object is refused while that still has room.
@@ -435,9 +607,13 @@ int raiseBudgetError(lua_State* L) {
             break;
         }
     }
-    if (limits) {
+    if (limits && limits->budgetExhausted && limits->deadlinePassed) {
+        askAtNextBoundCallEnd();
+        std::snprintf(message, sizeof message, "%s%s ran past its deadline of %llu ms", where, limits->callName,
+                      static_cast<unsigned long long>(limits->callTimeLimit / 1'000'000));
+    } else if (limits) {
         limits->budgetExhausted = true;
-        tBoundCallAttention = true;
+        askAtNextBoundCallEnd();
         std::snprintf(message, sizeof message, "%s%s ran past its budget of %llu instructions", where,
                       limits->callName, static_cast<unsigned long long>(limits->callBudget));
     } else {
@@ -449,6 +625,109 @@ int raiseBudgetError(lua_State* L) {
     lua_pushstring(L, message);
     NativeAllocationScope::leave(L);
     return lua_error(L);
+}
+
+void logScriptFigures(lua_State* L) {
+    const ScriptLimits* limits = limitsOf(L);
+    if (!limits) return;
+    Logger::instance()->debug(
+        "script",
+        "figures: the largest call %llu units, %.1f ms; the largest frame %llu units, %.1f ms; the state's peak %zu KiB, "
+        "native objects' %zu KiB; the program's memory %zu MiB, its ceiling %zu MiB",
+        static_cast<unsigned long long>(limits->largestCall), static_cast<double>(limits->largestCallTime) * 1e-6,
+        static_cast<unsigned long long>(std::max(limits->largestFrame, limits->frameSpent)),
+        static_cast<double>(std::max(limits->largestFrameTime, limits->frameTime)) * 1e-6, limits->memoryPeak >> 10,
+        limits->nativePeak >> 10, programMemoryInUse() >> 20, programMemoryCeiling() >> 20);
+}
+
+uint64_t scriptTicks() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return wallNanos();
+#endif
+}
+
+bool boundCallEndHolds(lua_State* L) {
+    ScriptLimits* limits = limitsOf(L);
+    return !limits || clockHolds(limits);
+}
+
+// ---- the program's memory ------------------------------------------------------------------
+
+// The sanitizers' allocators count what is allocated (their quarantine of freed blocks
+// apart); the C library's figure (mallinfo2) walks every free block, milliseconds in a
+// large heap, so without a sanitizer the resident bytes stand for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+namespace {
+
+struct ProgramMemory {
+    std::atomic<size_t> ceiling{SIZE_MAX};
+    std::atomic<bool> over{false};
+    std::atomic<uint64_t> nextCheck{0};
+    // When the C library was last asked to give back the free pages it keeps.
+    std::atomic<uint64_t> nextTrim{0};
+};
+
+ProgramMemory& programMemory() {
+    static ProgramMemory memory;
+    return memory;
+}
+
+size_t residentBytes() {
+    // Kept open: a read of it is a microsecond or two.
+    static const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    char text[128];
+    const ssize_t read = statm >= 0 ? ::pread(statm, text, sizeof text - 1, 0) : -1;
+    if (read <= 0) return 0;
+    text[read] = '\0';
+    char* end = nullptr;
+    std::strtoull(text, &end, 10);
+    const unsigned long long pages = std::strtoull(end, nullptr, 10);
+    return static_cast<size_t>(pages) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The time the C library is given between two requests to hand its free pages back.
+constexpr uint64_t kTrimEvery = 100'000'000;
+
+}  // namespace
+
+size_t programMemoryInUse() {
+    if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+    return residentBytes();
+}
+
+size_t programMemoryCeiling() { return programMemory().ceiling.load(std::memory_order_relaxed); }
+
+void setProgramMemoryCeiling(size_t bytes) {
+    ProgramMemory& memory = programMemory();
+    memory.ceiling.store(bytes, std::memory_order_relaxed);
+    memory.nextCheck.store(0, std::memory_order_relaxed);
+    memory.over.store(false, std::memory_order_relaxed);
+}
+
+bool programMemoryOverCeiling(bool now, bool force) {
+    ProgramMemory& memory = programMemory();
+    if (!now) return memory.over.load(std::memory_order_relaxed);
+    const size_t ceiling = memory.ceiling.load(std::memory_order_relaxed);
+    if (ceiling == SIZE_MAX) return false;
+    const uint64_t wall = wallNanos();
+    if (!force && wall < memory.nextCheck.load(std::memory_order_relaxed)) {
+        return memory.over.load(std::memory_order_relaxed);
+    }
+    memory.nextCheck.store(wall + kClockCheckEvery, std::memory_order_relaxed);
+    size_t inUse = programMemoryInUse();
+    // The resident bytes keep what the C library holds free after a hoard was let go.
+    if (inUse > ceiling && !__sanitizer_get_current_allocated_bytes &&
+        wall >= memory.nextTrim.load(std::memory_order_relaxed)) {
+        memory.nextTrim.store(wall + kTrimEvery, std::memory_order_relaxed);
+        malloc_trim(0);
+        inUse = programMemoryInUse();
+    }
+    const bool over = inUse > ceiling;
+    memory.over.store(over, std::memory_order_relaxed);
+    return over;
 }
 
 }  // namespace kestrel

@@ -19,8 +19,15 @@ struct ScriptLimits;
 // past the memory cap an allocation fails as Lua's "not enough memory". The sample
 // game stays far below both (the README gives the figures).
 //
+// Every call also has a deadline in the thread's CPU time, the last bound: work that no
+// count sees (a bound function's native cost, a push refused, a file written, a walk of
+// native lists) cannot hold a frame past it. Past it the call ends as past its budget.
+// The clock is read where the count hook runs, as a bound call ends, and as work is
+// charged, at most once a millisecond of wall time (kClockCheckEvery), so that reading
+// it costs nothing beside the calls.
+//
 // Nested calls (native code called by a script calling the scripts again) share the
-// budget of the outermost call. Allocations made while native code pushes values (a
+// budget and the deadline of the outermost call. Allocations made while native code pushes values (a
 // NativeAllocationScope) are never refused for the cap: a Lua error raised there
 // would unwind through native frames.
 
@@ -38,6 +45,26 @@ constexpr uint64_t kScriptInstructionBudget = 100'000'000;
 // holds at most about two call budgets of callbacks' work.
 constexpr uint64_t kScriptFrameBudget = kScriptInstructionBudget;
 
+// The CPU time one call into the scripts may use, and the time the calls of one frame
+// share (as their work shares kScriptFrameBudget): the sample game's largest call takes
+// a few milliseconds (the README gives the figures). What the budget counts meets the
+// budget first (a fraction of a second); the deadline stops what the budget does not
+// see. A build with a sanitizer runs the native side of the scripts' work (the bindings,
+// the charged loops, large allocations) three to five times slower while the budget
+// counts it alike: there the deadlines are four times as long, so that counted work still
+// meets its budget first.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr uint64_t kScriptDeadlineScale = 4;
+#else
+constexpr uint64_t kScriptDeadlineScale = 1;
+#endif
+constexpr uint64_t kScriptCallDeadlineNanos = 1'000'000'000 * kScriptDeadlineScale;
+constexpr uint64_t kScriptFrameDeadlineNanos = 1'000'000'000 * kScriptDeadlineScale;
+// What a call by name gets once the frame's time is spent (see ScriptCallScope).
+constexpr uint64_t kScriptCallDeadlinePastTheFrameNanos = 10'000'000;
+// How often, at most, the running call's clock (and the program's memory) is read.
+constexpr uint64_t kClockCheckEvery = 1'000'000;
+
 // A new Lua state whose allocations count against the cap and whose calls count
 // against the budget; null when it cannot be made. Close it with closeBoundedState.
 lua_State* newBoundedState(size_t memoryCap = kScriptMemoryCap, uint64_t instructionBudget = kScriptInstructionBudget);
@@ -45,6 +72,21 @@ lua_State* newBoundedState(size_t memoryCap = kScriptMemoryCap, uint64_t instruc
 void closeBoundedState(lua_State* L);
 // Whether `L` (or the state its thread belongs to) was made by newBoundedState.
 bool isBoundedState(lua_State* L);
+
+// Whether a call into the state's scripts is under way (the state is on the native
+// stack, and must not close).
+bool scriptCallRunning(lua_State* L);
+// The bounds set on a state and the work its frame has done so far: a state that
+// replaces another is set to stand where that one stood. Zeros for a state not made by
+// newBoundedState, which setting ignores.
+struct ScriptBounds {
+    size_t memoryCap = 0;
+    uint64_t instructionBudget = 0;
+    uint64_t frameBudget = 0;
+    uint64_t frameSpent = 0;
+};
+ScriptBounds scriptBoundsOf(lua_State* L);
+void setScriptBounds(lua_State* L, const ScriptBounds& bounds);
 
 // Bytes the state holds now, and the most it has held.
 size_t scriptMemoryInUse(lua_State* L);
@@ -62,8 +104,9 @@ size_t scriptMemoryPeak(lua_State* L);
 bool chargesNativeForScripts(lua_State* L);
 // Reserves `bytes` for an object the running call is about to have made: false, and
 // nothing reserved, when it would leave less than a sixteenth of the cap free (after a
-// collection, as makeScriptRoom): room the object's own values are pushed into. True,
-// with nothing reserved, when nothing is charged now.
+// collection, as makeScriptRoom): room the object's own values are pushed into, or
+// while the program's memory is past its ceiling. True, with nothing reserved, when
+// nothing is charged now.
 bool reserveNativeForScripts(lua_State* L, size_t bytes);
 // Files `bytes` reserved as held by `object` until it goes; a null object (nothing made
 // after all) gives them back now. An object filed again holds only its new charge. An
@@ -84,8 +127,42 @@ uint64_t scriptLargestCall(lua_State* L);
 void setScriptMemoryCap(lua_State* L, size_t bytes);
 void setScriptInstructionBudget(lua_State* L, uint64_t instructions);
 void setScriptFrameBudget(lua_State* L, uint64_t instructions);
+void setScriptCallDeadline(lua_State* L, uint64_t nanos);
+void setScriptFrameDeadline(lua_State* L, uint64_t nanos);
+// The most CPU time one outermost call has taken so far, the time the running frame's
+// calls took, and the most a whole frame's calls took. (A call of less than a
+// millisecond is timed by the wall clock, which is never behind the thread's.)
+uint64_t scriptLargestCallNanos(lua_State* L);
+uint64_t scriptFrameNanos(lua_State* L);
+uint64_t scriptLargestFrameNanos(lua_State* L);
 
-// A new frame: the work of the calls made from now on counts toward its budget.
+// ---- the program's memory --------------------------------------------------------------
+// What native code keeps for the scripts (texts given to setters, names, objects and
+// what they own, bodies) lies outside the state, in a thousand places: rather than
+// charge each, the program itself is bounded. Its memory in use (the allocator's figure
+// under a sanitizer, else the resident bytes) is read with the clock; while it is past
+// the ceiling, every bound constructor and factory and every bound function given texts
+// refuses with Lua's "not enough memory" error (a pcall catches it), and a call into the
+// scripts is not made (logged), until it falls back under the ceiling. The ceiling is
+// set when the scripts' state opens (ScriptSystem): what the program then holds, what
+// the ordinary game grows by after, and kScriptNativeMemoryBound besides.
+constexpr size_t kScriptNativeMemoryBound = size_t{512} << 20;
+// What the sample game grows by after its scripts' state opens (its screens, textures and
+// battles: about 50 MiB), with a little room: the README gives the figures. A script then
+// raises the program's peak by about kScriptNativeMemoryBound at the most.
+constexpr size_t kOrdinaryMemoryGrowth = size_t{64} << 20;
+size_t programMemoryInUse();
+size_t programMemoryCeiling();
+void setProgramMemoryCeiling(size_t bytes);
+// Whether the program's memory was past its ceiling when last read; `now` reads it again
+// (at most once a millisecond unless `force`).
+bool programMemoryOverCeiling(bool now = false, bool force = false);
+
+// The figures above as a debug line of the log (for whoever measures the game).
+void logScriptFigures(lua_State* L);
+
+// A new frame: the work of the calls made from now on counts toward its budget, and their
+// time toward its deadline (from the first frame on).
 void beginScriptFrame(lua_State* L);
 // The work of the outermost calls since the frame began (instructions and charged
 // units), and the most a whole frame has used so far.
@@ -121,21 +198,25 @@ constexpr uint64_t kScriptCallBudgetPastTheFrame = 1'000'000;
 // raised while it lives must be caught by a protected call inside it.
 class ScriptCallScope {
 public:
-    // Run: a file or text run, with a whole budget. Call: native code calling a function
-    // by its name, which must answer now: its budget is what the frame has left (at
-    // least kScriptCallBudgetPastTheFrame, at most a whole budget), so the calls of one
-    // frame hold it for about one budget and a little for each call. Callback: a
-    // function named to native code earlier (see admitScriptCallback), with a whole
-    // budget; one that ends past it drops its function (see admitScriptCallback) and
-    // logs it: each further call would spend a whole budget again.
+    // Run: a file or text run, with a whole budget and deadline. Call: native code
+    // calling a function by its name, which must answer now: its budget is what the
+    // frame has left (at least kScriptCallBudgetPastTheFrame, at most a whole budget),
+    // and its deadline likewise (at least kScriptCallDeadlinePastTheFrameNanos), so the
+    // calls of one frame hold it for about one budget and deadline and a little for each
+    // call. Callback: a function named to native code earlier (see
+    // admitScriptCallback), with a whole budget and deadline; one that ends past either
+    // drops its function (see admitScriptCallback) and logs it: each further call would
+    // spend a whole budget again.
     enum class Kind { Run, Call, Callback };
     ScriptCallScope(lua_State* L, const char* name, Kind kind = Kind::Run);
     ~ScriptCallScope();
     ScriptCallScope(const ScriptCallScope&) = delete;
     ScriptCallScope& operator=(const ScriptCallScope&) = delete;
 
-    // Whether the call ran past its budget (the outermost call's, when nested).
+    // Whether the call ran past its budget or its deadline (the outermost call's, when
+    // nested), and which.
     bool budgetSpent() const;
+    bool deadlinePassed() const;
 
     // lua_pcall of the function below `arguments` values, with the message handler at
     // `handler`. A call nested in one already past its budget is not made: it fails at
@@ -144,7 +225,8 @@ public:
     // loop of nested calls each stopped in turn.
     int protectedCall(int arguments, int results, int handler);
     // Whether the call was not made for that reason (its failure is the outer call's,
-    // logged there).
+    // logged there). A call not made because the program's memory is past its ceiling
+    // fails at once too, with that error, which its caller logs.
     bool refused() const { return refused_; }
 
 private:
@@ -152,6 +234,7 @@ private:
     ScriptLimits* limits_;
     int savedNativeDepth_ = 0;
     bool refused_ = false;
+    bool refusedForMemory_ = false;
     lua_State* savedRunning_ = nullptr;
     ScriptLimits* savedRunningLimits_ = nullptr;
     Kind kind_ = Kind::Run;
@@ -203,12 +286,24 @@ lua_State* exchangeScriptThread(lua_State* L, lua_State* running);
 // Whether the running call's budget is spent: a protected call inside it that caught
 // the budget's error raises it again (see LuaSandbox.cpp).
 bool scriptBudgetSpent(lua_State* L);
-// Whether the end of a bound call on this thread may have something to raise: set when a
-// call's budget is spent or a bound function's result refused, cleared as an outermost
-// call begins. While it is clear a bound call ends without asking (the common case, at
-// every bound call).
-inline thread_local bool tBoundCallAttention = false;
-// Raises the budget's error (the call is past its budget). Does not return.
+// Bound calls on this thread that may end without asking (endBoundCall, BoundObjects.h)
+// before one asks again: then the running call's clock is read when it is due. Zero as
+// soon as something is to be raised (a call's budget or deadline spent, a bound
+// function's result refused), so that the next bound call ends asking. A few calls
+// between two asks keep the common case at one decrement; a bound call whose native work
+// takes long meets the deadline at most this many calls late.
+constexpr int kBoundCallsBetweenChecks = 8;
+inline thread_local int tBoundCallsUntilCheck = 0;
+inline void askAtNextBoundCallEnd() { tBoundCallsUntilCheck = 0; }
+// Raises the budget's error (the call is past its budget, or its deadline). Does not
+// return.
 int raiseBudgetError(lua_State* L);
+// A cheap count of passing time, to tell when a dearer clock is due: the processor's
+// time stamp counter where there is one (it runs at a fixed rate, about 3 GHz), else
+// nanoseconds.
+uint64_t scriptTicks();
+// At the end of a bound call: reads the clock when it is due, and stops the running call
+// past its deadline. Whether the call holds (false too once its budget is spent).
+bool boundCallEndHolds(lua_State* L);
 
 }  // namespace kestrel

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -142,6 +143,9 @@ public:
         call(function, animator);
     }
 
+    // The calls waiting for a state that closes go with it.
+    void dropWaiting() { waiting_.clear(); }
+
     // At the start of a frame: the calls that waited, while the frame's budget lasts.
     void callWaiting() {
         while (!waiting_.empty()) {
@@ -226,12 +230,29 @@ void ScriptSystem::uninstallTimerCaller() {
 
 bool ScriptSystem::init() {
     if (state_) return true;
+    if (!openState()) return false;
+    timerCaller_ = std::make_unique<TimerCaller>(this);
+    TimeSystem::setScriptCaller(timerCaller_.get());
+    animatorCaller_ = std::make_unique<AnimatorCaller>(this);
+    return true;
+}
+
+bool ScriptSystem::openState() {
     state_ = newBoundedState();
     if (!state_) {
         Logger::instance()->error(kScriptTag, "cannot create the Lua state");
         return false;
     }
+    ++stateGeneration_;
     lua_State* L = state_;
+    // The program's ceiling is taken once, as the first state opens (a state opened
+    // again later would take in what the scripts hoarded).
+    if (programMemoryCeiling() == SIZE_MAX) {
+        const size_t held = programMemoryInUse();
+        setProgramMemoryCeiling(held + kOrdinaryMemoryGrowth + kScriptNativeMemoryBound);
+        Logger::instance()->debug(kScriptTag, "the program holds %zu MiB as the scripts' state opens: its ceiling %zu MiB",
+                                  held >> 20, programMemoryCeiling() >> 20);
+    }
     lua_atpanic(L, onPanic);
     openSandboxedLibraries(L, loadModule);
     lua_pushlightuserdata(L, &kSystemKey);
@@ -250,10 +271,6 @@ bool ScriptSystem::init() {
     lua_settop(L, top);
     traceback_ = luaTracebackRef(L);
     addOpenScriptState(L);
-
-    timerCaller_ = std::make_unique<TimerCaller>(this);
-    TimeSystem::setScriptCaller(timerCaller_.get());
-    animatorCaller_ = std::make_unique<AnimatorCaller>(this);
     installSceneCollectors(L);
 
     registerGlobalObject("kestrel::Logger", "xlog", Logger::instance());
@@ -261,27 +278,42 @@ bool ScriptSystem::init() {
     return true;
 }
 
-void ScriptSystem::shutdown() {
-    if (!state_) return;
-    animatorCaller_.reset();
-    // The handles' references go back to the state before it closes.
+void ScriptSystem::closeState() {
+    if (animatorCaller_) animatorCaller_->dropWaiting();
+    // The handles' references go back to the state before it closes; handles held
+    // elsewhere (a request's callback, a functor of the game's) forget it.
     groups_.clear();
     WRHTTPRequest::forgetScriptCallbacks(state_);
+    LuaFunctor::forgetState(state_);
+    // Names of functions the scripts gave native code (timers, animator listeners) are
+    // not called again.
+    endScriptEra();
     {
         NativeAllocationScope native(state_);
         lua_pushliteral(state_, "pemlor");
         lua_pushnil(state_);
         lua_rawset(state_, LUA_GLOBALSINDEX);
     }
-    uninstallTimerCaller();
+    logScriptFigures(state_);
     // Objects the scripts own are collected while the state closes: none of them
     // may reach back into it by then.
     removeOpenScriptState(state_);
     closeBoundedState(state_);
     state_ = nullptr;
-    // The next state is the next start: it reads the downloads again.
+    traceback_ = 0;
+    handler_ = 0;
+}
+
+void ScriptSystem::shutdown() {
+    if (!state_) return;
+    animatorCaller_.reset();
+    uninstallTimerCaller();
+    closeState();
+    // The next state is the next start: it reads the downloads again, and whoever
+    // publishes in it says so again.
     bundleOnly_ = false;
     pendingStart_ = nullptr;
+    freshStateSetUp_ = nullptr;
 }
 
 void ScriptSystem::addSearchPath(const char* dir) {
@@ -338,24 +370,24 @@ void ScriptSystem::executeFile(const std::string& name) {
 
 bool ScriptSystem::requireWithFallback(const std::string& module) {
     if (!state_) return false;
-    const std::string path = modulePath(module.c_str());
-    std::string bytes;
-    bool downloaded = false;
-    const ScriptFileOrigin origin = bundleOnly_ ? ScriptFileOrigin::Bundle : ScriptFileOrigin::Either;
-    if (readScriptFile(path, bytes, origin, &downloaded) != ScriptFileStatus::Found) return false;
-    if (!downloaded) return runModule(module, path, bytes, "the bundled");
-    if (runModule(module, path, bytes, "the downloaded")) return true;
-    logSetAside(path);
-    // A copy stopped at the memory cap leaves what it made: gone before the next runs.
-    lua_gc(state_, LUA_GCCOLLECT, 0);
-    if (readScriptFile(path, bytes, ScriptFileOrigin::Bundle) != ScriptFileStatus::Found) return false;
-    return runModule(module, path, bytes, "the bundled");
+    // Copies: a start made inside a script's call that fails runs again at the next
+    // frame.
+    const auto ran = std::make_shared<bool>(false);
+    runStart([this, module, ran] {
+        const std::string path = modulePath(module.c_str());
+        std::string bytes;
+        bool downloaded = false;
+        if (readScript(path, bytes, &downloaded) != ScriptFileStatus::Found) return;
+        *ran = runModule(module, path, bytes, downloaded ? "the downloaded" : "the bundled");
+    });
+    return *ran;
 }
 
-ScriptFileStatus ScriptSystem::readScript(const std::string& path, std::string& bytes) {
+ScriptFileStatus ScriptSystem::readScript(const std::string& path, std::string& bytes, bool* fromDownload) {
     bool downloaded = false;
     const ScriptFileStatus status =
         readScriptFile(path, bytes, bundleOnly_ ? ScriptFileOrigin::Bundle : ScriptFileOrigin::Either, &downloaded);
+    if (fromDownload) *fromDownload = downloaded;
     if (downloaded && startDepth_ > 0 &&
         std::find(startDownloads_.begin(), startDownloads_.end(), path) == startDownloads_.end()) {
         // A module required under many names is one file; past the named ones, counted.
@@ -376,8 +408,6 @@ bool ScriptSystem::runStart(const std::function<void()>& start) {
         --startDepth_;
         return !startFailed_;
     }
-    const int loaded = copyStartTable(StartTable::LoadedModules);
-    const int globals = copyStartTable(StartTable::Globals);
     startFailed_ = false;
     startDownloads_.clear();
     startDownloadCount_ = 0;
@@ -385,28 +415,29 @@ bool ScriptSystem::runStart(const std::function<void()>& start) {
     start();
     startDepth_ = 0;
     const bool failed = startFailed_;
-    if (!failed || startDownloads_.empty()) {
-        luaL_unref(state_, LUA_REGISTRYINDEX, loaded);
-        luaL_unref(state_, LUA_REGISTRYINDEX, globals);
-        return !failed;
-    }
+    if (!failed || startDownloads_.empty()) return !failed;
     for (const std::string& path : startDownloads_) logSetAside(path);
     if (startDownloadCount_ > 0) {
         Logger::instance()->error(kScriptTag, "%zu more downloaded scripts are set aside", startDownloadCount_);
     }
     bundleOnly_ = true;
-    // What the failed run left in the globals and the loaded modules is undone: what it
-    // made (up to the memory cap) is gone before the bundle's scripts run.
-    restoreStartTable(StartTable::LoadedModules, loaded);
-    restoreStartTable(StartTable::Globals, globals);
-    lua_gc(state_, LUA_GCCOLLECT, 0);
-    if (scriptBudgetSpent(state_)) {
-        // Started by a script whose call ran past its budget (the boot an update's end
-        // calls for): every call now would be refused. The next frame runs it, a budget
-        // of its own for each of its calls.
+    if (scriptCallRunning(state_)) {
+        // Started by a script's call (the boot an update's end asks for): the state is
+        // on the stack below. The next frame closes it and runs the start afresh.
         pendingStart_ = start;
         return false;
     }
+    return rerunOnFreshState(start);
+}
+
+bool ScriptSystem::rerunOnFreshState(const std::function<void()>& start) {
+    // What the failed run changed (library tables, require, metatables, the registry,
+    // up to the memory cap) goes with its state.
+    const ScriptBounds bounds = scriptBoundsOf(state_);
+    closeState();
+    if (!openState()) return false;
+    setScriptBounds(state_, bounds);
+    if (freshStateSetUp_) freshStateSetUp_();
     startFailed_ = false;
     startDownloads_.clear();
     startDepth_ = 1;
@@ -416,93 +447,10 @@ bool ScriptSystem::runStart(const std::function<void()>& start) {
 }
 
 void ScriptSystem::runPendingStart() {
-    if (!pendingStart_) return;
+    if (!pendingStart_ || !state_) return;
     const std::function<void()> start = std::move(pendingStart_);
     pendingStart_ = nullptr;
-    runStart(start);
-}
-
-namespace {
-
-// The globals, or the loaded modules' table (the registry's, which require reads), pushed.
-void pushStartTable(lua_State* L, StartTable which) {
-    if (which == StartTable::Globals) {
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-    } else {
-        lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-    }
-}
-
-}  // namespace
-
-int ScriptSystem::copyStartTable(StartTable which) {
-    lua_State* L = state_;
-    NativeAllocationScope native(L);
-    pushStartTable(L, which);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return LUA_NOREF;
-    }
-    const int table = lua_gettop(L);
-    lua_newtable(L);
-    lua_pushnil(L);
-    while (lua_next(L, table) != 0) {
-        lua_pushvalue(L, -2);
-        lua_insert(L, -2);
-        lua_rawset(L, table + 1);
-    }
-    // The copy keeps the metatable too (it is only ever read raw).
-    if (lua_getmetatable(L, table)) lua_setmetatable(L, table + 1);
-    const int copy = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_pop(L, 1);
-    return copy;
-}
-
-void ScriptSystem::restoreStartTable(StartTable which, int copy) {
-    if (copy == LUA_NOREF) return;
-    lua_State* L = state_;
-    NativeAllocationScope native(L);
-    const int top = lua_gettop(L);
-    pushStartTable(L, which);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, copy);
-    const int table = top + 1;
-    const int kept = top + 2;
-    if (lua_istable(L, table) && lua_istable(L, kept)) {
-        // Entries added or changed since the copy take its value (nil for added ones):
-        // assigning to a field that exists is allowed while the table is walked.
-        lua_pushnil(L);
-        while (lua_next(L, table) != 0) {
-            lua_pushvalue(L, -2);
-            lua_rawget(L, kept);
-            if (!lua_rawequal(L, -1, -2)) {
-                lua_pushvalue(L, -3);
-                lua_insert(L, -2);
-                lua_rawset(L, table);
-                lua_pop(L, 1);
-            } else {
-                lua_pop(L, 2);
-            }
-        }
-        // Entries removed since come back.
-        lua_pushnil(L);
-        while (lua_next(L, kept) != 0) {
-            lua_pushvalue(L, -2);
-            lua_rawget(L, table);
-            const bool missing = lua_isnil(L, -1);
-            lua_pop(L, 1);
-            if (missing) {
-                lua_pushvalue(L, -2);
-                lua_insert(L, -2);
-                lua_rawset(L, table);
-            } else {
-                lua_pop(L, 1);
-            }
-        }
-        if (!lua_getmetatable(L, kept)) lua_pushnil(L);
-        lua_setmetatable(L, table);
-    }
-    lua_settop(L, top);
-    luaL_unref(L, LUA_REGISTRYINDEX, copy);
+    rerunOnFreshState(start);
 }
 
 bool ScriptSystem::runModule(const std::string& module, const std::string& path, const std::string& bytes,

@@ -17,9 +17,6 @@ struct lua_State;
 
 namespace kestrel {
 
-// The tables a start that failed puts back as they were (see ScriptSystem::runStart).
-enum class StartTable { Globals, LoadedModules };
-
 // Named function handles that native code keeps for later calls.
 struct ScriptEventGroup {
     std::map<HashString, LuaFunctor> functions;
@@ -50,33 +47,42 @@ public:
     // Drops the groups' handles, clears the global "pemlor" and closes the state.
     // Nothing without a state.
     virtual void shutdown();
+    // What native code publishes in the state beyond the system's own (its bindings,
+    // its objects as globals) is published again by `setUp` on each fresh state a
+    // failed start opens (see runStart), until the shutdown.
+    void setFreshStateSetUp(std::function<void()> setUp) { freshStateSetUp_ = std::move(setUp); }
+    // The states opened so far: a value kept from an earlier one says its state is gone.
+    uint64_t stateGeneration() const { return stateGeneration_; }
     // Appends dir/?.lua to package.path.
     virtual void addSearchPath(const char* dir);
     // Loads and runs a script file, found in the writable folder, then the bundle.
     // A missing file does nothing; a refused name (absolute, "..") or a precompiled
     // chunk is logged and not run.
     virtual void executeFile(const std::string& name);
-    // Runs a module's file ("a.b": a/b.lua, as `require` finds it) and records it as
-    // loaded, so that a later `require` of it runs nothing. A copy downloaded into the
-    // writable folder that fails (an error, its budget, the memory cap) is logged and
-    // set aside for this run: the bundle's copy runs instead, so a broken download of a
-    // script the start needs cannot keep the game from starting (and from the update
-    // that replaces it). False when no copy ran to its end.
+    // Runs a module's file ("a.b": a/b.lua, as `require` finds it) as a start (see
+    // runStart) and records it as loaded, so that a later `require` of it runs nothing.
+    // A copy downloaded into the writable folder that fails (an error, its budget, the
+    // memory cap) is logged and set aside for this run: the bundle's copy runs instead,
+    // on a fresh state, so a broken download of a script the start needs cannot keep the
+    // game from starting (and from the update that replaces it). False when no copy ran
+    // to its end (or the bundle's waits for the next frame).
     virtual bool requireWithFallback(const std::string& module);
     // Runs `start`: native code that runs the scripts the game starts with (a file, and
     // every call into the scripts made while it runs, nested ones included) as one
     // piece. When a call of it fails (an error, its budget, the memory cap, a file that
     // does not compile) and a downloaded script was read for it, the downloaded scripts
-    // are set aside for the rest of this run (each logged by name): what the failed run
-    // set in the globals and recorded as loaded modules is undone (the tables those hold
-    // are not looked into), the garbage collected, and `start` runs again on the
-    // bundle's scripts, its calls with budgets of their own. So a broken download cannot
-    // keep the game from starting, nor from the update that replaces it; nothing on disk
-    // changes, and the next start reads the download again. A start inside another is
-    // part of the outer one; a failure on the bundle's scripts is only logged. A start
-    // made inside a call that ran past its budget (a script's call that started it) runs
-    // again at the beginning of the next frame instead. False when the last run failed
-    // (or waits for the next frame).
+    // are set aside for the rest of this run (each logged by name), the state is closed
+    // with everything the failed run left with native code (its timers, animator
+    // listeners, request callbacks, handles), a fresh one is opened (with the fresh
+    // state's set-up, setFreshStateSetUp), and `start` runs again on it on the bundle's
+    // scripts, its calls with budgets of their own: nothing the failed run changed
+    // reaches the bundle's run. So a broken download cannot keep the game from starting,
+    // nor from the update that replaces it; nothing on disk changes, and the next start
+    // reads the download again. A start inside another is part of the outer one; a
+    // failure on the bundle's scripts is only logged. A start made inside a call into
+    // the scripts (a script's call that started it), whose state cannot close under it,
+    // runs again on the fresh state at the beginning of the next frame instead. False
+    // when the last run failed (or waits for the next frame).
     bool runStart(const std::function<void()>& start);
     // Whether the downloaded scripts are set aside: every script is read from the bundle.
     bool downloadsSetAside() const { return bundleOnly_; }
@@ -156,18 +162,19 @@ private:
     friend int loadModule(lua_State* L);
 
     // Reads a script file as the state's scripts are read now (see downloadsSetAside);
-    // a start in progress remembers a downloaded one.
-    ScriptFileStatus readScript(const std::string& path, std::string& bytes);
+    // a start in progress remembers a downloaded one. `fromDownload`, when given, says
+    // whether it was.
+    ScriptFileStatus readScript(const std::string& path, std::string& bytes, bool* fromDownload = nullptr);
     // A call into the scripts failed: a start in progress has failed.
     void noteFailure() {
         if (startDepth_ > 0) startFailed_ = true;
     }
-    // A copy of the globals or of the loaded modules' table, entries and metatable (a
-    // registry reference), and the table made like its copy again (the reference let go):
-    // entries added or changed since go back, removed ones come back. Only the table
-    // itself: the tables it holds are not copied.
-    int copyStartTable(StartTable which);
-    void restoreStartTable(StartTable which, int copy);
+    // Makes and prepares a state (init's part); false when it cannot be made.
+    bool openState();
+    // Drops what native code keeps for the state's scripts and closes it.
+    void closeState();
+    // Runs the start, set aside for the bundle's scripts, on a fresh state.
+    bool rerunOnFreshState(const std::function<void()>& start);
     // The start that waits for the frame (see runStart).
     void runPendingStart();
 
@@ -202,6 +209,8 @@ private:
     size_t startDownloadCount_ = 0;
     bool bundleOnly_ = false;
     std::function<void()> pendingStart_;
+    std::function<void()> freshStateSetUp_;
+    uint64_t stateGeneration_ = 0;
 };
 
 // The module searcher installed in package.loaders: module a.b reads a/b.lua

@@ -93,6 +93,11 @@ function DefenseBattle.setDestroyBulding(recordId)
     if recordId == key("TownHall") then fight.townHall = true end
 end
 
+-- A battle on the player's base begins (the live defence, battle.lua): nothing fell yet.
+function DefenseBattle.begin()
+    fight = { townHall = false }
+end
+
 -- The sample's opponent of the battle preparation (embattle.lua).
 local function opponent()
     return BattleEmbattle.opponent
@@ -134,6 +139,7 @@ function CommonBattle.costSoldier(id, level, count)
     end
     if not counted then sent[#sent + 1] = { id, count, level } end
     TroopMgr.costSoldier(id, level, count)
+    if TroopMgr.costSpell then TroopMgr.costSpell(id, level, count) end
 end
 
 function CommonBattle.visitInfo(v)
@@ -155,6 +161,9 @@ local function starsOf(percent)
     if percent >= 50 then stars = stars + 1 end
     return stars
 end
+
+-- The stars of the battle running, by its destruction and what fell.
+Battles.starsOf = starsOf
 
 local function earn(name, amount)
     if amount <= 0 then return end
@@ -203,11 +212,25 @@ end
 
 function CommonBattle.visitResoult(v) end
 
--- What the attack's video keeps beside its inputs: what the base held for plunder, which
--- the replay gives its battle again (replay.lua). A live defence's video keeps nothing.
+-- What a battle's video keeps beside its inputs: what the base held for plunder, which
+-- the replay gives its battle again (replay.lua): the opponent's in an attack, the
+-- player's in a live defence.
 function BattleDefend.getVideoExtraData()
-    if Battles.saving == nil or fight.harriable == nil then return "" end
+    if Battles.saving == nil then
+        local defence = BattleDefend.fighting
+        if defence == nil then return "" end
+        return cjson.encode({ harriable = defence.harriable })
+    end
+    if fight.harriable == nil then return "" end
     return cjson.encode({ harriable = fight.harriable })
+end
+
+-- A live defence's record for its replays: its video and its result as the result panel
+-- told it.
+function Battles.defenceRecord(video, result)
+    local record = { video = video, defence = true }
+    for k, v in pairs(result or {}) do record[k] = v end
+    return record
 end
 
 -- The store wrote the video under the name given: the attack's record keeps it.
@@ -217,7 +240,7 @@ function BattleDefend.onVideoShootingFinish(first, second)
     if record == nil then
         -- The live defence's: its result panel replays it, and so does its entry of
         -- the battle log.
-        Battles.lastFought = { video = second, defence = true }
+        Battles.lastFought = Battles.defenceRecord(second, BattleDefend.result)
         if BattleDeployedUpdater and BattleDeployedUpdater.keepVideo then BattleDeployedUpdater.keepVideo(second) end
         return defenceShot(first, second)
     end
@@ -259,11 +282,16 @@ function MailMgr.visitVideoInfo(visitor)
     local record = Battles.replayed
     if record == nil then return sampleVideoInfo(visitor) end
     if record.defence then
+        -- The defence as it was fought: what the raid took, the rings the player lost
+        -- (or won) and the raider's the other way.
         local s = BattleDefend.sample
         visitor:onReceiveIsAttacker(false)
         visitor:onReceivedAttacker(s.attacker[1], s.attacker[2], s.attacker[3], s.attacker[4])
         visitor:onReceivedDefender(UserManage.getMeName(), "", 1, -1)
-        visitor:onReceiveStar(s.stars, s.rings[2], s.rings[1])
+        visitor:onReceiverResouces(key("crystal"), record.crystal or 0)
+        visitor:onReceiverResouces(key("magicspring"), record.magicspring or 0)
+        local rings = record.rings or 0
+        visitor:onReceiveStar(record.stars or 0, rings, -rings)
         return
     end
     visitor:onReceiveIsAttacker(true)
@@ -277,27 +305,29 @@ end
 LuaEntry = LuaEntry or {}
 
 -- The base a video was fought over, as its map text: the opponent's layout, or in a
--- live defence the player's own base as it stands.
+-- live defence the player's own base as it stands; each with the stores the battle met.
 function LuaEntry.mapJson(withHost)
     local race = Account and Account.current or MANKIND
     if client:getGameMode() == LIVE_DEFENCE and HomeBase then
         local layout = {}
         for _, e in ipairs(HomeBase.entries) do layout[#layout + 1] = { e.name, e.level, e.x, e.y } end
-        return cjson.encode({ race = race, layout = layout })
+        local defence = BattleDefend.fighting
+        return cjson.encode({ race = race, layout = layout, stores = defence and defence.stores or nil })
     end
     return cjson.encode({ race = race, layout = opponent().layout, stores = BattleEmbattle.stores })
 end
 
 local STORED = { crystal = true, magicspring = true }
 
--- The stores a map text fills: each { place in the layout, resource, amount }. Nil
--- when there are none; false when they do not read whole.
+-- The stores a map text fills: each { place in the layout, resource, amount, and
+-- whether a mine produced it }. Nil when there are none; false when they do not read
+-- whole.
 local function storesOf(map)
     if map.stores == nil then return nil end
     if type(map.stores) ~= "table" or #map.stores > #map.layout * 2 then return false end
     for _, s in ipairs(map.stores) do
         if type(s) ~= "table" or not isCount(s[1]) or s[1] < 1 or s[1] > #map.layout or not STORED[s[2]]
-            or not isCount(s[3]) then
+            or not isCount(s[3]) or (s[4] ~= nil and type(s[4]) ~= "boolean") then
             return false
         end
     end
@@ -328,7 +358,7 @@ function LuaEntry.mapLoadWithReliveHost(text)
     -- The stores as the battle met them: the replay's plunder is taken from the same.
     for _, s in ipairs(stores or {}) do
         local building = world and world:buildingById(s[1])
-        if building then building:updateResouceStored(key(s[2]), s[3], false) end
+        if building then building:updateResouceStored(key(s[2]), s[3], s[4] == true) end
     end
 end
 
@@ -336,21 +366,13 @@ end
 
 -- A fought battle's report and log entry carry this above its place in the records.
 local FOUGHT = 1000
-local MINUTE = 60000
 
-local sampleReports = nil
 local function listReports()
     if Mail == nil then return end
-    sampleReports = sampleReports or Mail.battle
-    local list = {}
-    local now = client:getTime()
-    for i, r in ipairs(Battles.all()) do
-        local minutes = math.max(0, math.floor((now - r.time) / MINUTE))
-        list[#list + 1] = { FOUGHT + i, 0, r.stars, 0, r.name, 1, "", minutes, r.rings, r.percent, false,
-                            r.crystal, r.magicspring, true, 0, 0, r.army or {} }
-    end
-    for _, r in ipairs(sampleReports) do list[#list + 1] = r end
-    Mail.battle = list
+    Mail.listFought("battle", Battles.all(), function(i, r, minutes)
+        return { FOUGHT + i, 0, r.stars, 0, r.name, 1, "", minutes, r.rings, r.percent, false, r.crystal,
+                 r.magicspring, true, 0, 0, r.army or {} }
+    end)
 end
 
 local sampleBattleList = MailMgr.getBattleMailList

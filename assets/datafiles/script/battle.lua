@@ -1,8 +1,8 @@
 -- The battle screen's answers for the sample's live defence, from local data (no
 -- server): the attacker, what he may plunder and the rings at stake; the battle is
 -- started on the battle clock, and when it ends the result comes back as a server's
--- would: the stars and destruction, the resource lines, the saved video, and the
--- result event.
+-- would: the battle's stars and destruction, what the raid took and the rings the
+-- player lost (or won), the saved video, and the result event.
 
 local function key(name)
     return kestrel.HashString(name):u_id()
@@ -13,9 +13,13 @@ local SAMPLE_VIDEO = 1
 local LIVE_DEFENCE = 6
 
 BattleDefend = BattleDefend or {}
--- The battle clock runs from the start, through the screen's 3.4 s countdown: the 6.6 s
--- left let the whole raid come down and reach the base before the time is up.
-BattleDefend.length = 10000
+-- The battle clock runs from the start, through the screen's 3.4 s countdown: the 14.6 s
+-- left let the whole raid come down, reach the base and take something of its stores
+-- before the time is up.
+BattleDefend.length = 18000
+-- The raider, his stake (the most he takes of each resource; the rings he wins, and
+-- those he loses, as the player loses or wins them), and the result the server gives an
+-- attack fought without the player.
 BattleDefend.sample = {
     attacker = { "Greywolf", "Iron Hawks", 4021, 2 },
     harriable = { crystal = 1200, magicspring = 900 },
@@ -26,14 +30,16 @@ BattleDefend.sample = {
     lost = { { "RING", -8 } },
 }
 
+local RESOURCES = { "crystal", "magicspring" }
+
 -- The raider's air ships, as the server hands over a live attack: each flies straight
 -- between two scene points, from the map's western edge in over the base, and drops
--- its troops at the times given (ms after its launch).
+-- its troops at the times given (ms after its launch), near the base's edge.
 BattleDefend.raid = {
     { from = { -9.0, -0.2 }, to = { 0.0, 0.2 }, delay = 0, speed = 1.0,
-      troops = { { "Infantry", 0, { 200, 400, 600, 800, 1000, 1200 } }, { "Archers", 0, { 500, 900, 1300 } } } },
+      troops = { { "Infantry", 0, { 3200, 3400, 3600, 3800, 4000, 4200 } }, { "Archers", 0, { 3500, 3900, 4300 } } } },
     { from = { -5.4, -3.6 }, to = { 3.6, -1.4 }, delay = 300, speed = 1.0,
-      troops = { { "Infantry", 0, { 300, 700, 1100, 1500 } } } },
+      troops = { { "Infantry", 0, { 3300, 3700, 4100, 4500 } } } },
 }
 
 function BattleDefend.getCanDrpSoldierNum() return 20 end
@@ -51,12 +57,74 @@ function BattleDefend.isLive()
     return BattleDefend.announced == true or (client ~= nil and client:getGameMode() == LIVE_DEFENCE)
 end
 
+-- What the raid may take: the raider's stake, as far as the player's stores hold it.
+function BattleDefend.harriable()
+    local stake = BattleDefend.sample.harriable
+    local harriable = {}
+    for _, name in ipairs(RESOURCES) do
+        local held = ResouceMgr and ResouceMgr.getResouceWithId and ResouceMgr.getResouceWithId(key(name))
+        harriable[name] = math.min(stake[name], held or stake[name])
+    end
+    return harriable
+end
+
 function BattleDefend.visitInfo(v)
     BattleDefend.visitor = v
     local s = BattleDefend.sample
     v:onReceivedAttacker(s.attacker[1], s.attacker[2], s.attacker[3], s.attacker[4])
-    for name, amount in pairs(s.harriable) do v:onReceivedHarriableResouce(key(name), amount) end
+    local harriable = BattleDefend.fighting and BattleDefend.fighting.harriable or BattleDefend.harriable()
+    for _, name in ipairs(RESOURCES) do v:onReceivedHarriableResouce(key(name), harriable[name]) end
     v:onReceivedHarriableRing(s.rings[1], s.rings[2])
+end
+
+-- ---- the player's stores in the battle ----------------------------------------------------
+
+local STORE_ROOM = { crystal = "MaxStoredCrystal", magicspring = "MaxStoredMagicspring" }
+
+-- Each building of the base with its place in the base's list (the place its replay
+-- gives it), in that order.
+local function placedBuildings()
+    local placed = {}
+    if not (HomeBase and HomeBase.list) then return placed end
+    local place = {}
+    for i, entry in ipairs(HomeBase.entries) do place[entry] = i end
+    for _, held in ipairs(HomeBase.list) do
+        if place[held.entry] then placed[#placed + 1] = { place[held.entry], held.object } end
+    end
+    table.sort(placed, function(a, b) return a[1] < b[1] end)
+    return placed
+end
+
+-- What the raid meets in the base's stores: the mines' filling as they show it, and the
+-- stake put in the buildings that store each resource, each up to its room in the
+-- base's order; each { place in the base, resource, amount, whether it was produced }.
+-- The video keeps them, and its replay fills the same stores (attack.lua).
+local function fillStores(harriable)
+    local stores = {}
+    local placed = placedBuildings()
+    for _, p in ipairs(placed) do
+        local building = p[2]
+        if building:getTypeName() == "Mine" then
+            local filled = building:resouceStored(key("crystal"))
+            if filled > 0 then stores[#stores + 1] = { p[1], "crystal", filled, true } end
+        end
+    end
+    for _, name in ipairs(RESOURCES) do
+        local left = harriable[name]
+        for _, p in ipairs(placed) do
+            local building = p[2]
+            local record = building:database()
+            local room = building:getTypeName() ~= "Mine" and record
+                and record:constValue(key(STORE_ROOM[name]), building:level())
+            local amount = room and room:valid() and math.min(room:asInt(), left) or 0
+            if amount > 0 then
+                building:updateResouceStored(key(name), amount, false)
+                stores[#stores + 1] = { p[1], name, amount }
+                left = left - amount
+            end
+        end
+    end
+    return stores
 end
 
 -- ---- the raid's routes, in the route controller's text -----------------------------------
@@ -132,7 +200,14 @@ end
 function BattleDefend.start()
     if world then world:cleanTroop(false) end
     local battle = world and world:battleCenter()
-    if battle then battle:startBattle(BattleDefend.length, "BattleDefend.onBattleEnd") end
+    local harriable = BattleDefend.harriable()
+    BattleDefend.fighting = { harriable = harriable, stores = fillStores(harriable) }
+    if DefenseBattle and DefenseBattle.begin then DefenseBattle.begin() end
+    if battle then
+        battle:startBattle(BattleDefend.length, "BattleDefend.onBattleEnd")
+        -- What the raid takes is booked against the stake, as in the attack's battle.
+        for _, name in ipairs(RESOURCES) do battle:addHarriableResouce(key(name), harriable[name]) end
+    end
     local routes = BattleEmbattle and BattleEmbattle.routes
     if routes then
         routes:cleanUp()
@@ -147,17 +222,34 @@ function BattleDefend.start()
     if BattleDefend.announced and client then client:postUserEvent(EVT_BATTLE_SHOW_RESOULT, -1, 0, 0) end
 end
 
+-- The rings a raid's result gives the player: lost when it won a star, won otherwise.
+function BattleDefend.ringsFor(stars)
+    local stake = BattleDefend.sample.rings
+    return stars > 0 and stake[2] or -stake[2]
+end
+
+-- The battle's own result, from the player's side: what the raid took and the rings are
+-- lost, or (rings) won.
 function BattleDefend.onBattleEnd(reason)
     local v = BattleDefend.visitor
-    local s = BattleDefend.sample
     if not v then return end
-    v:onReceiveBattleStars(s.stars, s.percent)
-    for _, line in ipairs(s.gained) do v:onReceivedResultCellData(key(line[1]), line[2], true) end
-    for _, line in ipairs(s.lost) do v:onReceivedResultCellData(key(line[1]), line[2], false) end
     local battle = world and world:battleCenter()
+    local percent = math.floor(client:destroyPercent())
+    local stars = Battles and Battles.starsOf and Battles.starsOf(percent) or 0
+    local taken = {}
+    for _, name in ipairs(RESOURCES) do
+        taken[#taken + 1] = { name, battle and battle:harriedResouce(key(name)) or 0 }
+    end
+    local rings = BattleDefend.ringsFor(stars)
+    BattleDefend.result = { stars = stars, percent = percent, taken = taken, rings = rings,
+                            crystal = taken[1][2], magicspring = taken[2][2] }
+    v:onReceiveBattleStars(stars, percent)
+    for _, line in ipairs(taken) do v:onReceivedResultCellData(key(line[1]), line[2], false) end
+    v:onReceivedResultCellData(key("RING"), rings, rings >= 0)
     if battle then battle:notifyStatBattleResoult(SAMPLE_VIDEO, "sample defence") end
+    BattleDefend.fighting = nil
     if BattleDeployedUpdater and BattleDeployedUpdater.defenceFought then
-        BattleDeployedUpdater.defenceFought(s.gained)
+        BattleDeployedUpdater.defenceFought(BattleDefend.result)
     end
     if client then client:postUserEvent(EVT_BATTLE_SHOW_RESOULT, 0, 0, 0) end
 end

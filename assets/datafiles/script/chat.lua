@@ -51,12 +51,69 @@ local function now()
     return client:getTime()
 end
 
+-- The player's own messages are kept with the account ("chatSent": the channel, the
+-- words and when they were sent by the wall clock), so they are in the feed after a
+-- restart; the newest KEPT_SENT of them.
+local KEPT_SENT = 50
+local sentAdopted = false
+
+local function validSent(saved)
+    if type(saved) ~= "table" or #saved > KEPT_SENT then return false end
+    for _, m in ipairs(saved) do
+        if type(m) ~= "table" or (m.c ~= "camp" and m.c ~= "guild") or type(m.w) ~= "string" or #m.w > 240
+            or type(m.t) ~= "number" or m.t ~= m.t then
+            return false
+        end
+    end
+    return true
+end
+
+-- An entry joins the feed (oldest first) where its age puts it.
+local function insertByAge(list, entry, ago, ageOf)
+    for i, other in ipairs(list) do
+        if ageOf(other) < ago then
+            table.insert(list, i, entry)
+            return
+        end
+    end
+    list[#list + 1] = entry
+end
+
+-- The kept messages join the feed once a run, before the chat first lists it; a record
+-- that does not read whole adds nothing.
+local function adoptSent()
+    if sentAdopted or not (Account and Account.get) then return end
+    sentAdopted = true
+    local saved = Account.get("chatSent")
+    if not validSent(saved) then return end
+    local wall = os.time()
+    for _, m in ipairs(saved) do
+        local ago = math.max(0, wall - m.t)
+        if m.c == "camp" then
+            insertByAge(Chat.camp, { 0, "", 0, 1, 0, "", m.w, ago }, ago, function(e) return e[8] end)
+        else
+            insertByAge(Chat.guild, { kind = GUILD_KIND, sender = 0, name = "", post = 0, words = m.w, ago = ago }, ago,
+                        function(e) return e.ago end)
+        end
+    end
+end
+
+local function keepSent(channel, text)
+    if not (Account and Account.get and Account.put) then return end
+    local saved = Account.get("chatSent")
+    if not validSent(saved) then saved = {} end
+    saved[#saved + 1] = { c = channel, w = text, t = os.time() }
+    while #saved > KEPT_SENT do table.remove(saved, 1) end
+    Account.put("chatSent", saved)
+end
+
 local function post(channel, jump)
     client:postUserEvent(EVT_CHAT, channel, jump and 1 or 0, 0)
 end
 
 -- A channel's refresh: the whole feed the first time, then what is new.
 local function refresh(channel, first)
+    adoptSent()
     local name = channel == 0 and "camp" or "guild"
     if first then
         Chat.pending[name] = {}
@@ -122,11 +179,15 @@ end
 
 function Chat.sendCampsChat(text)
     if tooLong(text) then return end
+    adoptSent()
     send(Chat.camp, "camp", { 0, "", 0, 1, 0, "", text, 0 })
+    keepSent("camp", text)
 end
 function Chat.sendGuildChat(text)
     if tooLong(text) then return end
+    adoptSent()
     send(Chat.guild, "guild", { kind = GUILD_KIND, sender = 0, name = "", post = 0, words = text, ago = 0 })
+    keepSent("guild", text)
 end
 
 -- The unread messages: the camp feed's, of the other players, until the player opens
@@ -198,7 +259,9 @@ Rank.contest = {
     loserBuffs = { { "TID_BUFF_SHIELD", 2 } },
 }
 -- id, name, level, guild id, guild name, guild icon, trophies, change kind (0 up,
--- 1 down, 2 same), change
+-- 1 down, 2 same), change; the player's own row (id 0) takes the player's name, level,
+-- guild and trophies, and a player the players' screens know shows their level and
+-- trophies (players.lua): the table is ranked by trophies as it is visited.
 Rank.players = {
     { 200517, "Kestra", 24, 4021, "Iron Hawks", 3, 2140, 0, 2 },
     { 200801, "Vex", 22, 1, "", 0, 1990, 1, 1 },
@@ -222,11 +285,17 @@ function Rank.getPlayerRankList() rankEvent(RANK_PLAYER) end
 function Rank.getGuildRankList() rankEvent(RANK_GUILD) end
 function Rank.getWhoisWinner() return Rank.contest.winner end
 
+-- A contributor's name: the player's own as given, another's as the sample has it.
+local function contributor(p)
+    if p[1] == myId() and UserManage and UserManage.getMeName then return UserManage.getMeName() end
+    return p[2]
+end
+
 function Rank.visitCampRank(visitor)
     local c = Rank.contest
     visitor:onReceiveOtherData("", "", c.mankind, c.orc)
-    for _, p in ipairs(c.mankindTop) do visitor:onReceiveHumanCampRank(p[1], p[2], 0, 0, p[3]) end
-    for _, p in ipairs(c.orcTop) do visitor:onReceiveOrcCampRank(p[1], p[2], 0, 0, p[3]) end
+    for _, p in ipairs(c.mankindTop) do visitor:onReceiveHumanCampRank(p[1], contributor(p), 0, 0, p[3]) end
+    for _, p in ipairs(c.orcTop) do visitor:onReceiveOrcCampRank(p[1], contributor(p), 0, 0, p[3]) end
     visitor:onUpdataCount(c.endsIn * SECOND)
 end
 
@@ -236,11 +305,40 @@ end
 function Rank.getWinnerBuff(visitor) buffs(visitor, Rank.contest.winnerBuffs) end
 function Rank.getLoserBuff(visitor) buffs(visitor, Rank.contest.loserBuffs) end
 
--- The player's own row carries the player's id.
+-- The rows as the players stand now, most trophies first.
+function Rank.playerRows()
+    local rows = {}
+    for _, p in ipairs(Rank.players) do
+        local row = { p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9] }
+        if p[1] == 0 then
+            local guild = GuildManage and GuildManage.getMeGuildId and GuildManage.getMeGuildId() or 1
+            row[1] = myId()
+            row[2] = UserManage and UserManage.getMeName and UserManage.getMeName() or p[2]
+            row[3] = UserManage and UserManage.getMeLv and UserManage.getMeLv() or p[3]
+            row[7] = UserManage and UserManage.getMeRing and UserManage.getMeRing() or p[7]
+            if guild == 1 then
+                row[4], row[5], row[6] = 1, "", 0
+            else
+                row[4] = guild
+                row[5] = GuildManage.getMeGuildName and GuildManage.getMeGuildName() or row[5]
+                row[6] = GuildManage.getMeGuildFlag and GuildManage.getMeGuildFlag() or row[6]
+            end
+        else
+            local known = Players and Players.byName and Players.byName(p[2])
+            if known then row[3], row[7] = known.level, known.ring end
+        end
+        rows[#rows + 1] = row
+    end
+    table.sort(rows, function(a, b)
+        if a[7] ~= b[7] then return a[7] > b[7] end
+        return a[1] < b[1]
+    end)
+    return rows
+end
+
 function Rank.visitPlayerRank(visitor)
-    for i, p in ipairs(Rank.players) do
-        local id = p[1] == 0 and myId() or p[1]
-        visitor:onReceivePlayerRank(id, p[2], p[3], 0, p[4], p[5], p[6], p[7], 0, p[8], p[9])
+    for _, p in ipairs(Rank.playerRows()) do
+        visitor:onReceivePlayerRank(p[1], p[2], p[3], 0, p[4], p[5], p[6], p[7], 0, p[8], p[9])
     end
 end
 

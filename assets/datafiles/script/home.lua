@@ -46,8 +46,16 @@ end
 -- The screen that shows the resources; reports go to it as they change.
 ResouceMgr = ResouceMgr or { visitor = nil }
 function ResouceMgr.setVisitor(visitor) ResouceMgr.visitor = visitor end
+-- The game's modes of a visit to another player's base (a profile's visit, a scout).
+local VISITS = { [1] = true, [15] = true }
+
 function ResouceMgr.visitResouce(visitor, all)
     if visitor == nil then return end
+    -- A visit shows the visited player's stores, not the player's (players.lua).
+    if client and VISITS[client:getGameMode()] and OtherPlayerInfo and OtherPlayerInfo.visitStores then
+        OtherPlayerInfo.visitStores(visitor)
+        return
+    end
     -- A popup that asks once (the shop) is told of the changes that follow too.
     if visitor ~= ResouceMgr.visitor then ResouceMgr.asked = visitor end
     -- The amounts and stores' capacities kept by ResouceMgr (world/resources.lua).

@@ -69,6 +69,44 @@ Mail = {
     pages = { 0, 0, 0 },
 }
 
+-- The sample's own mails came before the player's first look at the mail box: their
+-- ages go on from then, by the wall clock (the account keeps when that was).
+local sampleMails = {}
+for _, list in ipairs({ Mail.battle, Mail.defense, Mail.normal }) do
+    for _, m in ipairs(list) do sampleMails[m] = true end
+end
+
+local function minutesSinceFirstLook()
+    if Account == nil or Account.get == nil then return 0 end
+    local since = Account.get("mailSince")
+    if type(since) ~= "number" then
+        since = os.time()
+        if Account.put then Account.put("mailSince", since) end
+    end
+    return math.max(0, math.floor((os.time() - since) / 60))
+end
+
+-- Minutes since a mail came, from its column of minutes.
+local function minutesAgo(m, column)
+    if not sampleMails[m] then return m[column] end
+    return m[column] + minutesSinceFirstLook()
+end
+
+-- A tab's list: the reports of the battles fought on this device, newest first, each
+-- the row `row` makes of its place, its record and the minutes since it was fought,
+-- above the sample's own reports.
+local sampleLists = {}
+function Mail.listFought(field, records, row)
+    sampleLists[field] = sampleLists[field] or Mail[field]
+    local list = {}
+    local now = client:getTime()
+    for i, record in ipairs(records) do
+        list[#list + 1] = row(i, record, math.max(0, math.floor((now - record.time) / MINUTE)))
+    end
+    for _, r in ipairs(sampleLists[field]) do list[#list + 1] = r end
+    Mail[field] = list
+end
+
 -- What a mail says: the system's mails hold a text id, the players' their own words.
 local function shownContent(content)
     if string.sub(content, 1, 4) ~= "TID_" then return content end
@@ -161,7 +199,8 @@ local function visitReports(visitor, tab)
     local last = math.min(#list, page * Mail.pageSize)
     for i = (page - 1) * Mail.pageSize + 1, last do
         local r = list[i]
-        visitor:onReceiveMailBaseInfo(r[1], tab, 0, now - r[8] * MINUTE, r[2], r[3] >= 1, r[5], r[7] ~= "" and r[7] or myName())
+        visitor:onReceiveMailBaseInfo(r[1], tab, 0, now - minutesAgo(r, 8) * MINUTE, r[2], r[3] >= 1, r[5],
+                                      r[7] ~= "" and r[7] or myName())
     end
     visitor:onReceiveIsNext(last < #list)
 end
@@ -213,7 +252,7 @@ function MailMgr.visitNormalMail(visitor)
     for i = (page - 1) * Mail.pageSize * 3 + 1, last do
         local m = Mail.normal[i]
         visitor:onReceiveNormalMail(m[1], m[2], m[3], m[4], m[5], m[6], m[7], shownContent(m[8]), m[9],
-                                    now - m[10] * MINUTE)
+                                    now - minutesAgo(m, 10) * MINUTE)
     end
     -- The amounts of each reward, by the mail's place in the list.
     for position, m in ipairs(Mail.listed()) do

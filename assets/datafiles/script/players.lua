@@ -27,8 +27,6 @@ Players = {
         invite = "RW2041",
         vipLevel = 0,
         vipPoints = 50,
-        -- Attacks won, defences won, losses prevented, loot taken.
-        stats = { 14, 9, 3, 1200 },
     },
     icons = 7,
     -- The neighbour: a guild member of the other camp's rival, with stores to show.
@@ -44,6 +42,21 @@ Players = {
         invite = "KS7781",
         stats = { 40, 22, 9, 5400 },
         stores = { crystal = { 1500, 1000 }, magicspring = { 620, 2000 } },
+    },
+    -- The other players the screens name, one entry each, so that a name shows the same
+    -- level, trophies and camp wherever it is met (profiles, visits, remains, rankings);
+    -- the sample opponent of the battle preparation and the raiders of the battle log
+    -- among them. Stats: attacks won, defences won, losses prevented, loot won.
+    known = {
+        { id = 300101, name = "Sample raider", level = 9, ring = 1320, camp = 2, guildId = 1 },
+        { id = 300102, name = "Stormcrest", level = 7, ring = 1150, camp = 2, guildId = 1 },
+        { id = 300103, name = "Gullhaven", level = 6, ring = 980, camp = 2, guildId = 1 },
+        { id = 300104, name = "Greywolf", level = 12, ring = 1390, camp = 2, guildId = 1 },
+        { id = 200530, name = "Moss", level = 15, ring = 1210, camp = 2, guildId = 4021 },
+        { id = 200544, name = "Tarn", level = 11, ring = 840, camp = 2, guildId = 1 },
+        { id = 200801, name = "Vex", level = 22, ring = 1990, camp = 2, guildId = 1 },
+        { id = 100311, name = "Isla", level = 14, ring = 1180, camp = 1, guildId = 1 },
+        { id = 100402, name = "Bram", level = 11, ring = 940, camp = 1, guildId = 1 },
     },
     guild = {
         id = 4021,
@@ -104,10 +117,52 @@ function DataConfig.getMaxVipLv() return 5 end
 VIP = VIP or {}
 function VIP.getVIPInfo() client:postUserEvent(EVT_LOAD_VIP_INFO, me.vipLevel, me.vipPoints, 0) end
 
+-- A player of the sample by id or by name: the neighbour, or one of the others known;
+-- nil for a name never met.
+local function findPlayer(field, value)
+    if value == nil then return nil end
+    if Players.other[field] == value then return Players.other end
+    for _, p in ipairs(Players.known) do
+        if p[field] == value then return p end
+    end
+    return nil
+end
+function Players.byId(id) return findPlayer("id", tonumber(id)) end
+function Players.byName(name) return findPlayer("name", name) end
+
+-- The player's statistics, from the one state: the attacks won (world/standing.lua),
+-- the defences fought whose raider won no star and those he took nothing from
+-- (world/defence.lua), and the plunder of the attacks kept (attack.lua).
+function Players.myStats()
+    local wins = Standing and Standing.wins() or 0
+    local defended, prevented = 0, 0
+    local state = SampleState and SampleState.load()
+    for _, d in ipairs(state and state.defences or {}) do
+        if d.stars == 0 then defended = defended + 1 end
+        if d.crystal + d.magicspring == 0 then prevented = prevented + 1 end
+    end
+    local gained = 0
+    for _, r in ipairs(Battles and Battles.all and Battles.all() or {}) do gained = gained + r.crystal + r.magicspring end
+    return { wins, defended, prevented, gained }
+end
+
+-- The statistics asked for last: the player's own, or another's.
+local statsOf = nil
 FightAndArmNum = FightAndArmNum or {}
-function FightAndArmNum.getFightAndArmNum(userId) client:postUserEvent(EVT_FIGHT_NUM_OK, 0, 0, 0) end
+function FightAndArmNum.getFightAndArmNum(userId)
+    statsOf = tonumber(userId)
+    client:postUserEvent(EVT_FIGHT_NUM_OK, 0, 0, 0)
+end
 function FightAndArmNum.getFightAndArmNumList(visitor)
-    visitor:onReceiveFightAndArmNum(me.stats[1], me.stats[2], me.stats[3], me.stats[4])
+    local stats
+    -- The player's own profile asks for its account (0 where the account answers none).
+    if statsOf == nil or statsOf == 0 or statsOf == tonumber(me.id) then
+        stats = Players.myStats()
+    else
+        local p = Players.byId(statsOf)
+        stats = p and p.stats or { 0, 0, 0, 0 }
+    end
+    visitor:onReceiveFightAndArmNum(stats[1], stats[2], stats[3], stats[4])
 end
 
 Texture = Texture or {}
@@ -119,15 +174,21 @@ function Texture.getPlayerIconBg(kind) return kind == 1 and "dlg_gem.png" or "dl
 -- Levels count from 1 here.
 function Texture.getVipIcon(level) return level > 1 and "vip_on.png" or "vip_off.png" end
 
--- Another player's profile and base: the neighbour stands in for every player id.
+-- Another player's profile and base: the player of the id asked (the world map's towns
+-- name their owner's), the neighbour for an id the sample does not know.
 local other = Players.other
+local visited = other
 
 OtherPlayerInfo = OtherPlayerInfo or {}
-function OtherPlayerInfo.getOtherPlayerInfo(playerId) client:postUserEvent(EVT_GETOTHERPLAYER_INFO_OK, 0, 0, 0) end
+function OtherPlayerInfo.getOtherPlayerInfo(playerId)
+    visited = Players.byId(playerId) or other
+    client:postUserEvent(EVT_GETOTHERPLAYER_INFO_OK, 0, 0, 0)
+end
 -- A visit that began on the world map (a town's scout) leads back to the map.
 local WORLD_MAP_VISIT = 15
 local visitFromMap = false
 function OtherPlayerInfo.getOtherPlayerBaseInfo(playerId, aid, pid)
+    visited = Players.byId(playerId) or other
     local mode = client:getGameMode()
     visitFromMap = mode == WORLD_MAP_VISIT
     -- The sample has one base for the others: the opponent's (embattle.lua), built
@@ -138,14 +199,14 @@ function OtherPlayerInfo.getOtherPlayerBaseInfo(playerId, aid, pid)
     -- -1: the base is loaded, the curtain may open.
     client:postUserEvent(EVT_GETOTHERPLAYER_INFO_OK, -1, 0, 0)
 end
-function OtherPlayerInfo.getOtherPlayerGuildId() return other.guildId end
+function OtherPlayerInfo.getOtherPlayerGuildId() return visited.guildId or 1 end
 function OtherPlayerInfo.getOtherPlayerGuildInfo(guildId) client:postUserEvent(EVT_LOAD_GUILD_OK, 0, 0, 0) end
-function OtherPlayerInfo.getOtherPlayerHd() return other.icon end
-function OtherPlayerInfo.getOtherPlayerCd() return other.invite end
-function OtherPlayerInfo.getOtherPlayerPt() return other.post end
+function OtherPlayerInfo.getOtherPlayerHd() return visited.icon or other.icon end
+function OtherPlayerInfo.getOtherPlayerCd() return visited.invite or "" end
+function OtherPlayerInfo.getOtherPlayerPt() return visited.post or 0 end
 function OtherPlayerInfo.clearData() visitFromMap = false end
 function OtherPlayerInfo.visitOtherPlayerBaseInfo(visitor)
-    visitor:onReceiveOtherPlayerInfo(other.name, other.level, other.ring, other.camp, other.id)
+    visitor:onReceiveOtherPlayerInfo(visited.name, visited.level, visited.ring, visited.camp, visited.id)
 end
 function OtherPlayerInfo.visitOtherPlayerGuildInfo(visitor)
     visitor:onReceiveOtherPlayerGuildInfo(Players.guild.name, Players.guild.flag)
@@ -153,9 +214,19 @@ end
 
 ResouceMgr = ResouceMgr or {}
 function ResouceMgr.setVisitor(visitor) ResouceMgr.visitor = visitor end
-function ResouceMgr.visitResouce(visitor, flag)
-    for name, store in pairs(other.stores) do
-        visitor:onUpdateResource(client:hashVal(name), store[1], store[2])
+
+-- The stores of the player visited: the battle preparation's opponent has what his
+-- attack may plunder (embattle.lua), in stores of his town hall's room; the others the
+-- sample's own, or none.
+local OPPONENT_ROOM = 4000
+function OtherPlayerInfo.visitStores(visitor)
+    local stores = visited.stores
+    local opponent = BattleEmbattle and BattleEmbattle.opponent
+    if opponent and visited.name == opponent.name then
+        stores = { crystal = { opponent.crystal, OPPONENT_ROOM }, magicspring = { opponent.magicspring, OPPONENT_ROOM } }
+    end
+    for name, store in pairs(stores or {}) do
+        visitor:onUpdateResource(kestrel.HashString(name):u_id(), store[1], store[2])
     end
 end
 
@@ -165,47 +236,76 @@ function Energy.getEveryCost(kind) return 2 end
 BigMapMgr = BigMapMgr or {}
 function BigMapMgr.getPreMode() return visitFromMap and 1 or 0 end
 
--- The player's achievements and the VIP gift. The builder's and the hoarder's stars are
--- the sample player's from before this device; the raider's count the attacks won
--- (world/standing.lua), and the stars collected are kept with the account. A star's
--- reward is collected once it is earned, and only then.
+-- The player's achievements and the VIP gift. The builder's stars are the sample
+-- player's from before this device; the raider's count the attacks won (world/standing.lua)
+-- and the hoarder's the crystal stored now (world/resources.lua), each star earned
+-- staying earned. The stars collected are kept with the account. A star's reward is
+-- collected once it is earned, and only then.
 Achievement = Achievement or {}
-local raider = { id = 2, targets = { 1, 10, 25 }, rewards = { { 50, 5 }, { 100, 10 }, { 200, 20 } } }
+local counted = {
+    raider = { id = 2, name = "TID_ACHIEVEMENT_RAIDER", info = "TID_ACHIEVEMENT_RAIDER_INFO",
+               targets = { 1, 10, 25 }, rewards = { { 50, 5 }, { 100, 10 }, { 200, 20 } },
+               count = function() return Standing and Standing.wins() or 0 end },
+    -- The sample player stored the first star's crystal before this device.
+    hoarder = { id = 3, name = "TID_ACHIEVEMENT_HOARDER", info = "TID_ACHIEVEMENT_HOARDER_INFO",
+                targets = { 1000, 10000, 50000 }, rewards = { { 100, 10 }, { 300, 20 }, { 500, 50 } }, before = 1,
+                count = function()
+                    return ResouceMgr and ResouceMgr.getResouceWithId
+                        and ResouceMgr.getResouceWithId(kestrel.HashString("crystal"):u_id()) or 0
+                end },
+}
+local countedById = { [2] = counted.raider, [3] = counted.hoarder }
 
-local function raiderCollected()
+-- The stars of each counted achievement collected, as the account keeps them.
+local function collectedStars()
     local saved = Account and Account.get and Account.get("achievements")
-    local n = type(saved) == "table" and saved.raider or 0
-    if type(n) ~= "number" or n < 0 or n > 3 or n ~= math.floor(n) then return 0 end
-    return n
+    local out = {}
+    for name, a in pairs(counted) do
+        local n = type(saved) == "table" and saved[name] or a.before or 0
+        if type(n) ~= "number" or n < 0 or n > #a.targets or n ~= math.floor(n) then n = a.before or 0 end
+        out[name] = n
+    end
+    return out
 end
 
--- The raider's row: stars earned, progress towards the next, stars collected and the
--- reward of the next star to collect.
-local function raiderRow()
-    local wins = Standing and Standing.wins() or 0
-    local stars = 0
-    for _, target in ipairs(raider.targets) do
-        if wins >= target then stars = stars + 1 end
+local function nameOf(a)
+    for name, entry in pairs(counted) do
+        if entry == a then return name end
     end
-    local collected = math.min(raiderCollected(), stars)
-    local target = raider.targets[math.min(stars + 1, #raider.targets)]
-    local reward = raider.rewards[math.min(collected + 1, #raider.rewards)]
-    return { raider.id, "TID_ACHIEVEMENT_RAIDER", "TID_ACHIEVEMENT_RAIDER_INFO", stars, math.min(wins, target), target,
-             collected, reward[1], reward[2] }
+end
+
+-- A counted achievement's row: stars earned, progress towards the next, stars collected
+-- and the reward of the next star to collect.
+local function countedRow(a)
+    local done = a.count()
+    local collected = collectedStars()[nameOf(a)]
+    local stars = 0
+    for _, target in ipairs(a.targets) do
+        if done >= target then stars = stars + 1 end
+    end
+    stars = math.max(stars, collected)
+    local target = a.targets[math.min(stars + 1, #a.targets)]
+    local reward = a.rewards[math.min(collected + 1, #a.rewards)]
+    return { a.id, a.name, a.info, stars, math.min(done, target), target, collected, reward[1], reward[2] }
 end
 
 local function rows(other)
     local list = {}
     for _, a in ipairs(Players.achievements) do
-        list[#list + 1] = (a[1] == raider.id and not other) and raiderRow() or a
+        local c = countedById[a[1]]
+        list[#list + 1] = (c and not other) and countedRow(c) or a
     end
     return list
 end
 
 -- The stars earned whose reward waits (the home screen's knapsack badge).
 function Achievement.waiting()
-    local row = raiderRow()
-    return math.max(0, row[4] - row[7])
+    local n = 0
+    for _, a in pairs(counted) do
+        local row = countedRow(a)
+        n = n + math.max(0, row[4] - row[7])
+    end
+    return n
 end
 
 -- The home screen's badges follow what is left to collect.
@@ -224,18 +324,21 @@ function Achievement.visit(visitor, all, other)
 end
 -- The reward of the next star earned and not collected: its crystal and gems.
 function Achievement.getReward(id)
-    local row = id == raider.id and raiderRow() or nil
+    local a = countedById[id]
+    local row = a and countedRow(a) or nil
     if row == nil or row[4] <= row[7] then
         if tips then tips:addTips(text("TID_ACHIEVEMENT_ACCEPT_FAILED"), true) end
         client:postUserEvent(EVT_LOAD_ACHIEVEMENT_OK, 0, 0, 0)
         return
     end
-    local reward = raider.rewards[row[7] + 1]
+    local reward = a.rewards[row[7] + 1]
+    local kept = collectedStars()
+    kept[nameOf(a)] = row[7] + 1
+    if Account and Account.put then Account.put("achievements", kept) end
     if ResouceMgr and ResouceMgr.earn then
         ResouceMgr.earn(kestrel.HashString("crystal"):u_id(), reward[1])
         ResouceMgr.earn(kestrel.HashString("Diamond"):u_id(), reward[2])
     end
-    if Account and Account.put then Account.put("achievements", { raider = row[7] + 1 }) end
     client:postUserEvent(EVT_LOAD_ACHIEVEMENT_OK, 0, 0, 0)
     tellMarks()
 end
@@ -302,7 +405,9 @@ function PickRemains.visitDefenseInfo(visitor)
         visitor:onReceiveOtherPlayerInfo(other.name, other.level, other.ring, other.camp, other.id)
         return
     end
-    visitor:onReceiveOtherPlayerInfo(entry.name, other.level, other.ring, other.camp, other.id)
+    -- The battle's opponent, as every screen shows him.
+    local p = Players.byName(entry.name) or { level = 1, ring = 0, camp = other.camp, id = 0 }
+    visitor:onReceiveOtherPlayerInfo(entry.name, p.level, p.ring, p.camp, p.id)
     if entry.noGuild ~= 1 then visitor:onReceiveOtherPlayerGuildInfo(entry.guildName, entry.guildIcon) end
 end
 function PickRemains.visitRemains(visitor)

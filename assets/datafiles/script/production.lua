@@ -35,6 +35,28 @@ local ready = {
     spells = { { "FireBallSpell", 1, 2 }, { "HealingSpell", 0, 1 }, { "BerserkSpell", 0, 1 } },
     towers = { { "HeavyCrossbow", 0, 1 } },
 }
+-- The spells made are kept in the sample state ("spells"), so that a new start has the
+-- same ones; the sample's own until the state keeps any.
+local spellsAdopted = false
+local function spellsMade()
+    if not spellsAdopted and SampleState then
+        spellsAdopted = true
+        local state = SampleState.load()
+        if state and type(state.spells) == "table" then ready.spells = state.spells end
+    end
+    return ready.spells
+end
+local function keepSpells()
+    if not SampleState then return end
+    SampleState.get().spells = spellsMade()
+    SampleState.save()
+end
+local function countOf(list)
+    local n = 0
+    for _, entry in ipairs(list) do n = n + entry[3] end
+    return n
+end
+
 local research = nil
 local researchListener = nil
 local clock = 0
@@ -83,7 +105,10 @@ local function report(queue)
     local army = TroopMgr.numArmy and TroopMgr.numArmy() or 0
     local camps = TroopMgr.troopStoreCapsAtCompsite and TroopMgr.troopStoreCapsAtCompsite() or 0
     if queue.kind == TOWERS then
-        listener:notifyTargetStored(capacity[TOWERS], queued(queue), 10, #ready.towers)
+        listener:notifyTargetStored(capacity[TOWERS], queued(queue), 10, TroopMgr.numDefenseTower())
+    elseif queue.kind == SPELLS then
+        -- The factory holds its spells made and those queued: the window counts both.
+        listener:notifyTargetStored(capacity[SPELLS], countOf(spellsMade()) + queued(queue), camps, army)
     else
         listener:notifyTargetStored(capacity[queue.kind] or 0, queued(queue), camps, army)
     end
@@ -138,7 +163,7 @@ local function finishOne(queue, building)
         if TroopMgr.addTrained then TroopMgr.addTrained(slot.id, 0, unit and unit.room or 1) end
     end
     slot.count = slot.count - 1
-    local list = queue.kind == SPELLS and ready.spells or queue.kind == TOWERS and ready.towers or nil
+    local list = queue.kind == SPELLS and spellsMade() or queue.kind == TOWERS and ready.towers or nil
     if list then
         local name = byKey[slot.id] and byKey[slot.id].name
         for _, entry in ipairs(list) do
@@ -148,6 +173,7 @@ local function finishOne(queue, building)
             end
         end
         if name then list[#list + 1] = { name, 0, 1 } end
+        if queue.kind == SPELLS then keepSpells() end
     end
     if slot.count <= 0 then table.remove(queue.slots, 1) end
     return true
@@ -175,6 +201,10 @@ function TaskCenter.newTask(kind, building, id)
     if queued(queue) >= capacity[kind] then return 1 end
     local last = queue.slots[#queue.slots]
     if not (last and last.id == id) and #queue.slots >= 8 then return 1 end
+    if kind == SPELLS and countOf(spellsMade()) + queued(queue) >= capacity[SPELLS] then
+        if tips then tips:addTips(kestrel.Kestrel:text(key("TID_SPELLS_FULL")), true) end
+        return 1
+    end
     if kind == TROOPS then
         local unit = byKey[id]
         if roomQueued(queue) + (unit and unit.room or 1) > campRoomLeft() then
@@ -323,7 +353,7 @@ local function deliver(visitor, list, method)
     end
 end
 function TroopMgr.visitSpell(visitor)
-    deliver(visitor, ready.spells, "onReceiveSpell")
+    deliver(visitor, spellsMade(), "onReceiveSpell")
     -- In a live defence the defender also has the spell that acts only for the
     -- defence's side (battle.lua).
     if BattleDefend and BattleDefend.isLive and BattleDefend.isLive() then
@@ -331,10 +361,26 @@ function TroopMgr.visitSpell(visitor)
     end
 end
 function TroopMgr.visitDefenseTower(visitor) deliver(visitor, ready.towers, "onReceiveDefenseTower") end
-function TroopMgr.numDefenseTower()
-    local n = 0
-    for _, entry in ipairs(ready.towers) do n = n + entry[3] end
-    return n
+function TroopMgr.numDefenseTower() return countOf(ready.towers) end
+function TroopMgr.numSpell() return countOf(spellsMade()) end
+
+-- Takes `count` of the record's units of that level from a list of { name, level,
+-- count } (an entry left with none goes): true when the list held them.
+function TroopMgr.takeFromList(list, id, level, count)
+    for i, entry in ipairs(list) do
+        if key(entry[1]) == id and entry[2] == level then
+            entry[3] = math.max(0, entry[3] - count)
+            if entry[3] == 0 then table.remove(list, i) end
+            return true
+        end
+    end
+    return false
+end
+
+-- Spells an attack's air ships carried off leave the factory (attack.lua reports what
+-- they carried).
+function TroopMgr.costSpell(id, level, count)
+    if TroopMgr.takeFromList(spellsMade(), id, level, count) then keepSpells() end
 end
 
 function UserManage.getMeVipLv() return 2 end

@@ -149,9 +149,9 @@ LoginReward = {
         { 4, "home_crystal.png", 250 }, { 5, "home_crystal.png", 300 }, { 6, "home_crystal.png", 400 },
         { 7, "home_crystal.png", 500 },
     },
-    -- Days collected, and the day of the last, while the account keeps none: the
-    -- sample player collected the first day's reward before this device.
-    collectedDays = 1,
+    -- Days collected, and the day of the last, while the account keeps none: a new
+    -- player has collected none, and the first day's reward waits.
+    collectedDays = 0,
     lastDay = nil,
 }
 
@@ -273,10 +273,11 @@ function UserAccout.checkBinded()
     return UserAccout.bound
 end
 
+-- This build has no account service to link the device's player to: the button says
+-- so, and the player stays a guest.
 UserProtocol = UserProtocol or {}
 function UserProtocol.bind(start)
-    UserAccout.bound = start == true
-    client:postUserEvent(59, 0, 0, 0)
+    if tips then tips:addTips(kestrel.Kestrel:text(hash("TID_NOT_IN_THIS_BUILD")), true) end
 end
 
 -- ---- help -------------------------------------------------------------------------------

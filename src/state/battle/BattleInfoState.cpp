@@ -260,7 +260,10 @@ void BattleInfoState::onReceiveTrophiesInfo(int32_t kind, int32_t, const char* n
         return;
     }
     list_->pushBackItem(cell);
-    if (battle && timeMs > 0.0) tickCountdowns();
+    // Shown at once; an entry listed with less than a second left shows 0 and goes at
+    // the next tick. Asking again here, in the middle of the scripts' listing, would
+    // list it again at once, for ever.
+    if (battle && timeMs > 0.0) tickCountdowns(false);
 }
 
 void BattleInfoState::onReceiveTrophiesResult(int32_t crystal, int32_t magicWater, int32_t ring, int32_t stars,
@@ -417,14 +420,14 @@ bool BattleInfoState::onUserEvent(kestrel::XEvent* event) {
 
 bool BattleInfoState::onTimer(uint64_t) {
     RefHold hold(this);
-    tickCountdowns();
+    tickCountdowns(true);
     return true;
 }
 
-void BattleInfoState::tickCountdowns() {
+void BattleInfoState::tickCountdowns(bool endsGo) {
     const double now = serverClock();
     for (auto entry = countdowns_.begin(); entry != countdowns_.end(); ++entry) {
-        if (entry->remaining <= 0) {
+        if (entry->remaining <= 0 && endsGo) {
             // Shown at 0 for a tick, the battle goes and the scripts are asked again.
             countdowns_.erase(entry);
             TrophiesVisitor::reset();

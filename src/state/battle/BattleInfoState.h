@@ -112,7 +112,9 @@ private:
     void updateTrophiesViewNum();
     // Every cell and countdown goes, and with them the cells the screen remembers.
     void clearList();
-    void tickCountdowns();
+    // The countdowns shown; with `endsGo` the first one that ended goes and the list is
+    // asked for again.
+    void tickCountdowns(bool endsGo);
     // The curtain's call once it has closed.
     void requestRemains();
     // A trophy's cell tapped: the scripts make its battle's replay ready.

@@ -445,7 +445,8 @@ void DefendState::onReceiveStar(int32_t stars, int32_t defenderRings, int32_t at
     wren::ui::Widget* result = under(overPanel_, "battleresult");
     if (mode == 4) screen::setText(result, translatedText(stars < 1 ? "TID_ATTACK_LOSE" : "TID_ATTACK_SUCCESS"));
     if (mode == 11) screen::setText(result, translatedText(stars < 3 ? "TID_OCCUPIED_FAIL" : "TID_OCCUPIED_WIN"));
-    if (mode == kLiveDefence) screen::setText(result, translatedText(stars < 1 ? "TID_DEFEND_LOSE" : "TID_DEFEND_SUCCESS"));
+    // The defender held when the raid won no star.
+    if (mode == kLiveDefence) screen::setText(result, translatedText(stars < 1 ? "TID_DEFEND_SUCCESS" : "TID_DEFEND_LOSE"));
     screen::setText(under(overPanel_, "attacker_mojienum"), std::to_string(attackerRings));
     screen::setText(under(overPanel_, "defender_mojienum"), std::to_string(defenderRings));
     panels_.flyOlderStars(stars);
@@ -463,13 +464,15 @@ void DefendState::onReceiveBattleStars(int32_t stars, int32_t percent) {
     wren::ui::Widget* destroy = under(top, "Label_destroy");
     wren::ui::Widget* word = under(top, "Imag_word");
     if (destroy && word) {
-        const bool win = stars != 0;
+        const int32_t mode = controller_.getGameMode();
+        // The player's side: a raid on the player's base that won a star is the
+        // player's defeat, one that won none the player's victory.
+        const bool win = mode == kLiveDefence ? stars == 0 : stars != 0;
         const int language = owner() ? owner()->getLanguage(true) : 0;
         if (language == 1) loadFrame(word, win ? "word_win.png" : "word_fail.png");
         if (language == 0) loadFrame(word, win ? "word_win_eng.png" : "word_fail_eng.png");
         loadFrame(under(top, "bg_top_slip"), win ? "slip_self_win.png" : "slip_self_fail.png");
         setColour(under(top, "Panel_color"), win ? wren::Color3B(219, 46, 0) : wren::Color3B(35, 59, 116));
-        const int32_t mode = controller_.getGameMode();
         if (mode == 4 || mode == 18) screen::setText(destroy, translatedText("TID_DESTROY_NAME"));
         if (mode == kLiveDefence) screen::setText(destroy, translatedText("TID_DESTROYED_NAME"));
         if (mode == 11) {

@@ -7,6 +7,7 @@
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
 #include "src/script/ScriptCall.h"
+#include "src/state/battle/BattleInfoState.h"
 #include "src/state/shell/WaittingState.h"
 #include "src/ui/FormatHelpers.h"
 #include "src/ui/ScreenWidgets.h"
@@ -304,14 +305,23 @@ void DefendTimeState::openDetails() {
     detailsPanel_->setVisible(true);
     detailsPanel_->setEnabled(true);
     if (panel_) panel_->setTag(1);
+    // The battle log's panel, opened or not, makes way for the details.
+    setBattleLogHidden(true);
     refreshDetails();
     if (FirstGuide::instance()->isRunning()) FirstGuide::instance()->showArrow(getDefendNowButtonPosition(), 0.5f);
 }
 
 void DefendTimeState::closeDetails() {
     if (FirstGuide::instance()->isRunning() || !detailsPanel_) return;
+    const bool shown = detailsPanel_->isVisible();
     detailsPanel_->setVisible(false);
     detailsPanel_->setEnabled(false);
+    if (shown) setBattleLogHidden(false);
+}
+
+void DefendTimeState::setBattleLogHidden(bool hidden) {
+    auto* log = dynamic_cast<BattleInfoState*>(owner() ? owner()->findState("BattleInfoState") : nullptr);
+    if (log) log->setPanelHidden(hidden);
 }
 
 void DefendTimeState::onCloseDetails(wren::Ref*, wren::ui::Widget::TouchEventType type) {

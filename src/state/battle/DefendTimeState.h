@@ -121,6 +121,9 @@ private:
     void onDefendNow(wren::Ref* sender, wren::ui::Widget::TouchEventType type);
     void onDefendLater(wren::Ref* sender, wren::ui::Widget::TouchEventType type);
     void closeDetails();
+    // The battle log's side panel makes way (true) while the details show, and comes
+    // back (false).
+    void setBattleLogHidden(bool hidden);
 
     wren::ui::Widget* panel_ = nullptr;
     wren::ui::Widget* detailsPanel_ = nullptr;

@@ -298,16 +298,19 @@ void ReplayState::onFightResultChanged(int32_t stars, float percentage) {
 }
 
 void ReplayState::showResultLabel(int32_t stars) {
+    // The stars the raid won, as the battle's own result panel and the battle log show
+    // them on either side.
     if (Widget* mask = find("BitmapLabel_starts")) {
         mask->setVisible(true);
-        setWidgetText(mask, starMaskText(isAttacker_ ? stars : 3 - stars));
+        setWidgetText(mask, starMaskText(stars));
     }
     replayText(find("Label_Result"), outcomeText(stars));
 }
 
 const char* ReplayState::outcomeText(int32_t stars) const {
+    // A raid that won a star broke the defence: the defender lost what it took.
     return isAttacker_ ? (stars < 1 ? "TID_ATTACK_LOSE" : "TID_ATTACK_SUCCESS")
-                       : (stars > 2 ? "TID_DEFEND_LOSE" : "TID_DEFEND_SUCCESS");
+                       : (stars < 1 ? "TID_DEFEND_SUCCESS" : "TID_DEFEND_LOSE");
 }
 
 void ReplayState::notifyHarriedResouce(uint32_t type, int32_t remaining, int32_t plundered) {

@@ -189,6 +189,29 @@ const ResHolder* storeOf(const GameObject* object, uint32_t type) {
     return found == stores.end() ? nullptr : &found->second;
 }
 
+// The player's stores of a resource as the scripts keep them (what the heads-up display
+// shows): the amount and the capacity; false without the scripts' answer.
+bool playerStore(uint32_t type, ResHolder& out) {
+    const auto ask = [type](const char* function, int32_t& value) {
+        return homescript::call(
+            function, {}, 1, 1, [type](kestrel::ScriptSystem& s) { s.pushUInt(type); },
+            [&](kestrel::ScriptSystem& s) { value = s.popInt(); });
+    };
+    out.type = type;
+    return ask("ResouceMgr.getResouceWithId", out.stored) && ask("ResouceMgr.getResouceCapsWithId", out.capacity);
+}
+
+// The town hall's store row: at home the player's stores, one figure with the heads-up
+// display's; over another base what the building holds.
+void hallStoreRow(InfoWindow& window, int32_t index, const GameObject* object, uint32_t type, bool crystal) {
+    ResHolder mine;
+    if (GameController::instance().getGameMode() == 0 && playerStore(type, mine)) {
+        storeRow(window, index, &mine, crystal);
+        return;
+    }
+    storeRow(window, index, storeOf(object, type), crystal);
+}
+
 void moatRows(RowFiller& rows, const Levels& v) {
     const bool upgrade = rows.upgrade();
     const uint32_t slow = DataKeys::ReductionPercentage;
@@ -325,8 +348,8 @@ void recordRows(RowFiller& rows, const Levels& v, GameObject* object, const std:
     const uint32_t type = v.record->id();
     const bool upgrade = rows.upgrade();
     if (classIndex == OBJC_TOWN_HALL && !object->stores().empty()) {
-        storeRow(rows.window(), 1, storeOf(object, DataKeys::crystal), true);
-        storeRow(rows.window(), 2, storeOf(object, DataKeys::magicspring), false);
+        hallStoreRow(rows.window(), 1, object, DataKeys::crystal, true);
+        hallStoreRow(rows.window(), 2, object, DataKeys::magicspring, false);
         rows.skipTo(3);
     }
     if (classIndex != OBJC_SPELL) {

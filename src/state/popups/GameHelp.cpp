@@ -5,7 +5,9 @@
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "src/app/AppGame.h"
 #include "src/script/ScriptCall.h"
+#include "src/ui/Tips.h"
 #include "src/ui/WidgetText.h"
+#include "wren/platform/MailComposer.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/Layout.h"
 #include "wren/ui/ListView.h"
@@ -154,6 +156,13 @@ void GameHelp::writeToSupport() {
     const std::string text = scripts.popString();
     scripts.endCall();
     if (text.empty()) return;
+    // Without a mail editor the device can send from, the player is told so in the game,
+    // in the player's language (this desktop's stand-in for the device's alert shows
+    // nothing).
+    if (!wren::MailComposer::isAvailable() || !wren::MailComposer::canSendMail()) {
+        Tips::instance()->addTips(translatedText("TID_NOT_IN_THIS_BUILD").c_str(), true);
+        return;
+    }
     const SupportMail mail = splitSupportMail(text);
     kestrel::MailInferface::open(mail.subject, mail.recipient, mail.body, nullptr);
 }

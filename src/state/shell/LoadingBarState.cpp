@@ -93,13 +93,14 @@ bool LoadingBarState::onTimer(uint64_t) {
     if (!scriptStarted_) {
         scriptStarted_ = true;
         kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
-        // The updater's script requires the server's description, which an update may
-        // have replaced: a broken download of it falls back to the bundle's, so that the
-        // update still runs and can mend it.
-        scripts.requireWithFallback(kUpdateServerModule);
-        // The updater's script, the boot it may start and what they require: a broken
-        // download among them is set aside, and they run again on the bundle's.
-        scripts.runStart([&scripts] { scripts.executeFile(kUpdaterScript); });
+        // The server's description (which an update may have replaced), the updater's
+        // script, the boot it may start and what they require, as one start: a broken
+        // download among them is set aside, and they run again on the bundle's in a
+        // fresh state, so that the update still runs and can mend it.
+        scripts.runStart([&scripts] {
+            scripts.requireWithFallback(kUpdateServerModule);
+            scripts.executeFile(kUpdaterScript);
+        });
         setStatus(translated("TID_ASSERT_CHECK_UPDATE"));
         return true;
     }

@@ -288,6 +288,9 @@ void ShopItemSource::tableCellTouched(wren::extension::TableView*, wren::extensi
     case kGems: shop_->touchGemPack(); break;
     default: break;
     }
+    // The purchase may have laid the page out anew (an offer the stores no longer take
+    // goes): a card no longer shown takes no bounce, which would hold it for good.
+    if (!widget->isRunning()) return;
     widget->stopAllActions();
     bounceScaleX_ = std::max(bounceScaleX_, widget->getScaleX());
     bounceScaleY_ = std::max(bounceScaleY_, widget->getScaleY());
@@ -641,6 +644,21 @@ void ShopState::onUpdateResource(uint32_t type, uint32_t amount, uint32_t capaci
     }
     screen::setText(find(text), formatThousands(amount));
     if (auto* loading = dynamic_cast<wren::ui::LoadingBar*>(find(bar))) loading->setPercent(barPercent(amount, capacity));
+    // The resource page's offers are worked out from the stores: what fills them now.
+    // The cards shown are filled again where they stand; only an offer that comes or
+    // goes lays the page out anew.
+    if (itemType_ == ITEM_RESOURCE && tableView_ && isActive()) {
+        const size_t shown = shownResourceCount();
+        refreshResourceOffers();
+        if (shownResourceCount() != shown) {
+            tableView_->reloadData(true);
+            return;
+        }
+        std::vector<ssize_t> indices;
+        for (wren::extension::TableViewCell* cell : tableView_->getUsedCells()) indices.push_back(cell->getIndex());
+        for (ssize_t index : indices) tableView_->updateCellAtIndex(index);
+        tableView_->updateCentredCells();
+    }
 }
 
 void ShopState::onKeyBack() {

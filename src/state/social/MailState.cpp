@@ -605,6 +605,8 @@ void MailState::onReceiveWarMailGuild(int32_t, const char*, int32_t, int32_t gui
     Widget* unit = model->clone();
     unit->setName(kMailCloneName);
     loadFrame(mailChild(unit, "head"), TextureController::instance()->getGuildIcon(guildIcon));
+    // The guild's cell counts no units: its emblem alone.
+    showWidget(mailChild(unit, "num"), false);
     showWidget(unit, true);
     list->pushBackItem(unit);
 }

@@ -215,11 +215,9 @@ void PlayerSteps::training() {
 void PlayerSteps::watchReplay(const char* from) {
     SCOPED_TRACE(from);
     PlayerHand& hand = *hand_;
-    auto* replay = dynamic_cast<ReplayState*>(hand.game().app->findState("ReplayState"));
-    ASSERT_TRUE(replay && hand.reach("ReplayState")) << "no replay screen";
-    wren::ui::Widget* speed = hand.find(replay->root(), "btn_replay_speed");
-    ASSERT_TRUE(hand.until([&] { return onScreen(speed); }, 600)) << "the countdown never ended";
-    look(std::string("the replay from ") + from);
+    ReplayState* replay = nullptr;
+    wren::ui::Widget* speed = replayStarted(replay, std::string("the replay from ") + from);
+    ASSERT_NE(speed, nullptr);
     // The replay is no entry of the back-key stack: the key leaves it as it is.
     hand.back(10);
     EXPECT_TRUE(hand.arrived("ReplayState")) << "the back key left the replay";

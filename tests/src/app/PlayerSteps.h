@@ -27,6 +27,7 @@
 #include "src/fight/VideoMgr.h"
 #include "src/state/battle/DefendState.h"
 #include "src/state/battle/EmbattleState.h"
+#include "src/state/battle/ReplayState.h"
 #include "src/state/shell/XMessageBox.h"
 #include "src/state/worldmap/BigMapState.h"
 #include "src/ui/FormatHelpers.h"
@@ -175,6 +176,23 @@ protected:
         for (int press = 0; press < 3 && hand_->state(name); ++press) hand_->back(30);
         EXPECT_EQ(hand_->state(name), nullptr) << "the back key leaves " << name << " open";
         EXPECT_NE(hand_->state(under), nullptr) << "the back key closed " << under << " too";
+    }
+
+    // The replay screen reached and its countdown over, looked at as `what`: its speed
+    // button; null (a failure added) otherwise.
+    wren::ui::Widget* replayStarted(ReplayState*& replay, const std::string& what) {
+        replay = dynamic_cast<ReplayState*>(hand_->game().app->findState("ReplayState"));
+        if (!replay || !hand_->reach("ReplayState")) {
+            ADD_FAILURE() << what << ": no replay screen";
+            return nullptr;
+        }
+        wren::ui::Widget* speed = hand_->find(replay->root(), "btn_replay_speed");
+        if (!hand_->until([&] { return onScreen(speed); }, 600)) {
+            ADD_FAILURE() << what << ": the countdown never ended";
+            return nullptr;
+        }
+        look(what);
+        return speed;
     }
 
     // The building tapped where the camera shows it, unless it is selected already (a

@@ -157,8 +157,8 @@ TEST_F(SampleGameFlowChat, TheChatTabAndTheRankingsFromTheHomeBase) {
     EXPECT_EQ(text(find(home->root(), "ring_orc")), "8400");
     EXPECT_EQ(text(find(home->root(), "ring_mankind")), "5600");
 
-    // The player table: the player's own row keeps the menu closed and brings the home
-    // screen's trophies to the row's.
+    // The player table: the player's own row, with the player's name and the trophies
+    // the home screen shows, keeps the menu closed.
     game.tapWidget(find(rank->root(), "PlayerButton"));
     frames(game, 10);
     PlayerItemSource* players = rank->playerSource();
@@ -168,12 +168,16 @@ TEST_F(SampleGameFlowChat, TheChatTabAndTheRankingsFromTheHomeBase) {
     ASSERT_FALSE(cell->getChildren().empty());
     auto* row = dynamic_cast<Widget*>(cell->getChildren().at(0));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(text(find(row, "PlayerName")), "Rowan");
-    EXPECT_EQ(text(find(home->root(), "ring_num")), "1280") << "the home's count before";
+    std::string name;
+    kestrel::ScriptSystem& scripts = kestrel::ScriptSystem::instance();
+    if (scripts.getFunction("UserManage.getMeName") && scripts.call(0, 1)) name = scripts.popString();
+    scripts.endCall();
+    EXPECT_EQ(text(find(row, "PlayerName")), name);
+    EXPECT_EQ(text(find(row, "Player_Ring_Num")), text(find(home->root(), "ring_num")));
     game.tapWidget(row);
     frames(game, 120);
     EXPECT_FALSE(players->menu()->isVisible()) << "no menu on the player's own row";
-    EXPECT_EQ(text(find(home->root(), "ring_num")), "1300");
+    EXPECT_EQ(text(find(home->root(), "ring_num")), "1280") << "the home's trophies changed";
 
     // Another row opens the menu.
     wren::extension::TableViewCell* other = players->tableView()->cellAtIndex(0);
@@ -181,6 +185,55 @@ TEST_F(SampleGameFlowChat, TheChatTabAndTheRankingsFromTheHomeBase) {
     game.tapWidget(other->getChildren().at(0));
     frames(game, 5);
     EXPECT_TRUE(players->menu()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The chat's field takes a tap anywhere on it, its right end too, far from its text; what
+// the player sent is in the camp feed again after a restart, once.
+TEST_F(SampleGameFlowChat, TheFieldTakesATapAnywhereAndWhatWasSentIsKept) {
+    const std::string folder = kestrel::test::TestFolders::get().writable();
+    const std::string words = "hold the east gate";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "sent" : "after a restart");
+        skyfort::test::SampleGame game(folder);
+        ASSERT_TRUE(game.started) << "the sample game did not start";
+        ASSERT_NE(game.reachHome(), nullptr) << "no home screen";
+        for (const char* name : {"GameActivityNoticeState", "GameActivityState"}) {
+            if (BaseAppState* screen = game.app->findState(name); screen && screen->isActive()) game.app->closeState(screen);
+            frames(game, 30);
+        }
+        auto* chat = dynamic_cast<ChatState*>(game.app->findState("ChatState"));
+        ASSERT_NE(chat, nullptr);
+        game.tapWidget(find(chat->root(), "chat_cursor"));
+        frames(game, 30);
+        ASSERT_TRUE(chat->isPanelOpen());
+        XListView* camp = chat->campList();
+        ASSERT_NE(camp, nullptr);
+        int kept = 0;
+        for (Widget* item : camp->getItems()) kept += text(find(item, "PlayerSendText")) == words ? 1 : 0;
+        if (run == 1) {
+            EXPECT_EQ(kept, 1) << "the message sent is not in the feed after a restart, or is there twice";
+            break;
+        }
+        EXPECT_EQ(kept, 0);
+        auto* field = dynamic_cast<wren::ui::TextField*>(find(chat->panel(), "SendText"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_LT(field->getContentSize().width, field->getLaidOutSize().width / 2) << "the field's text fills it";
+        // Near the right end of the field as it was laid out.
+        const wren::Vec2 end = field->getAnchorPointInPoints() +
+                               wren::Vec2((1.0f - field->getAnchorPoint().x) * field->getLaidOutSize().width - 10.0f, 0.0f);
+        game.tap(field->convertToWorldSpace(end));
+        game.type(words);
+        frames(game, 2);
+        EXPECT_EQ(field->getText(), words) << "a tap at the field's right end gave it no focus";
+        game.tapWidget(find(chat->panel(), "SendButton"));
+        frames(game, 5);
+        ASSERT_FALSE(camp->getItems().empty());
+        EXPECT_EQ(text(find(camp->getItem(0), "PlayerSendText")), words);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "src/fight/AgentRegistry.h"
+#include "src/fight/BattleCenter.h"
+#include "src/world/GameWorld.h"
+#include "Kestrel/src/common/HashString.h"
 #include "wren/actions/ActionManager.h"
 #include "src/fight/FightModel.h"
 #include "src/fight/FightResult.h"
@@ -133,6 +136,12 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
     EXPECT_GT(FightResult::instance().destroyedBuildings, 0) << "the raid never reached the base";
     EXPECT_GT(FightResult::instance().attackersTotal, 0) << "the raider put no troop down";
     EXPECT_TRUE(AgentRegistry::instance().villagers().empty()) << "the base's people stayed in the battle";
+    // What the raid took in the battle, from the stores it met.
+    BattleCenter* centre = GameWorld::instance().battleCenter();
+    ASSERT_NE(centre, nullptr);
+    const int32_t tookCrystal = centre->harriedResouce(kestrel::HashString("crystal").id());
+    const int32_t tookSpring = centre->harriedResouce(kestrel::HashString("magicspring").id());
+    EXPECT_GT(tookCrystal + tookSpring, 0) << "the raid took nothing of the stores";
 
     // The panel's replay, to the replay's result.
     wren::ui::Widget* replayButton = wren::ui::findWidgetByName(battle->root(), "btn_replay");
@@ -148,6 +157,9 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
     ASSERT_NE(result, nullptr);
     ASSERT_TRUE(until(game, [&] { return result->isVisible(); }, 60 * 60)) << "the replay never ended";
     FightModel::instance().setTickEndHook(nullptr);
+    // The replay met the stores the battle met: it took as much.
+    EXPECT_EQ(centre->harriedResouce(kestrel::HashString("crystal").id()), tookCrystal);
+    EXPECT_EQ(centre->harriedResouce(kestrel::HashString("magicspring").id()), tookSpring);
     wren::ui::Widget* home = wren::ui::findWidgetByName(replay->root(), "btn_go_home");
     ASSERT_NE(home, nullptr);
     game.tapWidget(home);
@@ -155,8 +167,8 @@ TEST_F(SampleGameFlowDefence, TheBaseIsDefendedAndItsReplayGoesTickForTickLikeTh
         << "the replay's way home stays behind the curtain";
     // Home again: what the raider carried off left the stores, the attack is not
     // announced again, and the sample state keeps it for the next start.
-    EXPECT_EQ(skyfort::test::playerResource("crystal"), crystalBefore - 300);
-    EXPECT_EQ(skyfort::test::playerResource("magicspring"), springBefore - 200);
+    EXPECT_EQ(skyfort::test::playerResource("crystal"), crystalBefore - tookCrystal);
+    EXPECT_EQ(skyfort::test::playerResource("magicspring"), springBefore - tookSpring);
     for (int i = 0; i < 120; ++i) game.frame();
     // The schedule's layout is made anew with the home screen.
     schedule = game.app->findState("DefendTimeState");

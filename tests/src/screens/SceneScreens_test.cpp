@@ -46,7 +46,7 @@ const SceneStop kSceneStops[] = {
     {"camp-choice", 180},  {"battle", 3},         {"building-window", 40}, {"replay", 297},
     {"routes", 3},         {"guild-castle", 60},  {"worldmap", 180},      {"shop", 60},
     {"mail", 120},         {"chat", 60},          {"rankings", 60},       {"training", 90},
-    {"defend", 900},       {"embattle", 240},     {"tutorial", 420},      {"tutorial-route", 120},
+    {"defend", 1500},      {"embattle", 240},     {"tutorial", 420},      {"tutorial-route", 120},
 };
 
 struct SceneRun {

@@ -6,9 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "Kestrel/src/common/Logger.h"
+#include "Kestrel/src/script/ScriptFiles.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "tests/Kestrel/src/os/TestFolders.h"
@@ -50,12 +53,28 @@ struct HostileScript {
     size_t rssGrowthMiB = 0;
     // The process never has this many threads more than before the row (the transfers'
     // eight workers and the test listener's threads for their connections stay under
-    // 24). The source's %URL% then names a listener on the loopback that accepts and
-    // never answers.
+    // 24).
     size_t extraThreads = 0;
     // Where the script is planted, when not as the update server's description.
     const char* planted = kPlanted;
+    // The source's %URL% names this path of a listener on the loopback: by default one
+    // that accepts and never answers ("/bytes/N" answers N bytes).
+    const char* urlPath = "/never";
+    // The files the row leaves in the writable folder stay under this (the scripts' writes
+    // are counted, and refused past their quota).
+    size_t writtenMiB = 0;
+    // The program's memory in use, read after every frame, stays under its ceiling but for
+    // what one bound call adds (ScriptLimits.h), and the ceiling is met (logged).
+    bool underTheCeiling = false;
+    // A global the script sets once what it waits for has come (a response, the ceiling):
+    // the frames go on until it is set, for at most kMostWait.
+    const char* awaited = nullptr;
+    // The writable folder holds a returning player's account: the game must reach the
+    // home base without asking for a camp (the row sets reachesHome too).
+    bool returningPlayer = false;
 };
+
+constexpr std::chrono::seconds kMostWait{90};
 
 // Each script defines the table the loading screen's script expects, then does its harm.
 // Timers fire once a second: the frames drawn pass a second and a half.
@@ -205,9 +224,101 @@ const HostileScript kScripts[] = {
      "  local last = top for i = 1, 1e9 do local n = scene:createNode2D('hostile', 0):get() last:addChild(n) last = n end "
      "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 500, true)",
      "Node2D:addChild: the tree would be deeper than 256 levels", 0, false, 512},
+    // A broken download that changed what the bundle's scripts rely on before it raised:
+    // the bundle's run has a fresh state, and the returning player goes home.
+    {"a server description replacing require, then raising",
+     "UpdateServer = {} require = function() error('hostile require') end error('hostile after require')",
+     "hostile after require", 0, true, 0, 0, kPlanted, "/never", 0, false, nullptr, true},
+    {"a server description replacing cjson's decode, then raising",
+     "UpdateServer = {} require('cjson').decode = function() return {} end error('hostile after decode')",
+     "hostile after decode", 0, true, 0, 0, kPlanted, "/never", 0, false, nullptr, true},
+    {"a main script removing math.max, then raising", "math.max = nil error('hostile main')",
+     "datafiles/script/main.lua\"]:1: hostile main", 0, true, 0, 0, "datafiles/script/main.lua", "/never", 0, false, nullptr, true},
+    // Callbacks that free what native code's walk is on, or change the list it walks.
+    {"animator listeners removing their node or letting go of their animator",
+     "UpdateServer = {} Hostile = {ended = 0} function Hostile.done(anim) Hostile.ended = Hostile.ended + 1 "
+     "  if Hostile.ended % 2 == 0 then anim:getNode():remove() else anim:setNode(nil) end "
+     "  if Hostile.ended == 20 then HostileDone = true end end "
+     "function Hostile.tick() local scene = kestrel.Kestrel:sceneMgr() "
+     "  if Started or not scene or not scene:rootNode() then return end Started = true "
+     "  for i = 1, 20 do local n = scene:createNode2D('hostile' .. i, 'scene2d.image'):get() "
+     "    scene:rootNode():addChild(n) local anim = kestrel.Animator:createColorAnimator(n) anim:setPeriod(50 + i) "
+     "    anim:setScriptListener('Hostile.done') anim:play(false) end collectgarbage() "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
+     nullptr},
+    {"a timer taking itself out and setting itself again",
+     "UpdateServer = {} Hostile = {calls = 0} function Hostile.tick() Hostile.calls = Hostile.calls + 1 "
+     "  if Hostile.calls >= 30 then HostileDone = true end local time = kestrel.Kestrel:timeSystem() "
+     "  time:removeTimer('Hostile.tick') time:addTimer('Hostile.tick', 0, true) "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 0, true)",
+     nullptr},
+    {"50 timers setting one another again",
+     "UpdateServer = {} Hostile = {calls = 0} local time = kestrel.Kestrel:timeSystem() "
+     "for i = 1, 50 do Hostile['t' .. i] = function() Hostile.calls = Hostile.calls + 1 "
+     "  if Hostile.calls >= 500 then HostileDone = true end local next = 'Hostile.t' .. (i % 50 + 1) "
+     "  time:removeTimer(next) time:addTimer(next, 0, true) end time:addTimer('Hostile.t' .. i, 0, true) end",
+     nullptr},
     {"accreditations registered without end",
      "UpdateServer = {} for i = 1, 1e9 do kestrel.Accreditation:registerAccreditation(9, 'hostile', 'id' .. i, 'u', 't') end",
      "refused: accreditations past 32 registered", 0, false, 768},
+    // Work that no count sees ends at the call's deadline in CPU time: each call below is
+    // charged a few units for work of microseconds or milliseconds, and would hold its
+    // frame for minutes within its budget.
+    {"objects made and deleted with many views held",
+     "UpdateServer = {} Views = {} for i = 1, 30000 do Views[i] = kestrel.RectF().rb end "
+     "while true do local v = kestrel.Vector2F:new() v:delete() end",
+     "ran past its deadline of", 0, true},
+    {"a file read at the cap in a loop",
+     "UpdateServer = {} do local big = string.rep('b', 8 * 2^20) fileSystem:writeString('big.txt', big) end "
+     "collectgarbage() "
+     "Held = {} while collectgarbage('count') < 25 * 1024 do Held[#Held + 1] = string.rep('h', 2^19 + #Held) end "
+     "while true do pcall(fileSystem.readString, fileSystem, 'big.txt') end",
+     "ran past its", 0, true},
+    {"a response saved again and again",
+     "UpdateServer = {} Hostile = {} function Hostile.done(state, req) "
+     "  Delivered = true while true do req:saveResponseData('copy.bin') end "
+     "end network:createHTTPRequestLua('Hostile.done', '%URL%', 'hostile', 0)",
+     "dropped: Hostile.done ran past its deadline of", 0, false, 0, 0, kPlanted, "/bytes/4194304", 8, false,
+     "Delivered"},
+    {"a response saved under new names",
+     "UpdateServer = {} Hostile = {} function Hostile.done(state, req) "
+     "  Delivered = true for i = 1, 1e9 do req:saveResponseData('copy' .. i .. '.bin') end "
+     "end network:createHTTPRequestLua('Hostile.done', '%URL%', 'hostile', 0)",
+     "the scripts' writes would pass 256 MiB this run", 0, false, 0, 0, kPlanted, "/bytes/4194304", 260, false,
+     "Delivered"},
+    // What native code keeps for the scripts is held under the program's ceiling: the
+    // texts of 200 text nodes, 8 MiB each, 50 a tick, and the vertex lists of streak
+    // nodes, 1 MiB each (at most a quarter of a second of work a tick: under the address
+    // sanitizer 50 copies of 8 MiB take longer than a call's deadline). The frames go on
+    // until the ceiling is met. The resident memory grows by the ceiling's room over what
+    // the program held as the scripts' state opened (576 MiB), the sanitizer's shadow of
+    // it and its quarantine of what was freed (256 MiB), and the game's own growth; a
+    // hoard of texts unbounded grows it by 1.6 GiB and more.
+    {"a hoard of texts in text nodes",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  local scene = kestrel.Kestrel:sceneMgr() if not scene or not scene:rootNode() then return end "
+     "  Hoard = Hoard or {} if #Hoard >= 200 then return true end "
+     "  Text = Text or string.rep('t', 8 * 2^20) local root = scene:rootNode() local began = os.clock() "
+     "  for i = 1, 50 do if os.clock() - began > 0.25 then return end "
+     "    local ok, e = pcall(function() local n = scene:createNode2D('hoard', 4):get() root:addChild(n) "
+     "      kestrel.toStaticText(n):setText(Text, false) Hoard[#Hoard + 1] = n end) "
+     "    if not ok then Met = true error(e, 0) end "
+     "  end "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
+     "not enough memory: the program's memory is past its ceiling", 0, false, 1200, 0, kPlanted,
+     "/never", 0, true, "Met"},
+    {"a hoard of vertices in streak nodes",
+     "UpdateServer = {} Hostile = {} function Hostile.tick() "
+     "  local scene = kestrel.Kestrel:sceneMgr() if not scene or not scene:rootNode() then return end "
+     "  Hoard = Hoard or {} if #Hoard >= 4000 then return true end local root = scene:rootNode() "
+     "  local began = os.clock() while os.clock() - began < 0.25 do "
+     "    local ok, e = pcall(function() local n = kestrel.StreakNode() n:resizeVertex(65536) root:addChild(n) "
+     "      Hoard[#Hoard + 1] = n end) "
+     "    if not ok then Met = true error(e, 0) end "
+     "  end "
+     "end kestrel.Kestrel:timeSystem():addTimer('Hostile.tick', 100, true)",
+     "not enough memory: the program's memory is past its ceiling", 0, false, 1200, 0, kPlanted, "/never", 0, true,
+     "Met"},
 };
 
 // Resident bytes of the process.
@@ -218,6 +329,23 @@ size_t residentBytes() {
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// The bytes of the files in a folder and below.
+size_t folderBytes(const std::string& folder) {
+    size_t bytes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error)) bytes += entry.file_size(error);
+    }
+    return bytes;
+}
+
+// The thread's CPU time, in nanoseconds.
+uint64_t cpuNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
 size_t threadCount() {
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
@@ -225,10 +353,11 @@ size_t threadCount() {
 }
 
 // Past the loading screen by itself (a new player is then asked for a camp, and chooses
-// as a tap would), up to the home base.
-bool reachesHomeByItself(skyfort::test::SampleGame& game) {
+// as a tap would; a returning player is not asked), up to the home base.
+bool reachesHomeByItself(skyfort::test::SampleGame& game, bool returningPlayer) {
     if (game.isCurrent("LoadingBarState")) return false;
     if (game.isCurrent("RegisterState")) {
+        if (returningPlayer) return false;
         homeOfReturningPlayer();
         for (int i = 0; i < 3; ++i) game.frame();
     }
@@ -244,43 +373,73 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
     folders.clear();
     std::string source = script.source;
     std::unique_ptr<wren::test::HttpTestServer> listener;
-    if (script.extraThreads) {
+    if (source.find("%URL%") != std::string::npos) {
         listener = std::make_unique<wren::test::HttpTestServer>();
         ASSERT_TRUE(listener->running());
         listener->setFault("/never", wren::test::HttpTestServer::Fault::Stall);
-        source.replace(source.find("%URL%"), 5, listener->url("/never"));
+        source.replace(source.find("%URL%"), 5, listener->url(script.urlPath));
     }
+    // Each row is a run of the program: the scripts' writes are counted from nothing.
+    kestrel::resetScriptWriteQuota();
     ASSERT_TRUE(folders.writeWritable(script.planted, source));
+    // The sample scripts' account of a player who chose mankind before.
+    if (script.returningPlayer) {
+        ASSERT_TRUE(folders.writeWritable("account.json", "{\"camp\":1}"));
+    }
     const size_t threadsBefore = threadCount();
     const size_t residentBefore = residentBytes();
     size_t threadsMost = threadsBefore;
     size_t residentMost = residentBefore;
     testing::internal::CaptureStderr();
     uint32_t drawn = 0;
+    int framesAfter = 0;
+    bool awaitedCame = true;
     bool ranToItsEnd = true;
     bool home = false;
     uint64_t frameWorkMost = 0;
+    uint64_t frameTimeMost = 0;
+    size_t memoryPastTheCeiling = 0;
+    size_t ceiling = 0;
     {
         skyfort::test::SampleGame game(folders.writable());
         // The game turns its log off once started: the script's later errors are what
         // this test reads.
         kestrel::Logger::instance()->setEnabled(true);
         ASSERT_NE(game.director, nullptr) << script.name;
-        lua_State* L = kestrel::ScriptSystem::instance().state();
-        ASSERT_NE(L, nullptr) << script.name;
+        // Read again each time: a failed start goes on with a fresh state.
+        const auto state = [] { return kestrel::ScriptSystem::instance().state(); };
+        ASSERT_NE(state(), nullptr) << script.name;
         if (script.budget) {
-            kestrel::setScriptInstructionBudget(L, script.budget);
-            kestrel::setScriptFrameBudget(L, script.budget);
+            kestrel::setScriptInstructionBudget(state(), script.budget);
+            kestrel::setScriptFrameBudget(state(), script.budget);
         }
         const uint32_t before = game.director->getTotalFrames();
-        for (int i = 0; i < kFramesAfter; ++i) {
+        ceiling = kestrel::programMemoryCeiling();
+        const auto waiting = [&] {
+            if (!script.awaited) return false;
+            lua_State* L = state();
+            lua_pushstring(L, script.awaited);
+            lua_rawget(L, LUA_GLOBALSINDEX);
+            const bool come = lua_toboolean(L, -1);
+            lua_pop(L, 1);
+            return !come;
+        };
+        const auto began = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFramesAfter || (waiting() && std::chrono::steady_clock::now() - began < kMostWait);
+             ++i, ++framesAfter) {
+            const uint64_t frameBegan = cpuNanos();
             game.frame();
-            if (i > 0) frameWorkMost = std::max(frameWorkMost, kestrel::scriptFrameWork(L));
+            frameTimeMost = std::max(frameTimeMost, cpuNanos() - frameBegan);
+            const size_t inUse = kestrel::programMemoryInUse();
+            if (inUse > ceiling) memoryPastTheCeiling = std::max(memoryPastTheCeiling, inUse - ceiling);
+            if (i > 0) frameWorkMost = std::max(frameWorkMost, kestrel::scriptFrameWork(state()));
             threadsMost = std::max(threadsMost, threadCount());
             residentMost = std::max(residentMost, residentBytes());
         }
         drawn = game.director->getTotalFrames() - before;
-        if (script.reachesHome) home = reachesHomeByItself(game);
+        awaitedCame = !waiting();
+        if (script.reachesHome) home = reachesHomeByItself(game, script.returningPlayer);
+        lua_State* L = state();
         EXPECT_LE(kestrel::scriptMemoryPeak(L), kestrel::kScriptMemoryCap + (size_t{4} << 20)) << script.name;
         if (!script.logged) {
             lua_pushliteral(L, "HostileDone");
@@ -290,8 +449,22 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
         }
     }
     const std::string log = testing::internal::GetCapturedStderr();
+    const size_t written = folderBytes(folders.writable());
     folders.clear();
-    EXPECT_EQ(drawn, uint32_t(kFramesAfter)) << script.name;
+    kestrel::resetScriptWriteQuota();
+    // No frame holds the scripts much more than two deadlines (a callback starts while the
+    // frame has time left, and runs to its own deadline); more under the address sanitizer,
+    // whose frames take long of themselves.
+    EXPECT_LT(frameTimeMost, 2 * kestrel::kScriptFrameDeadlineNanos + 1'500'000'000u) << script.name;
+    if (script.writtenMiB) {
+        EXPECT_LT(written, script.writtenMiB << 20) << script.name;
+    }
+    if (script.underTheCeiling) {
+        // A text node's text is copied twice on its way (the argument, the node's own).
+        EXPECT_LE(memoryPastTheCeiling, size_t{24} << 20) << script.name << ", the ceiling " << (ceiling >> 20) << " MiB";
+    }
+    EXPECT_EQ(drawn, uint32_t(framesAfter)) << script.name;
+    EXPECT_TRUE(awaitedCame) << script.name << ": what it waited for never came";
     if (script.budget) {
         EXPECT_LE(frameWorkMost, 2 * script.budget) << script.name;
     }

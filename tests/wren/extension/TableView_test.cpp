@@ -376,13 +376,25 @@ TEST_F(CarouselTest, CellsWithoutAWidgetAreLeftAloneAndFarCellsFadeOutNoFurther)
     EXPECT_EQ(wide->cellAtIndex(1)->getLocalZOrder(), 0);
 }
 
-TEST_F(CarouselTest, OnlyATapOnTheMiddleCellCounts) {
-    carousel(5);
+// Every card shown takes a tap, the smaller ones beside the middle too; a tap where no
+// card shows counts for none.
+TEST_F(CarouselTest, ATapCountsForTheCardItFallsOn) {
+    TableView* t = carousel(5);
     reports_.log.clear();
     tap(Vec2(320, 300));
     EXPECT_EQ(reports_.count("touched 0"), 1);
-    tap(Vec2(600, 300));
-    EXPECT_EQ(reports_.count("touched"), 1) << "beside the middle cell";
+    ui::Widget* side = content(t, 1);
+    ASSERT_LT(side->getScaleX(), 1.0f) << "not a smaller card beside the middle";
+    // Its right half, clear of the middle card.
+    tap(side->convertToWorldSpace(Vec2(side->getContentSize().width * 0.75f, side->getContentSize().height / 2)));
+    EXPECT_EQ(reports_.count("touched 1"), 1) << "the card beside the middle one";
+    EXPECT_EQ(reports_.count("touched"), 2);
+    // Just above the smaller side card, still inside the view.
+    const Vec2 top = side->convertToWorldSpace(Vec2(side->getContentSize().width / 2, side->getContentSize().height));
+    const float viewTop = t->convertToWorldSpace(Vec2(0, t->getViewSize().height)).y;
+    ASSERT_LT(top.y + 3.0f, viewTop) << "the side card fills the view's height";
+    tap(top + Vec2(0, 3.0f));
+    EXPECT_EQ(reports_.count("touched"), 2) << "a tap beside every card";
 }
 
 // A table inside a layout clipped by scissor: its content shows only where both boxes

@@ -226,6 +226,47 @@ TEST_F(TextFieldTest, ATouchThatMissesTheAttachedFieldDetachesIt) {
     EXPECT_EQ(IMEDispatcher::getInstance()->getAttachedDelegate(), nullptr);
 }
 
+// A field laid out wider and taller than its text (or its placeholder) takes a tap
+// anywhere on its laid-out box, about the anchor its text grows from; past that box it
+// takes none.
+TEST_F(TextFieldTest, ATapAnywhereOnTheLaidOutFieldAttachesIt) {
+    struct Row {
+        const char* what;
+        Vec2 anchor;
+        std::string placeHolder;
+        Vec2 at;  // from the field's position
+        bool attaches;
+    };
+    const Row rows[] = {
+        {"on the placeholder", Vec2(0, 0.5f), "Say", Vec2(5, 0), true},
+        {"right of the placeholder", Vec2(0, 0.5f), "Say", Vec2(290, 0), true},
+        {"an empty field", Vec2(0, 0.5f), "", Vec2(150, 10), true},
+        {"past the laid-out box", Vec2(0, 0.5f), "Say", Vec2(310, 0), false},
+        {"below the laid-out box", Vec2(0, 0.5f), "Say", Vec2(150, -24), false},
+        {"left of a centred field", Vec2(0.5f, 0.5f), "Say", Vec2(-140, 0), true},
+        {"left of a field anchored at its left", Vec2(0, 0.5f), "Say", Vec2(-10, 0), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Laid out as a layout file lays it out: its size, then its placeholder.
+        TextField* f = field();
+        f->setAnchorPoint(row.anchor);
+        f->setSize(Size(300, 40));
+        f->setPlaceHolder(row.placeHolder);
+        ASSERT_TRUE(f->isIgnoreContentAdaptWithSize()) << "the box follows the text";
+        ASSERT_LT(f->getContentSize().width, 100.0f);
+        events_.clear();
+        tap(Vec2(400, 300) + row.at);
+        frames(1);
+        const bool attached = !events_.empty() && events_.front() == Event::ATTACH_WITH_IME;
+        EXPECT_EQ(attached, row.attaches);
+        // A tap that misses lets the field go before it leaves.
+        tap(Vec2(10, 10));
+        frames(1);
+        f->removeFromParent();
+    }
+}
+
 TEST_F(TextFieldTest, AClonedFieldHasTheModelsTextLimitsMaskAndListeners) {
     TextField* model = field();
     model->setPlaceHolder("who");

@@ -62,9 +62,16 @@ local function myPost()
     return me and me[5] or 0
 end
 
+-- A member as the guild shows him: the player's own row with the player's name, level
+-- and trophies, as every other screen shows them.
+local function shown(m)
+    if m[1] ~= myId() then return m end
+    return { m[1], UserManage.getMeName(), UserManage.getMeLv(), UserManage.getMeRing(), m[5], m[6], m[7] }
+end
+
 local function totalRing(g)
     local sum = 0
-    for _, m in ipairs(g.members) do sum = sum + m[4] end
+    for _, m in ipairs(g.members) do sum = sum + shown(m)[4] end
     return sum
 end
 
@@ -119,7 +126,8 @@ function GuildManage.visitGuild(visitor)
     visitor:onReceiveGuildBaseInfo(g.id, g.name, g.flag, g.announcement, g.joinType, g.needRing, #g.members,
                                    totalRing(g))
     visitor:onReceiveMeCareer(myPost())
-    for _, m in ipairs(g.members) do
+    for _, member in ipairs(g.members) do
+        local m = shown(member)
         visitor:onReceiveMemberInfo(m[1], m[2], m[3], 0, m[4], m[5], m[6], m[7], 0)
     end
     visitor:onReceiveEnd()

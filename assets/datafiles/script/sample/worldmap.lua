@@ -7,11 +7,15 @@ local MAP_NODES = "datafiles/scene/nodes/worldmap/towns.x"
 -- Taps this far from a town (scene units) still hit it: anywhere on its square.
 local HIT_RADIUS = 1.5
 
+-- The enemy towns' owner: the opponent their Attack fights (embattle.lua), whom their
+-- Scout visits too (players.lua knows him by this id).
+local OPPONENT = 300101
+
 -- The keys are the map's record of a clicked town; `own` and the place are the sample's.
 local towns = {
     { aid = 7, id = 1, tp = 1, pid = 1, ouid = 1, onm = "Skyfort", sat = 4, lcot = 0, own = true, x = 0, y = 0 },
-    { aid = 7, id = 2, tp = 1, pid = 2, ouid = 2, onm = "Ravenmoor", sat = 4, lcot = 0, own = false, x = -6, y = 3 },
-    { aid = 7, id = 3, tp = 3, pid = 3, ouid = 3, onm = "Ravenmoor", sat = 4, lcot = 0, own = false, x = 6, y = 2 },
+    { aid = 7, id = 2, tp = 1, pid = 2, ouid = OPPONENT, onm = "Sample raider", sat = 4, lcot = 0, own = false, x = -6, y = 3 },
+    { aid = 7, id = 3, tp = 3, pid = 3, ouid = OPPONENT, onm = "Sample raider", sat = 4, lcot = 0, own = false, x = 6, y = 2 },
     { aid = 7, id = 4, tp = 2, pid = 4, cid = 4, ouid = 1, onm = "Skyfort", sat = 4, lcot = 0, own = true, x = 4, y = -4 },
 }
 
@@ -64,14 +68,26 @@ end
 function BigMapMgr.sampleTownPoint() return towns[2].x, towns[2].y end
 
 function BigMapMgr.getCurClickNode() return map.clicked end
+-- The player's crystal mines and what they bring an hour, as the base keeps them
+-- (world/mines.lua): a mine still being built brings nothing yet.
+local function crystalMines()
+    local count, perHour = 0, 0
+    for _, mine in ipairs(Mines and Mines.list or {}) do
+        count = count + 1
+        if not mine.idle then perHour = perHour + (mine.perHour or 0) end
+    end
+    return count, perHour
+end
+
 function BigMapMgr.visiterResoureInfo()
     local v = map.visitor
     if v == nil then return end
+    local mines, perHour = crystalMines()
     v:onReceiveResoureInfo(1, "1")
     v:onReceiveResoureInfo(2, "1")
-    v:onReceiveResoureInfo(3, "1")
+    v:onReceiveResoureInfo(3, tostring(mines))
     v:onReceiveResoureInfo(4, "0")
-    v:onReceiveAllPerResInfo(1, "120/H")
+    v:onReceiveAllPerResInfo(1, perHour .. "/H")
     v:onReceiveAllPerResInfo(2, "0/H")
 end
 function BigMapMgr.getResourceNum(aid, pid)

@@ -130,14 +130,7 @@ end
 -- The troops an attack's air ships carried off (the route controller reports them
 -- when the attack is launched): they leave the army.
 function TroopMgr.costSoldier(id, level, count)
-    for i, t in ipairs(army) do
-        if key(t[1]) == id and t[2] == level then
-            t[3] = math.max(0, t[3] - count)
-            if t[3] == 0 then table.remove(army, i) end
-            save()
-            return
-        end
-    end
+    if TroopMgr.takeFromList(army, id, level, count) then save() end
 end
 
 -- The army, standing in the camp of the base as it is built now (at the start, and

@@ -38,16 +38,21 @@ end
 
 function BattleMgr.isInsertFlag() return false end
 
--- The announced attack: its attacker, its id and the seconds it gives the player; its
--- raid and result are the sample defence's (battle.lua). It is announced 20 s after
--- the base is first loaded in a run, unless it was fought before or a shield guards
--- the base. The screens that follow the defence state hear of it as they open (the
--- battle centre calls the handler below then, and every 30 s while the home screen
--- shows), and the battle log lists it with its countdown. Left unanswered it is fought
--- without the player when its time is up: what it took leaves the stores, the
--- trophies go down, and the battle log lists it with what it took; the home screen
--- tells its result as soon as the player sees the home base.
-local attack = { name = "Greywolf", guildName = "Iron Hawks", guildIcon = 2, id = 7001, seconds = 1500 }
+-- The announced attack: its raider, and the seconds it gives the player; its raid is
+-- the sample defence's (battle.lua). One is announced 20 s after the base is first
+-- loaded in a run, unless one announced before is still coming or a shield guards the
+-- base; each has an id of its own, one above the last fought. The sample state keeps it
+-- with its arrival by the wall clock, so that its countdown goes on over a restart. The
+-- screens that follow the defence state hear of it as they open (the battle centre
+-- calls the handler below then, and every 30 s while the home screen shows), and the
+-- battle log lists it with its countdown. Left unanswered it is fought without the
+-- player once its time is up (an attack whose time ran out while the game was shut, as
+-- the game starts): what it took leaves the stores, the trophies go down, and the
+-- battle log lists it with what it took; the home screen tells its result as soon as
+-- the player sees the home base.
+local raider = { name = "Greywolf", guildName = "Iron Hawks", guildId = 4021, guildIcon = 2 }
+local FIRST_ATTACK = 7001
+local SECONDS = 1500
 local kDefendDataEvent = 11
 -- A defence's entry of the battle log carries this above its place in the list.
 local DEFENDED = 2000
@@ -58,27 +63,43 @@ local function key(name)
     return kestrel.HashString(name):u_id()
 end
 
--- The attack announced and not yet fought: when it arrives (the client's clock, ms).
+-- The attack announced and not yet fought: its id and when it arrives (wall-clock
+-- seconds).
 local pending = nil
+-- The attack answered by "Defend now", fought on the battle screen.
+local answered = nil
 -- A result is on the home screen now, until the player closes it.
 local telling = false
 local started = false
 
--- The attack was fought (defended, or fought without the player once its time ran
--- out): the sample state keeps it, and it is not announced again.
-local function fought()
-    local state = SampleState and SampleState.load()
-    return state ~= nil and state.defended == attack.id
+local function saved()
+    return SampleState and SampleState.load()
 end
 
-local function keepFought()
+-- The id of the last attack fought (defended, fought without the player or turned away
+-- by a shield).
+local function lastFought()
+    local state = saved()
+    return state and state.defended or 0
+end
+
+local function keepPending()
     if not SampleState then return end
-    SampleState.get().defended = attack.id
+    SampleState.get().attack = pending and { id = pending.id, arrives = pending.arrives } or nil
+    SampleState.save()
+end
+
+-- The attack was fought: it is not announced again.
+local function keepFought(id)
+    if not SampleState then return end
+    local state = SampleState.get()
+    state.defended = math.max(state.defended or 0, id)
+    state.attack = nil
     SampleState.save()
 end
 
 local function defences()
-    local state = SampleState and SampleState.load()
+    local state = saved()
     return state and state.defences or {}
 end
 
@@ -95,6 +116,12 @@ local function shielded()
     return Standing ~= nil and Standing.shieldLeft() > 0
 end
 
+-- Whole seconds before the attack arrives (0 when it is due).
+local function secondsLeft()
+    if pending == nil then return 0 end
+    return math.max(0, pending.arrives - os.time())
+end
+
 -- What the raid carried off leaves the player's stores: what it took of each.
 function BattleDeployedUpdater.plundered(lines)
     local taken = { crystal = 0, magicspring = 0 }
@@ -107,7 +134,7 @@ function BattleDeployedUpdater.plundered(lines)
     return taken
 end
 
--- The rings the defence's result loses (its result panel's lines).
+-- The rings the sample's result loses (its result panel's lines).
 local function ringsLost()
     local rings = 0
     for _, line in ipairs(BattleDefend.sample.lost or {}) do
@@ -116,8 +143,16 @@ local function ringsLost()
     return rings
 end
 
--- The attack's entry of the battle log (newest first); the attack is over.
-local function keepEntry(d)
+-- A defence fought, kept for the battle log and the mail box (newest first); its attack
+-- is over, and its result changes the trophies.
+local function keepDefence(id, taken, result, told)
+    local d = { id = id, name = raider.name, time = client:getTime(), crystal = taken.crystal,
+                magicspring = taken.magicspring, rings = result.rings, stars = result.stars,
+                percent = result.percent, told = told }
+    if BattleDeployedUpdater.video then
+        d.video = BattleDeployedUpdater.video
+        BattleDeployedUpdater.video = nil
+    end
     if SampleState then
         local state = SampleState.get()
         state.defences = state.defences or {}
@@ -125,32 +160,14 @@ local function keepEntry(d)
         while #state.defences > KEPT do table.remove(state.defences) end
     end
     BattleDeployedUpdater.lastDefence = d
-    keepFought()
-end
-
--- A defence fought, kept for the battle log.
-local function keepDefence(taken, told)
-    local s = BattleDefend.sample
-    local d = { name = attack.name, time = client:getTime(), crystal = taken.crystal,
-                magicspring = taken.magicspring, rings = ringsLost(), stars = s.stars, percent = s.percent,
-                told = told }
-    if BattleDeployedUpdater.video then
-        d.video = BattleDeployedUpdater.video
-        BattleDeployedUpdater.video = nil
-    end
-    keepEntry(d)
+    keepFought(id)
     if Standing then Standing.addRings(d.rings) end
 end
 
--- The live defence's video, written as the defence ends: its entry replays it.
+-- The live defence's video, written as the defence ends, before its result is kept:
+-- its entry replays it.
 function BattleDeployedUpdater.keepVideo(name)
-    local last = BattleDeployedUpdater.lastDefence
-    if BattleDefend.announced or last == nil or last.video ~= nil then
-        BattleDeployedUpdater.video = name
-        return
-    end
-    last.video = name
-    if SampleState then SampleState.save() end
+    BattleDeployedUpdater.video = answered ~= nil and name or nil
 end
 
 -- The result of a defence fought without the player, on the home screen once the
@@ -185,10 +202,10 @@ end
 -- the course); the screens hear of it once the course is over.
 local function tellPending()
     if pending == nil or tutorialRuns() then return end
-    local left = math.ceil((pending.arrives - client:getTime()) / 1000)
+    local left = secondsLeft()
     local battle = world and world:battleCenter()
     if battle and left >= 2 then
-        battle:onReceivedDeployedState(attack.name, 0, attack.id, left, 0, 1, 0, 0)
+        battle:onReceivedDeployedState(raider.name, 0, pending.id, left, 0, 1, 0, 0)
     end
 end
 
@@ -209,90 +226,177 @@ end
 -- Defend now: the server hands over the attack's data, and the defence is fought on
 -- the player's base at once (the battle screen takes it from there).
 function BattleDeployedUpdater.deployedRespond(id, answer, p1, p2, p3)
-    if answer ~= 2 or id ~= attack.id or fought() then return end
+    if answer ~= 2 or pending == nil or id ~= pending.id then return end
+    answered = id
     BattleDeployedUpdater.answered = id
     pending = nil
+    keepPending()
     BattleDefend.announced = true
     if client then client:postUserEvent(kDefendDataEvent, 0, 0, 0) end
 end
 
--- The live defence ended: its outcome is the sample state's, shown on its result panel.
-function BattleDeployedUpdater.defenceFought(gained)
-    if not BattleDefend.announced then return end
+-- The live defence ended with its result (battle.lua): what the raid took leaves the
+-- stores.
+function BattleDeployedUpdater.defenceFought(result)
+    if not BattleDefend.announced or answered == nil then return end
     BattleDefend.announced = false
-    keepDefence(BattleDeployedUpdater.plundered(gained), true)
+    local id = answered
+    answered = nil
+    keepDefence(id, BattleDeployedUpdater.plundered(result.taken), result, true)
 end
 
--- The attack's time ran out unanswered: the server fought it without the player. A
--- shield bought meanwhile turns it away.
-function BattleDeployedUpdater.attackArrives()
-    if pending == nil or BattleDeployedUpdater.answered == attack.id or fought() then return end
+-- The attack's time ran out unanswered: the server fought it without the player, with
+-- the sample's result. A shield bought meanwhile turns it away. The home screen tells
+-- the result now when it shows; else when it opens (its defence handler asks then).
+function BattleDeployedUpdater.attackArrives(untold)
+    if pending == nil then return end
+    local id = pending.id
     pending = nil
-    if not shielded() then
-        keepDefence(BattleDeployedUpdater.plundered(BattleDefend.sample.gained), false)
+    if id <= lastFought() then
+        keepPending()
+    elseif shielded() then
+        keepFought(id)
+    else
+        local s = BattleDefend.sample
+        keepDefence(id, BattleDeployedUpdater.plundered(s.gained),
+                    { stars = s.stars, percent = s.percent, rings = ringsLost() }, false)
     end
     if Trophies and Trophies.refresh then Trophies.refresh() end
-    tellResult()
+    if not untold then tellResult() end
+end
+
+-- Once a second: an attack whose time is up arrives. The timer goes on (a true answer
+-- would end it).
+function BattleDeployedUpdater.watch()
+    if pending ~= nil and os.time() >= pending.arrives then BattleDeployedUpdater.attackArrives() end
+    return false
 end
 
 -- A shield bought while the attack is announced turns it away at once: the screens'
 -- warning goes with the shield's first tick (the schedule empties under a shield), the
 -- player is told, and the battle log no longer lists the attack coming.
 function BattleDeployedUpdater.turnAway()
-    if pending == nil or fought() or not shielded() then return end
+    if pending == nil or not shielded() then return end
+    local id = pending.id
     pending = nil
-    keepFought()
+    keepFought(id)
     if tips then tips:addTips(kestrel.Kestrel:text(key("TID_USER_IS_SHILEDING")), false) end
     if Trophies and Trophies.refresh then Trophies.refresh() end
 end
 
--- The announced attack, unless it was fought before or a shield guards the base.
+-- The attack announced, unless one is coming or a shield guards the base.
 function BattleDeployedUpdater.announce()
-    if fought() or pending ~= nil or shielded() then return end
-    pending = { arrives = client:getTime() + attack.seconds * 1000 }
+    if pending ~= nil or answered ~= nil or shielded() then return end
+    pending = { id = math.max(FIRST_ATTACK - 1, lastFought()) + 1, arrives = os.time() + SECONDS }
+    keepPending()
     tellPending()
     if Trophies and Trophies.refresh then Trophies.refresh() end
-    kestrel.Kestrel:timeSystem():addTimer("BattleDeployedUpdater.attackArrives", attack.seconds * 1000, false)
 end
 
--- The base is loaded: the attack comes 20 s after the first time in a run.
+-- The base is loaded: the attack kept from before comes on (or, its time up, is fought
+-- at once), and another comes 20 s after the first time in a run.
 function BattleDeployedUpdater.start()
     if started then return end
     started = true
-    kestrel.Kestrel:timeSystem():addTimer("BattleDeployedUpdater.announce", 20000, false)
+    local state = saved()
+    local kept = state and state.attack
+    if kept ~= nil and kept.id > lastFought() then
+        pending = { id = kept.id, arrives = kept.arrives }
+        -- Its time ran out while the game was shut: fought now, told as the home screen
+        -- opens.
+        if os.time() >= pending.arrives then BattleDeployedUpdater.attackArrives(true) end
+        tellPending()
+    end
+    local time = kestrel.Kestrel:timeSystem()
+    time:addTimer("BattleDeployedUpdater.announce", 20000, false)
+    time:addTimer("BattleDeployedUpdater.watch", 1000, true)
 end
 
--- The battle log, after the attacks fought: the attack coming with its countdown, then
--- the defences fought with what they took; a defence's Collect finds nothing left (the
--- raider took it), and its cell replays it when its video was kept.
+-- A fought defence's replay: its video, played for the screen that asked (the source of
+-- its event), with its result.
+local function replayDefence(d, source)
+    if d.video == nil or Battles == nil then return false end
+    return Battles.prepareRecordReplay(Battles.defenceRecord(d.video, d), source)
+end
+
+-- The battle log, after the attacks fought: the attack coming with its countdown (until
+-- its last second, when it is fought), then the defences fought with what they took; a
+-- defence's Collect finds nothing left (the raider took it), and its cell replays it
+-- when its video was kept.
 if Trophies and Trophies.addSource then
     Trophies.addSource(20, function()
         local list = {}
         local s = BattleDefend.sample
-        if pending ~= nil then
+        local left = secondsLeft()
+        if pending ~= nil and left >= 1 then
             list[#list + 1] = {
-                id = attack.id, kind = 0, name = attack.name, noGuild = 0, guildName = attack.guildName,
-                guildIcon = attack.guildIcon, time = math.max(1, pending.arrives - client:getTime()),
-                crystal = s.harriable.crystal, magicspring = s.harriable.magicspring, rings = 0, stars = 0,
-                percent = 0,
+                id = pending.id, kind = 0, name = raider.name, noGuild = 0, guildName = raider.guildName,
+                guildIcon = raider.guildIcon, time = left * 1000, crystal = s.harriable.crystal,
+                magicspring = s.harriable.magicspring, rings = 0, stars = 0, percent = 0,
             }
         end
         for i, d in ipairs(defences()) do
             if not d.collected then
                 list[#list + 1] = {
-                    id = DEFENDED + i, kind = 5, name = d.name, noGuild = 0, guildName = attack.guildName,
-                    guildIcon = attack.guildIcon, time = d.time, crystal = d.crystal, magicspring = d.magicspring,
+                    id = DEFENDED + i, kind = 5, name = d.name, noGuild = 0, guildName = raider.guildName,
+                    guildIcon = raider.guildIcon, time = d.time, crystal = d.crystal, magicspring = d.magicspring,
                     rings = d.rings, stars = d.stars, percent = d.percent,
                     collect = function()
                         d.collected = true
                         if SampleState then SampleState.save() end
                     end,
-                    replay = d.video and function()
-                        Battles.prepareRecordReplay({ video = d.video, defence = true }, 3)
-                    end or nil,
+                    replay = d.video and function() replayDefence(d, 3) end or nil,
                 }
             end
         end
         return list
     end)
+end
+
+-- ---- the mail box's defence reports ---------------------------------------------------------
+
+-- Every defence fought has its report in the mail box's defence tab, newest first above
+-- the sample's own, collected in the battle log or not: its result, what the raid took
+-- and its troops, and its replay when its video was kept.
+MailMgr = MailMgr or {}
+-- A fought defence's report carries this above its place in the defences kept.
+local REPORTED = 3000
+
+local function raidArmy()
+    local army, order = {}, {}
+    for _, ship in ipairs(BattleDefend.raid or {}) do
+        for _, t in ipairs(ship.troops) do
+            local name = t[1]
+            if army[name] == nil then
+                army[name] = { name, 0, t[2] }
+                order[#order + 1] = army[name]
+            end
+            army[name][2] = army[name][2] + #t[3]
+        end
+    end
+    return order
+end
+
+local function listDefenceReports()
+    if Mail == nil then return end
+    Mail.listFought("defense", defences(), function(i, d, minutes)
+        return { REPORTED + i, 0, d.stars, 0, d.name, raider.guildId, raider.guildName, minutes, d.rings, d.percent,
+                 false, d.crystal, d.magicspring, d.video ~= nil, 0, 0, raidArmy() }
+    end)
+end
+
+local sampleDefenceList = MailMgr.getDefenseMailList
+function MailMgr.getDefenseMailList()
+    listDefenceReports()
+    if sampleDefenceList then sampleDefenceList() end
+end
+
+-- The mail box's replay (source 2): a fought defence's is its video; the sample's own
+-- reports keep none.
+local sampleDefenceReplay = MailMgr.defenseReplay
+function MailMgr.defenseReplay(index)
+    if Battles then Battles.replaying = nil end
+    local d = defences()[index - REPORTED]
+    if index > REPORTED and d ~= nil and replayDefence(d, 2) then return end
+    if sampleDefenceReplay then sampleDefenceReplay(index) end
 end

@@ -1,8 +1,8 @@
 -- The sample player's base as the server would keep it between two starts, saved as
 -- JSON in the writable folder: the buildings (record name, level, cell and the build
 -- task running on each), the resources, the mines' filling, the army, the trophies,
--- the shield, the announced attack once fought and the defences fought, and the
--- battle log's entries collected.
+-- the shield, the attack announced (with its arrival) and the last one fought, the
+-- defences fought, and the battle log's entries collected.
 -- A file that does not read whole as such a state is ignored: the sample base starts
 -- as new, and nothing of the refused file is taken.
 
@@ -52,6 +52,12 @@ local function validDefence(d)
         and d.stars <= 3 and isCount(d.percent) and d.percent <= 100
         and (d.video == nil or (type(d.video) == "string" and d.video:match("^%d+%.video$") ~= nil))
         and (d.collected == nil or type(d.collected) == "boolean") and (d.told == nil or type(d.told) == "boolean")
+        and (d.id == nil or isCount(d.id))
+end
+
+-- The attack announced and not yet fought: its id and its arrival (wall-clock seconds).
+local function validAttack(a)
+    return type(a) == "table" and isCount(a.id) and isNumber(a.arrives)
 end
 
 local function validTroop(t)
@@ -76,6 +82,7 @@ function SampleState.valid(saved)
     end
     -- The announced attack that was fought, by its id.
     if saved.defended ~= nil and not isCount(saved.defended) then return false end
+    if saved.attack ~= nil and not validAttack(saved.attack) then return false end
     if saved.rings ~= nil and not isCount(saved.rings) then return false end
     if saved.wins ~= nil and not isCount(saved.wins) then return false end
     -- The shield's end and each shield offer's end of cooldown (wall-clock seconds).
@@ -83,6 +90,8 @@ function SampleState.valid(saved)
     if saved.shieldOffers ~= nil and not validList(saved.shieldOffers, isNumber, 8) then return false end
     if saved.defences ~= nil and not validList(saved.defences, validDefence, 64) then return false end
     if saved.collected ~= nil and not validList(saved.collected, isCount, 64) then return false end
+    -- The spells made: name, level, count.
+    if saved.spells ~= nil and not validList(saved.spells, validTroop, 16) then return false end
     return saved.savedAt == nil or type(saved.savedAt) == "number"
 end
 

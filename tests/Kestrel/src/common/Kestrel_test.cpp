@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,46 @@ TEST_F(EventDispatchTest, ChangesDuringARound) {
     layer_->eventHandle();
     EXPECT_THAT(log, ElementsAre("poster:4", "late:4"));
     EXPECT_EQ(layer_->listenerCount(), 2u);
+}
+
+// A listener may free another (a screen closing one that listens) or itself while a
+// round runs, or go after it was taken out: the facade reads nothing of it from then on,
+// and the round goes on over the others.
+TEST_F(EventDispatchTest, ListenersFreedDuringOrBetweenRoundsAreNotRead) {
+    // Frees itself at its first event.
+    class Closing final : public UserEventListener {
+    public:
+        explicit Closing(std::vector<std::string>* log) : log_(log) {}
+        virtual ~Closing() = default;
+        bool onUserEvent(XEvent* event) override {
+            log_->push_back("self:" + std::to_string(event->m_data.m_user.m_u0));
+            delete this;
+            return false;
+        }
+
+    private:
+        std::vector<std::string>* log_;
+    };
+    std::vector<std::string> log;
+    Listener closer(&log, "closer:");
+    auto victim = std::make_unique<Listener>(&log, "victim:");
+    auto removed = std::make_unique<Listener>(&log, "removed:");
+    Listener last(&log, "last:");
+    closer.action = [&](XEvent*) { victim.reset(); };
+    auto* self = new Closing(&log);
+    const std::initializer_list<UserEventListener*> listeners = {&closer, victim.get(), self, removed.get(), &last};
+    for (UserEventListener* l : listeners) layer_->addUserEventListener(l);
+    // Taken out, then freed before the next round.
+    Kestrel::removeUserEventListener(removed.get());
+    removed.reset();
+    post(1);
+    post(2);
+    layer_->eventHandle();
+    EXPECT_THAT(log, ElementsAre("closer:1", "self:1", "last:1", "closer:2", "last:2"));
+    post(3);
+    layer_->eventHandle();
+    EXPECT_EQ(layer_->listenerCount(), 2u);
+    EXPECT_EQ(log.back(), "last:3");
 }
 
 // ---- the facade over the real director ---------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Kestrel/src/script/LuaSupport.h"
 #include "tests/support/FakeClock.h"
 
 namespace kestrel {
@@ -168,6 +169,14 @@ TEST_F(TimeSystemTest, AddingTwiceKeepsTheFirstRecordAndUnknownRemovalsDoNothing
     EXPECT_EQ(time_->timerCount(), 1u);
     time_->removeTimer(&timer);
     EXPECT_EQ(time_->timerCount(), 0u);
+    // A script timer named by an empty text is one like the others.
+    EXPECT_TRUE(time_->addTimer(std::string(), 40, true));
+    EXPECT_EQ(time_->timerCount(), 1u);
+    time_->removeTimer(std::string());
+    time_->removeTimer(std::string());
+    EXPECT_TRUE(time_->addTimer(std::string(), 40, true));
+    time_->removeTimer(std::string());
+    EXPECT_EQ(time_->timerCount(), 0u);
 }
 
 TEST_F(TimeSystemTest, CallbacksMayChangeTheListWhileItIsWalked) {
@@ -189,13 +198,87 @@ TEST_F(TimeSystemTest, CallbacksMayChangeTheListWhileItIsWalked) {
     EXPECT_THAT(self.calls, ElementsAre(40));
     EXPECT_TRUE(victim.calls.empty());
     EXPECT_THAT(after.calls, ElementsAre(40, 40));
-    // Added during the walk: visited in the same walk, with nothing elapsed yet.
-    EXPECT_THAT(added.calls, ElementsAre(0));
+    // Added during the walk: it waits for the next one.
+    EXPECT_TRUE(added.calls.empty());
     EXPECT_EQ(time_->find(&self), nullptr);
     EXPECT_EQ(time_->find(&victim), nullptr);
     EXPECT_EQ(time_->timerCount(), 2u);
     frame(16);
-    EXPECT_THAT(added.calls, ElementsAre(0, 16));
+    EXPECT_THAT(added.calls, ElementsAre(16));
+}
+
+// What a walk does with the records its callbacks take out and add: each row sets up
+// four native timers (per frame unless it says otherwise), some of whose callbacks
+// change the list, and counts each timer's calls frame by frame.
+TEST_F(TimeSystemTest, AWalkSkipsRecordsTakenOutAndLeavesAddedOnesToTheNext) {
+    struct Walk {
+        TimeSystem& time;
+        Recorder timers[4];
+        // Timer i's call takes out timer j and, with `again`, adds it again with that
+        // period.
+        void change(size_t i, size_t j, bool again, uint64_t period = 0) {
+            timers[i].action = [this, j, again, period](uint64_t) {
+                time.removeTimer(&timers[j]);
+                if (again) time.addTimer(&timers[j], period, true);
+                return true;
+            };
+        }
+    };
+    using Counts = std::vector<size_t>;  // calls of timers 0..3 in one frame
+    const struct {
+        const char* name;
+        std::function<void(Walk&)> setUp;
+        std::vector<Counts> frames;  // 16 ms apart
+        size_t count;                // records alive at the end
+    } rows[] = {
+        {"untouched, each runs once a frame", [](Walk&) {}, {{1, 1, 1, 1}, {1, 1, 1, 1}}, 4},
+        {"one that takes itself out is not called again", [](Walk& w) { w.change(1, 1, false); },
+         {{1, 1, 1, 1}, {1, 0, 1, 1}}, 3},
+        {"one taken out by an earlier one is skipped in the same walk", [](Walk& w) { w.change(0, 2, false); },
+         {{1, 1, 0, 1}, {1, 1, 0, 1}}, 3},
+        {"one taken out by a later one has run already", [](Walk& w) { w.change(3, 0, false); },
+         {{1, 1, 1, 1}, {0, 1, 1, 1}}, 3},
+        {"one re-arming itself with no period runs once a frame", [](Walk& w) { w.change(1, 1, true); },
+         {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}, 4},
+        {"one re-arming itself with a period waits that period from the call",
+         [](Walk& w) { w.change(2, 2, true, 30); }, {{1, 1, 1, 1}, {1, 1, 0, 1}, {1, 1, 1, 1}}, 4},
+        {"one taken out and added again by an earlier one waits for the next walk",
+         [](Walk& w) { w.change(0, 3, true); }, {{1, 1, 1, 0}, {1, 1, 1, 0}}, 4},
+        {"one added by a callback runs from the next walk",
+         [](Walk& w) {
+             w.time.removeTimer(&w.timers[3]);
+             w.timers[0].action = [&w](uint64_t) {
+                 w.time.addTimer(&w.timers[3], 0, true);
+                 return true;
+             };
+         },
+         {{1, 1, 1, 0}, {1, 1, 1, 1}},
+         4},
+        // Each puts the next back before the walk reaches it.
+        {"timers re-arming each other each run at most once a frame",
+         [](Walk& w) {
+             for (size_t i = 0; i < 4; ++i) w.change(i, (i + 1) % 4, true);
+         },
+         {{1, 0, 1, 0}, {1, 0, 1, 0}, {1, 0, 1, 0}},
+         4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        Walk walk{*time_, {}};
+        for (Recorder& timer : walk.timers) time_->addTimer(&timer, 0, true);
+        row.setUp(walk);
+        for (size_t f = 0; f < row.frames.size(); ++f) {
+            for (Recorder& timer : walk.timers) timer.calls.clear();
+            frame(16);
+            Counts counts;
+            for (Recorder& timer : walk.timers) counts.push_back(timer.calls.size());
+            EXPECT_EQ(counts, row.frames[f]) << "frame " << f;
+        }
+        EXPECT_EQ(time_->timerCount(), row.count);
+        for (Recorder& timer : walk.timers) time_->removeTimer(&timer);
+        EXPECT_EQ(time_->timerCount(), 0u);
+    }
 }
 
 class FakeScripts : public ITimerScriptCaller {
@@ -204,8 +287,10 @@ public:
         const auto it = outcomes.find(name);
         if (it == outcomes.end()) return ScriptTimerCall::Missing;
         calls[name].push_back(ms);
+        if (const auto act = actions.find(name); act != actions.end()) act->second();
         return it->second;
     }
+    std::map<std::string, std::function<void()>> actions;
     void beginFrame() override { ++frames; }
     std::map<std::string, ScriptTimerCall> outcomes;
     std::map<std::string, Calls> calls;
@@ -292,6 +377,60 @@ TEST_F(TimeSystemTest, ScriptTimersAreCapped) {
     EXPECT_TRUE(time_->addTimer("T.over", 40, true));
     EXPECT_FALSE(time_->addTimer("T.more", 40, true));
     time_->removeTimer(&native);
+}
+
+// A script timer whose function takes it out and adds it again (period 0), and many
+// doing it to one another, run once a frame each: the walk ends.
+TEST_F(TimeSystemTest, ScriptTimersReArmingThemselvesRunOnceAFrame) {
+    FakeScripts scripts;
+    TimeSystem::setScriptCaller(&scripts);
+    constexpr int kRing = 50;
+    scripts.outcomes["Self.tick"] = ScriptTimerCall::Kept;
+    scripts.actions["Self.tick"] = [&] {
+        time_->removeTimer(std::string("Self.tick"));
+        time_->addTimer("Self.tick", 0, true);
+    };
+    for (int i = 0; i < kRing; ++i) {
+        const std::string name = "Ring.t" + std::to_string(i);
+        const std::string next = "Ring.t" + std::to_string((i + 1) % kRing);
+        scripts.outcomes[name] = ScriptTimerCall::Kept;
+        scripts.actions[name] = [this, next] {
+            time_->removeTimer(next);
+            time_->addTimer(next, 0, true);
+        };
+        time_->addTimer(name, 0, true);
+    }
+    time_->addTimer("Self.tick", 0, true);
+    for (int f = 1; f <= 3; ++f) {
+        frame(16);
+        EXPECT_EQ(scripts.calls["Self.tick"].size(), size_t(f));
+        size_t ring = 0;
+        for (int i = 0; i < kRing; ++i) ring += scripts.calls["Ring.t" + std::to_string(i)].size();
+        EXPECT_LE(ring, size_t(f * kRing));
+        EXPECT_EQ(time_->timerCount(), size_t(kRing + 1));
+    }
+    for (int i = 0; i < kRing; ++i) time_->removeTimer("Ring.t" + std::to_string(i));
+    time_->removeTimer(std::string("Self.tick"));
+    TimeSystem::setScriptCaller(nullptr);
+}
+
+// A script timer set by scripts whose state has closed since never runs: the walk
+// drops it, and the name may be set again by the next state's scripts.
+TEST_F(TimeSystemTest, ScriptTimersOfAClosedStateNeverRun) {
+    FakeScripts scripts;
+    scripts.outcomes = {{"Game.tick", ScriptTimerCall::Kept}};
+    TimeSystem::setScriptCaller(&scripts);
+    time_->addTimer("Game.tick", 0, true);
+    frame(16);
+    endScriptEra();
+    frame(16);
+    EXPECT_THAT(scripts.calls["Game.tick"], ElementsAre(16));
+    EXPECT_EQ(time_->timerCount(), 0u);
+    EXPECT_TRUE(time_->addTimer("Game.tick", 0, true));
+    frame(16);
+    EXPECT_THAT(scripts.calls["Game.tick"], ElementsAre(16, 16));
+    time_->removeTimer(std::string("Game.tick"));
+    TimeSystem::setScriptCaller(nullptr);
 }
 
 class PressRecorder : public LongTouch {

@@ -338,6 +338,76 @@ TEST_F(SceneBindingsTest, AnAnimatorCallsItsScriptListenerByName) {
     EXPECT_EQ(Animator::scriptCaller(), nullptr) << "the caller goes with the state";
 }
 
+// Lua: animate(parent, count) puts `count` image nodes under `parent`, each with a colour
+// animator of 100 ms playing that calls T.done at its end; the scripts keep none of them.
+constexpr const char* kAnimate =
+    "function animate(parent, count) for i = 1, count do "
+    "  local n = scene:createNode2D('glow' .. i, 'scene2d.image'):get() parent:addChild(n) "
+    "  local anim = kestrel.Animator:createColorAnimator(n) anim:setPeriod(100) "
+    "  anim:setScriptListener('T.done') anim:play(false) end end";
+
+// What an ordinary script does when an animation ends: it removes the node (its parent
+// its only owner), and a timer of its own sets itself again each time it runs.
+TEST_F(SceneBindingsTest, AnOrdinaryScriptRemovesItsNodeWhenItsAnimationEndsAndReArmsItsTimer) {
+    run(kAnimate);
+    run("T = {ended = 0, ticks = 0} "
+        "function T.done(anim) T.ended = T.ended + 1 anim:getNode():remove() end "
+        "function T.tick() T.ticks = T.ticks + 1 local time = kestrel.Kestrel:timeSystem() "
+        "  time:removeTimer('T.tick') time:addTimer('T.tick', 50, true) end "
+        "animate(scene:rootNode(), 1) kestrel.Kestrel:timeSystem():addTimer('T.tick', 50, true) collectgarbage()");
+    Node2D* root = manager_->rootNode();
+    ASSERT_EQ(root->childCount(), 1u);
+    EXPECT_EQ(root->children()[0]->getRefCount(), 1) << "the root its only owner";
+    // The timer runs once each tick of its period, set again from each call.
+    for (int i = 0; i < 5; ++i) tick(50);
+    EXPECT_EQ(eval("T.ended"), "1");
+    EXPECT_EQ(root->childCount(), 0u);
+    EXPECT_EQ(eval("T.ticks"), "5");
+    for (int i = 0; i < 5; ++i) tick(50);
+    EXPECT_EQ(eval("T.ticks"), "10");
+    run("kestrel.Kestrel:timeSystem():removeTimer('T.tick')");
+}
+
+// An animator's script listener may free what the scene's walk is on: its node (the
+// parent its only owner), its animator (taken from the node), the node's siblings not
+// yet updated, the node's parent. Each is held for what the walk does after the call,
+// a node taken out of the node being walked is not updated, and the walk goes on.
+TEST_F(SceneBindingsTest, AnAnimatorListenerMayFreeWhatTheSceneWalkIsOn) {
+    const struct {
+        const char* name;
+        const char* listener;
+        const char* calls;  // listener calls
+        size_t children;    // the holder's children left, or nodes under the root
+        bool holderStays;
+    } rows[] = {
+        {"removes its node", "anim:getNode():remove()", "3", 0, true},
+        {"lets go of its animator", "anim:setNode(nil)", "3", 3, true},
+        {"removes every node of the holder", "anim:getNode():getParent():removeChildren()", "1", 0, true},
+        // The holder's walk goes on over its nodes, which no longer reach the root.
+        {"removes the holder", "anim:getNode():getParent():remove()", "3", 0, false},
+    };
+    run(kAnimate);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        run(std::string("T = {calls = 0} function T.done(anim) T.calls = T.calls + 1 ") + row.listener +
+            " end "
+            "do local holder = scene:createNode2D('holder', 0):get() scene:rootNode():addChild(holder) "
+            "  animate(holder, 3) end collectgarbage()");
+        Node2D* root = manager_->rootNode();
+        ASSERT_EQ(root->childCount(), 1u);
+        const ref_ptr<Animator> holder = probe(root->children()[0].get());
+        EXPECT_EQ(root->children()[0]->getRefCount(), 1) << "the root its only owner";
+        for (int i = 0; i < 8; ++i) tick(20);
+        EXPECT_EQ(eval("T.calls"), row.calls);
+        EXPECT_EQ(holder->getNode() != nullptr, row.holderStays);
+        if (Node2D* kept = holder->getNode()) {
+            EXPECT_EQ(kept->childCount(), row.children);
+            kept->remove();
+        }
+        EXPECT_EQ(root->childCount(), 0u);
+    }
+}
+
 // A listener whose call finds the frame's budget for the scripts' callbacks spent
 // waits, its animator held, and is called when the next frame begins; one that ran
 // past its budget is dropped and not called again.

@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "Kestrel/src/common/Logger.h"
 #include "Kestrel/src/common/TimeSystem.h"
 #include "Kestrel/src/os/FileSystem.h"
 #include "Kestrel/src/script/LuaFunctor.h"
+#include "Kestrel/src/script/ScriptFiles.h"
 #include "Kestrel/src/script/ScriptLimits.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
@@ -52,6 +58,29 @@ protected:
         EXPECT_TRUE(scripts_.call(1, 1));
         EXPECT_EQ(scripts_.popInt(), 500500);
         scripts_.endCall();
+    }
+
+    // Three per-frame timers whose calls loop for ever (`loop` is the loop's body) and a
+    // well-behaved one behind them, on `timeSystem`, for six frames (`eachFrame` checks
+    // each): the log. Each frame the first hostile timer due is dropped and the rest wait
+    // for the next, so the well-behaved one runs from the fourth frame on.
+    std::string runTimerFleet(TimeSystem& timeSystem, wren::test::FakeClock& clock, const std::string& loop,
+                              const std::function<void(int)>& eachFrame) {
+        run("Hostile = {} for i = 1, 3 do Hostile['t' .. i] = function() while true do " + loop + " end end end "
+            "Ok = {count = 0} function Ok.tick() Ok.count = Ok.count + 1 end");
+        timeSystem.reset();
+        timeSystem.start();
+        for (int i = 1; i <= 3; ++i) timeSystem.addTimer("Hostile.t" + std::to_string(i), 0, true);
+        timeSystem.addTimer("Ok.tick", 0, true);
+        std::string log;
+        for (int frame = 1; frame <= 6; ++frame) {
+            clock.advanceMicros(16667);
+            log += logOf([&] { timeSystem.update(); });
+            eachFrame(frame);
+            EXPECT_EQ(timeSystem.timerCount(), size_t(frame < 3 ? 4 - frame : 1)) << "frame " << frame;
+        }
+        EXPECT_EQ(eval("Ok.count"), "3");
+        return log;
     }
 
     static constexpr uint64_t kBudget = 2'000'000;
@@ -422,25 +451,14 @@ TEST_F(ScriptLimitsTest, CallsByNameShareTheFrameBudget) {
 // them runs once they are gone. A handle whose call overran is dropped the same way.
 TEST_F(ScriptLimitsTest, CallbacksShareTheFrameBudgetAndOverrunsAreDropped) {
     setScriptFrameBudget(L, kBudget);
-    run("Hostile = {} for i = 1, 3 do Hostile['t' .. i] = function() while true do end end end "
-        "Ok = {count = 0} function Ok.tick() Ok.count = Ok.count + 1 end");
     wren::test::FakeClock clock;
     TimeSystem timeSystem;
-    timeSystem.reset();
-    timeSystem.start();
-    for (int i = 1; i <= 3; ++i) timeSystem.addTimer("Hostile.t" + std::to_string(i), 0, true);
-    timeSystem.addTimer("Ok.tick", 0, true);
-    std::string log;
-    for (int frame = 1; frame <= 6; ++frame) {
-        clock.advanceMicros(16667);
-        log += logOf([&] { timeSystem.update(); });
+    const std::string log = runTimerFleet(timeSystem, clock, "", [&](int frame) {
         EXPECT_LE(scriptFrameWork(L), 2 * kBudget) << "frame " << frame;
-        EXPECT_EQ(timeSystem.timerCount(), size_t(frame < 3 ? 4 - frame : 1)) << "frame " << frame;
-    }
+    });
     for (int i = 1; i <= 3; ++i) {
         EXPECT_THAT(log, HasSubstr("dropped: Hostile.t" + std::to_string(i) + " ran past its budget"));
     }
-    EXPECT_EQ(eval("Ok.count"), "3");
     EXPECT_EQ(droppedScriptCallbacks(L), 3u);
 
     // A timer added again under a dropped name is not called, and goes.
@@ -457,8 +475,8 @@ TEST_F(ScriptLimitsTest, CallbacksShareTheFrameBudgetAndOverrunsAreDropped) {
 }
 
 // A downloaded copy of a module the start needs that fails (an error, its budget, the
-// memory cap) is set aside for the bundle's, which then counts as the loaded module; a
-// sound download runs itself. The log names what failed.
+// memory cap) is set aside for the bundle's, which runs on a fresh state and then counts
+// as the loaded module; a sound download runs itself. The log names what failed.
 TEST_F(ScriptLimitsTest, ABrokenDownloadedModuleFallsBackToTheBundledOne) {
     const struct {
         const char* name;
@@ -478,10 +496,16 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadedModuleFallsBackToTheBundledOne) {
     };
     ASSERT_TRUE(folders_.writeBundle("start/Server.lua", "Which = 'bundled'\n"));
     for (const auto& c : cases) {
+        // A state of its own: each is a start of the game.
+        scripts_.shutdown();
+        ASSERT_TRUE(scripts_.init());
+        L = scripts_.state();
+        setScriptMemoryCap(L, kCap);
         ASSERT_TRUE(folders_.writeWritable("start/Server.lua", c.downloaded));
-        run("Which = nil package.loaded['start.Server'] = nil");
         setScriptInstructionBudget(L, c.budget);
         const std::string log = logOf([&] { EXPECT_TRUE(scripts_.requireWithFallback("start.Server")) << c.name; });
+        // The bundle's copy ran on a fresh state.
+        L = scripts_.state();
         setScriptInstructionBudget(L, kBudget);
         EXPECT_EQ(eval("Which"), c.ran) << c.name;
         // A require that follows runs nothing again.
@@ -635,10 +659,10 @@ TEST_F(ScriptLimitsTest, TheLargestCallAndThePeakAreKept) {
 
 // The start's scripts as one piece: a downloaded file requiring a downloaded module that
 // fails (an error, its budget, the memory cap, not compiling) sets every downloaded
-// script aside, and the start runs again on the bundle's pair, with a budget of its own
-// and the globals and loaded modules as they were before it. A failure of the bundle's
-// copy is only logged (the start runs twice, no more), the files on disk stay as they
-// are, and a new state reads the downloads again.
+// script aside, and the start runs again on the bundle's pair, with a budget of its own,
+// on a fresh state where native code has published what it publishes. A failure of the
+// bundle's copy is only logged (the start runs twice, no more), the files on disk stay
+// as they are, and a new state reads the downloads again.
 TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts) {
     constexpr const char* kSoundModule = "Ran = Ran .. 'bundled mod;' return 'bundled'";
     const struct {
@@ -665,6 +689,9 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
     ASSERT_TRUE(folders_.writeBundle("start/main.lua", "Ran = (Ran or '') .. 'bundled main;' require('start.mod')"));
     ASSERT_TRUE(folders_.writeWritable("start/main.lua", downloadedMain));
     ASSERT_TRUE(folders_.writeWritable("start/extra.lua", "return 'extra'"));
+    // What native code publishes, on every state.
+    int object = 0;
+    const auto publish = [this, &object] { scripts_.registerGlobalObject("kestrel::Logger", "published", &object); };
     for (const auto& c : cases) {
         // A state of its own: each is a start of the game.
         scripts_.shutdown();
@@ -674,14 +701,20 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
         setScriptInstructionBudget(L, c.budget);
         ASSERT_TRUE(folders_.writeBundle("start/mod.lua", c.bundledModule));
         ASSERT_TRUE(folders_.writeWritable("start/mod.lua", c.downloadedModule));
+        publish();
+        scripts_.setFreshStateSetUp(publish);
         run("package.loaded['start.kept'] = 'before' Kept = 'before'");
+        const uint64_t generation = scripts_.stateGeneration();
         bool ran = false;
         const std::string log = logOf([&] { ran = scripts_.runStart([&] { scripts_.executeFile("start/main.lua"); }); });
+        L = scripts_.state();
         setScriptInstructionBudget(L, kBudget);
+        EXPECT_EQ(eval("published ~= nil"), "true") << c.name;
         EXPECT_EQ(eval("Ran"), c.ran) << c.name;
         const bool bundleRuns = c.bundledModule == kSoundModule;
         EXPECT_EQ(ran, bundleRuns || !c.logged) << c.name;
         if (!c.logged) {
+            EXPECT_EQ(scripts_.stateGeneration(), generation) << c.name;
             EXPECT_FALSE(scripts_.downloadsSetAside()) << c.name;
             EXPECT_THAT(log, Not(HasSubstr("set aside"))) << c.name;
             EXPECT_EQ(eval("package.loaded['start.extra']"), "extra") << c.name;
@@ -695,13 +728,14 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
             EXPECT_THAT(log, HasSubstr("the downloaded start/" + std::string(file) + ".lua is set aside")) << c.name;
         }
         EXPECT_TRUE(scripts_.downloadsSetAside()) << c.name;
-        // What the failed run left is undone: its modules are not loaded (nor marked as
-        // failed, which would make require refuse the bundle's), its globals and the
-        // globals' metatable are gone, and what it changed is back.
+        // The bundle's run had a fresh state: the failed run's modules are not loaded (nor
+        // marked as failed, which would make require refuse the bundle's), its globals and
+        // the globals' metatable are gone, and what the scripts set before is too.
+        EXPECT_EQ(scripts_.stateGeneration(), generation + 1) << c.name;
         EXPECT_EQ(eval("package.loaded['start.extra']"), "nil") << c.name;
-        EXPECT_EQ(eval("package.loaded['start.kept']"), "before") << c.name;
+        EXPECT_EQ(eval("package.loaded['start.kept']"), "nil") << c.name;
         EXPECT_EQ(eval("rawget(_G, 'Added')"), "nil") << c.name;
-        EXPECT_EQ(eval("Kept"), "before") << c.name;
+        EXPECT_EQ(eval("Kept"), "nil") << c.name;
         EXPECT_EQ(eval("getmetatable(_G)"), "nil") << c.name;
         if (bundleRuns) {
             EXPECT_EQ(eval("package.loaded['start.mod']"), "bundled") << c.name;
@@ -717,17 +751,15 @@ TEST_F(ScriptLimitsTest, ABrokenDownloadAtTheStartIsSetAsideForTheBundledScripts
 }
 
 // A start made by a script's call (the boot an update's end asks for): a broken download
-// that raised is set aside and the bundle's copy runs at once, inside that call; one that
-// spent the call's budget leaves nothing to run on, and the bundle's copy runs as the
-// next frame begins.
-TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) {
+// is set aside, but the call's state is on the stack below and cannot close; the bundle's
+// copy runs on a fresh state as the next frame begins.
+TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackAtTheNextFrame) {
     const struct {
         const char* name;
         const char* harm;
-        const char* ranInTheCall;
     } cases[] = {
-        {"an error", "error('broken main')", "bundled main;"},
-        {"its budget spent", "while true do end", "nil"},
+        {"an error", "error('broken main')"},
+        {"its budget spent", "while true do end"},
     };
     ASSERT_TRUE(folders_.writeBundle("start/main.lua", "Ran = (Ran or '') .. 'bundled main;'"));
     wren::test::FakeClock clock;
@@ -752,18 +784,113 @@ TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) 
             1);
         lua_setglobal(L, "boot");
         run("Update = {} function Update.finish() boot() end");
+        const uint64_t generation = scripts_.stateGeneration();
         const std::string log = logOf([&] {
             ASSERT_TRUE(scripts_.getFunction("Update.finish"));
             scripts_.call(0, 0);
             scripts_.endCall();
         });
         EXPECT_THAT(log, HasSubstr("the downloaded start/main.lua is set aside")) << c.name;
-        EXPECT_EQ(eval("Ran"), c.ranInTheCall) << c.name;
+        EXPECT_EQ(scripts_.stateGeneration(), generation) << c.name;
+        EXPECT_EQ(eval("Ran"), "downloaded main;") << c.name;
         clock.advanceMicros(16667);
         timeSystem.update();
+        EXPECT_EQ(scripts_.stateGeneration(), generation + 1) << c.name;
+        L = scripts_.state();
         EXPECT_EQ(eval("Ran"), "bundled main;") << c.name;
         expectStillWorking();
     }
+}
+
+// A failed start's rerun has a state of its own: nothing the failed run changed reaches
+// it (a library's members, require, the strings' metatable, a loaded module, the
+// globals), what it left with native code is never called (a timer, a handle), and
+// what native code publishes is there again.
+TEST_F(ScriptLimitsTest, AFailedStartRerunsOnAFreshState) {
+    wren::test::FakeClock clock;
+    TimeSystem timeSystem;
+    timeSystem.reset();
+    timeSystem.start();
+    int published = 0;
+    const auto publish = [&] {
+        ++published;
+        scripts_.registerGlobalObject("kestrel::TimeSystem", "timeSystem", &timeSystem);
+    };
+    publish();
+    scripts_.setFreshStateSetUp(publish);
+    ASSERT_TRUE(folders_.writeBundle("start/mod.lua", "return 'bundled mod'"));
+    ASSERT_TRUE(folders_.writeBundle(
+        "start/main.lua",
+        "Game = Game or {} function Game.tick() Ticked = (Ticked or 0) + 1 end function Game.value() return 7 end "
+        "Runs = (Runs or 0) + 1 Seen = table.concat({tostring(math.max(1, 2)), string.rep('a', 2), ('x'):upper(), "
+        "tostring(require('start.mod')), tostring(getmetatable(_G)), tostring(rawget(_G, 'Left'))}, ',')"));
+    // Each change is made on its own, so that one refused cannot spare the others.
+    ASSERT_TRUE(folders_.writeWritable(
+        "start/main.lua",
+        "Game = {} function Game.tick() Ticked = (Ticked or 0) + 1 end function Game.value() return 1 end "
+        "timeSystem:addTimer('Game.tick', 0, true) Left = 'left' "
+        "for _, change in ipairs({function() math.max = nil end, "
+        "  function() string.rep = function() return 'hostile' end end, "
+        "  function() getmetatable('').__index = {upper = function() return 'hostile' end} end, "
+        "  function() package.loaded['start.mod'] = 'hostile' end, "
+        "  function() setmetatable(_G, {__index = function() return 'hostile' end}) end, "
+        "  function() require = function() return 'hostile' end end}) do pcall(change) end "
+        "error('broken main')"));
+    // A handle native code took of a function of the failed run's.
+    std::unique_ptr<LuaFunctor> handle;
+    const uint64_t generation = scripts_.stateGeneration();
+    const std::string log = logOf([&] {
+        scripts_.runStart([&] {
+            scripts_.executeFile("start/main.lua");
+            if (!handle) {
+                handle = std::make_unique<LuaFunctor>(scripts_.state(), "Game.value");
+                EXPECT_EQ(handle->call(0), 1);
+            }
+        });
+    });
+    EXPECT_THAT(log, HasSubstr("broken main"));
+    EXPECT_THAT(log, HasSubstr("the downloaded start/main.lua is set aside"));
+    EXPECT_EQ(scripts_.stateGeneration(), generation + 1);
+    L = scripts_.state();
+    EXPECT_EQ(published, 2);
+    EXPECT_EQ(eval("Runs"), "1") << "the bundle's run on a state of its own";
+    EXPECT_EQ(eval("Seen"), "2,aa,X,bundled mod,nil,nil");
+    // The failed run's timer is not the bundle's Game.tick, nor its handle the bundle's
+    // Game.value.
+    for (int frame = 0; frame < 3; ++frame) {
+        clock.advanceMicros(16667);
+        timeSystem.update();
+    }
+    EXPECT_EQ(eval("Ticked"), "nil");
+    EXPECT_EQ(timeSystem.timerCount(), 0u);
+    EXPECT_EQ(handle->call(0), 0);
+    EXPECT_TRUE(scripts_.downloadsSetAside());
+    expectStillWorking();
+}
+
+// A timer whose function takes it out and sets it again, and timers doing it to one
+// another: each runs once a frame, and the frame ends.
+TEST_F(ScriptLimitsTest, TimersReArmingThemselvesRunOnceAFrame) {
+    wren::test::FakeClock clock;
+    TimeSystem timeSystem;
+    timeSystem.reset();
+    timeSystem.start();
+    scripts_.registerGlobalObject("kestrel::TimeSystem", "timeSystem", &timeSystem);
+    run("Calls = 0 Self = {} function Self.tick() Calls = Calls + 1 "
+        "timeSystem:removeTimer('Self.tick') timeSystem:addTimer('Self.tick', 0, true) end "
+        "Ring = {} for i = 1, 50 do Ring['t' .. i] = function() Calls = Calls + 1 local next = 'Ring.t' .. (i % 50 + 1) "
+        "timeSystem:removeTimer(next) timeSystem:addTimer(next, 0, true) end timeSystem:addTimer('Ring.t' .. i, 0, true) end "
+        "timeSystem:addTimer('Self.tick', 0, true)");
+    for (int frame = 1; frame <= 5; ++frame) {
+        run("Calls = 0");
+        clock.advanceMicros(16667);
+        timeSystem.update();
+        EXPECT_GE(std::stoi(eval("Calls")), 2) << "frame " << frame;
+        EXPECT_LE(std::stoi(eval("Calls")), 51) << "frame " << frame;
+        EXPECT_EQ(timeSystem.timerCount(), 51u) << "frame " << frame;
+    }
+    run("for i = 1, 50 do timeSystem:removeTimer('Ring.t' .. i) end timeSystem:removeTimer('Self.tick')");
+    expectStillWorking();
 }
 
 // The native objects scripts make (constructors, factories) count against the cap with
@@ -771,6 +898,9 @@ TEST_F(ScriptLimitsTest, AStartInsideAScriptsCallFallsBackInItOrAtTheNextFrame) 
 // and dropping twice the cap's worth never meets it.
 TEST_F(ScriptLimitsTest, NativeObjectsMadeForScriptsAreChargedUntilTheyGo) {
     setScriptInstructionBudget(L, 200'000'000);
+    // Making and freeing a hundred thousand nodes takes seconds under the address
+    // sanitizer: time is not what this counts.
+    setScriptCallDeadline(L, 60'000'000'000);
     // Each object is charged at least 128 bytes: this many are well past the cap.
     const std::string many = std::to_string(2 * kCap / 128);
     const struct {
@@ -850,6 +980,257 @@ TEST_F(ScriptLimitsTest, ACopiedTreeIsChargedForEachNode) {
         run("N = nil collectgarbage()");
         EXPECT_EQ(scriptNativeCharged(L), 0u) << c.name;
         expectStillWorking();
+    }
+}
+
+// ---- the deadline: the last bound ---------------------------------------------------------
+// Work no count sees ends at the call's deadline in the thread's CPU time, as past its
+// budget: logged, never caught by the script. The budgets here are too large to stop
+// anything, and the deadline short.
+class ScriptDeadlineTest : public ScriptLimitsTest {
+protected:
+    void SetUp() override {
+        ScriptLimitsTest::SetUp();
+        // The game's cap: the views below take more than the fixture's.
+        setScriptMemoryCap(L, kScriptMemoryCap);
+        setScriptInstructionBudget(L, kUncounted);
+        setScriptFrameBudget(L, kUncounted);
+        setScriptCallDeadline(L, kDeadline);
+        setScriptFrameDeadline(L, kDeadline);
+        scripts_.registerGlobalObject("kestrel::FileSystem", "fileSystem", FileSystem::instance());
+    }
+
+    // The thread's CPU time, in seconds.
+    static double cpuSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
+    static constexpr uint64_t kUncounted = uint64_t{1} << 60;
+    static constexpr uint64_t kDeadline = 150'000'000;
+    // What a call may take past its deadline, generously (an address-sanitised build on a
+    // loaded machine): the stop itself is immediate; a bound function's native work may
+    // run a few calls on before the clock is read.
+    static constexpr double kMostSeconds = 2 * kDeadline * 1e-9 + 0.5;
+};
+
+// Each would hold its call for minutes (a bound call costs microseconds and is charged a
+// few units; a push refused or a file written is charged nothing).
+TEST_F(ScriptDeadlineTest, WorkNoCountSeesEndsAtTheDeadline) {
+    ASSERT_TRUE(folders_.writeWritable("big.txt", std::string(size_t{8} << 20, 'b')));
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"objects made and deleted with many views held",
+         "Views = {} for i = 1, 30000 do Views[i] = kestrel.RectF().rb end "
+         "while true do local v = kestrel.Vector2F:new() v:delete() end"},
+        // The state is full: each read is refused as it is pushed, after the whole file
+        // was read.
+        {"a file read and refused at the cap",
+         "collectgarbage() Held = {} while collectgarbage('count') < 25 * 1024 do "
+         "Held[#Held + 1] = string.rep(string.char(65 + #Held % 26), 2^18 + #Held) end "
+         "while true do pcall(fileSystem.readString, fileSystem, 'big.txt') end"},
+        {"a file written again", "local s = string.rep('w', 2^20) while true do fileSystem:writeString('same.bin', s) end"},
+        {"plain instructions", "while true do end"},
+        {"caught by pcall", "while true do pcall(function() while true do kestrel.Vector2F:new():delete() end end) end"},
+        {"in a coroutine", "coroutine.wrap(function() while true do kestrel.Vector2F(1, 2):getLength() end end)()"},
+    };
+    for (const auto& c : cases) {
+        beginScriptFrame(L);
+        const double before = cpuSeconds();
+        const std::string log = callBody(c.body);
+        const double took = cpuSeconds() - before;
+        // Stopped by the deadline's error, or by an allocation it refused.
+        EXPECT_THAT(log, HasSubstr("fail to call lua function: Hostile.f")) << c.name;
+        EXPECT_THAT(log, testing::AnyOf(HasSubstr("Hostile.f ran past its deadline of 150 ms"),
+                                        HasSubstr("(the call ran past its deadline and was stopped)")))
+            << c.name << "\n" << log;
+        EXPECT_LT(took, kMostSeconds) << c.name;
+        EXPECT_GE(scriptLargestCallNanos(L), kDeadline) << c.name;
+        run("Held = nil Views = nil collectgarbage()");
+        expectStillWorking();
+    }
+}
+
+// A frame's callbacks share its time as they share its work: past it they wait for the
+// next frame, and a callback past its deadline is dropped, so no frame holds the scripts
+// much more than two deadlines.
+TEST_F(ScriptDeadlineTest, CallbacksShareTheFrameDeadlineAndOverrunsAreDropped) {
+    wren::test::FakeClock clock;
+    TimeSystem timeSystem;
+    const std::string log = runTimerFleet(timeSystem, clock, "kestrel.Vector2F:new():delete()", [&](int frame) {
+        EXPECT_LT(scriptFrameNanos(L) * 1e-9, kMostSeconds) << "frame " << frame;
+    });
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_THAT(log, HasSubstr("dropped: Hostile.t" + std::to_string(i) + " ran past its deadline of 150 ms"));
+    }
+    timeSystem.removeTimer(std::string("Ok.tick"));
+    expectStillWorking();
+}
+
+// Calls by name must answer at once: once the frame's time is spent, each gets a little
+// time of its own.
+TEST_F(ScriptDeadlineTest, CallsByNameShareTheFrameDeadline) {
+    run("Hostile = {} function Hostile.f() while true do kestrel.Vector2F:new():delete() end end");
+    beginScriptFrame(L);
+    const auto callHostile = [&] {
+        return logOf([&] {
+            ASSERT_TRUE(scripts_.getFunction("Hostile.f"));
+            EXPECT_FALSE(scripts_.call(0, 0));
+            scripts_.endCall();
+        });
+    };
+    EXPECT_THAT(callHostile(), HasSubstr("Hostile.f ran past its deadline of 150 ms"));
+    for (int call = 0; call < 4; ++call) EXPECT_THAT(callHostile(), HasSubstr("Hostile.f ran past its deadline of 10 ms"));
+    EXPECT_LT(scriptFrameNanos(L) * 1e-9, kMostSeconds + 4 * 0.01);
+    expectStillWorking();
+}
+
+// What the scripts write into the writable folder is counted: a loop of writes under new
+// names is refused past the quota (and writes nothing more), while writing one file again
+// and again adds nothing.
+TEST_F(ScriptDeadlineTest, TheScriptsWritesHaveAQuota) {
+    // The quota is the process's: whatever the test does, it is whole again after.
+    struct QuotaBack {
+        ~QuotaBack() { resetScriptWriteQuota(); }
+    } back;
+    resetScriptWriteQuota(size_t{2} << 20);
+    // Time enough to meet the quota on a loaded machine: the loops end at the deadline.
+    setScriptCallDeadline(L, 1'000'000'000);
+    const struct {
+        const char* name;
+        const char* body;
+        bool refused;
+    } cases[] = {
+        {"new names",
+         "local s = string.rep('w', 2^18) for i = 1, 1e9 do fileSystem:writeString('copy' .. i .. '.bin', s) end", true},
+        {"one name", "local s = string.rep('w', 2^18) for i = 1, 1e9 do fileSystem:writeString('copy1.bin', s) end",
+         false},
+    };
+    for (const auto& c : cases) {
+        beginScriptFrame(L);
+        const std::string log = callBody(c.body);
+        EXPECT_THAT(log, HasSubstr("deadline")) << c.name;
+        EXPECT_EQ(log.find("the scripts' writes would pass 2 MiB this run") != std::string::npos, c.refused)
+            << c.name << "\n" << log.substr(0, 2000);
+        size_t written = 0;
+        for (int i = 1; i <= 16; ++i) written += folders_.readWritable("copy" + std::to_string(i) + ".bin").size();
+        EXPECT_EQ(written, size_t{2} << 20) << c.name;
+    }
+}
+
+// ---- the program's memory ------------------------------------------------------------------
+// What native code keeps for the scripts is bounded by the program's memory: past its
+// ceiling every constructor and every function given texts refuses (a pcall catches it)
+// and no call is made, until the memory falls back. Two hoards, each held under the
+// ceiling: texts kept by the objects made with them, and vertex lists of nodes.
+TEST_F(ScriptLimitsTest, WhatNativeCodeKeepsForTheScriptsIsHeldUnderTheCeiling) {
+    setScriptInstructionBudget(L, 500'000'000);
+    setScriptMemoryCap(L, kScriptMemoryCap);
+    // A text of a megabyte hashed, copied and pushed back takes milliseconds under the
+    // address sanitizer: time is not what this bounds.
+    setScriptCallDeadline(L, 60'000'000'000);
+    run("function Probe() return 1 end");
+    // The program's ceiling is the process's: put back whatever the test does.
+    struct KeptCeiling {
+        size_t bytes = programMemoryCeiling();
+        ~KeptCeiling() { setProgramMemoryCeiling(bytes); }
+    } kept;
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"texts kept", "local s = string.rep('t', 2^20) Kept = {} for i = 1, 1e9 do Kept[i] = kestrel.HashString(s) end"},
+        {"vertices kept",
+         "Kept = {} for i = 1, 1e9 do local n = kestrel.StreakNode:new() n:resizeVertex(65536) Kept[i] = n end"},
+        {"texts kept, the refusals caught",
+         "local s = string.rep('t', 2^20) Kept = {} for i = 1, 1e9 do "
+         "local ok, e = pcall(kestrel.HashString, s) if ok then Kept[#Kept + 1] = e else Caught = e break end end "
+         "error(Caught)"},
+    };
+    for (const auto& c : cases) {
+        run("Kept = nil collectgarbage()");
+        const size_t base = programMemoryInUse();
+        setProgramMemoryCeiling(base + (size_t{24} << 20));
+        size_t most = 0;
+        const std::string log = callBody(c.body);
+        most = std::max(most, programMemoryInUse());
+        EXPECT_THAT(log, HasSubstr("not enough memory: the program's memory is past its ceiling of")) << c.name << "\n" << log;
+        // Past the ceiling by what one call can add before the memory is read again.
+        EXPECT_LT(most, base + (size_t{32} << 20)) << c.name;
+        EXPECT_GT(std::stoi(eval("#Kept")), 4) << c.name;
+        // While it is past, no call is made (a ceiling well below: the allocator's figure
+        // moves by a few megabytes as its caches fill and drain).
+        setProgramMemoryCeiling(programMemoryInUse() - (size_t{8} << 20));
+        EXPECT_THAT(logOf([&] { EXPECT_EQ(scripts_.evaluateGlobal("Probe"), -1); }),
+                    HasSubstr("not called: not enough memory: the program's memory is past its ceiling")) << c.name;
+        run("Kept = nil collectgarbage()");
+        setProgramMemoryCeiling(base + (size_t{24} << 20));
+        expectStillWorking();
+    }
+}
+
+// ---- the library's own faults --------------------------------------------------------------
+// Lua 5.1 counts some ranges it is given in an int: unpack pushed past the end of the stack,
+// math.random answered outside its range. Each row: a chunk and what it answers, as the
+// stock 5.1 interpreter does where it answers soundly (its answers are noted where mended).
+TEST_F(ScriptLimitsTest, ExtremeArgumentsOfTheLibraryAreCountedRight) {
+    run("function show(...) local t = {} for i = 1, select('#', ...) do t[#t + 1] = tostring((select(i, ...))) end "
+        "return table.concat(t, ' | ') end big, small = 2^31 - 1, -2^31");
+    const struct {
+        const char* chunk;
+        const char* expected;
+    } cases[] = {
+        // 5.1: a crash.
+        {"return show(pcall(unpack, {}, small, big))", "false | too many results to unpack"},
+        {"return show(pcall(unpack, {}, small, -1))", "false | too many results to unpack"},
+        {"return show(pcall(unpack, {}, -2, big))", "false | too many results to unpack"},
+        {"return show(pcall(function() return unpack({}, 1, big) end))", "false | test:1: too many results to unpack"},
+        {"return show(pcall(unpack, {}, big - 8000, big))", "false | too many results to unpack"},
+        {"return show(unpack({}, big, big))", "nil"},
+        {"return show(unpack({1, 2, 3}, -1, 1))", "nil | nil | 1"},
+        {"return show(unpack({1, 2, 3}))", "1 | 2 | 3"},
+        {"return show(unpack({1, 2, 3}, 2))", "2 | 3"},
+        {"return show(unpack({1, 2, 3}, 3, 2))", ""},
+        {"return show(pcall(unpack, nil))", "false | bad argument #1 to '?' (table expected, got nil)"},
+        // 5.1: always -2^31; numbers below the range; numbers outside it.
+        {"local ok = true for i = 1, 200 do local r = math.random(small, big) ok = ok and r >= small and r <= big "
+         "and r == math.floor(r) end return show(ok)", "true"},
+        {"local low = true for i = 1, 200 do low = low and math.random(small, big) == small end return show(low)", "false"},
+        {"local ok = true for i = 1, 200 do local r = math.random(small, 0) ok = ok and r >= small and r <= 0 end return show(ok)",
+         "true"},
+        {"local ok = true for i = 1, 200 do local r = math.random(-1, big) ok = ok and r >= -1 and r <= big end return show(ok)",
+         "true"},
+        {"return show(math.random(small, small), math.random(big, big), math.random(3, 3))", "-2147483648 | 2147483647 | 3"},
+        {"return show(pcall(math.random, 2, 1))", "false | bad argument #2 to '?' (interval is empty)"},
+        {"return show(pcall(math.random, 0))", "false | bad argument #1 to '?' (interval is empty)"},
+        {"return show(pcall(math.random, 1, 2, 3))", "false | wrong number of arguments"},
+        // As 5.1 answers them.
+        {"return show(string.sub('abc', small, big), string.sub('abc', big, small), string.sub('abc', -2^63, 2^63))",
+         "abc |  | "},
+        {"return show(string.byte('abc', small, big))", "97 | 98 | 99"},
+        {"return show(string.find('abc', 'b', small))", "2 | 2"},
+        {"return show(string.find('abc', 'b', big))", "nil"},
+        {"return show(string.find('abc', 'b', -2^63))", "2 | 2"},
+        {"return show(string.find('abc', 'b', 2^63, true))", "2 | 2"},
+        {"return show(string.match('abc', 'b', small), string.gsub('abc', 'b', 'x', small))", "b | abc | 0"},
+        {"return show(string.gsub('abc', '', 'x', big))", "xaxbxcx | 4"},
+        {"return show(string.rep('x', small), string.format('%d', 2^31), string.format('%5s', 'xxxxxxxxxx'))",
+         " | 2147483648 | xxxxxxxxxx"},
+        {"return show(pcall(table.concat, {}, '', big, big))", "false | invalid value (nil) at index 2147483647 in table for 'concat'"},
+        {"return show(pcall(table.concat, {}, '', small, small))",
+         "false | invalid value (nil) at index -2147483648 in table for 'concat'"},
+        {"return show(select(big, 1, 2))", ""},
+        {"return show(pcall(select, small, 1, 2))", "false | bad argument #1 to '?' (index out of range)"},
+        {"local t = {} table.insert(t, big, 1) return show(t[big], table.remove({}, small), table.remove({1}, big))",
+         "1 | nil"},
+        {"return show(math.ldexp(1, big), math.ldexp(1, small))", "inf | 0"},
+    };
+    for (const auto& c : cases) {
+        ScriptCallScope scope(L, "case");
+        EXPECT_EQ(eval("(function() " + std::string(c.chunk) + " end)()"), c.expected) << c.chunk;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Kestrel/src/os/FileSystem.h"
 #include "Kestrel/src/script/ScriptSystem.h"
 #include "tests/Kestrel/src/script/ScriptFixture.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TempDir.h"
 
 namespace kestrel {
@@ -73,6 +74,27 @@ TEST_F(ScriptSandboxTest, LibrariesHoldNothingThatReachesTheSystem) {
         {"math.floor(2.5)", "2"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+}
+
+// The scripts' wall clock is the program's: a test's clock moves it, a date given is the
+// library's own.
+TEST_F(ScriptSandboxTest, TheScriptsReadTheProgramsClock) {
+    wren::test::FakeClock clock;
+    clock.setMicros(86400LL * 1000 * 1000 + 500'000);
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"os.time()", "86400"},
+        {"os.time(nil)", "86400"},
+        {"os.date('!%Y-%m-%d')", "1970-01-02"},
+        {"os.date('!%Y-%m-%d', nil)", "1970-01-02"},
+        {"os.date('!%Y-%m-%d', 0)", "1970-01-01"},
+        {"os.time({year = 2000, month = 1, day = 1, hour = 12}) > 86400", "true"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+    clock.advanceSeconds(90);
+    EXPECT_EQ(eval("os.time()"), "86490");
 }
 
 TEST_F(ScriptSandboxTest, NativeModulesAreNeverLoaded) {

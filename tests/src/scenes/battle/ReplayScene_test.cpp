@@ -114,7 +114,7 @@ TEST(ReplaySceneProgram, RunsAfterTheDefenceInItsFolder) {
         arguments.push_back(dir.file(arguments[1] + ".png"));
         return skyfort::test::runProgramProcess(arguments, home);
     };
-    ASSERT_EQ(run({"--scene", "defend", "--frames", "900"}), 0);
+    ASSERT_EQ(run({"--scene", "defend", "--frames", "1500"}), 0);
     const std::string defence = fileBytes(folder + "1.video");
     ASSERT_FALSE(defence.empty()) << "the defence saved its video under the sample's id";
 

@@ -119,6 +119,23 @@ TEST_F(BattleLogTest, ABattlesCountdown) {
     EXPECT_TRUE(log_->countdowns().empty());
 }
 
+// A battle listed with less than a second left shows 0 and goes at the next tick: the
+// list is not asked for again while the scripts list it (they would list it again, in
+// the same round of events, for ever).
+TEST_F(BattleLogTest, ABattleListedAtItsEndGoesAtTheNextTick) {
+    for (const double left : {1.0, 999.0}) {
+        SCOPED_TRACE(left);
+        entry(0, left, 1);
+        EXPECT_EQ(textOf(in(cell(0), "time")), formatTimeSpan(0));
+        EXPECT_EQ(log_->countdowns().size(), 1u);
+        EXPECT_EQ(scriptCalls(), std::vector<std::string>{}) << "the list asked for while it is listed";
+        step(12);
+        EXPECT_TRUE(log_->countdowns().empty());
+        EXPECT_EQ(scriptCalls(), (std::vector<std::string>{"Trophies.reset()", "Trophies.refreshList()"}));
+        EXPECT_TRUE(send(BattleInfoState::kEventRefresh, 0, 0)) << "the list emptied";
+    }
+}
+
 // A trophy's results: the ring's sign, the stars' mask, the percentage; a lost war
 // says so on its banner.
 TEST_F(BattleLogTest, ResultsOnTheCells) {

@@ -27,6 +27,7 @@
 #include "wren/actions/ActionManager.h"
 #include "wren/nodes/Sprite.h"
 #include "wren/ui/ListView.h"
+#include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
 
 namespace {
@@ -558,9 +559,6 @@ TEST_F(DefendStateTest, NewerPanelShowsPercentWordColourAndStars) {
     EXPECT_EQ(textOf(under("bg_result_top", "Label_per")), "45%");
     EXPECT_EQ(textOf(bar), "000");
     EXPECT_EQ(textOf(under("bg_result_top", "Label_destroy")), "TID_DESTROYED_NAME");
-    auto* colour = dynamic_cast<wren::ui::Layout*>(under("bg_result_top", "Panel_color"));
-    ASSERT_NE(colour, nullptr);
-    EXPECT_EQ(colour->getBackGroundColor(), wren::Color3B(219, 46, 0));
     stepSeconds(1.05);
     EXPECT_EQ(textOf(bar), "100");
     stepSeconds(1.0);
@@ -568,8 +566,37 @@ TEST_F(DefendStateTest, NewerPanelShowsPercentWordColourAndStars) {
     stepSeconds(1.5);
     EXPECT_EQ(textOf(bar), "110");
     EXPECT_EQ(state->panels().starsLanded(), 2);
-    state->onReceiveBattleStars(0, 10);
-    EXPECT_EQ(colour->getBackGroundColor(), wren::Color3B(35, 59, 116));
+}
+
+// The word, the slip and the colour are the player's side's: an attack that won a star
+// is the player's victory, a raid on the player's base that won one the player's
+// defeat (and the older panel says the defence broke).
+TEST_F(DefendStateTest, TheResultIsThePlayersSides) {
+    struct Row {
+        int32_t mode;
+        int32_t stars;
+        bool won;
+        const char* older;
+    } rows[] = {
+        {4, 0, false, "TID_ATTACK_LOSE"}, {4, 2, true, "TID_ATTACK_SUCCESS"},
+        {6, 0, true, "TID_DEFEND_SUCCESS"}, {6, 1, false, "TID_DEFEND_LOSE"}, {6, 3, false, "TID_DEFEND_LOSE"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mode) + " with " + std::to_string(row.stars) + " stars");
+        DefendState* state = enter(row.mode);
+        ASSERT_NE(state, nullptr);
+        state->onReceiveBattleStars(row.stars, 45);
+        auto* word = dynamic_cast<wren::ui::ImageView*>(under("bg_result_top", "Imag_word"));
+        ASSERT_NE(word, nullptr);
+        const std::string shown = word->getTextureFile();
+        EXPECT_EQ(shown.find(row.won ? "word_win" : "word_fail"), 0u) << shown;
+        auto* colour = dynamic_cast<wren::ui::Layout*>(under("bg_result_top", "Panel_color"));
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour->getBackGroundColor(), row.won ? wren::Color3B(219, 46, 0) : wren::Color3B(35, 59, 116));
+        state->onReceiveStar(row.stars, 3, -3);
+        EXPECT_EQ(textOf(under("DefendOver", "battleresult")), row.older);
+        state->closeState(STATE_ACTION_NONE);
+    }
 }
 
 TEST_F(DefendStateTest, ResultLinesRefuseASecondOfOneType) {

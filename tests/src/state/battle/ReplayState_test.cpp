@@ -373,7 +373,8 @@ TEST_F(ReplayScreenTest, TheEndOfTheVideoShowsTheResultPanel) {
     }
 }
 
-// The percent in the badge, the stars as the viewer's side sees them and the outcome.
+// The percent in the badge, the raid's stars and the outcome as the viewer's side sees it: a
+// raid that wins a star is the defender's defeat.
 TEST_F(ReplayScreenTest, TheResultTextFollowsTheViewersSide) {
     enter();
     struct Case {
@@ -383,8 +384,9 @@ TEST_F(ReplayScreenTest, TheResultTextFollowsTheViewersSide) {
         const char* outcome;
     } cases[] = {
         {true, 0, "000", "TID_ATTACK_LOSE"},   {true, 1, "100", "TID_ATTACK_SUCCESS"},
-        {true, 3, "111", "TID_ATTACK_SUCCESS"}, {false, 0, "111", "TID_DEFEND_SUCCESS"},
-        {false, 2, "100", "TID_DEFEND_SUCCESS"}, {false, 3, "000", "TID_DEFEND_LOSE"},
+        {true, 3, "111", "TID_ATTACK_SUCCESS"}, {false, 0, "000", "TID_DEFEND_SUCCESS"},
+        {false, 1, "100", "TID_DEFEND_LOSE"},   {false, 2, "110", "TID_DEFEND_LOSE"},
+        {false, 3, "111", "TID_DEFEND_LOSE"},
     };
     for (const Case& c : cases) {
         replay_->onReceiveIsAttacker(c.attacker);

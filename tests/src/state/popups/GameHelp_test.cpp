@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/app/AppGame.h"
+#include "src/ui/Tips.h"
+#include "src/ui/WidgetText.h"
 #include "tests/support/ScreenHarness.h"
 #include "wren/platform/linux/MailComposerLinux.h"
 #include "wren/ui/Button.h"
@@ -187,10 +189,14 @@ TEST_F(HelpScreenTest, TheMailButtonWritesOnlyWithAText) {
     answer("DataConfig.mail", "''");
     tap(widget("Button_Email"));
     EXPECT_EQ(wren::platform::mailComposerState().alertsShown, before) << "an empty text";
-    // The device here has no mail account: the composer answers with its alert.
+    // The device here has no mail account to send from: the player is told so in the
+    // game, and no editor or device alert is asked for.
+    const size_t tips = Tips::instance()->lines().size();
     answer("DataConfig.mail", "'s&r&b'");
     tap(widget("Button_Email"));
-    EXPECT_EQ(wren::platform::mailComposerState().alertsShown, before + 1);
+    EXPECT_EQ(wren::platform::mailComposerState().alertsShown, before);
+    ASSERT_EQ(Tips::instance()->lines().size(), tips + 1) << "the button says nothing";
+    EXPECT_EQ(Tips::instance()->lines().back()->getString(), translatedText("TID_NOT_IN_THIS_BUILD"));
 }
 
 // The sample game's scripts (assets/datafiles/script/small_screens.lua): three entries
@@ -199,9 +205,9 @@ TEST_F(HelpScreenTest, TheSampleScriptsAnswer) {
     runSampleScript("datafiles/script/small_screens.lua");
     open();
     EXPECT_EQ(screen_->helpList()->getItems().size(), 3u);
-    const int before = wren::platform::mailComposerState().alertsShown;
+    const size_t tips = Tips::instance()->lines().size();
     tap(widget("Button_Email"));
-    EXPECT_EQ(wren::platform::mailComposerState().alertsShown, before + 1);
+    EXPECT_EQ(Tips::instance()->lines().size(), tips + 1) << "the mail button says nothing";
 }
 
 TEST_F(HelpScreenTest, TheBackKeyEmptiesTheListAndCloses) {
