@@ -373,6 +373,10 @@ void PlayerSteps::smallScreens() {
     look("the chat");
     ASSERT_TRUE(hand.tap(hand.find(chat->panel(), "btn_camp_rank"), 40)) << "no rankings' button";
     look("the rankings");
+    for (const char* tab : {"GuildButton", "PlayerButton"}) {
+        ASSERT_TRUE(hand.tapIn("GameRankState", tab, 20)) << "no tab " << tab;
+        look(std::string("the rankings' tab ") + tab);
+    }
     ASSERT_NO_FATAL_FAILURE(backCloses("GameRankState"));
     // The chat is no entry of the back-key stack: its tab closes it.
     hand.back(10);
