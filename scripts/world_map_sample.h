@@ -102,9 +102,11 @@ std::string worldMapLayout(const Design& d) {
                    button("Button_addGems", "dlg_green.png", 126, 20, 30, 30, "+"),
                    homeImage("ring", "home_ring.png", 190, 20, 20, 20), text("ring_num", 240, 20, "0", 18)},
                   20, 30, 50, 200),
-            panel("energy", W / 2 - 150, H - 60, 220, 40,
+            // The energy and its flames between the player's panel and the stores', clear
+            // of both on the narrowest screen.
+            panel("energy", W / 2 - 165, H - 60, 220, 40,
                   {text("name", 92, 20, "", 20), button("add", "dlg_green.png", 200, 20, 30, 30, "+")}, 20, 30, 50, 200),
-            button("btn_Enery", "map_energy.png", W / 2 + 120, H - 40, 80, 60, "", {caption("name", 40)}),
+            button("btn_Enery", "map_energy.png", W / 2 + 105, H - 40, 80, 60, "", {caption("name", 40)}),
             // At the right, clear of the town dialogs the towns at the map's left open and
             // under the battle log's tab at the right edge.
             panel("ResoureInfoPanl", W - 190, 110, 180, 190, entries, 20, 30, 50, 160),

@@ -26,7 +26,7 @@ constexpr Pixel kArrow{180, 130, 30, 255};
 // button's place: 80 x 60 around (W / 2 + 120, H - 40).
 constexpr int kFrameWidth = 340, kFrameHeight = 220;
 constexpr float kArrowY = 120;
-constexpr float kEnergyX = 1136 / 2 + 120, kEnergyY = 640 - 40;
+constexpr float kEnergyX = 1136 / 2 + 105, kEnergyY = 640 - 40;
 
 // `skyfort --headless --scene worldmap --frames 180 --screenshot worldmap.png`: the
 // game's start-up, the world map from the home screen, and the sample's enemy big town
