@@ -371,6 +371,9 @@ struct Seen {
     int order = -1;
     // What its clipping ancestors and the screen leave visible of the world.
     wren::Rect clip;
+    // What its clipping ancestors cut off across the way they scroll (a panel that does
+    // not scroll cuts each way): no scrolling brings that into view.
+    wren::Rect fixedClip;
 };
 
 class Walk {
@@ -378,7 +381,9 @@ public:
     Walk(wren::Node* root, const wren::Rect& area) {
         const std::vector<wren::Node*> tops = drawnChildren(root);
         // The root draws itself first: its own children below zero are seldom.
-        for (wren::Node* top : tops) visit(top, -1, area);
+        // Nothing cut yet: a box larger than any screen.
+        const wren::Rect everything(-1.0e6f, -1.0e6f, 2.0e6f, 2.0e6f);
+        for (wren::Node* top : tops) visit(top, -1, area, everything);
         for (size_t i = 0; i < seen_.size(); ++i) index_[seen_[i].node] = static_cast<int>(i);
     }
 
@@ -396,7 +401,7 @@ public:
     }
 
 private:
-    void visit(wren::Node* node, int parent, const wren::Rect& clip) {
+    void visit(wren::Node* node, int parent, const wren::Rect& clip, const wren::Rect& fixedClip) {
         if (!node->isVisible()) return;
         const int self = static_cast<int>(seen_.size());
         Seen entry;
@@ -404,6 +409,7 @@ private:
         entry.parent = parent;
         entry.top = parent < 0 ? self : seen_[parent].top;
         entry.clip = clip;
+        entry.fixedClip = fixedClip;
         seen_.push_back(entry);
         // A label's children are its letters.
         if (dynamic_cast<wren::Label*>(node)) {
@@ -411,8 +417,34 @@ private:
             return;
         }
         wren::Rect inner = clip;
+        wren::Rect innerFixed = fixedClip;
         if (const auto* layout = dynamic_cast<const wren::ui::Layout*>(node); layout && layout->isClippingEnabled()) {
-            inner = intersection(clip, worldBox(node));
+            const wren::Rect own = worldBox(node);
+            inner = intersection(clip, own);
+            using Direction = wren::ui::ScrollView::Direction;
+            const auto* scroll = dynamic_cast<const wren::ui::ScrollView*>(node);
+            Direction way = scroll ? scroll->getDirection() : Direction::NONE;
+            if (!scroll) {
+                // A list of the game's own making clips in a plain panel: it scrolls the way
+                // what it holds outgrows it.
+                const wren::Rect held = heldExtent(node, own);
+                const bool taller = held.size.height > own.size.height + kSlack;
+                const bool wider = held.size.width > own.size.width + kSlack;
+                way = taller && wider ? Direction::BOTH
+                      : taller        ? Direction::VERTICAL
+                      : wider         ? Direction::HORIZONTAL
+                                      : Direction::NONE;
+            }
+            wren::Rect cut = own;
+            if (way == Direction::VERTICAL || way == Direction::BOTH) {
+                cut.origin.y = fixedClip.origin.y;
+                cut.size.height = fixedClip.size.height;
+            }
+            if (way == Direction::HORIZONTAL || way == Direction::BOTH) {
+                cut.origin.x = fixedClip.origin.x;
+                cut.size.width = fixedClip.size.width;
+            }
+            innerFixed = intersection(fixedClip, cut);
         }
         // As drawn: its own children below zero, then its protected ones below zero, the
         // node, the protected ones from zero, its own from zero.
@@ -445,9 +477,27 @@ private:
                 child->getParent() == node && !isListed(node, child)) {
                 continue;
             }
-            visit(child, self, inner);
+            visit(child, self, inner, innerFixed);
         }
         if (!drawnSelf) seen_[self].order = order_++;
+    }
+
+    // What the node's visible descendants cover together with `start`, down to the
+    // panels that clip on their own.
+    static wren::Rect heldExtent(const wren::Node* node, wren::Rect start) {
+        for (const wren::Node* child : node->getChildren()) {
+            if (!child->isVisible()) continue;
+            const wren::Rect own = worldBox(child);
+            if (own.size.width > 0.0f && own.size.height > 0.0f) {
+                const float x0 = std::min(start.getMinX(), own.getMinX());
+                const float y0 = std::min(start.getMinY(), own.getMinY());
+                start = wren::Rect(x0, y0, std::max(start.getMaxX(), own.getMaxX()) - x0,
+                                   std::max(start.getMaxY(), own.getMaxY()) - y0);
+            }
+            const auto* layout = dynamic_cast<const wren::ui::Layout*>(child);
+            if (!(layout && layout->isClippingEnabled())) start = heldExtent(child, start);
+        }
+        return start;
     }
 
     // Whether the child is one of the node's own children rather than a renderer.
@@ -690,6 +740,14 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         // Cut by the screen's edge: what lies beyond it no one reads.
         if (hasArea(intersection(fitted, area)) && !contains(area, fitted)) {
             add(ScreenRule::TextFit, node, "", quoted(shown) + " drawn at " + box(extent) + " leaves the screen");
+            unfit.insert(static_cast<int>(i));
+            continue;
+        }
+        // Cut by a panel that clips it where no scrolling brings the rest into view.
+        const wren::Rect& fixedClip = seen[i].fixedClip;
+        if (hasArea(intersection(fitted, fixedClip)) && !contains(fixedClip, fitted)) {
+            add(ScreenRule::TextFit, node, "",
+                quoted(shown) + " drawn at " + box(extent) + " is cut by the panel clipping it at " + box(fixedClip));
             unfit.insert(static_cast<int>(i));
             continue;
         }

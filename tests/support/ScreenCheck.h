@@ -5,8 +5,9 @@
 //
 // - every visible text shows something, no text id ("TID_...") or unfilled format slot,
 //   only valid UTF-8, nothing the caller knows for a text of another language, and fits
-//   inside its parent's box as drawn (a text that its own box cuts lines off counts too)
-//   and inside the screen;
+//   inside its parent's box as drawn (a text that its own box cuts lines off counts too),
+//   inside the screen and inside the panels that clip it, but for what their scrolling
+//   brings into view (a plain panel scrolls the way what it holds outgrows it);
 // - a text or a button stands inside the panel it is drawn on (the picture or fill its
 //   screen draws last under its middle, larger than it; a bar's fill tells an amount and
 //   is no panel), or what passes an edge stands on a panel beside it: a label that runs

@@ -21,6 +21,7 @@
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ListView.h"
 #include "wren/ui/LoadingBar.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextField.h"
@@ -332,6 +333,51 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          [](wren::ui::Layout* w) {
              auto* field = static_cast<wren::ui::TextField*>(w->getChildByName("clip")->getChildByName("field"));
              field->setPositionX(200 - 4 - field->getVirtualRendererSize().width);
+         }},
+        {"a row wider than the list that clips it: its figure cut at the list's side, rows scrolled half out "
+         "below",
+         [](wren::ui::Layout* w) {
+             auto* list = wren::ui::ListView::create();
+             list->setName("list");
+             list->setDirection(wren::ui::ScrollView::Direction::VERTICAL);
+             list->setContentSize(Size(300, 100));
+             list->setPosition(Vec2(100, 300));
+             w->addChild(list);
+             for (const char* name : {"first", "second", "third"}) {
+                 wren::ui::Layout* row = panel(nullptr, name, Vec2(0, 0), Size(340, 40));
+                 text(row, "loot", Vec2(300, 20), "8000");
+                 text(row, "name", Vec2(80, 20), "Kestra");
+                 list->pushBackItem(row);
+             }
+             list->refreshView();
+         },
+         {"window text-fit list/first/loot", "window text-fit list/second/loot", "window text-fit list/third/loot"},
+         // The rows as wide as the list: the third still half out below, which scrolling shows.
+         [](wren::ui::Layout* w) {
+             auto* list = static_cast<wren::ui::ListView*>(w->getChildByName("list"));
+             for (const char* name : {"first", "second", "third"}) {
+                 auto* row = static_cast<Widget*>(list->getInnerContainer()->getChildByName(name));
+                 row->setContentSize(Size(300, 40));
+                 row->getChildByName("loot")->setPositionX(250);
+             }
+             list->refreshView();
+         }},
+        {"a list of the game's making, a plain panel clipping a column taller than itself: a figure cut at "
+         "its side, the last row half out below",
+         [](wren::ui::Layout* w) {
+             wren::ui::Layout* frame = panel(w, "frame", Vec2(100, 300), Size(300, 100));
+             frame->setClippingEnabled(true);
+             wren::ui::Layout* column = panel(frame, "column", Vec2(0, -20), Size(300, 120));
+             for (int i = 0; i < 3; ++i) {
+                 wren::ui::Layout* row = panel(column, i == 0 ? "first" : i == 1 ? "second" : "third",
+                                               Vec2(0, 80.0f - 40.0f * float(i)), Size(300, 40));
+                 text(row, "loot", Vec2(i == 0 ? 310.0f : 250.0f, 20), "8000");
+             }
+         },
+         {"window text-fit frame/column/first/loot"},
+         [](wren::ui::Layout* w) {
+             w->getChildByName("frame")->getChildByName("column")->getChildByName("first")->getChildByName("loot")
+                 ->setPositionX(250);
          }},
         {"a word of a language the screen does not speak",
          [](wren::ui::Layout* w) {
