@@ -53,6 +53,9 @@ const Colour kRankRing{30, 30, 36};
 const Colour kRankMankind{60, 120, 220};
 const Colour kRankOrc{220, 60, 60};
 const Colour kRankRow{72, 78, 100};
+// Under a rank's change, whose ink is blue for a rise and red for a fall: dark enough for
+// both to read.
+const Colour kRankChange{24, 26, 34};
 const Colour kRankBuff{30, 70, 40};
 const Colour kRankMenu{90, 90, 110};
 
@@ -339,7 +342,7 @@ std::string playerRow() {
                    label("Label_Lv", 140, 14, 14, true, true), label("Label_Guild", 260, h / 2, 16, true, true),
                    image("Image_Guild_Icon", kWhiteColour, 240, h / 2, 24, 24),
                    label("Player_Ring", w - 200, h / 2, 16), label("Player_Ring_Num", w - 120, h / 2, 20),
-                   label("changeNum", w - 40, h / 2, 16),
+                   image("change_plate", kRankChange, w - 40, h / 2, 44, 28), label("changeNum", w - 40, h / 2, 16),
                    image("bg_cell_select_left", kChatCamp, 2, h / 2, 4, h, false),
                    image("bg_cell_select_right", kChatCamp, w - 2, h / 2, 4, h, false)});
 }
@@ -353,7 +356,7 @@ std::string guildRow() {
                    image("icon_guild", kWhiteColour, 110, h / 2, 36, 36), label("GuildName", 140, h / 2, 20, true, true),
                    label("GuildMem", w - 330, h / 2, 16), label("GuildMember", w - 260, h / 2, 18),
                    label("label_ring", w - 200, h / 2, 16), label("GuildRing", w - 120, h / 2, 20),
-                   label("changeNUm", w - 40, h / 2, 16),
+                   image("change_plate", kRankChange, w - 40, h / 2, 44, 28), label("changeNUm", w - 40, h / 2, 16),
                    image("bg_cell_select_left", kChatCamp, 2, h / 2, 4, h, false)});
 }
 

@@ -80,6 +80,13 @@ std::string resourceIcon(const char* name, const char* frame, float x, float y, 
                   children);
 }
 
+// A reward's figure beside its picture (a 16-point one, whose children stand relative to
+// its middle), read from its left end.
+std::string amount(const char* name) {
+    return widget("Label", place(name, 13, 0, 0, 0, true) + ", \"text\": \"\", \"fontSize\": 15, \"anchorPointX\": 0, "
+                           "\"anchorPointY\": 0.5");
+}
+
 // The star mask ("110") in the star font (sample_stars.h), at half its size.
 std::string bitmapLabel(const char* name, float x, float y) {
     return widget("TextBMFont", place(name, x, y, 0, 0) + ", \"scaleX\": 0.5, \"scaleY\": 0.5, " + starFontOptions("000"));
@@ -175,10 +182,11 @@ std::string mailLayout(const Design& d) {
                image("guild_icon", "mail_badge.png", 380, 15, 24, 24)}),
         label("sys_name", 100, 70, 18, false),
         button("reward", cellW - 90, 30, 140, 44, false,
-               // What it gives stands left of the button, clear of its caption.
-               {resourceIcon("Image_crystal", "home_crystal.png", -130, 14, 12, {label("Label_crystal_num", 24, 0, 12)}),
-                resourceIcon("Image_spring", "home_magic.png", -130, 0, 12, {label("Label_spring_num", 24, 0, 12)}),
-                resourceIcon("Image_gems", "home_gem.png", -130, -14, 12, {label("Label_gems_num", 24, 0, 12)})}),
+               // What it gives stands left of the button, clear of its caption: a
+               // picture a line, its figure read from just right of it.
+               {resourceIcon("Image_crystal", "home_crystal.png", -140, 17, 16, {amount("Label_crystal_num")}),
+                resourceIcon("Image_spring", "home_magic.png", -140, 0, 16, {amount("Label_spring_num")}),
+                resourceIcon("Image_gems", "home_gem.png", -140, -17, 16, {amount("Label_gems_num")})}),
         button("Button_accept", cellW - 260, 30, 110, 40, false, {button("Button_refuse", 170, 20, 110, 40)}),
         label("time", cellW - 120, 75, 14)};
     return layout(d, {

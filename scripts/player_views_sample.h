@@ -90,8 +90,8 @@ std::string profileLayout(const Design& d) {
         widget("Panel", place("MainPanel", 0, 0, w, h) +
                             ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
                             "\"bgColorB\": 20, \"bgColorOpacity\": 200"),
-        text("title", w / 2, h - 40, "", 32),
-        // The title bar first: the close button stands over its end.
+        // The title bar first (its title is the screen's): the close button stands over
+        // its end.
         panel("Player_Bg", px, h - 100, 900, 40, {text("title", 450, 20, "", 26)}, 40, 60, 160),
         button("Button_Close", "dlg_red.png", w - 60, h - 50, 50, 50, "X"),
         button("Button_Back", "dlg_grey.png", 60, h - 50, 50, 50, "<"),
@@ -134,7 +134,8 @@ std::string profileLayout(const Design& d) {
                             "\"bgColorB\": 80, \"bgColorOpacity\": 255",
                {text("title", 450, h - 160, "", 28), button("recharge", "dlg_green.png", 760, h - 210, 160, 50, ""),
                 button("VipReturn", "dlg_grey.png", 40, h - 165, 50, 40, "<"),
-                button("VipCancelButton", "dlg_red.png", 860, h - 165, 40, 40, "X"),
+                // No close button of its own: the screen's, above it, closes every popup as
+                // the page's would, and a second one would only stand beside it.
                 image("Image_Vip", "dlg_gem.png", 80, h - 215, 60, 60), text("tips", 450, h - 270, "", 20),
                 panel("bg_vip", 10, 10, 880, 340,
                       [&] {
@@ -224,9 +225,10 @@ std::string visitLayout(const Design& d) {
                 sampleLabel("Label_Crystal", 100, 50, 16), sampleLabel("Label_Cur_Num", 250, 50, 16),
                 sampleBar("ProgressBar_Cry", 150, 32, 200, 12, "dlg_gem.png")},
                40, 60, 90, 200),
-         button("Button_Return", "dlg_grey.png", w - 110, 60, 180, 60, "", {sampleLabel("name", 90, 30, 22)}),
-         button("Button_Attack", "dlg_red.png", w - 110, 150, 180, 70, "",
-                {sampleLabel("name", 90, 45, 22), sampleLabel("label", 90, 18, 16)}),
+         // A button's words stand relative to its middle.
+         button("Button_Return", "dlg_grey.png", w - 115, 60, 200, 60, "", {sampleLabel("name", 0, 0, 20)}),
+         button("Button_Attack", "dlg_red.png", w - 115, 150, 200, 70, "",
+                {sampleLabel("name", 0, 12, 22), sampleLabel("label", 0, -17, 16)}),
          button("Pick_All", "dlg_pick_all.png", w - 320, 60, 180, 60, ""),
          widget("Button", place("Button_accept_ring", w - 320, 150, 180, 60) +
                               ", \"touchAble\": true, \"visible\": false, \"ignoreSize\": false, \"normalData\": " +

@@ -1,9 +1,10 @@
 #!/bin/bash
-# Runs the screen checks (the tests SceneScreens.*, GameScreens.* and the play-through's)
-# with every fault printed, and writes the list of known faults anew: tests/src/screens/known-faults.txt,
-# or the file named. A fault found at every resolution or in every language its run has
-# becomes one line with "*" there. For whoever mends screens: mend, run this, and the
-# list's diff shows what went.
+# Runs the screen checks (the tests SceneScreens.*, GameScreens.* and the play-throughs',
+# the defences' and the figures' among them) with every fault printed, and writes the
+# list of known faults anew: tests/src/screens/known-faults.txt, or the file named. A
+# fault found at every resolution or in every language its run has becomes one line with
+# "*" there. For whoever mends screens: mend, run this, and the list's diff shows what
+# went.
 #
 #     bash scripts/screen-faults.sh [BUILD_DIR [OUTPUT]]      (build/asan by default)
 #
@@ -18,7 +19,7 @@ trap 'rm -f "$log"' EXIT
 # Each test alone (label "each"), all of them printing, every screen.
 unset SKYFORT_SCREEN_ONLY
 SKYFORT_SCREEN_FAULTS=1 SKYFORT_REQUIRE_GL=${SKYFORT_REQUIRE_GL:-1} \
-  ctest --test-dir "$build" -L each -R '(SceneScreens|GameScreens|PlayThrough)\.' -j "${SKYFORT_JOBS:-4}" -V >"$log" 2>&1 || true
+  ctest --test-dir "$build" -L each -R '(SceneScreens|GameScreens|PlayThrough|PlayThroughDefences|AddsUp|Figures)\.' -j "${SKYFORT_JOBS:-4}" -V >"$log" 2>&1 || true
 if ! grep -q 'screen run: ' "$log"; then
   echo "no screen check ran; see the tests' output:" >&2
   tail -n 40 "$log" >&2

@@ -416,7 +416,7 @@ std::string promptLayout(const Design& d) {
                             image("netLoading", "dlg_grey.png", cx, d.height / 2.0f, 64, 64)});
 }
 
-// The message box: the cover, its close button and the four panels in the middle.
+// The message box: the cover and the four panels in the middle.
 std::string messageBoxLayout(const Design& d) {
     const float x = d.width / 2.0f - 250, y = d.height / 2.0f - 200;
     auto box = [&](const char* name, std::vector<std::string> children) {
@@ -426,7 +426,6 @@ std::string messageBoxLayout(const Design& d) {
         d, {widget("Panel", place("mainCover", 0, 0, d.width, d.height) +
                                 ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
                                 "\"bgColorB\": 10, \"bgColorOpacity\": 160"),
-            button("btn_close", "dlg_red.png", d.width - 40.0f, d.height - 40.0f, 50, 50, "X"),
             // The question wraps inside the box, above its buttons.
             box("okCancel", {text("title", 250, 360, "", 28),
                              widget("Label", place("content", 250, 220, 0, 0) +
@@ -435,8 +434,11 @@ std::string messageBoxLayout(const Design& d) {
                              button("btn_ok", "dlg_green.png", 130, 60, 160, 60, "OK"),
                              button("btn_cancel", "dlg_red.png", 370, 60, 160, 60, "Cancel"),
                              button("btn_clone", "dlg_red.png", 470, 370, 40, 40, "X")}),
+            // Each box closes by one button of its own: the questions' and the gems' by their
+            // corner's X, the others by their Close.
             box("gems", {text("title", 250, 360, "", 28), text("content", 250, 220, "", 22),
-                         text("costNum", 250, 150, "", 26), button("btn_buyGems", "dlg_green.png", 250, 60, 180, 60, "Buy")}),
+                         text("costNum", 250, 150, "", 26), button("btn_buyGems", "dlg_green.png", 250, 60, 180, 60, "Buy"),
+                         button("btn_close", "dlg_red.png", 470, 370, 40, 40, "X")}),
             box("energy", {text("title", 250, 360, "", 28), text("content", 250, 300, "", 20),
                            text("content1", 250, 250, "", 20), text("content2", 250, 200, "", 20),
                            text("energyNum", 250, 150, "", 26),
@@ -688,8 +690,12 @@ std::string searchLayout(const Design& d) {
         if (lockable) parts.push_back(image("Image_lock", "dlg_grey.png", 70, 20, 20, 20));
         return button(name, "dlg_green.png", 650, 100, 180, 70, "", parts);
     };
+    // A cover dims the world map below: its buttons wait until the search is closed.
     return dialogLayout(
-        d, {panel("bg_top", x, d.height / 2.0f + 10, 800, d.height / 2.0f - 80,
+        d, {widget("Panel", place("cover", 0, 0, d.width, d.height) +
+                                ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
+                                "\"bgColorB\": 10, \"bgColorOpacity\": 160"),
+            panel("bg_top", x, d.height / 2.0f + 10, 800, d.height / 2.0f - 80,
                   {text("top_title", 400, 210, "", 28), image("bg_unlock_notice", "dlg_grey.png", 620, 150, 300, 36),
                    text("label_unlock_notice", 620, 150, "", 18), searchButton("btn_search_sizhan", true),
                    image("img_active", "dlg_gem.png", 560, 210, 36, 36), text("label_open", 520, 210, "ON", 18),

@@ -202,15 +202,14 @@ std::string loginRewardLayout(const Design& d) {
                         false);
 }
 
-// The board opens on the first home entry: in the sample it is a small panel over a
-// clear cover, so that the home screen stays in view beside it but takes no touch until
-// the board is closed. It stands at the foot of the middle: clear of the shortcuts down
-// the left, of the chat's tab, of the world map, shop and menu at the lower right, of the
-// tips the screens raise above the middle and of the town hall between.
+// The board opens on the first home entry: a window at the foot of the middle, clear of
+// the town hall the home's picture shows as well as of the tips, over a cover that dims
+// the screen below, which takes no touch until the board is closed (from the settings'
+// News too: their buttons wait under the cover).
 std::string noticeLayout(const Design& d) {
-    const float w = 300, h = 200, x = (d.width - w) / 2, y = 16;
+    const float w = 600, h = 230, x = (d.width - w) / 2, y = 16;
     const Colour page{24, 28, 40};
-    return screenLayout(d, {panel("cover", 0, 0, d.width, d.height, nullptr, {}, true, true),
+    return screenLayout(d, {seeThroughCover("cover", d),
                             panel("window", x, y, w, h, &kWindow,
                                   {labelAt("title", w / 2, h - 30, 30), panel("bg_content", 20, 20, w - 40, h - 80, &page),
                                    button("Button_6", "dlg_red.png", w - 10, h - 10, 50, 50, true, "X")})},
@@ -219,7 +218,10 @@ std::string noticeLayout(const Design& d) {
 
 std::string settingsLayout(const Design& d) {
     const float w = 680, h = 520, x = (d.width - w) / 2, y = (d.height - h) / 2;
-    std::vector<std::string> panelChildren = {labelAt("Label_Music", 120, 430, 24), labelAt("Label_Audio", 120, 350, 24)};
+    // Three rows, each a caption and its control: music, sound and the language, whose
+    // button shows the flag of the language in use.
+    std::vector<std::string> panelChildren = {labelAt("Label_Music", 120, 430, 24), labelAt("Label_Audio", 120, 350, 24),
+                                              labelAt("Label_Language", 120, 270, 24)};
     for (const char* kind : {"Music", "Audio"}) {
         const std::string control = std::string("Image_") + kind;
         const float row = std::string(kind) == "Music" ? 430 : 350;
@@ -250,7 +252,7 @@ std::string settingsLayout(const Design& d) {
         button("Button_Change_User", "dlg_grey.png", w / 2, 200, 180, 44, false),
         button("Button_Help", "dlg_green.png", 160, 130, 180, 56), button("Button_New", "dlg_gem.png", 520, 130, 180, 56),
         button("Button_Bound_User", "dlg_grey.png", w / 2, 50, 200, 56),
-        widget("ImageView", place("Image_Language_Bg", 590, 430, 120, 56) +
+        widget("ImageView", place("Image_Language_Bg", 400, 270, 120, 56) +
                                 ", \"ignoreSize\": false, \"fileNameData\": { \"path\": \"dlg_grey.png\", "
                                 "\"plistFile\": \"" + std::string(kDialogSheet) + "\", \"resourceType\": 1 }",
                {button("Button_Choice_Language", "lang_eng.png", 0, 0, 100, 44)})};

@@ -1,6 +1,6 @@
 // The world map's part of the start-up sample (included by shell_sample.cpp, whose
 // layout helpers it uses): the world map's layout with its town dialog, whose two
-// frames (300 x 200, light rose for an enemy's town, light green for the own) are
+// frames (340 x 220, light rose for an enemy's town, light green for the own) are
 // centred on the dialog's point; the campaign popup's layout; the energy button's flame frames and
 // the campaign's chapter frames (the texts of both screens are in sample_texts.tsv).
 // The world-map scene's test (tests/src/scenes/battle/WorldMapScene_test.cpp) looks for the
@@ -50,26 +50,37 @@ std::string worldMapLayout(const Design& d) {
               {image("icon", "map_spring.png", 22, 20, 28, 28), text("num", 70, 20, "0", 18), text("hour", 140, 20, "", 16)}),
     };
     // The dialog's ground is light: the screen writes some of its lines in black, blue
-    // or green; the rest stand in dark ink.
+    // or green; the rest stand in dark ink. Each caption starts at the frame's left
+    // margin and its value follows it (the screen sets a value's right end behind its
+    // caption); the tip below them wraps inside the frame, above the buttons.
     const auto dark = [](const std::string& json) { return inked(json, 30, 30, 40); };
+    const auto rowCaption = [&](const char* name, float y) { return dark(leftText(name, -155, y, "", 16)); };
+    const auto value = [&](const char* name, float y) {
+        return dark(withOptions(text(name, 0, y, "", 16), "\"anchorPointX\": 1, \"anchorPointY\": 0.5, "));
+    };
+    const auto tip = [&](const char* name) {
+        return dark(widget("Label", place(name, 0, -24, 0, 0) +
+                                        ", \"areaWidth\": 320, \"areaHeight\": 36, \"hAlignment\": 1, "
+                                        "\"vAlignment\": 1, \"text\": \"\", \"fontSize\": 14"));
+    };
     const std::vector<std::string> dialog = {
-        image("BgDialog", "map_dialog_enemy.png", 0, 0, 300, 200, 0.5f, 0.5f, {panel("black", 0, 0, 4, 4, {})}),
-        image("BgDialog1", "map_dialog_own.png", 0, 0, 300, 200, 0.5f, 0.5f, {panel("black", 0, 0, 4, 4, {})}),
-        dark(text("title", 0, 75, "", 22)),
-        dark(text("Content1", -110, 45, "", 16)), dark(text("say1", 0, 45, "", 16)), dark(text("say1_EX", 0, 45, "", 16)),
-        dark(text("Content2", -110, 20, "", 16)), dark(text("say2", 0, 20, "", 16)),
-        dark(text("Content3", -110, -5, "", 16)), dark(text("say3", 0, -5, "", 16)),
-        dark(text("Content4", 0, -30, "", 14)), dark(text("Content_fix", 0, -30, "", 14)),
-        homeImage("img_crystal", "home_crystal.png", -20, 20, 16, 16),
-        homeImage("img_spring", "home_magic.png", -20, -5, 16, 16),
-        button("BtnEnter", "dlg_green.png", 0, -70, 100, 36, ""),
-        dialogButton("Attack", "dlg_red.png", -96, -70, 92, 56, {text("cast", 0, -19, "", 14)}),
-        dialogButton("Change", "dlg_grey.png", 0, -70, 92, 56, {text("cast", 4, -19, "", 14)}),
-        dialogButton("Watch", "dlg_grey.png", 96, -70, 92, 56),
-        button("Unlock", "dlg_gem.png", 0, -70, 100, 36, ""),
+        image("BgDialog", "map_dialog_enemy.png", 0, 0, 340, 220, 0.5f, 0.5f, {panel("black", 0, 0, 4, 4, {})}),
+        image("BgDialog1", "map_dialog_own.png", 0, 0, 340, 220, 0.5f, 0.5f, {panel("black", 0, 0, 4, 4, {})}),
+        dark(text("title", 0, 86, "", 22)),
+        rowCaption("Content1", 58), value("say1", 58), value("say1_EX", 58),
+        rowCaption("Content2", 34), value("say2", 34),
+        rowCaption("Content3", 10), value("say3", 10),
+        tip("Content4"), tip("Content_fix"),
+        homeImage("img_crystal", "home_crystal.png", -10, 34, 16, 16),
+        homeImage("img_spring", "home_magic.png", -10, 10, 16, 16),
+        button("BtnEnter", "dlg_green.png", 0, -76, 100, 36, ""),
+        dialogButton("Attack", "dlg_red.png", -110, -76, 92, 56, {text("cast", 0, -19, "", 14)}),
+        dialogButton("Change", "dlg_grey.png", 0, -76, 92, 56, {text("cast", 4, -19, "", 14)}),
+        dialogButton("Watch", "dlg_grey.png", 110, -76, 92, 56),
+        button("Unlock", "dlg_gem.png", 0, -76, 100, 36, ""),
         // The change's price in brackets around its cost, low in its button.
-        homeImage("bg_crystal", "home_crystal.png", -14, -89, 12, 12), image("kuohao1", "dlg_grey.png", -26, -89, 3, 12),
-        image("kuohao2", "dlg_grey.png", 18, -89, 3, 12),
+        homeImage("bg_crystal", "home_crystal.png", -14, -95, 12, 12), image("kuohao1", "dlg_grey.png", -26, -95, 3, 12),
+        image("kuohao2", "dlg_grey.png", 18, -95, 3, 12),
     };
     const std::vector<std::string> cell = {
         image("type", "dlg_grey.png", 50, 50, 40, 40), text("Num", 80, 70, "", 14), text("level", 12, 70, "", 14),
@@ -81,17 +92,21 @@ std::string worldMapLayout(const Design& d) {
                   {image("playerHead", "dlg_grey.png", 40, 40, 64, 64), text("level", 150, 60, "", 18),
                    text("PlayerName", 150, 30, "", 18)},
                   20, 30, 50, 200),
+            // Each "+" beside what it buys: the gems' beside their count, the energy's in
+            // its panel.
             panel("playerRes", W - 330, H - 90, 320, 80,
                   {text("me_crystal", 70, 60, "0", 18), homeImage("bgicon_me_crystal", "home_crystal.png", 20, 60, 20, 20),
-                   text("me_magicspring", 200, 60, "0", 18),
-                   homeImage("bgicon_me_magicspring", "home_magic.png", 150, 60, 20, 20),
+                   text("me_magicspring", 240, 60, "0", 18),
+                   homeImage("bgicon_me_magicspring", "home_magic.png", 190, 60, 20, 20),
                    homeImage("gems", "home_gem.png", 20, 20, 20, 20), text("gems_num", 70, 20, "0", 18),
-                   homeImage("ring", "home_ring.png", 150, 20, 20, 20), text("ring_num", 200, 20, "0", 18)},
+                   button("Button_addGems", "dlg_green.png", 126, 20, 30, 30, "+"),
+                   homeImage("ring", "home_ring.png", 190, 20, 20, 20), text("ring_num", 240, 20, "0", 18)},
                   20, 30, 50, 200),
-            button("Button_addGems", "dlg_green.png", W - 30, H - 110, 36, 36, "+"),
-            button("add", "dlg_green.png", W - 30, H - 150, 36, 36, "+"),
-            panel("energy", W / 2 - 150, H - 60, 220, 40, {text("name", 110, 20, "", 20)}, 20, 30, 50, 200),
-            button("btn_Enery", "map_energy.png", W / 2 + 120, H - 40, 80, 60, "", {caption("name", 40)}),
+            // The energy and its flames between the player's panel and the stores', clear
+            // of both on the narrowest screen.
+            panel("energy", W / 2 - 165, H - 60, 220, 40,
+                  {text("name", 92, 20, "", 20), button("add", "dlg_green.png", 200, 20, 30, 30, "+")}, 20, 30, 50, 200),
+            button("btn_Enery", "map_energy.png", W / 2 + 105, H - 40, 80, 60, "", {caption("name", 40)}),
             // At the right, clear of the town dialogs the towns at the map's left open and
             // under the battle log's tab at the right edge.
             panel("ResoureInfoPanl", W - 190, 110, 180, 190, entries, 20, 30, 50, 160),
@@ -121,10 +136,11 @@ std::string worldMapLayout(const Design& d) {
                                               ", \"direction\": 1, \"gravity\": 2, \"itemMargin\": 4, \"colorType\": 0")},
                       30, 25, 15, 220),
             panel("tablePanel", 0, 0, 340, 270, {}),
-            panel("ReadyTowerTableSize", W - 60, 460, 40, 40, {}, 60, 60, 60, 200),
+            // Shown only while towers are laid.
+            hidden(panel("ReadyTowerTableSize", W - 60, 460, 40, 40, {}, 60, 60, 60, 200)),
             panelWith("templeteReadyItem", 0, 0, 100, 80, ", \"visible\": false", cell, 90, 70, 40, 230),
             panel("TipDialog", 0, 0, 0, 0,
-                  {panel("panel", 0, 0, 0, 0, dialog), image("arrow", "dlg_gem.png", 0, 110, 40, 20)})});
+                  {panel("panel", 0, 0, 0, 0, dialog), image("arrow", "dlg_gem.png", 0, 120, 40, 20)})});
 }
 
 std::string campaignLayout(const Design& d) {
@@ -138,11 +154,13 @@ std::string campaignLayout(const Design& d) {
                       children);
     };
     const float x = W / 2 - 420;
-    // A clear cover under the campaign takes the touches meant for the map below. The
-    // frames' parts stand relative to the frame's centre, as in every widget that is not
-    // a panel.
+    // A cover under the campaign takes the touches meant for the map below and dims it:
+    // its buttons wait until the campaign is closed. The frames' parts stand relative to
+    // the frame's centre, as in every widget that is not a panel.
     return dialogLayout(
-        d, {widget("Panel", place("cover", 0, 0, W, H) + ", \"colorType\": 0, \"touchAble\": true"),
+        d, {widget("Panel", place("cover", 0, 0, W, H) +
+                                ", \"touchAble\": true, \"colorType\": 1, \"bgColorR\": 10, \"bgColorG\": 10, "
+                                "\"bgColorB\": 10, \"bgColorOpacity\": 160"),
             panel("bg_top", x, H - 90, 840, 70, {text("label_online", 420, 35, "", 28)}, 40, 40, 70, 240),
             button("btn_close", "dlg_red.png", x + 820, H - 40, 50, 50, "X"),
             text("Label_Level_Name", x + 620, H - 140, "", 22),

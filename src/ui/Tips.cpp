@@ -130,6 +130,17 @@ void Tips::startLife(wren::ui::Text* line) {
         wren::CallFunc::create(this, static_cast<wren::SEL_CallFunc>(&Tips::removeOldestLine)), nullptr));
 }
 
+void Tips::letGo() {
+    for (wren::ui::Text* line : lines_) {
+        line->stopAllActions();
+        // Each line's end takes the oldest, as at the end of a whole life: they all end
+        // together.
+        line->runAction(wren::Sequence::create(
+            wren::FadeTo::create(kQuickFadeSeconds, 0),
+            wren::CallFunc::create(this, static_cast<wren::SEL_CallFunc>(&Tips::removeOldestLine)), nullptr));
+    }
+}
+
 void Tips::layoutLines() {
     float y = tipsWindowSize().height * kBaseShare;
     for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {

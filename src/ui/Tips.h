@@ -23,6 +23,8 @@ public:
     // A line waits, then fades, then goes: every line lives the sum from its (re)start.
     static constexpr float kStaySeconds = 3.15f;
     static constexpr float kFadeSeconds = 1.2f;
+    // Lines let go at once fade this long.
+    static constexpr float kQuickFadeSeconds = 0.2f;
     // A line may be this share of the window wide before it wraps in a taller box.
     static constexpr float kWidthShare = 0.9f;
     static constexpr float kTallLines = 2.3f;
@@ -53,6 +55,10 @@ public:
     // Shows the text as a new line, orange when important, else green. The text is
     // shown as it is.
     void addTips(const char* text, bool important = true);
+
+    // Every line shown fades now and goes: a screen puts up what the player must act
+    // on where the lines would stand over it (a drawn route's confirm).
+    void letGo();
 
     // The lines on screen, oldest first.
     const std::vector<wren::ui::Text*>& lines() const { return lines_; }

@@ -10,6 +10,7 @@
 #include "Kestrel/src/common/Logger.h"
 #include "src/app/AppGame.h"
 #include "src/app/GameClient.h"
+#include "src/game/controller/GameController.h"
 #include "src/scenes/GameSceneStart.h"
 #include "src/state/home/HomeState.h"
 #include "src/state/shell/GameScene.h"
@@ -68,6 +69,9 @@ struct SampleGame {
         // The tutorial's state outlives the engine in this process; a new process starts
         // without it.
         FirstGuide::instance()->reset();
+        // So does the home controls' switch for drawing a route, on while a war team's
+        // route waits to be drawn: the next game's first taps are no route.
+        GameController::instance().disableDrawRoute();
         // So do the player's sound switches, which a new process finds both on.
         SoundController* sound = SoundController::instance();
         sound->clear();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <typeinfo>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
 #include "wren/base/UnicodeConversion.h"
+#include "wren/extension/ScrollView.h"
 #include "wren/extension/Scale9Sprite.h"
 #include "wren/nodes/Layer.h"
 #include "wren/nodes/Node.h"
@@ -35,7 +37,9 @@
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/LoadingBar.h"
 #include "wren/ui/ScrollView.h"
+#include "wren/ui/Slider.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextAtlas.h"
 #include "wren/ui/TextBMFont.h"
@@ -65,6 +69,8 @@ constexpr RuleName kRuleNames[] = {
     {ScreenRule::TextCovered, "text-covered"},   {ScreenRule::TextContrast, "text-contrast"},
     {ScreenRule::ButtonUnlabelled, "button-unlabelled"},
     {ScreenRule::BadgeCount, "badge-count"},     {ScreenRule::ResourcePicture, "resource-picture"},
+    {ScreenRule::PanelEdge, "panel-edge"},       {ScreenRule::ButtonCovered, "button-covered"},
+    {ScreenRule::CloseTwice, "close-twice"},     {ScreenRule::TitleTwice, "title-twice"},
 };
 
 std::string shortClassName(const wren::Node* node) {
@@ -147,6 +153,12 @@ constexpr float kOpaqueCover = 0.9f;
 // The least contrast ratio a text keeps with what lies under it (large text, in the
 // accessibility guidelines' measure).
 constexpr float kMinContrast = 3.0f;
+// Something that crosses a button from outside its box hides it when it lies over its
+// middle or over this share of it (a badge on its corner takes less).
+constexpr float kButtonHidden = 0.25f;
+// Texts from this font size up are a screen's titles and headings: shown twice, the
+// second copy is a stray.
+constexpr float kTitleFontSize = 22.0f;
 
 // The relative luminance of a colour (0..1 a channel), as the guidelines define it.
 float luminance(const float rgb[3]) {
@@ -229,14 +241,26 @@ std::string unresolvedPart(const std::string& text) {
     return std::string();
 }
 
-// A window's close button: a name that says so, or the title "X". (The layouts' close
-// tag, -1, is also every widget's tag that code makes.)
+// A window's close button: a name that says so ("close" anywhere, "exit" at its end: a
+// guild's "exit_guild" leaves the guild), or the title "X". (The layouts' close tag, -1,
+// is also every widget's tag that code makes.)
 bool isCloseButton(const wren::ui::Widget* widget) {
     std::string name = widget->getName();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name.find("close") != std::string::npos || name.find("exit") != std::string::npos) return true;
+    if (name.find("close") != std::string::npos) return true;
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, "exit") == 0) return true;
     const auto* button = dynamic_cast<const wren::ui::Button*>(widget);
     return button && (button->getTitleText() == "X" || button->getTitleText() == "\xC3\x97");
+}
+
+// A window's back button, on its corner across from the close button: a name that says
+// so, or the title "<".
+bool isBackButton(const wren::ui::Widget* widget) {
+    std::string name = widget->getName();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name.find("back") != std::string::npos || name.find("return") != std::string::npos) return true;
+    const auto* button = dynamic_cast<const wren::ui::Button*>(widget);
+    return button && button->getTitleText() == "<";
 }
 
 // Whether an action leaves its node where it stands: an endless loop (a glow, a flame)
@@ -258,6 +282,24 @@ bool staysInPlace(const wren::Action* action) {
         return staysInPlace(spawn->getOne()) && staysInPlace(spawn->getTwo());
     }
     return false;
+}
+
+// The size a label's letters are drawn at; 0 for a bitmap font, which has none to tell.
+float fontSizeOf(const wren::Label* label) {
+    switch (label->getFontKind()) {
+    case wren::LabelFontKind::TTF:
+        return static_cast<float>(label->getTTFConfig().fontSize);
+    case wren::LabelFontKind::SYSTEM_FONT:
+        return label->getSystemFontSize();
+    default:
+        return 0.0f;
+    }
+}
+
+// Whether a text shows words (a letter of any script), not only figures and signs.
+bool hasWords(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || (c & 0x80) != 0; });
 }
 
 std::string lowered(std::string text) {
@@ -329,6 +371,9 @@ struct Seen {
     int order = -1;
     // What its clipping ancestors and the screen leave visible of the world.
     wren::Rect clip;
+    // What its clipping ancestors cut off across the way they scroll (a panel that does
+    // not scroll cuts each way): no scrolling brings that into view.
+    wren::Rect fixedClip;
 };
 
 class Walk {
@@ -336,7 +381,9 @@ public:
     Walk(wren::Node* root, const wren::Rect& area) {
         const std::vector<wren::Node*> tops = drawnChildren(root);
         // The root draws itself first: its own children below zero are seldom.
-        for (wren::Node* top : tops) visit(top, -1, area);
+        // Nothing cut yet: a box larger than any screen.
+        const wren::Rect everything(-1.0e6f, -1.0e6f, 2.0e6f, 2.0e6f);
+        for (wren::Node* top : tops) visit(top, -1, area, everything);
         for (size_t i = 0; i < seen_.size(); ++i) index_[seen_[i].node] = static_cast<int>(i);
     }
 
@@ -354,7 +401,7 @@ public:
     }
 
 private:
-    void visit(wren::Node* node, int parent, const wren::Rect& clip) {
+    void visit(wren::Node* node, int parent, const wren::Rect& clip, const wren::Rect& fixedClip) {
         if (!node->isVisible()) return;
         const int self = static_cast<int>(seen_.size());
         Seen entry;
@@ -362,6 +409,7 @@ private:
         entry.parent = parent;
         entry.top = parent < 0 ? self : seen_[parent].top;
         entry.clip = clip;
+        entry.fixedClip = fixedClip;
         seen_.push_back(entry);
         // A label's children are its letters.
         if (dynamic_cast<wren::Label*>(node)) {
@@ -369,8 +417,34 @@ private:
             return;
         }
         wren::Rect inner = clip;
+        wren::Rect innerFixed = fixedClip;
         if (const auto* layout = dynamic_cast<const wren::ui::Layout*>(node); layout && layout->isClippingEnabled()) {
-            inner = intersection(clip, worldBox(node));
+            const wren::Rect own = worldBox(node);
+            inner = intersection(clip, own);
+            using Direction = wren::ui::ScrollView::Direction;
+            const auto* scroll = dynamic_cast<const wren::ui::ScrollView*>(node);
+            Direction way = scroll ? scroll->getDirection() : Direction::NONE;
+            if (!scroll) {
+                // A list of the game's own making clips in a plain panel: it scrolls the way
+                // what it holds outgrows it.
+                const wren::Rect held = heldExtent(node, own);
+                const bool taller = held.size.height > own.size.height + kSlack;
+                const bool wider = held.size.width > own.size.width + kSlack;
+                way = taller && wider ? Direction::BOTH
+                      : taller        ? Direction::VERTICAL
+                      : wider         ? Direction::HORIZONTAL
+                                      : Direction::NONE;
+            }
+            wren::Rect cut = own;
+            if (way == Direction::VERTICAL || way == Direction::BOTH) {
+                cut.origin.y = fixedClip.origin.y;
+                cut.size.height = fixedClip.size.height;
+            }
+            if (way == Direction::HORIZONTAL || way == Direction::BOTH) {
+                cut.origin.x = fixedClip.origin.x;
+                cut.size.width = fixedClip.size.width;
+            }
+            innerFixed = intersection(fixedClip, cut);
         }
         // As drawn: its own children below zero, then its protected ones below zero, the
         // node, the protected ones from zero, its own from zero.
@@ -403,9 +477,27 @@ private:
                 child->getParent() == node && !isListed(node, child)) {
                 continue;
             }
-            visit(child, self, inner);
+            visit(child, self, inner, innerFixed);
         }
         if (!drawnSelf) seen_[self].order = order_++;
+    }
+
+    // What the node's visible descendants cover together with `start`, down to the
+    // panels that clip on their own.
+    static wren::Rect heldExtent(const wren::Node* node, wren::Rect start) {
+        for (const wren::Node* child : node->getChildren()) {
+            if (!child->isVisible()) continue;
+            const wren::Rect own = worldBox(child);
+            if (own.size.width > 0.0f && own.size.height > 0.0f) {
+                const float x0 = std::min(start.getMinX(), own.getMinX());
+                const float y0 = std::min(start.getMinY(), own.getMinY());
+                start = wren::Rect(x0, y0, std::max(start.getMaxX(), own.getMaxX()) - x0,
+                                   std::max(start.getMaxY(), own.getMaxY()) - y0);
+            }
+            const auto* layout = dynamic_cast<const wren::ui::Layout*>(child);
+            if (!(layout && layout->isClippingEnabled())) start = heldExtent(child, start);
+        }
+        return start;
     }
 
     // Whether the child is one of the node's own children rather than a renderer.
@@ -582,6 +674,8 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         wren::Rect box;
     };
     std::vector<ShownText> texts;
+    // Those that do not fit their parent or the screen: their panel's edge is told once.
+    std::set<int> unfit;
     for (size_t i = 0; i < seen.size(); ++i) {
         wren::Node* node = seen[i].node;
         wren::Label* label = nullptr;
@@ -646,6 +740,15 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         // Cut by the screen's edge: what lies beyond it no one reads.
         if (hasArea(intersection(fitted, area)) && !contains(area, fitted)) {
             add(ScreenRule::TextFit, node, "", quoted(shown) + " drawn at " + box(extent) + " leaves the screen");
+            unfit.insert(static_cast<int>(i));
+            continue;
+        }
+        // Cut by a panel that clips it where no scrolling brings the rest into view.
+        const wren::Rect& fixedClip = seen[i].fixedClip;
+        if (hasArea(intersection(fitted, fixedClip)) && !contains(fixedClip, fitted)) {
+            add(ScreenRule::TextFit, node, "",
+                quoted(shown) + " drawn at " + box(extent) + " is cut by the panel clipping it at " + box(fixedClip));
+            unfit.insert(static_cast<int>(i));
             continue;
         }
         // Lines its own box leaves out.
@@ -656,6 +759,7 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
                 add(ScreenRule::TextFit, node, "",
                     quoted(shown) + " needs " + std::to_string(lines.lines) + " lines, its box " + box(worldBox(label)) +
                         " shows " + std::to_string(lines.shown));
+                unfit.insert(static_cast<int>(i));
                 continue;
             }
         }
@@ -663,6 +767,7 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         if (!hasArea(extent) || !(ownBox ? hasArea(parent) : parentBox(static_cast<int>(i), parent))) continue;
         if (!contains(parent, fitted)) {
             add(ScreenRule::TextFit, node, "", quoted(shown) + " drawn at " + box(extent) + " leaves " + box(parent));
+            unfit.insert(static_cast<int>(i));
         }
     }
 
@@ -872,6 +977,14 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
         const Seen& at = seen[text.index];
         std::string textScreen, textPath;
         if (!locate(owner(at.node), textScreen, textPath)) continue;
+        // A tip in its lane floats by for a moment: what the platform lays over
+        // everything (a web page's view) may hide it meanwhile.
+        if (floating_) {
+            const wren::Rect lane = floating_(seen[at.top].node);
+            const wren::Vec2 middle(text.box.origin.x + text.box.size.width * 0.5f,
+                                    text.box.origin.y + text.box.size.height * 0.5f);
+            if (hasArea(lane) && lane.containsPoint(middle)) continue;
+        }
         for (const Drawn& d : drawn) {
             const Seen& over = seen[d.index];
             // Another screen's pictures may lie over this one's (a popup's); its texts not.
@@ -978,6 +1091,204 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
             says = texels.showsSymbol(static_cast<const wren::Sprite*>(seen[d.index].node));
         }
         if (!says) add(ScreenRule::ButtonUnlabelled, node, "", "neither caption nor symbol at " + box(shown));
+    }
+
+    // ---- what stands on a panel lies inside it ----
+    const auto middleOf = [](const wren::Rect& r) {
+        return wren::Vec2(r.origin.x + r.size.width * 0.5f, r.origin.y + r.size.height * 0.5f);
+    };
+    // A bar's or a slider's fill tells an amount: its end is no panel's edge.
+    const auto isBarFill = [&](int index) {
+        const wren::Node* widget = owner(seen[index].node);
+        return dynamic_cast<const wren::ui::LoadingBar*>(widget) || dynamic_cast<const wren::ui::Slider*>(widget);
+    };
+    // What an element of the screen may stand on: a picture or a fill drawn before it,
+    // not faint, not its own, not on its way elsewhere, not a layer over the whole screen
+    // (a popup's cover, a screen's ground: what runs past a window onto it has left the
+    // window).
+    const auto canBear = [&](const Drawn& d, int index, const wren::Rect& part) {
+        const Seen& under = seen[d.index];
+        const Seen& at = seen[index];
+        if (d.kind == Drawn::Kind::Text || under.order >= at.order || under.top != at.top || contains(d.box, area)) {
+            return false;
+        }
+        if (walk.isAncestor(index, d.index) || isBarFill(d.index) || moving(d.index)) return false;
+        float rgb[3];
+        return coverOf(d, intersection(part, d.box), rgb) >= kCoverAlpha;
+    };
+    // The panel an element stands on: the last one drawn under its middle, larger than it.
+    const auto groundOf = [&](int index, const wren::Rect& extent) -> const Drawn* {
+        const wren::Vec2 middle = middleOf(extent);
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+            if (!it->box.containsPoint(middle) ||
+                it->box.size.width * it->box.size.height <= extent.size.width * extent.size.height ||
+                !canBear(*it, index, extent)) {
+                continue;
+            }
+            return &*it;
+        }
+        return nullptr;
+    };
+    // What of an element lies past its panel: each strip beyond an edge must stand on
+    // another panel (two panels side by side bear a title across both). A text's box
+    // reaches a little above and below its letters.
+    const auto standsOnPanel = [&](int index, const wren::Rect& extent, const std::string& what, bool text) {
+        if (moving(index)) return;
+        const Drawn* ground = groundOf(index, extent);
+        if (!ground) return;
+        const float dx = kCoverSlack;
+        const float dy = text ? std::max(kCoverSlack, extent.size.height * 0.25f) : kCoverSlack;
+        const wren::Rect& g = ground->box;
+        const float x0 = extent.getMinX(), x1 = extent.getMaxX(), y0 = extent.getMinY(), y1 = extent.getMaxY();
+        std::vector<wren::Rect> strips;
+        if (x0 < g.getMinX() - dx) strips.emplace_back(x0, y0, g.getMinX() - x0, y1 - y0);
+        if (x1 > g.getMaxX() + dx) strips.emplace_back(g.getMaxX(), y0, x1 - g.getMaxX(), y1 - y0);
+        if (y0 < g.getMinY() - dy) strips.emplace_back(x0, y0, x1 - x0, g.getMinY() - y0);
+        if (y1 > g.getMaxY() + dy) strips.emplace_back(x0, g.getMaxY(), x1 - x0, y1 - g.getMaxY());
+        for (const wren::Rect& strip : strips) {
+            const bool borne = std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+                return &d != ground && contains(d.box, strip) && canBear(d, index, strip);
+            });
+            if (borne) continue;
+            std::string screen, path;
+            if (!locate(owner(seen[ground->index].node), screen, path)) return;
+            add(ScreenRule::PanelEdge, seen[index].node, "",
+                what + " at " + box(extent) + " runs past " + path + " " + box(g) + " at " + box(strip));
+            return;
+        }
+    };
+    for (const ShownText& text : texts) {
+        const wren::Node* node = seen[text.index].node;
+        // A button's title is held to its button, a field's text scrolls in its field.
+        if (dynamic_cast<const wren::ui::Button*>(node) || dynamic_cast<const wren::ui::TextField*>(node) ||
+            unfit.count(text.index)) {
+            continue;
+        }
+        standsOnPanel(text.index, text.box, quoted(text.label->getString()), true);
+    }
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const auto* button = dynamic_cast<const wren::ui::Button*>(seen[i].node);
+        // A window's close and back buttons sit on its corners.
+        if (!button || isCloseButton(button) || isBackButton(button)) continue;
+        const wren::Rect shown = intersection(intersection(worldBox(button), seen[i].clip), area);
+        if (hasArea(shown)) standsOnPanel(static_cast<int>(i), shown, "a button", false);
+    }
+
+    // ---- nothing over a button the player can reach ----
+    // A layer over the whole screen that dims what lies under it: a modal window's, and
+    // what it dims waits for the window to go. A clear cover takes the touches all the
+    // same but shows nothing: what lies under it looks as if it could be used.
+    const auto dimmedBehind = [&](int index) {
+        for (const Drawn& d : drawn) {
+            if (d.kind == Drawn::Kind::Text || seen[d.index].order <= seen[index].order || !contains(d.box, area)) {
+                continue;
+            }
+            float rgb[3];
+            if (coverOf(d, area, rgb) >= kCoverAlpha) return true;
+        }
+        return false;
+    };
+    for (const Touchable& target : touchables) {
+        const wren::Node* node = seen[target.index].node;
+        const auto* image = dynamic_cast<const wren::ui::ImageView*>(node);
+        if (!dynamic_cast<const wren::ui::Button*>(node) && !image) continue;
+        if (moving(target.index) || dimmedBehind(target.index)) continue;
+        const Seen& at = seen[target.index];
+        const wren::Rect& shown = target.rect;
+        const wren::Vec2 middle = middleOf(shown);
+        // What crosses it from outside its face, drawn after it.
+        std::vector<std::pair<const Drawn*, wren::Rect>> covers;
+        bool hiddenWhole = false;
+        for (const Drawn& d : drawn) {
+            const Seen& over = seen[d.index];
+            if (over.order <= at.order || contains(d.box, area)) continue;
+            if (walk.isAncestor(target.index, d.index) || walk.isAncestor(d.index, target.index)) continue;
+            const bool ownScreen = over.top == at.top;
+            // A symbol, a caption or a badge its screen lays inside its box is its face.
+            if (ownScreen && contains(shown, d.box)) continue;
+            const wren::Rect crossed = intersection(shown, d.box);
+            if (!hasArea(crossed) || moving(d.index) || (ownScreen && raisedOver(d.index, target.index))) continue;
+            // A tip laid in its lane floats by for a moment, over texts and buttons alike.
+            if (floating_) {
+                const wren::Rect lane = floating_(seen[over.top].node);
+                if (hasArea(lane) && lane.containsPoint(middleOf(d.box))) continue;
+            }
+            float rgb[3];
+            const float alpha = d.kind == Drawn::Kind::Text ? 1.0f : coverOf(d, crossed, rgb);
+            if (alpha < kCoverAlpha) continue;
+            // A window that hides it whole lies over it: it does not show, nothing of it
+            // looks as if it could be used.
+            if (d.kind != Drawn::Kind::Text && contains(d.box, shown) && alpha >= kOpaqueCover) {
+                hiddenWhole = true;
+                break;
+            }
+            if (d.box.containsPoint(middle) ||
+                crossed.size.width * crossed.size.height >= kButtonHidden * shown.size.width * shown.size.height) {
+                covers.emplace_back(&d, crossed);
+            }
+        }
+        if (hiddenWhole) continue;
+        std::set<std::string> screensOver;
+        for (const auto& [d, crossed] : covers) {
+            const Seen& over = seen[d->index];
+            std::string buttonScreen, buttonPath, overScreen, overPath;
+            if (!locate(node, buttonScreen, buttonPath) || !locate(owner(over.node), overScreen, overPath)) continue;
+            if (overScreen == buttonScreen && overPath == buttonPath) continue;
+            // Another screen over it is one fault, named by that screen.
+            const bool ownScreen = over.top == at.top;
+            if (!ownScreen && !screensOver.insert(overScreen).second) continue;
+            add(ScreenRule::ButtonCovered, node, " under " + (ownScreen ? overPath : overScreen),
+                box(shown) + " crossed at " + box(crossed) + " by " + overPath);
+        }
+    }
+
+    // ---- one close button, each title once ----
+    std::vector<int> closes;
+    for (size_t a = 0; a < touchables.size(); ++a) {
+        const int index = touchables[a].index;
+        const auto* widget = dynamic_cast<const wren::ui::Widget*>(seen[index].node);
+        if (reachable[a] && isCloseButton(widget) && !dimmedBehind(index)) closes.push_back(index);
+    }
+    std::sort(closes.begin(), closes.end(), [&](int a, int b) { return seen[a].order < seen[b].order; });
+    const auto addPair = [&](ScreenRule rule, const wren::Node* first, const wren::Node* second, const std::string& detail) {
+        std::string sa, pa, sb, pb;
+        if (!locate(first, sa, pa) || !locate(second, sb, pb)) return;
+        ScreenFault fault;
+        fault.rule = rule;
+        fault.screen = sb;
+        fault.path = pb + " & " + (sa == sb ? "" : sa + ":") + pa;
+        fault.detail = detail;
+        faults.emplace(fault.key(), fault);
+    };
+    for (size_t c = 1; c < closes.size(); ++c) {
+        addPair(ScreenRule::CloseTwice, seen[closes[0]].node, seen[closes[c]].node,
+             box(worldBox(seen[closes[c]].node)) + " beside " + box(worldBox(seen[closes[0]].node)));
+    }
+    // A list's rows repeat their words by design, and so may the captions of buttons
+    // (two searches, each with its "Search").
+    const auto repeats = [&](int index) {
+        for (int i = seen[index].parent; i >= 0; i = seen[i].parent) {
+            const wren::Node* node = seen[i].node;
+            if (dynamic_cast<const wren::ui::ScrollView*>(node) || dynamic_cast<const wren::extension::ScrollView*>(node) ||
+                dynamic_cast<const wren::ui::Button*>(node)) {
+                return true;
+            }
+        }
+        return dynamic_cast<const wren::ui::Button*>(seen[index].node) != nullptr;
+    };
+    for (size_t a = 0; a < texts.size(); ++a) {
+        const ShownText& first = texts[a];
+        const std::string words = trimmed(first.label->getString());
+        if (fontSizeOf(first.label) < kTitleFontSize || !hasWords(words) || repeats(first.index)) continue;
+        for (size_t b = a + 1; b < texts.size(); ++b) {
+            const ShownText& second = texts[b];
+            if (seen[second.index].top != seen[first.index].top || trimmed(second.label->getString()) != words ||
+                fontSizeOf(second.label) < kTitleFontSize || repeats(second.index)) {
+                continue;
+            }
+            addPair(ScreenRule::TitleTwice, owner(seen[first.index].node), owner(seen[second.index].node),
+                 quoted(words) + " at " + box(second.box) + " and " + box(first.box));
+        }
     }
 
     // ---- pictures ----

@@ -5,18 +5,32 @@
 //
 // - every visible text shows something, no text id ("TID_...") or unfilled format slot,
 //   only valid UTF-8, nothing the caller knows for a text of another language, and fits
-//   inside its parent's box as drawn (a text that its own box cuts lines off counts too)
-//   and inside the screen;
+//   inside its parent's box as drawn (a text that its own box cuts lines off counts too),
+//   inside the screen and inside the panels that clip it, but for what their scrolling
+//   brings into view (a plain panel scrolls the way what it holds outgrows it);
+// - a text or a button stands inside the panel it is drawn on (the picture or fill its
+//   screen draws last under its middle, larger than it; a bar's fill tells an amount and
+//   is no panel), or what passes an edge stands on a panel beside it: a label that runs
+//   past its dialog's edge, a button half on a block read as strays (a close or back
+//   button sits on its window's corner);
 // - no text is crossed by a picture, a bar, a panel or another text that its screen draws
 //   after it (a modal layer over the whole screen may, and so may a menu the screen
 //   raised over the text's branch, a tip floating by in its lane or a picture moving
-//   on its way to rest);
+//   on its way to rest; a tip in its lane is not held to what lies over it);
 // - every text stands out from what lies under it: a contrast ratio of at least 3, as the
 //   accessibility guidelines measure it (a text over nothing the tree draws is not held);
 // - every button shows what it does: a caption, or a picture that draws a symbol;
 // - no two touchable widgets a finger can reach overlap unless one contains the other;
 // - no touchable widget is drawn over a window's close button (but a modal layer over
 //   the whole screen);
+// - nothing is drawn over a button that shows and that the player can still reach: no
+//   popup over the buttons of the screen beneath it (a layer over the whole screen that
+//   dims them may: they wait behind it; a clear cover dims nothing), no element of its
+//   own screen that crosses it from outside its box over its middle or a quarter of it
+//   (a symbol, a caption or a badge in its box is its face, a tip floating by in its
+//   lane passes as it passes over texts, and a window hiding it whole lies over it);
+// - one close button at a time where the player can reach it, and no title twice: the
+//   same words in a large font shown twice on one screen, outside its lists and buttons;
 // - every picture a widget is given is found, and no white placeholder square shows
 //   where one should be;
 // - a picture of a resource (a widget that a resource's word, or a cost's, names) is that
@@ -55,11 +69,16 @@ enum class ScreenRule {
     ButtonUnlabelled,
     BadgeCount,
     ResourcePicture,
+    PanelEdge,
+    ButtonCovered,
+    CloseTwice,
+    TitleTwice,
 };
 
 // "text-empty", "text-id", "text-bytes", "text-fit", "text-language", "overlap",
 // "close-covered", "picture-missing", "picture-blank", "text-covered", "text-contrast",
-// "button-unlabelled", "badge-count", "resource-picture".
+// "button-unlabelled", "badge-count", "resource-picture", "panel-edge", "button-covered",
+// "close-twice", "title-twice".
 const char* screenRuleName(ScreenRule rule);
 bool screenRuleFromName(const std::string& name, ScreenRule& rule);
 
@@ -67,7 +86,8 @@ struct ScreenFault {
     ScreenRule rule = ScreenRule::TextEmpty;
     std::string screen;
     // The widget's names from below the screen's node ("." for the node itself); two
-    // widgets joined by " & " (an overlap) or " under " (a covered close button or text);
+    // widgets joined by " & " (an overlap, two close buttons, a title twice) or " under "
+    // (a covered close button, text or button);
     // a missing picture's name after " = ".
     std::string path;
     // For people: the text, the boxes.

@@ -184,8 +184,18 @@ function OtherPlayerInfo.getOtherPlayerInfo(playerId)
     visited = Players.byId(playerId) or other
     client:postUserEvent(EVT_GETOTHERPLAYER_INFO_OK, 0, 0, 0)
 end
+-- A visit that began on the world map (a town's scout) leads back to the map.
+local WORLD_MAP_VISIT = 15
+local visitFromMap = false
 function OtherPlayerInfo.getOtherPlayerBaseInfo(playerId, aid, pid)
     visited = Players.byId(playerId) or other
+    local mode = client:getGameMode()
+    visitFromMap = mode == WORLD_MAP_VISIT
+    -- The sample has one base for the others: the opponent's (embattle.lua), built
+    -- behind the curtain as on the way to a battle. Building it puts the scene in the
+    -- home's mode; the visit keeps its own.
+    if LuaEntry and LuaEntry.loadHomeBuilding then LuaEntry.loadHomeBuilding() end
+    client:setGameMode(mode)
     -- -1: the base is loaded, the curtain may open.
     client:postUserEvent(EVT_GETOTHERPLAYER_INFO_OK, -1, 0, 0)
 end
@@ -194,7 +204,7 @@ function OtherPlayerInfo.getOtherPlayerGuildInfo(guildId) client:postUserEvent(E
 function OtherPlayerInfo.getOtherPlayerHd() return visited.icon or other.icon end
 function OtherPlayerInfo.getOtherPlayerCd() return visited.invite or "" end
 function OtherPlayerInfo.getOtherPlayerPt() return visited.post or 0 end
-function OtherPlayerInfo.clearData() end
+function OtherPlayerInfo.clearData() visitFromMap = false end
 function OtherPlayerInfo.visitOtherPlayerBaseInfo(visitor)
     visitor:onReceiveOtherPlayerInfo(visited.name, visited.level, visited.ring, visited.camp, visited.id)
 end
@@ -221,7 +231,7 @@ function OtherPlayerInfo.visitStores(visitor)
 end
 
 BigMapMgr = BigMapMgr or {}
-function BigMapMgr.getPreMode() return 0 end
+function BigMapMgr.getPreMode() return visitFromMap and 1 or 0 end
 
 -- The player's achievements and the VIP gift. The builder's stars are the sample
 -- player's from before this device; the raider's count the attacks won (world/standing.lua)

@@ -213,8 +213,10 @@ void EmbattleState::onRouteLength(float length, float maxLength) {
 void EmbattleState::onEndDraw(const kestrel::Vector2F& lastPoint) {
     if (!root()) return;
     // The finger is up: the hint to lift it is told, and would only lie over the base
-    // until the countdown gives the next one.
+    // until the countdown gives the next one. The prompt to draw is followed too: its
+    // tip goes before it stands over the flag's buttons.
     screen::setVisible(tips_, false);
+    Tips::instance()->letGo();
     showFlag(true);
     flagScenePos_ = kestrel::Vector2F(lastPoint.x + kFlagOffsetX, lastPoint.y + kFlagOffsetY);
     onCameraChanged(0.0f);

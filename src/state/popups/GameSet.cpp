@@ -110,6 +110,8 @@ bool GameSet::openState(State_Action action) {
     setLabelOrTitle(find("Label_Set"), translatedText("TID_GAME_SET"));
     setLabelOrTitle(settingsChildOf(settingsPanel_, "Label_Music"), translatedText("TID_MUSIC"));
     setLabelOrTitle(settingsChildOf(settingsPanel_, "Label_Audio"), translatedText("TID_AUDIO"));
+    // The language's button shows a flag only: its row's caption says what it chooses.
+    setLabelOrTitle(settingsChildOf(settingsPanel_, "Label_Language"), translatedText("TID_LANGUAGE"));
     for (const char* switchName : {"Image_Music", "Image_Audio"}) {
         wren::ui::Widget* control = settingsChildOf(settingsPanel_, switchName);
         const std::string kind = switchName + 6;

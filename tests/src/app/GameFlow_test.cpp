@@ -46,10 +46,22 @@ constexpr Pixel kTaskBack{30, 30, 30, 255};
 // Where the town hall's task bar can hang in the home screenshot.
 constexpr int kTaskBarLeft = 500, kTaskBarRight = 640, kTaskBarTop = 250, kTaskBarBottom = 312;
 
+// A colour of the home screen under the cover of the notice board its first entry opens
+// (scripts/small_screens_sample.cpp: (8, 8, 12) at 160 of 255), as the blending draws it.
+Pixel underTheBoard(const Pixel& c) {
+    constexpr Pixel kCover{8, 8, 12, 255};
+    constexpr double kCoverAlpha = 160.0 / 255.0;
+    Pixel out{};
+    for (int i = 0; i < 3; ++i) out[i] = uint8_t(c[i] * (1.0 - kCoverAlpha) + kCover[i] * kCoverAlpha + 0.5);
+    out[3] = uint8_t((kCoverAlpha * kCoverAlpha + c[3] / 255.0 * (1.0 - kCoverAlpha)) * 255.0 + 0.5);
+    return out;
+}
+
 // The home screen's HUD over the sample base, as the sample scripts fill it (the
-// picture runs top-down): the crystal bar at 500 of 1000, full on its left half and
-// empty on its right; the battle log's badge at the right edge counting its three
-// entries; the ground and the town hall of the base between the panels.
+// picture runs top-down), under the notice board's cover: the crystal bar at 500 of
+// 1000, full on its left half and empty on its right; the battle log's badge at the
+// right edge counting its three entries; the ground and the town hall of the base between
+// the panels, above the board at the foot.
 void expectHomeOverTheBase(const Picture& picture) {
     const struct {
         int x, y;
@@ -61,7 +73,7 @@ void expectHomeOverTheBase(const Picture& picture) {
         {568, 312, kTownHall, "the town hall"},
     };
     for (const auto& p : points) {
-        EXPECT_TRUE(near(picture.at(p.x, p.y), p.colour)) << p.what << ": " << show(picture.at(p.x, p.y));
+        EXPECT_TRUE(near(picture.at(p.x, p.y), underTheBoard(p.colour))) << p.what << ": " << show(picture.at(p.x, p.y));
     }
 }
 
@@ -87,8 +99,8 @@ double townHallBarShare(const Picture& picture) {
     for (int y = kTaskBarTop; y < kTaskBarBottom; ++y) {
         int fill = 0, back = 0;
         for (int x = kTaskBarLeft; x < kTaskBarRight; ++x) {
-            fill += near(picture.at(x, y), kTaskFill, 12) ? 1 : 0;
-            back += near(picture.at(x, y), kTaskBack, 12) ? 1 : 0;
+            fill += near(picture.at(x, y), underTheBoard(kTaskFill), 12) ? 1 : 0;
+            back += near(picture.at(x, y), underTheBoard(kTaskBack), 12) ? 1 : 0;
         }
         if (fill > 0 && back > 0 && fill + back > bestFill + bestBack) {
             bestFill = fill;

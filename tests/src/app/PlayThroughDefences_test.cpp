@@ -565,6 +565,11 @@ TEST_P(PlayThroughDefences, EachAttackLeftAloneIsFoughtOnceToldAndKept) {
         Run run(*this, (overdue.arrives + 600) * kSecond);
         ASSERT_TRUE(run.game.reachBoot());
         ASSERT_TRUE(hand_->reach("HomeState", 120));
+        // Told once the news, whose page lies over everything, is put away.
+        ASSERT_TRUE(hand_->until([&] { return hand_->state("GameActivityNoticeState") != nullptr; }, 60));
+        hand_->frames(30);
+        EXPECT_EQ(box(), nullptr) << "the result told under the news";
+        ASSERT_TRUE(hand_->tapIn("GameActivityNoticeState", "Button_6")) << "no way to close the news";
         ASSERT_TRUE(hand_->until([&] { return box() != nullptr; }, 120)) << "the attack missed is not told";
         ASSERT_NO_FATAL_FAILURE(toldAndKept(overdue, fight, defences++, crystal, rings));
         ASSERT_NO_FATAL_FAILURE(replayedAsFought(fight, {{4, 1}}, {{1, 30}, {4, 90}}));

@@ -9,8 +9,9 @@
 // from the mail box at each speed, tick for tick as it was fought; the chat, the
 // rankings, the mail box, the daily tasks, the login reward, the notice board, the guild
 // button's tip, and the settings' language, music and sounds. The back key is pressed
-// at each step, and the screen check runs over what shows at each. A second start from
-// the same folder goes straight home with all of it.
+// at each step, and the screen check runs over what shows at each, in both shipped
+// languages at each design resolution. A second start from the same folder goes
+// straight home with all of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,8 +156,10 @@ void PlayerSteps::shop() {
     GameObject* mine = GameController::instance().tryingBuilding();
     ASSERT_NE(mine, nullptr) << "nothing to place";
     look("the mine to place");
-    const wren::Vec2 from = onBase(mine->scenePosition());
-    hand.drag(PlayerHand::line(from, from + wren::Vec2(-80.0f, -30.0f), 10));
+    // Dragged a few cells to the left, onto open ground at every design resolution.
+    const kestrel::Vector2F at = mine->scenePosition();
+    const wren::Vec2 from = onBase(at);
+    hand.drag(PlayerHand::line(from, onBase(kestrel::Vector2F(at.x - 2.3f, at.y + 0.44f)), 10));
     hand.frames(10);
     ASSERT_TRUE(hand.tap(HomeState::find()->getConfirmButton())) << "no OK over the mine";
     EXPECT_EQ(GameController::instance().tryingBuilding(), nullptr) << "OK placed nothing";
@@ -370,6 +373,10 @@ void PlayerSteps::smallScreens() {
     look("the chat");
     ASSERT_TRUE(hand.tap(hand.find(chat->panel(), "btn_camp_rank"), 40)) << "no rankings' button";
     look("the rankings");
+    for (const char* tab : {"GuildButton", "PlayerButton"}) {
+        ASSERT_TRUE(hand.tapIn("GameRankState", tab, 20)) << "no tab " << tab;
+        look(std::string("the rankings' tab ") + tab);
+    }
     ASSERT_NO_FATAL_FAILURE(backCloses("GameRankState"));
     // The chat is no entry of the back-key stack: its tab closes it.
     hand.back(10);
@@ -426,8 +433,9 @@ void PlayerSteps::smallScreens() {
     look("the guild's tip");
 }
 
-// The settings switch to the other language and back: the home's words follow, the
-// choice is kept; then the music and the sounds are switched off and kept.
+// The settings switch to the other language (the flag of their Language row) and back:
+// the home's words follow, the choice is kept; then the music and the sounds are
+// switched off and kept.
 void PlayerSteps::settings() {
     PlayerHand& hand = *hand_;
     const int own = hand.game().app->getLanguage(true);
@@ -437,6 +445,8 @@ void PlayerSteps::settings() {
         ASSERT_TRUE(hand.tapIn("HomeState", "knapsack")) << "no knapsack";
         ASSERT_TRUE(hand.tapIn("HomeState", "btn_set")) << "no settings' button";
         if (language == own) look("the settings");
+        // The language's flag stands in a row that says what it chooses.
+        EXPECT_EQ(textOf(hand.find(hand.screen("GameSet"), "Label_Language")), translated("TID_LANGUAGE"));
         ASSERT_TRUE(hand.tapIn("GameSet", "Button_Choice_Language"));
         wren::ui::Widget* choice = nullptr;
         for (const char* name : {"Button_Language_1", "Button_Language_2"}) {
@@ -469,9 +479,11 @@ namespace {
 
 using namespace skyfort::test::play;
 
-class PlayThrough : public PlayerSteps, public testing::WithParamInterface<const char*> {
+// In each shipped language at each design resolution.
+class PlayThrough : public PlayerSteps, public testing::WithParamInterface<ScreenSetting> {
 protected:
-    const char* language() const override { return GetParam(); }
+    const char* language() const override { return GetParam().language; }
+    ScreenSetting setting() const override { return GetParam(); }
 };
 
 TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
@@ -490,7 +502,7 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
         PlayerHand hand(game);
         hand_ = &hand;
         check_ = &screenCheck;
-        ASSERT_EQ(game.app->getLanguageCode(true), GetParam());
+        ASSERT_EQ(game.app->getLanguageCode(true), std::string(language()));
         ASSERT_NO_FATAL_FAILURE(campChoice());
         ASSERT_NO_FATAL_FAILURE(tutorial());
         ASSERT_NO_FATAL_FAILURE(building());
@@ -511,7 +523,7 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
     ASSERT_TRUE(again.reachBoot());
     ASSERT_TRUE(hand.reach("HomeState", 60)) << "a returning player does not go straight home";
     EXPECT_FALSE(FirstGuide::instance()->isRunning()) << "the course again";
-    EXPECT_EQ(again.app->getLanguageCode(true), GetParam());
+    EXPECT_EQ(again.app->getLanguageCode(true), std::string(language()));
     const std::string settings = folders.readWritable(".settings");
     EXPECT_NE(settings.find("<music value=\"0\""), std::string::npos) << "the music came back on: " << settings;
     EXPECT_EQ(textOf(hand.find(hand.screen("HomeState"), "PlayerName")), kName);
@@ -533,8 +545,8 @@ TEST_P(PlayThrough, FromTheFirstStartToABattleReplayedAndBackHome) {
     EXPECT_TRUE(hand.until(listed, 120)) << "the battle fought (" << logEntry_ << ") is not in the log";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PlayThrough, testing::Values("ZHO", "ENG"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Settings, PlayThrough, testing::ValuesIn(skyfort::test::screenSettings()),
+                         [](const testing::TestParamInfo<ScreenSetting>& info) { return info.param.name(); });
 
 // An orc player, by the same taps: the orcs chosen, their base with its hatchery and
 // hatchery pond, the hatchery's axe throwers trained into the pond, and the sample

@@ -134,7 +134,8 @@ protected:
     }
 
     virtual const char* language() const = 0;
-    ScreenSetting setting() const { return {1136, 640, language()}; }
+    // The design resolution and language the steps are taken in.
+    virtual ScreenSetting setting() const { return {1136, 640, language()}; }
 
     // What shows now through the screen check; a step with no screen up is frozen.
     void look(const std::string& step) {

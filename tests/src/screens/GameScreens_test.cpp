@@ -2,8 +2,9 @@
 // resolution in both languages: the loading screen, a new player's camp choice, the
 // home base with the notices its first entry opens, then every screen of the state
 // table opened over it as the game opens it, the shop on each of its pages, the message
-// box, and each building's windows from its operation bar; last the world map with its
-// search and campaign, and the battle preparation. Every fault found on the way must be
+// box, and each building's windows from its operation bar; last the world map with each
+// town's dialog, the scout of the enemy's town and back, its search and campaign, and
+// the battle preparation with a route drawn at once under the tip that asks for it. Every fault found on the way must be
 // one of the known ones (known-faults.txt), under the run "game".
 //
 // SKYFORT_SCREEN_ONLY=<screen> (say "game:ShopState") keeps only that screen's faults and
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -18,11 +20,14 @@
 #include <utility>
 #include <vector>
 
+#include "Kestrel/src/common/Kestrel.h"
+#include "Kestrel/src/scene/ISceneManager.h"
 #include "src/app/AppGame.h"
 #include "src/game/controller/GameController.h"
 #include "src/game/controller/operations/BuildingOperateSet.h"
 #include "src/game/controller/operations/OperationCodes.h"
 #include "src/scenes/GameSceneStart.h"
+#include "src/state/battle/EmbattleState.h"
 #include "src/state/home/BuildingWindows.h"
 #include "src/state/home/HomeState.h"
 #include "src/state/player/OtherPlayerInfo.h"
@@ -30,7 +35,9 @@
 #include "src/state/shell/BaseAppState.h"
 #include "src/state/shell/XMessageBox.h"
 #include "src/state/shop/ShopState.h"
+#include "src/state/worldmap/BigMapState.h"
 #include "src/ui/ScreenWidgets.h"
+#include "src/ui/Tips.h"
 #include "src/world/GameWorld.h"
 #include "src/world/objects/BuildingCenter.h"
 #include "src/world/objects/GameObject.h"
@@ -39,6 +46,7 @@
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/SampleGame.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/Text.h"
 #include "wren/ui/WidgetLookup.h"
 
 namespace {
@@ -50,6 +58,15 @@ using skyfort::test::ScreenSetting;
 // A screen comes in or goes within 0.2 s (its slide); a few long frames are enough for
 // it, and for the scripts' answers, at a fraction of the cost of many short ones.
 constexpr int kSettleFrames = 6;
+
+// The sample's towns on the world map (datafiles/script/sample/worldmap.lua), in scene
+// units: the own big town, the enemy's big town, its crystal town, the own village.
+const std::pair<const char*, kestrel::Vector2F> kSampleTowns[] = {
+    {"the own big town", {0.0f, 0.0f}},
+    {"the enemy's big town", {-6.0f, 3.0f}},
+    {"the enemy's crystal town", {6.0f, 2.0f}},
+    {"the own village", {4.0f, -4.0f}},
+};
 
 // A player of the sample feed (datafiles/script/chat.lua), first of the camp contest.
 constexpr int32_t kSampleOtherPlayer = 200517;
@@ -67,7 +84,6 @@ constexpr int32_t kWindowOperations[] = {
 const std::set<std::string> kShownByScenes = {
     "DefendState",       // the scene "defend": a live defence needs an attack under way
     "ReplayState",       // the scene "replay": a replay needs a fought battle's video
-    "LookPlayerState",   // a visit needs another player's base from the server
     "PickRemainsState",  // the remains need a battle's ruins
     "SystemPromptState", // the scene "dialogs": the prompt needs a notice from the server
 };
@@ -168,6 +184,113 @@ protected:
         }
         controller.selectBuildingById(0);
         settle();
+    }
+
+    // A point of the world map's scene tapped where the camera shows it.
+    void tapScene(const kestrel::Vector2F& scene) {
+        game_->tap(designOf(scene));
+        settle();
+    }
+
+    // Each town's dialog of the sample's world map (the own big town, the enemy's, the
+    // enemy's crystal town, the own village), each tapped as a player taps it.
+    void townDialogs() {
+        auto* map = dynamic_cast<BigMapState*>(state("BigMapState"));
+        ASSERT_NE(map, nullptr);
+        for (const auto& [name, town] : kSampleTowns) {
+            SCOPED_TRACE(name);
+            tapScene(town);
+            ASSERT_TRUE(map->tipDialog() && map->tipDialog()->isVisible()) << "no dialog for " << name;
+            check(std::string("the dialog of ") + name);
+        }
+    }
+
+    // The enemy town's Scout: its base behind the curtain with the owner's panel, then
+    // "Back to the map" on the world map again, as it was (the warning of an attack
+    // coming as well).
+    void scout() {
+        auto* map = dynamic_cast<BigMapState*>(state("BigMapState"));
+        ASSERT_NE(map, nullptr);
+        const auto warned = [this] {
+            BaseAppState* schedule = state("DefendTimeState");
+            wren::ui::Widget* warning =
+                schedule && schedule->root() ? wren::ui::findWidgetByName(schedule->root(), "defense_time") : nullptr;
+            return schedule && schedule->isActive() && warning && warning->isVisible();
+        };
+        const bool warnedBefore = warned();
+        tapScene(kSampleTowns[1].second);
+        wren::ui::Widget* watch = map->tipDialog() ? wren::ui::findWidgetByName(map->tipDialog(), "Watch") : nullptr;
+        ASSERT_TRUE(watch && watch->isVisible()) << "the enemy town offers no scout";
+        game_->tapWidget(watch);
+        settle(6);
+        ASSERT_TRUE(active("LookPlayerState")) << "the scout shows no base";
+        ASSERT_NE(GameWorld::instance().buildingCenter(), nullptr);
+        EXPECT_FALSE(GameWorld::instance().buildingCenter()->buildings().empty()) << "the scout shows no base";
+        check("the scout");
+        BaseAppState* look = state("LookPlayerState");
+        wren::ui::Widget* back = wren::ui::findWidgetByName(look->root(), "Button_Return");
+        ASSERT_TRUE(back && back->isVisible()) << "no way back to the map";
+        game_->tapWidget(back);
+        settle(6);
+        EXPECT_TRUE(active("BigMapState")) << "\"Back to the map\" leads elsewhere";
+        EXPECT_FALSE(active("HomeState"));
+        EXPECT_EQ(warned(), warnedBefore) << "the map's warning of the attack coming changed on the way back";
+    }
+
+    // A war team chosen and its route drawn at once, ending where the flag with its
+    // confirm and cancel comes up under the tip that asked for the route.
+    void routeUnderThePrompt() {
+        auto* war = dynamic_cast<EmbattleState*>(state("WarState"));
+        ASSERT_NE(war, nullptr);
+        game_->tapWidget(war->teamButton(0));
+        ASSERT_TRUE(GameController::instance().drawRouteEnabled()) << "the team took no route";
+        const std::vector<wren::ui::Text*>& lines = Tips::instance()->lines();
+        ASSERT_FALSE(lines.empty()) << "no tip asks for the route";
+        const wren::ui::Text* prompt = lines.back();
+        const wren::Vec2 tip = prompt->convertToWorldSpace(
+            wren::Vec2(prompt->getContentSize().width / 2, prompt->getContentSize().height / 2));
+        // The flag's corner stands a step above the route's end; its two buttons side by
+        // side in its middle, on the tip's.
+        const wren::Size flagSize = war->widget("Button_flag")->getContentSize();
+        kestrel::Vector2F corner = sceneOf({tip.x - flagSize.width / 2, tip.y - flagSize.height / 2});
+        corner.x -= EmbattleState::kFlagOffsetX;
+        corner.y -= EmbattleState::kFlagOffsetY;
+        const wren::Vec2 end = designOf(corner);
+        game_->drag({end.x - 260.0f, end.y}, end, 15);
+        settle();
+        ASSERT_TRUE(war->isFlagButtonVisible()) << "the drawn route put up no flag";
+        check("a route drawn at once");
+        // The tips float by over whatever their lane crosses, which the screen check lets
+        // pass; but the prompt to draw must not linger over the buttons it led to.
+        for (const char* name : {"Button_flag_ok", "Button_flag_cancel"}) {
+            const wren::Rect button = worldBox(war->widget(name));
+            for (const wren::ui::Text* line : Tips::instance()->lines()) {
+                EXPECT_FALSE(button.intersectsRect(worldBox(line)))
+                    << "the tip \"" << line->getString() << "\" stands over " << name;
+            }
+        }
+        // Its cancel takes the route back.
+        game_->tapWidget(war->widget("Button_flag_cancel"));
+        settle();
+        EXPECT_FALSE(war->isFlagButtonVisible()) << "the flag's cancel leaves the flag up";
+    }
+    static wren::Rect worldBox(const wren::Node* node) {
+        const wren::Vec2 a = node->convertToWorldSpace(wren::Vec2(0, 0));
+        const wren::Vec2 b = node->convertToWorldSpace(wren::Vec2(node->getContentSize().width, node->getContentSize().height));
+        return wren::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    kestrel::Vector2F sceneOf(wren::Vec2 design) const {
+        const wren::Vec2 frame = game_->framePoint(design);
+        kestrel::Vector2F scene;
+        kestrel::Kestrel::sceneMgr()->toScene(kestrel::Vector2F(frame.x, frame.y), scene);
+        return scene;
+    }
+    wren::Vec2 designOf(const kestrel::Vector2F& scene) const {
+        kestrel::Vector2F pixels;
+        kestrel::Kestrel::sceneMgr()->toScreen(scene, pixels);
+        wren::GLView* view = game_->director->getOpenGLView();
+        const wren::Rect& port = view->getViewPortRect();
+        return {(pixels.x - port.origin.x) / view->getScaleX(), (pixels.y - port.origin.y) / view->getScaleY()};
     }
 
     std::string only_;
@@ -277,6 +400,8 @@ TEST_P(GameScreens, ShowNoFaultButTheKnownOnes) {
         settle(3);
         EXPECT_TRUE(active("BigMapState")) << "no world map";
         check("the world map");
+        ASSERT_NO_FATAL_FAILURE(townDialogs());
+        ASSERT_NO_FATAL_FAILURE(scout());
         popup("BigMapMatchState");
         popup("SingleBattleState");
         game.app->translateState("HomeState", false);
@@ -286,6 +411,7 @@ TEST_P(GameScreens, ShowNoFaultButTheKnownOnes) {
     settle(6);
     EXPECT_TRUE(active("WarState")) << "no battle preparation";
     check("the battle preparation");
+    ASSERT_NO_FATAL_FAILURE(routeUnderThePrompt());
 
     // Every screen of the table was shown, but those whose scenes show them.
     if (only_.empty()) {

@@ -5,7 +5,8 @@
 // resolution and run once. The scenes over the game's start-up run twice, in each
 // language, at resolutions that turn from one scene to the next, so that together they
 // meet every resolution in both languages; the walk through the game (GameScreens) shows
-// every screen at each of them.
+// every screen at each of them, and the scenes of the screens it does not reach run at
+// each of them.
 //
 // SKYFORT_SCREEN_ONLY=<screen> (say "shop:ShopState") keeps only that screen's faults and
 // lines; SKYFORT_SCREEN_FAULTS=1 prints them.
@@ -53,6 +54,11 @@ struct SceneRun {
     ScreenSetting setting;
 };
 
+// The scenes whose screens the walk through the game does not reach (a town's dialog
+// over the world map as the scene taps it, the mail's report opened, a live defence and
+// its result panel): each runs in both languages at every design resolution.
+const std::set<std::string> kEverySetting = {"worldmap", "mail", "defend"};
+
 // The settings of a game scene's runs: "ENG" at one resolution, "ZHO" at the next, the
 // first resolution turning with each game scene.
 std::vector<SceneRun> sceneRuns() {
@@ -70,7 +76,9 @@ std::vector<SceneRun> sceneRuns() {
     size_t games = 0;
     for (const SceneStop& stop : kSceneStops) {
         const SceneCatalog::Entry* entry = SceneCatalog::find(stop.scene);
-        if (entry && entry->startsGame) {
+        if (entry && entry->startsGame && kEverySetting.count(stop.scene)) {
+            for (const ScreenSetting& each : all) runs.push_back({stop, each});
+        } else if (entry && entry->startsGame) {
             runs.push_back({stop, setting(games, "ENG")});
             runs.push_back({stop, setting(games + 1, "ZHO")});
             ++games;

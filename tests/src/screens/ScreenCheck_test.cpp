@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +17,12 @@
 #include "wren/actions/PropertyActions.h"
 #include "wren/nodes/Sprite.h"
 #include "wren/nodes/SpriteFrameCache.h"
+#include "wren/text/Label.h"
 #include "wren/ui/Button.h"
 #include "wren/ui/ImageView.h"
 #include "wren/ui/Layout.h"
+#include "wren/ui/ListView.h"
+#include "wren/ui/LoadingBar.h"
 #include "wren/ui/Text.h"
 #include "wren/ui/TextField.h"
 
@@ -257,6 +261,29 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          {"window text-covered title under tips:line"},
          // Laid in its lane, where it may cross the window's price for a moment.
          [this](wren::ui::Layout*) { scene_->getChildByName("tips")->getChildByName("line")->setPosition(Vec2(348, 300)); }},
+        {"a tip laid beyond its lane over a button",
+         [this](wren::ui::Layout* w) {
+             pictureButton(w, "go", Vec2(400, 420), symbol_, "");
+             wren::ui::Layout* tips = panel(nullptr, "tips", Vec2(0, 0), Size(0, 0));
+             scene_->addChild(tips);
+             text(tips, "line", Vec2(568, 495), "Confirm the current team first");
+         },
+         {"window button-covered go under tips"},
+         // Laid in its lane, where it passes over what stands there for a moment.
+         [this](wren::ui::Layout*) {
+             scene_->getChildByName("tips")->getChildByName("line")->setPosition(Vec2(568, 300));
+         }},
+        {"a tip in its lane under a web page's view laid over everything: nothing",
+         [this](wren::ui::Layout*) {
+             wren::ui::Layout* tips = panel(nullptr, "tips", Vec2(0, 0), Size(0, 0));
+             scene_->addChild(tips);
+             text(tips, "line", Vec2(860, 300), "Resources accepted");
+             auto* page = wren::Label::createWithSystemFont("Sky fortress news", "Helvetica", 40);
+             page->setName("page");
+             page->setPosition(Vec2(860, 300));
+             scene_->addChild(page);
+         },
+         {}},
         {"a text over a text",
          [](wren::ui::Layout* w) {
              text(w, "lost", Vec2(400, 200), "War lost");
@@ -282,7 +309,7 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          }},
         {"a text cut by the screen's edge, inside its panel",
          [this](wren::ui::Layout*) {
-             wren::ui::Layout* side = panel(nullptr, "side", Vec2(1000, 300), Size(300, 100));
+             wren::ui::Layout* side = panel(nullptr, "side", Vec2(1000, 180), Size(300, 100));
              scene_->addChild(side);
              text(side, "log", Vec2(150, 50), "Battle log of the last days");
          },
@@ -307,12 +334,140 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
              auto* field = static_cast<wren::ui::TextField*>(w->getChildByName("clip")->getChildByName("field"));
              field->setPositionX(200 - 4 - field->getVirtualRendererSize().width);
          }},
+        {"a row wider than the list that clips it: its figure cut at the list's side, rows scrolled half out "
+         "below",
+         [](wren::ui::Layout* w) {
+             auto* list = wren::ui::ListView::create();
+             list->setName("list");
+             list->setDirection(wren::ui::ScrollView::Direction::VERTICAL);
+             list->setContentSize(Size(300, 100));
+             list->setPosition(Vec2(100, 300));
+             w->addChild(list);
+             for (const char* name : {"first", "second", "third"}) {
+                 wren::ui::Layout* row = panel(nullptr, name, Vec2(0, 0), Size(340, 40));
+                 text(row, "loot", Vec2(300, 20), "8000");
+                 text(row, "name", Vec2(80, 20), "Kestra");
+                 list->pushBackItem(row);
+             }
+             list->refreshView();
+         },
+         {"window text-fit list/first/loot", "window text-fit list/second/loot", "window text-fit list/third/loot"},
+         // The rows as wide as the list: the third still half out below, which scrolling shows.
+         [](wren::ui::Layout* w) {
+             auto* list = static_cast<wren::ui::ListView*>(w->getChildByName("list"));
+             for (const char* name : {"first", "second", "third"}) {
+                 auto* row = static_cast<Widget*>(list->getInnerContainer()->getChildByName(name));
+                 row->setContentSize(Size(300, 40));
+                 row->getChildByName("loot")->setPositionX(250);
+             }
+             list->refreshView();
+         }},
+        {"a list of the game's making, a plain panel clipping a column taller than itself: a figure cut at "
+         "its side, the last row half out below",
+         [](wren::ui::Layout* w) {
+             wren::ui::Layout* frame = panel(w, "frame", Vec2(100, 300), Size(300, 100));
+             frame->setClippingEnabled(true);
+             wren::ui::Layout* column = panel(frame, "column", Vec2(0, -20), Size(300, 120));
+             for (int i = 0; i < 3; ++i) {
+                 wren::ui::Layout* row = panel(column, i == 0 ? "first" : i == 1 ? "second" : "third",
+                                               Vec2(0, 80.0f - 40.0f * float(i)), Size(300, 40));
+                 text(row, "loot", Vec2(i == 0 ? 310.0f : 250.0f, 20), "8000");
+             }
+         },
+         {"window text-fit frame/column/first/loot"},
+         [](wren::ui::Layout* w) {
+             w->getChildByName("frame")->getChildByName("column")->getChildByName("first")->getChildByName("loot")
+                 ->setPositionX(250);
+         }},
         {"a word of a language the screen does not speak",
          [](wren::ui::Layout* w) {
              text(w, "raid", Vec2(400, 200), "Plunder");
              text(w, "name", Vec2(400, 240), "Plunderer");
          },
          {"window text-language raid"}},
+        {"a label running past its dialog's edge, the dialog's picture beside it in a holder of no size",
+         [](wren::ui::Layout* w) {
+             wren::ui::Layout* dialog = panel(w, "dialog", Vec2(560, 250), Size(0, 0));
+             image(dialog, "ground", Vec2(0, 0), "badge.png")->setContentSize(Size(200, 120));
+             text(dialog, "bonus", Vec2(-90, 20), "Production bonus:");
+         },
+         {"window panel-edge dialog/bonus"},
+         [](wren::ui::Layout* w) { w->getChildByName("dialog")->getChildByName("bonus")->setPositionX(-10); }},
+        {"a title across two panels side by side, and a button on a window's corner: nothing",
+         [this](wren::ui::Layout* w) {
+             for (const auto& [name, x] : {std::pair<const char*, float>{"left", 300}, {"right", 500}}) {
+                 wren::ui::ImageView* half = image(w, name, Vec2(x, 380), "badge.png");
+                 half->setContentSize(Size(200, 80));
+             }
+             text(w, "heading", Vec2(400, 380), "Choose your camp");
+             pictureButton(w, "back", Vec2(205, 418), symbol_, "<", Size(40, 40));
+         },
+         {}},
+        {"a button standing half on a block",
+         [this](wren::ui::Layout* w) {
+             image(w, "block", Vec2(600, 420), "badge.png")->setContentSize(Size(60, 60));
+             pictureButton(w, "add", Vec2(620, 420), symbol_, "", Size(50, 50));
+         },
+         {"window panel-edge add"},
+         // The block hidden, as its screen shows it only while it is used.
+         [](wren::ui::Layout* w) { w->getChildByName("block")->setVisible(false); }},
+        {"an amount on a bar, past the end of its fill (a fill is no panel): nothing",
+         [](wren::ui::Layout* w) {
+             auto* bar = wren::ui::LoadingBar::create();
+             bar->setName("bar");
+             bar->loadTexture("badge.png", Widget::TextureResType::PLIST);
+             bar->ignoreContentAdaptWithSize(false);
+             bar->setContentSize(Size(200, 24));
+             bar->setPercent(60);
+             bar->setPosition(Vec2(400, 200));
+             w->addChild(bar);
+             text(w, "points", Vec2(400, 200), "60/100");
+         },
+         {}},
+        {"a popup over the buttons of the window beneath it, its cover clear",
+         [this](wren::ui::Layout*) {
+             wren::ui::Layout* news = panel(nullptr, "news", Vec2(0, 0), Size(1136, 640));
+             news->setTouchEnabled(true);
+             scene_->addChild(news);
+             wren::ui::Layout* board = panel(news, "board", Vec2(400, 150), Size(300, 200));
+             board->setBackGroundColorType(wren::ui::Layout::BackGroundColorType::SOLID);
+             board->setBackGroundColor(wren::Color3B(30, 30, 50));
+             text(board, "line", Vec2(150, 100), "Sky fortress news");
+         },
+         // Sell, hidden whole under the board, does not show.
+         {"window button-covered buy under news"},
+         // The cover dims the window: its buttons wait for the board to go.
+         [this](wren::ui::Layout*) {
+             auto* news = static_cast<wren::ui::Layout*>(scene_->getChildByName("news"));
+             news->setBackGroundColorType(wren::ui::Layout::BackGroundColorType::SOLID);
+             news->setBackGroundColor(wren::Color3B(8, 8, 12));
+             news->setBackGroundColorOpacity(160);
+         }},
+        {"a banner of the window's own over two of its buttons",
+         [](wren::ui::Layout* w) { image(w, "banner", Vec2(400, 110), "badge.png")->setContentSize(Size(400, 30)); },
+         {"window button-covered buy under banner", "window button-covered sell under banner",
+          "window text-covered buy under banner", "window text-covered sell under banner"},
+         [](wren::ui::Layout* w) { w->getChildByName("banner")->setPositionY(300); }},
+        {"a badge on a button's corner: nothing",
+         [](wren::ui::Layout* w) { image(w, "new", Vec2(290, 118), "badge.png")->setContentSize(Size(20, 20)); },
+         {}},
+        {"a second close button",
+         [](wren::ui::Layout* w) { button(w, "exit", Vec2(700, 400), Size(50, 50), "X"); },
+         {"window close-twice exit & close"},
+         [](wren::ui::Layout* w) { w->getChildByName("exit")->setVisible(false); }},
+        {"a title drawn twice",
+         [](wren::ui::Layout* w) {
+             static_cast<wren::ui::Text*>(w->getChildByName("title"))->setFontSize(28);
+             text(w, "heading", Vec2(400, 420), "Shop")->setFontSize(24);
+         },
+         {"window title-twice heading & title"},
+         [](wren::ui::Layout* w) { w->getChildByName("heading")->setVisible(false); }},
+        {"the same words twice in small print (the two switches' Off): nothing",
+         [](wren::ui::Layout* w) {
+             text(w, "music", Vec2(300, 200), "Off");
+             text(w, "sound", Vec2(300, 240), "Off");
+         },
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fault);

@@ -107,6 +107,36 @@ TEST_F(TipsTest, ALineThatEndsLeavesTheOthersWhereTheyAreUntilTheNextTip) {
     EXPECT_GT(tipLines()[0].position.y, newer.y);
 }
 
+// A screen that puts up what the player must act on where the lines stand lets them go:
+// every line fades within a fifth of a second, then all are gone together, and the next
+// tip is laid as on an empty screen with a whole life of its own.
+TEST_F(TipsTest, LinesLetGoFadeAtOnceAndTheNextTipStartsAfresh) {
+    startScreens();
+    tips()->addTips("first", true);
+    step(60);
+    tips()->addTips("second", false);
+    tips()->letGo();
+    // 0.2 s at 60 frames a second, the first frame of an action counting no time.
+    const int quickFrames = 1 + 12;
+    step(quickFrames - 2);
+    ASSERT_EQ(tipLines().size(), 2u) << "the lines went before their fade ended";
+    for (const ScreenTest::TipLine& line : tipLines()) EXPECT_LT(line.opacity, 255) << line.text << " does not fade";
+    step(2);
+    EXPECT_TRUE(tipLines().empty());
+    EXPECT_EQ(tips()->shownCount(), 0);
+
+    tips()->addTips("after", true);
+    ASSERT_EQ(tipLines().size(), 1u);
+    EXPECT_FLOAT_EQ(tipLines()[0].position.y, kFrameHeight * 0.05f + tipLines()[0].size.height * 1.2f);
+    step(kLifeFrames - 2);
+    EXPECT_EQ(tipLines().size(), 1u) << "the tip after a let-go did not get its whole life";
+    step(2);
+    EXPECT_TRUE(tipLines().empty());
+    // Letting go of nothing changes nothing.
+    tips()->letGo();
+    EXPECT_EQ(tips()->shownCount(), 0);
+}
+
 TEST_F(TipsTest, AWideTipWrapsInATallerLineAndAReusedLineReturnsToOne) {
     startScreens();
     tips()->setConfig(wren::Color3B(255, 255, 0), 1, 255);

@@ -38,6 +38,9 @@ function BigMapMgr.getAndInitMapSceneData()
         if map.node ~= nil then scene:rootNode():addChild(map.node) end
     end
     if map.visitor ~= nil then map.visitor:onEnterInitEnd() end
+    -- The attack coming is told on the map as at home: the map may open its warning
+    -- anew (back from a town's scout), which then waits for the next word of it.
+    if BattleDeployedUpdater and BattleDeployedUpdater.deployedState then BattleDeployedUpdater.deployedState(0) end
 end
 
 function BigMapMgr.removeBigMapNode()

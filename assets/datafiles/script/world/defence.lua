@@ -156,19 +156,42 @@ function BattleDeployedUpdater.keepVideo(name)
     BattleDeployedUpdater.video = answered ~= nil and name or nil
 end
 
+-- The news board's page lies over everything the game draws, as a device's web view
+-- over the game's: a result told under it would hide its buttons there.
+local function newsShows()
+    return NoticesBoard ~= nil and NoticesBoard.isOpened ~= nil and NoticesBoard.isOpened()
+end
+local waitingForNews = false
+
 -- The result of a defence fought without the player, on the home screen once the
--- player sees it there; closing it (sureUpdateBattleResult) keeps it told.
+-- player sees it there (the news put away); closing it (sureUpdateBattleResult) keeps
+-- it told.
 local function tellResult()
     if telling or not homeShows() then return end
     for _, d in ipairs(defences()) do
         if d.told == false then
             local battle = world and world:battleCenter()
             if battle == nil then return end
+            if newsShows() then
+                if not waitingForNews then
+                    waitingForNews = true
+                    kestrel.Kestrel:timeSystem():addTimer("BattleDeployedUpdater.tellAfterNews", 250, true)
+                end
+                return
+            end
             telling = true
             battle:onReceiveBattleResult(0, d.name, d.stars, 0, 0, UserManage.getMeName())
             return
         end
     end
+end
+
+-- Four times a second while the news shows; a true answer ends the timer.
+function BattleDeployedUpdater.tellAfterNews()
+    if newsShows() then return false end
+    waitingForNews = false
+    tellResult()
+    return true
 end
 
 function BattleDeployedUpdater.sureUpdateBattleResult()

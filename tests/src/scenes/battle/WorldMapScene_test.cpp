@@ -24,9 +24,9 @@ constexpr Pixel kEnemyFrame{240, 200, 190, 255};
 constexpr Pixel kArrow{180, 130, 30, 255};
 // The frame's size, the arrow's height over the dialog's point, and the energy
 // button's place: 80 x 60 around (W / 2 + 120, H - 40).
-constexpr int kFrameWidth = 300, kFrameHeight = 200;
-constexpr float kArrowY = 110;
-constexpr float kEnergyX = 1136 / 2 + 120, kEnergyY = 640 - 40;
+constexpr int kFrameWidth = 340, kFrameHeight = 220;
+constexpr float kArrowY = 120;
+constexpr float kEnergyX = 1136 / 2 + 105, kEnergyY = 640 - 40;
 
 // `skyfort --headless --scene worldmap --frames 180 --screenshot worldmap.png`: the
 // game's start-up, the world map from the home screen, and the sample's enemy big town
