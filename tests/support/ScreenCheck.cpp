@@ -1265,12 +1265,13 @@ std::vector<ScreenFault> ScreenCheck::check(wren::Node* root, const wren::Rect& 
              box(worldBox(seen[closes[c]].node)) + " beside " + box(worldBox(seen[closes[0]].node)));
     }
     // A list's rows repeat their words by design, and so may the captions of buttons
-    // (two searches, each with its "Search").
+    // (two searches, each with its "Search") and the game's floating tips (a refusal
+    // tapped twice is told twice, each line fading on its own).
     const auto repeats = [&](int index) {
         for (int i = seen[index].parent; i >= 0; i = seen[i].parent) {
             const wren::Node* node = seen[i].node;
             if (dynamic_cast<const wren::ui::ScrollView*>(node) || dynamic_cast<const wren::extension::ScrollView*>(node) ||
-                dynamic_cast<const wren::ui::Button*>(node)) {
+                dynamic_cast<const wren::ui::Button*>(node) || shortClassName(node) == "Tips") {
                 return true;
             }
         }

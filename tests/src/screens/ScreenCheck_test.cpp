@@ -32,6 +32,9 @@ using wren::Size;
 using wren::Vec2;
 using wren::ui::Widget;
 
+// The game's floating tips go by their class's name.
+class Tips : public wren::ui::Widget {};
+
 class ScreenCheckTest : public wren::test::WidgetTest {
 protected:
     void SetUp() override {
@@ -462,6 +465,17 @@ TEST_F(ScreenCheckTest, FindsEachFaultOnceAndNothingOnACleanWindow) {
          },
          {"window title-twice heading & title"},
          [](wren::ui::Layout* w) { w->getChildByName("heading")->setVisible(false); }},
+        {"a refusal told twice by the floating tips: nothing",
+         [](wren::ui::Layout* w) {
+             auto* tips = new Tips;
+             tips->init();
+             tips->autorelease();
+             tips->setName("tips");
+             w->addChild(tips);
+             text(tips, "line", Vec2(400, 300), "Not enough energy.")->setFontSize(28);
+             text(tips, "line", Vec2(400, 340), "Not enough energy.")->setFontSize(28);
+         },
+         {}},
         {"the same words twice in small print (the two switches' Off): nothing",
          [](wren::ui::Layout* w) {
              text(w, "music", Vec2(300, 200), "Off");
