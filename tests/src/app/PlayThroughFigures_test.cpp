@@ -199,13 +199,18 @@ protected:
         deselect();
     }
 
-    // A production building's window: its count line.
-    std::string countLine(uint32_t building, int32_t operation, int32_t windowId) {
+    // A production building's window: its count line, and (the defence factory's) the
+    // towers its list of towers made counts.
+    std::string countLine(uint32_t building, int32_t operation, int32_t windowId, int64_t* made = nullptr) {
         select(buildingOf(building));
         barButton(operation);
         BuildingPopWindow* window = BuildingPopWindow::findWindow(windowId);
         hand_->frames(70);
         const std::string line = window && onScreen(window->panel()) ? text(window->panel(), "name") : "no window";
+        if (auto* factory = dynamic_cast<DefenseFactorWindow*>(window); factory && made) {
+            *made = 0;
+            for (const ObjectStore& entry : factory->readyList()) *made += entry.count;
+        }
         look("a production window");
         hand_->back(30);
         deselect();
@@ -224,9 +229,18 @@ protected:
         rows.push_back({"spell factory: spells", countLine(DataKeys::MagicAssociation, OP_CREATE_SPELLS,
                                                              CreateSpellWindow::kWindowId), line});
         const int64_t towers = skyfort::test::scriptNumber("TroopMgr.numDefenseTower");
+        int64_t listed = -1;
         rows.push_back({"defence factory: towers made",
-                        countLine(DataKeys::DefenseFacility, OP_DEFENSEFACILITY_WORK, DefenseFactorWindow::kWindowId),
+                        countLine(DataKeys::DefenseFacility, OP_DEFENSEFACILITY_WORK, DefenseFactorWindow::kWindowId,
+                                  &listed),
                         screen::format("TID_DEFENSE_NUM", {towers, int64_t(5)})});
+        int64_t keptTowers = 0;
+        if (base.IsObject() && base.HasMember("ready") && base["ready"].HasMember("towers")) {
+            for (const rapidjson::Value& t : base["ready"]["towers"].GetArray()) keptTowers += int64_t(t[2].GetDouble());
+        } else {
+            keptTowers = towers;
+        }
+        rows.push_back({"defence factory: towers in its list", str(listed), str(keptTowers)});
     }
 
     // The shop: the offer that fills the crystal store, and the cannon's card.
