@@ -982,7 +982,20 @@ void AddsUp::energy() {
     EXPECT_EQ(textOf(hand.find(hand.find(map->root(), "energy"), "name")),
               screen::format("TID_STRENGTH_LOOK", {left + 100, 100}))
         << "the world map shows other energy";
-    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnBackTown", 1));
+    // The town's attack costs what its dialog shows, as its preparation opens: no search
+    // for another opponent there.
+    tapTown(kAttackedTown, 10);
+    ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
+    EXPECT_EQ(textOf(hand.find(hand.find(map->tipDialog(), "Attack"), "cast")), "6/" + std::to_string(left + 100));
+    ASSERT_TRUE(hand.tap(hand.find(map->tipDialog(), "Attack"), 1));
+    ASSERT_TRUE(hand.reach("WarState")) << "the town's attack opens no battle preparation";
+    war = dynamic_cast<EmbattleState*>(hand.state("WarState"));
+    ASSERT_NE(war, nullptr);
+    EXPECT_EQ(energyNow(), left + 100 - 6) << "the town's attack cost no energy";
+    EXPECT_EQ(savedNumber("base.json", "now"), left + 100 - 6) << "the state keeps other energy";
+    EXPECT_FALSE(onScreen(war->widget("Button_Search"))) << "the town's attack offers another opponent";
+    look("the town's attack prepared");
+    ASSERT_TRUE(hand.tap(war->widget("Button_Cancel"), 1));
     ASSERT_TRUE(hand.reach("HomeState"));
 }
 
@@ -1003,8 +1016,11 @@ void AddsUp::energyRefused() {
     tapTown(kAttackedTown, 60);
     ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
     EXPECT_EQ(textOf(hand.find(hand.find(map->tipDialog(), "Attack"), "cast")), "6/2");
-    ASSERT_TRUE(hand.tap(hand.find(map->tipDialog(), "Attack"), 60));
+    ASSERT_TRUE(hand.tap(hand.find(map->tipDialog(), "Attack"), 30));
+    EXPECT_TRUE(skyfort::test::tipShown(translated("TID_USER_LOW_ENERGY"))) << "no word of the energy";
+    hand.frames(30);
     EXPECT_FALSE(PlayerHand::curtainDown()) << "an attack without the energy";
+    EXPECT_EQ(hand.state("WarState"), nullptr) << "an attack without the energy";
     EXPECT_EQ(energyNow(), 2);
     look("an attack without the energy");
     ASSERT_TRUE(hand.tapIn("BigMapState", "BtnBackTown", 1));
