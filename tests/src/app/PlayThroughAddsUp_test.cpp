@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <ostream>
 #include <regex>
@@ -339,18 +340,46 @@ void AddsUp::battleLog() {
                 "the battle log's entries");
     // In the log's order (the battles fought first), so that what is collected leaves
     // the next one at the top.
+    int refused = 0;
     for (const char* name : {"Sample raider", "Sample raider", "Stormcrest", "Red Fang", "Gullhaven"}) {
         SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(openLog());
         // An attack still to come has no button.
         if (!logEntry(name) || !hand.find(logEntry(name), "accept")) continue;
         const int32_t crystal = playerResource("crystal");
+        const int32_t spring = playerResource("magicspring");
         const size_t named = entriesNamed(name);
         const bool lostWar = std::string(name) == "Red Fang";
+        // What the entry brings, as its cell shows it, against the stores' room: what
+        // they cannot hold whole waits, the player told of the first that does not fit.
+        // (The player's own attacks carried their plunder home as they ended.)
+        const bool carried = std::string(name) == "Sample raider";
+        const int32_t brings[2] = {std::atoi(textOf(hand.find(logEntry(name), "crystal")).c_str()),
+                                   std::atoi(textOf(hand.find(logEntry(name), "magicspring")).c_str())};
+        const int32_t room[2] = {capacityOf(kestrel::HashString("crystal").id()) - crystal,
+                                 capacityOf(kestrel::HashString("magicspring").id()) - spring};
+        std::string word;
+        if (!carried && brings[0] > room[0]) {
+            word = screen::format("TID_REWARD_NO_ROOM", {room[0], translated("TID_GOODS_CRYSTAL")});
+        } else if (!carried && brings[1] > room[1]) {
+            word = screen::format("TID_REWARD_NO_ROOM", {room[1], translated("TID_GOODS_MAGICSPRING")});
+        }
         std::string where;
         wren::ui::Widget* accept = inLogView(name, "accept", where);
         ASSERT_NE(accept, nullptr) << "the entry's button cannot be scrolled to: " << where;
         ASSERT_TRUE(hand.tap(accept, 10)) << "the entry offers no button";
+        if (!word.empty()) {
+            ++refused;
+            EXPECT_TRUE(skyfort::test::tipShown(word)) << "no word of the stores' room";
+            EXPECT_FALSE(PlayerHand::curtainDown()) << "the entry the stores cannot hold is collected";
+            EXPECT_EQ(hand.state("PickRemainsState"), nullptr);
+            EXPECT_EQ(playerResource("crystal"), crystal) << "a part of the entry came in";
+            EXPECT_EQ(playerResource("magicspring"), spring) << "a part of the entry came in";
+            EXPECT_EQ(entriesNamed(name), named) << "the entry refused is gone from the log";
+            EXPECT_TRUE(hand.until([] { return Tips::instance()->shownCount() == 0; }, 300));
+            look(std::string("the entry of ") + name + " waiting for room");
+            continue;
+        }
         if (lostWar) {
             EXPECT_EQ(entriesNamed(name), named - 1) << "the accepted war stays in the log";
             EXPECT_GT(playerResource("crystal"), crystal) << "the war's resources were not taken";
@@ -373,6 +402,8 @@ void AddsUp::battleLog() {
         EXPECT_TRUE(hand.until([&] { return entriesNamed(name) == named - 1; }, 120))
             << "the entry collected stays in the log";
     }
+    // The magic water store all but full: the sample's entries wait for room.
+    EXPECT_GT(refused, 0) << "every entry fitted the stores";
 }
 
 // The mail box's rows and their buttons: a defence report's replay of a battle kept
@@ -428,13 +459,14 @@ void AddsUp::mailRows() {
     }
     ASSERT_NE(reward, nullptr) << "no mail offers its reward";
     // The stores cannot take the gift (500 crystal, 300 magic water, 20 gems) whole, the
-    // magic water's being full: it waits, and the player is told of the first that does
-    // not fit; nothing of it comes in (the economy's play-through takes it).
+    // magic water's being all but full: it waits, and the player is told of the first
+    // that does not fit; nothing of it comes in (the economy's play-through takes it).
     const int32_t crystalRoom = capacityOf(kestrel::HashString("crystal").id()) - playerResource("crystal");
-    ASSERT_EQ(playerResource("magicspring"), capacityOf(kestrel::HashString("magicspring").id()));
-    const std::string word = crystalRoom < 500
-                                 ? screen::format("TID_REWARD_NO_ROOM", {crystalRoom, translated("TID_GOODS_CRYSTAL")})
-                                 : screen::format("TID_REWARD_NO_ROOM", {0, translated("TID_GOODS_MAGICSPRING")});
+    const int32_t springRoom = capacityOf(kestrel::HashString("magicspring").id()) - playerResource("magicspring");
+    ASSERT_LT(springRoom, 300);
+    const std::string word =
+        crystalRoom < 500 ? screen::format("TID_REWARD_NO_ROOM", {crystalRoom, translated("TID_GOODS_CRYSTAL")})
+                          : screen::format("TID_REWARD_NO_ROOM", {springRoom, translated("TID_GOODS_MAGICSPRING")});
     ASSERT_TRUE(hand.tap(reward, 30));
     EXPECT_TRUE(skyfort::test::tipShown(word)) << "no word of the stores' room: " << [] {
                std::string shown;
@@ -443,6 +475,8 @@ void AddsUp::mailRows() {
            }();
     EXPECT_EQ(playerResource("Diamond"), gems) << "a part of the reward came in";
     EXPECT_TRUE(onScreen(reward)) << "the reward refused is offered no more";
+    // The player reads the word before going on.
+    EXPECT_TRUE(hand.until([] { return Tips::instance()->shownCount() == 0; }, 300));
     ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
 }
 
