@@ -222,6 +222,29 @@ protected:
         if (!std::regex_search(text, found, std::regex("\"" + field + "\":(-?[0-9]+)"))) return -1;
         return std::stoll(found[1]);
     }
+    // The camp message of these words as the chat lists it: its age ("" without it).
+    std::string chatAge(const std::string& words) {
+        auto* chat = dynamic_cast<ChatState*>(hand_->state("ChatState"));
+        if (!chat || !chat->campList()) return "";
+        for (wren::ui::Widget* row : chat->campList()->getItems()) {
+            if (textOf(hand_->find(row, "PlayerSendText")) == words) return textOf(hand_->find(row, "time"));
+        }
+        return "";
+    }
+    // Whether that message reads an age from `low` to `high` seconds.
+    bool ageWithin(const std::string& words, int low, int high) {
+        const std::string shown = chatAge(words);
+        for (int age = low; age <= high; ++age) {
+            if (shown == screen::format("TID_TIME_FRONT", {formatTimeSpan(age)})) return true;
+        }
+        return false;
+    }
+    // The long message as sent: what the field takes, without the blanks at its end.
+    static std::string sentWords() {
+        std::string sent = kLongMessage.substr(0, 40);
+        sent.erase(sent.find_last_not_of(' ') + 1);
+        return sent;
+    }
     void builders();
     void shield();
     void dailyTask();
@@ -545,6 +568,10 @@ void AddsUp::chat() {
     EXPECT_LE(box.getMaxY(), hand.find(row, "PlayerName")->getBoundingBox().getMinY() + 0.5f)
         << "the message draws over its sender's name";
     look("a long message sent");
+    // Its age follows the program's clock: five minutes on, five minutes old.
+    EXPECT_EQ(textOf(hand.find(row, "time")), translated("TID_TIME_SOON"));
+    wait(5LL * 60 * 1000 * 1000);
+    EXPECT_TRUE(ageWithin(sentWords(), 300, 305)) << "the message sent five minutes ago reads " << chatAge(sentWords());
     // The chat is no entry of the back-key stack: its tab closes it.
     hand.back(10);
     EXPECT_TRUE(chat->isPanelOpen());
@@ -608,6 +635,7 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
     int32_t rings = 0;
     int32_t gems = 0;
     int32_t army = 0;
+    int64_t stopped = 0;
     {
         Run run(*this, "adds");
         ASSERT_TRUE(run.game.started) << "the sample game did not start";
@@ -659,11 +687,13 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
         rings = skyfort::test::scriptNumber("UserManage.getMeRing");
         gems = playerResource("Diamond");
         army = skyfort::test::scriptNumber("TroopMgr.numArmy");
+        stopped = run.game.clock.micros();
         skyfort::test::expectKnownFaults(setting(), "adds", faults_);
         hand_ = nullptr;
     }
-    // The next start: the same trophies, gems, army and shield.
+    // The next start, ten minutes later: the same trophies, gems, army and shield.
     Run again(*this, "adds");
+    again.game.clock.setMicros(stopped + 10LL * 60 * 1000 * 1000);
     ASSERT_NO_FATAL_FAILURE(backHome(again, 0));
     EXPECT_EQ(skyfort::test::scriptNumber("UserManage.getMeRing"), rings);
     EXPECT_EQ(playerResource("Diamond"), gems);
@@ -671,6 +701,13 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
     EXPECT_TRUE(again.hand.until([&] { return homeText("ShieldNumber") != translated("TID_NOTHING"); }, 120))
         << "the shield is gone after a restart";
     EXPECT_EQ(homeText("ring_num"), std::to_string(rings));
+    // The message sent before, read three minutes into this run: as old as the clock
+    // says (sent five minutes before the end, ten minutes between the runs).
+    wait(3LL * 60 * 1000 * 1000);
+    ASSERT_TRUE(again.hand.tapIn("ChatState", "chat_cursor"));
+    again.hand.frames(60);
+    EXPECT_TRUE(ageWithin(sentWords(), 18 * 60, 20 * 60))
+        << "the message sent before the restart reads " << chatAge(sentWords());
     hand_ = nullptr;
 }
 
