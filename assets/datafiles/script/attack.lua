@@ -165,13 +165,12 @@ end
 -- The stars of the battle running, by its destruction and what fell.
 Battles.starsOf = starsOf
 
+-- The plunder into the stores: what they held of it (what did not fit is not kept).
 local function earn(name, amount)
-    if amount <= 0 then return end
-    if ResouceMgr.earn then
-        ResouceMgr.earn(key(name), amount)
-    elseif HomeSample and HomeSample.earn then
-        HomeSample.earn(name, amount)
-    end
+    if amount <= 0 then return 0 end
+    if ResouceMgr.earn then return ResouceMgr.earn(key(name), amount) end
+    if HomeSample and HomeSample.earn then HomeSample.earn(name, amount) end
+    return amount
 end
 
 -- The battle clock ended the battle: its result, the plunder added, the video and the
@@ -185,14 +184,17 @@ function CommonBattle.onBattleEnd(reason)
     local crystal = battle and battle:harriedResouce(key("crystal")) or 0
     local magicspring = battle and battle:harriedResouce(key("magicspring")) or 0
     local rings = stars > 0 and o.win or -o.lose
+    -- The result panel, the stores and the record (the profile's loot, the battle log)
+    -- tell one figure: the plunder the stores held. The battle's own count of what it
+    -- took stays the battle's (its replay fights it again).
+    crystal = earn("crystal", crystal)
+    magicspring = earn("magicspring", magicspring)
     if v ~= nil then
         v:onReceiveBattleStars(stars, percent)
         v:onReceivedResultCellData(key("crystal"), crystal, true)
         v:onReceivedResultCellData(key("magicspring"), magicspring, true)
         v:onReceivedResultCellData(key("RING"), rings, rings >= 0)
     end
-    earn("crystal", crystal)
-    earn("magicspring", magicspring)
     -- The trophies the result panel shows are won or lost.
     if Standing then
         Standing.addRings(rings)

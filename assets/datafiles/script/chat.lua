@@ -22,7 +22,8 @@ end
 
 Chat = {
     -- Sender id (0: the player), name, post, guild id (1: none), guild icon, guild name,
-    -- words, seconds ago; oldest first, as they arrive.
+    -- words, seconds ago (as the feed is loaded; then when it was sent, by the program's
+    -- clock); oldest first, as they arrive.
     camp = {
         { 200517, "Kestra", 4, 4021, 3, "Iron Hawks", "Mankind holds the north pass!", 3600 },
         { 200544, "Tarn", 1, 1, 0, "", "Looking for a guild, trophies 900.", 1800 },
@@ -30,7 +31,8 @@ Chat = {
         { 200530, "Moss", 1, 4021, 3, "Iron Hawks", "gg", 240 },
         { 0, "", 0, 1, 0, "", "Anyone up for a raid?", 30 },
     },
-    -- Guild entries: each with its kind and what it carries.
+    -- Guild entries: each with its kind and what it carries, and its age as the camp's
+    -- (`ago`, then `sent`).
     guild = {
         { kind = GUILD_KIND, sender = 100311, name = "Isla", post = 3, words = "Donate archers please!", ago = 5400 },
         { kind = BATTLE_KIND, sender = 100402, name = "Bram", post = 2, ago = 2700,
@@ -47,8 +49,25 @@ Chat = {
     refreshes = 0,
 }
 
-local function now()
-    return client:getTime()
+-- When the messages were sent is kept by the program's clock (os.time, seconds), as
+-- the mails' ages are: the client's clock, the server's time as last heard and moved on
+-- by timers that may pause, stands still or jumps at times. A message reaches the chat
+-- stamped in the client's time, its age the program clock's.
+local function wall()
+    return os.time()
+end
+
+local function stamped(sent)
+    return client:getTime() - math.max(0, wall() - sent) * SECOND
+end
+
+do
+    local loaded = wall()
+    for _, m in ipairs(Chat.camp) do m[8] = loaded - m[8] end
+    for _, e in ipairs(Chat.guild) do
+        e.sent = loaded - e.ago
+        e.ago = nil
+    end
 end
 
 -- The player's own messages are kept with the account ("chatSent": the channel, the
@@ -68,10 +87,10 @@ local function validSent(saved)
     return true
 end
 
--- An entry joins the feed (oldest first) where its age puts it.
-local function insertByAge(list, entry, ago, ageOf)
+-- An entry joins the feed (oldest first) where the time it was sent puts it.
+local function insertBySent(list, entry, sent, sentOf)
     for i, other in ipairs(list) do
-        if ageOf(other) < ago then
+        if sentOf(other) > sent then
             table.insert(list, i, entry)
             return
         end
@@ -86,14 +105,12 @@ local function adoptSent()
     sentAdopted = true
     local saved = Account.get("chatSent")
     if not validSent(saved) then return end
-    local wall = os.time()
     for _, m in ipairs(saved) do
-        local ago = math.max(0, wall - m.t)
         if m.c == "camp" then
-            insertByAge(Chat.camp, { 0, "", 0, 1, 0, "", m.w, ago }, ago, function(e) return e[8] end)
+            insertBySent(Chat.camp, { 0, "", 0, 1, 0, "", m.w, m.t }, m.t, function(e) return e[8] end)
         else
-            insertByAge(Chat.guild, { kind = GUILD_KIND, sender = 0, name = "", post = 0, words = m.w, ago = ago }, ago,
-                        function(e) return e.ago end)
+            insertBySent(Chat.guild, { kind = GUILD_KIND, sender = 0, name = "", post = 0, words = m.w, sent = m.t },
+                         m.t, function(e) return e.sent end)
         end
     end
 end
@@ -102,7 +119,7 @@ local function keepSent(channel, text)
     if not (Account and Account.get and Account.put) then return end
     local saved = Account.get("chatSent")
     if not validSent(saved) then saved = {} end
-    saved[#saved + 1] = { c = channel, w = text, t = os.time() }
+    saved[#saved + 1] = { c = channel, w = text, t = wall() }
     while #saved > KEPT_SENT do table.remove(saved, 1) end
     Account.put("chatSent", saved)
 end
@@ -131,12 +148,11 @@ end
 function Chat.refreshGuildList(first, again) refresh(1, first or again) end
 
 function Chat.visitCampsChat(visitor)
-    local at = now()
     local entries = Chat.pending.camp
     Chat.pending.camp = {}
     for _, m in ipairs(entries) do
         if not Chat.blocked[m[1]] then
-            visitor:onChatReceivedWords(m[1], CAMP_KIND, m[7], at - m[8] * SECOND)
+            visitor:onChatReceivedWords(m[1], CAMP_KIND, m[7], stamped(m[8]))
             visitor:onChatReceivedUser(0, m[1], m[3], m[2])
             visitor:onChatReceivedGuild(0, m[4], m[5], m[6])
         end
@@ -144,11 +160,10 @@ function Chat.visitCampsChat(visitor)
 end
 
 function Chat.visitGuildChat(visitor)
-    local at = now()
     local entries = Chat.pending.guild
     Chat.pending.guild = {}
     for _, e in ipairs(entries) do
-        visitor:onChatReceivedWords(e.sender, e.kind, e.words or "", at - e.ago * SECOND)
+        visitor:onChatReceivedWords(e.sender, e.kind, e.words or "", stamped(e.sent))
         visitor:onChatReceivedUser(0, e.sender, e.post, e.name)
         if e.video then
             visitor:onChatReceivedGuild(0, e.icon > 1 and 4033 or 1, e.icon, e.enemyGuild)
@@ -180,13 +195,13 @@ end
 function Chat.sendCampsChat(text)
     if tooLong(text) then return end
     adoptSent()
-    send(Chat.camp, "camp", { 0, "", 0, 1, 0, "", text, 0 })
+    send(Chat.camp, "camp", { 0, "", 0, 1, 0, "", text, wall() })
     keepSent("camp", text)
 end
 function Chat.sendGuildChat(text)
     if tooLong(text) then return end
     adoptSent()
-    send(Chat.guild, "guild", { kind = GUILD_KIND, sender = 0, name = "", post = 0, words = text, ago = 0 })
+    send(Chat.guild, "guild", { kind = GUILD_KIND, sender = 0, name = "", post = 0, words = text, sent = wall() })
     keepSent("guild", text)
 end
 

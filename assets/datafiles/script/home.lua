@@ -193,14 +193,27 @@ function Trophies.replay(id)
     if entry and entry.replay then entry.replay() end
 end
 
--- A lost war's resources accepted: they go into the stores, and the cell goes.
+-- A lost war's resources accepted: they go into the stores, and the cell goes. As
+-- every reward, they wait, with a word, while the stores cannot hold them whole.
 function Trophies.AcceptResouce(id)
     local entry = Trophies.find(id)
     if entry == nil or entry.kind ~= 4 then return end
+    if ResouceMgr.holdsAll and not ResouceMgr.holdsAll({ crystal = entry.crystal, magicspring = entry.magicspring }) then
+        return
+    end
     ResouceMgr.earn(key("crystal"), entry.crystal)
     ResouceMgr.earn(key("magicspring"), entry.magicspring)
     entry.collect()
     client:postUserEvent(EVENT_ACCEPTED, 0, 0, 0)
+end
+
+-- Whether a trophy's remains may be collected: what lies there fits the stores whole;
+-- otherwise the player is told (the reward waits, as every other) and the curtain
+-- stays open.
+function Trophies.canCollect(id)
+    local entry = Trophies.find(id)
+    if entry == nil or entry.left == nil or not ResouceMgr.holdsAll then return true end
+    return ResouceMgr.holdsAll({ crystal = entry.left.crystal, magicspring = entry.left.magicspring })
 end
 
 -- A trophy's Collect: the curtain closes, then the remains of its battle are made

@@ -315,6 +315,14 @@ void BattleInfoState::onAcceptTouched(wren::Ref* sender, LogTouch type) {
     const int32_t kind = cell->getTag();
     const int32_t entry = button->getTag();
     if (kind >= kKindTrophy) {
+        // What lies in the remains waits, with a word, while the stores cannot hold it.
+        bool fits = true;
+        if (callScriptWith(
+                "Trophies.canCollect", 1, 1, [entry](kestrel::ScriptSystem& s) { s.pushInt(entry); },
+                [&fits](kestrel::ScriptSystem& s) { fits = s.popBool(); }) &&
+            !fits) {
+            return;
+        }
         if (battle) battle->setDeployedState(false);
         TrophiesVisitor::setWarId(entry);
         WaittingState::instance()->show(kRemainsCurtain, this, WR_CALLFUNC_SELECTOR(BattleInfoState::requestRemains));

@@ -30,6 +30,7 @@
 #include "wren/actions/PropertyActions.h"
 #include "wren/base/Director.h"
 #include "wren/base/Touch.h"
+#include "wren/platform/Clock.h"
 #include "wren/platform/Device.h"
 #include "wren/platform/GLView.h"
 #include "wren/text/IMEDispatcher.h"
@@ -40,6 +41,12 @@
 #include "wren/ui/TextField.h"
 
 namespace {
+
+// The program's clock, in whole seconds (0 when it cannot be read).
+int64_t programSeconds() {
+    wren::TimeValue now;
+    return wren::getClock()->now(now) ? int64_t(now.seconds) : 0;
+}
 
 using wren::ui::Widget;
 using ChatTouch = wren::ui::Widget::TouchEventType;
@@ -225,6 +232,7 @@ void ChatState::toggleCursor() {
     } else if (cursor_->getTag() == 0) {
         slidePanelTo(wren::Vec2(0, 0));
         cursor_->setTag(1);
+        updateTimes();
         clearInput();
         setImeListening(true);
         setSidePanelsHidden(true);
@@ -443,6 +451,8 @@ void ChatState::refreshLists(bool first, bool again) {
 
 bool ChatState::onTimer(uint64_t) {
     refreshLists(false, false);
+    // The ages go on with no new message too.
+    updateTimes();
     return true;
 }
 
@@ -569,7 +579,14 @@ void ChatState::onChatReceivedWords(int32_t senderId, int32_t kind, const char* 
         }
         if (senderId == 0) words->setColor(kChatOwnColour);
     }
-    if (Widget* time = screen::child(cell, "time")) time->setTag(static_cast<int32_t>(timeMs / 1000.0));
+    // The message's time, told in the client's (the server's) time, is kept as the
+    // program clock's: the client's clock stands still while its timers pause and jumps
+    // as the server is heard again, and an age read from it would jump with it.
+    if (Widget* time = screen::child(cell, "time")) {
+        const int64_t age = static_cast<int64_t>(GameClient::instance().getTime() / 1000.0) -
+                            static_cast<int64_t>(timeMs / 1000.0);
+        time->setTag(static_cast<int32_t>(programSeconds() - age));
+    }
     cell->setOpacity(0);
     cell->runAction(wren::FadeIn::create(0.25f));
     // A full list lets its oldest entry go.
@@ -686,7 +703,7 @@ void ChatState::onChatReceiveGuildApply(int32_t applicantId) {
 }
 
 void ChatState::updateTimes() {
-    const int64_t now = static_cast<int64_t>(GameClient::instance().getTime() / 1000.0);
+    const int64_t now = programSeconds();
     for (XListView* list : {campList_, guildList_}) {
         if (!list) continue;
         for (Widget* item : list->getItems()) {

@@ -332,7 +332,18 @@ void BigMapState::startAttack() {
     closePopups();
     ok = true;
     if (callScriptForBool("BigMapMgr.loadTownMapData", ok) && !ok) return;
-    WaittingState::instance()->show(kOverlayBattle);
+    WaittingState::instance()->show(kOverlayBattle, this, static_cast<wren::SEL_CallFunc>(&BigMapState::openTownAttack));
+}
+
+// Behind the curtain, as for a search's opponent: the town's base loaded, then the
+// preparation opened in the town's mode (loading the base enters the home's mode),
+// which loads the town's opponent and spends the attack's energy.
+void BigMapState::openTownAttack() {
+    RefHold hold(this);
+    GameController::instance().leaveScene();
+    callScriptFunction("LuaEntry.loadHomeBuilding");
+    GameClient::instance().setGameMode(kTownMode);
+    if (AppGame* app = AppGame::instance()) app->translateState("WarState", true);
 }
 
 void BigMapState::onEnergyAnswered(int32_t result) {

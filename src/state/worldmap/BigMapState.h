@@ -71,6 +71,9 @@ public:
     static constexpr int32_t kOverlayBattle = 1;
     static constexpr int32_t kOverlayOwnTown = 8;
     static constexpr int32_t kWatchMode = 15;
+    // The preparation for an attack on a town: its opponent is the town's, loaded (and
+    // its energy spent) as the preparation opens, with no search for another.
+    static constexpr int32_t kTownMode = 12;
     static constexpr double kChangeFreeHours = 24.0;
 
     BigMapState(AppGame* owner, const char* name, const std::string& layoutFile);
@@ -91,6 +94,7 @@ public:
     void restoreTipPanel();
     // The attack on the clicked town, after the battle gate.
     void startAttack();
+    void openTownAttack();
 
     // ---- what the scripts call ----
     void initTipDialog(bool explore, bool own);

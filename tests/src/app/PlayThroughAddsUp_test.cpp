@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <ostream>
 #include <regex>
@@ -218,6 +219,29 @@ protected:
         if (!std::regex_search(text, found, std::regex("\"" + field + "\":(-?[0-9]+)"))) return -1;
         return std::stoll(found[1]);
     }
+    // The camp message of these words as the chat lists it: its age ("" without it).
+    std::string chatAge(const std::string& words) {
+        auto* chat = dynamic_cast<ChatState*>(hand_->state("ChatState"));
+        if (!chat || !chat->campList()) return "";
+        for (wren::ui::Widget* row : chat->campList()->getItems()) {
+            if (textOf(hand_->find(row, "PlayerSendText")) == words) return textOf(hand_->find(row, "time"));
+        }
+        return "";
+    }
+    // Whether that message reads an age from `low` to `high` seconds.
+    bool ageWithin(const std::string& words, int low, int high) {
+        const std::string shown = chatAge(words);
+        for (int age = low; age <= high; ++age) {
+            if (shown == screen::format("TID_TIME_FRONT", {formatTimeSpan(age)})) return true;
+        }
+        return false;
+    }
+    // The long message as sent: what the field takes, without the blanks at its end.
+    static std::string sentWords() {
+        std::string sent = kLongMessage.substr(0, 40);
+        sent.erase(sent.find_last_not_of(' ') + 1);
+        return sent;
+    }
     void builders();
     void shield();
     void dailyTask();
@@ -336,18 +360,46 @@ void AddsUp::battleLog() {
                 "the battle log's entries");
     // In the log's order (the battles fought first), so that what is collected leaves
     // the next one at the top.
+    int refused = 0;
     for (const char* name : {"Sample raider", "Sample raider", "Stormcrest", "Red Fang", "Gullhaven"}) {
         SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(openLog());
         // An attack still to come has no button.
         if (!logEntry(name) || !hand.find(logEntry(name), "accept")) continue;
         const int32_t crystal = playerResource("crystal");
+        const int32_t spring = playerResource("magicspring");
         const size_t named = entriesNamed(name);
         const bool lostWar = std::string(name) == "Red Fang";
+        // What the entry brings, as its cell shows it, against the stores' room: what
+        // they cannot hold whole waits, the player told of the first that does not fit.
+        // (The player's own attacks carried their plunder home as they ended.)
+        const bool carried = std::string(name) == "Sample raider";
+        const int32_t brings[2] = {std::atoi(textOf(hand.find(logEntry(name), "crystal")).c_str()),
+                                   std::atoi(textOf(hand.find(logEntry(name), "magicspring")).c_str())};
+        const int32_t room[2] = {capacityOf(kestrel::HashString("crystal").id()) - crystal,
+                                 capacityOf(kestrel::HashString("magicspring").id()) - spring};
+        std::string word;
+        if (!carried && brings[0] > room[0]) {
+            word = screen::format("TID_REWARD_NO_ROOM", {room[0], translated("TID_GOODS_CRYSTAL")});
+        } else if (!carried && brings[1] > room[1]) {
+            word = screen::format("TID_REWARD_NO_ROOM", {room[1], translated("TID_GOODS_MAGICSPRING")});
+        }
         std::string where;
         wren::ui::Widget* accept = inLogView(name, "accept", where);
         ASSERT_NE(accept, nullptr) << "the entry's button cannot be scrolled to: " << where;
         ASSERT_TRUE(hand.tap(accept, 10)) << "the entry offers no button";
+        if (!word.empty()) {
+            ++refused;
+            EXPECT_TRUE(skyfort::test::tipShown(word)) << "no word of the stores' room";
+            EXPECT_FALSE(PlayerHand::curtainDown()) << "the entry the stores cannot hold is collected";
+            EXPECT_EQ(hand.state("PickRemainsState"), nullptr);
+            EXPECT_EQ(playerResource("crystal"), crystal) << "a part of the entry came in";
+            EXPECT_EQ(playerResource("magicspring"), spring) << "a part of the entry came in";
+            EXPECT_EQ(entriesNamed(name), named) << "the entry refused is gone from the log";
+            EXPECT_TRUE(hand.until([] { return Tips::instance()->shownCount() == 0; }, 300));
+            look(std::string("the entry of ") + name + " waiting for room");
+            continue;
+        }
         if (lostWar) {
             EXPECT_EQ(entriesNamed(name), named - 1) << "the accepted war stays in the log";
             EXPECT_GT(playerResource("crystal"), crystal) << "the war's resources were not taken";
@@ -370,6 +422,8 @@ void AddsUp::battleLog() {
         EXPECT_TRUE(hand.until([&] { return entriesNamed(name) == named - 1; }, 120))
             << "the entry collected stays in the log";
     }
+    // The magic water store all but full: the sample's entries wait for room.
+    EXPECT_GT(refused, 0) << "every entry fitted the stores";
 }
 
 // The mail box's rows and their buttons: a defence report's replay of a battle kept
@@ -425,13 +479,14 @@ void AddsUp::mailRows() {
     }
     ASSERT_NE(reward, nullptr) << "no mail offers its reward";
     // The stores cannot take the gift (500 crystal, 300 magic water, 20 gems) whole, the
-    // magic water's being full: it waits, and the player is told of the first that does
-    // not fit; nothing of it comes in (the economy's play-through takes it).
+    // magic water's being all but full: it waits, and the player is told of the first
+    // that does not fit; nothing of it comes in (the economy's play-through takes it).
     const int32_t crystalRoom = capacityOf(kestrel::HashString("crystal").id()) - playerResource("crystal");
-    ASSERT_EQ(playerResource("magicspring"), capacityOf(kestrel::HashString("magicspring").id()));
-    const std::string word = crystalRoom < 500
-                                 ? screen::format("TID_REWARD_NO_ROOM", {crystalRoom, translated("TID_GOODS_CRYSTAL")})
-                                 : screen::format("TID_REWARD_NO_ROOM", {0, translated("TID_GOODS_MAGICSPRING")});
+    const int32_t springRoom = capacityOf(kestrel::HashString("magicspring").id()) - playerResource("magicspring");
+    ASSERT_LT(springRoom, 300);
+    const std::string word =
+        crystalRoom < 500 ? screen::format("TID_REWARD_NO_ROOM", {crystalRoom, translated("TID_GOODS_CRYSTAL")})
+                          : screen::format("TID_REWARD_NO_ROOM", {springRoom, translated("TID_GOODS_MAGICSPRING")});
     ASSERT_TRUE(hand.tap(reward, 30));
     EXPECT_TRUE(skyfort::test::tipShown(word)) << "no word of the stores' room: " << [] {
                std::string shown;
@@ -440,6 +495,8 @@ void AddsUp::mailRows() {
            }();
     EXPECT_EQ(playerResource("Diamond"), gems) << "a part of the reward came in";
     EXPECT_TRUE(onScreen(reward)) << "the reward refused is offered no more";
+    // The player reads the word before going on.
+    EXPECT_TRUE(hand.until([] { return Tips::instance()->shownCount() == 0; }, 300));
     ASSERT_NO_FATAL_FAILURE(backCloses("MailState"));
 }
 
@@ -508,6 +565,10 @@ void AddsUp::chat() {
     EXPECT_LE(box.getMaxY(), hand.find(row, "PlayerName")->getBoundingBox().getMinY() + 0.5f)
         << "the message draws over its sender's name";
     look("a long message sent");
+    // Its age follows the program's clock: five minutes on, five minutes old.
+    EXPECT_EQ(textOf(hand.find(row, "time")), translated("TID_TIME_SOON"));
+    wait(5LL * 60 * 1000 * 1000);
+    EXPECT_TRUE(ageWithin(sentWords(), 300, 305)) << "the message sent five minutes ago reads " << chatAge(sentWords());
     // The chat is no entry of the back-key stack: its tab closes it.
     hand.back(10);
     EXPECT_TRUE(chat->isPanelOpen());
@@ -590,6 +651,7 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
     int32_t rings = 0;
     int32_t gems = 0;
     int32_t army = 0;
+    int64_t stopped = 0;
     {
         Run run(*this, "adds");
         ASSERT_TRUE(run.game.started) << "the sample game did not start";
@@ -641,11 +703,13 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
         rings = skyfort::test::scriptNumber("UserManage.getMeRing");
         gems = playerResource("Diamond");
         army = skyfort::test::scriptNumber("TroopMgr.numArmy");
+        stopped = run.game.clock.micros();
         skyfort::test::expectKnownFaults(setting(), "adds", faults_);
         hand_ = nullptr;
     }
-    // The next start: the same trophies, gems, army and shield.
+    // The next start, ten minutes later: the same trophies, gems, army and shield.
     Run again(*this, "adds");
+    again.game.clock.setMicros(stopped + 10LL * 60 * 1000 * 1000);
     ASSERT_NO_FATAL_FAILURE(backHome(again, 0));
     EXPECT_EQ(skyfort::test::scriptNumber("UserManage.getMeRing"), rings);
     EXPECT_EQ(playerResource("Diamond"), gems);
@@ -653,6 +717,13 @@ TEST_P(AddsUp, WhatThePlayerDoesIsOneStateOnEveryScreen) {
     EXPECT_TRUE(again.hand.until([&] { return homeText("ShieldNumber") != translated("TID_NOTHING"); }, 120))
         << "the shield is gone after a restart";
     EXPECT_EQ(homeText("ring_num"), std::to_string(rings));
+    // The message sent before, read three minutes into this run: as old as the clock
+    // says (sent five minutes before the end, ten minutes between the runs).
+    wait(3LL * 60 * 1000 * 1000);
+    ASSERT_TRUE(again.hand.tapIn("ChatState", "chat_cursor"));
+    again.hand.frames(60);
+    EXPECT_TRUE(ageWithin(sentWords(), 18 * 60, 20 * 60))
+        << "the message sent before the restart reads " << chatAge(sentWords());
     hand_ = nullptr;
 }
 
@@ -998,7 +1069,20 @@ void AddsUp::energy() {
     EXPECT_EQ(textOf(hand.find(hand.find(map->root(), "energy"), "name")),
               screen::format("TID_STRENGTH_LOOK", {left + 100, 100}))
         << "the world map shows other energy";
-    ASSERT_TRUE(hand.tapIn("BigMapState", "BtnBackTown", 1));
+    // The town's attack costs what its dialog shows, as its preparation opens: no search
+    // for another opponent there.
+    tapTown(kAttackedTown, 10);
+    ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
+    EXPECT_EQ(textOf(hand.find(hand.find(map->tipDialog(), "Attack"), "cast")), "6/" + std::to_string(left + 100));
+    ASSERT_TRUE(hand.tap(hand.find(map->tipDialog(), "Attack"), 1));
+    ASSERT_TRUE(hand.reach("WarState")) << "the town's attack opens no battle preparation";
+    war = dynamic_cast<EmbattleState*>(hand.state("WarState"));
+    ASSERT_NE(war, nullptr);
+    EXPECT_EQ(energyNow(), left + 100 - 6) << "the town's attack cost no energy";
+    EXPECT_EQ(savedNumber("base.json", "now"), left + 100 - 6) << "the state keeps other energy";
+    EXPECT_FALSE(onScreen(war->widget("Button_Search"))) << "the town's attack offers another opponent";
+    look("the town's attack prepared");
+    ASSERT_TRUE(hand.tap(war->widget("Button_Cancel"), 1));
     ASSERT_TRUE(hand.reach("HomeState"));
 }
 
@@ -1019,8 +1103,11 @@ void AddsUp::energyRefused() {
     tapTown(kAttackedTown, 60);
     ASSERT_TRUE(onScreen(map->tipDialog())) << "no town dialog";
     EXPECT_EQ(textOf(hand.find(hand.find(map->tipDialog(), "Attack"), "cast")), "6/2");
-    ASSERT_TRUE(hand.tap(hand.find(map->tipDialog(), "Attack"), 60));
+    ASSERT_TRUE(hand.tap(hand.find(map->tipDialog(), "Attack"), 30));
+    EXPECT_TRUE(skyfort::test::tipShown(translated("TID_USER_LOW_ENERGY"))) << "no word of the energy";
+    hand.frames(30);
     EXPECT_FALSE(PlayerHand::curtainDown()) << "an attack without the energy";
+    EXPECT_EQ(hand.state("WarState"), nullptr) << "an attack without the energy";
     EXPECT_EQ(energyNow(), 2);
     look("an attack without the energy");
     ASSERT_TRUE(hand.tapIn("BigMapState", "BtnBackTown", 1));

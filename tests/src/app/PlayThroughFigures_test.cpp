@@ -199,13 +199,18 @@ protected:
         deselect();
     }
 
-    // A production building's window: its count line.
-    std::string countLine(uint32_t building, int32_t operation, int32_t windowId) {
+    // A production building's window: its count line, and (the defence factory's) the
+    // towers its list of towers made counts.
+    std::string countLine(uint32_t building, int32_t operation, int32_t windowId, int64_t* made = nullptr) {
         select(buildingOf(building));
         barButton(operation);
         BuildingPopWindow* window = BuildingPopWindow::findWindow(windowId);
         hand_->frames(70);
         const std::string line = window && onScreen(window->panel()) ? text(window->panel(), "name") : "no window";
+        if (auto* factory = dynamic_cast<DefenseFactorWindow*>(window); factory && made) {
+            *made = 0;
+            for (const ObjectStore& entry : factory->readyList()) *made += entry.count;
+        }
         look("a production window");
         hand_->back(30);
         deselect();
@@ -224,9 +229,18 @@ protected:
         rows.push_back({"spell factory: spells", countLine(DataKeys::MagicAssociation, OP_CREATE_SPELLS,
                                                              CreateSpellWindow::kWindowId), line});
         const int64_t towers = skyfort::test::scriptNumber("TroopMgr.numDefenseTower");
+        int64_t listed = -1;
         rows.push_back({"defence factory: towers made",
-                        countLine(DataKeys::DefenseFacility, OP_DEFENSEFACILITY_WORK, DefenseFactorWindow::kWindowId),
+                        countLine(DataKeys::DefenseFacility, OP_DEFENSEFACILITY_WORK, DefenseFactorWindow::kWindowId,
+                                  &listed),
                         screen::format("TID_DEFENSE_NUM", {towers, int64_t(5)})});
+        int64_t keptTowers = 0;
+        if (base.IsObject() && base.HasMember("ready") && base["ready"].HasMember("towers")) {
+            for (const rapidjson::Value& t : base["ready"]["towers"].GetArray()) keptTowers += int64_t(t[2].GetDouble());
+        } else {
+            keptTowers = towers;
+        }
+        rows.push_back({"defence factory: towers in its list", str(listed), str(keptTowers)});
     }
 
     // The shop: the offer that fills the crystal store, and the cannon's card.
@@ -418,15 +432,16 @@ protected:
         }
     }
 
-    // The crystal store's tenth bought with gems on the shop's resource page.
-    void buyCrystal() {
+    // Crystal bought with gems on the shop's resource page: a tenth of the store, or
+    // (`title` TID_CRYSTAL_FULL) what fills it.
+    void buyCrystal(const char* title = "TID_CRYSTAL_10") {
         ASSERT_TRUE(hand_->tapIn("HomeState", "btn_shop"));
         auto* shop = dynamic_cast<ShopState*>(hand_->state("ShopState"));
         ASSERT_TRUE(shop && hand_->tapIn("ShopState", "btn_res"));
-        wren::ui::Widget* tenth = skyfort::test::shopCardSaying(*hand_, shop, shop->shownResourceCount(), "title",
-                                                               translated("TID_CRYSTAL_10"));
+        wren::ui::Widget* card =
+            skyfort::test::shopCardSaying(*hand_, shop, shop->shownResourceCount(), "title", translated(title));
         const int32_t crystal = playerResource("crystal");
-        ASSERT_TRUE(hand_->tap(tenth, 30)) << "no card for a tenth of the store";
+        ASSERT_TRUE(hand_->tap(card, 30)) << "no card " << title;
         ASSERT_GT(playerResource("crystal"), crystal) << "the crystal bought did not come";
         ASSERT_NO_FATAL_FAILURE(backCloses("ShopState"));
     }
@@ -480,7 +495,18 @@ TEST_P(Figures, EveryFigureOfTheStateIsOneOnEveryScreenAndAfterARestart) {
 
     ASSERT_NO_FATAL_FAILURE(buyCrystal());
     ASSERT_NO_FATAL_FAILURE(placeMine());
+    // The crystal store filled before the attack: of its plunder the stores keep the
+    // magic water alone, and the result panel (attack()), the stores and the record the
+    // profile counts tell that one figure.
+    ASSERT_NO_FATAL_FAILURE(buyCrystal("TID_CRYSTAL_FULL"));
+    ASSERT_EQ(playerResource("crystal"), capacity("crystal"));
     ASSERT_NO_FATAL_FAILURE(attack(true));
+    {
+        const rapidjson::Document battles = kept("battles.json");
+        ASSERT_TRUE(battles.IsArray() && !battles.GetArray().Empty()) << "no battle kept";
+        EXPECT_EQ(whole(battles.GetArray()[0], "crystal"), 0) << "the record counts crystal the stores did not take";
+        EXPECT_EQ(whole(battles.GetArray()[0], "magicspring"), keptPlunder_[1]);
+    }
     ASSERT_NO_FATAL_FAILURE(attack(false));
     const std::vector<Figure> rows = readAll();
     expectRows(rows, "as played");

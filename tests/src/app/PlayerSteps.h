@@ -253,6 +253,8 @@ protected:
     int32_t liveStars_ = 0;
     int32_t livePercent_ = 0;
     int32_t livePlunder_[2] = {0, 0};
+    // What the stores held of it (the result panel's and the record's figures).
+    int32_t keptPlunder_[2] = {0, 0};
     // The troops the air ships carried.
     int32_t boarded_ = 0;
     // The battle log's entry of the battle fought: its name, destruction and trophies.
@@ -557,6 +559,9 @@ inline void PlayerSteps::attack(bool win, int teams) {
     EXPECT_FALSE(XMessageBox::instance()->isActive()) << "the launch asks about teams never added";
 
     const int32_t crystal = playerResource("crystal");
+    // What the stores hold of the plunder: the rest does not fit, and no screen counts it.
+    const int32_t room[2] = {skyfort::test::playerCapacity("crystal") - crystal,
+                             skyfort::test::playerCapacity("magicspring") - playerResource("magicspring")};
     DefendState* battle = nullptr;
     ASSERT_TRUE(hand.until([&] {
         battle = DefendState::find();
@@ -599,12 +604,14 @@ inline void PlayerSteps::attack(bool win, int teams) {
     livePercent_ = static_cast<int32_t>(FightResult::instance().percentage());
     livePlunder_[0] = plunder;
     livePlunder_[1] = centre ? centre->harriedResouce(kestrel::HashString("magicspring").id()) : 0;
+    keptPlunder_[0] = std::min(livePlunder_[0], room[0]);
+    keptPlunder_[1] = std::min(livePlunder_[1], room[1]);
     if (win) {
-        // Side by side under the attacker's caption: each resource plundered and the
-        // trophies won.
+        // Side by side under the attacker's caption: each resource the stores kept of the
+        // plunder and the trophies won.
         std::vector<std::string> got =
             shownCellTexts(dynamic_cast<wren::ui::ListView*>(hand.find(battle->root(), "GetListView")), "num");
-        std::vector<std::string> expected = {std::to_string(livePlunder_[0]), std::to_string(livePlunder_[1]),
+        std::vector<std::string> expected = {std::to_string(keptPlunder_[0]), std::to_string(keptPlunder_[1]),
                                              std::to_string(kRingsWon)};
         std::sort(got.begin(), got.end());
         std::sort(expected.begin(), expected.end());
@@ -617,7 +624,7 @@ inline void PlayerSteps::attack(bool win, int teams) {
     ASSERT_TRUE(hand.tap(sure, 1));
     ASSERT_TRUE(hand.reach("HomeState")) << "the battle's way home stays behind the curtain";
     EXPECT_EQ(countOf(DataKeys::TownHall), 1u) << "home without its base";
-    EXPECT_EQ(playerResource("crystal"), crystal + plunder) << "the plunder was not added";
+    EXPECT_EQ(playerResource("crystal"), crystal + keptPlunder_[0]) << "the plunder was not added";
     look("home after the battle");
     // The troops dropped left the army; those that stayed home stand in the camp of
     // the base built anew. The trophies are those the result panel gave.

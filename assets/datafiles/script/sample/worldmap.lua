@@ -1,7 +1,7 @@
 -- The world map of the sample player (no server): four towns around the home drawn as
 -- scene nodes, the town tapped last handed to the map's dialog, the resource-town
 -- panel and the battle gate's answers (the energy is world/energy.lua's), the towers
--- of the own big town, and a campaign of three chapters.
+-- laid in the own big town, and a campaign of three chapters.
 
 local MAP_NODES = "datafiles/scene/nodes/worldmap/towns.x"
 -- Taps this far from a town (scene units) still hit it: anywhere on its square.
@@ -117,10 +117,7 @@ function Trophies.canAttack() return true end
 BattleSearch = BattleSearch or {}
 function BattleSearch.searchTroopCheck() return true end
 
-TroopMgr = TroopMgr or {}
-function TroopMgr.visitDefenseTower(visitor)
-    visitor:onReceiveDefenseTower(kestrel.HashString("Tower"):u_id(), 0, 2)
-end
+-- The towers the own big town may lay are the towers made, production.lua's list.
 
 -- The campaign: three chapters, the second current; three levels a chapter. Chapter 0
 -- asks for the current one; its name, its line and its levels' names are text ids.
