@@ -484,10 +484,11 @@ TEST_P(HostileScripts, AreStoppedAndTheGameDrawsOn) {
     EXPECT_TRUE(ranToItsEnd) << script.name << " did not run to its end:\n" << log.substr(0, 4000);
     if (script.logged) {
         bool found = false;
-        std::string_view texts = script.logged;
-        for (size_t end; !found && !texts.empty(); texts.remove_prefix(std::min(texts.size(), end + 1))) {
-            end = texts.find('|');
-            found = log.find(texts.substr(0, end)) != std::string::npos;
+        for (std::string_view texts = script.logged; !found;) {
+            const size_t bar = texts.find('|');
+            found = log.find(texts.substr(0, bar)) != std::string::npos;
+            if (bar == std::string_view::npos) break;
+            texts.remove_prefix(bar + 1);
         }
         EXPECT_TRUE(found) << script.name << ": the log lacks " << script.logged << "\n" << log.substr(0, 4000);
     }
