@@ -26,7 +26,7 @@
 // route text, the extra data and the most ticks it lasts; nothing once none is due),
 // the battle centre tells its end to "BattleDefend.onUnattendedEnd", and once the
 // world is back "BattleDefend.unattendedOver" is called. Main thread only.
-class UnattendedDefence : public kestrel::UserEventListener {
+class UnattendedDefence final : public kestrel::UserEventListener {
 public:
     static constexpr int32_t kEvent = USER_EVT_UNATTENDED_DEFENCE;
     static constexpr uint64_t kTickMs = 60;
